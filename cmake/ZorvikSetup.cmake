@@ -1,0 +1,46 @@
+# Compiler, dependencies and output folders shared by every target.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)   # static subsystem libraries end up in shared ones
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTOUIC ON)
+set(CMAKE_AUTORCC ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(ZORVIK_FUZZ)
+  # Instrument every library for coverage and sanitizers; only fuzz targets link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZORVIK_SANITIZE)
+  add_compile_options(-fsanitize=${ZORVIK_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ZORVIK_SANITIZE})
+endif()
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Sql Multimedia Test)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale libswresample)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+
+# The runnable tree: build/dist/ is shaped like the installed program folder.
+set(ZORVIK_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(ZORVIK_BIN_DIR ${ZORVIK_DIST_DIR}/bin)
+set(ZORVIK_SDK_DIR ${ZORVIK_BIN_DIR}/SDK)
+file(MAKE_DIRECTORY ${ZORVIK_BIN_DIR} ${ZORVIK_SDK_DIR})
+
+if(ZORVIK_BUILD_TESTS)
+  enable_testing()
+endif()
