@@ -1,0 +1,160 @@
+#include "CInitLanguage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QWidget>
+
+#include "ProgramDir.h"
+
+CInitLanguage* CInitLanguage::s_instance = nullptr;
+
+CInitLanguage* CInitLanguage::GetInstance()
+{
+    if (!s_instance)
+        s_instance = new CInitLanguage();
+    return s_instance;
+}
+
+void CInitLanguage::Release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CInitLanguage::~CInitLanguage() = default;
+
+bool CInitLanguage::Init(const QString& folder)
+{
+    m_base = folder.isEmpty() ? ProgramDir() : folder;
+    ListLanguages();
+    ListSkins();
+    return true;
+}
+
+void CInitLanguage::ListLanguages()
+{
+    const QDir dir(m_base + QStringLiteral("/../Language"));
+    if (!dir.exists())
+        return;
+    const QStringList files =
+        dir.entryList({QStringLiteral("*ini")}, QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& file : files) {
+        LanguageEntry entry;
+        entry.path = QStringLiteral("%1/../Language/%2").arg(m_base, file);
+        const QSettings info(entry.path, QSettings::IniFormat);
+        entry.name = info.value(QStringLiteral("Info/Language")).toString();
+        entry.author = info.value(QStringLiteral("Info/Author")).toString();
+        if (!entry.name.isEmpty())
+            m_languages.append(entry);
+    }
+}
+
+void CInitLanguage::ListSkins()
+{
+    const QDir dir(m_base + QLatin1Char('/') + m_skinFolderName);
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& name : names) {
+        SkinEntry entry;
+        entry.name = name;
+        entry.folder = QStringLiteral("%1/%2").arg(m_skinFolderName, name);
+        if (QFileInfo::exists(m_base + QLatin1Char('/') + entry.folder))
+            m_skins.append(entry);
+    }
+}
+
+bool CInitLanguage::SelectLanguage(const QString& configPath)
+{
+    const QString path =
+        configPath.isEmpty()
+            ? QFileInfo(ProgramDir() + QStringLiteral("/../Organization/Config.ini")).absoluteFilePath()
+            : configPath;
+    const CIniReader config(path);
+    m_base = config.Value(QStringLiteral("System/Language"));
+    for (int i = 0; i < m_languages.size(); ++i) {
+        if (m_languages[i].name == m_base) {
+            m_selectedLanguage = i;
+            m_dictionary = std::make_unique<CIniReader>(m_languages[i].path);
+            break;
+        }
+    }
+    return m_selectedLanguage >= 0;
+}
+
+QString CInitLanguage::Translate(const QString& key) const
+{
+    if (!m_dictionary)
+        return key;
+    const QString text = m_dictionary->Value(QStringLiteral("String/") + key);
+    return text.isEmpty() ? key : text;
+}
+
+QString CInitLanguage::GetLanguageFile() const
+{
+    return m_selectedLanguage >= 0 ? m_languages[m_selectedLanguage].path : QString();
+}
+
+QString CInitLanguage::GetLanguageFilePath() const
+{
+    return GetLanguageFile();
+}
+
+QString CInitLanguage::GetLanguageFileAt(int index) const
+{
+    return index >= 0 && index < m_languages.size() ? m_languages[index].path : QString();
+}
+
+int CInitLanguage::GetLanguageIndex() const
+{
+    for (int i = 0; i < m_languages.size(); ++i)
+        if (m_languages[i].name == m_base)
+            return i;
+    return 0;
+}
+
+QLocale CInitLanguage::GetLocale() const
+{
+    if (m_base == QLatin1String("Chinese"))
+        return QLocale(QLocale::Chinese, QLocale::China);
+    if (m_base == QLatin1String("TradChinese"))
+        return QLocale(QLocale::Chinese, QLocale::Taiwan);
+    if (m_base == QLatin1String("FRANCAIS"))
+        return QLocale(QLocale::French, QLocale::France);
+    if (m_base == QLatin1String("Polan"))
+        return QLocale(QLocale::Polish, QLocale::Poland);
+    if (m_base == QLatin1String("Russian"))
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    if (m_base == QLatin1String("Spanish"))
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+void CInitLanguage::TranslateWindowTitle(QWidget* widget) const
+{
+    if (widget && !widget->windowTitle().isEmpty())
+        widget->setWindowTitle(Translate(widget->windowTitle()));
+}
+
+QString CInitLanguage::GetSkinName() const
+{
+    return m_selectedSkin >= 0 ? m_skins[m_selectedSkin].name : QString();
+}
+
+QString CInitLanguage::GetSkinFolder() const
+{
+    return m_selectedSkin >= 0 ? m_skins[m_selectedSkin].folder : QString();
+}
+
+bool CInitLanguage::IsFirstRun()
+{
+    // A user-scope settings file stands where the original kept a machine-wide registry value.
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZorvikFirstRun"),
+                    QStringLiteral("VideoClient"));
+    if (store.value(QStringLiteral("FirstTimeRun"), 0).toInt() != 0)
+        return false;
+    // Record the answer under the value that is read, so the next start is no longer the first.
+    store.setValue(QStringLiteral("FirstTimeRun"), 1);
+    store.sync();
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Result texts that the pages show for logic messages, maps from device SDK codes to the program's
+// result codes, the command texts of the backup process and the maps between alarm kinds and device
+// alarm type codes. Texts come back translated. Stateless; any thread once the language is chosen.
+#include <QString>
+
+#include "Inner_Msg_t.h"
+
+// By message id: 16 snapshot, 403 playback open, 9 playback error, 3 live open, 6 stream status;
+// any other id gives an empty text.
+QString GetResultText(const Inner_Msg_t& msg);
+QString GetCaptureResultText(const Inner_Msg_t& msg);      // by result
+QString GetPlaybackOpenResultText(const Inner_Msg_t& msg); // by result when id is 403
+QString GetPlaybackErrorText(const Inner_Msg_t& msg);
+QString GetOpenChannelResultText(const Inner_Msg_t& msg); // by param[1]
+QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]
+
+void MapOpenErrorCode(int sdkCode, int* programCode);
+void MapStreamStatus(int sdkStatus, int* programCode);
+
+// Command texts exchanged with the backup process ("qprocess::start\n" ... ); unknown numbers or
+// texts leave the output unchanged.
+void GetBackupCommandText(int number, QString* text);
+void ParseBackupCommandText(const QString& text, int* number);
+
+// Alarm kind 0..3 <-> device alarm type code; a kind or code without an entry leaves the output
+// unchanged.
+void AlarmKindToType(int kind, int* type, bool flag);
+void AlarmTypeToKind(int type, int* kind);

@@ -1,0 +1,4 @@
+#include "CLogicMdl.h"
+
+CLogicMdl::CLogicMdl() = default;
+CLogicMdl::~CLogicMdl() = default;

@@ -1,0 +1,35 @@
+#pragma once
+#include <QThread>
+
+// The program's general worker thread: a QThread whose body is a plain function of its owner,
+// called once with one pointer argument (as a rule the owner itself). It runs no event loop, so
+// neither Stop nor the destructor ends a running function: the owner's loop watches a stop flag of
+// the owner, and the owner sets that flag and waits for the thread before it deletes this object.
+//
+// Threads: SetCallback/SetCallbacks are called by the owner before start(); the function then runs
+// on the new thread. The object takes no lock.
+class CMyThread : public QThread {
+    Q_OBJECT
+public:
+    using ThreadFunc = int (*)(void* arg);
+
+    explicit CMyThread(QObject* parent = nullptr);
+    // Asks a still-running thread's event loop to exit; does not wait (the owner has waited).
+    ~CMyThread() override;
+
+    void SetCallback(ThreadFunc func, void* arg);
+    void SetCallbacks(ThreadFunc func, void* arg, ThreadFunc stopFunc);
+
+    // Calls the stop function with the argument, if one is set, then asks the event loop to quit.
+    void Stop();
+
+    static void MSleep(unsigned int ms);
+
+protected:
+    void run() override;
+
+private:
+    ThreadFunc m_func = nullptr;
+    void* m_arg = nullptr;
+    ThreadFunc m_stopFunc = nullptr;
+};

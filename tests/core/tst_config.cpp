@@ -1,0 +1,177 @@
+// Config.ini reading rules (flags only for exact "true", whole-text versus leading-digit numbers,
+// absent keys, re-reading) and the safe-write helper that every settings and XML writer uses.
+#include <QtTest>
+#include <tinyxml2.h>
+
+#include "CAppContext.h"
+#include "ConfigValue.h"
+#include "SafeFile.h"
+#include "ScratchTree.h"
+
+class TstConfig : public QObject {
+    Q_OBJECT
+    ScratchTree* tree = nullptr;
+
+    CAppContext* ContextWith(const QByteArray& config)
+    {
+        tree->Write(QStringLiteral("Organization/Config.ini"), config);
+        return CAppContext::GetInstance();
+    }
+
+private slots:
+    void init()
+    {
+        tree = new ScratchTree;
+        tree->MakeDir(QStringLiteral("Organization"));
+    }
+    void cleanup()
+    {
+        CAppContext::Destroy();
+        delete tree;
+    }
+
+    void readingRules()
+    {
+        CAppContext* ctx = ContextWith(
+            "[Basic]\nInit=2x\nReplayTime= 3\nAutoPower=True\nRecoverPreview=true\n"
+            "[Storage]\nMiniLimitSpace=2x\nHandlePackInterval=  -15min\nPicture=1\n"
+            "TimePackInterval=abc\nPicturePath=/srv/pic\n"
+            "[Alarm]\nPopDialog=True\nPopEmap=true\nAlarm_DiskError=/s/e.wav\nAlarm_Sys=/s/sys.wav\n"
+            "[System]\nCheckDate=3rd\nCheckTime=02:30\nLanguage=English\n"
+            "[P2P]\np2p=18\n[pellox]\nServerPort=8000tcp\nServerIP=relay\n"
+            "[Login]\nAutoLogin=1\n");
+        QCOMPARE(ctx->nInitPage.load(), 0);       // whole text: "2x" is no number
+        QCOMPARE(ctx->nReplayTime.load(), 3);     // surrounding blanks are allowed
+        QCOMPARE(ctx->nMiniLimitSpace.load(), 2); // leading digits
+        QCOMPARE(ctx->nHandlePackInterval.load(), -15);
+        QCOMPARE(ctx->nTimePackInterval.load(), 0); // no digits
+        QCOMPARE(ctx->nCheckDate.load(), 3);
+        QCOMPARE(ctx->nRelayServerPort.load(), 8000);
+        QCOMPARE(ctx->nPictureType.load(), 1);
+        QCOMPARE(ctx->nP2PMask.load(), 18); // P2P_V3 (bit 1) and P2P_V6 (bit 4)
+        QVERIFY(!ctx->bAutoPower);          // "True" is not "true"
+        QVERIFY(ctx->bRecoverPreview);
+        QVERIFY(!ctx->bPopDialog);
+        QVERIFY(ctx->bPopEmap);
+        QVERIFY(!ctx->bAutoLogin); // "1" is not "true"
+        QCOMPARE(ctx->strPicturePath, QString("/srv/pic"));
+        QCOMPARE(ctx->strCheckTime, QString("02:30"));
+        QCOMPARE(ctx->strLanguage, QString("English"));
+        QCOMPARE(ctx->strRelayServerIP, QString("relay"));
+        QCOMPARE(ctx->strAlarmSound[5], QString("/s/e.wav"));
+        QCOMPARE(ctx->strAlarmSound[10], QString("/s/sys.wav"));
+        QVERIFY(ctx->strAlarmSound[9].isEmpty());
+    }
+
+    void noConfigAtAll()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        QVERIFY(!ctx->bAutoLogin && !ctx->bPopDialog && !ctx->bIsCover && !ctx->bMaxtype);
+        QCOMPARE(ctx->nInitPage.load(), 0);
+        QCOMPARE(ctx->nAlarmLogSaveTime.load(), 0);
+        QVERIFY(ctx->strLanguage.isEmpty());
+        QVERIFY(ctx->strHandleRecordPath.isEmpty());
+        QCOMPARE(ctx->nSkinType, 0);
+    }
+
+    void removedKeyResetsOnReload()
+    {
+        CAppContext* ctx = ContextWith("[Alarm]\nPopDialog=true\n[Basic]\nInit=2\n[Device]\nPort=37777\n");
+        QVERIFY(ctx->bPopDialog);
+        QCOMPARE(ctx->nInitPage.load(), 2);
+        QCOMPARE(ctx->strDevPort, QString("37777"));
+        tree->Write(QStringLiteral("Organization/Config.ini"), "[Basic]\nInit=1\n");
+        ctx->LoadConfig();
+        QVERIFY(!ctx->bPopDialog);
+        QCOMPARE(ctx->nInitPage.load(), 1);
+        QVERIFY(ctx->strDevPort.isEmpty());
+    }
+
+    void valueWithCommaStaysText()
+    {
+        CAppContext* ctx = ContextWith("[Storage]\nPicturePath=/data/a,b\n");
+        QCOMPARE(ctx->strPicturePath, QString("/data/a,b"));
+    }
+
+    void numberRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("whole");
+        QTest::addColumn<int>("leading");
+        QTest::newRow("plain") << "42" << 42 << 42;
+        QTest::newRow("trailing text") << "42abc" << 0 << 42;
+        QTest::newRow("sign") << "-7" << -7 << -7;
+        QTest::newRow("leading blanks") << "  9" << 9 << 9;
+        QTest::newRow("empty") << "" << 0 << 0;
+        QTest::newRow("hex is no number") << "0x10" << 0 << 0;
+        QTest::newRow("huge") << "99999999999" << 0 << INT_MAX;
+    }
+    void numberRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, whole);
+        QFETCH(int, leading);
+        QCOMPARE(WholeNumber(text), whole);
+        QCOMPARE(LeadingNumber(text), leading);
+    }
+
+    void safeIniKeepsOtherKeys()
+    {
+        const QString path = tree->Path("Organization/Config.ini");
+        tree->Write(QStringLiteral("Organization/Config.ini"), "[style]\nstyle=1\n[Login]\nUser=bob\n");
+        QString error;
+        QVERIFY(SafeWriteIni(
+            path,
+            [](QSettings& s) {
+                s.setValue("Login/First", "false");
+                s.setValue("Login/User", "alice");
+            },
+            &error));
+        QSettings check(path, QSettings::IniFormat);
+        QCOMPARE(check.value("style/style").toString(), QString("1"));
+        QCOMPARE(check.value("Login/User").toString(), QString("alice"));
+        QCOMPARE(check.value("Login/First").toString(), QString("false"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(tree->Path("Organization")).entryList(QDir::Files), QStringList{"Config.ini"});
+    }
+
+    void safeWritesRefuseAndKeepOldFile()
+    {
+        // A target that exists but is not a readable file is never replaced.
+        tree->MakeDir(QStringLiteral("Organization/Config.ini"));
+        QString error;
+        QVERIFY(!SafeWriteIni(
+            tree->Path("Organization/Config.ini"), [](QSettings& s) { s.setValue("a", 1); }, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!SafeWriteIni(QString(), nullptr, &error));
+
+        // A file in a folder that does not exist cannot be written; the error says so.
+        QVERIFY(!SafeWriteFile(tree->Path("nowhere/x.xml"), "data", &error));
+        QVERIFY(error.contains("x.xml"));
+
+        // Replacing a file: the new content is there, the old one was never truncated in place.
+        const QString file = tree->Path("Organization/data.xml");
+        QVERIFY(SafeWriteFile(file, "old"));
+        QVERIFY(SafeWriteFile(file, "new content"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new content"));
+    }
+
+    void safeXml()
+    {
+        tinyxml2::XMLDocument doc;
+        doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
+        tinyxml2::XMLElement* root = doc.NewElement("Root");
+        root->SetAttribute("id", 7);
+        doc.InsertEndChild(root);
+        const QString path = tree->Path("Organization/t.xml");
+        QVERIFY(SafeWriteXml(path, doc));
+        tinyxml2::XMLDocument back;
+        QCOMPARE(back.LoadFile(path.toUtf8().constData()), tinyxml2::XML_SUCCESS);
+        QCOMPARE(back.FirstChildElement("Root")->IntAttribute("id"), 7);
+    }
+};
+
+QTEST_MAIN(TstConfig)
+#include "tst_config.moc"

@@ -1,0 +1,221 @@
+// Tool functions (paths, texts, disk space, direction-pad geometry) and the result texts and code
+// maps the pages show for logic messages.
+#include <QtTest>
+#include <cstring>
+
+#include "CInitLanguage.h"
+#include "ResultTexts.h"
+#include "ScratchTree.h"
+#include "UtilityFunctions.h"
+
+namespace {
+Inner_Msg_t Msg(int id, int result, int param1)
+{
+    Inner_Msg_t m;
+    std::memset(&m, 0, sizeof m);
+    m.id = id;
+    m.result = result;
+    m.param[1] = param1;
+    return m;
+}
+} // namespace
+
+class TstUtility : public QObject {
+    Q_OBJECT
+private slots:
+    void splitAtColon_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rc");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::newRow("host:port") << "host:80" << 0 << "host"
+                                   << "80";
+        QTest::newRow("empty right") << "host:" << 0 << "host"
+                                     << "";
+        QTest::newRow("two colons") << "5:1:2" << 0 << "5"
+                                    << "1:2";
+        QTest::newRow("colon first") << ":80" << -1 << "L"
+                                     << "R";
+        QTest::newRow("no colon") << "host" << -1 << "L"
+                                  << "R";
+        QTest::newRow("empty") << "" << -1 << "L"
+                               << "R";
+    }
+    void splitAtColon()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rc);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QString l = "L", r = "R";
+        QCOMPARE(SplitAtColon(text, &l, &r), rc);
+        QCOMPARE(l, left);
+        QCOMPARE(r, right);
+    }
+
+    void pathsAndTexts()
+    {
+        QString folder, file;
+        SplitPath("a/b/c.avi", &folder, &file);
+        QCOMPARE(folder, QString("a/b/"));
+        QCOMPARE(file, QString("c.avi"));
+        SplitPath("c.avi", &folder, &file);
+        QVERIFY(folder.isEmpty());
+        QCOMPARE(file, QString("c.avi"));
+
+        QCOMPARE(GetDriveName("D:/rec"), QString("d"));
+        QVERIFY(GetDriveName("/rec").isEmpty());
+
+        int w = -1, h = -1;
+        ParseSizeText("704 * 576", &w, &h);
+        QCOMPARE(w, 704);
+        QCOMPARE(h, 576);
+        w = h = -1;
+        ParseSizeText("*576", &w, &h);
+        QCOMPARE(w, -1);
+        QCOMPARE(h, -1);
+        ParseSizeText("abc*9", &w, &h);
+        QCOMPARE(w, 0);
+        QCOMPARE(h, 9);
+
+        char buf[6];
+        std::memset(buf, 'x', sizeof buf);
+        QCOMPARE(CopyToCharBuffer("abc", buf, sizeof buf), 3);
+        QCOMPARE(QByteArray(buf), QByteArray("abc"));
+        QCOMPARE(CopyToCharBuffer("abcdefgh", buf, sizeof buf), 5);
+        QCOMPARE(QByteArray(buf), QByteArray("abcde"));
+        QCOMPARE(CopyToCharBuffer("abc", buf, 0), 0);
+    }
+
+    void relativePath()
+    {
+        ScratchTree tree;
+        const QString parent = QDir(tree.Root()).absolutePath();
+        QCOMPARE(ToRelativePath(parent + "/Organization/maps/a.png"), QString("../Organization/maps/a.png"));
+        QCOMPARE(ToRelativePath("/elsewhere/a.png"), QString("../elsewhere/a.png"));
+    }
+
+    void diskSpace()
+    {
+        uint32_t total = 0, freeMiB = 0;
+        QVERIFY(GetDiskSpace(&total, "/tmp", 0));
+        QVERIFY(GetDiskSpace(&freeMiB, "/tmp/not/yet/made", 1)); // nearest existing folder
+        QVERIFY(freeMiB > 0);
+        uint32_t other = 7;
+        QVERIFY(GetDiskSpace(&other, "/tmp", 5));
+        QCOMPARE(other, 0u); // unknown unit
+        QVERIFY(!GetDiskSpace(&other, "", 1));
+
+        QCOMPARE(CheckDiskSpace("/tmp", 0), 0);
+        QCOMPARE(CheckDiskSpace("/tmp", freeMiB + 100000), -2);
+        QCOMPARE(CheckDiskSpace("", 0), -1);
+    }
+
+    void circle()
+    {
+        QPoint p[8];
+        GetCirclePoints(30, p);
+        const QPoint expected[8] = {{-20, -22}, {0, -30}, {20, -22}, {30, 0},
+                                    {20, 22},   {0, 30},  {-20, 22}, {-30, 0}};
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(p[i], expected[i]);
+        QPoint s[4];
+        GetUpSector(30, s, p);
+        QCOMPARE(s[0], QPoint(30, 30));
+        QCOMPARE(s[1], QPoint(10, 8));
+        QCOMPARE(s[3], QPoint(50, 8));
+        GetLeftSector(30, s, p);
+        QCOMPARE(s[1], QPoint(10, 52));
+        QCOMPARE(s[2], QPoint(0, 30));
+        QCOMPARE(s[3], QPoint(10, 8));
+    }
+
+    void resultTexts_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("param1");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("snapshot ok is unknown") << 16 << 0 << 0 << "toolFuction.Capture error:Unknown error!";
+        QTest::newRow("snapshot disk full") << 16 << -2 << 0 << "toolFuction.Capture error:Disk full!";
+        QTest::newRow("playback open -3") << 403 << -3 << 0 << "toolFuction.Unknown error!";
+        QTest::newRow("playback open -9") << 403 << -9 << 0 << "toolFuction.Open file failed!";
+        QTest::newRow("playback event") << 9 << 0 << 0 << "toolFuction.Playback or download error!";
+        QTest::newRow("live open ok") << 3 << 0 << 0 << "toolFuction.Success!";
+        QTest::newRow("live open -14") << 3 << 0 << -14 << "toolFuction.Camera Is Opened";
+        QTest::newRow("live open other") << 3 << 0 << -2 << "toolFuction.Unknown error!";
+        QTest::newRow("rtsp") << 6 << 0 << -1 << "toolFuction.Rtsp error!";
+        QTest::newRow("rtsp other") << 6 << 0 << -2 << "toolFuction.Unknown error!";
+        QTest::newRow("other id") << 404 << -3 << -1 << "";
+    }
+    void resultTexts()
+    {
+        QFETCH(int, id);
+        QFETCH(int, result);
+        QFETCH(int, param1);
+        QFETCH(QString, text);
+        QCOMPARE(GetResultText(Msg(id, result, param1)), text);
+    }
+
+    void codeMaps()
+    {
+        QCOMPARE(GetPlaybackOpenResultText(Msg(9, -9, 0)), QString("toolFuction.Unknown error!"));
+        int code = 99;
+        MapOpenErrorCode(-11201, &code);
+        QCOMPARE(code, -1);
+        QCOMPARE(GetOpenChannelResultText(Msg(3, 0, code)), QString("toolFuction.Unknown error!"));
+        const int sdk[] = {0, -11200, -11202, -11204, -10005, -10009};
+        const int program[] = {0, -11, -12, -13, -5, -1};
+        for (int i = 0; i < 6; ++i) {
+            MapOpenErrorCode(sdk[i], &code);
+            QCOMPARE(code, program[i]);
+        }
+        MapStreamStatus(6, &code);
+        QCOMPARE(code, -1);
+        MapStreamStatus(7, &code);
+        QCOMPARE(code, -2);
+
+        QString command = "unchanged";
+        GetBackupCommandText(6, &command);
+        QCOMPARE(command, QString("unchanged"));
+        GetBackupCommandText(2, &command);
+        QCOMPARE(command, QString("qprocess::resum\n"));
+        int number = -1;
+        ParseBackupCommandText("qprocess::start", &number); // without the line feed
+        QCOMPARE(number, -1);
+        ParseBackupCommandText("qprocess::status\n", &number);
+        QCOMPARE(number, 5);
+
+        int type = -5;
+        AlarmKindToType(2, &type, false);
+        QCOMPARE(type, -5);
+        AlarmKindToType(1, &type, false);
+        QCOMPARE(type, 2);
+        AlarmKindToType(3, &type, true);
+        QCOMPARE(type, 16);
+        int kind = -5;
+        AlarmTypeToKind(99, &kind);
+        QCOMPARE(kind, -5);
+        AlarmTypeToKind(12, &kind);
+        QCOMPARE(kind, 1);
+        AlarmTypeToKind(17, &kind);
+        QCOMPARE(kind, 2);
+    }
+
+    void resultTextsAreTranslated()
+    {
+        ScratchTree tree;
+        tree.Write("Language/Fr.ini",
+                   "[Info]\nLanguage=FRANCAIS\n[String]\ntoolFuction.Unknown error!=Erreur inconnue\n");
+        tree.Write("Organization/Config.ini", "[System]\nLanguage=FRANCAIS\n");
+        CInitLanguage::GetInstance()->Init(tree.Bin());
+        QVERIFY(CInitLanguage::GetInstance()->SelectLanguage(tree.Path("Organization/Config.ini")));
+        QCOMPARE(GetResultText(Msg(403, -3, 0)), QString("Erreur inconnue"));
+        QCOMPARE(GetResultText(Msg(403, -9, 0)), QString("toolFuction.Open file failed!"));
+        CInitLanguage::Release();
+    }
+};
+
+QTEST_MAIN(TstUtility)
+#include "tst_utility.moc"
