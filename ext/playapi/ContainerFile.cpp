@@ -1,0 +1,147 @@
+#include "ContainerFile.h"
+
+extern "C" {
+#include <libavutil/parseutils.h>
+}
+
+namespace playapi {
+
+namespace {
+constexpr int64_t kDefaultFrameMs = 40; // when a raw stream gives no time stamps: 25 frames a second
+}
+
+std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std::string* error)
+{
+    std::unique_ptr<ContainerFile> f(new ContainerFile);
+    AVFormatContext* raw = nullptr;
+    int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (err < 0) {
+        *error = "not a readable media file: " + avErrorText(err);
+        return nullptr;
+    }
+    f->m_fmt.reset(raw);
+    err = avformat_find_stream_info(raw, nullptr);
+    if (err < 0) {
+        *error = "no stream information: " + avErrorText(err);
+        return nullptr;
+    }
+    f->m_video = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (f->m_video < 0) {
+        *error = "no video stream";
+        return nullptr;
+    }
+    const AVStream* vs = raw->streams[f->m_video];
+    const AVCodecID codec = vs->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) {
+        *error = std::string("unsupported video codec ") + avcodec_get_name(codec);
+        return nullptr;
+    }
+    f->m_bsf = openBsf(codec == AV_CODEC_ID_H264 ? "h264_mp4toannexb" : "hevc_mp4toannexb", vs->codecpar,
+                       vs->time_base);
+    if (!f->m_bsf) {
+        *error = "cannot convert the video to Annex-B";
+        return nullptr;
+    }
+    const int audio = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, f->m_video, nullptr, 0);
+    if (audio >= 0 && avcodec_find_decoder(raw->streams[audio]->codecpar->codec_id))
+        f->m_audio = audio;
+
+    f->m_videoStart = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
+    if (vs->duration > 0 && vs->duration != AV_NOPTS_VALUE)
+        f->m_durationMs = av_rescale_q(vs->duration, vs->time_base, {1, 1000});
+    else if (raw->duration > 0)
+        f->m_durationMs = av_rescale(raw->duration, 1000, AV_TIME_BASE);
+
+    if (const AVDictionaryEntry* e = av_dict_get(raw->metadata, "creation_time", nullptr, 0)) {
+        int64_t us = 0;
+        if (av_parse_time(&us, e->value, 0) == 0 && us > 0) {
+            f->m_baseMs = us / 1000;
+            f->m_absolute = true;
+        }
+    }
+    f->m_in.reset(av_packet_alloc());
+    f->m_out.reset(av_packet_alloc());
+    return f;
+}
+
+int64_t ContainerFile::toMs(int64_t ts, AVRational tb, int64_t start) const
+{
+    return m_baseMs + av_rescale_q(ts - start, tb, {1, 1000});
+}
+
+MediaSource::Result ContainerFile::next(EncodedFrame& out)
+{
+    AVFormatContext* fmt = m_fmt.get();
+    for (;;) {
+        av_packet_unref(m_out.get());
+        if (av_bsf_receive_packet(m_bsf.get(), m_out.get()) == 0) {
+            const AVStream* vs = fmt->streams[m_video];
+            int64_t ts = m_out->pts != AV_NOPTS_VALUE ? m_out->pts : m_out->dts;
+            int64_t ms = ts != AV_NOPTS_VALUE
+                             ? toMs(ts, vs->time_base, m_videoStart)
+                             : (m_lastVideoMs >= 0 ? m_lastVideoMs + kDefaultFrameMs : m_baseMs);
+            m_lastVideoMs = ms;
+            out = EncodedFrame();
+            out.codec = vs->codecpar->codec_id;
+            out.video = true;
+            out.key = (m_out->flags & AV_PKT_FLAG_KEY) != 0;
+            out.width = vs->codecpar->width;
+            out.height = vs->codecpar->height;
+            out.timeMs = ms;
+            out.hasTime = true;
+            out.absoluteTime = m_absolute;
+            out.data = m_out->data;
+            out.size = static_cast<size_t>(m_out->size);
+            return Result::Frame;
+        }
+        if (m_eof)
+            return Result::End;
+
+        av_packet_unref(m_in.get());
+        const int err = av_read_frame(fmt, m_in.get());
+        if (err < 0) {
+            m_eof = true;
+            av_bsf_send_packet(m_bsf.get(), nullptr); // drain
+            continue;
+        }
+        if (m_in->stream_index == m_video) {
+            if (av_bsf_send_packet(m_bsf.get(), m_in.get()) < 0)
+                av_packet_unref(m_in.get()); // a packet the filter refuses is skipped
+            continue;
+        }
+        if (m_in->stream_index == m_audio) {
+            const AVStream* as = fmt->streams[m_audio];
+            av_packet_move_ref(m_out.get(), m_in.get());
+            out = EncodedFrame();
+            out.codec = as->codecpar->codec_id;
+            out.sampleRate = as->codecpar->sample_rate;
+            out.channels = as->codecpar->ch_layout.nb_channels;
+            out.params = as->codecpar;
+            if (m_out->pts != AV_NOPTS_VALUE) {
+                out.timeMs = toMs(m_out->pts, as->time_base, m_videoStart);
+                out.hasTime = true;
+            }
+            out.absoluteTime = m_absolute;
+            out.data = m_out->data;
+            out.size = static_cast<size_t>(m_out->size);
+            return Result::Frame;
+        }
+    }
+}
+
+bool ContainerFile::seekToMs(int64_t timeMs)
+{
+    const AVStream* vs = m_fmt->streams[m_video];
+    const int64_t ts = m_videoStart + av_rescale_q(timeMs - m_baseMs, {1, 1000}, vs->time_base);
+    int err = av_seek_frame(m_fmt.get(), m_video, ts, AVSEEK_FLAG_BACKWARD);
+    if (err < 0) // raw elementary streams: fall back to a seek by bytes
+        err = av_seek_frame(m_fmt.get(), m_video, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (err < 0 && timeMs <= m_baseMs)
+        err = avformat_seek_file(m_fmt.get(), -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
+    av_bsf_flush(m_bsf.get());
+    m_eof = false;
+    m_lastVideoMs = -1;
+    return err >= 0;
+}
+
+} // namespace playapi

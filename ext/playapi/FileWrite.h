@@ -1,0 +1,17 @@
+#pragma once
+// Files this library writes appear whole or not at all: they are written under a temporary name in the
+// target folder and renamed into place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace playapi {
+
+// Writes len bytes to path through a temporary file; false (the old file untouched) on any error.
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error);
+
+// A temporary name beside path for a file that is written over time and renamed when complete.
+std::string temporaryNameFor(const std::string& path);
+
+} // namespace playapi

@@ -1,0 +1,182 @@
+#pragma once
+// libPlayApi.so: our decoder library. The program loads it from bin/SDK by the file name that
+// SDKInfo.xml gives (PlaySDKName path="libPlayApi.so") and resolves each function by name, so every
+// function is extern "C" and exported under exactly the name below.
+//
+// Ports. A port is a number 0..PLAYAPI_MAX_PORT; each open port has its own decode thread. Ports
+// PLAYAPI_TALK_PORT_A and PLAYAPI_TALK_PORT_B also take device talk audio (see PlayApi_InputData).
+//
+// Threads.
+// - Every function may be called from any thread, and from inside any callback of this library,
+//   including on the port that is calling back (a file-end callback may stop, close and reopen its
+//   own port). Nothing here blocks on a callback that is running on the calling thread.
+// - Display, file-reference and file-end callbacks run on the decode thread of their port.
+// - The audio-capture callback runs on the capture thread (one per open capture).
+// - The decode-password callback is kept but never called: the stream format carries no encryption.
+// - PlayApi_StopPlay, PlayApi_CloseStream and PlayApi_CloseFile return only when no display callback of
+//   that port runs any more (unless called from that callback); PlayApi_CloseAudioRecord likewise for
+//   the capture callback.
+//
+// Ownership. Buffers handed to callbacks belong to the library and are valid only during the call.
+// Paths are zero-terminated UTF-8; they are not kept after the call returns.
+//
+// Pictures. The display callback receives one I420 picture, tightly packed: Y (width x height), then U
+// and V ((width/2) x (height/2) each); width and height are always even (an odd decoded size loses its
+// last column or row), so size = width * height * 3 / 2.
+//
+// Audio. Sound output and microphone capture go through Qt Multimedia. The environment variable
+// ZORVIK_AUDIO chooses another back end for machines without sound devices:
+//   ZORVIK_AUDIO=null   output is discarded; the microphone delivers silence at the real-time rate;
+//   ZORVIK_AUDIO=wav    output of port N is written to $ZORVIK_AUDIO_OUT_DIR/portN.wav when that port's
+//                       sound stops; the microphone reads $ZORVIK_AUDIO_IN_WAV (16-bit PCM WAV,
+//                       converted to the asked format), then delivers silence.
+
+#include <stdbool.h>
+
+#if defined(__GNUC__)
+#define PLAYAPI_EXPORT __attribute__((visibility("default")))
+#else
+#define PLAYAPI_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    PLAYAPI_MAX_PORT = 127,
+    PLAYAPI_TALK_PORT_A = 99,
+    PLAYAPI_TALK_PORT_B = 100,
+
+    // Stream modes (PlayApi_OpenStreamEx, PlayApi_SetStreamOpenMode).
+    PLAYAPI_STREAM_LIVE = 0,     // every picture is shown as soon as it is decoded
+    PLAYAPI_STREAM_PLAYBACK = 1, // pictures are paced by their time stamps at the current speed
+
+    // Picture format of the display callback: the value PlayApi_OpenStreamEx takes in its fifth
+    // argument, and the frameType the display callback receives.
+    PLAYAPI_PICTURE_I420 = 1,
+
+    // Snapshot types (PlayApi_CatchPic): 0 JPEG, any other value BMP.
+    PLAYAPI_PICTURE_JPEG = 0,
+    PLAYAPI_PICTURE_BMP = 1,
+
+    // Record types (PlayApi_StartDataRecord).
+    PLAYAPI_RECORD_RAW = 0, // the video elementary stream, Annex-B (.h264 / .h265)
+    PLAYAPI_RECORD_AVI = 1,
+    PLAYAPI_RECORD_MP4 = 2,
+
+    // Buffer kinds (PlayApi_GetBufferValue, PlayApi_ResetBuffer).
+    PLAYAPI_BUF_VIDEO_SOURCE = 1, // stream bytes not yet decoded
+    PLAYAPI_BUF_AUDIO_SOURCE = 2, // shares the stream buffer: reads 0, resets nothing
+    PLAYAPI_BUF_VIDEO_RENDER = 3, // decoded pictures waiting to be shown (and the decoder's state)
+    PLAYAPI_BUF_AUDIO_RENDER = 4, // reads 0, resets nothing
+
+    // Info kinds (PlayApi_QueryInfo).
+    PLAYAPI_INFO_PICTURE_TIME = 1, // six int32: year, month, day, hour, minute, second (local time)
+                                   // of the picture shown; 24 bytes
+
+    // Colour values (PlayApi_SetColor): 0..128 each, 64 leaves the picture unchanged.
+    PLAYAPI_COLOR_MIN = 0,
+    PLAYAPI_COLOR_NEUTRAL = 64,
+    PLAYAPI_COLOR_MAX = 128,
+
+    // Volume (PlayApi_SetVolume): 0..65535; a new port starts at full volume.
+    PLAYAPI_VOLUME_MAX = 65535,
+};
+
+// port, picture, its size in bytes, width, height, PLAYAPI_PICTURE_I420, the picture's time in whole
+// seconds since 1970 (UTC; 0 when the source has no absolute time), user value.
+typedef void (*PlayApi_DisplayCallback)(int port, const char* picture, int size, int width, int height,
+                                        int frameType, int timeSec, void* user);
+// port, user value: the file has been indexed (called once, on the decode thread, before the first picture).
+typedef void (*PlayApi_FileRefCallback)(int port, void* user);
+// port, user value: the last picture of the file has been shown.
+typedef void (*PlayApi_FileEndCallback)(int port, void* user);
+// port, a value, user value: an encrypted stream needs its password (never called, see above).
+typedef void (*PlayApi_DecodePasswordCallback)(int port, int value, void* user);
+// One captured block of exactly the asked size (writable; the callee may change it in place), its
+// length, user value. The result is ignored.
+typedef int (*PlayApi_AudioCaptureCallback)(char* block, int length, void* user);
+
+// Nothing to set up: pictures reach the program through the display callback. Always true.
+PLAYAPI_EXPORT bool PlayApi_InitDDraw(void* window);
+
+// Streams. The data fed in is the shared stream frame format (ext/mediaframe); the talk ports also take
+// device talk frames (8-byte header 00 00 01 F0, codec, 2, length LE, then the payload; codec 14 A-law,
+// 10 mu-law, 7 8-bit PCM, 12 16-bit PCM, all 8000 Hz mono) or bare G.711 A-law.
+// bufferSize bounds the bytes waiting to be decoded (kept between 256 KiB and 32 MiB).
+PLAYAPI_EXPORT bool PlayApi_OpenStream(int port, const unsigned char* header, int headerSize, int bufferSize);
+PLAYAPI_EXPORT bool PlayApi_OpenStreamEx(int port, int bufferSize, int mode, PlayApi_DisplayCallback display,
+                                         int pictureFormat, void* user);
+PLAYAPI_EXPORT bool PlayApi_SetStreamOpenMode(int port, int mode);
+PLAYAPI_EXPORT bool PlayApi_CloseStream(int port);
+// Queues one block. False when the port is not an open stream, the block is empty or larger than the
+// buffer, or the buffer is full. A refused block may be offered again; when the next accepted block is
+// a different one, the decoder waits for the next key frame.
+PLAYAPI_EXPORT bool PlayApi_InputData(int port, const unsigned char* data, int length, int dataType);
+PLAYAPI_EXPORT int PlayApi_GetSourceBufferRemain(int port); // -1 when the port is not an open stream
+PLAYAPI_EXPORT bool PlayApi_ResetSourceBuffer(int port);
+
+// Files: the stream frame format (our raw files and downloads), raw H.264/H.265 Annex-B, AVI and MP4
+// with H.264 or H.265 video. The file is indexed while it is opened.
+PLAYAPI_EXPORT bool PlayApi_OpenFile(int port, const char* path);
+PLAYAPI_EXPORT bool PlayApi_OpenFileEx(int port, const char* path, PlayApi_FileRefCallback fileRef,
+                                       PlayApi_DisplayCallback display, void* user);
+PLAYAPI_EXPORT bool PlayApi_CloseFile(int port);
+PLAYAPI_EXPORT float PlayApi_GetPlayPos(int port); // 0.0..1.0 for a file; -1.0 otherwise
+// A file: jump to 0.0..1.0. A stream: -1.0 discards everything buffered and waits for a key frame.
+PLAYAPI_EXPORT bool PlayApi_SetPlayPos(int port, float position);
+PLAYAPI_EXPORT bool PlayApi_PlayOneByOneForhead(int port); // pause, then show the next picture
+PLAYAPI_EXPORT bool PlayApi_PlayOneByOneBack(int port);    // files: pause, then show the previous picture
+
+// Playing.
+PLAYAPI_EXPORT bool PlayApi_StartPlay(int port, void* window); // the window is not used
+PLAYAPI_EXPORT bool PlayApi_StopPlay(int port);                // no display callback runs after it returns
+PLAYAPI_EXPORT bool PlayApi_PlayPause(int port, bool pause);
+// Speed of playback streams and files, one doubling or halving a step, between 1/8 and 8.
+PLAYAPI_EXPORT bool PlayApi_PlayFast(int port);
+PLAYAPI_EXPORT bool PlayApi_PlaySlow(int port);
+PLAYAPI_EXPORT bool PlayApi_RefreshPlay(int port);              // shows the last picture again
+PLAYAPI_EXPORT bool PlayApi_SetDisplayBuf(int port, int count); // 1..50 accepted; pictures never queue
+PLAYAPI_EXPORT int PlayApi_GetBufferValue(int port, int kind);  // -1 for a closed port or unknown kind
+PLAYAPI_EXPORT bool PlayApi_ResetBuffer(int port, int kind);
+PLAYAPI_EXPORT bool PlayApi_QueryInfo(int port, int kind, char* buffer, int size, int* returned);
+PLAYAPI_EXPORT bool PlayApi_GetH265(int port);                     // the stream's current video is H.265
+PLAYAPI_EXPORT bool PlayApi_SetParam(int port, int id, int value); // no parameter ids: always false
+
+// Callbacks, kept per port across closing and reopening.
+PLAYAPI_EXPORT bool PlayApi_SetDisplayCallBack(int port, PlayApi_DisplayCallback display, void* user);
+PLAYAPI_EXPORT bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallback fileRef, void* user);
+PLAYAPI_EXPORT bool PlayApi_SetFileEndCallBack(int port, PlayApi_FileEndCallback fileEnd, void* user);
+PLAYAPI_EXPORT bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallback cb,
+                                                             void* user);
+
+// Picture. Colours belong to what is open on the port (64, 64, 64, 64 after each open; region must be
+// 0) and apply to every picture decoded after the change.
+PLAYAPI_EXPORT bool PlayApi_SetColor(int port, int region, int brightness, int contrast, int saturation,
+                                     int hue);
+PLAYAPI_EXPORT bool PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int* saturation,
+                                     int* hue);
+// Writes the last picture shown (colours applied) as JPEG (type 0) or BMP (any other type).
+PLAYAPI_EXPORT bool PlayApi_CatchPic(int port, const char* path, int type);
+// Writes the video being decoded into a file from its next key frame on, through a temporary file that
+// becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too).
+PLAYAPI_EXPORT bool PlayApi_StartDataRecord(int port, const char* path, int type);
+PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int port); // false when nothing could be written
+
+// Sound of a port: off at open. Volume 0..65535 per port, kept across reopening.
+PLAYAPI_EXPORT bool PlayApi_PlaySound(int port);
+PLAYAPI_EXPORT bool PlayApi_StopSoundShare(int port);
+PLAYAPI_EXPORT bool PlayApi_StopSound(void); // every port; always true
+PLAYAPI_EXPORT bool PlayApi_SetVolume(int port, int volume);
+PLAYAPI_EXPORT int PlayApi_GetVolume(int port); // -1 for an invalid port
+
+// Microphone: blocks of exactly blockBytes of PCM (8-bit unsigned or 16-bit signed little-endian,
+// mono) at samplesPerSecond. One capture at a time.
+PLAYAPI_EXPORT bool PlayApi_OpenAudioRecord(PlayApi_AudioCaptureCallback cb, int bitsPerSample,
+                                            int samplesPerSecond, int blockBytes, int reserved, void* user);
+PLAYAPI_EXPORT bool PlayApi_CloseAudioRecord(void);
+
+#ifdef __cplusplus
+}
+#endif

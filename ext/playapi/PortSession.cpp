@@ -1,0 +1,711 @@
+#include "PortSession.h"
+
+#include "ContainerFile.h"
+#include "Log.h"
+#include "RawFrameFile.h"
+#include "SnapshotWriter.h"
+#include "StreamSource.h"
+#include "ThreadReaper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace playapi {
+
+PortSession::PortSession(int port, Kind kind)
+    : m_port(port), m_kind(kind), m_clock(clock()), m_video(port), m_audio(port)
+{
+}
+
+PortSession::~PortSession()
+{
+    if (m_thread.joinable()) { // launched but never shut down: only on unload paths
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        if (onDecodeThread())
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+}
+
+std::shared_ptr<PortSession> PortSession::createStream(int port, size_t bufferBytes, int mode)
+{
+    std::shared_ptr<PortSession> s(new PortSession(port, Kind::Stream));
+    const size_t capacity = std::clamp(bufferBytes, kMinBufferBytes, kMaxBufferBytes);
+    s->m_input = InputQueue(capacity, std::min(capacity, mediaframe::FrameParser::maxChunkBytes()));
+    s->m_live = mode == PLAYAPI_STREAM_LIVE;
+    const bool talk = port == PLAYAPI_TALK_PORT_A || port == PLAYAPI_TALK_PORT_B;
+    PortSession* self = s.get();
+    auto stream = std::make_unique<StreamSource>(port, talk, [self](InputQueue::Block& b) {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        return self->m_input.pop(b);
+    });
+    s->m_stream = stream.get();
+    s->m_source = std::move(stream);
+    return s;
+}
+
+std::shared_ptr<PortSession> PortSession::createFile(int port, const std::string& path, std::string* error)
+{
+    uint8_t head[mediaframe::kHeaderSize] = {};
+    size_t got = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    } else {
+        *error = "cannot open the file";
+        return nullptr;
+    }
+    std::unique_ptr<MediaSource> source;
+    if (RawFrameFile::sniff(head, got)) {
+        auto raw = RawFrameFile::open(path, error);
+        if (raw && raw->skippedBytes())
+            logLimited(port, LogKind::File, "%s: %llu damaged bytes skipped", path.c_str(),
+                       static_cast<unsigned long long>(raw->skippedBytes()));
+        source = std::move(raw);
+    } else {
+        source = ContainerFile::open(path, error);
+    }
+    if (!source)
+        return nullptr;
+    std::shared_ptr<PortSession> s(new PortSession(port, Kind::File));
+    s->m_firstMs = source->firstMs();
+    s->m_lastMs = source->lastMs();
+    s->m_source = std::move(source);
+    s->m_live = false;
+    return s;
+}
+
+void PortSession::launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_display = display;
+        m_fileRef = fileRef;
+        m_fileEnd = fileEnd;
+    }
+    m_volume.store(volume);
+    m_thread = std::thread([self = shared_from_this(), done = m_done]() mutable {
+        self->run();
+        self.reset(); // may destroy the session when it was closed from this thread
+        done->store(true);
+    });
+    m_threadId.store(m_thread.get_id());
+}
+
+void PortSession::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_started = false;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable()) {
+        if (onDecodeThread())
+            ThreadReaper::instance().bury(std::move(m_thread), m_done);
+        else
+            m_thread.join();
+    }
+    stopRecord();
+    stopSound();
+}
+
+// ---- decode thread -------------------------------------------------------------------------------
+
+void PortSession::run()
+{
+    FileRefTarget ref;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ref = m_fileRef;
+    }
+    if (m_kind == Kind::File && ref.fn)
+        ref.fn(m_port, ref.user);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stop)
+        runOnce(lock);
+}
+
+void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
+{
+    applyRequests(lock);
+    if (m_stop)
+        return;
+    m_threadSpeedStep = m_speedStep;
+    m_readyCount = static_cast<int>(m_ready.size());
+
+    if (m_refresh) {
+        m_refresh = false;
+        if (m_started && m_shown)
+            show(lock, std::const_pointer_cast<Picture>(m_shown), true);
+        return;
+    }
+
+    if (!m_ready.empty()) {
+        const bool stepping = m_steps > 0;
+        if (!m_started || (m_paused && !stepping)) {
+            m_cv.wait(lock);
+            return;
+        }
+        if (!stepping && !m_live) {
+            const int64_t now = m_clock.nowUs();
+            if (m_reanchor) {
+                m_pacer.reanchor(now);
+                m_reanchor = false;
+            }
+            m_pacer.setSpeedStep(m_speedStep);
+            const int64_t due = m_pacer.dueUs(m_ready.front()->timeMs, now);
+            if (now < due) {
+                m_clock.waitUntil(lock, m_cv, due);
+                return;
+            }
+        }
+        PicturePtr picture = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_readyCount = static_cast<int>(m_ready.size());
+        if (stepping) {
+            --m_steps;
+            m_reanchor = true;
+        }
+        show(lock, std::move(picture), false);
+        return;
+    }
+
+    if (m_sourceEnded) {
+        if (m_started && !m_endReported) {
+            m_endReported = true;
+            const FileEndTarget end = m_fileEnd;
+            if (end.fn) {
+                lock.unlock();
+                end.fn(m_port, end.user); // may stop, close or reopen this port
+                lock.lock();
+            }
+        } else {
+            m_cv.wait(lock);
+        }
+        return;
+    }
+
+    if (!m_started || (m_paused && m_steps == 0 && m_collect == Collect::None)) {
+        m_cv.wait(lock);
+        return;
+    }
+
+    lock.unlock();
+    const Step step = produce();
+    lock.lock();
+    m_readyCount = static_cast<int>(m_ready.size());
+    if (step == Step::NeedMore && m_input.empty() && !m_stop && !m_resetSource && !m_resetDecoder &&
+        !m_refresh)
+        m_cv.wait(lock);
+}
+
+void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_resetSource && !m_resetDecoder && !m_seekRequested && !m_stepBack && !m_colorChanged)
+        return;
+    const bool resetSource = m_resetSource;
+    const bool resetDecoder = m_resetDecoder;
+    const bool seek = m_seekRequested;
+    const double position = m_seekPosition;
+    const bool back = m_stepBack && m_shown;
+    const int64_t shownMs = m_shown ? m_shown->timeMs : 0;
+    const bool colorChanged = m_colorChanged;
+    const ColorSettings color = m_color;
+    m_resetSource = m_resetDecoder = m_seekRequested = m_stepBack = m_colorChanged = false;
+    if (resetSource || resetDecoder || seek || back) {
+        m_ready.clear();
+        m_readyCount = 0;
+    }
+    if (seek || back) {
+        m_sourceEnded = false;
+        m_endReported = false;
+    }
+    lock.unlock();
+
+    if (colorChanged)
+        m_colorAdjust.configure(color);
+    if (resetSource && m_stream)
+        m_stream->reset();
+    if (resetSource || resetDecoder || seek || back) {
+        m_video.reset();
+        m_pacer.reset();
+        m_collect = Collect::None;
+        m_candidate.reset();
+    }
+    if (seek) {
+        const int64_t target =
+            m_firstMs + static_cast<int64_t>(position * static_cast<double>(m_lastMs - m_firstMs));
+        m_source->seekToMs(target);
+        m_collect = Collect::FirstFrom;
+        m_collectMs = target;
+    } else if (back) {
+        m_source->seekToMs(shownMs - 1);
+        m_collect = Collect::LastBefore;
+        m_collectMs = shownMs;
+    }
+    lock.lock();
+}
+
+PortSession::Step PortSession::produce()
+{
+    EncodedFrame f;
+    switch (m_source->next(f)) {
+    case MediaSource::Result::Frame:
+        break;
+    case MediaSource::Result::NeedMore:
+        return Step::NeedMore;
+    case MediaSource::Result::Discontinuity:
+        m_video.reset();
+        return Step::Progress;
+    case MediaSource::Result::End: {
+        std::vector<PicturePtr> pictures;
+        m_video.drain(m_pool, pictures);
+        takePictures(pictures);
+        finishCollect();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sourceEnded = true;
+        return Step::Progress;
+    }
+    }
+
+    if (!f.video) {
+        playAudio(f);
+        return Step::Progress;
+    }
+    m_h265.store(f.codec == AV_CODEC_ID_HEVC);
+    {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        if (m_recorder)
+            m_recorder->write(f);
+    }
+    std::vector<PicturePtr> pictures;
+    m_video.decode(f, m_pool, pictures);
+    takePictures(pictures);
+    return Step::Progress;
+}
+
+void PortSession::takePictures(std::vector<PicturePtr>& pictures)
+{
+    for (PicturePtr& p : pictures) {
+        m_colorAdjust.apply(p->y(), p->u(), p->v(), p->width, p->height);
+        switch (m_collect) {
+        case Collect::None:
+            m_ready.push_back(std::move(p));
+            break;
+        case Collect::FirstFrom:
+            if (p->timeMs >= m_collectMs) {
+                m_ready.push_back(std::move(p));
+                m_candidate.reset();
+                finishCollect();
+            } else {
+                m_candidate = std::move(p);
+            }
+            break;
+        case Collect::LastBefore:
+            if (p->timeMs < m_collectMs) {
+                m_candidate = std::move(p);
+            } else {
+                m_ready.push_back(std::move(p));
+                finishCollect();
+            }
+            break;
+        }
+    }
+}
+
+void PortSession::finishCollect()
+{
+    if (m_collect == Collect::None)
+        return;
+    if (m_candidate)
+        m_ready.push_front(std::move(m_candidate));
+    m_candidate.reset();
+    m_collect = Collect::None;
+    // A paused port shows the picture it moved to.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_paused)
+        m_steps = std::max(m_steps, 1);
+}
+
+void PortSession::show(std::unique_lock<std::mutex>& lock, PicturePtr picture, bool repeat)
+{
+    if (!repeat)
+        m_pacer.shown(picture->timeMs);
+    m_shown = picture;
+    const DisplayTarget d = m_display;
+    if (!d.fn)
+        return;
+    m_inCallback = true;
+    lock.unlock();
+    const int timeSec = picture->absoluteTime ? static_cast<int>(picture->timeMs / 1000) : 0;
+    d.fn(m_port, reinterpret_cast<const char*>(picture->data.data()), static_cast<int>(picture->size()),
+         picture->width, picture->height, PLAYAPI_PICTURE_I420, timeSec, d.user);
+    picture.reset();
+    lock.lock();
+    m_inCallback = false;
+    m_callbackDone.notify_all();
+}
+
+void PortSession::playAudio(const EncodedFrame& f)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        if (!m_soundOn)
+            return;
+    }
+    if (!m_live && m_threadSpeedStep != 0)
+        return; // no sound at other speeds than normal
+    m_pcm.clear();
+    int rate = 0;
+    int channels = 0;
+    if (!m_audio.decode(f, m_pcm, &rate, &channels) || m_pcm.empty())
+        return;
+    const int volume = m_volume.load();
+    if (volume < PLAYAPI_VOLUME_MAX) {
+        for (int16_t& s : m_pcm)
+            s = static_cast<int16_t>(static_cast<int32_t>(s) * volume / PLAYAPI_VOLUME_MAX);
+    }
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    if (!m_soundOn)
+        return;
+    if (!m_sink || rate != m_sinkRate || channels != m_sinkChannels) {
+        m_sink.reset();
+        m_sink = openSoundSink(m_port, rate, channels);
+        m_sinkRate = rate;
+        m_sinkChannels = channels;
+    }
+    m_sink->write(m_pcm.data(), m_pcm.size());
+}
+
+// ---- API -----------------------------------------------------------------------------------------
+
+InputQueue::Push PortSession::input(const uint8_t* data, size_t len)
+{
+    InputQueue::Push r;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stop)
+            return InputQueue::Push::Full;
+        r = m_input.push(data, len);
+    }
+    if (r == InputQueue::Push::Accepted)
+        m_cv.notify_all();
+    return r;
+}
+
+int PortSession::sourceBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_input.bytes());
+}
+
+void PortSession::resetSource()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_input.clear();
+        m_resetSource = true;
+    }
+    m_cv.notify_all();
+}
+
+bool PortSession::setMode(int mode)
+{
+    if (mode != PLAYAPI_STREAM_LIVE && mode != PLAYAPI_STREAM_PLAYBACK)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kind == Kind::Stream)
+            m_live = mode == PLAYAPI_STREAM_LIVE;
+        m_reanchor = true;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+void PortSession::startPlay()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started = true;
+        m_reanchor = true;
+    }
+    m_cv.notify_all();
+}
+
+void PortSession::stopPlay()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_started = false;
+    m_cv.notify_all();
+    if (!onDecodeThread())
+        m_callbackDone.wait(lock, [this] { return !m_inCallback; });
+}
+
+bool PortSession::pause(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = on;
+        if (!on) {
+            m_steps = 0;
+            m_reanchor = true;
+        }
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+bool PortSession::changeSpeed(int delta)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_live)
+            return false;
+        const int step = m_speedStep + delta;
+        if (step < Pacer::kMinSpeedStep || step > Pacer::kMaxSpeedStep)
+            return false;
+        m_speedStep = step;
+        m_reanchor = true;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+bool PortSession::refresh()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refresh = true;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+bool PortSession::flush()
+{
+    if (m_kind != Kind::Stream)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_input.clear();
+        m_resetSource = true;
+        m_resetDecoder = true;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+bool PortSession::seek(double position)
+{
+    if (m_kind != Kind::File || !(position >= 0.0 && position <= 1.0))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seekRequested = true;
+        m_seekPosition = position;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+float PortSession::position()
+{
+    if (m_kind != Kind::File)
+        return -1.0f;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_endReported)
+        return 1.0f;
+    if (!m_shown || m_lastMs <= m_firstMs)
+        return 0.0f;
+    const double p =
+        static_cast<double>(m_shown->timeMs - m_firstMs) / static_cast<double>(m_lastMs - m_firstMs);
+    return static_cast<float>(std::clamp(p, 0.0, 1.0));
+}
+
+bool PortSession::stepForward()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = true;
+        ++m_steps;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+bool PortSession::stepBack()
+{
+    if (m_kind != Kind::File)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_shown)
+            return false;
+        m_paused = true;
+        m_steps = 0;
+        m_stepBack = true;
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+int PortSession::bufferValue(int kind)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    switch (kind) {
+    case PLAYAPI_BUF_VIDEO_SOURCE:
+        return static_cast<int>(m_input.bytes());
+    case PLAYAPI_BUF_VIDEO_RENDER:
+        return m_readyCount;
+    case PLAYAPI_BUF_AUDIO_SOURCE:
+    case PLAYAPI_BUF_AUDIO_RENDER:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+bool PortSession::resetBuffer(int kind)
+{
+    switch (kind) {
+    case PLAYAPI_BUF_VIDEO_SOURCE:
+        if (m_kind == Kind::Stream)
+            resetSource();
+        return true;
+    case PLAYAPI_BUF_VIDEO_RENDER: {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_resetDecoder = true;
+        }
+        m_cv.notify_all();
+        return true;
+    }
+    case PLAYAPI_BUF_AUDIO_SOURCE:
+    case PLAYAPI_BUF_AUDIO_RENDER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PortSession::pictureTime(int fields[6])
+{
+    int64_t ms;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_shown || !m_shown->absoluteTime)
+            return false;
+        ms = m_shown->timeMs;
+    }
+    const time_t t = static_cast<time_t>(ms / 1000);
+    struct tm local;
+    if (!localtime_r(&t, &local))
+        return false;
+    fields[0] = local.tm_year + 1900;
+    fields[1] = local.tm_mon + 1;
+    fields[2] = local.tm_mday;
+    fields[3] = local.tm_hour;
+    fields[4] = local.tm_min;
+    fields[5] = local.tm_sec;
+    return true;
+}
+
+void PortSession::setDisplay(DisplayTarget t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_display = t;
+}
+
+void PortSession::setFileRef(FileRefTarget t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fileRef = t;
+}
+
+void PortSession::setFileEnd(FileEndTarget t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fileEnd = t;
+}
+
+void PortSession::setColor(const ColorSettings& c)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (c == m_color)
+            return;
+        m_color = c;
+        m_colorChanged = true;
+    }
+    m_cv.notify_all();
+}
+
+ColorSettings PortSession::color()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_color;
+}
+
+bool PortSession::catchPicture(const std::string& path, int type)
+{
+    ConstPicturePtr picture;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        picture = m_shown;
+    }
+    if (!picture)
+        return false;
+    std::string error;
+    if (!writeSnapshot(*picture, type == PLAYAPI_PICTURE_JPEG ? SnapshotFormat::Jpeg : SnapshotFormat::Bmp,
+                       path, &error)) {
+        logLimited(m_port, LogKind::Snapshot, "snapshot %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PortSession::startRecord(const std::string& path, int type)
+{
+    if (type < PLAYAPI_RECORD_RAW || type > PLAYAPI_RECORD_MP4)
+        return false;
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (m_recorder && !m_recorder->ended())
+        return false;
+    if (m_recorder)
+        m_recorder->finish();
+    m_recorder = std::make_unique<StreamRecorder>(m_port, path, static_cast<StreamRecorder::Type>(type));
+    return true;
+}
+
+bool PortSession::stopRecord()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (!m_recorder)
+        return false;
+    const bool ok = m_recorder->finish();
+    m_recorder.reset();
+    return ok;
+}
+
+void PortSession::playSound()
+{
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    m_soundOn = true;
+}
+
+void PortSession::stopSound()
+{
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    m_soundOn = false;
+    m_sink.reset();
+}
+
+} // namespace playapi

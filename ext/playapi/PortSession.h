@@ -1,0 +1,191 @@
+#pragma once
+// One open stream or file on a port, with its decode thread. The session reads frames from its source
+// (the stream buffer or the file), decodes them, paces the pictures (playback streams and files) and
+// hands each one to the display callback; it also plays the port's audio and feeds its recording.
+//
+// Threads and locks:
+// - The decode thread alone touches the source, the decoders, the picture pool, the pacer and the
+//   colour tables.
+// - m_mutex guards the request and state fields marked below; API calls take it briefly.
+//   m_cv wakes the decode thread; m_callbackDone tells StopPlay that a display callback has returned.
+// - m_soundMutex guards the sound sink and the sound flag; m_recordMutex guards the recorder. Neither
+//   is held together with m_mutex, and no lock is held while a callback runs.
+// Lifetime: shared between the port table, the decode thread and API calls in progress; the decode
+// thread holds a reference until it ends.
+
+#include "AudioDecoder.h"
+#include "ColorAdjust.h"
+#include "InputQueue.h"
+#include "MediaSource.h"
+#include "Pacer.h"
+#include "Picture.h"
+#include "PlayApi.h"
+#include "PlayClock.h"
+#include "SoundOutput.h"
+#include "StreamRecorder.h"
+#include "VideoDecoder.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace playapi {
+
+struct DisplayTarget {
+    PlayApi_DisplayCallback fn = nullptr;
+    void* user = nullptr;
+};
+struct FileRefTarget {
+    PlayApi_FileRefCallback fn = nullptr;
+    void* user = nullptr;
+};
+struct FileEndTarget {
+    PlayApi_FileEndCallback fn = nullptr;
+    void* user = nullptr;
+};
+
+class PortSession : public std::enable_shared_from_this<PortSession> {
+public:
+    enum class Kind { Stream, File };
+
+    // Bounds of a stream buffer, whatever the caller asks for.
+    static constexpr size_t kMinBufferBytes = 256 * 1024;
+    static constexpr size_t kMaxBufferBytes = 32 * 1024 * 1024;
+
+    static std::shared_ptr<PortSession> createStream(int port, size_t bufferBytes, int mode);
+    // Null (with the reason) when the file cannot be played.
+    static std::shared_ptr<PortSession> createFile(int port, const std::string& path, std::string* error);
+    ~PortSession();
+
+    // Starts the decode thread; called once the session is in the port table.
+    void launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume);
+    // Stops the decode thread and waits for it, finishes a recording and closes the sound (from the
+    // decode thread itself, the thread is left to end on its own).
+    void shutdown();
+
+    Kind kind() const { return m_kind; }
+    int port() const { return m_port; }
+
+    // Streams.
+    InputQueue::Push input(const uint8_t* data, size_t len);
+    int sourceBytes();
+    void resetSource();
+    bool setMode(int mode);
+
+    // Playing.
+    void startPlay();
+    void stopPlay();
+    bool pause(bool on);
+    bool changeSpeed(int delta);
+    bool refresh();
+    bool flush(); // SetPlayPos(-1) on a stream
+    bool seek(double position);
+    float position();
+    bool stepForward();
+    bool stepBack();
+    int bufferValue(int kind);
+    bool resetBuffer(int kind);
+    bool pictureTime(int fields[6]);
+    bool isH265() const { return m_h265.load(); }
+
+    // Callbacks and settings.
+    void setDisplay(DisplayTarget t);
+    void setFileRef(FileRefTarget t);
+    void setFileEnd(FileEndTarget t);
+    void setColor(const ColorSettings& c);
+    ColorSettings color();
+    void setVolume(int volume) { m_volume.store(volume); }
+
+    bool catchPicture(const std::string& path, int type);
+    bool startRecord(const std::string& path, int type);
+    bool stopRecord();
+    void playSound();
+    void stopSound();
+
+private:
+    PortSession(int port, Kind kind);
+    void run();
+    void runOnce(std::unique_lock<std::mutex>& lock);
+    void applyRequests(std::unique_lock<std::mutex>& lock);
+    enum class Step { Progress, NeedMore };
+    Step produce();
+    void takePictures(std::vector<PicturePtr>& pictures);
+    void show(std::unique_lock<std::mutex>& lock, PicturePtr picture, bool repeat);
+    void playAudio(const EncodedFrame& f);
+    bool onDecodeThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+    void finishCollect();
+
+    const int m_port;
+    const Kind m_kind;
+    const Clock& m_clock;
+
+    // Decode thread only.
+    std::unique_ptr<MediaSource> m_source;
+    class StreamSource* m_stream = nullptr; // m_source when a stream
+    VideoDecoder m_video;
+    AudioDecoder m_audio;
+    PicturePool m_pool;
+    ColorAdjust m_colorAdjust;
+    Pacer m_pacer;
+    std::deque<PicturePtr> m_ready; // decoded, waiting to be shown
+    std::vector<int16_t> m_pcm;
+    int m_threadSpeedStep = 0; // copy of m_speedStep for the audio decision
+    // A seek or a step back decodes from a key frame and shows only the wanted picture.
+    enum class Collect { None, FirstFrom, LastBefore };
+    Collect m_collect = Collect::None;
+    int64_t m_collectMs = 0;
+    PicturePtr m_candidate;
+    int64_t m_firstMs = 0; // media time span of a file (set at creation)
+    int64_t m_lastMs = 0;
+
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId{};
+    std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::condition_variable m_callbackDone;
+    // Guarded by m_mutex:
+    InputQueue m_input{kMinBufferBytes, kMinBufferBytes};
+    bool m_stop = false;
+    bool m_started = false;
+    bool m_paused = false;
+    bool m_live = true;
+    int m_speedStep = 0;
+    int m_steps = 0; // pictures to show while paused
+    bool m_stepBack = false;
+    bool m_reanchor = false;
+    bool m_resetSource = false;
+    bool m_resetDecoder = false;
+    bool m_seekRequested = false;
+    double m_seekPosition = 0;
+    bool m_refresh = false;
+    bool m_inCallback = false;
+    bool m_sourceEnded = false;
+    bool m_endReported = false;
+    DisplayTarget m_display;
+    FileEndTarget m_fileEnd;
+    FileRefTarget m_fileRef;
+    ColorSettings m_color;
+    bool m_colorChanged = false;
+    ConstPicturePtr m_shown; // last picture shown
+    int m_readyCount = 0;    // m_ready.size(), readable by API calls
+
+    std::atomic<bool> m_h265{false};
+    std::atomic<int> m_volume{PLAYAPI_VOLUME_MAX};
+
+    std::mutex m_soundMutex;
+    bool m_soundOn = false; // guarded by m_soundMutex
+    std::unique_ptr<SoundSink> m_sink;
+    int m_sinkRate = 0;
+    int m_sinkChannels = 0;
+
+    std::mutex m_recordMutex;
+    std::unique_ptr<StreamRecorder> m_recorder; // guarded by m_recordMutex
+};
+
+} // namespace playapi

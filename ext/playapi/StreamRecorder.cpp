@@ -1,0 +1,240 @@
+#include "StreamRecorder.h"
+
+#include "FileWrite.h"
+#include "Log.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace playapi {
+
+namespace {
+constexpr int kDefaultFps = 25;
+constexpr int kMaxFps = 120;
+
+// SPS/PPS (and VPS) of a key frame, for the container's codec set-up.
+std::vector<uint8_t> extractParameterSets(AVCodecID codec, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> out;
+    AVCodecParameters* par = avcodec_parameters_alloc();
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = codec;
+    BsfPtr bsf = openBsf("extract_extradata", par, {1, 1000});
+    avcodec_parameters_free(&par);
+    if (!bsf)
+        return out;
+    PacketPtr pkt(av_packet_alloc());
+    if (av_new_packet(pkt.get(), static_cast<int>(size)) < 0)
+        return out;
+    std::memcpy(pkt->data, data, size);
+    if (av_bsf_send_packet(bsf.get(), pkt.get()) < 0 || av_bsf_receive_packet(bsf.get(), pkt.get()) < 0)
+        return out;
+    size_t sdSize = 0;
+    const uint8_t* sd = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_NEW_EXTRADATA, &sdSize);
+    if (sd && sdSize)
+        out.assign(sd, sd + sdSize);
+    return out;
+}
+
+std::string isoTime(int64_t ms)
+{
+    const time_t t = static_cast<time_t>(ms / 1000);
+    struct tm tmv;
+    gmtime_r(&t, &tmv);
+    char buf[40];
+    strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tmv);
+    char out[64];
+    snprintf(out, sizeof out, "%s.%06dZ", buf, static_cast<int>(ms % 1000) * 1000);
+    return out;
+}
+} // namespace
+
+StreamRecorder::StreamRecorder(int port, std::string path, Type type)
+    : m_port(port), m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_type(type)
+{
+}
+
+StreamRecorder::~StreamRecorder()
+{
+    finish();
+}
+
+void StreamRecorder::write(const EncodedFrame& f)
+{
+    if (m_ended || !f.video)
+        return;
+    if (!m_started) {
+        if (!f.key)
+            return;
+        if (!begin(f)) {
+            end(false);
+            return;
+        }
+        return;
+    }
+    if (f.codec != m_codec || (f.width && f.height && (f.width != m_width || f.height != m_height))) {
+        logLimited(m_port, LogKind::Record, "the stream changed (%s %dx%d); recording %s ends here",
+                   avcodec_get_name(f.codec), f.width, f.height, m_path.c_str());
+        end(true);
+        return;
+    }
+    if (m_type == Type::Avi && !m_held.empty()) {
+        const int64_t step = f.timeMs - m_heldMs;
+        const int fps = step > 0 ? static_cast<int>(std::lround(1000.0 / step)) : kDefaultFps;
+        if (!openContainer(m_held.data(), m_held.size(), m_heldAbsolute,
+                           std::min(std::max(fps, 1), kMaxFps)) ||
+            !writePacket(m_held.data(), m_held.size(), true, m_heldMs)) {
+            end(false);
+            return;
+        }
+        m_held.clear();
+        m_held.shrink_to_fit();
+    }
+    if (!writePacket(f.data, f.size, f.key, f.timeMs))
+        end(false);
+}
+
+bool StreamRecorder::begin(const EncodedFrame& key)
+{
+    m_started = true;
+    m_codec = key.codec;
+    m_width = key.width;
+    m_height = key.height;
+    m_firstMs = key.timeMs;
+    if (m_type == Type::Raw) {
+        m_raw = std::fopen(m_tmp.c_str(), "wb");
+        if (!m_raw) {
+            logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(), std::strerror(errno));
+            return false;
+        }
+        return writePacket(key.data, key.size, true, key.timeMs);
+    }
+    if (m_type == Type::Avi) {
+        m_held.assign(key.data, key.data + key.size);
+        m_heldMs = key.timeMs;
+        m_heldAbsolute = key.absoluteTime;
+        return true;
+    }
+    return openContainer(key.data, key.size, key.absoluteTime, 0) &&
+           writePacket(key.data, key.size, true, key.timeMs);
+}
+
+bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool absoluteTime, int fps)
+{
+    const std::vector<uint8_t> extradata = extractParameterSets(m_codec, keyData, keySize);
+    if (extradata.empty()) {
+        logLimited(m_port, LogKind::Record, "the key frame carries no parameter sets; cannot record %s",
+                   m_path.c_str());
+        return false;
+    }
+    const char* format = m_type == Type::Mp4 ? "mp4" : "avi";
+    if (avformat_alloc_output_context2(&m_out, nullptr, format, m_tmp.c_str()) < 0 || !m_out)
+        return false;
+    m_stream = avformat_new_stream(m_out, nullptr);
+    if (!m_stream)
+        return false;
+    AVCodecParameters* par = m_stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = m_codec;
+    par->width = m_width;
+    par->height = m_height;
+    par->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!par->extradata)
+        return false;
+    std::memcpy(par->extradata, extradata.data(), extradata.size());
+    par->extradata_size = static_cast<int>(extradata.size());
+    if (m_type == Type::Avi) {
+        m_stream->time_base = {1, fps};
+        m_stream->avg_frame_rate = {fps, 1};
+    } else {
+        m_stream->time_base = {1, 1000};
+        if (absoluteTime)
+            av_dict_set(&m_out->metadata, "creation_time", isoTime(m_firstMs).c_str(), 0);
+    }
+    int err = avio_open(&m_out->pb, m_tmp.c_str(), AVIO_FLAG_WRITE);
+    if (err < 0) {
+        logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(), avErrorText(err).c_str());
+        return false;
+    }
+    err = avformat_write_header(m_out, nullptr);
+    if (err < 0) {
+        logLimited(m_port, LogKind::Record, "cannot start %s: %s", m_path.c_str(), avErrorText(err).c_str());
+        return false;
+    }
+    m_pkt.reset(av_packet_alloc());
+    return true;
+}
+
+bool StreamRecorder::writePacket(const uint8_t* data, size_t size, bool key, int64_t timeMs)
+{
+    if (m_raw) {
+        if (std::fwrite(data, 1, size, m_raw) != size)
+            return false;
+        ++m_frames;
+        return true;
+    }
+    if (!m_out)
+        return false;
+    // Time in the stream's base, never going backwards (a muxer refuses that).
+    int64_t ts = av_rescale_q(timeMs - m_firstMs, {1, 1000}, m_stream->time_base);
+    if (ts <= m_lastTs)
+        ts = m_lastTs + 1;
+    m_lastTs = ts;
+    if (av_new_packet(m_pkt.get(), static_cast<int>(size)) < 0)
+        return false;
+    std::memcpy(m_pkt->data, data, size);
+    m_pkt->pts = m_pkt->dts = ts;
+    m_pkt->stream_index = m_stream->index;
+    if (key)
+        m_pkt->flags |= AV_PKT_FLAG_KEY;
+    const int err = av_write_frame(m_out, m_pkt.get());
+    av_packet_unref(m_pkt.get());
+    if (err < 0) {
+        logLimited(m_port, LogKind::Record, "cannot write %s: %s", m_path.c_str(), avErrorText(err).c_str());
+        return false;
+    }
+    ++m_frames;
+    return true;
+}
+
+void StreamRecorder::end(bool ok)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_type == Type::Avi && !m_held.empty() && ok) {
+        // A recording of one frame: its rate cannot be measured.
+        ok = openContainer(m_held.data(), m_held.size(), m_heldAbsolute, kDefaultFps) &&
+             writePacket(m_held.data(), m_held.size(), true, m_heldMs);
+        m_held.clear();
+    }
+    if (m_raw) {
+        ok = (std::fclose(m_raw) == 0) && ok;
+        m_raw = nullptr;
+    }
+    if (m_out) {
+        if (m_out->pb) {
+            if (ok && m_frames)
+                ok = av_write_trailer(m_out) >= 0;
+            avio_closep(&m_out->pb);
+        }
+        avformat_free_context(m_out);
+        m_out = nullptr;
+    }
+    m_ok = ok && m_frames > 0;
+    if (m_ok && std::rename(m_tmp.c_str(), m_path.c_str()) != 0) {
+        logLimited(m_port, LogKind::Record, "cannot rename to %s: %s", m_path.c_str(), std::strerror(errno));
+        m_ok = false;
+    }
+    if (!m_ok)
+        std::remove(m_tmp.c_str());
+}
+
+bool StreamRecorder::finish()
+{
+    end(true);
+    return m_ok;
+}
+
+} // namespace playapi

@@ -1,0 +1,176 @@
+#include "VideoDecoder.h"
+
+#include "Log.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace playapi {
+
+namespace {
+// Up to D1 one thread decodes in real time with room to spare; above it a second thread halves the
+// latency of a large picture without the frame delay of more threads.
+constexpr int64_t kOneThreadMaxPixels = 720 * 576;
+// A stream that never marks a key frame is decoded anyway after this many frames.
+constexpr int kMaxSkippedWaitingForKey = 250;
+constexpr int64_t kDefaultFrameMs = 40;
+
+void copyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(dst + static_cast<size_t>(r) * dstStride, src + static_cast<size_t>(r) * srcStride,
+                    width);
+}
+} // namespace
+
+bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
+{
+    m_ctx.reset();
+    m_sws.reset();
+    m_codec = AV_CODEC_ID_NONE;
+    const AVCodec* dec = avcodec_find_decoder(codec);
+    if (!dec) {
+        logLimited(m_port, LogKind::Decode, "no decoder for %s", avcodec_get_name(codec));
+        return false;
+    }
+    CodecContextPtr ctx(avcodec_alloc_context3(dec));
+    if (!ctx)
+        return false;
+    const int64_t pixels = static_cast<int64_t>(widthHint) * heightHint;
+    ctx->thread_count = pixels > kOneThreadMaxPixels ? 2 : 1;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    ctx->max_pixels = kMaxPixels;
+    ctx->pkt_timebase = {1, 1000};
+    const int err = avcodec_open2(ctx.get(), dec, nullptr);
+    if (err < 0) {
+        logLimited(m_port, LogKind::Decode, "cannot open the %s decoder: %s", dec->name,
+                   avErrorText(err).c_str());
+        return false;
+    }
+    if (!m_pkt)
+        m_pkt.reset(av_packet_alloc());
+    if (!m_frame)
+        m_frame.reset(av_frame_alloc());
+    m_ctx = std::move(ctx);
+    m_codec = codec;
+    m_needKey = true;
+    m_skipped = 0;
+    m_drained = false;
+    return true;
+}
+
+void VideoDecoder::reset()
+{
+    if (m_ctx)
+        avcodec_flush_buffers(m_ctx.get());
+    m_needKey = true;
+    m_skipped = 0;
+    m_drained = false;
+}
+
+bool VideoDecoder::decode(const EncodedFrame& f, PicturePool& pool, std::vector<PicturePtr>& out)
+{
+    if (f.codec != AV_CODEC_ID_H264 && f.codec != AV_CODEC_ID_HEVC)
+        return false;
+    if (static_cast<int64_t>(f.width) * f.height > kMaxPixels || f.size == 0 || f.size > INT32_MAX / 2) {
+        logLimited(m_port, LogKind::Decode, "refused a video frame of %dx%d, %zu bytes", f.width, f.height,
+                   f.size);
+        return false;
+    }
+    if (f.codec != m_codec || !m_ctx) {
+        if (!open(f.codec, f.width, f.height))
+            return false;
+    }
+    if (m_needKey && !f.key) {
+        if (++m_skipped < kMaxSkippedWaitingForKey)
+            return true;
+        logLimited(m_port, LogKind::Decode, "no key frame in %d frames; decoding anyway", m_skipped);
+    }
+    m_needKey = false;
+    m_skipped = 0;
+    if (m_drained) { // a file played to its end and then sought: the decoder must leave its end state
+        avcodec_flush_buffers(m_ctx.get());
+        m_drained = false;
+    }
+
+    // The packet borrows the frame's bytes; libavcodec copies what it keeps. It needs zeroed padding
+    // after the data, so the bytes go through a padded buffer.
+    if (av_new_packet(m_pkt.get(), static_cast<int>(f.size)) < 0)
+        return false;
+    std::memcpy(m_pkt->data, f.data, f.size);
+    m_pkt->pts = f.hasTime ? f.timeMs : AV_NOPTS_VALUE;
+    if (f.key)
+        m_pkt->flags |= AV_PKT_FLAG_KEY;
+    m_lastAbsolute = f.absoluteTime;
+    int err = avcodec_send_packet(m_ctx.get(), m_pkt.get());
+    if (err == AVERROR(EAGAIN)) { // frame threading: take the pictures out, then give it again
+        receive(pool, out);
+        err = avcodec_send_packet(m_ctx.get(), m_pkt.get());
+    }
+    av_packet_unref(m_pkt.get());
+    if (err < 0) {
+        logLimited(m_port, LogKind::Decode, "damaged %s frame: %s", avcodec_get_name(m_codec),
+                   avErrorText(err).c_str());
+        receive(pool, out);
+        return false;
+    }
+    receive(pool, out);
+    return true;
+}
+
+void VideoDecoder::drain(PicturePool& pool, std::vector<PicturePtr>& out)
+{
+    if (!m_ctx || m_drained)
+        return;
+    avcodec_send_packet(m_ctx.get(), nullptr);
+    receive(pool, out);
+    m_drained = true;
+}
+
+void VideoDecoder::receive(PicturePool& pool, std::vector<PicturePtr>& out)
+{
+    for (;;) {
+        const int err = avcodec_receive_frame(m_ctx.get(), m_frame.get());
+        if (err < 0)
+            return; // EAGAIN, EOF, or an error already logged by the sender
+        if (PicturePtr p = pack(m_frame.get(), pool))
+            out.push_back(std::move(p));
+        av_frame_unref(m_frame.get());
+    }
+}
+
+PicturePtr VideoDecoder::pack(const AVFrame* frame, PicturePool& pool)
+{
+    const int w = frame->width & ~1;
+    const int h = frame->height & ~1;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPixels)
+        return nullptr;
+    PicturePtr p = pool.take(w, h);
+    const auto fmt = static_cast<AVPixelFormat>(frame->format);
+    if (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) {
+        copyPlane(p->y(), w, frame->data[0], frame->linesize[0], w, h);
+        copyPlane(p->u(), w / 2, frame->data[1], frame->linesize[1], w / 2, h / 2);
+        copyPlane(p->v(), w / 2, frame->data[2], frame->linesize[2], w / 2, h / 2);
+    } else {
+        // 10-bit, 4:2:2 and 4:4:4 streams are converted.
+        m_sws.reset(sws_getCachedContext(m_sws.release(), frame->width, frame->height, fmt, w, h,
+                                         AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!m_sws)
+            return nullptr;
+        uint8_t* dst[4] = {p->y(), p->u(), p->v(), nullptr};
+        int dstStride[4] = {w, w / 2, w / 2, 0};
+        sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    }
+    if (frame->pts != AV_NOPTS_VALUE)
+        m_lastMs = frame->pts;
+    else
+        m_lastMs += kDefaultFrameMs;
+    p->timeMs = m_lastMs;
+    p->absoluteTime = m_lastAbsolute;
+    return p;
+}
+
+} // namespace playapi

@@ -1,0 +1,51 @@
+#pragma once
+// H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
+// The decoder is opened for the codec of the first frame and opened again whenever the codec changes
+// (a stream switched between cameras or profiles). It uses one thread up to D1 and two above, and
+// refuses pictures over kMaxPixels. Used only by the port's decode thread.
+
+#include "EncodedFrame.h"
+#include "FfmpegPtr.h"
+#include "Picture.h"
+
+#include <vector>
+
+namespace playapi {
+
+class VideoDecoder {
+public:
+    explicit VideoDecoder(int port) : m_port(port) {}
+
+    // Decodes one access unit and appends the pictures it completes. Non-key frames are skipped while
+    // the decoder waits for a key frame (at the start, after a reset or a loss, after a codec change).
+    // False when the frame was refused (logged).
+    bool decode(const EncodedFrame& f, PicturePool& pool, std::vector<PicturePtr>& out);
+    // End of a file: hands out the pictures still held by the decoder.
+    void drain(PicturePool& pool, std::vector<PicturePtr>& out);
+    // Forgets every reference picture and waits for the next key frame.
+    void reset();
+
+    AVCodecID codec() const { return m_codec; }
+    int threads() const { return m_ctx ? m_ctx->thread_count : 0; }
+    // Frames given since the last key frame wait began that were skipped.
+    int skippedWaitingForKey() const { return m_skipped; }
+
+private:
+    bool open(AVCodecID codec, int widthHint, int heightHint);
+    void receive(PicturePool& pool, std::vector<PicturePtr>& out);
+    PicturePtr pack(const AVFrame* frame, PicturePool& pool);
+
+    int m_port;
+    AVCodecID m_codec = AV_CODEC_ID_NONE;
+    CodecContextPtr m_ctx;
+    PacketPtr m_pkt;
+    FramePtr m_frame;
+    SwsPtr m_sws;
+    bool m_needKey = true;
+    bool m_drained = false;
+    int m_skipped = 0;
+    int64_t m_lastMs = 0;
+    bool m_lastAbsolute = false;
+};
+
+} // namespace playapi

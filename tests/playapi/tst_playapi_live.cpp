@@ -1,0 +1,401 @@
+// Live streams through the exported functions: decoding H.264 and H.265 in the stream frame format to
+// recognisable pictures, codec switches, the bounded buffer, stop semantics, colours and hostile input.
+
+#include "DisplayProbe.h"
+#include "PlayApi.h"
+#include "TestMedia.h"
+
+#include <QtTest>
+
+#include <random>
+#include <thread>
+
+using namespace testmedia;
+
+namespace {
+
+constexpr int kPort = 3;
+constexpr int kLiveBufferBytes = 7680000;
+
+EncodedVideo encodeOrSkip(AVCodecID codec, int w, int h, int count, int gop, int first = 0,
+                          bool chroma444 = false)
+{
+    EncodedVideo v;
+    std::string error;
+    if (!encodePattern(codec, w, h, count, gop, v, &error, first, chroma444))
+        qWarning("%s", error.c_str());
+    return v;
+}
+
+// Feeds bytes in chunks of random size, retrying while the buffer is full.
+void feed(int port, const std::vector<uint8_t>& bytes, unsigned seed = 1, size_t maxChunk = 4000)
+{
+    std::mt19937 rng(seed);
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t n = std::min(bytes.size() - pos, static_cast<size_t>(rng() % maxChunk + 1));
+        if (PlayApi_InputData(port, bytes.data() + pos, static_cast<int>(n), 0))
+            pos += n;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool openLive(int port, DisplayProbe& probe)
+{
+    return PlayApi_OpenStreamEx(port, kLiveBufferBytes, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback,
+                                PLAYAPI_PICTURE_I420, &probe) &&
+           PlayApi_StartPlay(port, nullptr);
+}
+
+void closeLive(int port)
+{
+    PlayApi_StopPlay(port);
+    PlayApi_CloseStream(port);
+}
+
+} // namespace
+
+class TestPlayApiLive : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesTheFrameFormat_data();
+    void decodesTheFrameFormat();
+    void switchesCodecOnOnePort();
+    void bufferIsBoundedAndClosedPortsRefuse();
+    void noDisplayCallbackAfterStopPlay();
+    void portStopsAndClosesFromInsideItsCallback();
+    void hostileInputIsRefusedWithoutCrash_data();
+    void hostileInputIsRefusedWithoutCrash();
+    void coloursChangeThePicture();
+    void refreshShowsTheLastPictureAgain();
+    void lostDataWaitsForTheNextKeyFrame();
+};
+
+void TestPlayApiLive::decodesTheFrameFormat_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("chroma444");
+    QTest::addColumn<int>("shownWidth");
+    QTest::addColumn<int>("shownHeight");
+    QTest::newRow("H.264 D1") << int(AV_CODEC_ID_H264) << 704 << 576 << false << 704 << 576;
+    QTest::newRow("H.265 D1") << int(AV_CODEC_ID_HEVC) << 704 << 576 << false << 704 << 576;
+    QTest::newRow("H.265 CIF") << int(AV_CODEC_ID_HEVC) << 352 << 288 << false << 352 << 288;
+    // 4:4:4 of odd size: converted to I420 and cut to an even size.
+    QTest::newRow("H.264 4:4:4 odd") << int(AV_CODEC_ID_H264) << 353 << 289 << true << 352 << 288;
+}
+
+void TestPlayApiLive::decodesTheFrameFormat()
+{
+    QFETCH(int, codec);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, chroma444);
+    QFETCH(int, shownWidth);
+    QFETCH(int, shownHeight);
+    const int frames = 12;
+    const EncodedVideo video = encodeOrSkip(AVCodecID(codec), width, height, frames, 6, 0, chroma444);
+    QCOMPARE(int(video.frames.size()), frames);
+
+    DisplayProbe probe;
+    QVERIFY(openLive(kPort, probe));
+    feed(kPort, frameStream(video, 1'700'000'000'000ULL, 40));
+    QVERIFY(probe.waitForCount(frames));
+    QCOMPARE(PlayApi_GetH265(kPort), codec == AV_CODEC_ID_HEVC);
+    closeLive(kPort);
+
+    const auto pics = probe.pictures();
+    QCOMPARE(int(pics.size()), frames);
+    for (int i = 0; i < frames; ++i) {
+        const ShownPicture& p = pics[size_t(i)];
+        QCOMPARE(p.width, shownWidth);
+        QCOMPARE(p.height, shownHeight);
+        QCOMPARE(p.size, shownWidth * shownHeight * 3 / 2);
+        QCOMPARE(p.frameType, int(PLAYAPI_PICTURE_I420));
+        QCOMPARE(p.timeSec, int((1'700'000'000'000LL + i * 40) / 1000));
+        QVERIFY2(p.reading.bars && p.reading.chroma, p.reading.why.c_str());
+        QCOMPARE(p.reading.index, i);
+    }
+}
+
+void TestPlayApiLive::switchesCodecOnOnePort()
+{
+    const EncodedVideo h264 = encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 8, 4, 0);
+    const EncodedVideo h265 = encodeOrSkip(AV_CODEC_ID_HEVC, 640, 360, 8, 4, 100);
+    const EncodedVideo back = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 8, 4, 200);
+    std::vector<uint8_t> stream = frameStream(h264, 1000, 40);
+    const auto second = frameStream(h265, 2000, 40);
+    const auto third = frameStream(back, 3000, 40);
+    stream.insert(stream.end(), second.begin(), second.end());
+
+    DisplayProbe probe;
+    QVERIFY(openLive(kPort, probe));
+    feed(kPort, stream);
+    QVERIFY(probe.waitForCount(16));
+    QVERIFY(PlayApi_GetH265(kPort));
+    feed(kPort, third);
+    QVERIFY(probe.waitForCount(24));
+    QVERIFY(!PlayApi_GetH265(kPort));
+    closeLive(kPort);
+
+    const auto pics = probe.pictures();
+    QCOMPARE(int(pics.size()), 24);
+    for (int i = 0; i < 24; ++i) {
+        const ShownPicture& p = pics[size_t(i)];
+        const int expectedWidth = i < 8 ? 352 : i < 16 ? 640 : 176;
+        QCOMPARE(p.width, expectedWidth);
+        QVERIFY2(p.reading.bars, p.reading.why.c_str());
+        QCOMPARE(p.reading.index, (i / 8) * 100 + i % 8);
+    }
+}
+
+void TestPlayApiLive::bufferIsBoundedAndClosedPortsRefuse()
+{
+    std::vector<uint8_t> block(64 * 1024, 0x11);
+    QVERIFY(!PlayApi_InputData(kPort, block.data(), int(block.size()), 0)); // closed
+    QVERIFY(!PlayApi_InputData(-1, block.data(), 10, 0));
+    QVERIFY(!PlayApi_InputData(PLAYAPI_MAX_PORT + 1, block.data(), 10, 0));
+
+    DisplayProbe probe;
+    // The smallest buffer; nothing is decoded before StartPlay, so it fills up.
+    QVERIFY(PlayApi_OpenStreamEx(kPort, 1, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback, PLAYAPI_PICTURE_I420,
+                                 &probe));
+    QVERIFY(
+        !PlayApi_OpenStreamEx(kPort, 1, PLAYAPI_STREAM_LIVE, nullptr, PLAYAPI_PICTURE_I420, nullptr)); // open
+    int accepted = 0;
+    while (PlayApi_InputData(kPort, block.data(), int(block.size()), 0))
+        ++accepted;
+    QCOMPARE(accepted, 4); // 256 KiB
+    QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), 4 * 64 * 1024);
+    QCOMPARE(PlayApi_GetBufferValue(kPort, PLAYAPI_BUF_VIDEO_SOURCE), 4 * 64 * 1024);
+    QVERIFY(!PlayApi_InputData(kPort, nullptr, 10, 0));
+    QVERIFY(!PlayApi_InputData(kPort, block.data(), 0, 0));
+    QVERIFY(!PlayApi_InputData(kPort, block.data(), -5, 0));
+    QVERIFY(PlayApi_ResetSourceBuffer(kPort));
+    QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
+    std::vector<uint8_t> huge(300 * 1024, 0);
+    QVERIFY(!PlayApi_InputData(kPort, huge.data(), int(huge.size()), 0)); // larger than the buffer
+    QVERIFY(PlayApi_InputData(kPort, block.data(), int(block.size()), 0));
+    QVERIFY(PlayApi_CloseStream(kPort));
+    QVERIFY(!PlayApi_InputData(kPort, block.data(), int(block.size()), 0));
+    QVERIFY(!PlayApi_CloseStream(kPort));
+    QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), -1);
+}
+
+void TestPlayApiLive::noDisplayCallbackAfterStopPlay()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 60, 10);
+    DisplayProbe probe;
+    probe.inside = [](const ShownPicture&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    QVERIFY(openLive(kPort, probe));
+    const auto bytes = frameStream(video, 0, 40);
+    std::thread feeder([&] { feed(kPort, bytes); });
+    QVERIFY(probe.waitForCount(3));
+    QVERIFY(PlayApi_StopPlay(kPort));
+    QVERIFY(!probe.inCallback());
+    const size_t atStop = probe.count();
+    feeder.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCOMPARE(probe.count(), atStop);
+    QVERIFY(PlayApi_CloseStream(kPort));
+}
+
+void TestPlayApiLive::portStopsAndClosesFromInsideItsCallback()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 10, 5);
+    DisplayProbe probe;
+    std::atomic<bool> closed{false};
+    probe.inside = [&](const ShownPicture& p) {
+        if (!closed.exchange(true)) {
+            PlayApi_StopPlay(p.port);
+            PlayApi_CloseStream(p.port);
+        }
+    };
+    QVERIFY(openLive(kPort, probe));
+    feed(kPort, frameStream(video, 0, 40));
+    QTRY_VERIFY(closed.load());
+    QTRY_VERIFY(!PlayApi_InputData(kPort, video.frames[0].data(), 10, 0));
+    QCOMPARE(probe.count(), size_t(1));
+
+    // The port is free again at once.
+    DisplayProbe second;
+    QVERIFY(openLive(kPort, second));
+    feed(kPort, frameStream(video, 0, 40));
+    QVERIFY(second.waitForCount(10));
+    closeLive(kPort);
+}
+
+void TestPlayApiLive::hostileInputIsRefusedWithoutCrash_data()
+{
+    QTest::addColumn<QByteArray>("hostile");
+    std::mt19937 rng(7);
+    QByteArray garbage(200000, 0);
+    for (char& c : garbage)
+        c = char(rng());
+    QTest::newRow("random bytes") << garbage;
+
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 4, 2);
+    std::vector<uint8_t> stream = frameStream(video, 0, 40);
+    QTest::newRow("truncated frame") << QByteArray(reinterpret_cast<const char*>(stream.data()),
+                                                   int(stream.size() / 2));
+
+    auto headerOnly = [](mediaframe::MediaCodec codec, uint16_t w, uint16_t h, uint32_t payload,
+                         uint32_t rate, uint8_t channels, const std::vector<uint8_t>& bytes) {
+        mediaframe::FrameHeader hd;
+        hd.codec = codec;
+        hd.keyFrame = true;
+        hd.width = w;
+        hd.height = h;
+        hd.sampleRate = rate;
+        hd.channels = channels;
+        hd.payloadLen = payload;
+        uint8_t raw[mediaframe::kHeaderSize];
+        mediaframe::writeHeader(hd, raw);
+        QByteArray out(reinterpret_cast<const char*>(raw), int(sizeof raw));
+        out.append(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        return out;
+    };
+    std::vector<uint8_t> noise(5000);
+    for (auto& b : noise)
+        b = uint8_t(rng());
+    QTest::newRow("absurd size, garbage payload")
+        << headerOnly(mediaframe::MediaCodec::H264, 8192, 8192, uint32_t(noise.size()), 0, 0, noise);
+    QTest::newRow("H.265 garbage payload")
+        << headerOnly(mediaframe::MediaCodec::H265, 1920, 1080, uint32_t(noise.size()), 0, 0, noise);
+    QTest::newRow("payload beyond the limit") << headerOnly(
+        mediaframe::MediaCodec::H264, 640, 480, mediaframe::kMaxVideoPayloadBytes + 1, 0, 0, noise);
+    QTest::newRow("audio of absurd rate") << headerOnly(mediaframe::MediaCodec::G711A, 0, 0, 100, 999999999,
+                                                        9, std::vector<uint8_t>(100, 0xD5));
+    // A valid small header whose payload is a real key frame of another size than it claims.
+    std::vector<uint8_t> lying;
+    appendVideo(lying, video, 0, 0);
+    lying[8] = 0xFF; // width 0x..FF
+    QTest::newRow("wrong announced size")
+        << QByteArray(reinterpret_cast<const char*>(lying.data()), int(lying.size()));
+}
+
+void TestPlayApiLive::hostileInputIsRefusedWithoutCrash()
+{
+    QFETCH(QByteArray, hostile);
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 6, 3, 40);
+    DisplayProbe probe;
+    QVERIFY(openLive(kPort, probe));
+    feed(kPort, std::vector<uint8_t>(hostile.begin(), hostile.end()), 3, 70000);
+    // Whatever came before, a good stream that follows is decoded, from its first key frame on.
+    std::vector<uint8_t> good = frameStream(video, 5000, 40);
+    feed(kPort, good);
+    QVERIFY(probe.waitForCount(1));
+    QTRY_VERIFY(probe.last().reading.index == 45);
+    for (const ShownPicture& p : probe.pictures())
+        QVERIFY(p.width > 0 && p.height > 0 && p.size == p.width * p.height * 3 / 2);
+    closeLive(kPort);
+}
+
+void TestPlayApiLive::coloursChangeThePicture()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 30, 30);
+    DisplayProbe probe;
+    probe.keepData = true;
+    int b = 0, c = 0, s = 0, h = 0;
+    QVERIFY(!PlayApi_GetColor(kPort, 0, &b, &c, &s, &h)); // closed
+    QVERIFY(openLive(kPort, probe));
+    QVERIFY(PlayApi_GetColor(kPort, 0, &b, &c, &s, &h));
+    QCOMPARE(QList<int>({b, c, s, h}), QList<int>({64, 64, 64, 64}));
+    QVERIFY(!PlayApi_SetColor(kPort, 0, 129, 64, 64, 64));
+    QVERIFY(!PlayApi_SetColor(kPort, 0, 64, -1, 64, 64));
+    QVERIFY(!PlayApi_SetColor(kPort, 1, 64, 64, 64, 64));
+
+    // Frames 0..9 neutral; then no colour at all, then brighter.
+    std::vector<uint8_t> part;
+    for (int i = 0; i < 10; ++i)
+        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
+    feed(kPort, part);
+    QVERIFY(probe.waitForCount(10));
+    QVERIFY(PlayApi_SetColor(kPort, 0, 64, 64, 0, 64));
+    part.clear();
+    for (int i = 10; i < 20; ++i)
+        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
+    feed(kPort, part);
+    QVERIFY(probe.waitForCount(20));
+    QVERIFY(PlayApi_SetColor(kPort, 0, 96, 64, 64, 64));
+    QVERIFY(PlayApi_GetColor(kPort, 0, &b, &c, &s, &h));
+    QCOMPARE(QList<int>({b, c, s, h}), QList<int>({96, 64, 64, 64}));
+    part.clear();
+    for (int i = 20; i < 30; ++i)
+        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
+    feed(kPort, part);
+    QVERIFY(probe.waitForCount(30));
+    closeLive(kPort);
+
+    const auto pics = probe.pictures();
+    const ShownPicture& neutral = pics[5];
+    const ShownPicture& grey = pics[15];
+    const ShownPicture& bright = pics[25];
+    QVERIFY(neutral.reading.chroma);
+    const size_t ySize = size_t(352 * 288);
+    for (size_t i = ySize; i < grey.data.size(); i += 97)
+        QCOMPARE(int(grey.data[i]), 128); // saturation 0: no colour left
+    QVERIFY(bright.reading.chroma);
+    // Brightness 96 adds 64 to luma: the darkest bar moves from 16 to 80.
+    const int x = 352 / 16, y = 200;
+    QVERIFY(qAbs(int(neutral.data[size_t(y * 352 + x)]) - 16) < 8);
+    QVERIFY(qAbs(int(bright.data[size_t(y * 352 + x)]) - 80) < 8);
+
+    // A new open starts neutral.
+    QVERIFY(openLive(kPort, probe));
+    QVERIFY(PlayApi_GetColor(kPort, 0, &b, &c, &s, &h));
+    QCOMPARE(b, 64);
+    closeLive(kPort);
+}
+
+void TestPlayApiLive::refreshShowsTheLastPictureAgain()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H265, 176, 144, 3, 3, 7);
+    DisplayProbe probe;
+    QVERIFY(!PlayApi_RefreshPlay(kPort));
+    QVERIFY(openLive(kPort, probe));
+    feed(kPort, frameStream(video, 0, 40));
+    QVERIFY(probe.waitForCount(3));
+    QVERIFY(PlayApi_RefreshPlay(kPort));
+    QVERIFY(probe.waitForCount(4));
+    QCOMPARE(probe.last().reading.index, 9);
+    closeLive(kPort);
+}
+
+void TestPlayApiLive::lostDataWaitsForTheNextKeyFrame()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 20, 10, 0);
+    DisplayProbe probe;
+    // Not started: the smallest buffer fills; a refused block that is never offered again is lost.
+    QVERIFY(PlayApi_OpenStreamEx(kPort, 1, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback, PLAYAPI_PICTURE_I420,
+                                 &probe));
+    std::vector<uint8_t> first;
+    for (int i = 0; i < 3; ++i)
+        appendVideo(first, video, size_t(i), uint64_t(i) * 40);
+    QVERIFY(PlayApi_InputData(kPort, first.data(), int(first.size()), 0));
+    std::vector<uint8_t> filler(256 * 1024 - first.size(), 0);
+    QVERIFY(PlayApi_InputData(kPort, filler.data(), int(filler.size()), 0));
+    std::vector<uint8_t> lost;
+    for (int i = 3; i < 5; ++i)
+        appendVideo(lost, video, size_t(i), uint64_t(i) * 40);
+    QVERIFY(!PlayApi_InputData(kPort, lost.data(), int(lost.size()), 0)); // full: frames 3 and 4 are lost
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    QVERIFY(probe.waitForCount(3));
+    std::vector<uint8_t> rest;
+    for (int i = 5; i < 20; ++i)
+        appendVideo(rest, video, size_t(i), uint64_t(i) * 40);
+    feed(kPort, rest);
+    QVERIFY(probe.waitForCount(13));
+    closeLive(kPort);
+    // Frames 5..9 depend on the lost ones: the port waits for key frame 10.
+    const auto pics = probe.pictures();
+    QCOMPARE(int(pics.size()), 13);
+    QCOMPARE(pics[2].reading.index, 2);
+    QCOMPARE(pics[3].reading.index, 10);
+}
+
+QTEST_GUILESS_MAIN(TestPlayApiLive)
+#include "tst_playapi_live.moc"
