@@ -51,6 +51,12 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
         f->m_durationMs = av_rescale_q(vs->duration, vs->time_base, {1, 1000});
     else if (raw->duration > 0)
         f->m_durationMs = av_rescale(raw->duration, 1000, AV_TIME_BASE);
+    // The duration runs to the end of the last picture; positions count to its start.
+    if (vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0) {
+        const int64_t frameMs = av_rescale(1000, vs->avg_frame_rate.den, vs->avg_frame_rate.num);
+        if (f->m_durationMs > frameMs)
+            f->m_durationMs -= frameMs;
+    }
 
     if (const AVDictionaryEntry* e = av_dict_get(raw->metadata, "creation_time", nullptr, 0)) {
         int64_t us = 0;
@@ -132,7 +138,10 @@ MediaSource::Result ContainerFile::next(EncodedFrame& out)
 bool ContainerFile::seekToMs(int64_t timeMs)
 {
     const AVStream* vs = m_fmt->streams[m_video];
-    const int64_t ts = m_videoStart + av_rescale_q(timeMs - m_baseMs, {1, 1000}, vs->time_base);
+    // Rounded down: the key frame found must not lie after the wanted time.
+    const int64_t ts =
+        m_videoStart + av_rescale_q_rnd(timeMs - m_baseMs, {1, 1000}, vs->time_base,
+                                        static_cast<AVRounding>(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
     int err = av_seek_frame(m_fmt.get(), m_video, ts, AVSEEK_FLAG_BACKWARD);
     if (err < 0) // raw elementary streams: fall back to a seek by bytes
         err = av_seek_frame(m_fmt.get(), m_video, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);

@@ -156,7 +156,7 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
         if (!stepping && !m_live) {
             const int64_t now = m_clock.nowUs();
             if (m_reanchor) {
-                m_pacer.reanchor(now);
+                m_pacer.reanchor(m_reanchorUs);
                 m_reanchor = false;
             }
             m_pacer.setSpeedStep(m_speedStep);
@@ -172,6 +172,7 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
         if (stepping) {
             --m_steps;
             m_reanchor = true;
+            m_reanchorUs = m_clock.nowUs();
         }
         show(lock, std::move(picture), false);
         return;
@@ -199,6 +200,8 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
 
     lock.unlock();
     const Step step = produce();
+    if (m_stream)
+        m_parserBytes.store(m_stream->bufferedBytes());
     lock.lock();
     m_readyCount = static_cast<int>(m_ready.size());
     if (step == Step::NeedMore && m_input.empty() && !m_stop && !m_resetSource && !m_resetDecoder &&
@@ -231,8 +234,10 @@ void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
 
     if (colorChanged)
         m_colorAdjust.configure(color);
-    if (resetSource && m_stream)
+    if (resetSource && m_stream) {
         m_stream->reset();
+        m_parserBytes.store(0);
+    }
     if (resetSource || resetDecoder || seek || back) {
         m_video.reset();
         m_pacer.reset();
@@ -403,7 +408,7 @@ InputQueue::Push PortSession::input(const uint8_t* data, size_t len)
 int PortSession::sourceBytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_input.bytes());
+    return static_cast<int>(m_input.bytes() + m_parserBytes.load());
 }
 
 void PortSession::resetSource()
@@ -425,6 +430,7 @@ bool PortSession::setMode(int mode)
         if (m_kind == Kind::Stream)
             m_live = mode == PLAYAPI_STREAM_LIVE;
         m_reanchor = true;
+        m_reanchorUs = m_clock.nowUs();
     }
     m_cv.notify_all();
     return true;
@@ -436,6 +442,7 @@ void PortSession::startPlay()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_started = true;
         m_reanchor = true;
+        m_reanchorUs = m_clock.nowUs();
     }
     m_cv.notify_all();
 }
@@ -457,6 +464,7 @@ bool PortSession::pause(bool on)
         if (!on) {
             m_steps = 0;
             m_reanchor = true;
+            m_reanchorUs = m_clock.nowUs();
         }
     }
     m_cv.notify_all();
@@ -474,6 +482,7 @@ bool PortSession::changeSpeed(int delta)
             return false;
         m_speedStep = step;
         m_reanchor = true;
+        m_reanchorUs = m_clock.nowUs();
     }
     m_cv.notify_all();
     return true;

@@ -159,6 +159,7 @@ private:
     int m_steps = 0; // pictures to show while paused
     bool m_stepBack = false;
     bool m_reanchor = false;
+    int64_t m_reanchorUs = 0; // clock time of the resume or speed change that asked for it
     bool m_resetSource = false;
     bool m_resetDecoder = false;
     bool m_seekRequested = false;
@@ -176,6 +177,7 @@ private:
     int m_readyCount = 0;    // m_ready.size(), readable by API calls
 
     std::atomic<bool> m_h265{false};
+    std::atomic<size_t> m_parserBytes{0}; // stream bytes taken from the queue but not yet decoded
     std::atomic<int> m_volume{PLAYAPI_VOLUME_MAX};
 
     std::mutex m_soundMutex;

@@ -57,6 +57,7 @@ RawFrameFile::~RawFrameFile()
 bool RawFrameFile::buildIndex(std::string* error)
 {
     uint64_t offset = 0;
+    bool damaged = false;
     uint8_t hdr[kHeaderSize];
     std::vector<uint8_t> scan;
     bool haveTime = false;
@@ -97,6 +98,7 @@ bool RawFrameFile::buildIndex(std::string* error)
             }
             m_skipped += pos - offset;
             offset = pos;
+            damaged = true;
             continue;
         }
         if (offset + kHeaderSize + h.payloadLen > m_size) {
@@ -107,7 +109,8 @@ bool RawFrameFile::buildIndex(std::string* error)
             *error = "too many frames";
             return false;
         }
-        m_index.push_back({offset, h});
+        m_index.push_back({offset, h, damaged});
+        damaged = false;
         if (mediaframe::isVideo(h.codec)) {
             const int64_t t = static_cast<int64_t>(h.timeMs);
             if (!haveTime) {
@@ -130,6 +133,11 @@ MediaSource::Result RawFrameFile::next(EncodedFrame& out)
 {
     if (m_next >= m_index.size())
         return Result::End;
+    if (m_index[m_next].afterDamage && !m_gapReported) {
+        m_gapReported = true;
+        return Result::Discontinuity;
+    }
+    m_gapReported = false;
     const Entry& e = m_index[m_next++];
     m_payload.resize(e.header.payloadLen);
     if (e.header.payloadLen && !readAt(m_file, e.offset + kHeaderSize, m_payload.data(), e.header.payloadLen))
@@ -156,6 +164,7 @@ bool RawFrameFile::seekToMs(int64_t timeMs)
     if (best == m_index.size())
         best = 0;
     m_next = best;
+    m_gapReported = true; // a seek lands on a key frame: nothing is missing before it
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A file in the stream frame format: our raw recordings and the streams downloaded from devices.
 // Opening indexes every frame (offset, time, key flag), so positions and seeks are exact. Damage inside
-// the file is skipped up to the next valid frame; a truncated last frame (a download cut short) ends the
-// file there. Used only by the port's decode thread after opening.
+// the file is skipped up to the next valid frame, which comes as a discontinuity; a truncated last frame (a
+// download cut short) ends the file there. Used only by the port's decode thread after opening.
 
 #include "MediaFrame.h"
 #include "MediaSource.h"
@@ -19,6 +19,7 @@ public:
     struct Entry {
         uint64_t offset = 0; // of the header
         mediaframe::FrameHeader header;
+        bool afterDamage = false; // bytes before it were skipped: frames may be missing
     };
 
     // Null (with a reason in *error) when the file cannot be read or holds no video frame.
@@ -45,6 +46,7 @@ private:
     uint64_t m_size = 0;
     std::vector<Entry> m_index;
     size_t m_next = 0;
+    bool m_gapReported = false; // the discontinuity before m_next was handed out
     std::vector<uint8_t> m_payload;
     int64_t m_firstMs = 0;
     int64_t m_lastMs = 0;

@@ -59,6 +59,14 @@ void StreamSource::reset()
     m_mode = Mode::Unknown;
 }
 
+size_t StreamSource::bufferedBytes() const
+{
+    size_t talk = 0;
+    for (size_t i = m_talkNext; i < m_talk.size(); ++i)
+        talk += m_talk[i].size;
+    return m_parser.bufferedBytes() + talk;
+}
+
 MediaSource::Result StreamSource::next(EncodedFrame& out)
 {
     for (;;) {

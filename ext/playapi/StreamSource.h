@@ -25,6 +25,8 @@ public:
     Result next(EncodedFrame& out) override;
     // Forgets partial data (after the stream buffer was emptied on purpose).
     void reset();
+    // Bytes taken from the queue that are not decoded yet.
+    size_t bufferedBytes() const;
 
 private:
     enum class Mode { Unknown, Frames, Talk };

@@ -101,6 +101,7 @@ void TestPlayApiLive::decodesTheFrameFormat()
     QCOMPARE(int(video.frames.size()), frames);
 
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     QVERIFY(openLive(kPort, probe));
     feed(kPort, frameStream(video, 1'700'000'000'000ULL, 40));
     QVERIFY(probe.waitForCount(frames));
@@ -132,6 +133,7 @@ void TestPlayApiLive::switchesCodecOnOnePort()
     stream.insert(stream.end(), second.begin(), second.end());
 
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     QVERIFY(openLive(kPort, probe));
     feed(kPort, stream);
     QVERIFY(probe.waitForCount(16));
@@ -160,6 +162,7 @@ void TestPlayApiLive::bufferIsBoundedAndClosedPortsRefuse()
     QVERIFY(!PlayApi_InputData(PLAYAPI_MAX_PORT + 1, block.data(), 10, 0));
 
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     // The smallest buffer; nothing is decoded before StartPlay, so it fills up.
     QVERIFY(PlayApi_OpenStreamEx(kPort, 1, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback, PLAYAPI_PICTURE_I420,
                                  &probe));
@@ -190,6 +193,7 @@ void TestPlayApiLive::noDisplayCallbackAfterStopPlay()
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 60, 10);
     DisplayProbe probe;
     probe.inside = [](const ShownPicture&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    PortGuard guardProbe{kPort};
     QVERIFY(openLive(kPort, probe));
     const auto bytes = frameStream(video, 0, 40);
     std::thread feeder([&] { feed(kPort, bytes); });
@@ -208,6 +212,7 @@ void TestPlayApiLive::portStopsAndClosesFromInsideItsCallback()
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 10, 5);
     DisplayProbe probe;
     std::atomic<bool> closed{false};
+    PortGuard guardProbe{kPort};
     probe.inside = [&](const ShownPicture& p) {
         if (!closed.exchange(true)) {
             PlayApi_StopPlay(p.port);
@@ -222,6 +227,7 @@ void TestPlayApiLive::portStopsAndClosesFromInsideItsCallback()
 
     // The port is free again at once.
     DisplayProbe second;
+    PortGuard guardSecond{kPort};
     QVERIFY(openLive(kPort, second));
     feed(kPort, frameStream(video, 0, 40));
     QVERIFY(second.waitForCount(10));
@@ -282,6 +288,7 @@ void TestPlayApiLive::hostileInputIsRefusedWithoutCrash()
     QFETCH(QByteArray, hostile);
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 6, 3, 40);
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     QVERIFY(openLive(kPort, probe));
     feed(kPort, std::vector<uint8_t>(hostile.begin(), hostile.end()), 3, 70000);
     // Whatever came before, a good stream that follows is decoded, from its first key frame on.
@@ -299,6 +306,7 @@ void TestPlayApiLive::coloursChangeThePicture()
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 30, 30);
     DisplayProbe probe;
     probe.keepData = true;
+    PortGuard guardProbe{kPort};
     int b = 0, c = 0, s = 0, h = 0;
     QVERIFY(!PlayApi_GetColor(kPort, 0, &b, &c, &s, &h)); // closed
     QVERIFY(openLive(kPort, probe));
@@ -355,6 +363,7 @@ void TestPlayApiLive::refreshShowsTheLastPictureAgain()
 {
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H265, 176, 144, 3, 3, 7);
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     QVERIFY(!PlayApi_RefreshPlay(kPort));
     QVERIFY(openLive(kPort, probe));
     feed(kPort, frameStream(video, 0, 40));
@@ -369,6 +378,7 @@ void TestPlayApiLive::lostDataWaitsForTheNextKeyFrame()
 {
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 20, 10, 0);
     DisplayProbe probe;
+    PortGuard guardProbe{kPort};
     // Not started: the smallest buffer fills; a refused block that is never offered again is lost.
     QVERIFY(PlayApi_OpenStreamEx(kPort, 1, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback, PLAYAPI_PICTURE_I420,
                                  &probe));

@@ -1,6 +1,7 @@
 #pragma once
 // Collects what a port's display callback delivers, for tests and the benchmark.
 
+#include "PlayApi.h"
 #include "TestMedia.h"
 
 #include <atomic>
@@ -92,4 +93,18 @@ private:
     std::atomic<bool> m_inCallback{false};
 };
 
+// Closes a port when a test leaves its scope, early or not. Declared after the probes the port calls,
+// so the port is closed before they are destroyed.
+struct PortGuard {
+    int port;
+    ~PortGuard();
+};
+
 } // namespace testmedia
+
+inline testmedia::PortGuard::~PortGuard()
+{
+    PlayApi_StopPlay(port);
+    PlayApi_CloseStream(port);
+    PlayApi_CloseFile(port);
+}
