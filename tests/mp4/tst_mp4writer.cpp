@@ -1,0 +1,469 @@
+// Drives libMP4.so as its outside caller does (dlopen, four functions by name) with H.264/H.265 clips
+// and A-law audio made by libavcodec, and checks the files with ffprobe and ffmpeg.
+#include "MP4.h"
+#include "StreamFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <thread>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace mp4test;
+
+namespace {
+
+struct Mp4Lib {
+    void* lib = nullptr;
+    StartMP4Fn start = nullptr;
+    WriteMP4Fn write = nullptr;
+    WriteFrameFn writeFrame = nullptr;
+    CloseMP4Fn close = nullptr;
+};
+
+struct Probe {
+    QString formatName;
+    QJsonObject video;
+    QJsonObject audio;
+    QList<QJsonObject> videoPackets;
+    QList<QJsonObject> audioPackets;
+    bool ok = false;
+};
+
+Probe probe(const QString& path)
+{
+    Probe p;
+    std::string out, err;
+    const int rc = RunCommand({"ffprobe", "-v", "error", "-print_format", "json", "-show_format",
+                               "-show_streams", "-show_packets", path.toStdString()},
+                              &out, &err);
+    if (rc != 0)
+        return p;
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    p.formatName = root["format"].toObject()["format_name"].toString();
+    int videoIndex = -1, audioIndex = -1;
+    for (const QJsonValue& s : root["streams"].toArray()) {
+        const QJsonObject o = s.toObject();
+        if (o["codec_type"] == "video") {
+            p.video = o;
+            videoIndex = o["index"].toInt();
+        } else if (o["codec_type"] == "audio") {
+            p.audio = o;
+            audioIndex = o["index"].toInt();
+        }
+    }
+    for (const QJsonValue& v : root["packets"].toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o["stream_index"].toInt() == videoIndex)
+            p.videoPackets << o;
+        else if (o["stream_index"].toInt() == audioIndex)
+            p.audioPackets << o;
+    }
+    p.ok = true;
+    return p;
+}
+
+// ffmpeg decodes the whole file and says nothing.
+QString decodeErrors(const QString& path)
+{
+    std::string out, err;
+    const int rc = RunCommand(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", path.toStdString(), "-f", "null", "-"}, &out, &err);
+    if (rc != 0 && err.empty())
+        return QStringLiteral("ffmpeg exit %1").arg(rc);
+    return QString::fromStdString(err);
+}
+
+// "1/12800" -> 12800 (the muxer's time bases are 1/n).
+qint64 timeBaseDen(const QJsonObject& stream)
+{
+    const QStringList parts = stream["time_base"].toString().split('/');
+    return parts.size() == 2 && parts[0] == "1" ? parts[1].toLongLong() : -1;
+}
+
+} // namespace
+
+class TstMp4Writer : public QObject {
+    Q_OBJECT
+
+    Mp4Lib m;
+    QTemporaryDir dir;
+    EncodedVideo h264;
+    EncodedVideo h265;
+    std::vector<uint8_t> alaw; // 2 s of tone
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Writes the clip and 2 s of audio through WriteFrame in the order BuildStream() puts them: before
+    // video frame i, every audio block that starts at or before i * 40 ms; the rest at the end.
+    void writeRecords(void* h, const EncodedVideo& v, int rateCode, int audioBlock, bool pcm16 = false)
+    {
+        const std::vector<int16_t> tone = MakeTone(16000);
+        const std::vector<uint8_t> pcm(reinterpret_cast<const uint8_t*>(tone.data()),
+                                       reinterpret_cast<const uint8_t*>(tone.data() + tone.size()));
+        const std::vector<uint8_t>& audio = pcm16 ? pcm : alaw;
+        const size_t bytesPerMs = pcm16 ? 16 : 8;
+        size_t audioAt = 0;
+        for (size_t i = 0; i < v.frames.size(); ++i) {
+            while (audioAt < audio.size() && audioAt / bytesPerMs <= i * 40) {
+                const int n = int(std::min(size_t(audioBlock), audio.size() - audioAt));
+                OwnedFrame a = AudioRecord(audio.data() + audioAt, n, pcm16);
+                QVERIFY(m.writeFrame(h, a.get()) >= 0);
+                audioAt += size_t(n);
+            }
+            OwnedFrame f = VideoRecord(v.frames[i], v.key[i], v.hevc, v.width, v.height, rateCode);
+            QCOMPARE(m.writeFrame(h, f.get()), 0);
+        }
+        for (; audioAt < audio.size(); audioAt += size_t(audioBlock)) {
+            const int n = int(std::min(size_t(audioBlock), audio.size() - audioAt));
+            OwnedFrame a = AudioRecord(audio.data() + audioAt, n, pcm16);
+            QVERIFY(m.writeFrame(h, a.get()) >= 0);
+        }
+    }
+
+    void checkVideoPts(const Probe& p, int rateNum, int rateDen)
+    {
+        // Each packet one frame later: step / den == rateDen / rateNum seconds.
+        const qint64 den = timeBaseDen(p.video);
+        QVERIFY(den > 0);
+        QVERIFY(p.videoPackets.size() > 2);
+        QCOMPARE(p.videoPackets[0]["pts"].toInteger(), 0);
+        for (int i = 1; i < p.videoPackets.size(); ++i) {
+            const qint64 step =
+                p.videoPackets[i]["pts"].toInteger() - p.videoPackets[i - 1]["pts"].toInteger();
+            QCOMPARE(step * rateNum, qint64(rateDen) * den);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        QVERIFY(dir.isValid());
+        m.lib = dlopen(ZORVIK_BIN_DIR "/libMP4.so", RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(m.lib, dlerror());
+        m.start = reinterpret_cast<StartMP4Fn>(dlsym(m.lib, "StartMP4"));
+        m.write = reinterpret_cast<WriteMP4Fn>(dlsym(m.lib, "WriteMP4"));
+        m.writeFrame = reinterpret_cast<WriteFrameFn>(dlsym(m.lib, "WriteFrame"));
+        m.close = reinterpret_cast<CloseMP4Fn>(dlsym(m.lib, "CloseMP4"));
+        QVERIFY(m.start && m.write && m.writeFrame && m.close);
+        // Nothing but the four functions leaves the library.
+        QVERIFY(!dlsym(m.lib, "_ZN10CMp4Writer5StartEPKc"));
+
+        std::string err;
+        QVERIFY2(EncodeVideo(false, 320, 240, 25, 50, 25, &h264, &err), err.c_str());
+        QVERIFY2(EncodeVideo(true, 320, 240, 25, 50, 25, &h265, &err), err.c_str());
+        QVERIFY(h264.key[0] && h265.key[0]);
+        alaw = ToALaw(MakeTone(16000));
+        QCOMPARE(alaw.size(), size_t(16000));
+    }
+
+    // Runs first, before anything made the packet pool: many writers set it up at once.
+    void concurrentStartsShareOnePool()
+    {
+        constexpr int kThreads = 8;
+        std::atomic<int> made{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                const QByteArray name = path(QStringLiteral("race%1.mp4").arg(i)).toUtf8();
+                if (void* h = m.start(name.constData())) {
+                    ++made;
+                    m.close(h);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        QCOMPARE(made.load(), kThreads);
+    }
+
+    void muxesStream_data()
+    {
+        QTest::addColumn<bool>("hevc");
+        QTest::newRow("H.264") << false;
+        QTest::newRow("H.265") << true;
+    }
+
+    void muxesStream()
+    {
+        QFETCH(bool, hevc);
+        const EncodedVideo& v = hevc ? h265 : h264;
+        const std::vector<uint8_t> stream = BuildStream(v, 25, alaw, 160);
+        const QString file = path(hevc ? "h265.mp4" : "h264.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        QCOMPARE(m.write(h, stream.data(), int(stream.size())), 0);
+        QCOMPARE(m.close(h), 0);
+
+        const Probe p = probe(file);
+        QVERIFY(p.ok);
+        QVERIFY2(p.formatName.contains("mp4"), qPrintable(p.formatName));
+        QCOMPARE(p.video["codec_name"].toString(), QString(hevc ? "hevc" : "h264"));
+        QCOMPARE(p.video["width"].toInt(), 320);
+        QCOMPARE(p.video["height"].toInt(), 240);
+        QCOMPARE(p.video["r_frame_rate"].toString(), QString("25/1"));
+        QCOMPARE(p.videoPackets.size(), 50);
+        QVERIFY(p.videoPackets[0]["flags"].toString().startsWith('K'));
+        checkVideoPts(p, 25, 1);
+
+        QCOMPARE(p.audio["codec_name"].toString(), QString("aac"));
+        QCOMPARE(p.audio["profile"].toString(), QString("LC"));
+        QCOMPARE(p.audio["sample_rate"].toString(), QString("8000"));
+        QCOMPARE(p.audio["channels"].toInt(), 1);
+        QVERIFY(p.audioPackets.size() > 10);
+        for (int i = 0; i < p.audioPackets.size(); ++i)
+            QCOMPARE(p.audioPackets[i]["pts"].toInteger(), 1024LL * (i + 1));
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    void frameRateCodes_data()
+    {
+        QTest::addColumn<int>("rateCode");
+        QTest::addColumn<QString>("rFrameRate");
+        QTest::addColumn<int>("num"); // frames per second = rateCode / num
+        QTest::newRow("25") << 25 << "25/1" << 1;
+        QTest::newRow("2997") << 2997 << "2997/100" << 100;
+        QTest::newRow("1498") << 1498 << "749/100" << 200;
+    }
+
+    void frameRateCodes()
+    {
+        QFETCH(int, rateCode);
+        QFETCH(QString, rFrameRate);
+        QFETCH(int, num);
+        const QString file = path(QStringLiteral("rate%1.mp4").arg(rateCode));
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        writeRecords(h, h264, rateCode, 160);
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        QCOMPARE(p.video["r_frame_rate"].toString(), rFrameRate);
+        checkVideoPts(p, rateCode, num);
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    // Whole stream, one byte at a time, and the same frames as records give the same file.
+    void byteAtATimeMatchesWholeFrames()
+    {
+        const std::vector<uint8_t> stream = BuildStream(h264, 25, alaw, 160);
+        const QString whole = path("whole.mp4"), bytes = path("bytes.mp4"), records = path("records.mp4");
+
+        void* h = m.start(whole.toUtf8().constData());
+        QCOMPARE(m.write(h, stream.data(), int(stream.size())), 0);
+        QCOMPARE(m.close(h), 0);
+
+        h = m.start(bytes.toUtf8().constData());
+        for (size_t i = 0; i < stream.size(); ++i)
+            QVERIFY(m.write(h, &stream[i], 1) >= 0);
+        QCOMPARE(m.close(h), 0);
+
+        h = m.start(records.toUtf8().constData());
+        writeRecords(h, h264, 25, 160);
+        QCOMPARE(m.close(h), 0);
+
+        const std::vector<uint8_t> a = ReadFile(whole.toStdString());
+        QVERIFY(a.size() > 10000);
+        QVERIFY(a == ReadFile(bytes.toStdString()));
+        QVERIFY(a == ReadFile(records.toStdString()));
+    }
+
+    void nothingBeforeTheFirstKeyFrame()
+    {
+        const QString file = path("latekey.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        // Frames 1..24 of the clip are not key frames; audio before the key frame is dropped too.
+        for (int i = 1; i < 25; ++i) {
+            QVERIFY(!h264.key[size_t(i)]);
+            OwnedFrame f = VideoRecord(h264.frames[size_t(i)], false, false, 320, 240, 25);
+            QCOMPARE(m.writeFrame(h, f.get()), 0);
+            OwnedFrame a = AudioRecord(alaw.data(), 320, false);
+            QCOMPARE(m.writeFrame(h, a.get()), 0);
+        }
+        OwnedFrame other{};
+        other.bytes.assign(16, 0);
+        other.frame.mediaType = 3;
+        QCOMPARE(m.writeFrame(h, other.get()), 0);
+        QVERIFY(!QFile::exists(file));
+
+        // The second key frame (frame 25) opens the file: it is the first packet.
+        for (size_t i = 25; i < h264.frames.size(); ++i) {
+            OwnedFrame f = VideoRecord(h264.frames[i], h264.key[i], false, 320, 240, 25);
+            QCOMPARE(m.writeFrame(h, f.get()), 0);
+        }
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        QCOMPARE(p.videoPackets.size(), 25);
+        QVERIFY(p.videoPackets[0]["flags"].toString().startsWith('K'));
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    void closeBeforeKeyFrameLeavesNoFile()
+    {
+        const QString file = path("never.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        OwnedFrame f = VideoRecord(h264.frames[1], false, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, f.get()), 0);
+        QCOMPARE(m.close(h), 0);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // The first key frame fixes codec and size; later frames' fields are not read.
+    void firstKeyFrameFixesCodecAndSize()
+    {
+        const QString file = path("fixed.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        for (size_t i = 0; i < h265.frames.size(); ++i) {
+            OwnedFrame f = VideoRecord(h265.frames[i], h265.key[i], i == 0, i == 0 ? 320 : 1920,
+                                       i == 0 ? 240 : 1080, i == 0 ? 25 : 2997);
+            QCOMPARE(m.writeFrame(h, f.get()), 0);
+        }
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        QCOMPARE(p.video["codec_name"].toString(), QString("hevc"));
+        QCOMPARE(p.video["width"].toInt(), 320);
+        QCOMPARE(p.video["r_frame_rate"].toString(), QString("25/1"));
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    void nullHandlesAndFrames()
+    {
+        StreamFrame f{};
+        const char byte = 0;
+        QCOMPARE(m.write(nullptr, &byte, 1), -1);
+        QCOMPARE(m.writeFrame(nullptr, &f), -1);
+        QCOMPARE(m.close(nullptr), -1);
+        void* h = m.start(path("null.mp4").toUtf8().constData());
+        QVERIFY(h);
+        QCOMPARE(m.writeFrame(h, nullptr), -1);
+        QCOMPARE(m.write(h, nullptr, 5), -1);
+        QCOMPARE(m.write(h, &byte, -1), -1);
+        QCOMPARE(m.close(h), 0);
+        QVERIFY(!m.start(nullptr));
+        QVERIFY(!m.start(""));
+    }
+
+    void refusedFrames_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("value");
+        // field: 0 rate code, 1 width, 2 height, 3 video size, 4 audio length (after the key frame)
+        QTest::newRow("rate 0") << 0 << 0;
+        QTest::newRow("rate -25") << 0 << -25;
+        QTest::newRow("width 0") << 1 << 0;
+        QTest::newRow("height -1") << 2 << -1;
+        QTest::newRow("video size 3") << 3 << 3;
+        QTest::newRow("video size -4") << 3 << -4;
+        QTest::newRow("audio length 7") << 4 << 7;
+        QTest::newRow("audio 1921 bytes") << 4 << 1921 + 8;
+    }
+
+    void refusedFrames()
+    {
+        QFETCH(int, field);
+        QFETCH(int, value);
+        const QString file = path(QStringLiteral("refused%1_%2.mp4").arg(field).arg(value + 100));
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        OwnedFrame key = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+        if (field == 4) {
+            QCOMPARE(m.writeFrame(h, key.get()), 0);
+            OwnedFrame a = AudioRecord(alaw.data(), 1921, false);
+            a.frame.audioLength = value;
+            QCOMPARE(m.writeFrame(h, a.get()), -1);
+        } else {
+            int* target[] = {&key.frame.frameRate, &key.frame.width, &key.frame.height, &key.frame.videoSize};
+            *target[field] = value;
+            QCOMPARE(m.writeFrame(h, key.get()), -1);
+            QVERIFY(!QFile::exists(file));
+            // The writer is still waiting for a good key frame.
+            OwnedFrame good = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+            QCOMPARE(m.writeFrame(h, good.get()), 0);
+        }
+        QCOMPARE(m.close(h), 0);
+        QVERIFY(QFile::exists(file));
+    }
+
+    void fileNameLength()
+    {
+        // 255 bytes are taken, 256 refused.
+        QString name = path("n");
+        QString longest = name + QString(255 - name.size() - 4, 'x') + ".mp4";
+        QCOMPARE(longest.toUtf8().size(), 255);
+        void* h = m.start(longest.toUtf8().constData());
+        QVERIFY(h);
+        QCOMPARE(m.close(h), 0);
+        QVERIFY(!m.start((longest + "4").toUtf8().constData()));
+    }
+
+    // Blocks of 1920 A-law bytes hold almost two frames: every complete frame is written.
+    void audioBlocksLargerThanAFrame_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<bool>("pcm16");
+        QTest::newRow("A-law 1920") << 1920 << false;
+        QTest::newRow("A-law 1024") << 1024 << false;
+        QTest::newRow("PCM16 1920") << 1920 << true;
+    }
+
+    void audioBlocksLargerThanAFrame()
+    {
+        QFETCH(int, block);
+        QFETCH(bool, pcm16);
+        const QString file = path(QStringLiteral("blocks%1%2.mp4").arg(block).arg(pcm16));
+        void* h = m.start(file.toUtf8().constData());
+        writeRecords(h, h264, 25, block, pcm16);
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        // 16000 samples less the first block (before the key frame, dropped) make whole AAC frames;
+        // the encoder holds the last one back.
+        const int samples = 16000 - (pcm16 ? block / 2 : block);
+        QCOMPARE(p.audioPackets.size(), samples / 1024 - 1);
+        for (int i = 0; i < p.audioPackets.size(); ++i)
+            QCOMPARE(p.audioPackets[i]["pts"].toInteger(), 1024LL * (i + 1));
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    void unknownExtensionFallsBackToMpeg()
+    {
+        const QString file = path("clip.zorvikraw");
+        const std::vector<uint8_t> stream = BuildStream(h264, 25, alaw, 160);
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        // The program stream takes no AAC: the file has the video alone, and audio frames are refused.
+        m.write(h, stream.data(), int(stream.size()));
+        OwnedFrame a = AudioRecord(alaw.data(), 160, false);
+        QCOMPARE(m.writeFrame(h, a.get()), -1);
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        QCOMPARE(p.formatName, QString("mpeg"));
+        QCOMPARE(p.videoPackets.size(), 50);
+        QVERIFY(p.audio.isEmpty());
+        QCOMPARE(p.video["codec_name"].toString(), QString("h264"));
+        QCOMPARE(decodeErrors(file), QString());
+    }
+
+    void unwritablePathFails()
+    {
+        void* h = m.start("/nonexistent-dir/zorvik/out.mp4");
+        QVERIFY(h);
+        OwnedFrame key = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, key.get()), -1);
+        // Once the file could not be opened, every later frame is refused.
+        OwnedFrame next = VideoRecord(h264.frames[1], false, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, next.get()), -1);
+        QCOMPARE(m.close(h), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMp4Writer)
+#include "tst_mp4writer.moc"
