@@ -1,4 +1,4 @@
-// Muxes 10 minutes of 1080p25 H.264 with 8 kHz A-law audio through libMP4.so (WriteMP4, in 64 KB
+// Muxes 10 minutes of 1080p25 H.264 (4 Mbit/s) with 8 kHz A-law audio through libMP4.so (WriteMP4, in 64 KB
 // chunks as a device stream arrives) and prints the time beside ffmpeg muxing the same Annex-B and
 // A-law files (video copied, audio encoded to AAC) in the same run.
 //
@@ -26,6 +26,21 @@ namespace {
 constexpr int kFps = 25;
 constexpr int kSegmentSeconds = 10; // one encoded segment, repeated to the asked length
 constexpr size_t kChunkBytes = 64 * 1024;
+// The pattern clip compresses to almost nothing; filler NAL units bring it to a camera's 4 Mbit/s
+// (key frames 80 KB, the others 20 KB), so the muxers move realistic amounts of data.
+constexpr size_t kKeyFrameBytes = 80000;
+constexpr size_t kFrameBytes = 20000;
+
+// Appends an H.264 filler-data NAL unit (type 12: 0xFF bytes, then the stop bit) up to `size`.
+void padWithFiller(std::vector<uint8_t>& au, size_t size)
+{
+    if (au.size() + 6 > size)
+        return;
+    const size_t fill = size - au.size() - 6;
+    au.insert(au.end(), {0, 0, 0, 1, 0x0C});
+    au.insert(au.end(), fill, 0xFF);
+    au.push_back(0x80);
+}
 
 double secondsSince(Clock::time_point t0)
 {
@@ -34,10 +49,9 @@ double secondsSince(Clock::time_point t0)
 
 std::string probeCounts(const std::string& file)
 {
-    std::string out, err;
-    RunCommand({"ffprobe", "-v", "error", "-count_packets", "-show_entries",
-                "stream=codec_name,nb_read_packets", "-of", "csv=p=0", file},
-               &out, &err);
+    std::string out = testmedia::runCommand("ffprobe -v error -count_packets -show_entries "
+                                            "stream=codec_name,nb_read_packets -of csv=p=0 '" +
+                                            file + "' 2>/dev/null");
     for (char& c : out)
         if (c == '\n')
             c = ' ';
@@ -70,11 +84,14 @@ int main(int argc, char** argv)
     fprintf(stderr, "encoding a %d s 1080p segment...\n", kSegmentSeconds);
     EncodedVideo seg;
     std::string error;
-    if (!EncodeVideo(false, 1920, 1080, kFps, kSegmentSeconds * kFps, 2 * kFps, &seg, &error)) {
+    if (!testmedia::encodePattern(AV_CODEC_ID_H264, 1920, 1080, kSegmentSeconds * kFps, 2 * kFps, seg,
+                                  &error)) {
         fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const std::vector<uint8_t> alawSeg = ToALaw(MakeTone(kSegmentSeconds * 8000));
+    for (size_t i = 0; i < seg.frames.size(); ++i)
+        padWithFiller(seg.frames[i], seg.key[i] ? kKeyFrameBytes : kFrameBytes);
+    const std::vector<uint8_t> alawSeg = ToALaw(Tone(kSegmentSeconds * 8000));
     const std::vector<uint8_t> streamSeg = BuildStream(seg, kFps, alawSeg, 160);
 
     std::vector<uint8_t> annexB, alaw;
@@ -86,8 +103,8 @@ int main(int argc, char** argv)
             v.insert(v.end(), annexB.begin(), annexB.end());
             a.insert(a.end(), alawSeg.begin(), alawSeg.end());
         }
-        WriteFile(dir + "/video.h264", v);
-        WriteFile(dir + "/audio.alaw", a);
+        testmedia::writeFile(dir + "/video.h264", v);
+        testmedia::writeFile(dir + "/audio.alaw", a);
     }
     const double streamMB = double(streamSeg.size()) * repeats / 1e6;
 
@@ -112,40 +129,19 @@ int main(int argc, char** argv)
     // ffmpeg on the same Annex-B and A-law.
     const std::string ref = dir + "/ffmpeg.mp4";
     t0 = Clock::now();
-    std::string out, err;
-    const int rc = RunCommand({"ffmpeg",
-                               "-nostdin",
-                               "-v",
-                               "error",
-                               "-y",
-                               "-f",
-                               "h264",
-                               "-framerate",
-                               "25",
-                               "-i",
-                               dir + "/video.h264",
-                               "-f",
-                               "alaw",
-                               "-ar",
-                               "8000",
-                               "-ac",
-                               "1",
-                               "-i",
-                               dir + "/audio.alaw",
-                               "-c:v",
-                               "copy",
-                               "-c:a",
-                               "aac",
-                               ref},
-                              &out, &err);
+    const std::string said =
+        testmedia::runCommand("ffmpeg -nostdin -v error -y -f h264 -framerate 25 -i '" + dir +
+                              "/video.h264' -f alaw -ar 8000 -ac 1 -i '" + dir +
+                              "/audio.alaw' -c:v copy -c:a aac '" + ref + "' 2>&1 && echo ok");
     const double refSeconds = secondsSince(t0);
 
-    printf("bench_mp4: %d min of 1080p25 H.264 + 8 kHz A-law, %.0f MB of stream\n", minutes, streamMB);
+    printf("bench_mp4: %d min of 1080p25 H.264 at 4 Mbit/s + 8 kHz A-law, %.0f MB of stream\n", minutes,
+           streamMB);
     printf("  libMP4 (WriteMP4, 64 KB chunks): %7.2f s  (%s%s)  streams: %s\n", oursSeconds,
            failures ? "write failures, " : "", closed == 0 ? "closed" : "close failed",
            probeCounts(ours).c_str());
-    printf("  ffmpeg -c:v copy -c:a aac:       %7.2f s  (%s)  streams: %s\n", refSeconds,
-           rc == 0 ? "ok" : err.c_str(), probeCounts(ref).c_str());
+    printf("  ffmpeg -c:v copy -c:a aac:       %7.2f s  (%s)  streams: %s\n", refSeconds, said.c_str(),
+           probeCounts(ref).c_str());
     printf("  ratio libMP4 / ffmpeg: %.2f\n", oursSeconds / refSeconds);
 
     std::string rm = "rm -rf '" + dir + "'";

@@ -155,7 +155,7 @@ private slots:
     {
         QFETCH(int, block);
         QFETCH(bool, rawPcm);
-        const std::vector<int16_t> tone = MakeTone(24000);
+        const std::vector<int16_t> tone = Tone(24000);
         std::vector<uint8_t> input =
             rawPcm ? std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(tone.data()),
                                           reinterpret_cast<const uint8_t*>(tone.data()) + tone.size() * 2)
@@ -184,7 +184,7 @@ private slots:
 
     void seventhBlockOf160CompletesTheFirstFrame()
     {
-        const std::vector<uint8_t> alaw = ToALaw(MakeTone(160 * 13));
+        const std::vector<uint8_t> alaw = ToALaw(Tone(160 * 13));
         g711aToAcc c;
         QVERIFY(c.Init(true));
         Collected got;
@@ -204,7 +204,7 @@ private slots:
     // What comes out is AAC-LC that decodes back to the tone that went in.
     void decodesBackToTheTone()
     {
-        const std::vector<int16_t> tone = MakeTone(8000 * 3);
+        const std::vector<int16_t> tone = Tone(8000 * 3);
         const std::vector<uint8_t> alaw = ToALaw(tone);
         g711aToAcc c;
         QVERIFY(c.Init(true));

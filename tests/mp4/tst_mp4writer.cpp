@@ -41,13 +41,10 @@ struct Probe {
 Probe probe(const QString& path)
 {
     Probe p;
-    std::string out, err;
-    const int rc = RunCommand({"ffprobe", "-v", "error", "-print_format", "json", "-show_format",
-                               "-show_streams", "-show_packets", path.toStdString()},
-                              &out, &err);
-    if (rc != 0)
+    const std::string json = ProbeJson(path.toStdString());
+    if (json.empty())
         return p;
-    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     p.formatName = root["format"].toObject()["format_name"].toString();
     int videoIndex = -1, audioIndex = -1;
     for (const QJsonValue& s : root["streams"].toArray()) {
@@ -74,12 +71,7 @@ Probe probe(const QString& path)
 // ffmpeg decodes the whole file and says nothing.
 QString decodeErrors(const QString& path)
 {
-    std::string out, err;
-    const int rc = RunCommand(
-        {"ffmpeg", "-nostdin", "-v", "error", "-i", path.toStdString(), "-f", "null", "-"}, &out, &err);
-    if (rc != 0 && err.empty())
-        return QStringLiteral("ffmpeg exit %1").arg(rc);
-    return QString::fromStdString(err);
+    return QString::fromStdString(DecodeErrors(path.toStdString()));
 }
 
 // "1/12800" -> 12800 (the muxer's time bases are 1/n).
@@ -106,7 +98,7 @@ class TstMp4Writer : public QObject {
     // video frame i, every audio block that starts at or before i * 40 ms; the rest at the end.
     void writeRecords(void* h, const EncodedVideo& v, int rateCode, int audioBlock, bool pcm16 = false)
     {
-        const std::vector<int16_t> tone = MakeTone(16000);
+        const std::vector<int16_t> tone = Tone(16000);
         const std::vector<uint8_t> pcm(reinterpret_cast<const uint8_t*>(tone.data()),
                                        reinterpret_cast<const uint8_t*>(tone.data() + tone.size()));
         const std::vector<uint8_t>& audio = pcm16 ? pcm : alaw;
@@ -119,7 +111,8 @@ class TstMp4Writer : public QObject {
                 QVERIFY(m.writeFrame(h, a.get()) >= 0);
                 audioAt += size_t(n);
             }
-            OwnedFrame f = VideoRecord(v.frames[i], v.key[i], v.hevc, v.width, v.height, rateCode);
+            OwnedFrame f =
+                VideoRecord(v.frames[i], v.key[i], v.codec == AV_CODEC_ID_HEVC, v.width, v.height, rateCode);
             QCOMPARE(m.writeFrame(h, f.get()), 0);
         }
         for (; audioAt < audio.size(); audioAt += size_t(audioBlock)) {
@@ -159,10 +152,10 @@ private slots:
         QVERIFY(!dlsym(m.lib, "_ZN10CMp4Writer5StartEPKc"));
 
         std::string err;
-        QVERIFY2(EncodeVideo(false, 320, 240, 25, 50, 25, &h264, &err), err.c_str());
-        QVERIFY2(EncodeVideo(true, 320, 240, 25, 50, 25, &h265, &err), err.c_str());
+        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 50, 25, h264, &err), err.c_str());
+        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_HEVC, 320, 240, 50, 25, h265, &err), err.c_str());
         QVERIFY(h264.key[0] && h265.key[0]);
-        alaw = ToALaw(MakeTone(16000));
+        alaw = ToALaw(Tone(16000));
         QCOMPARE(alaw.size(), size_t(16000));
     }
 
@@ -269,10 +262,10 @@ private slots:
         writeRecords(h, h264, 25, 160);
         QCOMPARE(m.close(h), 0);
 
-        const std::vector<uint8_t> a = ReadFile(whole.toStdString());
-        QVERIFY(a.size() > 10000);
-        QVERIFY(a == ReadFile(bytes.toStdString()));
-        QVERIFY(a == ReadFile(records.toStdString()));
+        std::vector<uint8_t> a, b, c;
+        QVERIFY(testmedia::readFile(whole.toStdString(), a) && a.size() > 10000);
+        QVERIFY(testmedia::readFile(bytes.toStdString(), b) && a == b);
+        QVERIFY(testmedia::readFile(records.toStdString(), c) && a == c);
     }
 
     void nothingBeforeTheFirstKeyFrame()
