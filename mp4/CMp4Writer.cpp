@@ -206,7 +206,9 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
     if (!(format->flags & AVFMT_NOFILE) && avio_open(&m_context->pb, m_fileName, AVIO_FLAG_WRITE) < 0)
         return false;
     if (avformat_write_header(m_context, nullptr) < 0) {
-        *headerRefused = true;
+        // A refusal of the streams writes nothing; a failed write (a full disk) is the file's, and
+        // trying without audio would not help.
+        *headerRefused = !m_context->pb || m_context->pb->error == 0;
         // Leave no half-made file behind.
         if (!(format->flags & AVFMT_NOFILE)) {
             avio_closep(&m_context->pb);

@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <thread>
 
 extern "C" {
@@ -443,6 +445,27 @@ private slots:
         QVERIFY(p.audio.isEmpty());
         QCOMPARE(p.video["codec_name"].toString(), QString("h264"));
         QCOMPARE(decodeErrors(file), QString());
+    }
+
+    // A file that cannot be finished is reported by CloseMP4, not passed off as written.
+    void failedFinishIsReported()
+    {
+        const QString file = path("limited.mp4");
+        const std::vector<uint8_t> stream = BuildStream(h264, 25, alaw, 160);
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        // Writes past 4096 bytes fail (EFBIG) while this test runs: the header fits, the rest does not.
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        m.write(h, stream.data(), int(stream.size())); // mostly buffered: may or may not fail yet
+        const int closed = m.close(h);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        QCOMPARE(closed, -1);
     }
 
     void unwritablePathFails()
