@@ -51,6 +51,13 @@ const char* const kTabImageFiles[CAppContext::kTabImages] = {
     "alarm_warning.png",
 };
 
+// The part of the picture inside rect; an empty pixmap when none of it lies there.
+QPixmap CopyInside(const QPixmap& picture, const QRect& rect)
+{
+    const QRect inside = rect.intersected(picture.rect());
+    return inside.isEmpty() ? QPixmap() : picture.copy(inside);
+}
+
 } // namespace
 
 void CAppContext::LoadImages()
@@ -97,7 +104,7 @@ QPixmap CAppContext::CutPixmapColumn(const QString& path, int count, int index) 
         return QPixmap();
     const QPixmap picture(path);
     const int w = picture.width() / count;
-    return picture.copy(w * index, 0, w, picture.height());
+    return CopyInside(picture, QRect(w * index, 0, w, picture.height()));
 }
 
 QPixmap CAppContext::CutPixmapRow(const QString& path, int count, int index) const
@@ -106,7 +113,7 @@ QPixmap CAppContext::CutPixmapRow(const QString& path, int count, int index) con
         return QPixmap();
     const QPixmap picture(path);
     const int h = picture.height() / count;
-    return picture.copy(0, h * index, picture.width(), h);
+    return CopyInside(picture, QRect(0, h * index, picture.width(), h));
 }
 
 QPixmap CAppContext::MakeCaptionPixmap(const QString& path, const QString& caption) const

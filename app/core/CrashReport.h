@@ -1,0 +1,15 @@
+#pragma once
+// The crash report "Test.dmp": a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) on any
+// thread writes the signal, the faulting address, a backtrace and /proc/self/maps to the file in the
+// process's current directory (an existing file is replaced), then the signal is raised again with
+// its default action, so the process still ends as it would have. The handler runs on an alternate
+// stack (a stack overflow of the thread that installed it can still be reported; other threads
+// report on their own stack) and uses only async-signal-safe calls.
+
+// Installs the handler for the whole process, writing to path (kept; relative paths are taken
+// relative to the current directory at the time of the fault). Call once, early, on the GUI thread.
+void InstallCrashHandler(const char* path = "Test.dmp");
+
+// Writes a report for sig/faultAddress to path now. Async-signal-safe; returns false when the file
+// cannot be created.
+bool WriteCrashDump(const char* path, int sig, const void* faultAddress);
