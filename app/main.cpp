@@ -1,11 +1,101 @@
+// Start-up of the program: application object, crash report, language, record types, context,
+// style sheet, then the first-run wizard or the login dialog, then the main window and the event
+// loop. Everything else lives in the subsystem libraries.
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSettings>
+
+#include "CAppContext.h"
+#include "CInitLanguage.h"
+#include "CInitialization.h"
+#include "CLogin.h"
+#include "ConfigValue.h"
+#include "CrashReport.h"
+#include "FatherTabWidget.h"
+#include "Inner_Msg_t.h"
+#include "InstallDefaults.h"
+#include "ProgramDir.h"
+#include "StartupSteps.h"
+
+namespace {
+
+// Record types that travel through queued signals, under their names and reference forms.
+void RegisterRecordTypes()
+{
+    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
+    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t&");
+    // VG_Record_Result_Info, LOGININFO, VG_NET_CONFIGURE and VG_CONFIG_NET_COMMON join here, in
+    // this order, when the logic layer and the plug-in interface define them.
+}
+
+QString ReadStyleSheet(const CAppContext* ctx)
+{
+    QFile file(ctx->strQssPath + QStringLiteral("/mystylesheet.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString(); // no style sheet: the program runs unstyled
+    return ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath);
+}
+
+int RunMainWindow(const QString& programName)
+{
+    FatherTabWidget window;
+    window.setWindowTitle(programName);
+    window.resize(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(CentredPosition(screen->availableGeometry(), window.size()));
+    window.RestoreStartPage();
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Zorvik"));
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    const QString programName = ProgramNameFromPath(QCoreApplication::applicationFilePath());
+    const QString programDir = ProgramDir();
+
+    InstallCrashHandler("Test.dmp");
+
+    // A fresh runnable tree has no installer: its first start writes the installation's settings.
+    WriteInstallDefaults(QDir(programDir + QStringLiteral("/../Organization")).absolutePath());
+
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(programDir);
+    language->SelectLanguage(programDir + QStringLiteral("/../Organization/Config.ini"));
+
+    RegisterRecordTypes();
+    // Qt 6 reads and writes UTF-8 throughout: there is no codec to set.
+
+    CAppContext* ctx = CAppContext::GetInstance();
+    app.setStyleSheet(ReadStyleSheet(ctx));
+
+    const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
+    StartStep step = FirstStartStep(SettingText(config, QStringLiteral("Login/First")));
+    for (;;) {
+        switch (step) {
+        case StartStep::Wizard: {
+            CInitialization wizard;
+            wizard.resize(568, 376);
+            const int result = wizard.ExecWizard();
+            step = StepAfterWizard(result, ctx->bShowLoginAfterWizard);
+            break;
+        }
+        case StartStep::Login: {
+            CLogin login;
+            login.resize(754, 478);
+            login.setWindowTitle(programName);
+            const int result = login.ExecLogin();
+            step = StepAfterLogin(result);
+            break;
+        }
+        case StartStep::MainWindow:
+            return RunMainWindow(programName);
+        case StartStep::Exit:
+            return 0;
+        }
+    }
 }

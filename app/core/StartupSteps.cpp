@@ -1,0 +1,37 @@
+#include "StartupSteps.h"
+
+QString ProgramNameFromPath(const QString& path)
+{
+    QString normalised = path;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString file = normalised.mid(normalised.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? file : file.left(dot);
+}
+
+QString ApplySkinPath(QString styleSheet, const QString& skinPath)
+{
+    return styleSheet.replace(QStringLiteral(".*?"), skinPath, Qt::CaseSensitive);
+}
+
+QPoint CentredPosition(const QRect& available, const QSize& window)
+{
+    return QPoint((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
+}
+
+StartStep FirstStartStep(const QString& loginFirst)
+{
+    return loginFirst == QLatin1String("true") ? StartStep::Wizard : StartStep::Login;
+}
+
+StartStep StepAfterWizard(int result, bool showLoginAfterWizard)
+{
+    if (result != 1)
+        return StartStep::Exit;
+    return showLoginAfterWizard ? StartStep::Login : StartStep::MainWindow;
+}
+
+StartStep StepAfterLogin(int result)
+{
+    return result == 1 ? StartStep::MainWindow : StartStep::Exit;
+}

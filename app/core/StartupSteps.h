@@ -1,0 +1,28 @@
+#pragma once
+// The decisions of the program's start-up, as plain functions so that they can be tested without
+// running the dialogs.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The program name of a program file path: the text after the last "/" up to the last "." (the
+// whole rest when no "." follows); it is the title of the login dialog and the main window.
+QString ProgramNameFromPath(const QString& path);
+
+// The style sheet text with every literal ".*?" replaced by the skin folder path.
+QString ApplySkinPath(QString styleSheet, const QString& skinPath);
+
+// Top-left corner that centres a window of size in an available area of the screen (the area's own
+// offset is not added; integer division rounding towards zero).
+QPoint CentredPosition(const QRect& available, const QSize& window);
+
+enum class StartStep { Wizard, Login, MainWindow, Exit };
+
+// Login/First "true" exactly runs the wizard; anything else the login dialog.
+StartStep FirstStartStep(const QString& loginFirst);
+// An accepted wizard (result 1) leads to the login only when it asked for it, otherwise straight to
+// the main window; a rejected one ends the program.
+StartStep StepAfterWizard(int result, bool showLoginAfterWizard);
+// A successful login (result 1) leads to the main window; anything else ends the program.
+StartStep StepAfterLogin(int result);

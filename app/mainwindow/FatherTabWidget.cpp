@@ -1,0 +1,104 @@
+#include "FatherTabWidget.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "CAppContext.h"
+#include "CInitLanguage.h"
+#include "CMyThread.h"
+#include "SdkRegistry.h"
+
+namespace {
+// The pump sleeps this long when the queue is empty: messages are user-visible, not real time.
+constexpr unsigned kPumpIdleMs = 10;
+} // namespace
+
+FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FatherTabWidget"));
+    SdkRegistry::GetInstance()->LoadAll();
+    CAppContext* ctx = CAppContext::GetInstance();
+    ctx->LoadImages();
+    ctx->GetLogicMdl();
+
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("labTitle"));
+    const QImage& banner = ctx->GetTabImage(4); // title.png
+    if (!banner.isNull())
+        title->setPixmap(QPixmap::fromImage(banner));
+    auto* user = new QLabel(Translate("Main.Logged in as %1").arg(ctx->strUserName), this);
+    m_page = new QLabel(this);
+    m_page->setObjectName(QStringLiteral("labPage"));
+    m_page->setAlignment(Qt::AlignCenter);
+    m_notices = new QLabel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(user);
+    layout->addWidget(m_page, 1);
+    layout->addWidget(m_notices);
+
+    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
+    connect(
+        this, &FatherTabWidget::sig_OnLogicMsgNotify, this,
+        [this](Inner_Msg_t msg) { m_notices->setText(Translate("Main.Last notice: %1").arg(msg.id)); },
+        Qt::QueuedConnection);
+
+    m_pump = new CMyThread(this);
+    m_pump->SetCallback(&FatherTabWidget::MessagePumpLoop, this);
+    m_pump->start();
+}
+
+FatherTabWidget::~FatherTabWidget()
+{
+    m_stopPump = true;
+    m_pump->wait();
+    CAppContext::GetInstance()->DeleteLogicMdl();
+}
+
+void FatherTabWidget::RestoreStartPage()
+{
+    switch (CAppContext::GetInstance()->nInitPage.load()) {
+    case 1:
+        m_page->setText(Translate("NewTab.Live View"));
+        break;
+    case 2:
+        m_page->setText(Translate("Main.The pages of the last session"));
+        break;
+    default:
+        m_page->setText(Translate("NewTab.Home"));
+        break;
+    }
+}
+
+int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
+{
+    if (msg->kind == MSG_KIND_REQUEST)
+        CAppContext::GetInstance()->RegisterRequest(msg);
+    return 0; // the stand-in router takes no messages yet
+}
+
+int FatherTabWidget::MessagePumpLoop(void* self)
+{
+    auto* window = static_cast<FatherTabWidget*>(self);
+    CAppContext* ctx = CAppContext::GetInstance();
+    Inner_Msg_t msg;
+    while (!window->m_stopPump) {
+        const bool taken = ctx->PopGuiMessage(&msg) == 0;
+        if (!taken || window->DispatchMessage(msg) != 0)
+            CMyThread::MSleep(kPumpIdleMs);
+    }
+    return 0;
+}
+
+int FatherTabWidget::DispatchMessage(const Inner_Msg_t& msg)
+{
+    if (msg.kind == MSG_KIND_RESPONSE) {
+        Inner_Msg_t request;
+        if (CAppContext::GetInstance()->TakeRequest(msg.seq, &request) != 0)
+            return 0; // an answer to nothing registered is dropped
+        return 0;
+    }
+    if (msg.kind == MSG_KIND_NOTIFY && msg.id >= 1 && msg.id <= 18)
+        emit sig_OnLogicMsgNotify(msg);
+    return 0;
+}

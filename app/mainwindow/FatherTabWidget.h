@@ -1,0 +1,39 @@
+#pragma once
+// STAND-IN until the main window frame lands: a plain main window that starts what the start-up
+// relies on (the SDK registry's load, the skin pictures, the router, the message pump thread) and
+// shows which start page Basic/Init chose. The real frame replaces these files.
+#include <QWidget>
+#include <atomic>
+
+#include "Inner_Msg_t.h"
+
+class CMyThread;
+class QLabel;
+
+class FatherTabWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit FatherTabWidget(QWidget* parent = nullptr);
+    // Stops the pump thread (flag, then wait) and deletes the router.
+    ~FatherTabWidget() override;
+
+    // Opens the start page of Basic/Init: 0 home, 1 live view, 2 the pages of the last exit.
+    void RestoreStartPage();
+
+    // GUI thread: registers a request (kind 0) and hands the message to the logic layer.
+    int PostLogicMsg(Inner_Msg_t* msg);
+
+signals:
+    // Notifications popped by the pump thread, delivered to the GUI thread.
+    void sig_OnLogicMsgNotify(Inner_Msg_t msg);
+
+private:
+    static int MessagePumpLoop(void* self);
+    // Pump thread: 0 when handled, non-zero to pause before the next message.
+    int DispatchMessage(const Inner_Msg_t& msg);
+
+    CMyThread* m_pump = nullptr;
+    std::atomic<bool> m_stopPump{false};
+    QLabel* m_page = nullptr;
+    QLabel* m_notices = nullptr;
+};

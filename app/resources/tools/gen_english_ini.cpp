@@ -1,0 +1,140 @@
+// Build-time generator of Language/English.ini: collects every text key the code passes literally
+// to Translate(...) or marks with TEXT_KEY(...) and writes "key=English text", the English text being
+// the key after its first dot ("Group.English text"). A key the language-file reader could not hold
+// (with "=", both brackets or a line break) is reported and left out.
+//
+// gen_english_ini <output file> <source folder>...
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QString Unescape(const QString& literal)
+{
+    QString out;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        QChar c = literal.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < literal.size()) {
+            const QChar n = literal.at(++i);
+            c = n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('t') ? QChar('\t') : n;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Blanks out comments (keeping line breaks) so that keys quoted in comments are not collected;
+// string and character literals are left intact.
+QString StripComments(const QString& text)
+{
+    QString out = text;
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        const QChar next = i + 1 < out.size() ? out.at(i + 1) : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = Line;
+                out[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                out[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('"')) {
+                state = String;
+            } else if (c == QLatin1Char('\'')) {
+                state = Char;
+            }
+            break;
+        case Line:
+            if (c == QLatin1Char('\n'))
+                state = Code;
+            else
+                out[i] = QLatin1Char(' ');
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                out[i] = out[i + 1] = QLatin1Char(' ');
+                ++i;
+                state = Code;
+            } else if (c != QLatin1Char('\n')) {
+                out[i] = QLatin1Char(' ');
+            }
+            break;
+        case String:
+        case Char:
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == (state == String ? QLatin1Char('"') : QLatin1Char('\'')) || c == QLatin1Char('\n'))
+                state = Code;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: gen_english_ini <output> <source folder>...\n");
+        return 2;
+    }
+    // Translate("..."), Translate(QStringLiteral("...")), TEXT_KEY("...").
+    const QRegularExpression use(QStringLiteral(
+        R"re((?:\bTranslate\s*\(\s*(?:QStringLiteral\s*\(\s*)?|\bTEXT_KEY\s*\(\s*)"((?:[^"\\\n]|\\.)*)")re"));
+    QSet<QString> keys;
+    for (int i = 2; i < args.size(); ++i) {
+        QDirIterator it(args[i], {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = StripComments(QString::fromUtf8(file.readAll()));
+            for (const auto& match : use.globalMatch(text)) {
+                const QString key = Unescape(match.captured(1));
+                if (key.isEmpty())
+                    continue;
+                const bool unfit = key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n')) ||
+                                   key.contains(QLatin1Char('\r')) ||
+                                   (key.contains(QLatin1Char('[')) && key.contains(QLatin1Char(']')));
+                if (unfit) {
+                    std::fprintf(stderr,
+                                 "gen_english_ini: %s: key \"%s\" cannot be stored in a language file\n",
+                                 qPrintable(file.fileName()), qPrintable(key));
+                    continue;
+                }
+                keys.insert(key);
+            }
+        }
+    }
+    QStringList sorted(keys.begin(), keys.end());
+    sorted.sort();
+
+    QByteArray out = "[Info]\nLanguage=English\nAuthor=Zorvik\n[String]\n";
+    for (const QString& key : sorted) {
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        out += (key + QLatin1Char('=') + (dot < 0 ? key : key.mid(dot + 1)) + QLatin1Char('\n')).toUtf8();
+    }
+    // Leave an unchanged file alone, so nothing that depends on it rebuilds.
+    QFile current(args[1]);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == out)
+        return 0;
+    current.close();
+    QSaveFile file(args[1]);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        std::fprintf(stderr, "gen_english_ini: cannot write %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The runnable tree the build makes: an empty data folder, English.ini generated from the keys in
+// the code (and usable by the language module), and both skins with their style sheet, painter
+// colours and every picture the program loads by name.
+#include <QtTest>
+
+#include "CAppContext.h"
+#include "CIniReader.h"
+#include "CInitLanguage.h"
+
+namespace {
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+
+const char* const kPictures[] = {
+    "TreeIcon/Group.png",
+    "TreeIcon/DVROnline.png",
+    "TreeIcon/DVROffline.png",
+    "TreeIcon/CameraMonitor.png",
+    "TreeIcon/CameraOnline.png",
+    "TreeIcon/CameraPlayback.png",
+    "TreeIcon/IPCOnline.png",
+    "TreeIcon/IPCOffline.png",
+    "TreeIcon/IPCMonitor.png",
+    "TreeIcon/IPCPlayback.png",
+    "TreeIcon/AlarmOut.png",
+    "TreeIcon/AlarmIn.png",
+    "TabImages/addtab.png",
+    "TabImages/addtab_pass.png",
+    "TabImages/tab_list.png",
+    "TabImages/tab_list_pass.png",
+    "TabImages/title.png",
+    "TabImages/blank.png",
+    "TabImages/close.png",
+    "TabImages/close_pass.png",
+    "TabImages/min.png",
+    "TabImages/min_pass.png",
+    "TabImages/max.png",
+    "TabImages/max_pass.png",
+    "TabImages/reinstate.png",
+    "TabImages/reinstate_pass.png",
+    "TabImages/user.png",
+    "TabImages/user_pass.png",
+    "TabImages/setting.png",
+    "TabImages/setting_pass.png",
+    "TabImages/cpu.png",
+    "TabImages/cpu_red.png",
+    "TabImages/alarm_voice_on.png",
+    "TabImages/alarm_voice_off.png",
+    "TabImages/alarm_warning.png",
+    "Common/Warning_tip.png",
+};
+} // namespace
+
+class TstRunTree : public QObject {
+    Q_OBJECT
+private slots:
+    void dataFolderHasNoConfigYet()
+    {
+        QVERIFY(QFileInfo(kDist + "/Organization").isDir());
+        QVERIFY(QFileInfo::exists(kDist + "/bin/Zorvik"));
+    }
+
+    void englishFileFromTheKeys()
+    {
+        const CIniReader english(kDist + "/Language/English.ini");
+        QCOMPARE(english.Value("Info/Language"), QString("English"));
+        QCOMPARE(english.Value("String/toolFuction.Unknown error!"), QString("Unknown error!"));
+        QCOMPARE(english.Value("String/toolFuction.Capture error:Disk full!"),
+                 QString("Capture error:Disk full!"));
+        QCOMPARE(english.Value("String/MyCtrl.Informasion"), QString("Informasion"));
+
+        QTemporaryDir dir;
+        QFile config(dir.filePath("Config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[System]\nLanguage=English\n");
+        config.close();
+        CInitLanguage* lang = CInitLanguage::GetInstance();
+        lang->Init(QStringLiteral(ZORVIK_BIN_DIR));
+        QVERIFY(lang->SelectLanguage(config.fileName()));
+        QCOMPARE(lang->Translate("toolFuction.Network time out"), QString("Network time out"));
+        CInitLanguage::Release();
+    }
+
+    void skins_data()
+    {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("dark") << "ResourcesBlank";
+        QTest::newRow("light") << "ResourcesWhite";
+    }
+    void skins()
+    {
+        QFETCH(QString, skin);
+        const QString root = kDist + "/" + skin;
+        QFile qss(root + "/Qss/mystylesheet.qss");
+        QVERIFY(qss.open(QIODevice::ReadOnly));
+        QVERIFY(qss.readAll().contains(".*?"));
+        QSettings colours(root + "/Qss/QPainterColor.ini", QSettings::IniFormat);
+        QVERIFY(colours.value("TabHight").toInt() > 0);
+        for (const char* picture : kPictures) {
+            const QImage image(root + "/" + QLatin1String(picture));
+            QVERIFY2(!image.isNull(), picture);
+        }
+    }
+};
+
+QTEST_MAIN(TstRunTree)
+#include "tst_runtree.moc"

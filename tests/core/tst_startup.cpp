@@ -1,0 +1,77 @@
+// The start-up decisions: program name, style-sheet placeholder, window placement and the path
+// through wizard, login and main window.
+#include <QtTest>
+
+#include "StartupSteps.h"
+
+Q_DECLARE_METATYPE(StartStep)
+
+class TstStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void programName()
+    {
+        QCOMPARE(ProgramNameFromPath("/opt/zorvik/bin/Zorvik"), QString("Zorvik"));
+        QCOMPARE(ProgramNameFromPath("C:/Program Files/a.b.exe"), QString("a.b"));
+        QCOMPARE(ProgramNameFromPath("C:\\x\\Client.exe"), QString("Client"));
+        QCOMPARE(ProgramNameFromPath("/x.y/Zorvik"), QString("Zorvik"));
+    }
+
+    void styleSheetPlaceholder()
+    {
+        const QString qss = "A { image: url(.*?/a.png); } B { image: url(.*?/b.png); } C { x: .*; }";
+        QCOMPARE(ApplySkinPath(qss, "/skin"),
+                 QString("A { image: url(/skin/a.png); } B { image: url(/skin/b.png); } C { x: .*; }"));
+    }
+
+    void placement()
+    {
+        QCOMPARE(CentredPosition(QRect(0, 0, 1920, 1040), QSize(1024, 768)), QPoint(448, 136));
+        QCOMPARE(CentredPosition(QRect(100, 50, 1025, 769), QSize(1024, 768)), QPoint(0, 0));
+        QCOMPARE(CentredPosition(QRect(0, 0, 800, 600), QSize(1024, 768)), QPoint(-112, -84));
+    }
+
+    void decisions_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("wizardResult");
+        QTest::addColumn<bool>("showLogin");
+        QTest::addColumn<int>("loginResult");
+        QTest::addColumn<QStringList>("path");
+        QTest::newRow("first run, straight in") << "true" << 1 << false << 0 << QStringList{"wizard", "main"};
+        QTest::newRow("first run, then login")
+            << "true" << 1 << true << 1 << QStringList{"wizard", "login", "main"};
+        QTest::newRow("first run, login rejected")
+            << "true" << 1 << true << 0 << QStringList{"wizard", "login", "exit"};
+        QTest::newRow("wizard rejected") << "true" << 0 << true << 1 << QStringList{"wizard", "exit"};
+        QTest::newRow("capital True") << "True" << 1 << false << 1 << QStringList{"login", "main"};
+        QTest::newRow("one") << "1" << 1 << false << 0 << QStringList{"login", "exit"};
+        QTest::newRow("absent") << "" << 1 << false << 1 << QStringList{"login", "main"};
+    }
+    void decisions()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, wizardResult);
+        QFETCH(bool, showLogin);
+        QFETCH(int, loginResult);
+        QFETCH(QStringList, path);
+        QStringList walked;
+        StartStep step = FirstStartStep(first);
+        for (;;) {
+            if (step == StartStep::Wizard) {
+                walked << "wizard";
+                step = StepAfterWizard(wizardResult, showLogin);
+            } else if (step == StartStep::Login) {
+                walked << "login";
+                step = StepAfterLogin(loginResult);
+            } else {
+                walked << (step == StartStep::MainWindow ? "main" : "exit");
+                break;
+            }
+        }
+        QCOMPARE(walked, path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartup)
+#include "tst_startup.moc"
