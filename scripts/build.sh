@@ -5,7 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 jobs=${JOBS:-$(nproc)}
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# Configure every time (a few seconds): subsystem folders join the build at configure time.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" ${CMAKE_ARGS:-} >/dev/null
+else
   cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-}
 fi
 cmake --build "$build" --parallel "$jobs" "$@"
