@@ -43,7 +43,11 @@ std::shared_ptr<PortSession> PortSession::createStream(int port, size_t bufferBy
     PortSession* self = s.get();
     auto stream = std::make_unique<StreamSource>(port, talk, [self](InputQueue::Block& b) {
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        return self->m_input.pop(b);
+        if (!self->m_input.pop(b))
+            return false;
+        // Still waiting until decoded: counted until the decode step that takes it has finished.
+        self->m_parserBytes += b.bytes.size();
+        return true;
     });
     s->m_stream = stream.get();
     s->m_source = std::move(stream);

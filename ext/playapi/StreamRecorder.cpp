@@ -3,6 +3,7 @@
 #include "FileWrite.h"
 #include "Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -139,6 +140,8 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
     par->codec_id = m_codec;
     par->width = m_width;
     par->height = m_height;
+    if (m_type == Type::Avi && m_codec == AV_CODEC_ID_HEVC)
+        par->codec_tag = MKTAG('H', 'E', 'V', 'C'); // FFmpeg's AVI writer knows no tag of its own for it
     par->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return false;
@@ -180,11 +183,17 @@ bool StreamRecorder::writePacket(const uint8_t* data, size_t size, bool key, int
     int64_t ts = av_rescale_q(timeMs - m_firstMs, {1, 1000}, m_stream->time_base);
     if (ts <= m_lastTs)
         ts = m_lastTs + 1;
+    // Each picture lasts as long as the step before it (the last one too, so a player shows it).
+    int64_t duration =
+        m_lastTs >= 0
+            ? ts - m_lastTs
+            : std::max<int64_t>(1, av_rescale_q(1000 / kDefaultFps, {1, 1000}, m_stream->time_base));
     m_lastTs = ts;
     if (av_new_packet(m_pkt.get(), static_cast<int>(size)) < 0)
         return false;
     std::memcpy(m_pkt->data, data, size);
     m_pkt->pts = m_pkt->dts = ts;
+    m_pkt->duration = duration;
     m_pkt->stream_index = m_stream->index;
     if (key)
         m_pkt->flags |= AV_PKT_FLAG_KEY;

@@ -1,0 +1,244 @@
+// What a port writes: snapshots (JPEG, BMP) and local recordings (raw, AVI, MP4), read back by ffprobe
+// and by the library itself.
+
+#include "DisplayProbe.h"
+#include "PlayApi.h"
+#include "TestMedia.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testmedia;
+
+namespace {
+
+constexpr int kPort = 9;
+constexpr int kGop = 5;
+
+bool openLive(int port, DisplayProbe& probe)
+{
+    return PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, &DisplayProbe::callback,
+                                PLAYAPI_PICTURE_I420, &probe) &&
+           PlayApi_StartPlay(port, nullptr);
+}
+
+bool feedFrames(int port, const EncodedVideo& v, int from, int to, uint64_t t0 = 1'700'000'000'000ULL)
+{
+    for (int i = from; i < to; ++i) {
+        std::vector<uint8_t> one;
+        appendVideo(one, v, size_t(i), t0 + uint64_t(i) * 40);
+        if (!PlayApi_InputData(port, one.data(), int(one.size()), 0))
+            return false;
+    }
+    return true;
+}
+
+QStringList leftovers(const QString& dir)
+{
+    return QDir(dir).entryList({"*.part-*"}, QDir::Files);
+}
+
+} // namespace
+
+class TestPlayApiOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void snapshotsAsTheTypeSays_data();
+    void snapshotsAsTheTypeSays();
+    void snapshotNeedsAPicture();
+    void recordingsAsTheTypeSays_data();
+    void recordingsAsTheTypeSays();
+    void recordingEndsWhenTheCodecChanges();
+    void recordingWithoutAKeyFrameLeavesNoFile();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    EncodedVideo m_h264;
+    EncodedVideo m_h265;
+};
+
+void TestPlayApiOutput::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    std::string error;
+    QVERIFY2(encodePattern(AV_CODEC_ID_H264, 352, 288, 20, kGop, m_h264, &error), error.c_str());
+    QVERIFY2(encodePattern(AV_CODEC_ID_HEVC, 352, 288, 20, kGop, m_h265, &error), error.c_str());
+}
+
+void TestPlayApiOutput::snapshotsAsTheTypeSays_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("sameColours"); // a bitmap is RGB: the pattern's strong chroma is clipped
+    QTest::newRow("0 is JPEG") << 0 << "shot.jpg"
+                               << "mjpeg" << true;
+    QTest::newRow("1 is BMP") << 1 << "shot.bmp"
+                              << "bmp" << false;
+    QTest::newRow("other types are BMP") << 7 << "shot7.bmp"
+                                         << "bmp" << false;
+}
+
+void TestPlayApiOutput::snapshotsAsTheTypeSays()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QString, codec);
+    QFETCH(bool, sameColours);
+    DisplayProbe probe;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, probe));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 3));
+    QVERIFY(probe.waitForCount(3));
+    QVERIFY(PlayApi_CatchPic(kPort, path(name).toUtf8().constData(), type));
+    QCOMPARE(QString::fromStdString(probeVideo(path(name).toStdString())), codec + ",352,288,1");
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+
+    // The picture in the file is the one shown: decode it back to I420 and read the pattern.
+    const std::string raw = path(name + ".yuv").toStdString();
+    QVERIFY(!runCommand("ffmpeg -v error -y -i '" + path(name).toStdString() +
+                        "' -pix_fmt yuv420p -f rawvideo '" + raw + "' && echo ok")
+                 .empty());
+    std::vector<uint8_t> yuv;
+    QVERIFY(readFile(raw, yuv));
+    QCOMPARE(yuv.size(), size_t(352 * 288 * 3 / 2));
+    const PatternReading r = readPattern(yuv.data(), 352, 288);
+    if (sameColours)
+        QVERIFY2(r.bars && r.chroma, r.why.c_str());
+    QCOMPARE(r.index, 2);
+}
+
+void TestPlayApiOutput::snapshotNeedsAPicture()
+{
+    QVERIFY(!PlayApi_CatchPic(kPort, path("closed.jpg").toUtf8().constData(), 0));
+    DisplayProbe probe;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, probe));
+    QVERIFY(!PlayApi_CatchPic(kPort, path("none.jpg").toUtf8().constData(), 0));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 1));
+    QVERIFY(probe.waitForCount(1));
+    QVERIFY(!PlayApi_CatchPic(kPort, path("no/such/folder.jpg").toUtf8().constData(), 0));
+    QVERIFY(!PlayApi_CatchPic(kPort, nullptr, 0));
+    QVERIFY(!QFileInfo::exists(path("none.jpg")));
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+}
+
+void TestPlayApiOutput::recordingsAsTheTypeSays_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("probe");
+    QTest::newRow("H.264 raw") << int(AV_CODEC_ID_H264) << 0 << "rec.h264"
+                               << "h264,352,288,13";
+    QTest::newRow("H.264 AVI") << int(AV_CODEC_ID_H264) << 1 << "rec264.avi"
+                               << "h264,352,288,13";
+    QTest::newRow("H.264 MP4") << int(AV_CODEC_ID_H264) << 2 << "rec264.mp4"
+                               << "h264,352,288,13";
+    QTest::newRow("H.265 raw") << int(AV_CODEC_ID_HEVC) << 0 << "rec.h265"
+                               << "hevc,352,288,13";
+    QTest::newRow("H.265 AVI") << int(AV_CODEC_ID_HEVC) << 1 << "rec265.avi"
+                               << "hevc,352,288,13";
+    QTest::newRow("H.265 MP4") << int(AV_CODEC_ID_HEVC) << 2 << "rec265.mp4"
+                               << "hevc,352,288,13";
+}
+
+void TestPlayApiOutput::recordingsAsTheTypeSays()
+{
+    QFETCH(int, codec);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QString, probe);
+    const EncodedVideo& video = codec == AV_CODEC_ID_H264 ? m_h264 : m_h265;
+    const QByteArray file = path(name).toUtf8();
+    {
+        DisplayProbe shown;
+        PortGuard guard{kPort};
+        QVERIFY(openLive(kPort, shown));
+        QVERIFY(feedFrames(kPort, video, 0, 2));
+        QVERIFY(shown.waitForCount(2));
+        QVERIFY(!PlayApi_StartDataRecord(kPort, file.constData(), 3));
+        QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), type));
+        QVERIFY(!PlayApi_StartDataRecord(kPort, file.constData(), type)); // already recording
+        QVERIFY(feedFrames(kPort, video, 2, 18));
+        QVERIFY(shown.waitForCount(18));
+        QVERIFY(!QFileInfo::exists(path(name))); // appears when complete
+        QVERIFY(PlayApi_StopDataRecord(kPort));
+        QVERIFY(!PlayApi_StopDataRecord(kPort));
+    }
+    // From the key frame after the start (5) to the last frame given (17).
+    QCOMPARE(QString::fromStdString(probeVideo(file.toStdString())), probe);
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+
+    // The library plays its own recording back from that key frame.
+    DisplayProbe played;
+    PortGuard guard{kPort};
+    std::atomic<bool> ended{false};
+    QVERIFY(PlayApi_OpenFileEx(kPort, file.constData(), nullptr, &DisplayProbe::callback, &played));
+    QVERIFY(PlayApi_SetFileEndCallBack(
+        kPort, [](int, void* u) { static_cast<std::atomic<bool>*>(u)->store(true); }, &ended));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(PlayApi_PlayFast(kPort));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    QTRY_VERIFY(ended.load());
+    const auto pics = played.pictures();
+    QCOMPARE(int(pics.size()), 13);
+    QCOMPARE(pics.front().reading.index, 5);
+    QCOMPARE(pics.back().reading.index, 17);
+    // An MP4 keeps the stream's time.
+    QCOMPARE(pics.front().timeSec != 0, type == 2);
+    if (type == 2)
+        QCOMPARE(pics.front().timeSec, int((1'700'000'000'000LL + 5 * 40) / 1000));
+}
+
+void TestPlayApiOutput::recordingEndsWhenTheCodecChanges()
+{
+    const QByteArray file = path("switch.mp4").toUtf8();
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, shown));
+    QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), 2));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 10));
+    QVERIFY(feedFrames(kPort, m_h265, 0, 10, 1'700'000'010'000ULL));
+    QVERIFY(shown.waitForCount(20));
+    // The H.264 part was closed when H.265 came; the file is complete already.
+    QTRY_VERIFY(QFileInfo::exists(path("switch.mp4")));
+    QCOMPARE(QString::fromStdString(probeVideo(file.toStdString())), QString("h264,352,288,10"));
+    QVERIFY(PlayApi_StopDataRecord(kPort));
+    // A new recording can start on the new codec.
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("after.h265").toUtf8().constData(), 0));
+    QVERIFY(feedFrames(kPort, m_h265, 10, 20, 1'700'000'010'000ULL));
+    QVERIFY(shown.waitForCount(30));
+    QVERIFY(PlayApi_StopDataRecord(kPort));
+    QCOMPARE(QString::fromStdString(probeVideo(path("after.h265").toStdString())),
+             QString("hevc,352,288,10"));
+}
+
+void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()
+{
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(!PlayApi_StartDataRecord(kPort, path("closed.mp4").toUtf8().constData(), 2));
+    QVERIFY(openLive(kPort, shown));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 1));
+    QVERIFY(shown.waitForCount(1)); // the key frame has passed
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("empty.mp4").toUtf8().constData(), 2));
+    QVERIFY(feedFrames(kPort, m_h264, 1, 4));
+    QVERIFY(shown.waitForCount(4));
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QVERIFY(!QFileInfo::exists(path("empty.mp4")));
+    // Into a folder that does not exist: nothing is written and nothing is left behind.
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("no/such/rec.avi").toUtf8().constData(), 1));
+    QVERIFY(feedFrames(kPort, m_h264, 5, 8));
+    QVERIFY(shown.waitForCount(7));
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPlayApiOutput)
+#include "tst_playapi_output.moc"

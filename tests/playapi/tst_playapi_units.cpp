@@ -1,0 +1,174 @@
+// The pure pieces of the decoder library: the stream buffer's loss detection, talk frames, pacing
+// arithmetic and colour tables.
+
+#include "ColorAdjust.h"
+#include "InputQueue.h"
+#include "Pacer.h"
+#include "TalkAudioParser.h"
+
+#include <QtTest>
+
+using namespace playapi;
+
+class TestPlayApiUnits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inputQueueMarksLossOnlyWhenARefusedBlockIsNotOfferedAgain();
+    void talkBlocksSplit_data();
+    void talkBlocksSplit();
+    void pacerFollowsTimeStampsAndSpeed();
+    void pacerTakesThePaceAnewAfterGapsAndStalls();
+    void colourTables();
+};
+
+void TestPlayApiUnits::inputQueueMarksLossOnlyWhenARefusedBlockIsNotOfferedAgain()
+{
+    InputQueue q(10, 10);
+    const uint8_t a[6] = {1, 2, 3, 4, 5, 6};
+    const uint8_t b[6] = {9, 9, 9, 9, 9, 9};
+    InputQueue::Block out;
+    QCOMPARE(q.push(a, 6), InputQueue::Push::Accepted);
+    QCOMPARE(q.push(b, 6), InputQueue::Push::Full);
+    QCOMPARE(q.push(b, 6), InputQueue::Push::Full); // offered again while full: still the same block
+    QVERIFY(q.pop(out));
+    QVERIFY(!out.discontinuity);
+    QCOMPARE(q.push(b, 6), InputQueue::Push::Accepted); // the refused block came back: nothing lost
+    QVERIFY(q.pop(out));
+    QVERIFY(!out.discontinuity);
+
+    QCOMPARE(q.push(a, 6), InputQueue::Push::Accepted);
+    QCOMPARE(q.push(b, 6), InputQueue::Push::Full);
+    QVERIFY(q.pop(out));
+    QCOMPARE(q.push(a, 6), InputQueue::Push::Accepted); // another block: b was lost
+    QVERIFY(q.pop(out));
+    QVERIFY(out.discontinuity);
+
+    const uint8_t big[11] = {};
+    QCOMPARE(q.push(big, 11), InputQueue::Push::TooLarge);
+    QCOMPARE(q.push(a, 6), InputQueue::Push::Accepted);
+    QVERIFY(q.pop(out));
+    QVERIFY(out.discontinuity);
+    QCOMPARE(q.bytes(), size_t(0));
+}
+
+void TestPlayApiUnits::talkBlocksSplit_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<bool>("clean");
+    QTest::addColumn<QList<int>>("codecs");
+    QTest::addColumn<QList<int>>("sizes");
+    const QByteArray alaw("\x00\x00\x01\xF0\x0E\x02\x03\x00"
+                          "abc",
+                          11);
+    const QByteArray mulaw("\x00\x00\x01\xF0\x0A\x02\x02\x00"
+                           "de",
+                           10);
+    const QByteArray pcm16("\x00\x00\x01\xF0\x0C\x02\x04\x00"
+                           "wxyz",
+                           12);
+    const QByteArray pcm8("\x00\x00\x01\xF0\x07\x02\x01\x00"
+                          "q",
+                          9);
+    QTest::newRow("bare is A-law") << QByteArray("\xD5\xD5\xD5", 3) << true
+                                   << QList<int>{AV_CODEC_ID_PCM_ALAW} << QList<int>{3};
+    QTest::newRow("one frame") << alaw << true << QList<int>{AV_CODEC_ID_PCM_ALAW} << QList<int>{3};
+    QTest::newRow("frames back to back")
+        << alaw + mulaw + pcm16 + pcm8 << true
+        << QList<int>{AV_CODEC_ID_PCM_ALAW, AV_CODEC_ID_PCM_MULAW, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_U8}
+        << QList<int>{3, 2, 4, 1};
+    QTest::newRow("length beyond the block") << alaw.left(10) << false << QList<int>{} << QList<int>{};
+    QTest::newRow("unknown codec") << QByteArray("\x00\x00\x01\xF0\x63\x02\x01\x00"
+                                                 "z",
+                                                 9)
+                                   << false << QList<int>{} << QList<int>{};
+    QTest::newRow("garbage after a frame")
+        << alaw + QByteArray("junk") << false << QList<int>{AV_CODEC_ID_PCM_ALAW} << QList<int>{3};
+    QTest::newRow("empty frame") << QByteArray("\x00\x00\x01\xF0\x0E\x02\x00\x00", 8) << true << QList<int>{}
+                                 << QList<int>{};
+}
+
+void TestPlayApiUnits::talkBlocksSplit()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, clean);
+    QFETCH(QList<int>, codecs);
+    QFETCH(QList<int>, sizes);
+    std::vector<TalkAudio> out;
+    QCOMPARE(splitTalkBlock(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), out),
+             clean);
+    QList<int> gotCodecs, gotSizes;
+    for (const TalkAudio& a : out) {
+        gotCodecs << a.codec;
+        gotSizes << int(a.size);
+        QVERIFY(a.data >= reinterpret_cast<const uint8_t*>(block.constData()));
+        QVERIFY(a.data + a.size <= reinterpret_cast<const uint8_t*>(block.constData()) + block.size());
+    }
+    QCOMPARE(gotCodecs, codecs);
+    QCOMPARE(gotSizes, sizes);
+}
+
+void TestPlayApiUnits::pacerFollowsTimeStampsAndSpeed()
+{
+    Pacer p;
+    const int64_t now = 1'000'000;
+    QCOMPARE(p.dueUs(5000, now), now); // the first picture anchors
+    p.shown(5000);
+    QCOMPARE(p.dueUs(5040, now), now + 40'000);
+    p.shown(5040);
+    p.setSpeedStep(1);
+    p.reanchor(now + 40'000);
+    QCOMPARE(p.dueUs(5080, now + 40'000), now + 60'000); // twice as fast
+    p.setSpeedStep(-3);
+    p.reanchor(now + 40'000);
+    QCOMPARE(p.dueUs(5080, now + 40'000), now + 360'000); // an eighth
+}
+
+void TestPlayApiUnits::pacerTakesThePaceAnewAfterGapsAndStalls()
+{
+    Pacer p;
+    int64_t now = 0;
+    QCOMPARE(p.dueUs(10'000, now), now);
+    p.shown(10'000);
+    // A gap in the recording is not waited for.
+    QCOMPARE(p.dueUs(10'000 + Pacer::kMaxGapMs + 1, now), now);
+    p.shown(10'000 + Pacer::kMaxGapMs + 1);
+    // Nor is a jump back.
+    QCOMPARE(p.dueUs(9'000, now), now);
+    p.shown(9'000);
+    // Falling far behind takes the pace anew instead of rushing the backlog.
+    now += Pacer::kMaxLateUs + 40'000 + 1;
+    QCOMPARE(p.dueUs(9'040, now), now);
+    p.shown(9'040);
+    QCOMPARE(p.dueUs(9'080, now), now + 40'000);
+}
+
+void TestPlayApiUnits::colourTables()
+{
+    uint8_t y[4] = {16, 100, 128, 235};
+    uint8_t u[1] = {64};
+    uint8_t v[1] = {192};
+    ColorAdjust c;
+    c.configure({});
+    c.apply(y, u, v, 2, 2);
+    QCOMPARE(QList<int>({y[0], y[1], y[2], y[3], u[0], v[0]}), QList<int>({16, 100, 128, 235, 64, 192}));
+
+    c.configure({128, 64, 64, 64}); // brightest: +128
+    c.apply(y, u, v, 2, 2);
+    QCOMPARE(QList<int>({y[0], y[1], y[2], y[3]}), QList<int>({144, 228, 255, 255}));
+
+    uint8_t y2[4] = {16, 100, 128, 235};
+    c.configure({64, 0, 64, 64}); // no contrast: everything grey
+    c.apply(y2, u, v, 2, 2);
+    QCOMPARE(QList<int>({y2[0], y2[1], y2[2], y2[3]}), QList<int>({128, 128, 128, 128}));
+
+    c.configure({64, 64, 64, 128}); // hue half a turn: chroma mirrored around 128
+    c.apply(y2, u, v, 2, 2);
+    QCOMPARE(QList<int>({u[0], v[0]}), QList<int>({192, 64}));
+    c.configure({64, 64, 0, 64}); // no saturation
+    c.apply(y2, u, v, 2, 2);
+    QCOMPARE(QList<int>({u[0], v[0]}), QList<int>({128, 128}));
+}
+
+QTEST_APPLESS_MAIN(TestPlayApiUnits)
+#include "tst_playapi_units.moc"
