@@ -57,7 +57,6 @@ private:
     FILE* m_raw = nullptr;
     AVFormatContext* m_out = nullptr;
     AVStream* m_stream = nullptr;
-    AVRational m_msToStream{1, 1000};
     PacketPtr m_pkt;
     // AVI counts frames, so its frame rate is taken from the first two frames; the first waits here.
     std::vector<uint8_t> m_held;
