@@ -90,11 +90,12 @@ bool PlayApi_OpenStream(int port, const unsigned char* header, int headerSize, i
 bool PlayApi_OpenStreamEx(int port, int bufferSize, int mode, PlayApi_DisplayCallback display,
                           int pictureFormat, void* user)
 {
-    if (!PortTable::validPort(port) || pictureFormat != PLAYAPI_PICTURE_I420 || table().session(port))
+    if (!PortTable::validPort(port) || pictureFormat != PLAYAPI_PICTURE_I420 || bufferSize < 0 ||
+        (mode != PLAYAPI_STREAM_LIVE && mode != PLAYAPI_STREAM_PLAYBACK) || table().session(port))
         return false;
     table().update(port, [&](PortSettings& st) {
         st.display = {display, user};
-        st.mode = mode == PLAYAPI_STREAM_PLAYBACK ? PLAYAPI_STREAM_PLAYBACK : PLAYAPI_STREAM_LIVE;
+        st.mode = mode;
     });
     return openStream(port, bufferSize, mode, nullptr, 0);
 }

@@ -87,13 +87,13 @@ std::shared_ptr<PortSession> PortSession::createFile(int port, const std::string
 
 void PortSession::launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_display = display;
-        m_fileRef = fileRef;
-        m_fileEnd = fileEnd;
-    }
     m_volume.store(volume);
+    // Held until the thread's id is known: the thread starts by taking the lock, so a callback that
+    // closes its own port always finds itself on the decode thread.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_display = display;
+    m_fileRef = fileRef;
+    m_fileEnd = fileEnd;
     m_thread = std::thread([self = shared_from_this(), done = m_done]() mutable {
         self->run();
         self.reset(); // may destroy the session when it was closed from this thread
