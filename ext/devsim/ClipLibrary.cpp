@@ -1,0 +1,189 @@
+#include "ClipLibrary.h"
+
+#include "MediaFrame.h"
+
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+// Draws frame n of the test picture: colour bars that scroll, a square that moves across, and a binary
+// frame counter along the top, so a decoded picture shows which frame it is.
+void drawTestPicture(AVFrame* f, int n, int frameCount)
+{
+    const int w = f->width, h = f->height;
+    static const uint8_t bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                                       {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+    const int shift = n * w / std::max(1, frameCount);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = f->data[0] + y * f->linesize[0];
+        for (int x = 0; x < w; ++x)
+            row[x] = bars[((x + shift) * 8 / w) % 8][0];
+    }
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* u = f->data[1] + y * f->linesize[1];
+        uint8_t* v = f->data[2] + y * f->linesize[2];
+        for (int x = 0; x < w / 2; ++x) {
+            const int bar = ((2 * x + shift) * 8 / w) % 8;
+            u[x] = bars[bar][1];
+            v[x] = bars[bar][2];
+        }
+    }
+    const int side = std::max(8, h / 6) & ~1;
+    const int sx = (n * 7) % std::max(1, w - side), sy = h / 2 - side / 2;
+    for (int y = sy; y < sy + side && y < h; ++y)
+        for (int x = sx; x < sx + side && x < w; ++x)
+            f->data[0][y * f->linesize[0] + x] = 250;
+    const int bit = std::max(2, w / 40) & ~1;
+    for (int b = 0; b < 16 && (b + 1) * bit < w; ++b)
+        for (int y = 0; y < bit && y < h; ++y)
+            for (int x = b * bit; x < (b + 1) * bit; ++x)
+                f->data[0][y * f->linesize[0] + x] = ((n >> b) & 1) ? 235 : 16;
+}
+
+bool drain(AVCodecContext* ctx, AVPacket* pkt, Clip* clip)
+{
+    for (;;) {
+        const int rc = avcodec_receive_packet(ctx, pkt);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return true;
+        if (rc < 0)
+            return false;
+        ClipFrame cf;
+        cf.data = QByteArray(reinterpret_cast<const char*>(pkt->data), pkt->size);
+        cf.key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+        clip->totalBytes += pkt->size;
+        clip->frames.append(cf);
+        av_packet_unref(pkt);
+    }
+}
+
+std::unique_ptr<Clip> encodeVideo(bool h265, QSize size, int fps, int seconds)
+{
+    av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are not devsim's log
+    const char* name = h265 ? "libx265" : "libx264";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    if (!codec) {
+        std::fprintf(stderr, "devsim: encoder %s is missing\n", name);
+        return nullptr;
+    }
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = size.width();
+    ctx->height = size.height();
+    ctx->time_base = AVRational{1, fps};
+    ctx->framerate = AVRational{fps, 1};
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->gop_size = fps; // a key frame every second: a new viewer waits at most that long
+    ctx->max_b_frames = 0;
+    ctx->thread_count = 1;
+    // Roughly what a recorder spends: 2 Mbit/s at 720p, scaled by area.
+    ctx->bit_rate = std::max<int64_t>(64000, int64_t(size.width()) * size.height() * 2);
+    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
+    if (h265) {
+        const QByteArray params = QByteArray("log-level=error:scenecut=0:bframes=0:keyint=") +
+                                  QByteArray::number(fps) + ":min-keyint=" + QByteArray::number(fps);
+        av_opt_set(ctx->priv_data, "x265-params", params.constData(), 0);
+    } else
+        av_opt_set(ctx->priv_data, "x264-params", "scenecut=0:repeat-headers=1", 0);
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        std::fprintf(stderr, "devsim: cannot open %s for %dx%d\n", name, size.width(), size.height());
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    auto clip = std::make_unique<Clip>();
+    clip->codec = int(h265 ? mediaframe::MediaCodec::H265 : mediaframe::MediaCodec::H264);
+    clip->size = size;
+    clip->fps = fps;
+    AVFrame* frame = av_frame_alloc();
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* pkt = av_packet_alloc();
+    const int count = fps * seconds;
+    bool ok = true;
+    for (int n = 0; n < count && ok; ++n) {
+        av_frame_make_writable(frame);
+        drawTestPicture(frame, n, count);
+        frame->pts = n;
+        // The loop repeats, so every second starts with a key frame that carries the parameter sets.
+        frame->pict_type = (n % fps == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        ok = avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, clip.get());
+    }
+    ok = ok && avcodec_send_frame(ctx, nullptr) >= 0 && drain(ctx, pkt, clip.get());
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (!ok || clip->frames.isEmpty() || !clip->frames.first().key) {
+        std::fprintf(stderr, "devsim: encoding %s %dx%d failed\n", name, size.width(), size.height());
+        return nullptr;
+    }
+    return clip;
+}
+
+} // namespace
+
+const Clip* ClipLibrary::video(bool h265, QSize size)
+{
+    const auto key = std::make_tuple(h265, size.width(), size.height());
+    auto it = m_video.find(key);
+    if (it == m_video.end())
+        it = m_video.emplace(key, encodeVideo(h265, size, m_fps, m_seconds)).first;
+    return it->second.get();
+}
+
+const Clip* ClipLibrary::audio()
+{
+    if (m_audio)
+        return m_audio.get();
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_ALAW);
+    if (!codec)
+        return nullptr;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->sample_rate = 8000;
+    ctx->sample_fmt = AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&ctx->ch_layout, 1);
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return nullptr;
+    }
+    auto clip = std::make_unique<Clip>();
+    clip->codec = int(mediaframe::MediaCodec::G711A);
+    clip->fps = 25; // 40 ms blocks of 320 samples
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_SAMPLE_FMT_S16;
+    frame->sample_rate = 8000;
+    frame->nb_samples = 320;
+    av_channel_layout_default(&frame->ch_layout, 1);
+    av_frame_get_buffer(frame, 0);
+    AVPacket* pkt = av_packet_alloc();
+    bool ok = true;
+    for (int block = 0; block < 25 * m_seconds && ok; ++block) {
+        av_frame_make_writable(frame);
+        auto* s = reinterpret_cast<int16_t*>(frame->data[0]);
+        for (int i = 0; i < 320; ++i) {
+            const double t = double(block * 320 + i) / 8000.0;
+            // A 440 Hz tone, with a short gap each second so the loop is audible.
+            const bool gap = std::fmod(t, 1.0) > 0.9;
+            s[i] = gap ? 0 : int16_t(8000.0 * std::sin(2 * M_PI * 440.0 * t));
+        }
+        frame->pts = block * 320;
+        ok = avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, clip.get());
+    }
+    for (auto& f : clip->frames)
+        f.key = false;
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (!ok || clip->frames.isEmpty())
+        return nullptr;
+    m_audio = std::move(clip);
+    return m_audio.get();
+}

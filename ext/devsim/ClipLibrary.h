@@ -1,0 +1,46 @@
+#pragma once
+// Encoded loops that the simulated streams repeat: generated test pictures encoded once with libavcodec
+// (libx264 / libx265, no B-frames, a key frame every second), and a G.711 A-law tone. Encoding happens
+// on first request of a (codec, size) and is shared by every stream of that kind, so serving many
+// channels costs only the copying of bytes.
+//
+// Used from devsim's one thread; a clip never changes once made.
+
+#include <QByteArray>
+#include <QSize>
+#include <QVector>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+struct ClipFrame {
+    QByteArray data; // Annex-B access unit (video) or one block of samples (audio)
+    bool key = false;
+};
+
+struct Clip {
+    int codec = 0; // mediaframe::MediaCodec
+    QSize size;    // video only
+    int fps = 25;  // frames per second (audio: blocks per second)
+    QVector<ClipFrame> frames;
+    qint64 totalBytes = 0; // of one loop
+
+    qint64 bytesPerSecond() const { return frames.isEmpty() ? 0 : totalBytes * fps / frames.size(); }
+};
+
+class ClipLibrary {
+public:
+    ClipLibrary(int fps, int seconds) : m_fps(fps), m_seconds(seconds) {}
+
+    // A video loop; null when the encoder is missing or fails (the reason is printed).
+    const Clip* video(bool h265, QSize size);
+    // 40 ms blocks of 8 kHz G.711 A-law.
+    const Clip* audio();
+
+private:
+    int m_fps;
+    int m_seconds;
+    std::map<std::tuple<bool, int, int>, std::unique_ptr<Clip>> m_video;
+    std::unique_ptr<Clip> m_audio;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The whole simulator: the devices of a FleetConfig, the shared clips, the ticker that paces every
+// stream, LAN discovery over UDP and the control socket for tests. One thread (the Qt event loop).
+//
+// Control socket: one command a line, one answer line "OK ..." or "ERR reason". A device is named by its
+// name or its port.
+//   ports                          OK control=P discovery=P <name>=<port> ...
+//   alarm <dev> <ch> <type> <st>   sends an alarm (status 0 on, 1 off) to logins with the alarm channel
+//                                  open; OK <logins reached>
+//   drop <dev>                     drops every connection of the device; OK <logins dropped>
+//   fail <dev> <op> <code>         the next request of op (login stream config record playback talk ptz
+//                                  any) is answered with code; OK
+//   lastwrite <dev> <cmd>          OK <channel> <hex bytes> of the last configuration write, ERR none
+//   setrecord <dev> <cmd> <ch> <hex>  writes a configuration record as a client would (not logged as written)
+//   getrecord <dev> <cmd> <ch>     OK <hex>
+//   lastptz <dev>                  OK <channel> <command> <x> <y> <z> <flag>
+//   lastmouse <dev>                OK <x> <y> <action>
+//   lastaction <dev>               OK <action>
+//   time <dev>                     OK yyyy-MM-dd HH:mm:ss (the device's local clock)
+//   connections <dev>              OK <logged-in connections> <streams>
+//   stats                          OK frames=N bytes=N streams=N cpu_us=N
+//   quit                           OK, then devsim exits
+
+#include "ClipLibrary.h"
+#include "FleetConfig.h"
+
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+
+class SimDevice;
+
+class Fleet : public QObject {
+    Q_OBJECT
+public:
+    explicit Fleet(const FleetConfig& config);
+
+    // Encodes the clips the fleet needs, opens every port and prints the READY line on stdout.
+    bool start(QString* error);
+
+    ClipLibrary& clips() { return m_clips; }
+    const FleetConfig& config() const { return m_config; }
+    SimDevice* device(const QString& nameOrPort) const;
+
+    void countSent(qint64 bytes)
+    {
+        ++m_framesSent;
+        m_bytesSent += bytes;
+    }
+
+private:
+    void tick();
+    void onDiscovery();
+    void onControlConnection();
+    QString control(const QString& line);
+
+    FleetConfig m_config;
+    ClipLibrary m_clips;
+    QList<SimDevice*> m_devices;
+    QTimer m_ticker;
+    QUdpSocket m_discovery;
+    QTcpServer m_control;
+    qint64 m_framesSent = 0;
+    qint64 m_bytesSent = 0;
+};

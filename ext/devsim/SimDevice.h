@@ -1,0 +1,133 @@
+#pragma once
+// One simulated device (SimDevice) and one client connection to it (DeviceConnection), speaking the
+// wire protocol of libLinkwright (LwWire.h). Everything runs on devsim's one thread (Qt event loop):
+// sockets deliver requests, and the fleet's ticker calls DeviceConnection::tick to send the frames that
+// are due.
+
+#include "ClipLibrary.h"
+#include "ConfigStore.h"
+#include "FleetConfig.h"
+#include "LwWire.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <map>
+#include <set>
+
+class Fleet;
+class DeviceConnection;
+
+// A live stream, playback or download being sent on a connection.
+struct SimStream {
+    enum class Kind { Live, Playback };
+    Kind kind = Kind::Live;
+    quint32 id = 0;
+    int channel = 0;
+    int streamKind = 0; // live: 0 main, 1 sub
+    const Clip* clip = nullptr;
+    int pos = 0;          // next clip frame
+    bool waitKey = false; // frames were dropped: resume at the next key frame
+    bool audio = false;   // live: G.711 audio interleaved
+    int audioPos = 0;
+    qint64 nextDueUs = 0;   // steady clock time of the next frame
+    qint64 frameUs = 40000; // interval between frames at the current speed
+
+    // playback and download
+    bool download = false;
+    bool byFile = false;
+    bool paused = false;
+    int speedLevel = 0;   // -4..4: 1/16x .. 16x
+    qint64 spanStart = 0; // time_t
+    qint64 spanEnd = 0;
+    qint64 mediaMs = 0;    // absolute time of the next frame
+    qint64 fileSize = 0;   // by file: the file's size, which seeks by byte address
+    qint64 totalBytes = 0; // download: what the whole transfer is expected to carry
+    qint64 sentBytes = 0;
+    qint64 lastReportSec = -1;
+    qint64 lastReportUs = 0;
+};
+
+class SimDevice : public QObject {
+    Q_OBJECT
+public:
+    SimDevice(Fleet* fleet, const DeviceSpec& spec);
+    bool listen(QString* error);
+
+    const DeviceSpec& spec() const { return m_spec; }
+    quint16 port() const { return m_server.serverPort(); }
+    ConfigStore& store() { return m_store; }
+    Fleet* fleet() const { return m_fleet; }
+    QList<DeviceConnection*> connections() const;
+
+    // Hooks of the control socket.
+    int injectAlarm(int channel, int type, int status); // connections reached
+    int dropLinks();                                    // connections dropped
+    void failNext(const QString& op, int code) { m_failNext[op] = code; }
+    int takeFailure(const QString& op); // 0 or the code set for op (or "any")
+
+    qint64 deviceTimeMs() const;
+    void setDeviceTime(const QDateTime& local);
+
+    QString lastPtz;
+    QString lastMouse;
+    int lastAction = -1;
+
+private:
+    void onNewConnection();
+    void onAlarmTimer();
+
+    Fleet* m_fleet;
+    DeviceSpec m_spec;
+    ConfigStore m_store;
+    QTcpServer m_server;
+    QTimer m_alarmTimer;
+    bool m_timerAlarmOn = false;
+    qint64 m_clockOffsetMs = 0;
+    QMap<QString, int> m_failNext;
+};
+
+class DeviceConnection : public QObject {
+    Q_OBJECT
+public:
+    DeviceConnection(SimDevice* device, QTcpSocket* socket);
+
+    bool loggedIn() const { return m_loggedIn; }
+    bool alarmOpen() const { return m_alarmOpen; }
+    int streamCount() const { return int(m_streams.size()); }
+    QString clientName() const { return m_clientName; }
+    QString peer() const;
+    void sendAlarm(int channel, int type, int status);
+    void drop();
+    // Sends what is due at the steady clock time nowUs.
+    void tick(qint64 nowUs);
+
+private:
+    void onReadyRead();
+    void handle(const lwwire::Header& h, const uint8_t* body);
+    void answer(const lwwire::Header& h, int result, lwwire::BodyWriter* payload = nullptr);
+    void send(lwwire::MsgType type, const QByteArray& body);
+    bool sendFrame(lwwire::MsgType type, quint32 id, int codec, bool key, QSize size, qint64 timeMs,
+                   const QByteArray& payload);
+    int startPlayback(quint32 id, int channel, qint64 start, qint64 end, bool download, bool byFile,
+                      qint64 fileSize);
+    void tickLive(SimStream& s, qint64 nowUs);
+    bool tickPlayback(SimStream& s, qint64 nowUs); // false when the stream ended
+    void reportPosition(SimStream& s, bool force);
+    void echoTalk(quint32 id, const uint8_t* data, size_t len);
+
+    SimDevice* m_device;
+    QPointer<QTcpSocket> m_socket;
+    lwwire::MessageParser m_parser;
+    bool m_loggedIn = false;
+    bool m_alarmOpen = false;
+    QString m_clientName;
+    std::map<quint32, SimStream> m_streams;
+    std::set<quint32> m_talks;
+};
+
+qint64 steadyUs();

@@ -1,0 +1,54 @@
+#include "LwDiscovery.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace linkwright {
+
+int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
+                      bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::vector<uint8_t> dgram = lwwire::makeDatagram(uint16_t(type), body);
+    int answers = 0;
+    if (sendto(fd, dgram.data(), dgram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+        ssize_t(dgram.size())) {
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::milliseconds(waitMs);
+        uint8_t buf[lwwire::kMaxDatagramBytes + 1];
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            if (left <= 0)
+                break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, int(left)) <= 0)
+                continue;
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            uint16_t t = 0;
+            const uint8_t* b = nullptr;
+            size_t len = 0;
+            if (n <= 0 || !lwwire::parseDatagram(buf, size_t(n), &t, &b, &len) ||
+                t != (uint16_t(type) | lwwire::kAnswerBit))
+                continue;
+            onAnswer(b, len);
+            ++answers;
+            if (!collectAll)
+                break;
+        }
+    }
+    close(fd);
+    return answers;
+}
+
+} // namespace linkwright

@@ -1,0 +1,16 @@
+#pragma once
+// LAN discovery over UDP on loopback: one request datagram to the discovery port, answers gathered
+// until the wait ends (or, unless collectAll, until the first answer). Runs on the calling thread.
+
+#include "LwWire.h"
+
+#include <functional>
+
+namespace linkwright {
+
+// Calls onAnswer with the body of every well-formed answer of the request's type. Returns the number of
+// answers.
+int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
+                      bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer);
+
+} // namespace linkwright
