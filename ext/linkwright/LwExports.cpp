@@ -114,7 +114,7 @@ int resolveId(const char* id, int waitMs)
     BodyWriter w;
     w.text(id);
     int port = 0;
-    linkwright::discoveryExchange(Module::instance().discoveryPortOrDefault(),
+    lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(),
                                   lwwire::DiscoveryType::ResolveId, w.data(), waitMs, false,
                                   [&](const uint8_t* body, size_t len) {
                                       lwwire::BodyReader rd(body, len);
@@ -334,7 +334,7 @@ LW_API int LW_SetConfigOverNet(int command, int channel, const void* buffer, int
     BodyWriter w;
     w.i32(command).i32(channel).bytes(buffer, size_t(size));
     int result = LW_ERR_TIMEOUT;
-    linkwright::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::SetNet,
+    lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::SetNet,
                                   w.data(), std::clamp(timeoutMs, 50, 10000), false,
                                   [&](const uint8_t* body, size_t len) {
                                       lwwire::BodyReader rd(body, len);
@@ -587,7 +587,7 @@ LW_API LW_BOOL LW_SearchDevice(void* buffer, int size, int* bytes, int waitMs)
         return fail(LW_ERR_PARAM);
     int found = 0;
     std::set<std::string> macs; // one answer per device even when it answers twice
-    linkwright::discoveryExchange(
+    lwwire::discoveryExchange(
         Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::Search, {},
         std::clamp(waitMs, 50, 10000), true, [&](const uint8_t* body, size_t len) {
             if (len != sizeof(LW_SEARCH_ANSWER) || found >= max)

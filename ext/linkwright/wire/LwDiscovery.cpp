@@ -7,9 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace linkwright {
+namespace lwwire {
 
-int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
+int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
                       bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -19,13 +19,13 @@ int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<ui
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const std::vector<uint8_t> dgram = lwwire::makeDatagram(uint16_t(type), body);
+    const std::vector<uint8_t> dgram = makeDatagram(uint16_t(type), body);
     int answers = 0;
     if (sendto(fd, dgram.data(), dgram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
         ssize_t(dgram.size())) {
         using clock = std::chrono::steady_clock;
         const auto deadline = clock::now() + std::chrono::milliseconds(waitMs);
-        uint8_t buf[lwwire::kMaxDatagramBytes + 1];
+        uint8_t buf[kMaxDatagramBytes + 1];
         for (;;) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
@@ -38,8 +38,7 @@ int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<ui
             uint16_t t = 0;
             const uint8_t* b = nullptr;
             size_t len = 0;
-            if (n <= 0 || !lwwire::parseDatagram(buf, size_t(n), &t, &b, &len) ||
-                t != (uint16_t(type) | lwwire::kAnswerBit))
+            if (n <= 0 || !parseDatagram(buf, size_t(n), &t, &b, &len) || t != (uint16_t(type) | kAnswerBit))
                 continue;
             onAnswer(b, len);
             ++answers;
@@ -51,4 +50,4 @@ int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<ui
     return answers;
 }
 
-} // namespace linkwright
+} // namespace lwwire

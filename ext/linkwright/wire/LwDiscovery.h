@@ -6,11 +6,11 @@
 
 #include <functional>
 
-namespace linkwright {
+namespace lwwire {
 
 // Calls onAnswer with the body of every well-formed answer of the request's type. Returns the number of
 // answers.
-int discoveryExchange(int port, lwwire::DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
+int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
                       bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer);
 
-} // namespace linkwright
+} // namespace lwwire
