@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QNetworkProxyFactory>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
+    QNetworkProxyFactory::setUseSystemConfiguration(false); // loopback only: no proxy lookups
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Simulated video devices for Zorvik"));
     cli.addHelpOption();

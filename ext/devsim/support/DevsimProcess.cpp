@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -90,6 +91,7 @@ void DevsimProcess::stop()
 QString DevsimProcess::control(const QString& command, int timeoutMs) const
 {
     QTcpSocket s;
+    s.setProxy(QNetworkProxy::NoProxy);
     s.connectToHost(QStringLiteral("127.0.0.1"), quint16(controlPort()));
     if (!s.waitForConnected(timeoutMs))
         return QStringLiteral("ERR control socket: %1").arg(s.errorString());
