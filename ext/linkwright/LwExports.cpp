@@ -111,19 +111,7 @@ bool stopSink(int handle, std::initializer_list<Sink::Kind> kinds, MsgType close
 // Resolves a P2P id to a local service port through the discovery port; 0 when unknown.
 int resolveId(const char* id, int waitMs)
 {
-    BodyWriter w;
-    w.text(id);
-    int port = 0;
-    lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(),
-                                  lwwire::DiscoveryType::ResolveId, w.data(), waitMs, false,
-                                  [&](const uint8_t* body, size_t len) {
-                                      lwwire::BodyReader rd(body, len);
-                                      const int result = rd.i32();
-                                      const uint32_t p = rd.u32();
-                                      if (rd.ok() && result == 0 && p > 0 && p < 65536)
-                                          port = int(p);
-                                  });
-    return port;
+    return lwwire::resolveDeviceId(Module::instance().discoveryPortOrDefault(), id, waitMs);
 }
 
 int configSize(int command, int size)
@@ -335,13 +323,13 @@ LW_API int LW_SetConfigOverNet(int command, int channel, const void* buffer, int
     w.i32(command).i32(channel).bytes(buffer, size_t(size));
     int result = LW_ERR_TIMEOUT;
     lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::SetNet,
-                                  w.data(), std::clamp(timeoutMs, 50, 10000), false,
-                                  [&](const uint8_t* body, size_t len) {
-                                      lwwire::BodyReader rd(body, len);
-                                      const int r = rd.i32();
-                                      if (rd.ok())
-                                          result = r;
-                                  });
+                              w.data(), std::clamp(timeoutMs, 50, 10000), false,
+                              [&](const uint8_t* body, size_t len) {
+                                  lwwire::BodyReader rd(body, len);
+                                  const int r = rd.i32();
+                                  if (rd.ok())
+                                      result = r;
+                              });
     setLastError(result);
     return result == LW_OK ? 1 : result;
 }
@@ -587,19 +575,18 @@ LW_API LW_BOOL LW_SearchDevice(void* buffer, int size, int* bytes, int waitMs)
         return fail(LW_ERR_PARAM);
     int found = 0;
     std::set<std::string> macs; // one answer per device even when it answers twice
-    lwwire::discoveryExchange(
-        Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::Search, {},
-        std::clamp(waitMs, 50, 10000), true, [&](const uint8_t* body, size_t len) {
-            if (len != sizeof(LW_SEARCH_ANSWER) || found >= max)
-                return;
-            LW_SEARCH_ANSWER a;
-            std::memcpy(&a, body, len);
-            const std::string mac(a.net.mac, strnlen(a.net.mac, sizeof a.net.mac));
-            if (!macs.insert(mac).second)
-                return;
-            std::memcpy(static_cast<uint8_t*>(buffer) + size_t(found) * len, body, len);
-            ++found;
-        });
+    lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::Search, {},
+                              std::clamp(waitMs, 50, 10000), true, [&](const uint8_t* body, size_t len) {
+                                  if (len != sizeof(LW_SEARCH_ANSWER) || found >= max)
+                                      return;
+                                  LW_SEARCH_ANSWER a;
+                                  std::memcpy(&a, body, len);
+                                  const std::string mac(a.net.mac, strnlen(a.net.mac, sizeof a.net.mac));
+                                  if (!macs.insert(mac).second)
+                                      return;
+                                  std::memcpy(static_cast<uint8_t*>(buffer) + size_t(found) * len, body, len);
+                                  ++found;
+                              });
     if (found == 0)
         return fail(LW_ERR_TIMEOUT);
     *bytes = found * int(sizeof(LW_SEARCH_ANSWER));

@@ -1,5 +1,6 @@
 #include "LwModule.h"
 
+#include "LwDiscovery.h"
 #include "LwTable.h"
 
 #include <cstdlib>
@@ -155,12 +156,7 @@ int Module::discoveryPortOrDefault()
     int p = discoveryPort;
     if (p > 0)
         return p;
-    if (const char* env = std::getenv("LINKWRIGHT_DISCOVERY_PORT")) {
-        const int v = std::atoi(env);
-        if (v > 0 && v < 65536)
-            return v;
-    }
-    return kDefaultDiscoveryPort;
+    return lwwire::discoveryPortFromEnvironment("LINKWRIGHT_DISCOVERY_PORT", kDefaultDiscoveryPort);
 }
 
 } // namespace linkwright

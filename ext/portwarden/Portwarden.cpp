@@ -38,14 +38,9 @@ std::atomic<int> g_discoveryPort{0};
 
 int discoveryPort()
 {
-    if (g_discoveryPort > 0)
-        return g_discoveryPort;
-    if (const char* env = std::getenv("PORTWARDEN_DISCOVERY_PORT")) {
-        const int v = std::atoi(env);
-        if (v > 0 && v < 65536)
-            return v;
-    }
-    return kDefaultDiscoveryPort;
+    return g_discoveryPort > 0
+               ? int(g_discoveryPort)
+               : lwwire::discoveryPortFromEnvironment("PORTWARDEN_DISCOVERY_PORT", kDefaultDiscoveryPort);
 }
 
 // The log that PORTW_DNP_GetLogData hands out.
@@ -234,23 +229,6 @@ std::shared_ptr<PortServer> server(int handle)
     return it == g_servers.end() ? nullptr : it->second;
 }
 
-// Resolves a device id to its service port; 0 when no device answers.
-uint16_t resolve(const char* id, int waitMs)
-{
-    lwwire::BodyWriter w;
-    w.text(id);
-    uint16_t port = 0;
-    lwwire::discoveryExchange(discoveryPort(), lwwire::DiscoveryType::ResolveId, w.data(), waitMs, false,
-                              [&](const uint8_t* body, size_t len) {
-                                  lwwire::BodyReader rd(body, len);
-                                  const int result = rd.i32();
-                                  const uint32_t p = rd.u32();
-                                  if (rd.ok() && result == 0 && p > 0 && p < 65536)
-                                      port = uint16_t(p);
-                              });
-    return port;
-}
-
 } // namespace
 
 extern "C" {
@@ -306,7 +284,8 @@ PORTW_API int PORTW_DNP_AddPortByChNo(int serverHandle, const char* deviceId, in
         return PORTW_ERR_AUTH;
     if (std::strcmp(deviceId, "PWERR-63102") == 0)
         return PORTW_ERR_DEVICE_REFUSED;
-    const uint16_t devicePort = resolve(deviceId, std::max(50, std::min(timeoutMs, 20000)));
+    const uint16_t devicePort =
+        lwwire::resolveDeviceId(discoveryPort(), deviceId, std::max(50, std::min(timeoutMs, 20000)));
     if (!devicePort) {
         log().add("AddPortByChNo: %s is offline", deviceId);
         return PORTW_ERR_DEVICE_OFFLINE;

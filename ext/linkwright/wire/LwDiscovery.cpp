@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -48,6 +49,32 @@ int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& 
     }
     close(fd);
     return answers;
+}
+
+uint16_t resolveDeviceId(int port, const char* id, int waitMs)
+{
+    BodyWriter w;
+    w.text(id);
+    uint16_t found = 0;
+    discoveryExchange(port, DiscoveryType::ResolveId, w.data(), waitMs, false,
+                      [&](const uint8_t* body, size_t len) {
+                          BodyReader rd(body, len);
+                          const int result = rd.i32();
+                          const uint32_t p = rd.u32();
+                          if (rd.ok() && result == 0 && p > 0 && p < 65536)
+                              found = uint16_t(p);
+                      });
+    return found;
+}
+
+int discoveryPortFromEnvironment(const char* variable, int fallback)
+{
+    if (const char* env = std::getenv(variable)) {
+        const int v = std::atoi(env);
+        if (v > 0 && v < 65536)
+            return v;
+    }
+    return fallback;
 }
 
 } // namespace lwwire

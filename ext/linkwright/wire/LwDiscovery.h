@@ -13,4 +13,10 @@ namespace lwwire {
 int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
                       bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer);
 
+// The service port of the device with this id (its serial number), 0 when none answers.
+uint16_t resolveDeviceId(int port, const char* id, int waitMs);
+
+// The discovery port named by an environment variable, or fallback.
+int discoveryPortFromEnvironment(const char* variable, int fallback);
+
 } // namespace lwwire
