@@ -1,0 +1,284 @@
+#pragma once
+// The program's data center: devices, device groups (organisations), channels placed in groups, the
+// runtime state that the logic modules learn about devices and channels, the PTZ caches, the
+// LAN-search results and the device families; data.xml is mirrored through XMLDeviceInfo.
+//
+// Locks, and the only order in which two are ever held:
+//   m_deviceMutex (recursive) guards the device table, the organisation table and their cursors.
+//   It is taken first: while holding it the manager may take the login-state, video-channel,
+//   channel-state, talk, channel-name locks and the data.xml store's lock. No other lock is held
+//   while m_deviceMutex is taken.
+//   Every other table has a plain mutex of its own (a leaf: nothing else is taken while it is held,
+//   except the data.xml store's lock under the video-channel lock).
+//
+// Threads: GetInstance/DestroyInstance are not guarded; the first call comes before any other thread
+// exists (the SDK registry's static set-up or the login dialog) and DestroyInstance after the
+// threads were stopped. Every other operation may be called from any thread.
+//
+// Device records leave the manager with one reference (see DEVICE_INFO); callers read them without
+// a lock. A caller that needs the text fields of a record consistent while another thread may
+// modify the device holds Lock() while reading. Everything else leaves the manager as a copy.
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DeviceRecords.h"
+#include "PluginRecords.h"
+#include "RuntimeRecords.h"
+#include "WalkCursor.h"
+#include "XMLDeviceInfo.h"
+
+class CDataManager {
+public:
+    static CDataManager* GetInstance();
+    static void DestroyInstance();
+
+    // Absolute path of the data folder ("../Organization" beside the program folder), empty when it
+    // does not exist. Written before the load, read afterwards.
+    QString strDataPath;
+    // Name of the logged-in user; written by the login before the load.
+    QString currentUserName;
+
+    // The device-table lock, for callers that read or change shared records consistently.
+    void Lock() { m_deviceMutex.lock(); }
+    void Unlock() { m_deviceMutex.unlock(); }
+
+    // The data.xml store (start its saver after the tables were loaded).
+    XMLDeviceInfo& GetDeviceStore() { return m_store; }
+
+    // ---- Devices (device-table lock) --------------------------------------------------------------
+    // Lookups return the record with one reference for the caller, or null. "First" is the lowest id.
+    DEVICE_INFO* GetDevice(int id);
+    // First device whose "address:port" equals the text.
+    DEVICE_INFO* GetDeviceByAddress(const char* addressAndPort);
+    // Id of the first device whose address equals the text; 0 when none.
+    int GetDeviceIdByAddress(const char* address);
+    // A copy of the device's address; empty for an unknown id.
+    QString GetDeviceAddress(int id);
+    DEVICE_INFO* GetDeviceByLoginHandle(int handle);
+    DEVICE_INFO* GetDeviceByAuxHandle(int handle);
+    // Serial-number devices by their serial, cloud-id devices by their cloud id (whole texts).
+    DEVICE_INFO* GetDeviceBySerial(const char* serial);
+    DEVICE_INFO* GetDeviceByCloudId(const char* cloudId);
+
+    // Walk in ascending id order. The caller keeps its own place: GetNextDevice takes the id of the
+    // record it got last, so walks on several threads never disturb each other and a device deleted
+    // meanwhile is simply passed over. Every returned record carries a reference to release.
+    //   for (DEVICE_INFO* d = m->GetFirstDevice(); d;) { int id = d->nDevID; ...; d->Release();
+    //        d = m->GetNextDevice(id); }
+    DEVICE_INFO* GetFirstDevice();
+    DEVICE_INFO* GetNextDevice(int previousId);
+
+    // Adds a copy with a new id (written back into device): the id; 0 when a device with the same
+    // address and port (or serial) exists; -1 when its organisation does not exist.
+    int AddDevice(DEVICE_INFO& device);
+    // Copies device over the stored record (the stored count and id stay) and rewrites data.xml at
+    // once: 0, or -1 when another device already has the address and port (IP and domain devices),
+    // the serial or the cloud id.
+    int ModifyDevice(int id, const DEVICE_INFO* device);
+    // 2 when the family changed, 1 when the device must log in again, else 0.
+    static int CompareDeviceInfo(const DEVICE_INFO& oldInfo, const DEVICE_INFO& newInfo);
+    // Drops the table's reference (holders keep theirs), the runtime state and the data.xml element.
+    void DeleteDevice(int id);
+    // Writes the in-memory record back to data.xml.
+    void SaveDevice(int id);
+    // Builds the device table from data.xml of the data folder.
+    void LoadDevices();
+    bool IsScreenChannel(int id, int channel);
+    // "name:channel name" (the address stands for an empty name); empty for an unknown device.
+    QString GetChannelDisplayName(int id, int channelIndex);
+
+    // ---- Organisations (device-table lock) -------------------------------------------------------
+    // Walk with a cursor kept in the manager (one walk at a time; erasing never leaves it dangling).
+    int GetFirstOrg(ORG_INFO* out);
+    int GetNextOrg(ORG_INFO* out);
+    int GetOrg(int id, ORG_INFO* out);
+    bool IsOrgNameUsed(const char* name);
+    // First group of type 1 with the record's name: its id into the record; true when found.
+    bool FindOrgIdByName(ORG_INFO* org);
+    // The new id, or -1 when data.xml refuses it.
+    int AddOrg(ORG_INFO* org);
+    // Takes over name, parent and tree item; data.xml is rewritten when name or parent changed, and a
+    // new parent moves the group in the tree. 0; -1 (nothing changed) for a new parent that does
+    // not exist or lies inside the group, or a new parent for the root group.
+    int ModifyOrg(const ORG_INFO& org);
+    // Deletes the group, every descendant, their devices and their channel entries; the root group
+    // (0) stays, emptied. With writeFile, data.xml too (its result is returned).
+    int DeleteOrg(int id, bool writeFile);
+    // Appends the group's own device ids: 0, or -1 when it has none.
+    int GetOrgDeviceIds(int orgId, std::vector<int>* out);
+    // Appends the devices of the group and, depth first, of its descendants: 0, or -1 for no group.
+    int GetOrgDeviceTree(int orgId, std::vector<ORG_DEVICE_ITEM>* out);
+    void DeleteOrgDevices(int orgId);
+    void LoadOrgs();
+
+    // ---- Channels placed in groups (video-channel lock) ------------------------------------------
+    // -1 when the group does not exist or the entry is already there; 0 otherwise.
+    int AddVideoChannel(const VIDEO_CHANNEL& video);
+    // As AddVideoChannel; data.xml places the element next to the neighbour's.
+    int InsertVideoChannel(const VIDEO_CHANNEL& video, const VIDEO_CHANNEL& neighbour);
+    void DeleteVideoChannel(int devId, int orgId, int channel);
+    int DeleteDeviceVideoChannels(int devId);
+    int DeleteOrgVideoChannels(int orgId);
+    // Walk over the groups' entry lists (one cursor in the manager).
+    int GetFirstVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out);
+    int GetNextVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out);
+    void LoadVideoChannels();
+
+    // ---- Runtime state (one lock per table) ------------------------------------------------------
+    // Channel keys are "devId:channel" in decimal, built by the callers.
+    int GetDeviceLoginState(int devId);
+    void SetDeviceLoginState(int devId, int state);
+    void RemoveDeviceLoginState(int devId);
+
+    bool GetChannelState(const std::string& key, CHANNEL_STATE* out);
+    void SetChannelState(const std::string& key, const CHANNEL_STATE& state);
+    // Overwrites every channel state of the device (keys whose text before ':' is the id).
+    void SetDeviceChannelStates(int devId, const CHANNEL_STATE& state);
+
+    uint8_t GetChannelRecording(const std::string& key);
+    int SetChannelRecording(const std::string& key, uint8_t flag);
+    // Walk in key order (one cursor in the manager): 0, or -1 at the end.
+    int GetFirstChannelRecording(uint8_t* flag, std::string* key);
+    int GetNextChannelRecording(uint8_t* flag, std::string* key);
+
+    int SetDeviceTalkAbility(int devId, const TALK_AUDIO_ABILITY& block);
+    int GetDeviceTalkAbility(int devId, TALK_AUDIO_ABILITY* out);
+    // The entry with the format code, else the first: 0 when one was copied, -1 otherwise.
+    int GetDeviceTalkFormat(int devId, int format, TALK_AUDIO_FORMAT* out);
+
+    int SetDeviceChannelNames(int devId, const VG_CHANNELNAME_CFG& block);
+    int GetDeviceChannelNames(int devId, VG_CHANNELNAME_CFG* out);
+    // The stored name of channel index 0..31, else the translated "Channel" and the index + 1.
+    QString GetChannelName(int devId, int channelIndex);
+
+    int GetPtzStatus(const std::string& key, PTZ_STATUS* out);
+    int SetPtzStatus(const std::string& key, const PTZ_STATUS& status);
+
+    // Outcome of the device's last decoder request (1 or 4), written by the configuration handle.
+    void SetDecoderStatus(int devId, int status);
+    // 0 unless the device is logged in (state 2) and has a stored outcome.
+    int GetDecoderStatus(int devId);
+
+    // Device families, filled by the SDK registry before start-up.
+    void SetModelInfo(int fac, const MODEL_INFO& info);
+    int GetModelInfo(int fac, MODEL_INFO* out);
+    int GetFirstModelInfo(MODEL_INFO* out);
+    int GetNextModelInfo(MODEL_INFO* out);
+
+    // Login state, talk abilities, channel names and channel states of a deleted device.
+    void RemoveDeviceRuntimeState(int devId);
+
+    // ---- PTZ presets (preset lock) and cruises (cruise lock); everything is copied -----------------
+    void SetPtzPresets(const std::string& key, const PTZ_PRESET_BLOCK& block);
+    void SetPtzPreset(const std::string& key, const PTZ_PRESET& preset);
+    void SetPresetFlags(const std::string& key, const PTZ_PRESET& preset);
+    void DeletePtzPreset(const std::string& key, const PTZ_PRESET& preset);
+    bool GetPtzPresets(const std::string& key, PTZ_PRESET_BLOCK* out);
+    // A copy of the first stored preset with the number; false when there is none.
+    bool FindPtzPreset(const std::string& key, int presetNo, PTZ_PRESET* out);
+    bool HasPtzPresets(const std::string& key);
+
+    void SetPtzCruises(const std::string& key, const PTZ_CRUISE_BLOCK& block);
+    void AddCruisePoint(const std::string& key, const PTZ_CRUISE_POINT& point);
+    // position -1: the first point visiting the request's preset; otherwise the point at position.
+    void DeleteCruisePoint(const std::string& key, const PTZ_CRUISE_POINT& point, int position);
+    void RemovePresetFromCruises(const std::string& key, const PTZ_PRESET& preset);
+    void DeleteCruise(const std::string& key, int cruiseNo);
+    void DeleteAllCruises(const std::string& key);
+    // Copies of the cruise's points in order; their number (0 without such a cruise).
+    int GetCruisePoints(const std::string& key, int cruiseNo, std::vector<PTZ_PRESET>* out);
+    // Appends the cruise's points to the entry (after the points it holds, up to its 64 slots);
+    // returns the points copied.
+    int GetCruise(const std::string& key, int cruiseNo, PTZ_CRUISE* out);
+    bool HasPtzCruises(const std::string& key);
+    void ClearPtzPresets();
+    void ClearPtzCruises();
+
+    // ---- LAN-search results (search lock) --------------------------------------------------------
+    void ClearSearchResults();
+    void AddSearchResult(const SEARCH_DEVICE_INFO& result);
+    // Walk over one family's results; every step must name the family the walk started with
+    // (another family gets -1).
+    int GetFirstSearchResult(SEARCH_DEVICE_INFO* out, int fac);
+    int GetNextSearchResult(SEARCH_DEVICE_INFO* out, int fac);
+    int GetSearchResultByAddress(SEARCH_DEVICE_INFO* inout);
+    int FillDeviceFromSearch(DEVICE_INFO* device);
+    int UpdateSearchResultAddress(const char* oldAddress, const VG_NET_CONFIGURE& config);
+    int UpdateSearchResultNetConfig(const char* oldAddress, const VG_CONFIG_NET_COMMON* config);
+
+private:
+    CDataManager();
+    ~CDataManager();
+    CDataManager(const CDataManager&) = delete;
+    CDataManager& operator=(const CDataManager&) = delete;
+
+    QString DataXmlPath() const;
+    // m_deviceMutex held for all below.
+    DEVICE_INFO* FindDeviceLocked(int id) const;
+    template <typename Pred> DEVICE_INFO* FirstDeviceWhere(Pred pred) const;
+    bool IsDescendantLocked(int id, int ancestor, int depth) const;
+    int GetOrgDeviceTreeLocked(int orgId, std::vector<ORG_DEVICE_ITEM>* out, int depth);
+    void DeleteOrgLocked(int id, int depth);
+    void LoadOrgChildren(ORG_INFO* parent, std::vector<int>* seen, int depth);
+    SEARCH_DEVICE_INFO* FindSearchResultLocked(const char* address);
+    int VideoAdd(const VIDEO_CHANNEL& video, const VIDEO_CHANNEL* neighbour);
+
+    static CDataManager* s_instance;
+
+    XMLDeviceInfo m_store;
+
+    std::recursive_mutex m_deviceMutex;
+    std::map<int, DEVICE_INFO*> m_devices; // each holds one reference
+    std::map<int, ORG_INFO> m_orgs;
+    WalkCursor<std::map<int, ORG_INFO>> m_orgCursor;
+
+    using VideoTable = std::map<int, std::vector<VIDEO_CHANNEL>>;
+    std::mutex m_videoMutex;
+    VideoTable m_videos;
+    WalkCursor<VideoTable> m_videoCursor;
+
+    std::mutex m_loginMutex;
+    std::map<int, int> m_loginStates;
+
+    std::mutex m_channelStateMutex;
+    std::map<std::string, CHANNEL_STATE> m_channelStates;
+
+    using RecordingTable = std::map<std::string, uint8_t>;
+    std::mutex m_recordingMutex;
+    RecordingTable m_recording;
+    WalkCursor<RecordingTable> m_recordingCursor;
+
+    std::mutex m_talkMutex;
+    std::map<int, TALK_AUDIO_ABILITY> m_talk;
+
+    std::mutex m_channelNameMutex;
+    std::map<int, VG_CHANNELNAME_CFG> m_channelNames;
+
+    std::mutex m_ptzStatusMutex;
+    std::map<std::string, PTZ_STATUS> m_ptzStatus;
+
+    std::mutex m_decoderMutex;
+    std::map<int, int> m_decoderStatus;
+
+    using ModelTable = std::map<int, MODEL_INFO>;
+    std::mutex m_modelMutex;
+    ModelTable m_models;
+    WalkCursor<ModelTable> m_modelCursor;
+
+    std::mutex m_presetMutex;
+    std::map<std::string, std::vector<PTZ_PRESET>> m_presets;
+
+    using Cruise = std::vector<PTZ_PRESET>;
+    std::mutex m_cruiseMutex;
+    std::map<std::string, std::map<uint16_t, Cruise>> m_cruises;
+
+    std::mutex m_searchMutex;
+    std::map<int, std::vector<SEARCH_DEVICE_INFO>> m_search;
+    int m_searchFac = 0;      // family of the current walk
+    size_t m_searchIndex = 0; // position in that family's list
+    bool m_searchWalk = false;
+};

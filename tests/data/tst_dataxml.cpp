@@ -1,0 +1,588 @@
+// data.xml and its store: the file layout (attribute sets and order, unsigned numbers, no root
+// element), the reading rules, the first-run document, the element operations, damaged files, and
+// the saver's timing, stepped by hand.
+#include <QDir>
+#include <QtTest>
+
+#include "DataTestUtil.h"
+#include "ScratchTree.h"
+#include "XMLDeviceInfo.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const char kThreeLevels[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GlobalID ID="20"/>
+<OrgInfo>
+    <Org ID="0" OrgID="0" OrgName="Root" OrgType="0">
+        <Org ID="5" OrgID="0" OrgName="A" OrgType="1">
+            <Org ID="6" OrgID="5" OrgName="A1"/>
+        </Org>
+        <Org ID="7" OrgID="0" OrgName="B"/>
+    </Org>
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="10" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="0"/>
+    <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="5"/>
+    <Device ID="12" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="6"/>
+    <Device ID="13" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="7"/>
+</DeviceInfo>
+)";
+
+std::vector<int> OrgIdsInFile(const tinyxml2::XMLElement* parent)
+{
+    std::vector<int> ids;
+    for (auto* e = parent ? parent->FirstChildElement("Org") : nullptr; e; e = e->NextSiblingElement("Org"))
+        ids.push_back(e->IntAttribute("ID"));
+    return ids;
+}
+
+} // namespace
+
+class TstDataXml : public QObject {
+    Q_OBJECT
+    ScratchTree* tree = nullptr;
+    QString path;
+
+    void WriteDataXml(const QByteArray& bytes)
+    {
+        tree->Write(QStringLiteral("Organization/data.xml"), bytes);
+    }
+
+private slots:
+    void init()
+    {
+        tree = new ScratchTree;
+        tree->MakeDir(QStringLiteral("Organization"));
+        path = tree->Path(QStringLiteral("Organization/data.xml"));
+    }
+    void cleanup() { delete tree; }
+
+    // A device, a group and a placed channel go to the file with exactly the element and attribute
+    // layout, in writing order, and come back field by field; -1 ids print as 4294967295.
+    void roundTrip()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), int(XMLDeviceInfo::kFileError)); // no file yet: an empty document
+        ORG_INFO group;
+        group.nParentID = -1;
+        std::strcpy(group.szOrgName, "Lobby & \"Gate\" <1>");
+        group.nOrgType = 1;
+        const int groupId = store.AddOrg(&group);
+        QCOMPARE(groupId, 1);
+
+        DEVICE_INFO dev = MakeDevice("cam.example.net", -1, -1, CONNECT_DOMAIN, "AA:BB");
+        std::strcpy(dev.szDevName, "Hof Süd");
+        dev.nDigitChannel = 2;
+        dev.nAlarmInChannel = 3;
+        dev.devcFac = 7;
+        dev.devcType = 4;
+        dev.nDevID = -1;       // a kept id
+        dev.lLoginHandle = 99; // not stored
+        QCOMPARE(store.AddDevice(&dev), -1);
+        DEVICE_INFO second = MakeDevice("10.1.1.1", 8000);
+        QCOMPARE(store.AddDevice(&second), 2);
+        QCOMPARE(store.AddVideo(VIDEO_CHANNEL{-1, groupId, 3}, nullptr, false), 0);
+        QCOMPARE(store.Save(), 0);
+
+        ParsedXml xml(path);
+        QCOMPARE(xml.doc.ErrorID(), tinyxml2::XML_SUCCESS);
+        QVERIFY(xml.doc.FirstChild()->ToDeclaration());
+        QVERIFY(QByteArray(xml.doc.FirstChild()->Value()).contains("encoding=\"UTF-8\""));
+        QCOMPARE(xml.Top("GlobalID")->Attribute("ID"), "3");
+        const tinyxml2::XMLElement* device = xml.Top("DeviceInfo")->FirstChildElement("Device");
+        QCOMPARE(AttributeNames(device),
+                 (Strings{"ID", "bIp", "MAC", "DevName", "Adress", "Port", "UserName", "PassWord",
+                          "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID"}));
+        QCOMPARE(device->Attribute("ID"), "4294967295");
+        QCOMPARE(device->Attribute("Port"), "4294967295");
+        QCOMPARE(device->Attribute("OrgID"), "4294967295");
+        QCOMPARE(device->Attribute("bIp"), "1");
+        QCOMPARE(device->Attribute("DevName"), "Hof Süd");
+        const tinyxml2::XMLElement* org = xml.Top("OrgInfo")->FirstChildElement("Org");
+        QCOMPARE(AttributeNames(org), (Strings{"ID", "OrgID", "OrgName", "OrgType"}));
+        QCOMPARE(org->Attribute("OrgID"), "4294967295");
+        QCOMPARE(org->Attribute("OrgName"), "Lobby & \"Gate\" <1>");
+        const tinyxml2::XMLElement* video = xml.Top("VideoChannelInfo")->FirstChildElement("Video");
+        QCOMPARE(AttributeNames(video), (Strings{"ID", "ChannelNo", "OrgID"}));
+        QCOMPARE(video->Attribute("ID"), "4294967295");
+
+        XMLDeviceInfo back;
+        QCOMPARE(back.Load(path), 0);
+        DEVICE_INFO read;
+        QCOMPARE(back.GetFirstDevice(&read), 0);
+        QCOMPARE(read.nDevID, -1);
+        QCOMPARE(read.dwPort, -1);
+        QCOMPARE(read.nOrgID, -1);
+        QCOMPARE(read.Model, int(CONNECT_DOMAIN));
+        QCOMPARE(read.szDevIP, "cam.example.net");
+        QCOMPARE(read.szDevName, "Hof Süd");
+        QCOMPARE(read.szMac, "AA:BB");
+        QCOMPARE(read.szUserName, "admin");
+        QCOMPARE(read.szPassWord, "secret");
+        QCOMPARE(read.nTotalChannel, 4);
+        QCOMPARE(read.nDigitChannel, 2);
+        QCOMPARE(read.nAlarmInChannel, 3);
+        QCOMPARE(read.devcFac, 7);
+        QCOMPARE(read.devcType, 4);
+        QCOMPARE(read.lLoginHandle, 0);
+        QCOMPARE(back.GetNextDevice(&read), 0);
+        QCOMPARE(read.nDevID, 2);
+        QCOMPARE(back.GetNextDevice(&read), -1);
+        ORG_INFO readOrg;
+        QCOMPARE(back.GetFirstOrg(&readOrg), 0);
+        QCOMPARE(readOrg.nParentID, -1);
+        QCOMPARE(readOrg.szOrgName, "Lobby & \"Gate\" <1>");
+        QCOMPARE(readOrg.nOrgType, 1);
+        VIDEO_CHANNEL readVideo;
+        QCOMPARE(back.GetFirstVideo(&readVideo), 0);
+        QVERIFY(readVideo == (VIDEO_CHANNEL{-1, groupId, 3}));
+        int next = 0;
+        QCOMPARE(back.ReadGlobalId(&next), 0);
+        QCOMPARE(next, 3);
+    }
+
+    // A rewrite keeps the attributes' places; the writer bounds texts that fill their whole field.
+    void rewriteKeepsOrder()
+    {
+        WriteDataXml(
+            R"(<DeviceInfo><Device OrgID="0" ID="4" Port="1" bIp="0" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0"/></DeviceInfo>)");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        DEVICE_INFO dev = MakeDevice("10.0.0.9", 81);
+        std::memset(dev.szDevName, 'n', sizeof dev.szDevName); // no terminating zero
+        QVERIFY(store.ModifyDevice(4, dev));
+        QVERIFY(!store.ModifyDevice(5, dev));
+        ParsedXml xml(path);
+        const auto* device = xml.Top("DeviceInfo")->FirstChildElement("Device");
+        const Strings names = AttributeNames(device);
+        QCOMPARE(names.front(), std::string("OrgID"));
+        QCOMPARE(names.size(), size_t(14));
+        QCOMPARE(std::strlen(device->Attribute("DevName")), size_t(64));
+        QCOMPARE(device->Attribute("Adress"), "10.0.0.9");
+    }
+
+    void readingRules_data()
+    {
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("org");
+        QTest::addColumn<QByteArray>("name");
+        const QByteArray counts =
+            R"(TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0")";
+        QTest::newRow("texts may be absent")
+            << R"(<Device ID="1" bIp="0" Port="80" OrgID="2" )" + counts + "/>" << 0 << 80 << 2
+            << QByteArray();
+        QTest::newRow("missing Port fails but fills the rest")
+            << R"(<Device ID="1" bIp="0" DevName="x" OrgID="2" )" + counts + "/>" << -401 << 0 << 2
+            << QByteArray("x");
+        QTest::newRow("numbers read like atol")
+            << R"(<Device ID="1" bIp="0" Port=" 81abc" OrgID="-3" )" + counts + "/>" << 0 << 81 << -3
+            << QByteArray();
+        QTest::newRow("no digits read as 0")
+            << R"(<Device ID="1" bIp="0" Port="port" OrgID="" )" + counts + "/>" << 0 << 0 << 0
+            << QByteArray();
+        QTest::newRow("unsigned 32-bit reads back negative")
+            << R"(<Device ID="1" bIp="0" Port="4294967295" OrgID="4294967294" )" + counts + "/>" << 0 << -1
+            << -2 << QByteArray();
+        // 31 two-byte characters and one more: 64 bytes do not fit 63, and the cut may not split one.
+        QTest::newRow("long text cut at a character boundary")
+            << "<Device ID=\"1\" bIp=\"0\" Port=\"1\" OrgID=\"0\" DevName=\"" +
+                   QString(32, QChar(0xE9)).toUtf8() + "\" " + counts + "/>"
+            << 0 << 1 << 0 << QString(31, QChar(0xE9)).toUtf8();
+    }
+    void readingRules()
+    {
+        QFETCH(QByteArray, device);
+        QFETCH(int, result);
+        QFETCH(int, port);
+        QFETCH(int, org);
+        QFETCH(QByteArray, name);
+        tinyxml2::XMLDocument doc;
+        QCOMPARE(doc.Parse(device.constData()), tinyxml2::XML_SUCCESS);
+        DEVICE_INFO read;
+        QCOMPARE(XMLDeviceInfo::ReadDevice(doc.FirstChildElement(), &read), result);
+        QCOMPARE(read.dwPort, port);
+        QCOMPARE(read.nOrgID, org);
+        QCOMPARE(QByteArray(read.szDevName), name);
+
+        // The walk still yields a record whose read failed.
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText("<DeviceInfo>" + device + "</DeviceInfo>"), 0);
+        QCOMPARE(store.GetFirstDevice(&read), 0);
+    }
+
+    // Top-level elements in any order and no root; an Org without OrgType reads as type 0.
+    void anyTopLevelOrder()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(
+            store.LoadText(R"(<VideoChannelInfo><Video ID="1" ChannelNo="2" OrgID="0"/></VideoChannelInfo>
+<DeviceInfo><Device ID="1" bIp="0" Port="1" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/></DeviceInfo>
+<GlobalID ID="9"/>
+<OrgInfo><Org ID="0" OrgID="0" OrgName="R"/></OrgInfo>)"),
+            0);
+        ORG_INFO org;
+        org.nOrgType = 5;
+        QCOMPARE(store.GetFirstOrg(&org), 0);
+        QCOMPARE(org.nOrgType, 0);
+        DEVICE_INFO dev;
+        QCOMPARE(store.GetFirstDevice(&dev), 0);
+        VIDEO_CHANNEL video;
+        QCOMPARE(store.GetFirstVideo(&video), 0);
+        QCOMPARE(video.nChannel, 2);
+        int next = 0;
+        QCOMPARE(store.ReadGlobalId(&next), 0);
+        QCOMPARE(next, 9);
+    }
+
+    // A GlobalID behind the ids in the file does not hand out a used id.
+    void idCounterPassesUsedIds()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        int next = 0;
+        QCOMPARE(store.ReadGlobalId(&next), 0);
+        QCOMPARE(next, 20);
+        QCOMPARE(store.LoadText(R"(<GlobalID ID="3"/><OrgInfo><Org ID="8" OrgID="0"/></OrgInfo>)"), 0);
+        QCOMPARE(store.ReadGlobalId(&next), 0);
+        DEVICE_INFO dev = MakeDevice("1.2.3.4", 1);
+        QCOMPARE(store.AddDevice(&dev), 9);
+        QCOMPARE(store.LoadText("<OrgInfo/>"), 0);
+        QCOMPARE(store.ReadGlobalId(&next), -1);
+        QCOMPARE(store.LoadText("<GlobalID/>"), 0);
+        QCOMPARE(store.ReadGlobalId(&next), -401);
+    }
+
+    void firstRunDocument()
+    {
+        const QString folder = tree->Path(QStringLiteral("Organization"));
+        QCOMPARE(XMLDeviceInfo::CreateDefaultXml(folder), 0);
+        ParsedXml xml(path);
+        QCOMPARE(xml.doc.ErrorID(), tinyxml2::XML_SUCCESS);
+        QVERIFY(QByteArray(xml.doc.FirstChild()->Value()).contains("encoding=\"utf-8\""));
+        QCOMPARE(xml.Top("GlobalID")->Attribute("ID"), "1");
+        const auto* root = xml.Top("OrgInfo")->FirstChildElement("Org");
+        QCOMPARE(AttributeNames(root), (Strings{"ID", "OrgName", "OrgID", "OrgType"}));
+        QCOMPARE(root->Attribute("ID"), "0");
+        QCOMPARE(root->Attribute("OrgName"), "DeviceGroud"); // no language file: the key itself
+        QCOMPARE(root->Attribute("OrgType"), "0");
+        QVERIFY(!root->NextSiblingElement());
+        QVERIFY(xml.Top("DeviceInfo") && xml.Top("DeviceInfo")->NoChildren());
+        QVERIFY(!xml.Top("VideoChannelInfo"));
+
+        // A readable file is replaced; a damaged one is kept for repair.
+        QCOMPARE(XMLDeviceInfo::CreateDefaultXml(folder), 0);
+        WriteDataXml("<DeviceInfo><Device ID=");
+        QCOMPARE(XMLDeviceInfo::CreateDefaultXml(folder), -102);
+        QCOMPARE(ReadFile(path), QByteArray("<DeviceInfo><Device ID="));
+        QCOMPARE(XMLDeviceInfo::CreateDefaultXml(QString()), -101);
+    }
+
+    // A data.xml that exists but cannot be parsed is never written over, neither by a save nor by
+    // the saver at stop; a later successful load lifts the refusal.
+    void damagedFileIsKept()
+    {
+        const QByteArray damaged = "<OrgInfo><Org ID=\"0\" OrgID=\"0\"></OrgInfo>";
+        WriteDataXml(damaged);
+        {
+            XMLDeviceInfo store;
+            QCOMPARE(store.Load(path), -102);
+            DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+            store.AddDevice(&dev);
+            QCOMPARE(store.Save(), -102);
+            store.StartSaver();
+            QCOMPARE(store.Stop(), -102);
+        }
+        QCOMPARE(ReadFile(path), damaged);
+        QCOMPARE(QDir(tree->Path("Organization")).entryList(QDir::Files), QStringList{"data.xml"});
+
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), -102);
+        WriteDataXml("<DeviceInfo/>");
+        QCOMPARE(store.Load(path), 0);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        store.AddDevice(&dev);
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress"), Strings{"10.0.0.1"});
+    }
+
+    // A failed write leaves the old file whole and the change pending.
+    void failedWriteKeepsOldFile()
+    {
+        WriteDataXml("<DeviceInfo/>");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        QCOMPARE(store.Save(), 0);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        store.AddDevice(&dev);
+        QFile::remove(path);
+        QDir().mkdir(path); // a folder where the file should be: the rename cannot succeed
+        QCOMPARE(store.Save(), -102);
+        QVERIFY(store.IsChanged());
+        QDir().rmdir(path);
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress"), Strings{"10.0.0.1"});
+        QVERIFY(!store.IsChanged());
+    }
+
+    void addOrgNesting()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        int next = 0;
+        store.ReadGlobalId(&next);
+        ORG_INFO child;
+        child.nParentID = 6;
+        QCOMPARE(store.AddOrg(&child), 20);
+        ORG_INFO orphan;
+        orphan.nParentID = 99;
+        QCOMPARE(store.AddOrg(&orphan), 21);
+        QVERIFY(store.HasOrg(20) && store.HasOrg(21));
+        std::vector<ORG_INFO> below;
+        store.GetChildOrgs(6, &below, false);
+        QCOMPARE(below.size(), size_t(1));
+        QCOMPARE(below[0].nOrgID, 20);
+        // The orphan went straight into OrgInfo, after the root.
+        ORG_INFO top;
+        QCOMPARE(store.GetFirstOrg(&top), 0);
+        QCOMPARE(top.nOrgID, 0);
+        QCOMPARE(store.GetNextOrg(&top), 0);
+        QCOMPARE(top.nOrgID, 21);
+        QCOMPARE(store.GetNextOrg(&top), -1);
+
+        // Recursive order: each child followed by its own descendants.
+        below.clear();
+        store.GetChildOrgs(0, &below, true);
+        std::vector<int> ids;
+        for (const ORG_INFO& o : below)
+            ids.push_back(o.nOrgID);
+        QCOMPARE(ids, (std::vector<int>{5, 6, 20, 7}));
+    }
+
+    // Groups nest only as deep as the file can be read again.
+    void nestingIsBounded()
+    {
+        WriteDataXml(R"(<OrgInfo><Org ID="0" OrgID="0"/></OrgInfo>)");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        int parent = 0;
+        for (int level = 1; level < XMLDeviceInfo::kMaxOrgNesting; ++level) {
+            ORG_INFO org;
+            org.nParentID = parent;
+            parent = store.AddOrg(&org);
+            QVERIFY(parent > 0);
+        }
+        ORG_INFO tooDeep;
+        tooDeep.nParentID = parent;
+        QCOMPARE(store.AddOrg(&tooDeep), -1);
+        QCOMPARE(store.Save(), 0);
+        XMLDeviceInfo back;
+        QCOMPARE(back.Load(path), 0);
+        QVERIFY(back.HasOrg(parent));
+    }
+
+    void deleteRootKeepsItsElement()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.DeleteOrg(0, false), 0);
+        QVERIFY(store.HasOrg(0));
+        QVERIFY(!store.HasOrg(5) && !store.HasOrg(6) && !store.HasOrg(7));
+        DEVICE_INFO dev;
+        QCOMPARE(store.GetFirstDevice(&dev), -1);
+
+        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.DeleteOrg(5, true), 0);
+        QVERIFY(store.HasOrg(0) && store.HasOrg(7) && !store.HasOrg(5) && !store.HasOrg(6));
+        std::vector<int> left;
+        for (int r = store.GetFirstDevice(&dev); r == 0; r = store.GetNextDevice(&dev))
+            left.push_back(dev.nDevID);
+        QCOMPARE(left, (std::vector<int>{10, 13}));
+    }
+
+    // A new parent moves the element; a move into its own subtree is refused.
+    void modifyOrgMoves()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        ORG_INFO org;
+        org.nOrgID = 5;
+        org.nParentID = 7;
+        std::strcpy(org.szOrgName, "A moved");
+        QVERIFY(store.ModifyOrg(org));
+        std::vector<ORG_INFO> below;
+        store.GetChildOrgs(7, &below, true);
+        QCOMPARE(below.size(), size_t(2)); // 5 and its child 6
+        org.nOrgID = 7;
+        org.nParentID = 6; // 6 lies inside 7 now
+        QVERIFY(!store.ModifyOrg(org));
+        org.nOrgID = 42;
+        QVERIFY(!store.ModifyOrg(org));
+    }
+
+    void videoPlacement_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<int>("neighbourDevice");
+        QTest::addColumn<bool>("place");
+        QTest::addColumn<std::vector<int>>("order");
+        const QByteArray two =
+            R"(<Video ID="1" ChannelNo="0" OrgID="0"/><Video ID="2" ChannelNo="0" OrgID="0"/>)";
+        QTest::newRow("after the neighbour") << two << 1 << true << std::vector<int>{1, 9, 2};
+        QTest::newRow("neighbour -1: first") << two << -1 << true << std::vector<int>{9, 1, 2};
+        QTest::newRow("neighbour not found: first") << two << 5 << true << std::vector<int>{9, 1, 2};
+        QTest::newRow("empty list: first") << QByteArray() << 5 << true << std::vector<int>{9};
+        QTest::newRow("not placed: last") << two << 1 << false << std::vector<int>{1, 2, 9};
+    }
+    void videoPlacement()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(int, neighbourDevice);
+        QFETCH(bool, place);
+        QFETCH(std::vector<int>, order);
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText("<VideoChannelInfo>" + existing + "</VideoChannelInfo>"), 0);
+        const VIDEO_CHANNEL neighbour{neighbourDevice, 0, 0};
+        QCOMPARE(store.AddVideo(VIDEO_CHANNEL{9, 0, 0}, &neighbour, place), 0);
+        std::vector<int> got;
+        VIDEO_CHANNEL v;
+        for (int r = store.GetFirstVideo(&v); r == 0; r = store.GetNextVideo(&v))
+            got.push_back(v.nDevID);
+        QCOMPARE(got, order);
+        QVERIFY(store.HasVideo(9, 0, 0));
+        QCOMPARE(store.DeleteVideo(9, 0, 0), 0);
+        QCOMPARE(store.DeleteVideo(9, 0, 0), -1);
+    }
+
+    // The device and channel walks keep their own places, and deleting the element under a cursor
+    // lets the walk go on with the next one.
+    void walksAreIndependent()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(
+            store.LoadText(
+                QByteArray(kThreeLevels) +
+                R"(<VideoChannelInfo><Video ID="10" ChannelNo="0" OrgID="0"/><Video ID="10" ChannelNo="1" OrgID="0"/></VideoChannelInfo>)"),
+            0);
+        DEVICE_INFO dev;
+        VIDEO_CHANNEL video;
+        QCOMPARE(store.GetFirstDevice(&dev), 0);
+        QCOMPARE(store.GetFirstVideo(&video), 0);
+        QCOMPARE(store.DeleteDevice(11), 0); // the device walk's next element
+        QCOMPARE(store.GetNextDevice(&dev), 0);
+        QCOMPARE(dev.nDevID, 12);
+        QCOMPARE(store.GetNextVideo(&video), 0);
+        QCOMPARE(video.nChannel, 1);
+        QCOMPARE(store.GetNextVideo(&video), -1);
+        QCOMPARE(store.GetNextDevice(&dev), 0);
+        QCOMPARE(dev.nDevID, 13);
+        QCOMPARE(store.DeleteDevice(11), -1);
+    }
+
+    void existenceTests()
+    {
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(R"(<DeviceInfo>
+<Device ID="1" bIp="0" Adress="10.0.0.1" Port="80" MAC="M1" DevName="Gate" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/>
+<Device ID="2" bIp="0" Adress="10.0.0.2" MAC="M2" DevName="Broken"/>
+</DeviceInfo>)"),
+                 0);
+        QVERIFY(store.IsAddressPortUsed("10.0.0.1", 80));
+        QVERIFY(!store.IsAddressPortUsed("10.0.0.1", 81));
+        QVERIFY(!store.IsAddressPortUsed("10.0.0.2", 0)); // unreadable elements are skipped
+        QVERIFY(store.IsMacUsed("M1") && !store.IsMacUsed("m1") && !store.IsMacUsed("M2"));
+        QVERIFY(store.IsDeviceNameUsed("Gate") && !store.IsDeviceNameUsed("gate"));
+        QCOMPARE(store.DeleteOrgDevices(0), 0);
+        QVERIFY(!store.IsAddressPortUsed("10.0.0.1", 80));
+    }
+
+    // Ten ordinary changes are written together by one save after 30 checks; a new device (with its
+    // early-write request) at the next check; pending changes at stop.
+    void saverTiming()
+    {
+        WriteDataXml(kThreeLevels);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        auto pacer = std::make_shared<StepPacer>();
+        store.SetPacer(pacer);
+        store.StartSaver();
+        QVERIFY(pacer->WaitIdle());
+
+        for (int i = 0; i < 10; ++i) {
+            ORG_INFO org;
+            org.nParentID = 0;
+            store.AddOrg(&org);
+        }
+        QVERIFY(pacer->Step(XMLDeviceInfo::kChecksPerSave - 1));
+        QCOMPARE(OrgIdsInFile(ParsedXml(path).Top("OrgInfo")->FirstChildElement("Org")).size(), size_t(2));
+        QVERIFY(pacer->Step());
+        QCOMPARE(OrgIdsInFile(ParsedXml(path).Top("OrgInfo")->FirstChildElement("Org")).size(), size_t(12));
+        QVERIFY(!store.IsChanged());
+
+        DEVICE_INFO dev = MakeDevice("10.9.9.9", 80);
+        store.AddDevice(&dev);
+        store.RequestSave();
+        QVERIFY(pacer->Step());
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").back(), std::string("10.9.9.9"));
+
+        store.DeleteDevice(dev.nDevID);
+        QCOMPARE(store.Stop(), 0);
+        QVERIFY(!store.IsSaverRunning());
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").size(), size_t(4));
+    }
+
+    // A device change is written at once; when that write fails, the change stays marked and the
+    // saver writes it with its next batch.
+    void modifyDeviceMarksChanged()
+    {
+        WriteDataXml(kThreeLevels);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        auto pacer = std::make_shared<StepPacer>();
+        store.SetPacer(pacer);
+        store.StartSaver();
+        QVERIFY(pacer->WaitIdle());
+
+        QFile::remove(path);
+        QDir().mkdir(path);
+        DEVICE_INFO dev = MakeDevice("10.0.0.77", 80);
+        QVERIFY(store.ModifyDevice(10, dev));
+        QVERIFY(store.IsChanged());
+        QDir().rmdir(path);
+        QVERIFY(pacer->Step(XMLDeviceInfo::kChecksPerSave));
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").front(), std::string("10.0.0.77"));
+        store.Stop();
+    }
+
+    // With the real clock an added device reaches the file within about a second, also when it
+    // arrives while the saver sleeps; stop does not sleep out the interval.
+    void saverRealClock()
+    {
+        WriteDataXml(kThreeLevels);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        store.StartSaver();
+        DEVICE_INFO first = MakeDevice("10.8.8.8", 80);
+        store.AddDevice(&first);
+        store.RequestSave();
+        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 5, 3000);
+
+        QElapsedTimer timer;
+        timer.start();
+        DEVICE_INFO second = MakeDevice("10.8.8.9", 80);
+        store.AddDevice(&second);
+        store.RequestSave();
+        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 6, 3000);
+        QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs + 500,
+                 qPrintable(QString::number(timer.elapsed())));
+        timer.restart();
+        QCOMPARE(store.Stop(), 0);
+        QVERIFY(timer.elapsed() < 500);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDataXml)
+#include "tst_dataxml.moc"
