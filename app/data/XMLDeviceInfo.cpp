@@ -12,6 +12,7 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "SafeFile.h"
+#include "XmlParse.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -25,28 +26,6 @@ const char kVideoInfo[] = "VideoChannelInfo";
 const char kOrg[] = "Org";
 const char kDevice[] = "Device";
 const char kVideo[] = "Video";
-
-// Waits on a steady clock; Wake ends the wait at once.
-class ClockPacer : public ISaverPacer {
-public:
-    void Wait(int ms) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_woken; });
-        m_woken = false;
-    }
-    void Wake() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_woken = false;
-};
 
 // Numbers are read like atol (leading blanks, a sign, the digits up to the first other character,
 // 0 without digits) but keep the low 32 bits, so an unsigned "4294967295" reads back as -1.
@@ -137,6 +116,21 @@ bool IsInside(const XMLElement* inner, const XMLElement* outer)
 
 } // namespace
 
+void ClockPacer::Wait(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cv.wait_for(lock, std::chrono::milliseconds(m_fixedMs > 0 ? m_fixedMs : ms),
+                  [this] { return m_woken; });
+    m_woken = false;
+}
+
+void ClockPacer::Wake()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_woken = true;
+    m_cv.notify_all();
+}
+
 XMLDeviceInfo::XMLDeviceInfo()
     : m_doc(std::make_unique<XMLDocument>()), m_pacer(std::make_shared<ClockPacer>())
 {
@@ -163,9 +157,9 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     if (FileExists(path)) {
         // A readable device list may be replaced at first run; a damaged one is kept for repair.
         QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         XMLDocument probe;
-        if (!file.open(QIODevice::ReadOnly) ||
-            probe.Parse(file.readAll().constData()) != tinyxml2::XML_SUCCESS) {
+        if (!ParseWholeXml(&probe, bytes.constData(), static_cast<size_t>(bytes.size()))) {
             qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
             return kFileError;
         }
@@ -232,12 +226,9 @@ int XMLDeviceInfo::LoadText(const QByteArray& xml)
 int XMLDeviceInfo::ParseLocked(const QByteArray& xml, bool fileExists)
 {
     m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-    m_doc->Clear();
-    if (m_doc->Parse(xml.constData(), static_cast<size_t>(xml.size())) != tinyxml2::XML_SUCCESS) {
+    if (!ParseWholeXml(m_doc.get(), xml.constData(), static_cast<size_t>(xml.size()))) {
         if (fileExists)
-            qWarning("data.xml: %s cannot be parsed (%s); it will not be overwritten", qPrintable(m_path),
-                     m_doc->ErrorStr());
-        m_doc->Clear();
+            qWarning("data.xml: %s cannot be parsed; it will not be overwritten", qPrintable(m_path));
         m_writeRefused = fileExists;
         return kFileError;
     }

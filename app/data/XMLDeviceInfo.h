@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,21 @@ public:
     virtual void Wait(int ms) = 0;
     // Any thread: ends the current or the next Wait.
     virtual void Wake() = 0;
+};
+
+// The saver's default pacer: waits on a steady clock for the interval the saver asks (or a fixed
+// one, for tests that want the saver to run flat out); Wake ends the wait at once.
+class ClockPacer : public ISaverPacer {
+public:
+    explicit ClockPacer(int fixedIntervalMs = 0) : m_fixedMs(fixedIntervalMs) {}
+    void Wait(int ms) override;
+    void Wake() override;
+
+private:
+    const int m_fixedMs;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_woken = false;
 };
 
 class XMLDeviceInfo {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tinyxml2.h>
@@ -61,6 +62,47 @@ private:
     int m_permits = 0;
     bool m_woken = false;
 };
+
+// A sample data.xml: root 0 with A (5, holding A1 = 6, holding A1a = 8) and B (7), an IP device in
+// each (10 to 14), a serial device (15) and a cloud device (16) in the root, and placed channels,
+// one of them of a device that does not exist (99).
+inline const char kSampleDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GlobalID ID="20"/>
+<OrgInfo>
+    <Org ID="0" OrgID="0" OrgName="Root" OrgType="0">
+        <Org ID="5" OrgID="0" OrgName="A" OrgType="1">
+            <Org ID="6" OrgID="5" OrgName="A1" OrgType="1">
+                <Org ID="8" OrgID="6" OrgName="A1a" OrgType="1"/>
+            </Org>
+        </Org>
+        <Org ID="7" OrgID="0" OrgName="b" OrgType="1"/>
+    </Org>
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="10" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="0"/>
+    <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="5"/>
+    <Device ID="12" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="6"/>
+    <Device ID="13" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="7"/>
+    <Device ID="14" bIp="0" Adress="10.0.0.5" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="8"/>
+    <Device ID="15" bIp="2" Adress="" MAC="SER-1" Port="0" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="2" DevType="2" OrgID="0"/>
+    <Device ID="16" bIp="3" Adress="cloud-1" Port="0" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="3" DevType="2" OrgID="0"/>
+</DeviceInfo>
+<VideoChannelInfo>
+    <Video ID="10" ChannelNo="0" OrgID="7"/>
+    <Video ID="11" ChannelNo="1" OrgID="7"/>
+    <Video ID="99" ChannelNo="1" OrgID="7"/>
+    <Video ID="10" ChannelNo="2" OrgID="5"/>
+</VideoChannelInfo>
+)";
+
+// Starts the store's saver with a pacer the test steps; null when the saver does not come to wait.
+inline std::shared_ptr<StepPacer> StartStepped(XMLDeviceInfo* store)
+{
+    auto pacer = std::make_shared<StepPacer>();
+    store->SetPacer(pacer);
+    store->StartSaver();
+    return pacer->WaitIdle() ? pacer : nullptr;
+}
 
 inline DEVICE_INFO MakeDevice(const char* address, int port, int org = 0, int model = CONNECT_IP,
                               const char* mac = "")

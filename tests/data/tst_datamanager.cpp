@@ -9,36 +9,6 @@
 
 namespace {
 
-// Root 0 with A (5, holding A1 = 6, holding A1a = 8) and B (7); a device in each.
-const char kTree[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<GlobalID ID="20"/>
-<OrgInfo>
-    <Org ID="0" OrgID="0" OrgName="Root" OrgType="0">
-        <Org ID="5" OrgID="0" OrgName="A" OrgType="1">
-            <Org ID="6" OrgID="5" OrgName="A1" OrgType="1">
-                <Org ID="8" OrgID="6" OrgName="A1a" OrgType="1"/>
-            </Org>
-        </Org>
-        <Org ID="7" OrgID="0" OrgName="b" OrgType="1"/>
-    </Org>
-</OrgInfo>
-<DeviceInfo>
-    <Device ID="10" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="0"/>
-    <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="5"/>
-    <Device ID="12" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="6"/>
-    <Device ID="13" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="7"/>
-    <Device ID="14" bIp="0" Adress="10.0.0.5" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="8"/>
-    <Device ID="15" bIp="2" Adress="" MAC="SER-1" Port="0" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="2" DevType="2" OrgID="0"/>
-    <Device ID="16" bIp="3" Adress="cloud-1" Port="0" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="3" DevType="2" OrgID="0"/>
-</DeviceInfo>
-<VideoChannelInfo>
-    <Video ID="10" ChannelNo="0" OrgID="7"/>
-    <Video ID="11" ChannelNo="1" OrgID="7"/>
-    <Video ID="99" ChannelNo="1" OrgID="7"/>
-    <Video ID="10" ChannelNo="2" OrgID="5"/>
-</VideoChannelInfo>
-)";
-
 std::vector<int> DeviceIds(CDataManager* m)
 {
     std::vector<int> ids;
@@ -96,7 +66,7 @@ private slots:
         tree = new ScratchTree;
         tree->MakeDir(QStringLiteral("Organization"));
         path = tree->Path(QStringLiteral("Organization/data.xml"));
-        Load(kTree);
+        Load(kSampleDataXml);
     }
     void cleanup()
     {
@@ -278,10 +248,7 @@ private slots:
             QCOMPARE(QString(added->szDevIP), address);
             QCOMPARE(DeviceRef(mgr->GetDevice(10))->szDevIP, "10.0.0.1");
             // The new device asked for an early write: the saver's next check writes it.
-            auto pacer = std::make_shared<StepPacer>();
-            mgr->GetDeviceStore().SetPacer(pacer);
-            mgr->GetDeviceStore().StartSaver();
-            QVERIFY(pacer->WaitIdle());
+            QVERIFY(StartStepped(&mgr->GetDeviceStore()));
             QCOMPARE(ParsedXml(path).DeviceValues("ID").back(), std::string("20"));
         } else {
             QCOMPARE(result, expected);

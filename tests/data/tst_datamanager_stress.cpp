@@ -14,28 +14,6 @@ namespace {
 constexpr int kWriters = 4;
 constexpr int kDevicesPerWriter = 40;
 
-// The saver checks again after a millisecond: it saves while the other threads change things.
-class FastPacer : public ISaverPacer {
-public:
-    void Wait(int) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_woken; });
-        m_woken = false;
-    }
-    void Wake() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_woken = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_woken = false;
-};
-
 std::string Address(int writer, int i)
 {
     return "10." + std::to_string(writer) + "." + std::to_string(i) + ".1";
@@ -105,7 +83,8 @@ private slots:
         mgr->LoadOrgs();
         mgr->LoadDevices();
         mgr->LoadVideoChannels();
-        mgr->GetDeviceStore().SetPacer(std::make_shared<FastPacer>());
+        // The saver checks again after a millisecond: it saves while the other threads change things.
+        mgr->GetDeviceStore().SetPacer(std::make_shared<ClockPacer>(1));
         mgr->GetDeviceStore().StartSaver();
 
         std::atomic<int> writersLeft{kWriters};

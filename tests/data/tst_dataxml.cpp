@@ -12,24 +12,6 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-const char kThreeLevels[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<GlobalID ID="20"/>
-<OrgInfo>
-    <Org ID="0" OrgID="0" OrgName="Root" OrgType="0">
-        <Org ID="5" OrgID="0" OrgName="A" OrgType="1">
-            <Org ID="6" OrgID="5" OrgName="A1"/>
-        </Org>
-        <Org ID="7" OrgID="0" OrgName="B"/>
-    </Org>
-</OrgInfo>
-<DeviceInfo>
-    <Device ID="10" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="0"/>
-    <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="5"/>
-    <Device ID="12" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="6"/>
-    <Device ID="13" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="1" DevFac="1" DevType="1" OrgID="7"/>
-</DeviceInfo>
-)";
-
 std::vector<int> OrgIdsInFile(const tinyxml2::XMLElement* parent)
 {
     std::vector<int> ids;
@@ -242,7 +224,7 @@ private slots:
     void idCounterPassesUsedIds()
     {
         XMLDeviceInfo store;
-        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         int next = 0;
         QCOMPARE(store.ReadGlobalId(&next), 0);
         QCOMPARE(next, 20);
@@ -309,6 +291,38 @@ private slots:
         QCOMPARE(ParsedXml(path).DeviceValues("Adress"), Strings{"10.0.0.1"});
     }
 
+    // The XML reader alone would accept these and drop or garble part of the file; a save would
+    // then lose it. They count as damaged.
+    void wholeFileOrNothing_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("result");
+        QTest::newRow("stray closing tag drops the rest")
+            << QByteArray("<OrgInfo/></DeviceInfo><DeviceInfo><Device ID=\"1\"/></DeviceInfo>") << -102;
+        QTest::newRow("text between top-level elements")
+            << QByteArray("<OrgInfo/>stray<DeviceInfo/>") << -102;
+        QTest::newRow("text at the end") << QByteArray("<OrgInfo/>stray") << -102;
+        QTest::newRow("only a closing tag") << QByteArray("</OrgInfo>") << -102;
+        QTest::newRow("unclosed comment") << QByteArray("<OrgInfo/><!-- ") << -102;
+        QTest::newRow("zero byte inside") << QByteArray("<OrgInfo/>\0<DeviceInfo/>", 24) << -102;
+        QTest::newRow("an empty file holds nothing to keep") << QByteArray() << 0;
+        QTest::newRow("comments and blanks are fine")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!-- devices -->\n<OrgInfo/>\n\n<DeviceInfo/>\n") << 0;
+    }
+    void wholeFileOrNothing()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, result);
+        WriteDataXml(xml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), result);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        store.AddDevice(&dev);
+        QCOMPARE(store.Save(), result);
+        if (result != 0)
+            QCOMPARE(ReadFile(path), xml);
+    }
+
     // A failed write leaves the old file whole and the change pending.
     void failedWriteKeepsOldFile()
     {
@@ -331,7 +345,7 @@ private slots:
     void addOrgNesting()
     {
         XMLDeviceInfo store;
-        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         int next = 0;
         store.ReadGlobalId(&next);
         ORG_INFO child;
@@ -343,8 +357,8 @@ private slots:
         QVERIFY(store.HasOrg(20) && store.HasOrg(21));
         std::vector<ORG_INFO> below;
         store.GetChildOrgs(6, &below, false);
-        QCOMPARE(below.size(), size_t(1));
-        QCOMPARE(below[0].nOrgID, 20);
+        QCOMPARE(below.size(), size_t(2));
+        QCOMPARE(below[1].nOrgID, 20);
         // The orphan went straight into OrgInfo, after the root.
         ORG_INFO top;
         QCOMPARE(store.GetFirstOrg(&top), 0);
@@ -359,7 +373,7 @@ private slots:
         std::vector<int> ids;
         for (const ORG_INFO& o : below)
             ids.push_back(o.nOrgID);
-        QCOMPARE(ids, (std::vector<int>{5, 6, 20, 7}));
+        QCOMPARE(ids, (std::vector<int>{5, 6, 8, 20, 7}));
     }
 
     // Groups nest only as deep as the file can be read again.
@@ -387,27 +401,28 @@ private slots:
     void deleteRootKeepsItsElement()
     {
         XMLDeviceInfo store;
-        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         QCOMPARE(store.DeleteOrg(0, false), 0);
         QVERIFY(store.HasOrg(0));
         QVERIFY(!store.HasOrg(5) && !store.HasOrg(6) && !store.HasOrg(7));
         DEVICE_INFO dev;
         QCOMPARE(store.GetFirstDevice(&dev), -1);
 
-        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         QCOMPARE(store.DeleteOrg(5, true), 0);
-        QVERIFY(store.HasOrg(0) && store.HasOrg(7) && !store.HasOrg(5) && !store.HasOrg(6));
+        QVERIFY(store.HasOrg(0) && store.HasOrg(7) && !store.HasOrg(5) && !store.HasOrg(6) &&
+                !store.HasOrg(8));
         std::vector<int> left;
         for (int r = store.GetFirstDevice(&dev); r == 0; r = store.GetNextDevice(&dev))
             left.push_back(dev.nDevID);
-        QCOMPARE(left, (std::vector<int>{10, 13}));
+        QCOMPARE(left, (std::vector<int>{10, 13, 15, 16}));
     }
 
     // A new parent moves the element; a move into its own subtree is refused.
     void modifyOrgMoves()
     {
         XMLDeviceInfo store;
-        QCOMPARE(store.LoadText(kThreeLevels), 0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         ORG_INFO org;
         org.nOrgID = 5;
         org.nParentID = 7;
@@ -415,7 +430,7 @@ private slots:
         QVERIFY(store.ModifyOrg(org));
         std::vector<ORG_INFO> below;
         store.GetChildOrgs(7, &below, true);
-        QCOMPARE(below.size(), size_t(2)); // 5 and its child 6
+        QCOMPARE(below.size(), size_t(3)); // 5 and its descendants 6 and 8
         org.nOrgID = 7;
         org.nParentID = 6; // 6 lies inside 7 now
         QVERIFY(!store.ModifyOrg(org));
@@ -462,11 +477,7 @@ private slots:
     void walksAreIndependent()
     {
         XMLDeviceInfo store;
-        QCOMPARE(
-            store.LoadText(
-                QByteArray(kThreeLevels) +
-                R"(<VideoChannelInfo><Video ID="10" ChannelNo="0" OrgID="0"/><Video ID="10" ChannelNo="1" OrgID="0"/></VideoChannelInfo>)"),
-            0);
+        QCOMPARE(store.LoadText(kSampleDataXml), 0);
         DEVICE_INFO dev;
         VIDEO_CHANNEL video;
         QCOMPARE(store.GetFirstDevice(&dev), 0);
@@ -475,7 +486,10 @@ private slots:
         QCOMPARE(store.GetNextDevice(&dev), 0);
         QCOMPARE(dev.nDevID, 12);
         QCOMPARE(store.GetNextVideo(&video), 0);
-        QCOMPARE(video.nChannel, 1);
+        QCOMPARE(video.nDevID, 11);
+        QCOMPARE(store.DeleteVideo(99, 7, 1), 0); // the channel walk's next element
+        QCOMPARE(store.GetNextVideo(&video), 0);
+        QCOMPARE(video.nChannel, 2);
         QCOMPARE(store.GetNextVideo(&video), -1);
         QCOMPARE(store.GetNextDevice(&dev), 0);
         QCOMPARE(dev.nDevID, 13);
@@ -503,13 +517,11 @@ private slots:
     // early-write request) at the next check; pending changes at stop.
     void saverTiming()
     {
-        WriteDataXml(kThreeLevels);
+        WriteDataXml(kSampleDataXml);
         XMLDeviceInfo store;
         QCOMPARE(store.Load(path), 0);
-        auto pacer = std::make_shared<StepPacer>();
-        store.SetPacer(pacer);
-        store.StartSaver();
-        QVERIFY(pacer->WaitIdle());
+        const auto pacer = StartStepped(&store);
+        QVERIFY(pacer);
 
         for (int i = 0; i < 10; ++i) {
             ORG_INFO org;
@@ -531,20 +543,18 @@ private slots:
         store.DeleteDevice(dev.nDevID);
         QCOMPARE(store.Stop(), 0);
         QVERIFY(!store.IsSaverRunning());
-        QCOMPARE(ParsedXml(path).DeviceValues("Adress").size(), size_t(4));
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").size(), size_t(7));
     }
 
     // A device change is written at once; when that write fails, the change stays marked and the
     // saver writes it with its next batch.
     void modifyDeviceMarksChanged()
     {
-        WriteDataXml(kThreeLevels);
+        WriteDataXml(kSampleDataXml);
         XMLDeviceInfo store;
         QCOMPARE(store.Load(path), 0);
-        auto pacer = std::make_shared<StepPacer>();
-        store.SetPacer(pacer);
-        store.StartSaver();
-        QVERIFY(pacer->WaitIdle());
+        const auto pacer = StartStepped(&store);
+        QVERIFY(pacer);
 
         QFile::remove(path);
         QDir().mkdir(path);
@@ -561,21 +571,21 @@ private slots:
     // arrives while the saver sleeps; stop does not sleep out the interval.
     void saverRealClock()
     {
-        WriteDataXml(kThreeLevels);
+        WriteDataXml(kSampleDataXml);
         XMLDeviceInfo store;
         QCOMPARE(store.Load(path), 0);
         store.StartSaver();
         DEVICE_INFO first = MakeDevice("10.8.8.8", 80);
         store.AddDevice(&first);
         store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 5, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 8, 3000);
 
         QElapsedTimer timer;
         timer.start();
         DEVICE_INFO second = MakeDevice("10.8.8.9", 80);
         store.AddDevice(&second);
         store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 6, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 9, 3000);
         QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs + 500,
                  qPrintable(QString::number(timer.elapsed())));
         timer.restart();
