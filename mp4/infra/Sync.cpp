@@ -33,12 +33,11 @@ CSemaphore::CSemaphore(long initialCount, long maxCount) : m_count(initialCount)
 
 bool CSemaphore::Post()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_count >= m_max)
-            return false;
-        ++m_count;
-    }
+    // Notified under the lock: a waiter that wakes may destroy the semaphore at once.
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_count >= m_max)
+        return false;
+    ++m_count;
     m_cv.notify_one();
     return true;
 }

@@ -231,9 +231,11 @@ private slots:
     {
         CMutex m;
         QVERIFY(m.Lock() && m.Lock());
+#ifndef __SANITIZE_THREAD__ // an unlock by a non-owner is the misuse ThreadSanitizer reports
         bool otherUnlocked = true;
         std::thread([&] { otherUnlocked = m.Unlock(); }).join();
         QVERIFY(!otherUnlocked);
+#endif
         QVERIFY(m.Unlock() && m.Unlock());
         {
             CAutoLock lock(m);
