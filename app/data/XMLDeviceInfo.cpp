@@ -159,7 +159,7 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
         QFile file(path);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         XMLDocument probe;
-        if (!ParseWholeXml(&probe, bytes.constData(), static_cast<size_t>(bytes.size()))) {
+        if (!ParseWholeXml(&probe, bytes)) {
             qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
             return kFileError;
         }
@@ -214,7 +214,7 @@ int XMLDeviceInfo::Load(const QString& path)
             qWarning("data.xml: %s cannot be read; it will not be overwritten", qPrintable(path));
         return kFileError;
     }
-    return ParseLocked(bytes, true);
+    return ParseLocked(std::move(bytes), true);
 }
 
 int XMLDeviceInfo::LoadText(const QByteArray& xml)
@@ -223,10 +223,10 @@ int XMLDeviceInfo::LoadText(const QByteArray& xml)
     return ParseLocked(xml, false);
 }
 
-int XMLDeviceInfo::ParseLocked(const QByteArray& xml, bool fileExists)
+int XMLDeviceInfo::ParseLocked(QByteArray xml, bool fileExists)
 {
     m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-    if (!ParseWholeXml(m_doc.get(), xml.constData(), static_cast<size_t>(xml.size()))) {
+    if (!ParseWholeXml(m_doc.get(), std::move(xml))) {
         if (fileExists)
             qWarning("data.xml: %s cannot be parsed; it will not be overwritten", qPrintable(m_path));
         m_writeRefused = fileExists;

@@ -160,7 +160,7 @@ private:
     static int SaverMain(void* arg);
     // One check of the saver: 0 when it wrote the file and wants to check again at once.
     int CheckOnce();
-    int ParseLocked(const QByteArray& xml, bool fileExists);
+    int ParseLocked(QByteArray xml, bool fileExists);
 
     // All below: m_mutex held.
     void EnsureDocument();

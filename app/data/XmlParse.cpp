@@ -1,7 +1,6 @@
 #include "XmlParse.h"
 
 #include <cstring>
-#include <string>
 #include <tinyxml2.h>
 
 namespace {
@@ -10,16 +9,12 @@ namespace {
 const char kEndMark[] = "ZorvikEndOfText";
 } // namespace
 
-bool ParseWholeXml(tinyxml2::XMLDocument* doc, const char* text, size_t len)
+bool ParseWholeXml(tinyxml2::XMLDocument* doc, QByteArray text)
 {
-    std::string marked(text, len);
-    marked += "\n<";
-    marked += kEndMark;
-    marked += "/>";
+    text.append("\n<").append(kEndMark).append("/>");
     doc->Clear();
-    if (doc->Parse(marked.data(), marked.size()) != tinyxml2::XML_SUCCESS) {
+    if (doc->Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
         return false;
-    }
     tinyxml2::XMLNode* last = doc->LastChild();
     const tinyxml2::XMLElement* mark = last ? last->ToElement() : nullptr;
     bool whole = mark && std::strcmp(mark->Name(), kEndMark) == 0 && mark->NoChildren();
