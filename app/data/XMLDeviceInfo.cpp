@@ -389,6 +389,8 @@ void XMLDeviceInfo::SetGlobalIdLocked(int id)
 
 void XMLDeviceInfo::TakeId(int* id)
 {
+    if (m_idCounter < 1)
+        m_idCounter = 1; // 0 is the root group and means "no id"; a damaged GlobalID must not hand it out
     if (*id == 0)
         *id = m_idCounter++;
     else if (*id >= m_idCounter)

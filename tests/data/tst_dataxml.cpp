@@ -232,6 +232,10 @@ private slots:
         QCOMPARE(store.ReadGlobalId(&next), 0);
         DEVICE_INFO dev = MakeDevice("1.2.3.4", 1);
         QCOMPARE(store.AddDevice(&dev), 9);
+        QCOMPARE(store.LoadText(R"(<GlobalID ID="-4"/>)"), 0);
+        QCOMPARE(store.ReadGlobalId(&next), 0);
+        DEVICE_INFO fresh = MakeDevice("1.2.3.5", 1);
+        QCOMPARE(store.AddDevice(&fresh), 1); // never 0 or below
         QCOMPARE(store.LoadText("<OrgInfo/>"), 0);
         QCOMPARE(store.ReadGlobalId(&next), -1);
         QCOMPARE(store.LoadText("<GlobalID/>"), 0);
