@@ -39,7 +39,11 @@ function(zorvik_add_shared name)
     CXX_VISIBILITY_PRESET hidden
     C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,--enable-new-dtags -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
+  # Catch missing symbols at link time; sanitizer builds leave their runtime to the executable.
+  if(NOT ZORVIK_FUZZ AND NOT ZORVIK_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 function(zorvik_add_executable name)
