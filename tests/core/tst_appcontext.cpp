@@ -24,6 +24,7 @@ Inner_Msg_t Msg(int id)
 }
 
 struct CountedItem : AlarmLinkItem {
+    CountedItem() : AlarmLinkItem(kMotionDetect) {}
     static int deleted;
     ~CountedItem() override { ++deleted; }
 };
