@@ -1,0 +1,87 @@
+#include "CXmlBackupPeriodTimeManager.h"
+
+#include <tinyxml2.h>
+
+using tinyxml2::XMLElement;
+
+CXmlBackupPeriod* CXmlBackupWeek::AddPeriod(int id, int status, int startTime, int endTime, int type)
+{
+    return m_periods.Append(std::make_unique<CXmlBackupPeriod>(id, status, startTime, endTime, type));
+}
+
+CXmlBackupPeriod* CXmlBackupWeek::FindPeriod(int id) const
+{
+    return m_periods.Find([&](const CXmlBackupPeriod& p) { return p.nId == id; });
+}
+
+CXmlBackupWeek* CXmlBackupPeriodTimeManager::AddWeek(int weekNo)
+{
+    return m_weeks.Append(std::make_unique<CXmlBackupWeek>(weekNo));
+}
+
+CXmlBackupWeek* CXmlBackupPeriodTimeManager::FindWeek(int weekNo) const
+{
+    return m_weeks.Find([&](const CXmlBackupWeek& w) { return w.nWeekNo == weekNo; });
+}
+
+int CXmlBackupPeriodTimeManager::Load(const char* path)
+{
+    if (!path)
+        return kStoreNoPath;
+    m_weeks.Clear();
+    m_path = QString::fromUtf8(path);
+
+    tinyxml2::XMLDocument doc;
+    const XmlLoad state = LoadXmlDocument(m_path, &doc);
+    if (state != XmlLoad::Ok) {
+        m_damaged.NoteLoad(m_path, state == XmlLoad::Damaged);
+        return kStoreFileError;
+    }
+    const XMLElement* root = doc.FirstChildElement("BackupManager");
+    m_damaged.NoteLoad(m_path, !root);
+    if (!root)
+        return kStoreNoRoot;
+    const XMLElement* weeks = root->FirstChildElement("Weeks");
+    if (!weeks)
+        return kStoreOk;
+    for (const XMLElement* w = weeks->FirstChildElement("Week"); w; w = w->NextSiblingElement("Week")) {
+        CXmlBackupWeek* week = AddWeek(LeadingInt(w->Attribute("WeekNo")));
+        int id = 0;
+        for (const XMLElement* p = w->FirstChildElement("Period"); p; p = p->NextSiblingElement("Period")) {
+            week->AddPeriod(id++, LeadingInt(p->Attribute("Status")), LeadingInt(p->Attribute("StartTime")),
+                            LeadingInt(p->Attribute("EndTime")), LeadingInt(p->Attribute("type")));
+        }
+    }
+    return kStoreOk;
+}
+
+int CXmlBackupPeriodTimeManager::Save()
+{
+    if (m_path.isEmpty())
+        return kStoreNoPath;
+    if (m_damaged.Blocks(m_path))
+        return kStoreFileError;
+
+    tinyxml2::XMLDocument doc;
+    AddXmlDeclaration(&doc, "UTF-8");
+    XMLElement* root = doc.NewElement("BackupManager");
+    if (!m_weeks.Empty()) {
+        XMLElement* weeks = doc.NewElement("Weeks");
+        m_weeks.ForEach([&](const CXmlBackupWeek& week) {
+            XMLElement* w = doc.NewElement("Week");
+            w->SetAttribute("WeekNo", week.nWeekNo);
+            week.Periods().ForEach([&](const CXmlBackupPeriod& period) {
+                XMLElement* p = doc.NewElement("Period");
+                p->SetAttribute("Status", period.nStatus);
+                p->SetAttribute("StartTime", period.nStartTime);
+                p->SetAttribute("EndTime", period.nEndTime);
+                p->SetAttribute("type", period.nType);
+                w->InsertEndChild(p);
+            });
+            weeks->InsertEndChild(w);
+        });
+        root->InsertEndChild(weeks);
+    }
+    doc.InsertEndChild(root);
+    return SaveXmlDocument(m_path, doc);
+}

@@ -1,0 +1,175 @@
+#include "XMLRoleInfo.h"
+
+#include "CAppContext.h"
+#include "TextCipher.h"
+#include "XMLUserInfo.h"
+#include "XmlRecordFile.h"
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+constexpr const char* kRoot = "RoleInfo";
+constexpr const char* kList = "Roles";
+constexpr const char* kRecord = "Role";
+
+QString RoleFilePath()
+{
+    return CAppContext::GetInstance()->strRoleInfoPath;
+}
+
+int Open(RecordDocument* doc)
+{
+    return OpenRecordDocument(RoleFilePath(), kRoot, doc);
+}
+
+int Save(const RecordDocument& doc)
+{
+    return SaveXmlDocument(RoleFilePath(), doc.doc);
+}
+
+QString RoleAttribute(const char* by, const QString& value, const char* attribute)
+{
+    RecordDocument doc;
+    if (Open(&doc) != kStoreOk)
+        return QString();
+    return XmlAttributeText(FindRecord(doc.root, kRecord, by, value), attribute);
+}
+
+} // namespace
+
+XMLRoleInfo::XMLRoleInfo()
+{
+    EnsureRoleFile();
+}
+
+int XMLRoleInfo::EnsureRoleFile()
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result == kStoreFileError && doc.missing)
+        return CreateRoleFile();
+    return result;
+}
+
+int XMLRoleInfo::CreateRoleFile()
+{
+    RecordDocument doc;
+    BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
+    return Save(doc);
+}
+
+QString XMLRoleInfo::GetRoleName(const QString& id)
+{
+    return RoleAttribute("id", id, "name");
+}
+
+QString XMLRoleInfo::GetRoleId(const QString& name)
+{
+    return RoleAttribute("name", name, "id");
+}
+
+QString XMLRoleInfo::GetRoleRight(const QString& name)
+{
+    return RoleAttribute("name", name, "right");
+}
+
+QString XMLRoleInfo::GetRoleDesc(const QString& name)
+{
+    return RoleAttribute("name", name, "desc");
+}
+
+void XMLRoleInfo::GetRoleChannelRights(QMap<QString, QString>& out, const QString& name)
+{
+    RecordDocument doc;
+    if (Open(&doc) != kStoreOk)
+        return;
+    if (const XMLElement* role = FindRecord(doc.root, kRecord, "name", name))
+        ReadChannelRights(role, out);
+}
+
+bool XMLRoleInfo::GetRoleList(QMap<QString, QString>& out)
+{
+    RecordDocument doc;
+    if (Open(&doc) != kStoreOk)
+        return false;
+    for (const XMLElement* role : RecordsById(doc.root, kRecord)) {
+        if (const char* name = role->Attribute("name"))
+            out.insert(XmlAttributeText(role, "id"), QString::fromUtf8(name));
+    }
+    return true;
+}
+
+int XMLRoleInfo::AddRole(ROLE_INFO role)
+{
+    RecordDocument doc;
+    int result = Open(&doc);
+    if (result == kStoreFileError && doc.missing) {
+        BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
+        doc.root = doc.doc.RootElement();
+        result = kStoreOk;
+    }
+    if (result != kStoreOk)
+        return result;
+
+    XMLElement* list = doc.root->FirstChildElement(kList);
+    int id;
+    XMLElement* maxId;
+    if (!list || NextRecordId(doc.root, {kRecord}, false, &id, &maxId) != kStoreOk)
+        return kStoreNoAttribute;
+    maxId->SetAttribute("value", id);
+
+    XMLElement* e = doc.doc.NewElement(kRecord);
+    e->SetAttribute("id", id);
+    e->SetAttribute("name", role.name.toUtf8().constData());
+    e->SetAttribute("right", role.right.toUtf8().constData());
+    e->SetAttribute("desc", role.desc.toUtf8().constData());
+    WriteChannelRights(e, role.chnl);
+    list->InsertEndChild(e);
+    return Save(doc);
+}
+
+int XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,
+                            const QMap<QString, QString>& chnl)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return doc.missing ? kStoreNotFound : result;
+    XMLElement* role = FindRecord(doc.root, kRecord, "id", id);
+    if (!role)
+        return kStoreNotFound;
+
+    // The users first: if they cannot be restricted, the role keeps its old mask too.
+    QByteArray plain;
+    if (DecryptFromHex(right.toUtf8(), name.toUtf8(), &plain)) {
+        const int applied =
+            XMLUserInfo::ApplyRoleRight(XmlAttributeText(role, "id"), LeadingInt(plain.constData()));
+        if (applied != kStoreOk)
+            return applied;
+    }
+    SetExistingAttribute(role, "name", name);
+    SetExistingAttribute(role, "desc", desc);
+    SetExistingAttribute(role, "right", right);
+    WriteChannelRights(role, chnl);
+    return Save(doc);
+}
+
+int XMLRoleInfo::DeleteRole(const QString& name)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return doc.missing ? kStoreNotFound : result;
+    XMLElement* role = FindRecord(doc.root, kRecord, "name", name);
+    if (!role)
+        return kStoreNotFound;
+    const QString roleId = XmlAttributeText(role, "id");
+    if (!roleId.isEmpty()) {
+        const int removed = XMLUserInfo::DeleteUsersOfRole(roleId);
+        if (removed != kStoreOk)
+            return removed;
+    }
+    role->Parent()->DeleteChild(role);
+    return Save(doc);
+}

@@ -1,0 +1,237 @@
+#include "XMLViewInfo.h"
+
+#include "CAppContext.h"
+#include "XmlRecordFile.h"
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+constexpr const char* kRoot = "ViewInfo";
+constexpr const char* kGroupList = "ViewGroud";
+constexpr const char* kGroup = "Groud";
+constexpr const char* kViewList = "View";
+constexpr const char* kView = "monitor";
+
+QString ViewFilePath()
+{
+    return CAppContext::GetInstance()->strViewInfoPath;
+}
+
+void BuildFresh(tinyxml2::XMLDocument* doc)
+{
+    BuildFreshRecordDocument(doc, kRoot, {kGroupList, kViewList});
+}
+
+// Loads the file; a missing one is written fresh and worked on.
+int Open(RecordDocument* doc)
+{
+    const int result = OpenRecordDocument(ViewFilePath(), kRoot, doc);
+    if (result != kStoreFileError || !doc->missing)
+        return result;
+    BuildFresh(&doc->doc);
+    const int written = SaveXmlDocument(ViewFilePath(), doc->doc);
+    if (written != kStoreOk)
+        return written;
+    doc->root = doc->doc.RootElement();
+    return kStoreOk;
+}
+
+int Save(const RecordDocument& doc)
+{
+    return SaveXmlDocument(ViewFilePath(), doc.doc);
+}
+
+// Appends a record with the next id to the root's first list element; returns it through *record.
+int AppendRecord(RecordDocument* doc, const char* listName, const char* tag, XMLElement** record)
+{
+    XMLElement* list = doc->root->FirstChildElement(listName);
+    int id;
+    XMLElement* maxId;
+    if (!list || NextRecordId(doc->root, {kGroup, kView}, true, &id, &maxId) != kStoreOk)
+        return kStoreNoAttribute;
+    XMLElement* e = doc->doc.NewElement(tag);
+    e->SetAttribute("id", id);
+    list->InsertEndChild(e);
+    maxId->SetAttribute("value", id + 1);
+    *record = e;
+    return kStoreOk;
+}
+
+int SetName(const char* tag, const QString& id, const QString& name)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    XMLElement* e = FindRecord(doc.root, tag, "id", id);
+    if (!e)
+        return kStoreNotFound;
+    e->SetAttribute("Name", name.toUtf8().constData());
+    return Save(doc);
+}
+
+int Remove(const char* tag, const QString& id)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    XMLElement* e = FindRecord(doc.root, tag, "id", id);
+    if (!e)
+        return kStoreNotFound;
+    e->Parent()->DeleteChild(e);
+    return Save(doc);
+}
+
+bool NameExists(const char* tag, const QString& name)
+{
+    RecordDocument doc;
+    return Open(&doc) == kStoreOk && FindRecord(doc.root, tag, "Name", name);
+}
+
+} // namespace
+
+namespace XMLViewInfo {
+
+int CreateViewFile()
+{
+    tinyxml2::XMLDocument doc;
+    BuildFresh(&doc);
+    return SaveXmlDocument(ViewFilePath(), doc);
+}
+
+int AddViewGroup(const QString& name)
+{
+    RecordDocument doc;
+    int result = Open(&doc);
+    XMLElement* group = nullptr;
+    if (result == kStoreOk)
+        result = AppendRecord(&doc, kGroupList, kGroup, &group);
+    if (result != kStoreOk)
+        return result;
+    group->SetAttribute("Name", name.toUtf8().constData());
+    return Save(doc);
+}
+
+int RenameViewGroup(const QString& id, const QString& name)
+{
+    return SetName(kGroup, id, name);
+}
+
+int DeleteViewGroup(const QString& id)
+{
+    return Remove(kGroup, id);
+}
+
+bool ViewGroupNameExists(const QString& name)
+{
+    return NameExists(kGroup, name);
+}
+
+int GetViewGroups(QMap<QString, QString>& out)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    if (const XMLElement* list = doc.root->FirstChildElement(kGroupList)) {
+        for (const XMLElement* g = list->FirstChildElement(kGroup); g; g = g->NextSiblingElement(kGroup))
+            out.insert(XmlAttributeText(g, "id"), XmlAttributeText(g, "Name"));
+    }
+    return kStoreOk;
+}
+
+int AddView(const VIEW_INFO& view)
+{
+    RecordDocument doc;
+    int result = Open(&doc);
+    XMLElement* e = nullptr;
+    if (result == kStoreOk)
+        result = AppendRecord(&doc, kViewList, kView, &e);
+    if (result != kStoreOk)
+        return result;
+    e->SetAttribute("Groudid", view.Groudid.toUtf8().constData());
+    e->SetAttribute("ScreenNumber", view.ScreenNumber.toUtf8().constData());
+    e->SetAttribute("Name", view.Name.toUtf8().constData());
+    for (const VIEW_WND_INFO& w : view.wnds) {
+        XMLElement* wnd = doc.doc.NewElement("Wnd");
+        wnd->SetAttribute("WndNo", w.WndNo.toUtf8().constData());
+        wnd->SetAttribute("RealPlayType", w.RealPlayType.toUtf8().constData());
+        wnd->SetAttribute("DevID", w.DevID.toUtf8().constData());
+        wnd->SetAttribute("ChannelNo", w.ChannelNo.toUtf8().constData());
+        wnd->SetAttribute("PlayStatus", w.PlayStatus.toUtf8().constData());
+        wnd->SetAttribute("ShowType", w.ShowType.toUtf8().constData());
+        wnd->SetAttribute("NerverFocus", w.NerverFocus.toUtf8().constData());
+        e->InsertEndChild(wnd);
+    }
+    return Save(doc);
+}
+
+int RenameView(const QString& id, const QString& name)
+{
+    return SetName(kView, id, name);
+}
+
+int DeleteView(const QString& id)
+{
+    return Remove(kView, id);
+}
+
+bool ViewNameExists(const QString& name)
+{
+    return NameExists(kView, name);
+}
+
+int GetViewsOfGroup(QMap<QString, QString>& out, const QString& groupId)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    if (const XMLElement* list = doc.root->FirstChildElement(kViewList)) {
+        for (const XMLElement* v = list->FirstChildElement(kView); v; v = v->NextSiblingElement(kView)) {
+            if (XmlAttributeText(v, "Groudid") == groupId)
+                out.insert(XmlAttributeText(v, "id"), XmlAttributeText(v, "Name"));
+        }
+    }
+    return kStoreOk;
+}
+
+int GetView(VIEW_INFO& out, const QString& id)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    const XMLElement* list = doc.root->FirstChildElement(kViewList);
+    const XMLElement* v = list ? list->FirstChildElement(kView) : nullptr;
+    while (v && XmlAttributeText(v, "id") != id)
+        v = v->NextSiblingElement(kView);
+    if (!v)
+        return kStoreNotFound;
+    out.id = XmlAttributeText(v, "id");
+    out.Groudid = XmlAttributeText(v, "Groudid");
+    out.ScreenNumber = XmlAttributeText(v, "ScreenNumber");
+    out.Name = XmlAttributeText(v, "Name");
+    for (const XMLElement* w = v->FirstChildElement("Wnd"); w; w = w->NextSiblingElement("Wnd")) {
+        VIEW_WND_INFO wnd;
+        wnd.WndNo = XmlAttributeText(w, "WndNo");
+        wnd.RealPlayType = XmlAttributeText(w, "RealPlayType");
+        wnd.DevID = XmlAttributeText(w, "DevID");
+        wnd.ChannelNo = XmlAttributeText(w, "ChannelNo");
+        wnd.PlayStatus = XmlAttributeText(w, "PlayStatus");
+        wnd.ShowType = XmlAttributeText(w, "ShowType");
+        wnd.NerverFocus = XmlAttributeText(w, "NerverFocus");
+        out.wnds.append(wnd);
+    }
+    return kStoreOk;
+}
+
+XMLElement* FindElement(XMLElement* element, const QString& tag, const QString& attrName,
+                        const QString& attrValue)
+{
+    return FindXmlElement(element, tag.toUtf8().constData(), attrName, attrValue);
+}
+
+} // namespace XMLViewInfo
