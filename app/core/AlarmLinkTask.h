@@ -1,5 +1,5 @@
 #pragma once
-struct AlarmLinkItem;
+class AlarmLinkItem;
 
 // A pending alarm linkage kept in the application context while GUI message 4 carries its number.
 // pItem is owned by whoever holds the task: the stored copy after CAppContext::PutAlarmLinkTask,

@@ -1,7 +1,5 @@
 #include "AlarmLinkEntry.h"
 
-#include <new>
-
 AlarmLinkEntry::AlarmLinkEntry(int devId, int16_t channel, int16_t channelType)
     : m_devId(devId), m_channel(channel), m_channelType(channelType)
 {
@@ -50,14 +48,5 @@ int AlarmLinkEntry::CopyFrom(const AlarmLinkEntry* other)
 
 AlarmLinkEntry* AlarmLinkEntry::Clone() const
 {
-    AlarmLinkEntry* copy = new (std::nothrow) AlarmLinkEntry(m_devId, m_channel, m_channelType);
-    if (!copy)
-        return nullptr;
-    try {
-        copy->CopyFrom(this);
-    } catch (const std::bad_alloc&) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return NewCopyOf(*this, m_devId, m_channel, m_channelType);
 }

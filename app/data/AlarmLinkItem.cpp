@@ -1,7 +1,5 @@
 #include "AlarmLinkItem.h"
 
-#include <new>
-
 int LinkChannelTypeOfKind(int kind)
 {
     switch (kind) {
@@ -67,16 +65,7 @@ int AlarmLinkItem::CopyFrom(const AlarmLinkItem* other)
 
 AlarmLinkItem* AlarmLinkItem::Clone() const
 {
-    AlarmLinkItem* copy = new (std::nothrow) AlarmLinkItem(nKind);
-    if (!copy)
-        return nullptr;
-    try {
-        copy->CopyFrom(this);
-    } catch (const std::bad_alloc&) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return NewCopyOf(*this, nKind);
 }
 
 int AlarmLinkItem::AddTarget(AlarmLinkTarget target)

@@ -7,6 +7,8 @@
 // walks its clone, because an item keeps one walk position.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 // Alarm kinds; the comment gives the element name in alarmlink.xml. 6 is not used.
@@ -27,6 +29,21 @@ enum LinkChannelType : int16_t {
     kLinkAlarmInput = 1,   // kind 0
     kLinkDevice = 2,       // kinds 4, 5, 7
 };
+
+// Deep copies of the alarm-linkage records: a new T(args...) filled by CopyFrom(&source), owned by
+// the caller; null when memory runs out.
+template <class T, class... Args> T* NewCopyOf(const T& source, Args&&... args)
+{
+    std::unique_ptr<T> copy(new (std::nothrow) T(std::forward<Args>(args)...));
+    if (!copy)
+        return nullptr;
+    try {
+        copy->CopyFrom(&source);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return copy.release();
+}
 
 // The channel type an alarm kind is configured on; -1 for a kind that does not exist.
 int LinkChannelTypeOfKind(int kind);

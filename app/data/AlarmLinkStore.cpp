@@ -1,7 +1,6 @@
 #include "AlarmLinkStore.h"
 
 #include <QByteArray>
-#include <new>
 #include <tinyxml2.h>
 
 namespace {
@@ -132,29 +131,21 @@ int AlarmLinkStore::Load(const char* path)
 {
     if (!path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(file, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(file, state == XmlLoad::Damaged);
-        return state == XmlLoad::NoPath ? kStoreNoPath : kStoreFileError;
-    }
+    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
+    if (loaded != kStoreOk)
+        return loaded;
     ClearEntries();
-    const int result = ReadXml(doc);
-    m_damaged.NoteLoad(file, result != kStoreOk);
-    return result;
+    return m_file.NoteRead(ReadXml(doc));
 }
 
 int AlarmLinkStore::Save(const char* path)
 {
     if (!path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
-    if (m_damaged.Blocks(file))
-        return kStoreFileError;
     tinyxml2::XMLDocument doc;
     WriteXml(doc);
-    return SaveXmlDocument(file, doc);
+    return m_file.Save(QString::fromUtf8(path), doc);
 }
 
 int AlarmLinkStore::ReadXml(tinyxml2::XMLDocument& doc)
@@ -285,16 +276,7 @@ int AlarmLinkStore::CopyFrom(const AlarmLinkStore* other)
 
 AlarmLinkStore* AlarmLinkStore::Clone() const
 {
-    AlarmLinkStore* copy = new (std::nothrow) AlarmLinkStore;
-    if (!copy)
-        return nullptr;
-    try {
-        copy->CopyFrom(this);
-    } catch (const std::bad_alloc&) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return NewCopyOf(*this);
 }
 
 AlarmSetRecord* AlarmLinkStore::AddAlarmSet(int kind)

@@ -91,5 +91,5 @@ private:
     std::map<std::string, std::unique_ptr<AlarmLinkEntry>> m_entries;
     std::map<int, std::unique_ptr<AlarmSetRecord>> m_alarmSets;
     std::optional<std::string> m_walkKey; // the key the walk stands on; none at the end
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

@@ -44,36 +44,29 @@ int CXmlBackUpManager::Load(const char* path)
     m_path = QString::fromUtf8(path);
 
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(m_path, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(m_path, state == XmlLoad::Damaged);
-        return kStoreFileError;
+    const int loaded = m_file.Load(m_path, &doc);
+    if (loaded != kStoreOk)
+        return loaded;
+    const XMLElement* root = doc.FirstChildElement("BackupManager");
+    if (!root)
+        return m_file.NoteRead(kStoreNoRoot);
+    if (const XMLElement* main = root->FirstChildElement("Maininfo")) {
+        nPacketTime = ReadInt(main, "PacketTime");
+        bCover = ReadInt(main, "Cover") != 0;
+        nReserveTime = ReadInt(main, "Reservetime");
+        nLinkPacketTime = ReadInt(main, "Linkpackettime");
+        if (const char* name = main->Attribute("Name"))
+            strMainName = name;
+        for (const XMLElement* d = main->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk"))
+            AddDisk(ReadInt(d, "Diskid"));
     }
-    int result = kStoreNoRoot;
-    if (const XMLElement* root = doc.FirstChildElement("BackupManager")) {
-        if (const XMLElement* main = root->FirstChildElement("Maininfo")) {
-            nPacketTime = ReadInt(main, "PacketTime");
-            bCover = ReadInt(main, "Cover") != 0;
-            nReserveTime = ReadInt(main, "Reservetime");
-            nLinkPacketTime = ReadInt(main, "Linkpackettime");
-            if (const char* name = main->Attribute("Name"))
-                strMainName = name;
-            for (const XMLElement* d = main->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk"))
-                AddDisk(ReadInt(d, "Diskid"));
-        }
-        result = ReadChannels(root, this);
-    }
-    m_damaged.NoteLoad(m_path, result != kStoreOk);
-    return result;
+    return m_file.NoteRead(ReadChannels(root, this));
 }
 
 int CXmlBackUpManager::Save()
 {
     if (m_path.isEmpty())
         return kStoreNoPath;
-    if (m_damaged.Blocks(m_path))
-        return kStoreFileError;
-
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");
     XMLElement* root = doc.NewElement("BackupManager");
@@ -103,7 +96,7 @@ int CXmlBackUpManager::Save()
         root->InsertEndChild(list);
     }
     doc.InsertEndChild(root);
-    return SaveXmlDocument(m_path, doc);
+    return m_file.Save(m_path, doc);
 }
 
 CXmlBackupChannel* CXmlBackUpManager::AddChannel(int devId, int channelNo, const char* name, int channelType)

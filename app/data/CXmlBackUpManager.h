@@ -68,5 +68,5 @@ private:
     CursorList<CXmlBackupChannel> m_channels;
     QString m_path; // remembered by Load
     CursorList<CXmlBackupDisk> m_disks;
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

@@ -32,14 +32,11 @@ int CXmlBackupPeriodTimeManager::Load(const char* path)
     m_path = QString::fromUtf8(path);
 
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(m_path, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(m_path, state == XmlLoad::Damaged);
-        return kStoreFileError;
-    }
+    const int loaded = m_file.Load(m_path, &doc);
+    if (loaded != kStoreOk)
+        return loaded;
     const XMLElement* root = doc.FirstChildElement("BackupManager");
-    m_damaged.NoteLoad(m_path, !root);
-    if (!root)
+    if (m_file.NoteRead(root ? kStoreOk : kStoreNoRoot) != kStoreOk)
         return kStoreNoRoot;
     const XMLElement* weeks = root->FirstChildElement("Weeks");
     if (!weeks)
@@ -59,8 +56,6 @@ int CXmlBackupPeriodTimeManager::Save()
 {
     if (m_path.isEmpty())
         return kStoreNoPath;
-    if (m_damaged.Blocks(m_path))
-        return kStoreFileError;
 
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");
@@ -83,5 +78,5 @@ int CXmlBackupPeriodTimeManager::Save()
         root->InsertEndChild(weeks);
     }
     doc.InsertEndChild(root);
-    return SaveXmlDocument(m_path, doc);
+    return m_file.Save(m_path, doc);
 }

@@ -65,5 +65,5 @@ public:
 private:
     QString m_path;
     CursorList<CXmlBackupWeek> m_weeks;
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

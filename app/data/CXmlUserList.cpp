@@ -21,29 +21,21 @@ int CXmlUserList::Load(const char* path)
 {
     if (!path || !*path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(file, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(file, state == XmlLoad::Damaged);
-        return kStoreFileError;
-    }
+    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
+    if (loaded != kStoreOk)
+        return loaded;
     Clear();
-    const int result = ParseDocument(doc);
-    m_damaged.NoteLoad(file, result != kStoreOk);
-    return result;
+    return m_file.NoteRead(ParseDocument(doc));
 }
 
 int CXmlUserList::Save(const char* path)
 {
     if (!path || !*path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
-    if (m_damaged.Blocks(file))
-        return kStoreFileError;
     tinyxml2::XMLDocument doc;
     BuildDocument(doc);
-    return SaveXmlDocument(file, doc);
+    return m_file.Save(QString::fromUtf8(path), doc);
 }
 
 int CXmlUserList::ParseDocument(tinyxml2::XMLDocument& doc)

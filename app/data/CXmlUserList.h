@@ -62,5 +62,5 @@ private:
     std::map<int, USERLIST_ITEM> m_entries; // by id
     std::optional<int> m_cursor;            // id of the entry under the cursor; none at the end
     int m_globalId = 1;                     // the id the next entry gets
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

@@ -8,37 +8,27 @@ int XMLDrivesInfo::Load(const char* path)
 {
     if (!path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(file, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(file, state == XmlLoad::Damaged);
-        return kStoreFileError;
-    }
+    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
+    if (loaded != kStoreOk)
+        return loaded;
     m_paths.Clear();
-    int result = kStoreNoRoot;
-    if (const XMLElement* root = doc.FirstChildElement("DrivesInfo")) {
-        result = kStoreOk;
-        for (const XMLElement* d = root->FirstChildElement("Drive"); d; d = d->NextSiblingElement("Drive")) {
-            const char* value = d->Attribute("FilePath");
-            if (!value) {
-                result = kStoreNoAttribute;
-                break;
-            }
-            AddPath(QString::fromUtf8(value));
-        }
+    const XMLElement* root = doc.FirstChildElement("DrivesInfo");
+    if (!root)
+        return m_file.NoteRead(kStoreNoRoot);
+    for (const XMLElement* d = root->FirstChildElement("Drive"); d; d = d->NextSiblingElement("Drive")) {
+        const char* value = d->Attribute("FilePath");
+        if (!value)
+            return m_file.NoteRead(kStoreNoAttribute);
+        AddPath(QString::fromUtf8(value));
     }
-    m_damaged.NoteLoad(file, result != kStoreOk);
-    return result;
+    return m_file.NoteRead(kStoreOk);
 }
 
 int XMLDrivesInfo::Save(const char* path)
 {
     if (!path)
         return kStoreNoPath;
-    const QString file = QString::fromUtf8(path);
-    if (m_damaged.Blocks(file))
-        return kStoreFileError;
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");
     XMLElement* root = doc.NewElement("DrivesInfo");
@@ -48,7 +38,7 @@ int XMLDrivesInfo::Save(const char* path)
         root->InsertEndChild(d);
     });
     doc.InsertEndChild(root);
-    return SaveXmlDocument(file, doc);
+    return m_file.Save(QString::fromUtf8(path), doc);
 }
 
 bool XMLDrivesInfo::AddPath(const QString& path)

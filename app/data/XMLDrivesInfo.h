@@ -32,5 +32,5 @@ public:
 
 private:
     CursorList<QString> m_paths;
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

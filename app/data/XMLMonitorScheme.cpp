@@ -48,19 +48,17 @@ int XMLMonitorScheme::Load(const char* path)
     m_path = QString::fromUtf8(path);
 
     tinyxml2::XMLDocument doc;
-    const XmlLoad state = LoadXmlDocument(m_path, &doc);
-    if (state != XmlLoad::Ok) {
-        m_damaged.NoteLoad(m_path, state == XmlLoad::Damaged);
+    const int loaded = m_file.Load(m_path, &doc);
+    if (loaded == kStoreNoPath)
+        return Fail(kStoreNoPath, "Invalid Param");
+    if (loaded != kStoreOk)
         return Fail(kStoreFileError, "Load File Failed");
-    }
-    int result = Fail(kStoreNoRoot, "Not Found Root Node");
-    if (const XMLElement* root = doc.FirstChildElement("MonitorScheme")) {
-        result = ReadPlans(root->FirstChildElement("Plans"));
-        if (result == kStoreOk)
-            result = ReadProjects(root->FirstChildElement("Projects"));
-    }
-    m_damaged.NoteLoad(m_path, result != kStoreOk);
-    return result;
+    const XMLElement* root = doc.FirstChildElement("MonitorScheme");
+    int result =
+        root ? ReadPlans(root->FirstChildElement("Plans")) : Fail(kStoreNoRoot, "Not Found Root Node");
+    if (result == kStoreOk)
+        result = ReadProjects(root->FirstChildElement("Projects"));
+    return m_file.NoteRead(result);
 }
 
 int XMLMonitorScheme::ReadPlans(const XMLElement* plans)
@@ -153,8 +151,6 @@ int XMLMonitorScheme::Save()
 {
     if (m_path.isEmpty())
         return Fail(kStoreNoPath, "Invalid Param");
-    if (m_damaged.Blocks(m_path))
-        return Fail(kStoreFileError, "Save File Failed");
 
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");
@@ -213,7 +209,7 @@ int XMLMonitorScheme::Save()
         root->InsertEndChild(projects);
     }
     doc.InsertEndChild(root);
-    if (SaveXmlDocument(m_path, doc) != kStoreOk)
+    if (m_file.Save(m_path, doc) != kStoreOk)
         return Fail(kStoreFileError, "Save File Failed");
     return kStoreOk;
 }

@@ -78,5 +78,5 @@ private:
     CursorList<XMLPlan> m_plans;
     int m_idCreator = 0; // the last plan id given
     std::string m_lastError;
-    DamagedFileGuard m_damaged;
+    StoreFile m_file;
 };

@@ -10,8 +10,8 @@ using tinyxml2::XMLElement;
 namespace {
 
 constexpr const char* kRoot = "RoleInfo";
-constexpr const char* kList = "Roles";
 constexpr const char* kRecord = "Role";
+const RecordLayout kRoles{kRoot, {"Roles"}, "Roles", kRecord, {kRecord}, false};
 
 QString RoleFilePath()
 {
@@ -45,17 +45,13 @@ XMLRoleInfo::XMLRoleInfo()
 
 int XMLRoleInfo::EnsureRoleFile()
 {
-    RecordDocument doc;
-    const int result = Open(&doc);
-    if (result == kStoreFileError && doc.missing)
-        return CreateRoleFile();
-    return result;
+    return EnsureRecordFile(RoleFilePath(), kRoles);
 }
 
 int XMLRoleInfo::CreateRoleFile()
 {
     RecordDocument doc;
-    BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
+    BuildFreshRecordDocument(&doc.doc, kRoles);
     return Save(doc);
 }
 
@@ -102,31 +98,12 @@ bool XMLRoleInfo::GetRoleList(QMap<QString, QString>& out)
 
 int XMLRoleInfo::AddRole(ROLE_INFO role)
 {
-    RecordDocument doc;
-    int result = Open(&doc);
-    if (result == kStoreFileError && doc.missing) {
-        BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
-        doc.root = doc.doc.RootElement();
-        result = kStoreOk;
-    }
-    if (result != kStoreOk)
-        return result;
-
-    XMLElement* list = doc.root->FirstChildElement(kList);
-    int id;
-    XMLElement* maxId;
-    if (!list || NextRecordId(doc.root, {kRecord}, false, &id, &maxId) != kStoreOk)
-        return kStoreNoAttribute;
-    maxId->SetAttribute("value", id);
-
-    XMLElement* e = doc.doc.NewElement(kRecord);
-    e->SetAttribute("id", id);
-    e->SetAttribute("name", role.name.toUtf8().constData());
-    e->SetAttribute("right", role.right.toUtf8().constData());
-    e->SetAttribute("desc", role.desc.toUtf8().constData());
-    WriteChannelRights(e, role.chnl);
-    list->InsertEndChild(e);
-    return Save(doc);
+    return AddRecord(RoleFilePath(), kRoles, [&](XMLElement* e) {
+        e->SetAttribute("name", role.name.toUtf8().constData());
+        e->SetAttribute("right", role.right.toUtf8().constData());
+        e->SetAttribute("desc", role.desc.toUtf8().constData());
+        WriteChannelRights(e, role.chnl);
+    });
 }
 
 int XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QString& desc, const QString& right,

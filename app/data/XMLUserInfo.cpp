@@ -10,8 +10,8 @@ using tinyxml2::XMLElement;
 namespace {
 
 constexpr const char* kRoot = "UserInfo";
-constexpr const char* kList = "Users";
 constexpr const char* kRecord = "User";
+const RecordLayout kUsers{kRoot, {"Users"}, "Users", kRecord, {kRecord}, false};
 
 std::function<void(const QString&)>& NoticeHandler()
 {
@@ -61,17 +61,13 @@ XMLUserInfo::XMLUserInfo()
 
 int XMLUserInfo::EnsureUserFile()
 {
-    RecordDocument doc;
-    const int result = Open(&doc);
-    if (result == kStoreFileError && doc.missing)
-        return CreateUserFile();
-    return result;
+    return EnsureRecordFile(UserFilePath(), kUsers);
 }
 
 int XMLUserInfo::CreateUserFile()
 {
     RecordDocument doc;
-    BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
+    BuildFreshRecordDocument(&doc.doc, kUsers);
     return Save(doc);
 }
 
@@ -129,34 +125,14 @@ bool XMLUserInfo::GetUsersOfRole(QMap<QString, QString>& out, const QString& rol
 
 int XMLUserInfo::AddUser(USER_INFO user)
 {
-    RecordDocument doc;
-    int result = Open(&doc);
-    if (result == kStoreFileError && doc.missing) {
-        // No file yet: the user goes into fresh content, written once.
-        BuildFreshRecordDocument(&doc.doc, kRoot, {kList});
-        doc.root = doc.doc.RootElement();
-        result = kStoreOk;
-    }
-    if (result != kStoreOk)
-        return result;
-
-    XMLElement* list = doc.root->FirstChildElement(kList);
-    int id;
-    XMLElement* maxId;
-    if (!list || NextRecordId(doc.root, {kRecord}, false, &id, &maxId) != kStoreOk)
-        return kStoreNoAttribute;
-    maxId->SetAttribute("value", id);
-
-    XMLElement* e = doc.doc.NewElement(kRecord);
-    e->SetAttribute("id", id);
-    e->SetAttribute("name", user.name.toUtf8().constData());
-    e->SetAttribute("pwd", user.pwd.toUtf8().constData());
-    e->SetAttribute("roleID", user.roleID);
-    e->SetAttribute("right", user.right.toUtf8().constData());
-    e->SetAttribute("desc", user.desc.toUtf8().constData());
-    WriteChannelRights(e, user.chnl);
-    list->InsertEndChild(e);
-    return Save(doc);
+    return AddRecord(UserFilePath(), kUsers, [&](XMLElement* e) {
+        e->SetAttribute("name", user.name.toUtf8().constData());
+        e->SetAttribute("pwd", user.pwd.toUtf8().constData());
+        e->SetAttribute("roleID", user.roleID);
+        e->SetAttribute("right", user.right.toUtf8().constData());
+        e->SetAttribute("desc", user.desc.toUtf8().constData());
+        WriteChannelRights(e, user.chnl);
+    });
 }
 
 int XMLUserInfo::ModifyUserImpl(const QString& id, const QString& name, uint32_t roleId, const QString* pwd,

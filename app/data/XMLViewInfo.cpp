@@ -12,50 +12,27 @@ constexpr const char* kGroupList = "ViewGroud";
 constexpr const char* kGroup = "Groud";
 constexpr const char* kViewList = "View";
 constexpr const char* kView = "monitor";
+// Groups and views share one id counter, MaxID, which holds the next free id.
+const RecordLayout kGroups{kRoot, {kGroupList, kViewList}, kGroupList, kGroup, {kGroup, kView}, true};
+const RecordLayout kViews{kRoot, {kGroupList, kViewList}, kViewList, kView, {kGroup, kView}, true};
 
 QString ViewFilePath()
 {
     return CAppContext::GetInstance()->strViewInfoPath;
 }
 
-void BuildFresh(tinyxml2::XMLDocument* doc)
-{
-    BuildFreshRecordDocument(doc, kRoot, {kGroupList, kViewList});
-}
-
 // Loads the file; a missing one is written fresh and worked on.
 int Open(RecordDocument* doc)
 {
-    const int result = OpenRecordDocument(ViewFilePath(), kRoot, doc);
-    if (result != kStoreFileError || !doc->missing)
-        return result;
-    BuildFresh(&doc->doc);
-    const int written = SaveXmlDocument(ViewFilePath(), doc->doc);
-    if (written != kStoreOk)
-        return written;
-    doc->root = doc->doc.RootElement();
-    return kStoreOk;
+    const int result = OpenOrStartRecordDocument(ViewFilePath(), kGroups, doc);
+    if (result == kStoreOk && doc->missing)
+        return SaveXmlDocument(ViewFilePath(), doc->doc);
+    return result;
 }
 
 int Save(const RecordDocument& doc)
 {
     return SaveXmlDocument(ViewFilePath(), doc.doc);
-}
-
-// Appends a record with the next id to the root's first list element; returns it through *record.
-int AppendRecord(RecordDocument* doc, const char* listName, const char* tag, XMLElement** record)
-{
-    XMLElement* list = doc->root->FirstChildElement(listName);
-    int id;
-    XMLElement* maxId;
-    if (!list || NextRecordId(doc->root, {kGroup, kView}, true, &id, &maxId) != kStoreOk)
-        return kStoreNoAttribute;
-    XMLElement* e = doc->doc.NewElement(tag);
-    e->SetAttribute("id", id);
-    list->InsertEndChild(e);
-    maxId->SetAttribute("value", id + 1);
-    *record = e;
-    return kStoreOk;
 }
 
 int SetName(const char* tag, const QString& id, const QString& name)
@@ -97,21 +74,14 @@ namespace XMLViewInfo {
 int CreateViewFile()
 {
     tinyxml2::XMLDocument doc;
-    BuildFresh(&doc);
+    BuildFreshRecordDocument(&doc, kGroups);
     return SaveXmlDocument(ViewFilePath(), doc);
 }
 
 int AddViewGroup(const QString& name)
 {
-    RecordDocument doc;
-    int result = Open(&doc);
-    XMLElement* group = nullptr;
-    if (result == kStoreOk)
-        result = AppendRecord(&doc, kGroupList, kGroup, &group);
-    if (result != kStoreOk)
-        return result;
-    group->SetAttribute("Name", name.toUtf8().constData());
-    return Save(doc);
+    return AddRecord(ViewFilePath(), kGroups,
+                     [&](XMLElement* group) { group->SetAttribute("Name", name.toUtf8().constData()); });
 }
 
 int RenameViewGroup(const QString& id, const QString& name)
@@ -144,28 +114,22 @@ int GetViewGroups(QMap<QString, QString>& out)
 
 int AddView(const VIEW_INFO& view)
 {
-    RecordDocument doc;
-    int result = Open(&doc);
-    XMLElement* e = nullptr;
-    if (result == kStoreOk)
-        result = AppendRecord(&doc, kViewList, kView, &e);
-    if (result != kStoreOk)
-        return result;
-    e->SetAttribute("Groudid", view.Groudid.toUtf8().constData());
-    e->SetAttribute("ScreenNumber", view.ScreenNumber.toUtf8().constData());
-    e->SetAttribute("Name", view.Name.toUtf8().constData());
-    for (const VIEW_WND_INFO& w : view.wnds) {
-        XMLElement* wnd = doc.doc.NewElement("Wnd");
-        wnd->SetAttribute("WndNo", w.WndNo.toUtf8().constData());
-        wnd->SetAttribute("RealPlayType", w.RealPlayType.toUtf8().constData());
-        wnd->SetAttribute("DevID", w.DevID.toUtf8().constData());
-        wnd->SetAttribute("ChannelNo", w.ChannelNo.toUtf8().constData());
-        wnd->SetAttribute("PlayStatus", w.PlayStatus.toUtf8().constData());
-        wnd->SetAttribute("ShowType", w.ShowType.toUtf8().constData());
-        wnd->SetAttribute("NerverFocus", w.NerverFocus.toUtf8().constData());
-        e->InsertEndChild(wnd);
-    }
-    return Save(doc);
+    return AddRecord(ViewFilePath(), kViews, [&](XMLElement* e) {
+        e->SetAttribute("Groudid", view.Groudid.toUtf8().constData());
+        e->SetAttribute("ScreenNumber", view.ScreenNumber.toUtf8().constData());
+        e->SetAttribute("Name", view.Name.toUtf8().constData());
+        for (const VIEW_WND_INFO& w : view.wnds) {
+            XMLElement* wnd = e->GetDocument()->NewElement("Wnd");
+            wnd->SetAttribute("WndNo", w.WndNo.toUtf8().constData());
+            wnd->SetAttribute("RealPlayType", w.RealPlayType.toUtf8().constData());
+            wnd->SetAttribute("DevID", w.DevID.toUtf8().constData());
+            wnd->SetAttribute("ChannelNo", w.ChannelNo.toUtf8().constData());
+            wnd->SetAttribute("PlayStatus", w.PlayStatus.toUtf8().constData());
+            wnd->SetAttribute("ShowType", w.ShowType.toUtf8().constData());
+            wnd->SetAttribute("NerverFocus", w.NerverFocus.toUtf8().constData());
+            e->InsertEndChild(wnd);
+        }
+    });
 }
 
 int RenameView(const QString& id, const QString& name)

@@ -18,6 +18,30 @@ void CollectRecords(XMLElement* node, const char* tag, QList<XMLElement*>* out)
     }
 }
 
+// The id a new record gets: the MaxID value n (its leading number) plus one, or n itself where MaxID
+// holds the next free id, raised above every id the file already holds, so no id is given twice.
+// kStoreNoAttribute when MaxID or its value is missing or no id is left.
+int NextRecordId(XMLElement* root, const RecordLayout& layout, int* id, XMLElement** maxIdElement)
+{
+    XMLElement* maxId = FindXmlElement(root, "MaxID", QString(), QString());
+    const char* value = maxId ? maxId->Attribute("value") : nullptr;
+    if (!value)
+        return kStoreNoAttribute;
+    int64_t next = int64_t(LeadingInt(value)) + (layout.counterIsNextId ? 0 : 1);
+    for (const char* tag : layout.idTags) {
+        QList<XMLElement*> records;
+        CollectRecords(root, tag, &records);
+        for (const XMLElement* r : records)
+            next = std::max<int64_t>(next, int64_t(LeadingInt(r->Attribute("id"))) + 1);
+    }
+    // The counter is written after the new id (viewinfo.xml: id + 1), so both must fit.
+    if (next >= INT_MAX)
+        return kStoreNoAttribute;
+    *id = int(next);
+    *maxIdElement = maxId;
+    return kStoreOk;
+}
+
 } // namespace
 
 int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc)
@@ -40,18 +64,62 @@ int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument
     return kStoreOk;
 }
 
-void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const char* rootName,
-                              const QList<const char*>& lists)
+void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& layout)
 {
     doc->Clear();
     AddXmlDeclaration(doc, "utf-8");
-    XMLElement* root = doc->NewElement(rootName);
+    XMLElement* root = doc->NewElement(layout.root);
     XMLElement* maxId = doc->NewElement("MaxID");
     maxId->SetAttribute("value", "0");
     root->InsertEndChild(maxId);
-    for (const char* list : lists)
+    for (const char* list : layout.lists)
         root->InsertEndChild(doc->NewElement(list));
     doc->InsertEndChild(root);
+}
+
+int OpenOrStartRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc)
+{
+    const int result = OpenRecordDocument(path, layout.root, doc);
+    if (result != kStoreFileError || !doc->missing)
+        return result;
+    BuildFreshRecordDocument(&doc->doc, layout);
+    doc->root = doc->doc.RootElement();
+    return kStoreOk;
+}
+
+int EnsureRecordFile(const QString& path, const RecordLayout& layout)
+{
+    RecordDocument doc;
+    const int result = OpenOrStartRecordDocument(path, layout, &doc);
+    if (result == kStoreOk && doc.missing)
+        return SaveXmlDocument(path, doc.doc);
+    return result;
+}
+
+int AppendRecord(RecordDocument* doc, const RecordLayout& layout,
+                 const std::function<void(XMLElement*)>& fill)
+{
+    XMLElement* list = doc->root->FirstChildElement(layout.list);
+    int id;
+    XMLElement* maxId;
+    if (!list || NextRecordId(doc->root, layout, &id, &maxId) != kStoreOk)
+        return kStoreNoAttribute;
+    maxId->SetAttribute("value", layout.counterIsNextId ? id + 1 : id);
+    XMLElement* e = doc->doc.NewElement(layout.tag);
+    e->SetAttribute("id", id);
+    list->InsertEndChild(e);
+    if (fill)
+        fill(e);
+    return kStoreOk;
+}
+
+int AddRecord(const QString& path, const RecordLayout& layout, const std::function<void(XMLElement*)>& fill)
+{
+    RecordDocument doc;
+    int result = OpenOrStartRecordDocument(path, layout, &doc);
+    if (result == kStoreOk)
+        result = AppendRecord(&doc, layout, fill);
+    return result == kStoreOk ? SaveXmlDocument(path, doc.doc) : result;
 }
 
 XMLElement* FindRecord(XMLElement* root, const char* tag, const char* attr, const QString& value)
@@ -83,28 +151,6 @@ QList<XMLElement*> RecordsById(XMLElement* root, const char* tag)
         byId.insert(id, record);
     }
     return byId.values();
-}
-
-int NextRecordId(XMLElement* root, const QList<const char*>& tags, bool startAtCounter, int* id,
-                 XMLElement** maxIdElement)
-{
-    XMLElement* maxId = FindXmlElement(root, "MaxID", QString(), QString());
-    const char* value = maxId ? maxId->Attribute("value") : nullptr;
-    if (!value)
-        return kStoreNoAttribute;
-    int64_t next = int64_t(LeadingInt(value)) + (startAtCounter ? 0 : 1);
-    for (const char* tag : tags) {
-        QList<XMLElement*> records;
-        CollectRecords(root, tag, &records);
-        for (const XMLElement* r : records)
-            next = std::max<int64_t>(next, int64_t(LeadingInt(r->Attribute("id"))) + 1);
-    }
-    // The counter is written after the new id (viewinfo.xml: id + 1), so both must fit.
-    if (next >= INT_MAX)
-        return kStoreNoAttribute;
-    *id = int(next);
-    *maxIdElement = maxId;
-    return kStoreOk;
 }
 
 bool SetExistingAttribute(XMLElement* e, const char* name, const QString& value)

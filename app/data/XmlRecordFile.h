@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <tinyxml2.h>
 
 #include "XmlStoreFile.h"
@@ -20,14 +21,41 @@ struct RecordDocument {
     bool missing = false; // set when the open failed because there is no file
 };
 
+// How one kind of record lives in its file.
+struct RecordLayout {
+    const char* root;          // root element
+    QList<const char*> lists;  // the list elements of a fresh file, after MaxID
+    const char* list;          // where new records are appended (the root's first child of the name)
+    const char* tag;           // the record element
+    QList<const char*> idTags; // every record element that takes its id from MaxID
+    bool counterIsNextId;      // MaxID holds the next free id (viewinfo.xml), not the last one given
+};
+
 // 0 with doc->root set; kStoreNoPath; kStoreFileError for a missing (doc->missing) or damaged
 // file; kStoreNoRoot when the first element is not named rootName.
 int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc);
 
 // A fresh document: the declaration with encoding "utf-8", the root, MaxID value="0" and the empty
-// list elements, in the order given.
-void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const char* rootName,
-                              const QList<const char*>& lists);
+// list elements.
+void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& layout);
+
+// Opens the file, or, when there is none, starts fresh content in memory (nothing written yet;
+// doc->missing tells).
+int OpenOrStartRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc);
+
+// 0 when the file opens; writes a fresh file where there is none; otherwise the open's error (an
+// existing file is never replaced).
+int EnsureRecordFile(const QString& path, const RecordLayout& layout);
+
+// Appends a record with the next id to the document and lets fill set the rest of it.
+// kStoreNoAttribute when the list, MaxID or an id is missing.
+int AppendRecord(RecordDocument* doc, const RecordLayout& layout,
+                 const std::function<void(tinyxml2::XMLElement*)>& fill);
+
+// Opens the file (or starts a fresh one where there is none), appends a record as AppendRecord
+// does and writes the file.
+int AddRecord(const QString& path, const RecordLayout& layout,
+              const std::function<void(tinyxml2::XMLElement*)>& fill);
 
 // The first element named tag with the attribute value, searched from each child of the root in
 // document order (FindXmlElement). An empty value matches nothing.
@@ -37,13 +65,6 @@ tinyxml2::XMLElement* FindRecord(tinyxml2::XMLElement* root, const char* tag, co
 // The records that a walk "for i = 1 .. MaxID, the record whose id is the text of i" visits, in
 // that order, found in one pass (so a hostile MaxID costs nothing).
 QList<tinyxml2::XMLElement*> RecordsById(tinyxml2::XMLElement* root, const char* tag);
-
-// The id a new record gets: the MaxID value n (its leading number) plus one, raised above every id
-// the file already holds (tags), so no id is given twice. kStoreNoAttribute when MaxID or its value
-// is missing or no id is left. With startAtCounter, the new id is n itself (viewinfo.xml counts
-// the next free id rather than the last one given).
-int NextRecordId(tinyxml2::XMLElement* root, const QList<const char*>& tags, bool startAtCounter, int* id,
-                 tinyxml2::XMLElement** maxId);
 
 // Sets an attribute the element already has (none is added); false when it has none.
 bool SetExistingAttribute(tinyxml2::XMLElement* e, const char* name, const QString& value);

@@ -18,8 +18,10 @@ XmlLoad LoadXmlDocument(const QString& path, tinyxml2::XMLDocument* doc)
     QFile file(path);
     if (!info.isFile() || info.size() > kMaxStoreFileBytes || !file.open(QIODevice::ReadOnly))
         return XmlLoad::Damaged;
-    const QByteArray bytes = file.read(kMaxStoreFileBytes + 1);
-    if (bytes.size() > kMaxStoreFileBytes || file.error() != QFileDevice::NoError)
+    // read() reserves what it is asked for, so ask for the size the file has (one byte more shows a
+    // file that grew meanwhile; its content is then cut short and fails to parse).
+    const QByteArray bytes = file.read(info.size() + 1);
+    if (file.error() != QFileDevice::NoError)
         return XmlLoad::Damaged;
     if (doc->Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
         return XmlLoad::Damaged;
@@ -91,12 +93,35 @@ QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-void DamagedFileGuard::NoteLoad(const QString& path, bool damaged)
+int StoreFile::Load(const QString& path, tinyxml2::XMLDocument* doc)
 {
-    m_damagedPath = damaged ? QFileInfo(path).absoluteFilePath() : QString();
+    m_loadedPath = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    const XmlLoad state = LoadXmlDocument(path, doc);
+    if (state == XmlLoad::Missing)
+        m_damagedPath.clear();
+    else if (state == XmlLoad::Damaged)
+        m_damagedPath = m_loadedPath;
+    switch (state) {
+    case XmlLoad::Ok:
+        return kStoreOk;
+    case XmlLoad::NoPath:
+        return kStoreNoPath;
+    default:
+        return kStoreFileError;
+    }
 }
 
-bool DamagedFileGuard::Blocks(const QString& path) const
+int StoreFile::NoteRead(int result)
 {
-    return !m_damagedPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_damagedPath;
+    m_damagedPath = result == kStoreOk ? QString() : m_loadedPath;
+    return result;
+}
+
+int StoreFile::Save(const QString& path, const tinyxml2::XMLDocument& doc) const
+{
+    if (path.isEmpty())
+        return kStoreNoPath;
+    if (!m_damagedPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_damagedPath)
+        return kStoreFileError;
+    return SaveXmlDocument(path, doc);
 }

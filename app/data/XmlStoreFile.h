@@ -58,14 +58,23 @@ tinyxml2::XMLElement* FindXmlElement(tinyxml2::XMLElement* node, const char* tag
 // An attribute as text decoded from UTF-8; a null QString when the element or attribute is missing.
 QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name);
 
-// Remembers the file that a store's last load found damaged (unreadable, unparseable, or stopped by
-// a missing root or attribute), so that a later save refuses to replace it with what little was read.
-// A load that succeeds, or finds no file, lifts the block. Owned by one store; no lock.
-class DamagedFileGuard {
+// The file of a store that keeps its records in memory. Load reads and parses it; when the file
+// cannot be read or parsed, or the store's reading of the document fails (NoteRead), that file is
+// remembered as damaged and Save refuses to replace it with what little was read, until a later
+// load of it succeeds. A load that finds no file lifts the block: the first save creates it.
+// Owned by one store; no lock.
+class StoreFile {
 public:
-    void NoteLoad(const QString& path, bool damaged);
-    bool Blocks(const QString& path) const;
+    // 0 parsed; kStoreNoPath for an empty path; kStoreFileError when there is no file or it cannot
+    // be read or parsed.
+    int Load(const QString& path, tinyxml2::XMLDocument* doc);
+    // The store's result of reading the loaded document; returned unchanged.
+    int NoteRead(int result);
+    // Writes through a temporary file and a rename: 0, kStoreNoPath, or kStoreFileError when it
+    // cannot be written or the file is the one a load found damaged.
+    int Save(const QString& path, const tinyxml2::XMLDocument& doc) const;
 
 private:
+    QString m_loadedPath;  // absolute path of the last load
     QString m_damagedPath; // absolute; empty when nothing is blocked
 };

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -22,6 +23,37 @@ inline void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+// One store file in a temporary folder, written with exact bytes before a load.
+class TempStoreFile {
+public:
+    explicit TempStoreFile(const char* name) : path(m_dir.filePath(QLatin1String(name))), path8(path.toUtf8())
+    {
+    }
+    // Another file in the same folder.
+    QString Sibling(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    void Remove() const { QFile::remove(path); }
+    // Writes the bytes and returns the path as the stores take it.
+    const char* Write(const QByteArray& bytes) const
+    {
+        WriteAll(path, bytes);
+        return path8.constData();
+    }
+    const char* Path() const { return path8.constData(); }
+
+private:
+    QTemporaryDir m_dir;
+
+public:
+    const QString path;
+    const QByteArray path8;
+};
+
+// Writes the text as the store's file and loads it.
+template <class Store> int LoadText(Store& store, const TempStoreFile& file, const QByteArray& text)
+{
+    return store.Load(file.Write(text));
 }
 
 // A parsed copy of a file; null root when it does not parse.

@@ -1,6 +1,5 @@
 // alarmlink.xml: the exact structure a save writes, what a load reads back, the error codes, damaged
 // and hostile files, and the entry walk.
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "AlarmLinkStore.h"
@@ -40,23 +39,11 @@ const char kPolicy[] =
 
 class TstAlarmLinkStore : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString path;
-    QByteArray path8;
-
-    int LoadText(AlarmLinkStore& store, const QByteArray& text)
-    {
-        WriteAll(path, text);
-        return store.Load(path8.constData());
-    }
+    TempStoreFile file{"alarmlink.xml"};
+    const QString& path = file.path;
 
 private slots:
-    void init()
-    {
-        path = dir.filePath(QStringLiteral("alarmlink.xml"));
-        path8 = path.toUtf8();
-        QFile::remove(path);
-    }
+    void init() { file.Remove(); }
 
     void saveWritesTheExactStructure()
     {
@@ -77,10 +64,10 @@ private slots:
         analyze->nOpen = 1;
         store.AddEntry(9, 0, kLinkDevice)->AddItem(kDisconnect);
 
-        QCOMPARE(store.Save(path8.constData()), 0);
-        Parsed file(path);
-        QCOMPARE(file.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
-        tinyxml2::XMLElement* root = file.Root();
+        QCOMPARE(store.Save(file.Path()), 0);
+        Parsed xml(path);
+        QCOMPARE(xml.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
+        tinyxml2::XMLElement* root = xml.Root();
         QVERIFY(root);
         QCOMPARE(QString(root->Name()), QStringLiteral("AlarmLink"));
         // Keys order as text: "4294967295:3:0" before "9:0:2".
@@ -143,10 +130,10 @@ private slots:
         item->AddTarget(t); // duplicates stay
         entry->AddItem(kVideoShelter);
         store.AddEntry(3, 0, kLinkVideoChannel); // an entry without items
-        QCOMPARE(store.Save(path8.constData()), 0);
+        QCOMPARE(store.Save(file.Path()), 0);
 
         AlarmLinkStore back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         AlarmLinkEntry* e = back.FindEntry(-5, -1, kLinkAlarmInput);
         QVERIFY(e);
         QVERIFY(e->HasItem(kVideoShelter));
@@ -177,10 +164,10 @@ private slots:
         AlarmLinkStore store;
         AlarmLinkItem* item = store.AddEntry(1, 1, 0)->AddItem(kVideoLost);
         item->schedule.day[4][0] = {0, 0, 0, 23, 59, 59};
-        QCOMPARE(store.Save(path8.constData()), 0);
-        Parsed file(path);
+        QCOMPARE(store.Save(file.Path()), 0);
+        Parsed xml(path);
         tinyxml2::XMLElement* time =
-            file.Root()->FirstChildElement()->FirstChildElement()->FirstChildElement("Time");
+            xml.Root()->FirstChildElement()->FirstChildElement()->FirstChildElement("Time");
         QVERIFY(time);
         QVERIFY(!time->NextSiblingElement("Time"));
         QStringList values;
@@ -203,7 +190,7 @@ private slots:
             Device(1, 1, 0, Item("MotionDetecet", times + kPolicy) + Item("MotionDetecet") + "<Other/>") +
             Device(2, 70000, 0, Item("VideoLost")) +    // 16-bit fields keep the low 16 bits
             Device(1, 1, 0, Item("Analyze", kPolicy))); // the same key: replaces the first
-        QCOMPARE(LoadText(store, text), 0);
+        QCOMPARE(LoadText(store, file, text), 0);
         AlarmLinkEntry* e = store.FindEntry(1, 1, 0);
         QVERIFY(e);
         QCOMPARE(e->Items().size(), size_t(1));
@@ -211,7 +198,7 @@ private slots:
         QCOMPARE(e->FindItem(kAnalyze)->Targets()[0].nDecoderChannel, int16_t(0)); // absent: 0
         QVERIFY(store.FindEntry(2, int16_t(70000), 0));
 
-        QCOMPARE(LoadText(store, File(Device(1, 1, 0, Item("MotionDetecet", times)))), 0);
+        QCOMPARE(LoadText(store, file, File(Device(1, 1, 0, Item("MotionDetecet", times)))), 0);
         const DefenceWeek& week = store.FindEntry(1, 1, 0)->FindItem(kMotionDetect)->schedule;
         QVERIFY(week.IsArmed(3, 8 * 3600 + 1));
         for (int d : {0, 1, 2, 4, 5, 6}) // days outside 0..6 went nowhere
@@ -247,7 +234,7 @@ private slots:
         QFETCH(int, entriesLeft);
         AlarmLinkStore store;
         store.AddEntry(50, 0, 0);
-        QCOMPARE(LoadText(store, text), result);
+        QCOMPARE(LoadText(store, file, text), result);
         int count = 0;
         for (AlarmLinkEntry* e = store.GetFirstEntry(); e; e = store.GetNextEntry())
             ++count;
@@ -258,7 +245,7 @@ private slots:
     void itemReadSoFarStays()
     {
         AlarmLinkStore store;
-        QCOMPARE(LoadText(store, File(Device(1, 1, 0, Item("VideoLost", "", "")))), -401);
+        QCOMPARE(LoadText(store, file, File(Device(1, 1, 0, Item("VideoLost", "", "")))), -401);
         const AlarmLinkItem* item = store.FindEntry(1, 1, 0)->FindItem(kVideoLost);
         QVERIFY(item);
         QCOMPARE(item->nWndCount, 9);
@@ -271,9 +258,9 @@ private slots:
         store.AddEntry(4, 4, 0);
         QCOMPARE(store.Load(nullptr), -101);
         QCOMPARE(store.Save(nullptr), -101);
-        QCOMPARE(store.Load(path8.constData()), -102);
-        QVERIFY(store.HasEntry(4, 4, 0));           // the entries stay as they were
-        QCOMPARE(store.Save(path8.constData()), 0); // a missing file is created by the first save
+        QCOMPARE(store.Load(file.Path()), -102);
+        QVERIFY(store.HasEntry(4, 4, 0));     // the entries stay as they were
+        QCOMPARE(store.Save(file.Path()), 0); // a missing file is created by the first save
         QVERIFY(QFile::exists(path));
     }
 
@@ -291,14 +278,14 @@ private slots:
     {
         QFETCH(QByteArray, text);
         AlarmLinkStore store;
-        QVERIFY(LoadText(store, text) != 0);
+        QVERIFY(LoadText(store, file, text) != 0);
         store.AddEntry(8, 8, 0);
-        QCOMPARE(store.Save(path8.constData()), -102);
+        QCOMPARE(store.Save(file.Path()), -102);
         QCOMPARE(ReadAll(path), text);
         // Once the file loads again, saving works again.
         WriteAll(path, File(""));
-        QCOMPARE(store.Load(path8.constData()), 0);
-        QCOMPARE(store.Save(path8.constData()), 0);
+        QCOMPARE(store.Load(file.Path()), 0);
+        QCOMPARE(store.Save(file.Path()), 0);
     }
 
     void hostileValuesStayInTheirFields()
@@ -311,7 +298,7 @@ private slots:
                                  "<Policy DevID=\"&#x31;\" Channel=\"1\" window=\"99999\" Prepoint=\"0\" "
                                  "stayTime=\"-1\" Decoder=\"0\" Stream=\"+3\" DecoderChanner=\"-\"/>") +
                  "</AlarmDevice>");
-        QCOMPARE(LoadText(store, text), 0);
+        QCOMPARE(LoadText(store, file, text), 0);
         AlarmLinkEntry* e = store.GetFirstEntry();
         QVERIFY(e);
         QCOMPARE(e->GetDeviceId(), -1); // saturated, then its low 32 bits
@@ -324,9 +311,9 @@ private slots:
         QCOMPARE(t.nWindow, int16_t(99999));
         QCOMPARE(t.nStream, 3);
         QCOMPARE(t.nDecoderChannel, int16_t(0));
-        QCOMPARE(store.Save(path8.constData()), 0);
+        QCOMPARE(store.Save(file.Path()), 0);
         AlarmLinkStore back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         QVERIFY(back.HasEntry(-1, -70000, 12));
     }
 
@@ -337,10 +324,10 @@ private slots:
         SecondName old(path);
         QVERIFY(old.Ok());
         store.AddEntry(1, 1, 0);
-        QCOMPARE(store.Save(path8.constData()), 0);
+        QCOMPARE(store.Save(file.Path()), 0);
         QCOMPARE(old.OldBytes(), File("")); // the old file was never written into
         QVERIFY(ReadAll(path).contains("AlarmDevice"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
+        QCOMPARE(QFileInfo(path).dir().entryList(QDir::Files).size(), 2); // no temporary file left
     }
 
     void entryWalkAndMaintenance()
@@ -374,7 +361,7 @@ private slots:
         QVERIFY(copy->HasEntry(10, 0, 0));
         // Alarm sets live in memory only: a load leaves them.
         WriteAll(path, File(""));
-        QCOMPARE(store.Load(path8.constData()), 0);
+        QCOMPARE(store.Load(file.Path()), 0);
         QVERIFY(store.FindAlarmSet(3));
     }
 };

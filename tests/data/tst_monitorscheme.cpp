@@ -1,7 +1,6 @@
 // MonitorScheme.xml and the tour records: the structure a save writes, what a load renumbers and
 // skips, error codes and texts, unique plan and task ids, window slots, the channel rotation, and
 // damaged files.
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "StoreTestUtil.h"
@@ -38,23 +37,11 @@ QList<int> TaskIds(XMLPlan* plan)
 
 class TstMonitorScheme : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString path;
-    QByteArray path8;
-
-    int LoadText(XMLMonitorScheme& store, const QByteArray& text)
-    {
-        WriteAll(path, text);
-        return store.Load(path8.constData());
-    }
+    TempStoreFile file{"MonitorScheme.xml"};
+    const QString& path = file.path;
 
 private slots:
-    void init()
-    {
-        path = dir.filePath(QStringLiteral("MonitorScheme.xml"));
-        path8 = path.toUtf8();
-        QFile::remove(path);
-    }
+    void init() { file.Remove(); }
 
     void emptyStore()
     {
@@ -62,22 +49,22 @@ private slots:
         QCOMPARE(store.Save(), -101);
         QCOMPARE(QByteArray(store.GetLastError()), QByteArray("Invalid Param"));
         QCOMPARE(store.Load(nullptr), -101);
-        QCOMPARE(store.Load(path8.constData()), -102);
+        QCOMPARE(store.Load(file.Path()), -102);
         QCOMPARE(QByteArray(store.GetLastError()), QByteArray("Load File Failed"));
         QCOMPARE(store.Save(), 0); // the first save creates the missing file
         QCOMPARE(QByteArray(store.GetLastError()), QByteArray("Load File Failed")); // success keeps it
-        Parsed file(path);
-        QCOMPARE(file.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
-        QCOMPARE(QString(file.Root()->Name()), QStringLiteral("MonitorScheme"));
-        QVERIFY(ChildNames(file.Root()).isEmpty());
-        QCOMPARE(store.Load(path8.constData()), 0);
+        Parsed xml(path);
+        QCOMPARE(xml.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
+        QCOMPARE(QString(xml.Root()->Name()), QStringLiteral("MonitorScheme"));
+        QVERIFY(ChildNames(xml.Root()).isEmpty());
+        QCOMPARE(store.Load(file.Path()), 0);
         QCOMPARE(store.GetIdCreator(), 0);
     }
 
     void roundTripAndStructure()
     {
         XMLMonitorScheme store;
-        QCOMPARE(store.Load(path8.constData()), -102);
+        QCOMPARE(store.Load(file.Path()), -102);
         XMLPlan* plan = store.AddPlan("Lobby \xe5\xa4\xa7\xe5\x8e\x85");
         auto* task = new XMLTask(0, "first", 4, 30);
         task->GetWindow(0)->AddChannel(5, 1, 1, 10, 3);
@@ -91,8 +78,8 @@ private slots:
         store.AddProject("Night");
         QCOMPARE(store.Save(), 0);
 
-        Parsed file(path);
-        tinyxml2::XMLElement* root = file.Root();
+        Parsed xml(path);
+        tinyxml2::XMLElement* root = xml.Root();
         QCOMPARE(ChildNames(root), QStringList({"Plans", "Projects"}));
         tinyxml2::XMLElement* plans = root->FirstChildElement();
         QCOMPARE(AttributeNames(plans), QStringList({"idCreator"}));
@@ -112,7 +99,7 @@ private slots:
         QCOMPARE(AttributeNames(item), QStringList({"id", "beginTime", "endTime"}));
 
         XMLMonitorScheme back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         QCOMPARE(back.GetIdCreator(), 2);
         XMLPlan* bp = back.FindPlanByName(plan->strName.c_str());
         QVERIFY(bp);
@@ -146,7 +133,7 @@ private slots:
                    Task(9, 0) +
                    "</Plan></Plans><Projects><Project name=\"x\"><ITask id=\"4\" beginTime=\"60\"/>"
                    "</Project></Projects>");
-        QCOMPARE(LoadText(store, text), 0);
+        QCOMPARE(LoadText(store, file, text), 0);
         XMLPlan* plan = store.FindPlan(4);
         QCOMPARE(TaskIds(plan), QList<int>({1, 2, 3})); // renumbered in file order
         plan->GetFirstTask();
@@ -156,7 +143,7 @@ private slots:
         QCOMPARE(store.FindProject("x")->GetFirstItemTask()->nEndTime, 0);
         QCOMPARE(store.Save(), 0);
         XMLMonitorScheme back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         back.FindPlan(4)->GetFirstTask();
         QCOMPARE(back.FindPlan(4)->GetNextTask()->GetWindow(9)->GetChannelCount(), 0); // slot 9 >= count
     }
@@ -211,7 +198,7 @@ private slots:
         QFETCH(int, plansLeft);
         XMLMonitorScheme store;
         store.AddPlan("before");
-        QCOMPARE(LoadText(store, text), result);
+        QCOMPARE(LoadText(store, file, text), result);
         QCOMPARE(QByteArray(store.GetLastError()), error);
         QCOMPARE(int(store.GetFirstPlan() ? 1 : 0) + int(store.GetNextPlan() ? 1 : 0), plansLeft);
         QVERIFY(!store.FindPlanByName("before"));
@@ -239,10 +226,11 @@ private slots:
         QVERIFY(!store.AddPlan(nullptr));
 
         // A file whose counter lags behind its plans: new plans go above every id read.
-        QCOMPARE(LoadText(store, Scheme("<Plans idCreator=\"1\"><Plan idPlan=\"40\" name=\"a\"/></Plans>")),
-                 0);
+        QCOMPARE(
+            LoadText(store, file, Scheme("<Plans idCreator=\"1\"><Plan idPlan=\"40\" name=\"a\"/></Plans>")),
+            0);
         QCOMPARE(store.AddPlan("b")->GetId(), 41);
-        QCOMPARE(LoadText(store,
+        QCOMPARE(LoadText(store, file,
                           Scheme("<Plans idCreator=\"2147483647\"><Plan idPlan=\"1\" name=\"a\"/></Plans>")),
                  0);
         QVERIFY(!store.AddPlan("no id left"));
@@ -406,7 +394,7 @@ private slots:
     void saveReplacesByRename()
     {
         XMLMonitorScheme store;
-        QCOMPARE(LoadText(store, Scheme("")), 0);
+        QCOMPARE(LoadText(store, file, Scheme("")), 0);
         SecondName old(path);
         QVERIFY(old.Ok());
         store.AddPlan("p");

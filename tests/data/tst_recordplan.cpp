@@ -1,6 +1,5 @@
 // backup.xml, backupPeriod.xml and the drive-path store: the structure a save writes, what a load
 // keeps and defaults, the error codes, and damaged files.
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "CXmlBackUpManager.h"
@@ -18,36 +17,24 @@ const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 class TstRecordPlan : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString path;
-    QByteArray path8;
-
-    const char* Write(const QByteArray& text)
-    {
-        WriteAll(path, text);
-        return path8.constData();
-    }
+    TempStoreFile file{"plan.xml"};
+    const QString& path = file.path;
 
 private slots:
-    void init()
-    {
-        path = dir.filePath(QStringLiteral("plan.xml"));
-        path8 = path.toUtf8();
-        QFile::remove(path);
-    }
+    void init() { file.Remove(); }
 
     void backupRoundTripAndStructure()
     {
         CXmlBackUpManager store;
-        QCOMPARE(store.Save(), -101);                  // no path yet
-        QCOMPARE(store.Load(path8.constData()), -102); // no file: the path stays remembered
-        QCOMPARE(store.Save(), 0);                     // the first save creates it with the defaults
+        QCOMPARE(store.Save(), -101);            // no path yet
+        QCOMPARE(store.Load(file.Path()), -102); // no file: the path stays remembered
+        QCOMPARE(store.Save(), 0);               // the first save creates it with the defaults
         {
-            Parsed file(path);
-            QCOMPARE(file.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
-            QCOMPARE(QString(file.Root()->Name()), QStringLiteral("BackupManager"));
-            QCOMPARE(ChildNames(file.Root()), QStringList({"Maininfo"})); // no channels: no ChannelS
-            tinyxml2::XMLElement* main = file.Root()->FirstChildElement();
+            Parsed xml(path);
+            QCOMPARE(xml.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
+            QCOMPARE(QString(xml.Root()->Name()), QStringLiteral("BackupManager"));
+            QCOMPARE(ChildNames(xml.Root()), QStringList({"Maininfo"})); // no channels: no ChannelS
+            tinyxml2::XMLElement* main = xml.Root()->FirstChildElement();
             QCOMPARE(AttributeNames(main),
                      QStringList({"Name", "PacketTime", "Cover", "Reservetime", "Linkpackettime"}));
             QCOMPARE(Attr(main, "PacketTime") + Attr(main, "Cover") + Attr(main, "Reservetime") +
@@ -65,17 +52,17 @@ private slots:
         store.AddChannel(7, 1, longName.c_str(), 3);
         QCOMPARE(store.Save(), 0);
         {
-            Parsed file(path);
-            QCOMPARE(ChildNames(file.Root()), QStringList({"Maininfo", "ChannelS"}));
-            tinyxml2::XMLElement* main = file.Root()->FirstChildElement();
+            Parsed xml(path);
+            QCOMPARE(ChildNames(xml.Root()), QStringList({"Maininfo", "ChannelS"}));
+            tinyxml2::XMLElement* main = xml.Root()->FirstChildElement();
             QCOMPARE(ChildNames(main), QStringList({"Disk", "Disk"}));
             QCOMPARE(Attr(main, "Cover"), QStringLiteral("1"));
-            tinyxml2::XMLElement* channel = file.Root()->FirstChildElement("ChannelS")->FirstChildElement();
+            tinyxml2::XMLElement* channel = xml.Root()->FirstChildElement("ChannelS")->FirstChildElement();
             QCOMPARE(AttributeNames(channel), QStringList({"DevID", "ChannelNo", "Name", "channeltype"}));
         }
 
         CXmlBackUpManager back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         QCOMPARE(back.strMainName, store.strMainName);
         QVERIFY(back.bCover);
         QCOMPARE(back.GetFirstDisk()->nDiskId, 3);
@@ -97,16 +84,16 @@ private slots:
         CXmlBackUpManager store;
         store.strMainName = "ABC";
         // No Maininfo: the main values stay (the first load: the defaults), and no disks.
-        QCOMPARE(store.Load(Write(kHeader + "<BackupManager/>")), 0);
+        QCOMPARE(store.Load(file.Write(kHeader + "<BackupManager/>")), 0);
         QCOMPARE(store.nPacketTime, 15);
         QCOMPARE(store.nLinkPacketTime, 1);
         QCOMPARE(store.nReserveTime, 5);
         QVERIFY(!store.GetFirstDisk());
 
-        QCOMPARE(
-            store.Load(Write(kHeader + "<BackupManager><Maininfo Name=\"B\" Cover=\"7\"><Disk/></Maininfo>"
+        QCOMPARE(store.Load(file.Write(kHeader +
+                                       "<BackupManager><Maininfo Name=\"B\" Cover=\"7\"><Disk/></Maininfo>"
                                        "<ChannelS><Channel Name=\"x\"/></ChannelS></BackupManager>")),
-            0);
+                 0);
         QCOMPARE(store.nPacketTime, 0); // absent attributes read as 0, not as the defaults
         QCOMPARE(store.nReserveTime, 0);
         QVERIFY(store.bCover);
@@ -114,11 +101,11 @@ private slots:
         QCOMPARE(store.GetFirstDisk()->nDiskId, 0);
         QCOMPARE(store.GetFirstChannel()->nDevID, 0);
 
-        QCOMPARE(
-            store.Load(Write(kHeader + "<BackupManager><ChannelS><Channel DevID=\"1\" Name=\"a\"/>"
+        QCOMPARE(store.Load(file.Write(kHeader +
+                                       "<BackupManager><ChannelS><Channel DevID=\"1\" Name=\"a\"/>"
                                        "<Channel DevID=\"2\"/><Channel DevID=\"3\" Name=\"c\"/></ChannelS>"
                                        "</BackupManager>")),
-            -202);
+                 -202);
         QCOMPARE(store.GetFirstChannel()->nDevID, 1); // read before the error: stays
         QVERIFY(!store.GetNextChannel());
 
@@ -128,14 +115,14 @@ private slots:
         store.RemoveDisk(5);
         QVERIFY(store.DiskExists(5));
         QCOMPARE(store.Load(nullptr), -101);
-        QCOMPARE(store.Load(Write("<Other/>")), -201);
+        QCOMPARE(store.Load(file.Write("<Other/>")), -201);
     }
 
     void periodRoundTripAndStructure()
     {
         CXmlBackupPeriodTimeManager store;
         QCOMPARE(store.Save(), -101);
-        QCOMPARE(store.Load(Write(kHeader + "<BackupManager/>")), 0);
+        QCOMPARE(store.Load(file.Write(kHeader + "<BackupManager/>")), 0);
         QVERIFY(store.Weeks().Empty());
         QCOMPARE(store.Save(), 0);
         QVERIFY(ChildNames(Parsed(path).Root()).isEmpty()); // no weeks: only the root
@@ -147,8 +134,8 @@ private slots:
         }
         QCOMPARE(store.Save(), 0);
         {
-            Parsed file(path);
-            tinyxml2::XMLElement* weeks = file.Root()->FirstChildElement("Weeks");
+            Parsed xml(path);
+            tinyxml2::XMLElement* weeks = xml.Root()->FirstChildElement("Weeks");
             QCOMPARE(ChildNames(weeks).size(), 7);
             QCOMPARE(AttributeNames(weeks->FirstChildElement()), QStringList({"WeekNo"}));
             tinyxml2::XMLElement* period =
@@ -156,7 +143,7 @@ private slots:
             QCOMPARE(AttributeNames(period), QStringList({"Status", "StartTime", "EndTime", "type"}));
         }
         CXmlBackupPeriodTimeManager back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         CXmlBackupWeek* week = back.FindWeek(5);
         QVERIFY(week);
         QCOMPARE(week->GetFirstPeriod()->nType, 5);
@@ -173,9 +160,9 @@ private slots:
     void periodIdsFollowFileOrder()
     {
         CXmlBackupPeriodTimeManager store;
-        QCOMPARE(store.Load(Write(kHeader +
-                                  "<BackupManager><Weeks><Week WeekNo=\"2\"><Period StartTime=\"9\"/>"
-                                  "<Period/><Period type=\"4\"/></Week><Week/></Weeks></BackupManager>")),
+        QCOMPARE(store.Load(file.Write(
+                     kHeader + "<BackupManager><Weeks><Week WeekNo=\"2\"><Period StartTime=\"9\"/>"
+                               "<Period/><Period type=\"4\"/></Week><Week/></Weeks></BackupManager>")),
                  0);
         CXmlBackupWeek* week = store.FindWeek(2);
         QCOMPARE(week->FindPeriod(0)->nStartTime, 9);
@@ -184,7 +171,7 @@ private slots:
         QVERIFY(store.FindWeek(0)); // WeekNo absent: 0
         QCOMPARE(store.Save(), 0);
         QVERIFY(!ReadAll(path).contains("id")); // ids are not written
-        QCOMPARE(store.Load(Write("<Weeks/>")), -201);
+        QCOMPARE(store.Load(file.Write("<Weeks/>")), -201);
         QCOMPARE(store.Load(nullptr), -101);
     }
 
@@ -195,15 +182,15 @@ private slots:
         QVERIFY(!drives.AddPath("/media/a"));
         QVERIFY(drives.AddPath("/media/A")); // letter case matters
         QVERIFY(drives.Contains("/media/A"));
-        QCOMPARE(drives.Save(path8.constData()), 0);
+        QCOMPARE(drives.Save(file.Path()), 0);
         {
-            Parsed file(path);
-            QCOMPARE(QString(file.Root()->Name()), QStringLiteral("DrivesInfo"));
-            QCOMPARE(ChildNames(file.Root()), QStringList({"Drive", "Drive"}));
-            QCOMPARE(AttributeNames(file.Root()->FirstChildElement()), QStringList({"FilePath"}));
+            Parsed xml(path);
+            QCOMPARE(QString(xml.Root()->Name()), QStringLiteral("DrivesInfo"));
+            QCOMPARE(ChildNames(xml.Root()), QStringList({"Drive", "Drive"}));
+            QCOMPARE(AttributeNames(xml.Root()->FirstChildElement()), QStringList({"FilePath"}));
         }
         XMLDrivesInfo back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         QString out = "unchanged";
         QCOMPARE(back.GetFirstPath(out), 0);
         QCOMPARE(out, QStringLiteral("/media/a"));
@@ -211,16 +198,16 @@ private slots:
         QCOMPARE(back.GetNextPath(out), -1);
         QCOMPARE(out, QStringLiteral("/media/A"));
 
-        QCOMPARE(back.Load(dir.filePath("missing.xml").toUtf8().constData()), -102);
+        QCOMPARE(back.Load(file.Sibling("missing.xml").toUtf8().constData()), -102);
         QVERIFY(back.Contains("/media/a")); // the list stays
-        QCOMPARE(back.Load(Write(kHeader + "<DrivesInfo><Drive FilePath=\"/x\"/><Drive FilePath=\"/x\"/>"
-                                           "<Drive/><Drive FilePath=\"/y\"/></DrivesInfo>")),
+        QCOMPARE(back.Load(file.Write(kHeader + "<DrivesInfo><Drive FilePath=\"/x\"/><Drive FilePath=\"/x\"/>"
+                                                "<Drive/><Drive FilePath=\"/y\"/></DrivesInfo>")),
                  -202);
         QVERIFY(back.Contains("/x"));
         QVERIFY(!back.Contains("/y"));
         back.RemovePath("/x");
         QCOMPARE(back.GetFirstPath(out), -1);
-        QCOMPARE(back.Load(Write("<Drives/>")), -201);
+        QCOMPARE(back.Load(file.Write("<Drives/>")), -201);
         QCOMPARE(back.Load(nullptr), -101);
         QCOMPARE(back.Save(nullptr), -101);
     }
@@ -248,20 +235,20 @@ private slots:
         CXmlBackUpManager backup;
         CXmlBackupPeriodTimeManager period;
         XMLDrivesInfo drives;
-        const char* file = Write(text);
+        const char* stored = file.Write(text);
         switch (store) {
         case 0:
-            QVERIFY(backup.Load(file) != 0);
+            QVERIFY(backup.Load(stored) != 0);
             QCOMPARE(backup.Save(), -102);
             break;
         case 1:
-            QVERIFY(period.Load(file) != 0);
+            QVERIFY(period.Load(stored) != 0);
             QCOMPARE(period.Save(), -102);
             break;
         default:
-            QVERIFY(drives.Load(file) != 0);
-            QCOMPARE(drives.Save(file), -102);
-            QCOMPARE(drives.Save(dir.filePath("other.xml").toUtf8().constData()), 0); // elsewhere it may
+            QVERIFY(drives.Load(stored) != 0);
+            QCOMPARE(drives.Save(stored), -102);
+            QCOMPARE(drives.Save(file.Sibling("other.xml").toUtf8().constData()), 0); // elsewhere it may
             break;
         }
         QCOMPARE(ReadAll(path), text);
@@ -270,7 +257,7 @@ private slots:
     void savesReplaceByRename()
     {
         CXmlBackUpManager backup;
-        QCOMPARE(backup.Load(Write(kHeader + "<BackupManager/>")), 0);
+        QCOMPARE(backup.Load(file.Write(kHeader + "<BackupManager/>")), 0);
         SecondName old(path);
         QVERIFY(old.Ok());
         backup.AddChannel(1, 1, "Channel1", 2);
@@ -278,7 +265,7 @@ private slots:
         QCOMPARE(old.OldBytes(), kHeader + "<BackupManager/>");
 
         CXmlBackupPeriodTimeManager period;
-        QCOMPARE(period.Load(path8.constData()), 0);
+        QCOMPARE(period.Load(file.Path()), 0);
         SecondName old2(path);
         period.AddWeek(1);
         QCOMPARE(period.Save(), 0);

@@ -1,6 +1,5 @@
 // userlist.xml and the in-memory user list: its file, its id counter (never handing out a stored id
 // again), case rules of names, the walk that drops entries, and the error codes.
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
@@ -27,34 +26,22 @@ QByteArray File(const QByteArray& inner)
 
 class TstUserList : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    QString path;
-    QByteArray path8;
-
-    int LoadText(CXmlUserList& list, const QByteArray& text)
-    {
-        WriteAll(path, text);
-        return list.Load(path8.constData());
-    }
+    TempStoreFile file{"userlist.xml"};
+    const QString& path = file.path;
 
 private slots:
-    void init()
-    {
-        path = dir.filePath(QStringLiteral("userlist.xml"));
-        path8 = path.toUtf8();
-        QFile::remove(path);
-    }
+    void init() { file.Remove(); }
 
     void newListAndRoundTrip()
     {
         CXmlUserList list;
-        QCOMPARE(list.Save(path8.constData()), 0);
+        QCOMPARE(list.Save(file.Path()), 0);
         {
-            Parsed file(path);
-            QCOMPARE(file.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
-            QCOMPARE(QString(file.Root()->Name()), QStringLiteral("Userinfo"));
-            QCOMPARE(ChildNames(file.Root()), QStringList({"GlobalID"}));
-            QCOMPARE(Attr(file.Root()->FirstChildElement(), "ID"), QStringLiteral("1"));
+            Parsed xml(path);
+            QCOMPARE(xml.Declaration(), QByteArray("xml version=\"1.0\" encoding=\"UTF-8\""));
+            QCOMPARE(QString(xml.Root()->Name()), QStringLiteral("Userinfo"));
+            QCOMPARE(ChildNames(xml.Root()), QStringList({"GlobalID"}));
+            QCOMPARE(Attr(xml.Root()->FirstChildElement(), "ID"), QStringLiteral("1"));
         }
         USERLIST_ITEM a = Item("admin");
         QCOMPARE(list.AddUser(&a), 1);
@@ -65,16 +52,16 @@ private slots:
         QCOMPARE(list.AddUser(&u), 2);
         USERLIST_ITEM u2 = Item("\xc3\xbcSER");
         QCOMPARE(list.AddUser(&u2), -1);
-        QCOMPARE(list.Save(path8.constData()), 0);
+        QCOMPARE(list.Save(file.Path()), 0);
         {
-            Parsed file(path);
-            QCOMPARE(ChildNames(file.Root()), QStringList({"GlobalID", "User", "User"}));
-            tinyxml2::XMLElement* user = file.Root()->FirstChildElement("User");
+            Parsed xml(path);
+            QCOMPARE(ChildNames(xml.Root()), QStringList({"GlobalID", "User", "User"}));
+            tinyxml2::XMLElement* user = xml.Root()->FirstChildElement("User");
             QCOMPARE(AttributeNames(user), QStringList({"UserID", "UserName"}));
-            QCOMPARE(Attr(file.Root()->FirstChildElement(), "ID"), QStringLiteral("3"));
+            QCOMPARE(Attr(xml.Root()->FirstChildElement(), "ID"), QStringLiteral("3"));
         }
         CXmlUserList back;
-        QCOMPARE(back.Load(path8.constData()), 0);
+        QCOMPARE(back.Load(file.Path()), 0);
         QCOMPARE(back.GetGlobalId(), 3);
         USERLIST_ITEM out;
         QCOMPARE(back.GetUserById(2, &out), 0);
@@ -102,19 +89,20 @@ private slots:
     void counterRules()
     {
         CXmlUserList list;
-        QCOMPARE(LoadText(list, File("<GlobalID ID=\"7\"/>")), 0);
+        QCOMPARE(LoadText(list, file, File("<GlobalID ID=\"7\"/>")), 0);
         USERLIST_ITEM a = Item("a"), b = Item("b"), c = Item("c");
         QCOMPARE(list.AddUser(&a), 7);
         QCOMPARE(list.AddUser(&b), 8);
 
         // No GlobalID: the counter the list had stays.
-        QCOMPARE(LoadText(list, File("<User UserID=\"2\" UserName=\"x\"/>")), 0);
+        QCOMPARE(LoadText(list, file, File("<User UserID=\"2\" UserName=\"x\"/>")), 0);
         QCOMPARE(list.GetGlobalId(), 9);
         QCOMPARE(list.Count(), size_t(1));
 
         // A counter that is not above the stored ids never hands one of them out again.
-        QCOMPARE(LoadText(list, File("<GlobalID ID=\"2\"/><User UserID=\"2\" UserName=\"x\"/>"
-                                     "<User UserID=\"5\" UserName=\"y\"/>")),
+        QCOMPARE(LoadText(list, file,
+                          File("<GlobalID ID=\"2\"/><User UserID=\"2\" UserName=\"x\"/>"
+                               "<User UserID=\"5\" UserName=\"y\"/>")),
                  0);
         QCOMPARE(list.AddUser(&c), 6);
         USERLIST_ITEM out;
@@ -122,8 +110,9 @@ private slots:
         QCOMPARE(QByteArray(out.name), QByteArray("x"));
         QCOMPARE(list.GetGlobalId(), 7);
 
-        QCOMPARE(LoadText(list, File("<GlobalID ID=\"1\"/><User UserID=\"2147483647\" UserName=\"top\"/>")),
-                 0);
+        QCOMPARE(
+            LoadText(list, file, File("<GlobalID ID=\"1\"/><User UserID=\"2147483647\" UserName=\"top\"/>")),
+            0);
         USERLIST_ITEM d = Item("d");
         QCOMPARE(list.AddUser(&d), -1); // no id left
     }
@@ -154,7 +143,7 @@ private slots:
         CXmlUserList list;
         USERLIST_ITEM old = Item("old");
         list.AddUser(&old);
-        QCOMPARE(LoadText(list, text), result);
+        QCOMPARE(LoadText(list, file, text), result);
         QCOMPARE(int(list.Count()), entriesLeft);
         if (result == 0) {
             USERLIST_ITEM out;
@@ -162,7 +151,7 @@ private slots:
             QCOMPARE(QByteArray(out.name), QByteArray("b"));
         } else {
             // What was read stays in memory, but never replaces the file it came from.
-            QCOMPARE(list.Save(path8.constData()), -102);
+            QCOMPARE(list.Save(file.Path()), -102);
             QCOMPARE(ReadAll(path), text);
         }
     }
@@ -174,13 +163,13 @@ private slots:
         list.AddUser(&a);
         QCOMPARE(list.Load(nullptr), -101);
         QCOMPARE(list.Save(nullptr), -101);
-        QCOMPARE(list.Load(path8.constData()), -102); // missing: the list stays
+        QCOMPARE(list.Load(file.Path()), -102); // missing: the list stays
         QCOMPARE(list.Count(), size_t(1));
-        QCOMPARE(LoadText(list, "<Userinfo><User"), -102);
+        QCOMPARE(LoadText(list, file, "<Userinfo><User"), -102);
         QCOMPARE(list.Count(), size_t(1));
-        QCOMPARE(list.Save(path8.constData()), -102); // damaged: not replaced
+        QCOMPARE(list.Save(file.Path()), -102); // damaged: not replaced
         QCOMPARE(ReadAll(path), QByteArray("<Userinfo><User"));
-        QCOMPARE(list.Save(dir.filePath("elsewhere.xml").toUtf8().constData()), 0);
+        QCOMPARE(list.Save(file.Sibling("elsewhere.xml").toUtf8().constData()), 0);
     }
 
     void walkThatDropsEntries()
@@ -231,13 +220,13 @@ private slots:
     void saveReplacesByRename()
     {
         CXmlUserList list;
-        QCOMPARE(list.Save(path8.constData()), 0);
+        QCOMPARE(list.Save(file.Path()), 0);
         const QByteArray before = ReadAll(path);
         SecondName old(path);
         QVERIFY(old.Ok());
         USERLIST_ITEM a = Item("a");
         list.AddUser(&a);
-        QCOMPARE(list.Save(path8.constData()), 0);
+        QCOMPARE(list.Save(file.Path()), 0);
         QCOMPARE(old.OldBytes(), before);
     }
 };
