@@ -116,7 +116,7 @@ void WriteItem(tinyxml2::XMLDocument& doc, XMLElement* parent, const char* name,
 
 } // namespace
 
-AlarmLinkStore::AlarmLinkStore() : m_walkKey(std::string()) {}
+AlarmLinkStore::AlarmLinkStore() = default;
 
 AlarmLinkStore::~AlarmLinkStore() = default;
 
@@ -232,29 +232,16 @@ void AlarmLinkStore::ClearEntries()
     m_entries.clear();
 }
 
-AlarmLinkEntry* AlarmLinkStore::Walk()
-{
-    if (!m_walkKey)
-        return nullptr;
-    const auto it = m_entries.lower_bound(*m_walkKey);
-    if (it == m_entries.end()) {
-        m_walkKey.reset();
-        return nullptr;
-    }
-    // The smallest key after this one: the same bytes followed by a zero byte.
-    m_walkKey = it->first + '\0';
-    return it->second.get();
-}
-
 AlarmLinkEntry* AlarmLinkStore::GetFirstEntry()
 {
-    m_walkKey = std::string();
-    return Walk();
+    const auto it = m_walk.First(m_entries);
+    return it == m_entries.end() ? nullptr : it->second.get();
 }
 
 AlarmLinkEntry* AlarmLinkStore::GetNextEntry()
 {
-    return Walk();
+    const auto it = m_walk.Next(m_entries);
+    return it == m_entries.end() ? nullptr : it->second.get();
 }
 
 int AlarmLinkStore::CopyFrom(const AlarmLinkStore* other)

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "AlarmLinkEntry.h"
+#include "WalkCursor.h"
 #include "XmlStoreFile.h"
 
 namespace tinyxml2 {
@@ -86,10 +86,8 @@ public:
     static std::string MakeKey(int devId, int16_t channel, int16_t channelType);
 
 private:
-    AlarmLinkEntry* Walk();
-
     std::map<std::string, std::unique_ptr<AlarmLinkEntry>> m_entries;
     std::map<int, std::unique_ptr<AlarmSetRecord>> m_alarmSets;
-    std::optional<std::string> m_walkKey; // the key the walk stands on; none at the end
+    WalkCursor<std::map<std::string, std::unique_ptr<AlarmLinkEntry>>> m_walk;
     StoreFile m_file;
 };

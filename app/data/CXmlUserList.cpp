@@ -144,30 +144,26 @@ int CXmlUserList::GetUserById(int id, USERLIST_ITEM* out) const
 
 int CXmlUserList::GetFirstUser(USERLIST_ITEM* out)
 {
-    if (m_entries.empty()) {
-        m_cursor.reset();
+    const auto it = m_cursor.First(m_entries);
+    if (it == m_entries.end())
         return -1;
-    }
-    m_cursor = m_entries.begin()->first;
     if (out)
-        *out = m_entries.begin()->second;
+        *out = it->second;
     return 0;
 }
 
 int CXmlUserList::GetNextUser(USERLIST_ITEM* out, bool removeCurrent)
 {
-    if (!m_cursor)
+    // The cursor keeps the id it stands on, so an entry erased meanwhile cannot leave it dangling.
+    const int* current = m_cursor.Current();
+    if (!current)
         return -1;
-    // The cursor keeps the id, so an entry erased by another call cannot leave it dangling.
-    const int current = *m_cursor;
+    const int id = *current;
+    const auto next = m_cursor.Next(m_entries);
     if (removeCurrent)
-        m_entries.erase(current);
-    const auto next = m_entries.upper_bound(current);
-    if (next == m_entries.end()) {
-        m_cursor.reset();
+        m_entries.erase(id);
+    if (next == m_entries.end())
         return -1;
-    }
-    m_cursor = next->first;
     if (out)
         *out = next->second;
     return 0;
@@ -176,7 +172,7 @@ int CXmlUserList::GetNextUser(USERLIST_ITEM* out, bool removeCurrent)
 int CXmlUserList::Clear()
 {
     m_entries.clear();
-    m_cursor.reset();
+    m_cursor.Reset();
     return 0;
 }
 

@@ -6,8 +6,8 @@
 // GUI thread only; no lock. The data manager owns one list.
 #include <cstdint>
 #include <map>
-#include <optional>
 
+#include "WalkCursor.h"
 #include "XmlStoreFile.h"
 
 namespace tinyxml2 {
@@ -60,7 +60,7 @@ public:
 
 private:
     std::map<int, USERLIST_ITEM> m_entries; // by id
-    std::optional<int> m_cursor;            // id of the entry under the cursor; none at the end
-    int m_globalId = 1;                     // the id the next entry gets
+    WalkCursor<std::map<int, USERLIST_ITEM>> m_cursor;
+    int m_globalId = 1; // the id the next entry gets
     StoreFile m_file;
 };

@@ -21,6 +21,8 @@ public:
         return it;
     }
     void Reset() { m_valid = false; }
+    // The key last handed out; null before the first and after the last.
+    const typename Map::key_type* Current() const { return m_valid ? &m_last : nullptr; }
 
 private:
     void Keep(const Map& map, Iterator it)

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <tinyxml2.h>
+#include <utility>
 
 #include "SafeFile.h"
+#include "XmlParse.h"
 
 XmlLoad LoadXmlDocument(const QString& path, tinyxml2::XMLDocument* doc)
 {
@@ -20,10 +22,12 @@ XmlLoad LoadXmlDocument(const QString& path, tinyxml2::XMLDocument* doc)
         return XmlLoad::Damaged;
     // read() reserves what it is asked for, so ask for the size the file has (one byte more shows a
     // file that grew meanwhile; its content is then cut short and fails to parse).
-    const QByteArray bytes = file.read(info.size() + 1);
+    QByteArray bytes = file.read(info.size() + 1);
     if (file.error() != QFileDevice::NoError)
         return XmlLoad::Damaged;
-    if (doc->Parse(bytes.constData(), size_t(bytes.size())) != tinyxml2::XML_SUCCESS)
+    // The whole text or nothing: a parse that stops early would let a save drop the rest.
+    // A file without any element (empty, or a lone declaration) is no document either.
+    if (!ParseWholeXml(doc, std::move(bytes)) || !doc->RootElement())
         return XmlLoad::Damaged;
     return XmlLoad::Ok;
 }

@@ -272,6 +272,8 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not XML") << QByteArray("\x01\x02garbage<<");
         QTest::newRow("wrong root") << QByteArray(kHeader) + "<UserInfo/>";
+        // The XML library stops quietly at a stray closing tag; what follows must not be lost.
+        QTest::newRow("stray closing tag") << good + "</AlarmLink>\n<AlarmLink/>\n";
         QTest::newRow("missing attribute") << File(Device(1, 1, 0) + "<AlarmDevice DevID=\"2\"/>");
     }
     void damagedFileIsNeverReplaced()

@@ -367,6 +367,7 @@ private slots:
         QTest::newRow("truncated") << good.left(good.size() - 20) << -102;
         QTest::newRow("empty") << QByteArray() << -102;
         QTest::newRow("binary") << QByteArray("\xff\xfe\x00<", 4) << -102;
+        QTest::newRow("stray closing tag") << good + "</UserInfo><UserInfo/>" << -102;
         QTest::newRow("wrong root") << QByteArray(good).replace("UserInfo", "ViewInfo") << -201;
     }
     void damagedFilesAreNeverReplaced()
