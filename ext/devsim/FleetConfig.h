@@ -15,7 +15,7 @@
 //   password=admin
 //   type=nvr                  dvr | nvr | ipc | hvr | ivr | mvr
 //   analog=0                  analog channel count
-//   digital=8                 digital (IP) channel count
+//   digital=8                 digital (IP) channel count (a recorder may have no channel at all)
 //   alarm_in=4
 //   alarm_out=2
 //   firmware=V2.62.R09        firmware version text
