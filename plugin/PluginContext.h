@@ -1,0 +1,113 @@
+#pragma once
+// The plug-in's one context: every exported function (QuenSDK.cpp) fetches it with Get() and forwards to
+// it. It owns the per-handle tables, the program's message callbacks, the record-query worker, the P2P
+// server settings and the bridges through which the device network module's notices, alarms and live
+// frames reach the program.
+//
+// Threads: Get() may be called from any thread; Release() (Quenda_UnInitSDK) only when no other call
+// runs. Every other member is called from the program's worker threads, several at once. The bridges run
+// on the device module's threads. Locks: each table has its own (PluginTables.h); m_callbackMutex guards
+// the message callbacks; m_p2pMutex the P2P server settings; m_portServerMutex serialises port mapping.
+// No lock is held while the program is called back.
+
+#include "FlowLog.h"
+#include "Linkwright.h"
+#include "PluginTables.h"
+#include "QuenSDK.h"
+#include "RecordQuery.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quensdk {
+
+class PluginContext {
+public:
+    // The context, created on first use.
+    static PluginContext* Get();
+    // The device module's clean-up, then the context is destroyed; the next Get() creates a fresh one.
+    static void Release();
+
+    // Init and message callbacks.
+    bool Init(int familyKey);
+    void SetMessageCallback(int kind, void* callback, void* user);
+    bool InitP2PServerAddress(const char* server, int value, const char* text1, const char* text2, int kind);
+
+    // Login.
+    int Login(const char* address, int port, const char* user, const char* password, LOGIN_DEVICE_INFO* info,
+              int* error, int loginType);
+    bool Logout(int loginHandle);
+
+    // Live stream, talk and PTZ.
+    int StartRealPlay(int loginHandle, int channel, int streamType, QUENDA_RealDataCallback callback,
+                      void* user, int* error);
+    bool StopRealPlay(int streamHandle);
+    bool SendPtz(int loginHandle, int channel, int code, const PtzCommandParam* param);
+
+    // Records.
+    int QueryRecordFile(const VG_Record_Query_Info* query, QUENDA_RecordQueryCallback callback, void* user);
+
+    // LAN search.
+    bool SearchDevice(SEARCH_DEVICE_INFO* list, int* count, int searchValue);
+
+    int FamilyKey() const { return m_familyKey; }
+    // Channel-link firmware gate of the configuration records: -1 not yet known, 0 firmware older than
+    // the first release with channel links, 1 that release or later. Shared by every device.
+    std::atomic<int>& ChannelLinkGate() { return m_channelLinkGate; }
+
+    // For tests: the stream table.
+    const StreamTable& Streams() const { return m_streams; }
+
+    // Bridges registered with the device network module; user is the context.
+    static int NoticeBridge(int loginHandle, int kind, int value, void* user);
+    static int AlarmBridge(int loginHandle, LW_ALARM_INFO* alarm, int length, void* user);
+    static int StreamBridge(int streamHandle, LW_FRAME_DESC* frame, void* user);
+
+private:
+    PluginContext();
+    ~PluginContext();
+
+    // P2P server settings from QUENDA_InitP2PServerAddress.
+    struct P2PSettings {
+        std::string server; // kind 2
+        int value = 0;
+        std::string serverText;
+        std::string mapServer; // kind 3: the port-mapping server
+        int mapPort = 8888;
+        std::string account;
+        std::string password;
+    };
+
+    // Outcome of mapping a local port to a device id (login type 3).
+    struct PortMapping {
+        enum Result { Mapped, NoServer, AlreadyLoggedIn, Refused } result = NoServer;
+        int code = 0; // Refused: the module's error code
+    };
+    PortMapping MapLocalPort(P2PConnectionInfo* record, uint16_t* localPort);
+    void FreeLocalPort(int localPort);
+
+    StreamTable m_streams;
+    AlarmStates m_alarms;
+    P2PTable m_p2p;
+    std::unique_ptr<RecordQueryWorker> m_queries;
+    FlowLog m_flowLog;
+
+    std::mutex m_callbackMutex;
+    QUENDA_EventCallback m_eventCallback = nullptr;   // guarded by m_callbackMutex
+    void* m_eventUser = nullptr;                      // guarded by m_callbackMutex
+    QUENDA_NoticeCallback m_noticeCallback = nullptr; // guarded by m_callbackMutex
+    void* m_noticeUser = nullptr;                     // guarded by m_callbackMutex
+
+    std::atomic<int> m_familyKey{0};
+    std::atomic<int> m_channelLinkGate{-1};
+
+    std::mutex m_p2pMutex;
+    P2PSettings m_p2pSettings; // guarded by m_p2pMutex
+
+    std::mutex m_portServerMutex; // held through one port mapping
+    int m_portServer = 0;         // guarded by m_portServerMutex; the module's port server, 0 none yet
+};
+
+} // namespace quensdk
