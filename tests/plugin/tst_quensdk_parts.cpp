@@ -2,14 +2,18 @@
 // conversions, the PTZ and alarm maps, the login record, the record-query pages with a fake device, the
 // query thread's busy rule and the LAN-search records.
 
+#include "FlowLog.h"
 #include "ModuleRecords.h"
 #include "PluginContext.h"
 #include "PluginTables.h"
+#include "Portwarden.h"
 #include "RecordQuery.h"
 #include "TextConvert.h"
 #include "TimeConvert.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -664,6 +668,23 @@ private slots:
         QCOMPARE(QByteArray(d.szUserName), QByteArray("admin"));
         QCOMPARE(QByteArray(d.szPassWord, 64), QByteArray(64, '\0'));
         QCOMPARE(memcmp(&d.netCommon, &answers[3].net, sizeof d.netCommon), 0);
+    }
+
+    void flowLogAppendsThePortMappingLog()
+    {
+        QTemporaryDir dir;
+        FlowLog log;
+        QVERIFY(log.Start(dir.path().toStdString()));
+        char best[32];
+        int port = 0;
+        PORTW_DNP_GetBestSrv("192.0.2.1", 8888, best, &port); // logs that the server is out of reach
+        const auto written = [&] {
+            QFile flow(dir.filePath(QStringLiteral("flow.txt")));
+            return flow.open(QIODevice::ReadOnly) && flow.readAll().contains("192.0.2.1");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(written(), 5000);
+        log.Stop(); // joins at once
+        QVERIFY(log.Start(dir.path().toStdString()));
     }
 
     void p2pRecordLookups()
