@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "DeviceRecords.h"
-#include "PluginRecords.h"
+#include "QuenSDK.h" // the plug-in records kept in the tables (LAN search, channel names, talk)
 #include "RuntimeRecords.h"
 #include "WalkCursor.h"
 #include "XMLDeviceInfo.h"

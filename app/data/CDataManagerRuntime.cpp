@@ -129,7 +129,7 @@ int CDataManager::GetDeviceTalkFormat(int devId, int format, TALK_AUDIO_FORMAT* 
         return -1;
     const TALK_AUDIO_ABILITY& block = it->second;
     // The count comes from the device: never read past the block's 68 entries.
-    const int count = std::clamp(block.nCount, 0, TALK_AUDIO_ABILITY::kMaxFormats);
+    const int count = std::clamp(block.nCount, 0, TALK_AUDIO_MAX_FORMATS);
     if (count == 0)
         return -1;
     for (int i = 0; i < count; ++i) {

@@ -125,7 +125,7 @@ private slots:
         QFETCH(int, format);
         TALK_AUDIO_ABILITY block{};
         block.nCount = count;
-        for (int i = 0; i < TALK_AUDIO_ABILITY::kMaxFormats; ++i)
+        for (int i = 0; i < TALK_AUDIO_MAX_FORMATS; ++i)
             block.formats[i].nFormat = 10 + i;
         mgr->SetDeviceTalkAbility(3, block);
         TALK_AUDIO_FORMAT out{};
