@@ -1,5 +1,6 @@
 // libLinkwright driven directly against devsim (and, for damaged input, against a hand-made device).
 
+#include "CallbackWaiter.h"
 #include "DevsimProcess.h"
 #include "Linkwright.h"
 #include "LwWire.h"
@@ -26,24 +27,6 @@ extern "C" {
 }
 
 namespace {
-
-// Waits for a condition that callbacks on the module's threads make true.
-struct Waiter {
-    std::mutex m;
-    std::condition_variable cv;
-
-    template <class F> bool waitFor(F pred, int ms = 5000)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::milliseconds(ms), pred);
-    }
-    template <class F> void update(F fn)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        fn();
-        cv.notify_all();
-    }
-};
 
 struct FrameLog : Waiter {
     std::vector<std::vector<uint8_t>> frames; // whole frames of the shared format

@@ -1,6 +1,7 @@
 // libQuenSDK.so loaded with dlopen and called as the program calls it, against a devsim fleet: an NVR,
 // an IP camera reached also by its P2P id, and a recorder without channels.
 
+#include "CallbackWaiter.h"
 #include "DevsimProcess.h"
 #include "Linkwright.h"
 #include "MediaFrame.h"
@@ -23,24 +24,6 @@ namespace {
 
 constexpr int kFamily = 77;
 constexpr int kErrorNotSet = 32; // the program's "no reason" value
-
-// Waits for a condition that callbacks on the plug-in's threads make true.
-struct Waiter {
-    std::mutex m;
-    std::condition_variable cv;
-
-    template <class F> bool waitFor(F pred, int ms = 5000)
-    {
-        std::unique_lock<std::mutex> lock(m);
-        return cv.wait_for(lock, std::chrono::milliseconds(ms), pred);
-    }
-    template <class F> void update(F fn)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        fn();
-        cv.notify_all();
-    }
-};
 
 // Every callback of one login counts here; after the logout none may come.
 struct Activity : Waiter {
