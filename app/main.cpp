@@ -18,6 +18,7 @@
 #include "InstallDefaults.h"
 #include "ProgramDir.h"
 #include "StartupSteps.h"
+#include "StoreNotices.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
 
     CAppContext* ctx = CAppContext::GetInstance();
     app.setStyleSheet(ReadStyleSheet(ctx));
+    InstallStoreNotices(); // stores tell the user through message boxes from here on
 
     const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
     StartStep step = FirstStartStep(SettingText(config, QStringLiteral("Login/First")));
