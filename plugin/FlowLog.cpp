@@ -5,25 +5,20 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef QUENSDK_HAVE_PORTWARDEN
 #include "Portwarden.h"
-#endif
 
 namespace quensdk {
 
-bool FlowLog::Start(const std::string& folder)
+void FlowLog::Start(const std::string& folder)
 {
-#ifdef QUENSDK_HAVE_PORTWARDEN
     if (m_thread.joinable())
-        return true;
-    m_stop = false;
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = false;
+    }
     std::string path = folder.empty() ? std::string("flow.txt") : folder + "/flow.txt";
     m_thread = std::thread([this, path] { Run(path); });
-    return true;
-#else
-    (void)folder;
-    return false;
-#endif
 }
 
 void FlowLog::Stop()
@@ -39,7 +34,6 @@ void FlowLog::Stop()
 
 void FlowLog::Run(std::string path)
 {
-#ifdef QUENSDK_HAVE_PORTWARDEN
     constexpr int kTextBytes = 5120;
     constexpr int kTakeBytes = 1024; // at most this much of the module's log a pass
     std::vector<char> text(kTextBytes);
@@ -60,9 +54,6 @@ void FlowLog::Run(std::string path)
         if (m_wake.wait_for(lock, std::chrono::milliseconds(kPassIntervalMs), [this] { return m_stop; }))
             return;
     }
-#else
-    (void)path;
-#endif
 }
 
 } // namespace quensdk

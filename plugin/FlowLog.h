@@ -19,9 +19,8 @@ public:
 
     ~FlowLog() { Stop(); }
 
-    // Starts the loop writing into folder/flow.txt (no-op when it runs already). False when the port
-    // mapping module is not part of this build.
-    bool Start(const std::string& folder);
+    // Starts the loop writing into folder/flow.txt (the current folder when empty); no-op when it runs.
+    void Start(const std::string& folder);
     void Stop();
 
 private:

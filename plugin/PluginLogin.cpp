@@ -8,9 +8,7 @@
 
 #include <cstring>
 
-#ifdef QUENSDK_HAVE_PORTWARDEN
 #include "Portwarden.h"
-#endif
 
 namespace quensdk {
 
@@ -155,7 +153,6 @@ bool PluginContext::Logout(int loginHandle)
 PluginContext::PortMapping PluginContext::MapLocalPort(P2PConnectionInfo* record, uint16_t* localPort)
 {
     PortMapping outcome;
-#ifdef QUENSDK_HAVE_PORTWARDEN
     P2PSettings settings;
     {
         std::lock_guard<std::mutex> lock(m_p2pMutex);
@@ -196,17 +193,11 @@ PluginContext::PortMapping PluginContext::MapLocalPort(P2PConnectionInfo* record
     record->mappingState = 0;
     Trace("the port is :%d\n", record->localPort);
     outcome.result = PortMapping::Mapped;
-#else
-    (void)record;
-    (void)localPort;
-    Trace("GetBestSrv error\n");
-#endif
     return outcome;
 }
 
 void PluginContext::FreeLocalPort(int localPort)
 {
-#ifdef QUENSDK_HAVE_PORTWARDEN
     if (localPort == 0)
         return;
     int server;
@@ -215,9 +206,6 @@ void PluginContext::FreeLocalPort(int localPort)
         server = m_portServer;
     }
     PORTW_DNP_DelPort(server, uint16_t(localPort));
-#else
-    (void)localPort;
-#endif
 }
 
 } // namespace quensdk

@@ -674,7 +674,7 @@ private slots:
     {
         QTemporaryDir dir;
         FlowLog log;
-        QVERIFY(log.Start(dir.path().toStdString()));
+        log.Start(dir.path().toStdString());
         char best[32];
         int port = 0;
         PORTW_DNP_GetBestSrv("192.0.2.1", 8888, best, &port); // logs that the server is out of reach
@@ -684,7 +684,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(written(), 5000);
         log.Stop(); // joins at once
-        QVERIFY(log.Start(dir.path().toStdString()));
+        log.Start(dir.path().toStdString());
     }
 
     void p2pRecordLookups()
