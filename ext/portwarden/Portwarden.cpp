@@ -169,6 +169,7 @@ private:
             }
             if (poll(fds.data(), fds.size(), kRelayPollMs) <= 0)
                 continue;
+            const size_t polled = pairs.size(); // a pair accepted below has no entry in fds yet
             if (fds[0].revents & POLLIN) {
                 const int c = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (c >= 0) {
@@ -183,13 +184,15 @@ private:
             }
             std::vector<Pair> alive;
             for (size_t i = 0; i < pairs.size(); ++i) {
-                const pollfd& pa = fds[1 + 2 * i];
-                const pollfd& pb = fds[2 + 2 * i];
                 bool ok = true;
-                if (pa.revents & (POLLIN | POLLHUP | POLLERR))
-                    ok = pump(pairs[i].a, pairs[i].b);
-                if (ok && (pb.revents & (POLLIN | POLLHUP | POLLERR)))
-                    ok = pump(pairs[i].b, pairs[i].a);
+                if (i < polled) {
+                    const pollfd& pa = fds[1 + 2 * i];
+                    const pollfd& pb = fds[2 + 2 * i];
+                    if (pa.revents & (POLLIN | POLLHUP | POLLERR))
+                        ok = pump(pairs[i].a, pairs[i].b);
+                    if (ok && (pb.revents & (POLLIN | POLLHUP | POLLERR)))
+                        ok = pump(pairs[i].b, pairs[i].a);
+                }
                 if (ok) {
                     alive.push_back(pairs[i]);
                 } else {

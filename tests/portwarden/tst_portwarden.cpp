@@ -54,6 +54,30 @@ private slots:
         QVERIFY(QByteArray(text).contains("CAMP2P77"));
     }
 
+    void oneMappedPortCarriesSeveralConnections()
+    {
+        const int server = PORTW_DNP_CreateDevNetPortServer("127.0.0.1", 8888, "acct", "pw", 1);
+        uint16_t local = 0;
+        QCOMPARE(PORTW_DNP_AddPortByChNo(server, "CAMP2P77", 1, &local, 20000), PORTW_OK);
+        // Each login is a connection of its own through the relay, accepted while the others are open.
+        LW_DEVICE_INFO info{};
+        int out = 0;
+        int logins[3];
+        for (int& h : logins) {
+            h = LW_Login("127.0.0.1", local, "admin", "admin", &info, 0, &out, 3000, 1);
+            QVERIFY(h > 0);
+        }
+        for (int h : logins) {
+            LW_DEVICE_INFO again{};
+            int got = 0;
+            QCOMPARE(LW_GetConfig(h, 17, 0, &again, sizeof again, &got, 3000), 1);
+            QCOMPARE(again.deviceType, LW_DEVTYPE_IPC);
+        }
+        for (int h : logins)
+            QCOMPARE(LW_Logout(h), 1);
+        QCOMPARE(PORTW_DNP_DelPort(server, local), PORTW_OK);
+    }
+
     void errorCodes_data()
     {
         QTest::addColumn<QByteArray>("id");
