@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         query,
         [&](int, const LW_RECORD_COND&, LW_RECORD_FILE* files, int* count) {
             const size_t n = std::min<size_t>((size - offset) / sizeof(LW_RECORD_FILE), kRecordPageFiles);
-            std::memcpy(files, data + offset, n * sizeof(LW_RECORD_FILE));
+            if (n > 0)
+                std::memcpy(files, data + offset, n * sizeof(LW_RECORD_FILE));
             offset += n * sizeof(LW_RECORD_FILE);
             *count = int(n) + (size > 0 ? data[0] % 3 : 0) * kRecordPageFiles; // counts that lie
             return n > 0 ? 1 : 0;
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Login: the bytes as the device information.
     LW_DEVICE_INFO device;
     std::memset(&device, 0, sizeof device);
-    std::memcpy(&device, data, std::min(size, sizeof device));
+    if (size > 0)
+        std::memcpy(&device, data, std::min(size, sizeof device));
     LOGIN_DEVICE_INFO info{};
     if (!ReportsNoChannels(device))
         FillLoginInfo(device, size > 0 ? data[0] : 0, &info);
