@@ -289,11 +289,13 @@ LW_API LW_BOOL LW_OpenAlarmChannel(int loginHandle);
 LW_API LW_BOOL LW_CloseAlarmChannel(int loginHandle);
 
 // Ordinal 10. Reads configuration record `command` of `channel` (-1 = the whole device) into buffer.
-// size 0 asks for the record's own size (LW_ConfigRecordSize), which the buffer must hold. Fewer
-// bytes answered than asked leave the rest zero. *returned gets the bytes written. Returns 1 or 0.
+// size 0 asks for the record's own size, which the buffer must hold: one channel's entry when a channel
+// of a per-channel record is named, else the whole record (LW_ConfigRecordSize). Fewer bytes answered
+// than asked leave the rest zero. *returned gets the bytes written. Returns 1 or 0.
 LW_API int LW_GetConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
                         int timeoutMs);
-// Ordinal 11. Writes a configuration record (size 0: the record's own size). Returns 1 or 0.
+// Ordinal 11. Writes a configuration record (size 0: the record's own size, as for ordinal 10).
+// Returns 1 or 0.
 LW_API int LW_SetConfig(int loginHandle, int command, int channel, const void* buffer, int size,
                         int timeoutMs);
 // Ordinal 12. Writes a configuration record to a device found by LAN search and not logged in;

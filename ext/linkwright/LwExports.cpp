@@ -114,12 +114,16 @@ int resolveId(const char* id, int waitMs)
     return lwwire::resolveDeviceId(Module::instance().discoveryPortOrDefault(), id, waitMs);
 }
 
-int configSize(int command, int size)
+// Size 0 asks for the record's own size: one channel's entry when a channel of a per-channel record is
+// named, else the whole record.
+int configSize(int command, int channel, int size)
 {
     if (size != 0)
         return size;
     const lwwire::ConfigLayout* l = lwwire::configLayout(command);
-    return l ? lwwire::wholeSize(*l) : 0;
+    if (!l)
+        return 0;
+    return l->entries > 1 && channel >= 0 ? l->entryBytes : lwwire::wholeSize(*l);
 }
 
 bool readRecord(int loginHandle, BodyWriter& w, MsgType type, void* buffer, int size, int* returned,
@@ -296,7 +300,7 @@ LW_API LW_BOOL LW_CloseAlarmChannel(int loginHandle)
 LW_API int LW_GetConfig(int loginHandle, int command, int channel, void* buffer, int size, int* returned,
                         int timeoutMs)
 {
-    size = configSize(command, size);
+    size = configSize(command, channel, size);
     if (!buffer || size <= 0 || uint32_t(size) > lwwire::kMaxConfigBodyBytes)
         return fail(LW_ERR_PARAM);
     BodyWriter w;
@@ -307,7 +311,7 @@ LW_API int LW_GetConfig(int loginHandle, int command, int channel, void* buffer,
 LW_API int LW_SetConfig(int loginHandle, int command, int channel, const void* buffer, int size,
                         int timeoutMs)
 {
-    size = configSize(command, size);
+    size = configSize(command, channel, size);
     if (!buffer || size <= 0 || uint32_t(size) > lwwire::kMaxConfigBodyBytes - 64)
         return fail(LW_ERR_PARAM);
     BodyWriter w;
@@ -688,7 +692,7 @@ LW_API LW_BOOL NET_SDK_InitTunnelB(void)
 
 LW_API int LW_ConfigRecordSize(int command)
 {
-    return configSize(command, 0);
+    return configSize(command, -1, 0);
 }
 
 } // extern "C"

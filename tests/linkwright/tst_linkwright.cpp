@@ -632,6 +632,16 @@ private slots:
         QCOMPARE(QByteArray(one), QByteArray("Gate"));
         QCOMPARE(m_sim.control(QStringLiteral("lastwrite nvr 31")),
                  QStringLiteral("OK 2 ") + QString::fromLatin1(QByteArray(name, 64).toHex()));
+        // Size 0 with a channel of a per-channel record is that channel's entry, not the whole record.
+        char guarded[64 + 16];
+        std::memset(guarded, 0x5A, sizeof guarded);
+        QCOMPARE(LW_GetConfig(h, 31, 2, guarded, 0, &got, 2000), 1);
+        QCOMPARE(got, 64);
+        QCOMPARE(QByteArray(guarded), QByteArray("Gate"));
+        QCOMPARE(QByteArray(guarded + 64, 16), QByteArray(16, 0x5A));
+        QCOMPARE(LW_SetConfig(h, 31, 3, guarded, 0, 2000), 1);
+        QCOMPARE(m_sim.control(QStringLiteral("lastwrite nvr 31")),
+                 QStringLiteral("OK 3 ") + QString::fromLatin1(QByteArray(guarded, 64).toHex()));
         // Unknown commands and channels out of range are refused.
         QCOMPARE(LW_GetConfig(h, 5555, -1, names, 16, &got, 2000), 0);
         QCOMPARE(LW_GetLastError(), LW_ERR_NOT_SUPPORTED);
