@@ -4,6 +4,7 @@
 #include "LwWire.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QtEndian>
 
 #include <cstring>
@@ -72,7 +73,9 @@ void seedNetwork(const DeviceSpec& d, QByteArray& r)
 
 void seedSecondNetwork(const DeviceSpec&, QByteArray& r)
 {
-    putInt(r, 0, 1); // first of four interfaces enabled
+    // Four interfaces of 36 bytes, each led by its enable word: the first and the third are on.
+    putInt(r, 0, 1);
+    putInt(r, 72, 1);
 }
 
 void seedSwitches(const DeviceSpec& d, QByteArray& r)
@@ -83,14 +86,175 @@ void seedSwitches(const DeviceSpec& d, QByteArray& r)
     putInt(r, 196, d.talk ? 1 : 0);
 }
 
+void putByte(QByteArray& r, int offset, int v)
+{
+    if (offset < r.size())
+        r[offset] = char(v);
+}
+
+// Records whose fields the program does not interpret get a pattern that differs by command and by
+// byte, so a client sees exactly which bytes it was given.
+void seedPattern(int command, QByteArray& r)
+{
+    for (int i = 0; i < r.size(); ++i)
+        r[i] = char((command * 37 + i * 11 + i / 251) & 0xFF);
+}
+
+// Channel titles (command 30, 348 bytes a channel): where the title and the clock stand on the picture
+// (two groups of four words), whether each is shown, and the name the operator gave (UTF-8).
+void seedChannelTitles(const DeviceSpec& d, QByteArray& r)
+{
+    for (int ch = 0; ch < 32; ++ch) {
+        const int e = ch * 348;
+        const qint32 title[4] = {16, 16 + ch, d.mainSize.width() / 2, 32};
+        const qint32 clock[4] = {d.mainSize.width() - 200, 16, 200, 32};
+        for (int k = 0; k < 4; ++k) {
+            putInt(r, e + 232 + 4 * k, title[k]);
+            putInt(r, e + 260 + 4 * k, clock[k]);
+        }
+        putByte(r, e + 249, ch < d.channels() ? 1 : 0);
+        putByte(r, e + 277, 1);
+        if (ch < d.channels())
+            putText(r, e + 280, 64,
+                    QStringLiteral("Camera %1").arg(ch + 1, 2, 10, QLatin1Char('0')).toUtf8());
+    }
+}
+
+// Channel-link records (command 19, 396 bytes a channel): channel, linked flag, a short name, then
+// settings the program passes through.
+void seedChannelLinks(const DeviceSpec& d, QByteArray& r)
+{
+    seedPattern(19, r);
+    for (int ch = 0; ch < 32; ++ch) {
+        putInt(r, ch * 396, ch);
+        putInt(r, ch * 396 + 4, ch < d.channels() ? 1 : 0);
+        putText(r, ch * 396 + 8, 32, QStringLiteral("link %1").arg(ch).toLatin1());
+    }
+}
+
+// The sources of a recorder's digital channels, in both of the device's forms: command 106 (2,952
+// bytes a channel, 4 sources of 732 bytes) and command 79 (2,296 bytes, 8 sources of 284 bytes).
+struct SourceOffsets {
+    int channelBytes, sourceBytes, sources, name, word548, mode, word620, word624, word640;
+};
+void seedSources(const DeviceSpec& d, QByteArray& r, const SourceOffsets& o)
+{
+    for (int ch = 0; ch < d.digital && ch < 32; ++ch) {
+        const int m = ch * o.channelBytes;
+        putInt(r, m + 0, 1);      // channel in use
+        putInt(r, m + 4, ch % 3); // protocol
+        putInt(r, m + 8, 100 + ch);
+        putInt(r, m + 12, 25); // frame rate
+        putInt(r, m + 16, 1);
+        const int count = qMin(2, o.sources);
+        putInt(r, m + 20, count);
+        for (int j = 0; j < count; ++j) {
+            const int s = m + 24 + j * o.sourceBytes;
+            putByte(r, s, 1);
+            putText(r, s + 1, 32, QStringLiteral("192.168.1.%1").arg(10 + ch * 2 + j).toLatin1());
+            putText(r, s + 65, 32, QByteArrayLiteral("admin"));
+            putText(r, s + 129, 64, QStringLiteral("IPC-%1-%2").arg(ch).arg(j).toLatin1());
+            putText(r, s + o.name, 32, toCp936(QStringLiteral("摄像机%1").arg(ch + 1)));
+            putInt(r, s + o.word640, 1);
+            putInt(r, s + o.word548, 9000 + ch);
+            putInt(r, s + o.word620, ch);
+            putInt(r, s + o.mode, (ch + j) % 4 == 3 ? 7 : (ch + j) % 4); // 7: a mode the client does not know
+            putInt(r, s + o.word624, 1 + j);
+        }
+    }
+}
+
+// A weekly schedule of 7 days x 6 periods of 28 bytes: an on-word and six ints (start and end as hour,
+// minute, second). The first two periods of each day are on.
+void putWeek(QByteArray& r, int at)
+{
+    for (int day = 0; day < 7; ++day)
+        for (int p = 0; p < 6; ++p) {
+            const int q = at + (day * 6 + p) * 28;
+            const qint32 words[7] = {p < 2 ? 1 : 0, p * 4, day, 0, p * 4 + 3, 59, 59};
+            for (int k = 0; k < 7; ++k)
+                putInt(r, q + 4 * k, words[k]);
+        }
+}
+
+// Channel and event schedules (commands 27, 25, 26, 24): flags, channel masks, a weekly schedule and,
+// for command 24, a 32 x 32 grid of linked channels.
+struct ScheduleOffsets {
+    int channelBytes, week, masks[4], ints[3], bytes[6], grid; // -1: none
+};
+void seedSchedules(const DeviceSpec& d, QByteArray& r, const ScheduleOffsets& o)
+{
+    for (int ch = 0; ch < 32; ++ch) {
+        const int m = ch * o.channelBytes;
+        putByte(r, m, ch < d.channels() ? 1 : 0);
+        putByte(r, m + 4, ch % 2);
+        for (int k = 0; k < 4; ++k)
+            putInt(r, m + o.masks[k], qint32((1u << ch) | (5u << k)));
+        for (int k = 0; k < 3; ++k)
+            if (o.ints[k] >= 0)
+                putInt(r, m + o.ints[k], 10 * (k + 1) + ch);
+        for (int k = 0; k < 6; ++k)
+            putByte(r, m + o.bytes[k], (ch + k) % 2);
+        putWeek(r, m + o.week);
+        if (o.grid >= 0) {
+            for (int row = 0; row < 32; ++row)
+                putInt(r, m + o.grid + 4 * row, qint32((1u << row) | (1u << ((row + ch) % 32))));
+            putInt(r, m + 140, 3 + ch); // the word after the grid's mask
+        }
+    }
+}
+
+// The account lists (command 1): 50 short and 60 long entries, each with names in CP936.
+void seedAccounts(const DeviceSpec&, QByteArray& r)
+{
+    const QStringList users = {QStringLiteral("admin"), QStringLiteral("操作员"), QStringLiteral("guest")};
+    putInt(r, 4100, users.size());
+    for (int i = 0; i < users.size(); ++i) {
+        const int e = 4104 + i * 4164;
+        putInt(r, e, i);
+        putText(r, e + 4, 32, toCp936(users[i]));
+        putText(r, e + 36, 32, toCp936(QStringLiteral("组%1").arg(i + 1)));
+    }
+    const QStringList groups = {QStringLiteral("管理员组"), QStringLiteral("Operators")};
+    putInt(r, 212304, groups.size());
+    for (int i = 0; i < groups.size(); ++i) {
+        const int e = 212308 + i * 4240;
+        putInt(r, e, i);
+        putText(r, e + 4100, 32, toCp936(groups[i]));
+        putText(r, e + 4132, 32, toCp936(QStringLiteral("说明%1").arg(i)));
+        putText(r, e + 4164, 32, QByteArrayLiteral("local"));
+    }
+}
+
 using Seeder = std::function<void(const DeviceSpec&, QByteArray&)>;
 
 // Contents of records beyond zeros. Add a line to seed another command.
 const QMap<int, Seeder>& seeders()
 {
+    static const SourceOffsets kNewSources = {2952, 732, 4, 660, 648, 724, 652, 728, 644};
+    static const SourceOffsets kOldSources = {2296, 284, 8, 212, 200, 276, 204, 280, 196};
+    static const ScheduleOffsets kChannel = {
+        1560, 296, {8, 16, 20, 24}, {12, 36, 32}, {1472, 1473, 1474, 1475, 1477, 1478}, -1};
+    static const ScheduleOffsets kEvent26 = {
+        1556, 292, {4, 12, 16, 20}, {28, 32, -1}, {1468, 1469, 1470, 1471, 1473, 1474}, -1};
+    static const ScheduleOffsets kEvent24 = {
+        1688, 424, {136, 144, 148, 152}, {160, 164, -1}, {1600, 1601, 1602, 1603, 1605, 1606}, 8};
     static const QMap<int, Seeder> table = {
-        {17, seedDeviceInfo}, {31, seedChannelNames},  {92, seedScreenSizes},
-        {20, seedNetwork},    {37, seedSecondNetwork}, {9, seedSwitches},
+        {17, seedDeviceInfo},
+        {31, seedChannelNames},
+        {92, seedScreenSizes},
+        {20, seedNetwork},
+        {37, seedSecondNetwork},
+        {9, seedSwitches},
+        {30, seedChannelTitles},
+        {19, seedChannelLinks},
+        {106, [](const DeviceSpec& d, QByteArray& r) { seedSources(d, r, kNewSources); }},
+        {79, [](const DeviceSpec& d, QByteArray& r) { seedSources(d, r, kOldSources); }},
+        {27, [](const DeviceSpec& d, QByteArray& r) { seedSchedules(d, r, kChannel); }},
+        {25, [](const DeviceSpec& d, QByteArray& r) { seedSchedules(d, r, kChannel); }},
+        {26, [](const DeviceSpec& d, QByteArray& r) { seedSchedules(d, r, kEvent26); }},
+        {24, [](const DeviceSpec& d, QByteArray& r) { seedSchedules(d, r, kEvent24); }},
+        {1, seedAccounts},
     };
     return table;
 }
@@ -153,8 +317,15 @@ ConfigStore::ConfigStore(const DeviceSpec& spec)
 {
     for (const lwwire::ConfigLayout& l : lwwire::configLayouts())
         m_records[l.command] = QByteArray(lwwire::wholeSize(l), '\0');
-    for (auto it = seeders().begin(); it != seeders().end(); ++it)
-        it.value()(spec, m_records[it.key()]);
+    // Records the device computes when asked (the clock) or only takes (the clock set, the firmware)
+    // stay zero; every other record without a seeder of its own gets the pattern.
+    static const QSet<int> kComputed = {18, 29, 45};
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (seeders().contains(it.key()))
+            seeders()[it.key()](spec, it.value());
+        else if (!kComputed.contains(it.key()))
+            seedPattern(it.key(), it.value());
+    }
 }
 
 int ConfigStore::read(int command, int channel, int size, QByteArray* out) const
@@ -191,8 +362,10 @@ int ConfigStore::write(int command, int channel, const QByteArray& bytes, bool r
             return LW_ERR_CHANNEL_NOT_EXIST;
         std::memcpy(rec.data() + channel * l->entryBytes, bytes.constData(), size_t(bytes.size()));
     }
-    if (remember)
+    if (remember) {
         m_lastWrites[command] = qMakePair(channel, bytes);
+        ++m_writeCounts[command];
+    }
     return LW_OK;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A device's configuration records, by command, in the layouts of the wire protocol (LwWire.h
 // configLayouts): device records, and per-channel records whose channel -1 reads or writes all entries.
-// Every known command starts zero-filled; seeders give some of them plausible contents. To seed more,
-// add a function to the table in ConfigStore.cpp (kSeeders): it gets the device's spec and the
-// record's bytes.
+// Records whose fields a client reads (device information, names, network blocks, titles, sources,
+// schedules, account lists, ...) are seeded with plausible contents by the seeder table in
+// ConfigStore.cpp (seeders()): a function gets the device's spec and the record's bytes. Every other
+// record gets a pattern that differs by command and byte, except those the device computes or only
+// takes (the clock records, the firmware write), which start zero-filled.
 //
 // Used from devsim's one thread.
 
@@ -24,6 +26,8 @@ public:
 
     // What was last written to a command, and to which channel.
     bool lastWrite(int command, int* channel, QByteArray* bytes) const;
+    // How many client writes a command has taken.
+    int writeCount(int command) const { return m_writeCounts.value(command, 0); }
 
     // The whole record of a command (for seeding and for the device's own use).
     QByteArray& record(int command) { return m_records[command]; }
@@ -32,6 +36,7 @@ public:
 private:
     QMap<int, QByteArray> m_records;
     QMap<int, QPair<int, QByteArray>> m_lastWrites;
+    QMap<int, int> m_writeCounts;
 };
 
 // Device information record (command 17) of a spec, 404 bytes.

@@ -238,11 +238,25 @@ QString Fleet::control(const QString& line)
     if (cmd == QLatin1String("drop"))
         return QStringLiteral("OK %1").arg(d->dropLinks());
     if (cmd == QLatin1String("fail")) {
-        const int code = intArg(3, &ok1);
+        const bool silent = a.size() > 3 && a[3] == QLatin1String("silent");
+        const int code = silent ? SimDevice::kNoAnswer : intArg(3, &ok1);
         if (a.size() < 4 || !ok1)
-            return QStringLiteral("ERR usage: fail <dev> <op> <code>");
+            return QStringLiteral("ERR usage: fail <dev> <op> <code|silent>");
         d->failNext(a[2], code);
         return QStringLiteral("OK");
+    }
+    if (cmd == QLatin1String("limit")) {
+        const int command = intArg(2, &ok1), bytes = intArg(3, &ok2);
+        if (!ok1 || !ok2 || bytes < 0)
+            return QStringLiteral("ERR usage: limit <dev> <cmd> <bytes>");
+        d->limitAnswer(command, bytes);
+        return QStringLiteral("OK");
+    }
+    if (cmd == QLatin1String("writes")) {
+        const int command = intArg(2, &ok1);
+        if (!ok1)
+            return QStringLiteral("ERR usage: writes <dev> <cmd>");
+        return QStringLiteral("OK %1").arg(d->store().writeCount(command));
     }
     if (cmd == QLatin1String("lastwrite")) {
         const int command = intArg(2, &ok1);

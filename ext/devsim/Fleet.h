@@ -9,7 +9,10 @@
 //                                  open; OK <logins reached>
 //   drop <dev>                     drops every connection of the device; OK <logins dropped>
 //   fail <dev> <op> <code>         the next request of op (login stream config record playback talk ptz
-//                                  any) is answered with code; OK
+//                                  any; read:<cmd> and write:<cmd> for one configuration command) is
+//                                  answered with code, or not at all for the code "silent"; OK
+//   limit <dev> <cmd> <bytes>      reads of a configuration command answer at most bytes (0: all); OK
+//   writes <dev> <cmd>             OK <number of client writes of the command so far>
 //   lastwrite <dev> <cmd>          OK <channel> <hex bytes> of the last configuration write, ERR none
 //   setrecord <dev> <cmd> <ch> <hex>  writes a configuration record as a client would (not logged as written)
 //   getrecord <dev> <cmd> <ch>     OK <hex>

@@ -137,6 +137,19 @@ int SimDevice::takeFailure(const QString& op)
     return 0;
 }
 
+int SimDevice::takeConfigFailure(bool write, int command)
+{
+    const QString exact =
+        QStringLiteral("%1:%2").arg(write ? QStringLiteral("write") : QStringLiteral("read")).arg(command);
+    auto it = m_failNext.find(exact);
+    if (it != m_failNext.end()) {
+        const int code = it.value();
+        m_failNext.erase(it);
+        return code;
+    }
+    return takeFailure(QStringLiteral("config"));
+}
+
 qint64 SimDevice::deviceTimeMs() const
 {
     return QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs;
@@ -356,8 +369,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         const uint32_t size = rd.u32();
         if (!rd.ok() || size > lwwire::kMaxConfigBodyBytes - 16)
             return badRequest();
-        if (const int code = dev.takeFailure(QStringLiteral("config")))
-            return answer(h, code);
+        if (const int code = dev.takeConfigFailure(false, command))
+            return code == SimDevice::kNoAnswer ? void() : answer(h, code);
         if (command == 18) { // the clock record shows the device's clock
             const QDateTime t = QDateTime::fromMSecsSinceEpoch(dev.deviceTimeMs());
             QByteArray& r = dev.store().record(18);
@@ -369,6 +382,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         }
         QByteArray rec;
         const int code = dev.store().read(command, channel, int(size), &rec);
+        if (const int limit = dev.answerLimit(command); limit > 0 && rec.size() > limit)
+            rec.truncate(limit);
         BodyWriter w;
         w.bytes(rec.constData(), size_t(rec.size()));
         return answer(h, code, &w);
@@ -379,8 +394,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         const uint8_t* p = rd.bytes(&n, lwwire::kMaxConfigBodyBytes);
         if (!rd.ok())
             return badRequest();
-        if (const int code = dev.takeFailure(QStringLiteral("config")))
-            return answer(h, code);
+        if (const int code = dev.takeConfigFailure(true, command))
+            return code == SimDevice::kNoAnswer ? void() : answer(h, code);
         const QByteArray bytes(reinterpret_cast<const char*>(p), int(n));
         const int code = dev.store().write(command, channel, bytes);
         if (code == LW_OK && command == 45 && n >= 28) {

@@ -8,6 +8,7 @@
 #include "ConfigStore.h"
 #include "FleetConfig.h"
 #include "LwWire.h"
+#include <climits>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -67,8 +68,16 @@ public:
     // Hooks of the control socket.
     int injectAlarm(int channel, int type, int status); // connections reached
     int dropLinks();                                    // connections dropped
+    // The next request of op is answered with code (kNoAnswer: not answered at all). Configuration
+    // requests also look for "read:<command>" or "write:<command>" before "config".
+    static constexpr int kNoAnswer = INT_MIN;
     void failNext(const QString& op, int code) { m_failNext[op] = code; }
     int takeFailure(const QString& op); // 0 or the code set for op (or "any")
+    int takeConfigFailure(bool write, int command);
+    // Reads of a command answer at most this many bytes (0: the whole record again), as an older firmware
+    // whose record is shorter would.
+    void limitAnswer(int command, int bytes) { m_answerLimit[command] = bytes; }
+    int answerLimit(int command) const { return m_answerLimit.value(command, 0); }
 
     qint64 deviceTimeMs() const;
     void setDeviceTime(const QDateTime& local);
@@ -89,6 +98,7 @@ private:
     bool m_timerAlarmOn = false;
     qint64 m_clockOffsetMs = 0;
     QMap<QString, int> m_failNext;
+    QMap<int, int> m_answerLimit;
 };
 
 class DeviceConnection : public QObject {
