@@ -53,9 +53,8 @@ public:
     bool SearchDevice(SEARCH_DEVICE_INFO* list, int* count, int searchValue);
 
     int FamilyKey() const { return m_familyKey; }
-    // Channel-link firmware gate of the configuration records: -1 not yet known, 0 firmware older than
-    // the first release with channel links, 1 that release or later. Shared by every device.
-    std::atomic<int>& ChannelLinkGate() { return m_channelLinkGate; }
+    // Channel-link firmware gate of the configuration records, per login (PluginTables.h).
+    FirmwareGates& ChannelLinkGates() { return m_channelLinkGates; }
 
     // For tests: the stream table.
     const StreamTable& Streams() const { return m_streams; }
@@ -91,6 +90,7 @@ private:
     StreamTable m_streams;
     AlarmStates m_alarms;
     P2PTable m_p2p;
+    FirmwareGates m_channelLinkGates;
     std::unique_ptr<RecordQueryWorker> m_queries;
     FlowLog m_flowLog;
 
@@ -101,7 +101,6 @@ private:
     void* m_noticeUser = nullptr;                     // guarded by m_callbackMutex
 
     std::atomic<int> m_familyKey{0};
-    std::atomic<int> m_channelLinkGate{-1};
 
     std::mutex m_p2pMutex;
     P2PSettings m_p2pSettings; // guarded by m_p2pMutex

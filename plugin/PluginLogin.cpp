@@ -146,6 +146,7 @@ bool PluginContext::Logout(int loginHandle)
         m_p2p.Store(record);
     }
     m_alarms.EraseLogin(loginHandle);
+    m_channelLinkGates.EraseLogin(loginHandle);
     m_streams.EraseLogin(loginHandle); // the module closed the login's streams with it
     return closed;
 }

@@ -39,6 +39,25 @@ size_t StreamTable::Size() const
     return m_entries.size();
 }
 
+int FirmwareGates::Get(int loginHandle) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_gates.find(loginHandle);
+    return it == m_gates.end() ? -1 : it->second;
+}
+
+void FirmwareGates::Set(int loginHandle, int gate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gates[loginHandle] = gate;
+}
+
+void FirmwareGates::EraseLogin(int loginHandle)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gates.erase(loginHandle);
+}
+
 bool AlarmStates::MapAlarmType(int alarmType, int* eventKind, int* row)
 {
     switch (alarmType) {

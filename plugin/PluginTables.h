@@ -57,6 +57,19 @@ private:
     std::map<int, Block> m_blocks; // guarded by m_mutex
 };
 
+// Per login: whether the device's firmware has channel links (configuration id 50): 1 that release or
+// later, 0 older firmware, -1 not known yet. Each login decides its own on its first read of id 50.
+class FirmwareGates {
+public:
+    int Get(int loginHandle) const;
+    void Set(int loginHandle, int gate);
+    void EraseLogin(int loginHandle);
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<int, int> m_gates; // guarded by m_mutex
+};
+
 // One P2P login of kind 3, 5 or 6, keyed by the device id it was made with.
 struct P2PConnectionInfo {
     char deviceId[64] = {};

@@ -278,7 +278,11 @@ QUENSDK_API int Quenda_StopTalk(int hTalk, int nReserved);
 // Sends one talk frame (8-byte talk header, then the audio) to the device.
 QUENSDK_API bool Quenda_SendTalkData(int hTalk, const char* pData, int nLength);
 // Reads / writes a configuration record by the program's command id (nChannel -1: the whole device;
-// nTimeoutMs 0 means 2000; byPassThrough: the device's own command and record).
+// nTimeoutMs 0 or less means 2000; byPassThrough: the device's own command and record, of the size the
+// device module gives it). pBuffer must hold the command's whole record (the records above for the ids
+// that have one; for records kept per channel the layout of every channel, with one channel's record at
+// its place); a null buffer is refused. A read writes pBuffer only when it succeeds (id 110 with channel
+// 2 clears it first); false for ids this plug-in does not offer in that direction.
 QUENSDK_API bool Quenda_GetDevConfig(int hLogin, int nCommand, int nChannel, int nValue, void* pBuffer,
                                      int nTimeoutMs, int nSelector, unsigned char byPassThrough);
 QUENSDK_API bool Quenda_SetDevConfig(int hLogin, int nCommand, int nChannel, void* pBuffer, int nSelector,

@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!m_sdk.QUENDA_InitP2PServerAddress(longText.constData(), 7000, "", "", 2));
         QVERIFY(!m_sdk.QUENDA_InitP2PServerAddress("p2p.example", 7000, "", longText.constData(), 2));
 
-        // Configuration commands are not offered yet; an id no plug-in of this family knows stays refused.
+        // An id that other plug-ins know but this one does not is refused in both directions.
         char buffer[64] = {};
         QVERIFY(!m_sdk.Quenda_GetDevConfig(1, 5, -1, 0, buffer, 0, 0, 0));
         QVERIFY(!m_sdk.Quenda_SetDevConfig(1, 5, -1, buffer, 0, 0));
