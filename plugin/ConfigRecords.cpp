@@ -197,19 +197,22 @@ bool NetworkFromProgram(ConstBytes program, int selector, Bytes net)
         return false;
     VG_NET_CONFIGURE in;
     std::memcpy(&in, program.data, sizeof in);
+    // The dotted texts need not end inside their fields. A text that does not parse refuses the whole
+    // write: sending 0.0.0.0 in its place would cut the device off the network.
+    auto address = [](const char(&field)[20], uint32_t* out) {
+        char text[sizeof field + 1] = {};
+        std::memcpy(text, field, sizeof field);
+        return ParseDottedAddress(text, out);
+    };
+    uint32_t words[3];
+    if (!address(in.szIP, &words[0]) || !address(in.szMask, &words[1]) || !address(in.szGateway, &words[2]))
+        return false;
     if (selector == 0) {
         CopyTextField(reinterpret_cast<const uint8_t*>(in.szMac), sizeof in.szMac, net.data + kNetMac,
                       kMacWidth);
         SetIntAt(net.data, kNetWord88, in.nWord88);
         SetIntAt(net.data, kNetWord76, in.nWord76);
     }
-    // The dotted texts need not end inside their fields.
-    auto address = [](const char(&field)[20]) {
-        char text[sizeof field + 1] = {};
-        std::memcpy(text, field, sizeof field);
-        return DottedToAddress(text);
-    };
-    const uint32_t words[] = {address(in.szIP), address(in.szMask), address(in.szGateway)};
     std::memcpy(net.data + kNetAddress, words, sizeof words);
     SetIntAt(net.data, kNetPort, in.nPort);
     return true;

@@ -81,10 +81,10 @@ bool Utf8ToAnsiStrict(const char* src, char* dst, size_t dstSize, std::string* e
     return true;
 }
 
-uint32_t DottedToAddress(const char* text)
+bool ParseDottedAddress(const char* text, uint32_t* address)
 {
-    if (!text)
-        return 0;
+    if (!text || !address)
+        return false;
     uint8_t bytes[4];
     const char* p = text;
     for (int part = 0; part < 4; ++part) {
@@ -94,18 +94,23 @@ uint32_t DottedToAddress(const char* text)
             ++digits;
         }
         if (digits == 0 || value > 255)
-            return 0;
+            return false;
         bytes[part] = static_cast<uint8_t>(value);
         if (part < 3) {
             p = std::strchr(p, '.');
             if (!p)
-                return 0;
+                return false;
             ++p;
         }
     }
-    uint32_t address;
-    std::memcpy(&address, bytes, 4);
-    return address;
+    std::memcpy(address, bytes, 4);
+    return true;
+}
+
+uint32_t DottedToAddress(const char* text)
+{
+    uint32_t address = 0;
+    return ParseDottedAddress(text, &address) ? address : 0;
 }
 
 void AddressToDotted(const uint8_t bytes[4], char* dst, size_t dstSize)

@@ -28,6 +28,9 @@ bool Utf8ToAnsiStrict(const char* src, char* dst, size_t dstSize, std::string* e
 // three dots, a part without digits or a part above 255.
 uint32_t DottedToAddress(const char* text);
 
+// The same, telling a text that does not parse (false, *address untouched) from a real 0.0.0.0.
+bool ParseDottedAddress(const char* text, uint32_t* address);
+
 // The four bytes of a network-order address as dotted text into dst (zero-terminated, cut to dstSize).
 void AddressToDotted(const uint8_t bytes[4], char* dst, size_t dstSize);
 

@@ -4,6 +4,7 @@
 
 #include "ChannelRecords.h"
 #include "ConfigRecords.h"
+#include "QuenSDK.h"
 
 #include <QtTest>
 
@@ -71,8 +72,17 @@ private slots:
             static std::vector<uint8_t> net = Full(144);
             return NetworkToProgram(ConstBytes{net.data(), net.size()}, s, d);
         });
-        QTest::newRow("network write")
-            << 112 << 144 << Conversion([](ConstBytes s, Bytes d) { return NetworkFromProgram(s, 0, d); });
+        QTest::newRow("network write") << 112 << 144 << Conversion([](ConstBytes s, Bytes d) {
+            // Addresses must parse; give a whole source valid ones and leave a short one as it is.
+            std::vector<uint8_t> net(s.data, s.data + (s.data ? s.size : 0));
+            if (net.size() >= sizeof(VG_NET_CONFIGURE)) {
+                VG_NET_CONFIGURE* in = reinterpret_cast<VG_NET_CONFIGURE*>(net.data());
+                std::strcpy(in->szIP, "10.0.0.2");
+                std::strcpy(in->szMask, "255.0.0.0");
+                std::strcpy(in->szGateway, "10.0.0.1");
+            }
+            return NetworkFromProgram(ConstBytes{net.data(), net.size()}, 0, d);
+        });
         QTest::newRow("second network write") << 112 << 144 << Conversion(SecondNetworkFromProgram);
         QTest::newRow("titles read") << 11136 << 5384 << Conversion([](ConstBytes s, Bytes d) {
             static std::vector<uint8_t> names = Full(2048);
@@ -143,6 +153,39 @@ private slots:
         QVERIFY(untouched(r.destination));
         QVERIFY(!convert(source, Bytes{nullptr, r.destination.size()}));
         QVERIFY(convert(source, Bytes{r.destination.data(), r.destination.size()}));
+    }
+
+    // An address text that does not parse refuses the write: 0.0.0.0 would cut the device off.
+    void networkWriteRefusesUnparsableAddress_data()
+    {
+        QTest::addColumn<QByteArray>("ip");
+        QTest::addColumn<QByteArray>("mask");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("valid") << QByteArray("192.168.1.10") << QByteArray("255.255.255.0") << true;
+        QTest::newRow("explicit zero") << QByteArray("0.0.0.0") << QByteArray("255.255.255.0") << true;
+        QTest::newRow("empty address") << QByteArray() << QByteArray("255.255.255.0") << false;
+        QTest::newRow("three parts") << QByteArray("192.168.1") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("part above 255") << QByteArray("192.168.1.300") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("bad mask") << QByteArray("192.168.1.10") << QByteArray("mask") << false;
+    }
+    void networkWriteRefusesUnparsableAddress()
+    {
+        QFETCH(QByteArray, ip);
+        QFETCH(QByteArray, mask);
+        QFETCH(bool, taken);
+        VG_NET_CONFIGURE in{};
+        std::strncpy(in.szIP, ip.constData(), sizeof in.szIP - 1);
+        std::strncpy(in.szMask, mask.constData(), sizeof in.szMask - 1);
+        std::strcpy(in.szGateway, "192.168.1.1");
+        in.nPort = 8000;
+        for (int selector : {0, 1}) {
+            std::vector<uint8_t> device(144, 0xEE);
+            const bool ok = NetworkFromProgram(ConstBytes{reinterpret_cast<const uint8_t*>(&in), sizeof in},
+                                               selector, Bytes{device.data(), device.size()});
+            QCOMPARE(ok, taken);
+            if (!taken)
+                QVERIFY(std::all_of(device.begin(), device.end(), [](uint8_t b) { return b == 0xEE; }));
+        }
     }
 
     void sourceModes_data()
