@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QtDebug>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <tinyxml2.h>
 
@@ -115,21 +114,6 @@ bool IsInside(const XMLElement* inner, const XMLElement* outer)
 }
 
 } // namespace
-
-void ClockPacer::Wait(int ms)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait_for(lock, std::chrono::milliseconds(m_fixedMs > 0 ? m_fixedMs : ms),
-                  [this] { return m_woken; });
-    m_woken = false;
-}
-
-void ClockPacer::Wake()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_woken = true;
-    m_cv.notify_all();
-}
 
 XMLDeviceInfo::XMLDeviceInfo()
     : m_doc(std::make_unique<XMLDocument>()), m_pacer(std::make_shared<ClockPacer>())
@@ -283,6 +267,12 @@ void XMLDeviceInfo::RequestSave()
 {
     m_saveNow = true;
     m_changed = true;
+}
+
+bool XMLDeviceInfo::IsFileKept() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writeRefused;
 }
 
 QString XMLDeviceInfo::Path() const

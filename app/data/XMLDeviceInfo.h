@@ -16,7 +16,6 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,36 +23,12 @@
 
 #include "CMyThread.h"
 #include "DeviceRecords.h"
+#include "Pacer.h"
 
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
 } // namespace tinyxml2
-
-// Paces the saver between two checks. Tests substitute a pacer they step by hand.
-class ISaverPacer {
-public:
-    virtual ~ISaverPacer() = default;
-    // Saver thread: returns when the next check is due (after ms) or at once after Wake().
-    virtual void Wait(int ms) = 0;
-    // Any thread: ends the current or the next Wait.
-    virtual void Wake() = 0;
-};
-
-// The saver's default pacer: waits on a steady clock for the interval the saver asks (or a fixed
-// one, for tests that want the saver to run flat out); Wake ends the wait at once.
-class ClockPacer : public ISaverPacer {
-public:
-    explicit ClockPacer(int fixedIntervalMs = 0) : m_fixedMs(fixedIntervalMs) {}
-    void Wait(int ms) override;
-    void Wake() override;
-
-private:
-    const int m_fixedMs;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_woken = false;
-};
 
 class XMLDeviceInfo {
 public:
@@ -91,6 +66,8 @@ public:
     void RequestSave();
     bool IsChanged() const { return m_changed.load(); }
     QString Path() const;
+    // The last Load found the file damaged: it is kept, and saves refuse to write over it.
+    bool IsFileKept() const;
 
     // Saver thread. SetPacer before StartSaver; the default waits on a clock.
     void SetPacer(std::shared_ptr<ISaverPacer> pacer);

@@ -1,0 +1,208 @@
+#include "CRecordIndexDb.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstring>
+
+#include "FieldText.h"
+#include "UtilityFunctions.h"
+
+namespace {
+
+const char* const kTableNames[] = {"ManualRecord", "TimeRecord", "Picture"};
+
+const char* TableName(RecordTableKind kind)
+{
+    return kind >= RECORD_TABLE_MANUAL && kind <= RECORD_TABLE_PICTURE ? kTableNames[kind] : nullptr;
+}
+
+// Kinds other than 1 and 2 mean ManualRecord in the drive selection and the delete.
+const char* TableOrManual(RecordTableKind kind)
+{
+    return kind == RECORD_TABLE_TIME || kind == RECORD_TABLE_PICTURE ? kTableNames[kind] : kTableNames[0];
+}
+
+const char kColumns[] = "devID, channelNo, startTime, endTime, recordType, filesize, filePath";
+
+bool Prepared(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    return RunBoundSql(q, sql, values, "recording index");
+}
+
+// An entry read from the index: zero but for the columns read, flagged as local.
+VG_Record_File_Info EntryOfRow(const QSqlQuery& q)
+{
+    VG_Record_File_Info e;
+    std::memset(&e, 0, sizeof e);
+    e.nDeviceId = static_cast<int32_t>(q.value(0).toLongLong());
+    e.byChannel = static_cast<uint8_t>(q.value(1).toLongLong());
+    e.tStart = static_cast<uint32_t>(q.value(2).toLongLong());
+    e.tEnd = static_cast<uint32_t>(q.value(3).toLongLong());
+    e.byRecordType = static_cast<uint8_t>(q.value(4).toLongLong());
+    e.nFileSize = static_cast<int32_t>(q.value(5).toLongLong());
+    const QByteArray path = q.value(6).toString().toUtf8();
+    CopyUtf8Field(e.szFileName, sizeof e.szFileName, path.constData(), static_cast<size_t>(path.size()));
+    e.byLocal = 1;
+    return e;
+}
+
+} // namespace
+
+CRecordIndexDb::CRecordIndexDb() : m_pool(QStringLiteral("StoryageInfo")) {}
+
+bool CRecordIndexDb::Open(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty() || !QDir(dataFolder).exists()) {
+        qWarning("recording index: no data folder; recordings are not indexed");
+        return false;
+    }
+    m_pool.SetFile(QDir(dataFolder).absoluteFilePath(QStringLiteral("StoryageInfo.db")));
+    QString error;
+    if (!m_pool.ForThisThread(&error).isOpen()) {
+        qWarning("recording index: %s: %s", qPrintable(m_pool.File()), qPrintable(error));
+        m_pool.CloseThisThread();
+        m_pool.SetFile(QString());
+        return false;
+    }
+    bool ok = true;
+    for (RecordTableKind kind : {RECORD_TABLE_MANUAL, RECORD_TABLE_TIME, RECORD_TABLE_PICTURE})
+        ok = CreateTable(kind) && ok;
+    return ok;
+}
+
+void CRecordIndexDb::Close()
+{
+    m_pool.CloseAll();
+}
+
+void CRecordIndexDb::CloseThreadConnection()
+{
+    m_pool.CloseThisThread();
+}
+
+bool CRecordIndexDb::CreateTable(RecordTableKind kind)
+{
+    const char* table = TableName(kind);
+    if (!table)
+        return false;
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return Prepared(
+        q,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
+                       "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER "
+                       "NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize "
+                       "INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT "
+                       "NULL)")
+            .arg(QLatin1String(table)),
+        {});
+}
+
+RecordTableKind CRecordIndexDb::TableOfQuery(const VG_Record_Query_Info& query)
+{
+    if (query.byPicture)
+        return RECORD_TABLE_PICTURE;
+    return query.nRecordType == kManualRecordType ? RECORD_TABLE_MANUAL : RECORD_TABLE_TIME;
+}
+
+RecordTableKind CRecordIndexDb::TableOfEntry(const VG_Record_File_Info& entry)
+{
+    if (entry.byPicture)
+        return RECORD_TABLE_PICTURE;
+    return entry.byRecordType == kManualRecordType ? RECORD_TABLE_MANUAL : RECORD_TABLE_TIME;
+}
+
+QString CRecordIndexDb::EntryPath(const VG_Record_File_Info& entry)
+{
+    return QString::fromStdString(FieldString(entry.szFileName));
+}
+
+bool CRecordIndexDb::Insert(const VG_Record_File_Info& entry)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    const QString path = EntryPath(entry);
+    QSqlQuery q(db);
+    return Prepared(q,
+                    QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,filesize,"
+                                   "fileDriver,filePath) VALUES(?,?,?,?,?,?,?,?,?)")
+                        .arg(QLatin1String(TableName(TableOfEntry(entry)))),
+                    {qint64(static_cast<uint32_t>(entry.nDeviceId)),
+                     SqlText(QString::fromStdString(FieldString(entry.szDeviceAddress))),
+                     int(entry.byChannel), qint64(entry.tStart), qint64(entry.tEnd), int(entry.byRecordType),
+                     entry.nFileSize, SqlText(GetDriveName(path)), SqlText(path)});
+}
+
+int CRecordIndexDb::SelectByChannel(const VG_Record_Query_Info& query, std::vector<VG_Record_File_Info>* out,
+                                    int limit)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return -1;
+    int most = query.nMaxEntries;
+    if (limit >= 0 && limit < most)
+        most = limit;
+    if (most <= 0)
+        return 0; // SQLite reads a negative limit as none
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Prepared(q,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE devID=? AND channelNo=? AND recordType=? AND "
+                                 "startTime<=? AND endTime>=? ORDER BY id LIMIT ?")
+                      .arg(QLatin1String(kColumns), QLatin1String(TableName(TableOfQuery(query)))),
+                  {qint64(static_cast<uint32_t>(query.nDeviceId)), query.nChannel, query.nRecordType,
+                   qint64(query.tEnd), qint64(query.tBegin), most}))
+        return -1;
+    int n = 0;
+    while (q.next()) {
+        out->push_back(EntryOfRow(q));
+        ++n;
+    }
+    return n;
+}
+
+int CRecordIndexDb::SelectByDrive(const QString& drive, std::vector<VG_Record_File_Info>* out, int limit,
+                                  RecordTableKind kind,
+                                  const std::function<bool(const VG_Record_File_Info&)>& accept)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return -1;
+    if (limit <= 0)
+        return 0;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Without a filter SQLite stops at the limit; with one, rows are read until enough are taken.
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE fileDriver=? ORDER BY id")
+                      .arg(QLatin1String(kColumns), QLatin1String(TableOrManual(kind)));
+    if (!accept)
+        sql += QStringLiteral(" LIMIT ?");
+    bool ran = accept ? Prepared(q, sql, {SqlText(drive)}) : Prepared(q, sql, {SqlText(drive), limit});
+    if (!ran)
+        return -1;
+    int n = 0;
+    while (n < limit && q.next()) {
+        const VG_Record_File_Info e = EntryOfRow(q);
+        if (accept && !accept(e))
+            continue;
+        out->push_back(e);
+        ++n;
+    }
+    return n;
+}
+
+bool CRecordIndexDb::DeleteByFilePath(const QString& path, RecordTableKind kind)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return Prepared(q,
+                    QStringLiteral("DELETE FROM %1 WHERE filePath=?").arg(QLatin1String(TableOrManual(kind))),
+                    {SqlText(path)});
+}

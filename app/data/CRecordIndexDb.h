@@ -1,0 +1,60 @@
+#pragma once
+// The SQL side of the recording index: the tables ManualRecord, TimeRecord and Picture of
+// StoryageInfo.db in the data folder, all of one layout:
+//   id, devID, ip, channelNo, startTime, endTime (seconds since 1970), recordType, filesize (KiB),
+//   fileDriver (the path's drive name, GetDriveName), filePath.
+// Values reach SQLite as bound parameters, so a quote in a path or an address stores like any
+// other character.
+//
+// Threads: any thread; each runs its statements on its own connection (SqlConnectionPool).
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "QuenSDK.h" // VG_Record_File_Info, VG_Record_Query_Info
+#include "SqlConnectionPool.h"
+
+enum RecordTableKind { RECORD_TABLE_MANUAL = 0, RECORD_TABLE_TIME = 1, RECORD_TABLE_PICTURE = 2 };
+
+class CRecordIndexDb {
+public:
+    // A manual recording from a live window.
+    static constexpr int kManualRecordType = 4;
+
+    CRecordIndexDb();
+
+    // Opens dataFolder/StoryageInfo.db (the folder is not created) and creates the three tables
+    // where they are missing. False when the folder is missing or the file cannot be opened.
+    bool Open(const QString& dataFolder);
+    // Closes every connection; a later statement opens its thread's connection again.
+    void Close();
+    // Closes the calling thread's connection (a worker thread before it ends).
+    void CloseThreadConnection();
+
+    // Creates the kind's table where it is missing; false for an unknown kind or a failed statement.
+    bool CreateTable(RecordTableKind kind);
+    // Adds the entry to Picture (picture flag set), ManualRecord (record type 4) or TimeRecord.
+    bool Insert(const VG_Record_File_Info& entry);
+    // Appends the rows of the query's device, channel and record type whose span meets
+    // [tBegin, tEnd] (both ends included), in the order they were added, at most nMaxEntries
+    // (and at most limit when limit is not negative). The table is the query's (see TableOfQuery).
+    // Returns the row count, or -1 when the statement fails.
+    int SelectByChannel(const VG_Record_Query_Info& query, std::vector<VG_Record_File_Info>* out,
+                        int limit = -1);
+    // Appends, oldest added first, up to limit rows of the kind's table whose drive name is drive
+    // and that accept() takes (all when it is empty). Returns the count, or -1 when the statement
+    // fails.
+    int SelectByDrive(const QString& drive, std::vector<VG_Record_File_Info>* out, int limit,
+                      RecordTableKind kind,
+                      const std::function<bool(const VG_Record_File_Info&)>& accept = {});
+    // Deletes the kind's rows with that path.
+    bool DeleteByFilePath(const QString& path, RecordTableKind kind);
+
+    static RecordTableKind TableOfQuery(const VG_Record_Query_Info& query);
+    static RecordTableKind TableOfEntry(const VG_Record_File_Info& entry);
+    // The path of an entry (its field need not be terminated).
+    static QString EntryPath(const VG_Record_File_Info& entry);
+
+private:
+    SqlConnectionPool m_pool;
+};

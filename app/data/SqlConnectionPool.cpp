@@ -1,0 +1,168 @@
+#include "SqlConnectionPool.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <map>
+#include <mutex>
+#include <vector>
+
+struct SqlConnectionPool::Shared {
+    struct Entry {
+        QString name;
+        QMetaObject::Connection finishedHook;
+    };
+
+    QString baseName;
+    std::mutex mutex; // guards everything below
+    QString path;
+    std::map<QThread*, Entry> entries;
+    int serial = 0;
+
+    // Takes the entry of a thread out of the table (the caller closes it).
+    bool Take(QThread* thread, Entry* out)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = entries.find(thread);
+        if (it == entries.end())
+            return false;
+        *out = it->second;
+        entries.erase(it);
+        return true;
+    }
+};
+
+namespace {
+
+// On the connection's own thread: close it, then drop it from Qt's registry.
+void CloseOwn(const QString& name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+SqlConnectionPool::SqlConnectionPool(const QString& baseName) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->baseName = baseName;
+}
+
+SqlConnectionPool::~SqlConnectionPool()
+{
+    CloseAll();
+}
+
+void SqlConnectionPool::SetFile(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->path = path;
+}
+
+QString SqlConnectionPool::File() const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->path;
+}
+
+QSqlDatabase SqlConnectionPool::ForThisThread(QString* error)
+{
+    QThread* thread = QThread::currentThread();
+    QString name;
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        path = m_shared->path;
+        const auto it = m_shared->entries.find(thread);
+        if (it != m_shared->entries.end())
+            name = it->second.name;
+    }
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no database file");
+        return QSqlDatabase();
+    }
+    if (!name.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isValid()) {
+            if (!db.isOpen() && !db.open() && error)
+                *error = db.lastError().text();
+            return db;
+        }
+        // A thread that ended without telling us left its entry behind, and this thread took over
+        // its address: forget the stale one.
+        Shared::Entry stale;
+        if (m_shared->Take(thread, &stale)) {
+            QObject::disconnect(stale.finishedHook);
+            QSqlDatabase::removeDatabase(stale.name);
+        }
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        name = QStringLiteral("%1-%2").arg(m_shared->baseName).arg(++m_shared->serial);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (!db.open() && error)
+        *error = db.lastError().text();
+
+    // The thread closes its own connection as it finishes (the signal comes on that thread).
+    std::weak_ptr<Shared> weak = m_shared;
+    Shared::Entry entry;
+    entry.name = name;
+    entry.finishedHook = QObject::connect(thread, &QThread::finished, [weak, thread] {
+        if (const std::shared_ptr<Shared> shared = weak.lock()) {
+            Shared::Entry own;
+            if (shared->Take(thread, &own))
+                CloseOwn(own.name);
+        }
+    });
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->entries[thread] = entry;
+    return db;
+}
+
+void SqlConnectionPool::CloseThisThread()
+{
+    Shared::Entry own;
+    if (!m_shared->Take(QThread::currentThread(), &own))
+        return;
+    QObject::disconnect(own.finishedHook);
+    CloseOwn(own.name);
+}
+
+void SqlConnectionPool::CloseAll()
+{
+    CloseThisThread();
+    std::vector<Shared::Entry> others;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        for (auto& e : m_shared->entries)
+            others.push_back(e.second);
+        m_shared->entries.clear();
+    }
+    for (const Shared::Entry& e : others) {
+        QObject::disconnect(e.finishedHook);
+        QSqlDatabase::removeDatabase(e.name);
+    }
+}
+
+bool RunBoundSql(QSqlQuery& query, const QString& sql, const QVariantList& values, const char* owner)
+{
+    if (!query.prepare(sql)) {
+        qWarning("%s: %s: %s", owner, qPrintable(sql), qPrintable(query.lastError().text()));
+        return false;
+    }
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        qWarning("%s: %s: %s", owner, qPrintable(sql), qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}
