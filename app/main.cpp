@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "CAppContext.h"
+#include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
         case StartStep::MainWindow:
             return RunMainWindow(programName);
         case StartStep::Exit:
+            // A wizard may have loaded the stores before the login was refused: stop their threads.
+            CDataManager::DestroyInstance();
             return 0;
         }
     }

@@ -32,15 +32,19 @@ CDataManager::CDataManager()
 CDataManager::~CDataManager()
 {
     m_store.Stop();
+    m_logStore.StopPurger();
+    m_logStore.Close();
     std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
     for (auto& entry : m_devices)
         entry.second->Release();
     m_devices.clear();
 }
 
-QString CDataManager::DataXmlPath() const
+QString CDataManager::StorePath(const char* fileName) const
 {
-    return strDataPath + QStringLiteral("/data.xml");
+    // Without a data folder there is no path: nothing is looked up or written at the file system's
+    // root.
+    return strDataPath.isEmpty() ? QString() : strDataPath + QLatin1String(fileName);
 }
 
 // ---- Lookups ----------------------------------------------------------------------------------------
@@ -278,10 +282,11 @@ void CDataManager::SaveDevice(int id)
     m_store.ModifyDevice(id, copy);
 }
 
-void CDataManager::LoadDevices()
+int CDataManager::LoadDevices()
 {
-    if (m_store.Load(DataXmlPath()) != XMLDeviceInfo::kOk)
-        return;
+    const int loaded = m_store.Load(DataXmlPath());
+    if (loaded != XMLDeviceInfo::kOk)
+        return loaded;
     {
         std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
         DEVICE_INFO read;
@@ -296,6 +301,7 @@ void CDataManager::LoadDevices()
     }
     int next = 0;
     m_store.ReadGlobalId(&next);
+    return loaded;
 }
 
 // ---- Display texts --------------------------------------------------------------------------------

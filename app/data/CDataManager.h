@@ -25,22 +25,76 @@
 #include <string>
 #include <vector>
 
+#include "AlarmLinkStore.h"
+#include "CLogStore.h"
+#include "CXmlBackUpManager.h"
+#include "CXmlBackupPeriodTimeManager.h"
+#include "CXmlUserList.h"
 #include "DeviceRecords.h"
 #include "QuenSDK.h" // the plug-in records kept in the tables (LAN search, channel names, talk)
 #include "RuntimeRecords.h"
+#include "StartupLoad.h"
 #include "WalkCursor.h"
 #include "XMLDeviceInfo.h"
+#include "XMLMonitorScheme.h"
 
-class CDataManager {
+class CDataManager : private IStartupLoadSteps {
 public:
     static CDataManager* GetInstance();
     static void DestroyInstance();
 
     // Absolute path of the data folder ("../Organization" beside the program folder), empty when it
-    // does not exist. Written before the load, read afterwards.
+    // does not exist (then no store file is read or written). Written before the load, read afterwards.
     QString strDataPath;
-    // Name of the logged-in user; written by the login before the load.
+    // Name of the logged-in user; written by the login on the GUI thread before the load, read
+    // afterwards (the log store keeps its own copy, taken by the load).
     QString currentUserName;
+
+    // ---- Start-up load and the stores of the data folder (StartupLoad.h) --------------------------
+    // GUI thread, after the login set currentUserName and before the logic threads start. Loads the
+    // groups, devices, alarm links, placed channels, starts the data.xml saver, loads the tour
+    // schemes, the user list and the record plans and opens the log database with the user's tables,
+    // in that order; a failing step does not stop the load. The stores load once per run: a later
+    // call (the login after the first-run wizard, a switch of user) opens the new user's log tables
+    // and returns the first load's report. A damaged data.xml is reported (and logged).
+    StartupLoadReport LoadAll();
+    // data.xml was found damaged by the load: it is kept, and this session's device changes are not
+    // written over it.
+    bool IsDeviceFileDamaged() const { return m_loadReport.deviceFileDamaged; }
+
+    // Each forwards to its store with the file in the data folder and returns the store's result
+    // (0 done; -101 without a data folder; -102 the file cannot be read or written).
+    // LoadAlarmLinks and HasAlarmLink take the alarm-link lock: never call them holding it.
+    // SaveAlarmLinks reads the store without the lock (its changes are made on the GUI thread, which
+    // saves).
+    int LoadAlarmLinks();
+    int SaveAlarmLinks();
+    bool HasAlarmLink(int devId, int channel, int channelType);
+    int LoadUserList();
+    int SaveUserList();
+    // backup.xml, then backupPeriod.xml: the first error, or 0.
+    int LoadRecordPlans();
+    // Writes data.xml at once.
+    int SaveDeviceFile();
+    // Drops the log tables of the user list's user with that id (when there is one), then removes the
+    // user from the list: the list's result (-1 for an unknown id).
+    int DeleteUser(int userId);
+    // Whether the current user is the administrator ("admin" in any letter case).
+    bool IsAdmin() const;
+
+    // The alarm-link lock: held by whoever changes the alarm-link store or clones from it (the alarm
+    // handler on its thread, the alarm configuration page).
+    void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
+    void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
+
+    // The stores themselves, for the pages that edit them (each store's header says its threads).
+    AlarmLinkStore& GetAlarmLinkStore() { return m_alarmLinks; }
+    XMLMonitorScheme& GetMonitorScheme() { return m_monitorScheme; }
+    CXmlBackUpManager& GetBackupStore() { return m_backup; }
+    CXmlBackupPeriodTimeManager& GetBackupPeriodStore() { return m_backupPeriod; }
+    CXmlUserList& GetUserList() { return m_userList; }
+    // The alarm and operation logs (any thread).
+    CLogStore& GetLogStore() { return m_logStore; }
 
     // The device-table lock, for callers that read or change shared records consistently.
     void Lock() { m_deviceMutex.lock(); }
@@ -85,8 +139,8 @@ public:
     void DeleteDevice(int id);
     // Writes the in-memory record back to data.xml.
     void SaveDevice(int id);
-    // Builds the device table from data.xml of the data folder.
-    void LoadDevices();
+    // Builds the device table from data.xml of the data folder: the store's load result.
+    int LoadDevices();
     bool IsScreenChannel(int id, int channel);
     // "name:channel name" (the address stands for an empty name); empty for an unknown device.
     QString GetChannelDisplayName(int id, int channelIndex);
@@ -113,7 +167,8 @@ public:
     // Appends the devices of the group and, depth first, of its descendants: 0, or -1 for no group.
     int GetOrgDeviceTree(int orgId, std::vector<ORG_DEVICE_ITEM>* out);
     void DeleteOrgDevices(int orgId);
-    void LoadOrgs();
+    // Builds the organisation table from data.xml (read again): the store's load result.
+    int LoadOrgs();
 
     // ---- Channels placed in groups (video-channel lock) ------------------------------------------
     // -1 when the group does not exist or the entry is already there; 0 otherwise.
@@ -216,7 +271,10 @@ private:
     CDataManager(const CDataManager&) = delete;
     CDataManager& operator=(const CDataManager&) = delete;
 
-    QString DataXmlPath() const;
+    // The store file's path in the data folder; empty without a data folder.
+    QString StorePath(const char* fileName) const;
+    QString DataXmlPath() const { return StorePath("/data.xml"); }
+    int RunLoadStep(LoadStep step) override;
     // m_deviceMutex held for all below.
     DEVICE_INFO* FindDeviceLocked(int id) const;
     template <typename Pred> DEVICE_INFO* FirstDeviceWhere(Pred pred) const;
@@ -230,6 +288,17 @@ private:
     static CDataManager* s_instance;
 
     XMLDeviceInfo m_store;
+
+    // The stores of the data folder (Load on the GUI thread; see each accessor for their users).
+    std::mutex m_alarmLinkMutex; // guards m_alarmLinks against the alarm handler's clones
+    AlarmLinkStore m_alarmLinks;
+    XMLMonitorScheme m_monitorScheme;
+    CXmlBackUpManager m_backup;
+    CXmlBackupPeriodTimeManager m_backupPeriod;
+    CXmlUserList m_userList;
+    CLogStore m_logStore;
+    bool m_loaded = false; // GUI thread
+    StartupLoadReport m_loadReport;
 
     std::recursive_mutex m_deviceMutex;
     std::map<int, DEVICE_INFO*> m_devices; // each holds one reference

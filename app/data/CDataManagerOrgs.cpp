@@ -218,10 +218,11 @@ void CDataManager::DeleteOrgDevices(int orgId)
         RemoveDeviceRuntimeState(id);
 }
 
-void CDataManager::LoadOrgs()
+int CDataManager::LoadOrgs()
 {
-    if (m_store.Load(DataXmlPath()) != XMLDeviceInfo::kOk)
-        return;
+    const int loaded = m_store.Load(DataXmlPath());
+    if (loaded != XMLDeviceInfo::kOk)
+        return loaded;
     // The first Org directly in OrgInfo is the root group; groups whose parent was missing when
     // they were added lie beside it and are loaded as further top groups.
     std::vector<ORG_INFO> tops;
@@ -241,6 +242,7 @@ void CDataManager::LoadOrgs()
         LoadOrgChildren(&top, &seen, 0);
         m_orgs[top.nOrgID] = top;
     }
+    return loaded;
 }
 
 // Depth first: each child gets its own children before it is stored. An id seen before (a damaged

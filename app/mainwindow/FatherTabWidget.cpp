@@ -4,8 +4,10 @@
 #include <QVBoxLayout>
 
 #include "CAppContext.h"
+#include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CMyThread.h"
+#include "CRecordIndex.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -20,6 +22,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadImages();
     ctx->GetLogicMdl();
+    CRecordIndex::GetInstance(); // opens StoryageInfo.db
 
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("labTitle"));
@@ -53,6 +56,9 @@ FatherTabWidget::~FatherTabWidget()
     m_stopPump = true;
     m_pump->wait();
     CAppContext::GetInstance()->DeleteLogicMdl();
+    CRecordIndex::DestroyInstance();
+    // Last: stops the data.xml saver (writing pending changes) and the log purger.
+    CDataManager::DestroyInstance();
 }
 
 void FatherTabWidget::RestoreStartPage()

@@ -1,7 +1,8 @@
 #pragma once
 // STAND-IN until the main window frame lands: a plain main window that starts what the start-up
-// relies on (the SDK registry's load, the skin pictures, the router, the message pump thread) and
-// shows which start page Basic/Init chose. The real frame replaces these files.
+// relies on (the SDK registry's load, the skin pictures, the router, the recording index, the message
+// pump thread) and shows which start page Basic/Init chose; its destructor stops them and destroys
+// the data manager last. The real frame replaces these files.
 #include <QWidget>
 #include <atomic>
 
@@ -14,7 +15,8 @@ class FatherTabWidget : public QWidget {
     Q_OBJECT
 public:
     explicit FatherTabWidget(QWidget* parent = nullptr);
-    // Stops the pump thread (flag, then wait) and deletes the router.
+    // Stops the pump thread (flag, then wait), deletes the router, the recording index and the data
+    // manager.
     ~FatherTabWidget() override;
 
     // Opens the start page of Basic/Init: 0 home, 1 live view, 2 the pages of the last exit.

@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "CAppContext.h"
+#include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "SafeFile.h"
@@ -65,6 +67,12 @@ bool CInitialization::Finish()
         return false;
     }
     ctx->LoadConfig();
+    // The first device list: the root group alone. An existing data.xml is left as it is.
+    if (!QFileInfo::exists(data + QStringLiteral("/data.xml")))
+        XMLDeviceInfo::CreateDefaultXml(data);
+    CDataManager* manager = CDataManager::GetInstance();
+    manager->currentUserName = QStringLiteral("admin");
+    manager->LoadAll();
     if (m_autoLogin->isChecked()) {
         ctx->bShowLoginAfterWizard = false;
         ctx->strUserName = QStringLiteral("admin");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "CAppContext.h"
+#include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
 #include "SafeFile.h"
@@ -86,6 +87,9 @@ bool CLogin::TryLogin(const QString& user, const QString& password)
     ctx->mapChannelRight.clear();
     ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
     ctx->bAutoLogin = m_autoLogin->isChecked();
+    CDataManager* data = CDataManager::GetInstance();
+    data->currentUserName = user;
+    data->LoadAll();
 
     QByteArray cipher;
     if (!EncryptToHex(password.toUtf8(), user.toUtf8(), &cipher))

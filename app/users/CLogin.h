@@ -1,8 +1,8 @@
 #pragma once
 // STAND-IN until the users subsystem lands: the login dialog, reduced to what start-up relies on.
-// Without a user store it accepts only the user "admin" (any password). A successful login sets the
-// user and rights in the context and writes Login/User, Login/PW (enciphered), Login/RemeberPW and
-// Login/AutoLogin to Config.ini.
+// It accepts only the user "admin" (any password). A successful login sets the user and rights in
+// the context, sets the data manager's current user and runs its start-up load, and writes
+// Login/User, Login/PW (enciphered), Login/RemeberPW and Login/AutoLogin to Config.ini.
 #include <QDialog>
 
 class QCheckBox;

@@ -1,0 +1,255 @@
+// The start-up load after the login: its nine steps in their fixed order whatever fails, what the
+// data manager's load really brings in from a data folder (a missing alarmlink.xml stops nothing, a
+// damaged data.xml is reported and kept), a second login, and the store facade (IsAdmin, DeleteUser,
+// the forwarding operations).
+#include <QtTest>
+#include <set>
+#include <vector>
+
+#include "CDataManager.h"
+#include "DataTestUtil.h"
+#include "ScratchTree.h"
+#include "SqlTestUtil.h"
+
+namespace {
+
+class FakeSteps : public IStartupLoadSteps {
+public:
+    std::vector<LoadStep> ran;
+    std::set<LoadStep> failing;
+    int RunLoadStep(LoadStep step) override
+    {
+        ran.push_back(step);
+        return failing.count(step) ? kStoreFileError : kStoreOk;
+    }
+};
+
+const std::vector<LoadStep> kExpectedOrder = {
+    LoadStep::Orgs,          LoadStep::Devices,     LoadStep::AlarmLinks,
+    LoadStep::VideoChannels, LoadStep::StartSaver,  LoadStep::MonitorScheme,
+    LoadStep::UserList,      LoadStep::RecordPlans, LoadStep::LogTables,
+};
+
+USERLIST_ITEM User(const char* name)
+{
+    USERLIST_ITEM item;
+    std::strncpy(item.name, name, sizeof item.name - 1);
+    return item;
+}
+
+} // namespace
+
+class TstStartupLoad : public QObject {
+    Q_OBJECT
+    ScratchTree* tree = nullptr;
+    QString data;
+
+    QString DataFile(const char* name) const { return data + QLatin1Char('/') + QLatin1String(name); }
+    QString LogFile() const { return DataFile("ProcessInfo.db"); }
+    QStringList LogTables() const
+    {
+        return SqlColumn(LogFile(),
+                         QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
+                                        "LIKE 'sqlite%' ORDER BY name"));
+    }
+
+    // The stores' files as their own classes write them; no alarmlink.xml.
+    void WriteStoreFiles()
+    {
+        tree->Write(QStringLiteral("Organization/data.xml"), kSampleDataXml);
+        XMLMonitorScheme scheme;
+        scheme.Load(DataFile("MonitorScheme.xml").toUtf8().constData());
+        QVERIFY(scheme.AddPlan("tour"));
+        QCOMPARE(scheme.Save(), 0);
+        CXmlUserList list;
+        USERLIST_ITEM admin = User("admin"), bob = User("bob");
+        QCOMPARE(list.AddUser(&admin), 1);
+        QCOMPARE(list.AddUser(&bob), 2);
+        QCOMPARE(list.Save(DataFile("userlist.xml").toUtf8().constData()), 0);
+        CXmlBackUpManager backup;
+        backup.Load(DataFile("backup.xml").toUtf8().constData());
+        QVERIFY(backup.AddChannel(10, 1, "cam", 2));
+        QCOMPARE(backup.Save(), 0);
+        CXmlBackupPeriodTimeManager periods;
+        periods.Load(DataFile("backupPeriod.xml").toUtf8().constData());
+        QCOMPARE(periods.Save(), 0);
+    }
+
+private slots:
+    void init()
+    {
+        tree = new ScratchTree;
+        tree->MakeDir(QStringLiteral("Organization"));
+        data = QDir(tree->Path(QStringLiteral("Organization"))).absolutePath();
+    }
+    void cleanup()
+    {
+        CDataManager::DestroyInstance();
+        delete tree;
+    }
+
+    void stepsRunInOrderWhateverFails()
+    {
+        FakeSteps steps;
+        StartupLoadReport report = RunStartupLoad(steps);
+        QCOMPARE(steps.ran, kExpectedOrder);
+        for (LoadStep step : kExpectedOrder)
+            QCOMPARE(report.Result(step), 0);
+
+        FakeSteps failing;
+        failing.failing = {LoadStep::Orgs, LoadStep::AlarmLinks, LoadStep::UserList, LoadStep::LogTables};
+        report = RunStartupLoad(failing);
+        QCOMPARE(failing.ran, kExpectedOrder);
+        QCOMPARE(report.Result(LoadStep::Orgs), kStoreFileError);
+        QCOMPARE(report.Result(LoadStep::Devices), 0);
+        QCOMPARE(report.Result(LoadStep::LogTables), kStoreFileError);
+        QVERIFY(!report.deviceFileDamaged);
+    }
+
+    void loadAllBringsInEveryStore()
+    {
+        WriteStoreFiles();
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("bob");
+        const StartupLoadReport report = mgr->LoadAll();
+
+        QCOMPARE(report.Result(LoadStep::AlarmLinks), kStoreFileError); // no alarmlink.xml: the rest loads
+        for (LoadStep step : kExpectedOrder)
+            if (step != LoadStep::AlarmLinks)
+                QVERIFY2(report.Result(step) == 0, LoadStepName(step));
+        QVERIFY(!report.deviceFileDamaged);
+        QVERIFY(!mgr->IsDeviceFileDamaged());
+
+        QCOMPARE(mgr->GetOrg(7, nullptr), 0);
+        DeviceRef device(mgr->GetDevice(14));
+        QVERIFY(device);
+        int org = 0;
+        std::vector<VIDEO_CHANNEL> placed;
+        QCOMPARE(mgr->GetFirstVideoGroup(&org, &placed), 0); // channels need groups and devices first
+        QVERIFY(!placed.empty());
+        QVERIFY(mgr->GetDeviceStore().IsSaverRunning());
+        QVERIFY(mgr->GetMonitorScheme().FindPlanByName("tour"));
+        QCOMPARE(mgr->GetUserList().Count(), size_t(2));
+        QVERIFY(mgr->GetBackupStore().ChannelExists(10, 1));
+        QCOMPARE(mgr->GetBackupPeriodStore().GetPath(), DataFile("backupPeriod.xml"));
+        QCOMPARE(LogTables(), QStringList({"alarmbob", "operaterbob"}));
+        QVERIFY(mgr->GetLogStore().IsPurgerRunning());
+
+        // A later login (a switch of user) adds that user's tables and loads nothing twice.
+        mgr->currentUserName = QStringLiteral("carol");
+        const StartupLoadReport again = mgr->LoadAll();
+        QCOMPARE(again.Result(LoadStep::LogTables), 0);
+        QCOMPARE(LogTables(), QStringList({"alarmbob", "alarmcarol", "operaterbob", "operatercarol"}));
+        QCOMPARE(mgr->GetUserList().Count(), size_t(2));
+        QCOMPARE(mgr->GetFirstVideoGroup(&org, &placed), 0);
+        std::vector<VIDEO_CHANNEL> placedAgain;
+        mgr->GetFirstVideoGroup(&org, &placedAgain);
+        QCOMPARE(placedAgain.size(), placed.size());
+        QVERIFY(mgr->GetLogStore().AddAlarmLog(EventEntry()));
+        QCOMPARE(SqlCount(LogFile(), QStringLiteral("alarmcarol")), 1);
+
+        // Destroying the manager stops its threads.
+        CDataManager::DestroyInstance();
+    }
+
+    void damagedDeviceFileIsReportedAndKept()
+    {
+        WriteStoreFiles();
+        const QByteArray damaged = QByteArray(kSampleDataXml).left(300);
+        tree->Write(QStringLiteral("Organization/data.xml"), damaged);
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        const StartupLoadReport report = mgr->LoadAll();
+        QVERIFY(report.deviceFileDamaged);
+        QVERIFY(mgr->IsDeviceFileDamaged());
+        QCOMPARE(report.Result(LoadStep::Orgs), kStoreFileError);
+        QCOMPARE(mgr->GetUserList().Count(), size_t(2)); // the other stores load all the same
+        QVERIFY(mgr->SaveDeviceFile() < 0);
+        CDataManager::DestroyInstance(); // the saver's last write is refused too
+        QCOMPARE(ReadFile(DataFile("data.xml")), damaged);
+    }
+
+    void withoutDataFolderNothingIsTouched()
+    {
+        QDir(data).removeRecursively();
+        CDataManager* mgr = CDataManager::GetInstance();
+        QVERIFY(mgr->strDataPath.isEmpty());
+        mgr->currentUserName = QStringLiteral("admin");
+        const StartupLoadReport report = mgr->LoadAll();
+        for (LoadStep step : {LoadStep::Orgs, LoadStep::Devices, LoadStep::AlarmLinks,
+                              LoadStep::MonitorScheme, LoadStep::UserList, LoadStep::RecordPlans})
+            QVERIFY2(report.Result(step) == kStoreNoPath, LoadStepName(step));
+        QCOMPARE(report.Result(LoadStep::LogTables), kStoreFileError);
+        QCOMPARE(mgr->SaveAlarmLinks(), kStoreNoPath);
+        QCOMPARE(mgr->SaveUserList(), kStoreNoPath);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/alarmlink.xml")));
+        QVERIFY(!QDir(data).exists());
+    }
+
+    void forwardingOperations()
+    {
+        WriteStoreFiles();
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+        QVERIFY(!mgr->HasAlarmLink(9, 0, 2));
+        mgr->LockAlarmLinks();
+        mgr->GetAlarmLinkStore().AddEntry(9, 0, 2)->AddItem(kDisconnect);
+        mgr->UnlockAlarmLinks();
+        QVERIFY(mgr->HasAlarmLink(9, 0, 2));
+        QCOMPARE(mgr->SaveAlarmLinks(), 0);
+        AlarmLinkStore reread;
+        QCOMPARE(reread.Load(DataFile("alarmlink.xml").toUtf8().constData()), 0);
+        QVERIFY(reread.HasEntry(9, 0, 2));
+        QCOMPARE(mgr->LoadAlarmLinks(), 0);
+        QVERIFY(mgr->HasAlarmLink(9, 0, 2));
+
+        USERLIST_ITEM carol = User("carol");
+        QCOMPARE(mgr->GetUserList().AddUser(&carol), 3);
+        QCOMPARE(mgr->SaveUserList(), 0);
+        QCOMPARE(mgr->LoadUserList(), 0);
+        QCOMPARE(mgr->GetUserList().Count(), size_t(3));
+    }
+
+    void isAdmin_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("admin") << "admin" << true;
+        QTest::newRow("upper case") << "ADMIN" << true;
+        QTest::newRow("mixed case") << "AdMiN" << true;
+        QTest::newRow("longer") << "admin2" << false;
+        QTest::newRow("administrator") << "administrator" << false;
+        QTest::newRow("blank before") << " admin" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isAdmin()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, admin);
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = name;
+        QCOMPARE(mgr->IsAdmin(), admin);
+    }
+
+    void deleteUserDropsItsLogTables()
+    {
+        WriteStoreFiles();
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("bob");
+        mgr->LoadAll();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+        QCOMPARE(LogTables(), QStringList({"alarmadmin", "alarmbob", "operateradmin", "operaterbob"}));
+
+        QCOMPARE(mgr->DeleteUser(99), kStoreNotFound); // unknown: nothing dropped
+        QCOMPARE(LogTables().size(), 4);
+        QCOMPARE(mgr->DeleteUser(2), 0); // bob
+        QCOMPARE(LogTables(), QStringList({"alarmadmin", "operateradmin"}));
+        QCOMPARE(mgr->GetUserList().Count(), size_t(1));
+        QVERIFY(mgr->GetLogStore().AddAlarmLog(EventEntry())); // the logged-in user's logs go on
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartupLoad)
+#include "tst_startupload.moc"
