@@ -14,6 +14,8 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   # tests and benchmarks: ffprobe/ffmpeg, sqlite3 shell, a virtual X server, fonts
   ffmpeg sqlite3 xvfb xauth fonts-dejavu-core
+  # time zones with summer time, for the local time texts of the log database tests
+  tzdata
   # sanitizer runtime and libFuzzer for clang builds of the fuzz targets
   clang libclang-rt-14-dev
 )

@@ -5,14 +5,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "CAppContext.h"
 #include "FieldText.h"
 
 namespace {
-
-const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 // Device ids are stored as unsigned 32-bit numbers, as data.xml writes them.
 qint64 DeviceValue(int id)
@@ -111,15 +111,68 @@ bool CLogStore::TableName(const char* prefix, const QString& user, QString* quot
     return true;
 }
 
+// Both conversions run for every row a query or a bulk add touches, so they use the C library's
+// local time directly rather than QDateTime's format parser (ten times slower).
 QString CLogStore::TimeText(int64_t time)
 {
-    return QDateTime::fromSecsSinceEpoch(time).toString(QLatin1String(kTimeFormat));
+    const time_t t = static_cast<time_t>(time);
+    struct tm local;
+    if (!localtime_r(&t, &local))
+        return QString();
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return QString::fromLatin1(text);
 }
 
 int64_t CLogStore::ParseTimeText(const QString& text)
 {
-    const QDateTime t = QDateTime::fromString(text, QLatin1String(kTimeFormat));
-    return t.isValid() ? t.toSecsSinceEpoch() : 0;
+    // Exactly "yyyy-MM-dd hh:mm:ss".
+    static const char kForm[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != qsizetype(sizeof kForm - 1))
+        return 0;
+    int digits[14];
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (kForm[i] == 'd') {
+            if (c < '0' || c > '9')
+                return 0;
+            digits[n++] = c - '0';
+        } else if (c != ushort(kForm[i])) {
+            return 0;
+        }
+    }
+    auto number = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + digits[i];
+        return v;
+    };
+    const int year = number(0, 4), month = number(4, 2), day = number(6, 2), hour = number(8, 2),
+              minute = number(10, 2), second = number(12, 2);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return 0;
+    // mktime reads the time zone file on every call when TZ is unset: the rows of one answer mostly
+    // share their hour, so the start of the last hour is kept (a zone changes its offset only at the
+    // start of an hour).
+    thread_local int64_t cachedHour = -1;
+    thread_local int64_t cachedStart = 0;
+    const int64_t hourKey = ((int64_t(year) * 100 + month) * 100 + day) * 100 + hour;
+    if (hourKey != cachedHour) {
+        struct tm local = {};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_isdst = -1;
+        const time_t t = mktime(&local);
+        if (t == time_t(-1))
+            return 0;
+        cachedHour = hourKey;
+        cachedStart = int64_t(t);
+    }
+    return cachedStart + minute * 60 + second;
 }
 
 QString CLogStore::AlarmInsertSql(const QString& quotedTable)
@@ -400,7 +453,7 @@ void CLogStore::Purge(int64_t now)
         if (!TableName(t.prefix, user, &table))
             continue;
         const QString cut =
-            QDateTime::fromSecsSinceEpoch(now).addDays(-t.keepDays).toString(QLatin1String(kTimeFormat));
+            TimeText(QDateTime::fromSecsSinceEpoch(now).addDays(-t.keepDays).toSecsSinceEpoch());
         QSqlQuery q(db);
         RunBound(q, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(table), {cut});
     }

@@ -139,6 +139,40 @@ private slots:
         QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
     }
 
+    void timeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a time") << "2024-03-10 08:09:10" << true;
+        QTest::newRow("midnight") << "1999-12-31 00:00:00" << true;
+        // Under the test's zone (Europe/Berlin) summer time starts at 2:00 on 2024-03-31.
+        QTest::newRow("before summer time") << "2024-03-31 01:59:59" << true;
+        QTest::newRow("summer time") << "2024-03-31 03:00:00" << true;
+        QTest::newRow("summer time, same hour") << "2024-03-31 03:59:59" << true;
+        QTest::newRow("month 13") << "2024-13-01 00:00:00" << false;
+        QTest::newRow("day 0") << "2024-01-00 00:00:00" << false;
+        QTest::newRow("hour 24") << "2024-01-01 24:00:00" << false;
+        QTest::newRow("T between") << "2024-01-01T00:00:00" << false;
+        QTest::newRow("short month") << "2024-1-01 00:00:00" << false;
+        QTest::newRow("trailing blank") << "2024-01-01 00:00:00 " << false;
+        QTest::newRow("letters") << "2024-01-0a 00:00:00" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void timeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const int64_t t = CLogStore::ParseTimeText(text);
+        QCOMPARE(t != 0, valid);
+        if (valid) {
+            QCOMPARE(CLogStore::TimeText(t), text);
+            QCOMPARE(t,
+                     QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss")).toSecsSinceEpoch());
+        }
+        if (QTest::currentDataTag() == QLatin1String("summer time"))
+            QCOMPARE(t - CLogStore::ParseTimeText(QStringLiteral("2024-03-31 01:59:59")), int64_t(1));
+    }
+
     void hostileUserNamesAndTexts_data()
     {
         QTest::addColumn<QString>("user");
