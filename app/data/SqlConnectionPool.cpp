@@ -115,13 +115,17 @@ QSqlDatabase SqlConnectionPool::ForThisThread(QString* error)
     std::weak_ptr<Shared> weak = m_shared;
     Shared::Entry entry;
     entry.name = name;
-    entry.finishedHook = QObject::connect(thread, &QThread::finished, [weak, thread] {
-        if (const std::shared_ptr<Shared> shared = weak.lock()) {
-            Shared::Entry own;
-            if (shared->Take(thread, &own))
-                CloseOwn(own.name);
-        }
-    });
+    // One shot: the hook goes with the signal, also when the thread closed its connection itself.
+    entry.finishedHook = QObject::connect(
+        thread, &QThread::finished, thread,
+        [weak, thread] {
+            if (const std::shared_ptr<Shared> shared = weak.lock()) {
+                Shared::Entry own;
+                if (shared->Take(thread, &own))
+                    CloseOwn(own.name);
+            }
+        },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->entries[thread] = entry;
     return db;
@@ -132,7 +136,7 @@ void SqlConnectionPool::CloseThisThread()
     Shared::Entry own;
     if (!m_shared->Take(QThread::currentThread(), &own))
         return;
-    QObject::disconnect(own.finishedHook);
+    // The finished hook stays: it finds no entry and goes with the thread's end.
     CloseOwn(own.name);
 }
 

@@ -131,10 +131,10 @@ public:
         m_holdRemovals = hold;
         m_cv.notify_all();
     }
-    bool WaitForRemoveCall()
+    bool WaitForRemoveCalls(int calls)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_removeCalls > 0; });
+        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_removeCalls >= calls; });
     }
     std::atomic<bool> m_unknownSpace{false};
 
@@ -458,7 +458,7 @@ private slots:
         AddRecordings(25);
         drive->HoldRemovals(true);
         QCOMPARE(index->RequestRecycle(false, false), false);
-        QVERIFY(drive->WaitForRemoveCall());
+        QVERIFY(drive->WaitForRemoveCalls(1));
         std::atomic<bool> stopped{false};
         std::thread stopper([&] {
             index->StopRecycler();
@@ -474,15 +474,18 @@ private slots:
         // A later request serves the raised one again; destroying the index stops it the same way.
         drive->HoldRemovals(true);
         QCOMPARE(index->RequestRecycle(false, false), false);
-        QTRY_COMPARE(drive->Removed().size(), 1);
+        QVERIFY(drive->WaitForRemoveCalls(2));
+        std::atomic<bool> released{false};
         std::thread releaser([&] {
             QTest::qSleep(50);
+            released = true;
             drive->HoldRemovals(false);
         });
         delete index;
         index = nullptr;
+        QVERIFY(released); // the destructor waited for the file in hand
         releaser.join();
-        QVERIFY(drive->Removed().size() <= 2);
+        QCOMPARE(drive->Removed(), Names(0, 2));
     }
 
     void postsAnOperationLogNotice()
