@@ -64,20 +64,28 @@ int CopyToCharBuffer(const QString& text, char* buf, int size)
     return n;
 }
 
+QString NearestExistingPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString probe = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(probe)) {
+        const QString up = QFileInfo(probe).absolutePath();
+        if (up == probe)
+            return QString();
+        probe = up;
+    }
+    return probe;
+}
+
 bool GetDiskSpace(uint32_t* value, const char* path, int unit)
 {
     *value = 0;
     if (!path || !*path)
         return false;
-    // A recording folder may not exist yet: ask the volume of its nearest existing folder.
-    QFileInfo info(QString::fromUtf8(path));
-    QString probe = info.absoluteFilePath();
-    while (!QFileInfo::exists(probe)) {
-        const QString up = QFileInfo(probe).absolutePath();
-        if (up == probe)
-            return false;
-        probe = up;
-    }
+    const QString probe = NearestExistingPath(QString::fromUtf8(path));
+    if (probe.isEmpty())
+        return false;
     struct statvfs st;
     if (statvfs(QFile::encodeName(probe).constData(), &st) != 0)
         return false;

@@ -25,6 +25,9 @@ void ParseSizeText(const QString& text, int* first, int* second);
 // copied (without the zero).
 int CopyToCharBuffer(const QString& text, char* buf, int size);
 
+// The absolute path when it exists, else its nearest existing parent folder; empty when none exists
+// (a recording folder may not exist yet, and its volume is its parent's).
+QString NearestExistingPath(const QString& path);
 // Space of the volume holding path (its nearest existing folder): unit 0 total GiB, unit 1 free MiB
 // (all free bytes, also those reserved for root). False when the system call fails.
 bool GetDiskSpace(uint32_t* value, const char* path, int unit);

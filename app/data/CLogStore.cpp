@@ -1,7 +1,6 @@
 #include "CLogStore.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,14 +24,10 @@ bool RunBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
     return RunBoundSql(q, sql, values, "log database");
 }
 
-// The index that keeps the time conditions of the queries and the purge from reading every row. Its
-// name begins with "ix:", which no table name of the store does, so it never takes a table's name.
-QString TimeIndexSql(const char* prefix, const QString& user, const QString& quotedTable)
-{
-    QString index;
-    CLogStore::TableName((QByteArray("ix:") + prefix).constData(), user, &index);
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(receiveTime)").arg(index, quotedTable);
-}
+// The index that keeps the time conditions of the queries and the purge from reading every row: "%1"
+// is the table, "%2" the index. The index's name begins with "ix:", which no table name of the store
+// does, so it never takes a table's name.
+const char kTimeIndexSql[] = "CREATE INDEX IF NOT EXISTS %2 ON %1(receiveTime)";
 
 } // namespace
 
@@ -60,18 +55,8 @@ void CLogStore::SetPurgeTiming(std::shared_ptr<IPacer> pacer, std::function<int6
 
 bool CLogStore::Open(const QString& dataFolder)
 {
-    if (dataFolder.isEmpty() || !QDir(dataFolder).exists()) {
-        qWarning("log database: no data folder; the logs are not kept");
+    if (!m_pool.Open(dataFolder, "ProcessInfo.db", "log database"))
         return false;
-    }
-    m_pool.SetFile(QDir(dataFolder).absoluteFilePath(QStringLiteral("ProcessInfo.db")));
-    QString error;
-    if (!m_pool.ForThisThread(&error).isOpen()) {
-        qWarning("log database: %s: %s", qPrintable(m_pool.File()), qPrintable(error));
-        m_pool.CloseThisThread();
-        m_pool.SetFile(QString());
-        return false;
-    }
     StartPurger();
     return true;
 }
@@ -181,46 +166,55 @@ QString CLogStore::AlarmInsertSql(const QString& quotedTable)
         .arg(quotedTable);
 }
 
+// ---- Statements -------------------------------------------------------------------------------------
+
+bool CLogStore::RunOnTable(const char* prefix, const QString* user, const QString& sql,
+                           const QVariantList& values, const std::function<void(QSqlQuery&)>& readRows,
+                           const char* secondPrefix)
+{
+    const QString name = user ? *user : User();
+    QString table, second;
+    if (!TableName(prefix, name, &table) || (secondPrefix && !TableName(secondPrefix, name, &second)))
+        return false;
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // One substitution pass over the finished statement: a "%" in a name is never read again.
+    if (!RunBound(q, secondPrefix ? sql.arg(table, second) : sql.arg(table), values))
+        return false;
+    if (readRows)
+        readRows(q);
+    return true;
+}
+
 // ---- Tables -----------------------------------------------------------------------------------------
 
 bool CLogStore::CreateUserTables()
 {
     const QString user = User();
-    QString alarm, operation;
-    if (!TableName("alarm", user, &alarm) || !TableName("operater", user, &operation))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    bool ok = RunBound(q,
-                       QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "devID INTEGER NOT NULL, channelNo INTEGER NOT NULL, alarmType "
-                                      "INTEGER NOT NULL, receiveTime datetime)")
-                           .arg(alarm),
-                       {});
-    ok = RunBound(q, TimeIndexSql("alarm", user, alarm), {}) && ok;
-    ok = RunBound(q,
-                  QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                 "receiveTime datetime, description VARCHAR(256) NOT NULL)")
-                      .arg(operation),
-                  {}) &&
-         ok;
-    ok = RunBound(q, TimeIndexSql("operater", user, operation), {}) && ok;
+    // The same columns as ever, so older readers of the file find what they expect.
+    bool ok = RunOnTable("alarm", &user,
+                         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                        "devID INTEGER NOT NULL, channelNo INTEGER NOT NULL, alarmType "
+                                        "INTEGER NOT NULL, receiveTime datetime)"),
+                         {});
+    ok = ok && RunOnTable("alarm", &user, QLatin1String(kTimeIndexSql), {}, {}, "ix:alarm");
+    ok =
+        ok && RunOnTable("operater", &user,
+                         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                        "receiveTime datetime, description VARCHAR(256) NOT NULL)"),
+                         {});
+    ok = ok && RunOnTable("operater", &user, QLatin1String(kTimeIndexSql), {}, {}, "ix:operater");
     return ok;
 }
 
 bool CLogStore::DropUserTables(const QString& user)
 {
-    QString alarm, operation;
-    if (!TableName("alarm", user, &alarm) || !TableName("operater", user, &operation))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    const bool alarmDropped = RunBound(q, QStringLiteral("DROP TABLE IF EXISTS %1").arg(alarm), {});
-    const bool operationDropped = RunBound(q, QStringLiteral("DROP TABLE IF EXISTS %1").arg(operation), {});
+    const QString drop = QStringLiteral("DROP TABLE IF EXISTS %1");
+    const bool alarmDropped = RunOnTable("alarm", &user, drop, {});
+    const bool operationDropped = RunOnTable("operater", &user, drop, {});
     return alarmDropped && operationDropped;
 }
 
@@ -228,43 +222,21 @@ bool CLogStore::DropUserTables(const QString& user)
 
 bool CLogStore::AddAlarmLog(EventEntry entry)
 {
-    QString table;
-    if (!TableName("alarm", User(), &table))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return RunBound(
-        q, AlarmInsertSql(table),
+    return RunOnTable(
+        "alarm", nullptr, AlarmInsertSql(QStringLiteral("%1")),
         {DeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
 }
 
 bool CLogStore::DeleteAlarmLogsOfDevice(int devId)
 {
-    QString table;
-    if (!TableName("alarm", User(), &table))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return RunBound(q, QStringLiteral("DELETE FROM %1 WHERE devID=?").arg(table), {DeviceValue(devId)});
+    return RunOnTable("alarm", nullptr, QStringLiteral("DELETE FROM %1 WHERE devID=?"), {DeviceValue(devId)});
 }
 
 bool CLogStore::DeleteAlarmLog(EventEntry entry)
 {
-    QString table;
-    if (!TableName("alarm", User(), &table))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return RunBound(
-        q,
-        QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?")
-            .arg(table),
+    return RunOnTable(
+        "alarm", nullptr,
+        QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?"),
         {DeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
 }
 
@@ -274,12 +246,6 @@ int CLogStore::QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out)
         return -1;
     if (query.nLimit <= 0)
         return 0; // SQLite reads a negative limit as none: never more rows than the array holds
-    QString table;
-    if (!TableName("alarm", query.strUser.isEmpty() ? User() : query.strUser, &table))
-        return -1;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return -1;
 
     QString where = QStringLiteral("receiveTime>=? AND receiveTime<?");
     QVariantList values{TimeText(query.tBegin), TimeText(query.tEnd)};
@@ -299,23 +265,21 @@ int CLogStore::QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out)
     // The newest rows of the range (a viewer shows the latest alarms), handed out oldest first.
     const QString sql =
         QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime FROM (SELECT id, devID, "
-                       "channelNo, alarmType, receiveTime FROM %1 WHERE %2 ORDER BY "
-                       "receiveTime DESC, id DESC LIMIT ?) ORDER BY receiveTime, id")
-            .arg(table, where);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!RunBound(q, sql, values))
-        return -1;
+                       "channelNo, alarmType, receiveTime FROM %1 WHERE ") +
+        where + QStringLiteral(" ORDER BY receiveTime DESC, id DESC LIMIT ?) ORDER BY receiveTime, id");
     int n = 0;
-    while (n < query.nLimit && q.next()) {
-        EventEntry& e = out[n++];
-        e.lDevID = static_cast<int>(q.value(0).toLongLong());
-        e.nChannel = static_cast<uint8_t>(q.value(1).toLongLong());
-        e.nEventType = static_cast<uint8_t>(q.value(2).toLongLong());
-        e.nTime = ParseTimeText(q.value(3).toString());
-        e.nReserved = 0;
-    }
-    return n;
+    const bool ran = RunOnTable("alarm", query.strUser.isEmpty() ? nullptr : &query.strUser, sql, values,
+                                [&](QSqlQuery& q) {
+                                    while (n < query.nLimit && q.next()) {
+                                        EventEntry& e = out[n++];
+                                        e.lDevID = static_cast<int>(q.value(0).toLongLong());
+                                        e.nChannel = static_cast<uint8_t>(q.value(1).toLongLong());
+                                        e.nEventType = static_cast<uint8_t>(q.value(2).toLongLong());
+                                        e.nTime = ParseTimeText(q.value(3).toString());
+                                        e.nReserved = 0;
+                                    }
+                                });
+    return ran ? n : -1;
 }
 
 // ---- Operation log ----------------------------------------------------------------------------------
@@ -324,29 +288,17 @@ bool CLogStore::AddOperationLog(OPERATE_LOG_INFO info)
 {
     if (!info.pEvent)
         return false;
-    QString table;
-    if (!TableName("operater", User(), &table))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
     const QString description = QString::fromUtf8(
         info.szDescription, static_cast<qsizetype>(strnlen(info.szDescription, sizeof info.szDescription)));
-    QSqlQuery q(db);
-    return RunBound(q, QStringLiteral("INSERT INTO %1(receiveTime, description) VALUES(?,?)").arg(table),
-                    {TimeText(info.pEvent->nTime), SqlText(description)});
+    return RunOnTable("operater", nullptr,
+                      QStringLiteral("INSERT INTO %1(receiveTime, description) VALUES(?,?)"),
+                      {TimeText(info.pEvent->nTime), SqlText(description)});
 }
 
 bool CLogStore::DeleteOperationLogsAt(int64_t time)
 {
-    QString table;
-    if (!TableName("operater", User(), &table))
-        return false;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    return RunBound(q, QStringLiteral("DELETE FROM %1 WHERE receiveTime=?").arg(table), {TimeText(time)});
+    return RunOnTable("operater", nullptr, QStringLiteral("DELETE FROM %1 WHERE receiveTime=?"),
+                      {TimeText(time)});
 }
 
 int CLogStore::QueryOperationLogs(const QString& user, int64_t begin, int64_t end, OPERATE_LOG_INFO* out,
@@ -356,33 +308,25 @@ int CLogStore::QueryOperationLogs(const QString& user, int64_t begin, int64_t en
         return -1;
     if (limit <= 0)
         return 0;
-    QString table;
-    if (!TableName("operater", user.isEmpty() ? User() : user, &table))
-        return -1;
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return -1;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const QString sql =
-        QStringLiteral("SELECT receiveTime, description FROM (SELECT id, receiveTime, description "
-                       "FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER BY receiveTime "
-                       "DESC, id DESC LIMIT ?) ORDER BY receiveTime, id")
-            .arg(table);
-    if (!RunBound(q, sql, {TimeText(begin), TimeText(end), limit}))
-        return -1;
     int n = 0;
-    while (n < limit && q.next()) {
-        OPERATE_LOG_INFO& slot = out[n++];
-        if (slot.pEvent) {
-            slot.pEvent->nTime = ParseTimeText(q.value(0).toString());
-            slot.pEvent->nReserved = 0;
-        }
-        const QByteArray text = q.value(1).toString().toUtf8();
-        CopyUtf8Field(slot.szDescription, sizeof slot.szDescription, text.constData(),
-                      static_cast<size_t>(text.size()));
-    }
-    return n;
+    const bool ran =
+        RunOnTable("operater", user.isEmpty() ? nullptr : &user,
+                   QStringLiteral("SELECT receiveTime, description FROM (SELECT id, receiveTime, "
+                                  "description FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER "
+                                  "BY receiveTime DESC, id DESC LIMIT ?) ORDER BY receiveTime, id"),
+                   {TimeText(begin), TimeText(end), limit}, [&](QSqlQuery& q) {
+                       while (n < limit && q.next()) {
+                           OPERATE_LOG_INFO& slot = out[n++];
+                           if (slot.pEvent) {
+                               slot.pEvent->nTime = ParseTimeText(q.value(0).toString());
+                               slot.pEvent->nReserved = 0;
+                           }
+                           const QByteArray text = q.value(1).toString().toUtf8();
+                           CopyUtf8Field(slot.szDescription, sizeof slot.szDescription, text.constData(),
+                                         static_cast<size_t>(text.size()));
+                       }
+                   });
+    return ran ? n : -1;
 }
 
 // ---- Purger -----------------------------------------------------------------------------------------
@@ -442,19 +386,12 @@ void CLogStore::Purge(int64_t now)
     };
     const Trim trims[] = {{"operater", ctx->nSystemLogSaveTime.load()},
                           {"alarm", ctx->nAlarmLogSaveTime.load()}};
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return;
     for (const Trim& t : trims) {
         // No keep time set (the first run writes none) means keep everything, not "keep nothing".
         if (t.keepDays <= 0)
             continue;
-        QString table;
-        if (!TableName(t.prefix, user, &table))
-            continue;
         const QString cut =
             TimeText(QDateTime::fromSecsSinceEpoch(now).addDays(-t.keepDays).toSecsSinceEpoch());
-        QSqlQuery q(db);
-        RunBound(q, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?").arg(table), {cut});
+        RunOnTable(t.prefix, &user, QStringLiteral("DELETE FROM %1 WHERE receiveTime<=?"), {cut});
     }
 }

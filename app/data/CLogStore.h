@@ -13,6 +13,7 @@
 // m_userMutex guards the user name; m_purgerMutex guards starting and stopping the purger. The
 // purger's last purge time belongs to the purger thread.
 #include <QString>
+#include <QVariant>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@
 #include "LogRecords.h"
 #include "Pacer.h"
 #include "SqlConnectionPool.h"
+
+class QSqlQuery;
 
 class CLogStore {
 public:
@@ -96,6 +99,12 @@ public:
     static QString AlarmInsertSql(const QString& quotedTable);
 
 private:
+    // Runs sql, in which "%1" stands for the quoted table of prefix and the user (null: the current
+    // user), with the values bound, on this thread's connection. False when the name can carry no
+    // table, there is no connection, or the statement fails. readRows reads the answer. With
+    // secondPrefix, "%2" stands for the quoted name of that prefix and the user.
+    bool RunOnTable(const char* prefix, const QString* user, const QString& sql, const QVariantList& values,
+                    const std::function<void(QSqlQuery&)>& readRows = {}, const char* secondPrefix = nullptr);
     static int PurgerMain(void* self);
     void PurgeLoop();
     void Purge(int64_t now);

@@ -1,6 +1,5 @@
 #include "CRecordIndexDb.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -54,18 +53,8 @@ CRecordIndexDb::CRecordIndexDb() : m_pool(QStringLiteral("StoryageInfo")) {}
 
 bool CRecordIndexDb::Open(const QString& dataFolder)
 {
-    if (dataFolder.isEmpty() || !QDir(dataFolder).exists()) {
-        qWarning("recording index: no data folder; recordings are not indexed");
+    if (!m_pool.Open(dataFolder, "StoryageInfo.db", "recording index"))
         return false;
-    }
-    m_pool.SetFile(QDir(dataFolder).absoluteFilePath(QStringLiteral("StoryageInfo.db")));
-    QString error;
-    if (!m_pool.ForThisThread(&error).isOpen()) {
-        qWarning("recording index: %s: %s", qPrintable(m_pool.File()), qPrintable(error));
-        m_pool.CloseThisThread();
-        m_pool.SetFile(QString());
-        return false;
-    }
     bool ok = true;
     for (RecordTableKind kind : {RECORD_TABLE_MANUAL, RECORD_TABLE_TIME, RECORD_TABLE_PICTURE})
         ok = CreateTable(kind) && ok;

@@ -19,16 +19,9 @@ bool LocalRecycleDisk::FreeMiB(const QString& path, uint64_t* freeMiB)
 
 bool LocalRecycleDisk::VolumeId(const QString& path, uint64_t* id)
 {
-    if (path.isEmpty())
+    const QString probe = NearestExistingPath(path);
+    if (probe.isEmpty())
         return false;
-    // A folder that does not exist yet lies on the volume of its nearest existing parent.
-    QString probe = QFileInfo(path).absoluteFilePath();
-    while (!QFileInfo::exists(probe)) {
-        const QString up = QFileInfo(probe).absolutePath();
-        if (up == probe)
-            return false;
-        probe = up;
-    }
     struct stat st;
     if (stat(QFile::encodeName(probe).constData(), &st) != 0)
         return false;

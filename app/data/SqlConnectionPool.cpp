@@ -1,5 +1,6 @@
 #include "SqlConnectionPool.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -55,6 +56,23 @@ SqlConnectionPool::SqlConnectionPool(const QString& baseName) : m_shared(std::ma
 SqlConnectionPool::~SqlConnectionPool()
 {
     CloseAll();
+}
+
+bool SqlConnectionPool::Open(const QString& folder, const char* fileName, const char* owner)
+{
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        qWarning("%s: no data folder; nothing is kept", owner);
+        return false;
+    }
+    SetFile(QDir(folder).absoluteFilePath(QString::fromUtf8(fileName)));
+    QString error;
+    if (!ForThisThread(&error).isOpen()) {
+        qWarning("%s: %s: %s", owner, qPrintable(File()), qPrintable(error));
+        CloseThisThread();
+        SetFile(QString());
+        return false;
+    }
+    return true;
 }
 
 void SqlConnectionPool::SetFile(const QString& path)

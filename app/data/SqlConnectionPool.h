@@ -23,6 +23,10 @@ public:
     SqlConnectionPool(const SqlConnectionPool&) = delete;
     SqlConnectionPool& operator=(const SqlConnectionPool&) = delete;
 
+    // Uses folder/fileName (the folder is not created) and opens the calling thread's connection. False,
+    // logged under the owner's name and with no file kept, when the folder is missing or the file
+    // cannot be opened.
+    bool Open(const QString& folder, const char* fileName, const char* owner);
     // The database file; an empty name opens nothing. Set before the first statement (a change
     // reaches a thread the next time its connection is opened).
     void SetFile(const QString& path);

@@ -180,6 +180,7 @@ private slots:
         QTest::newRow("quote") << QStringLiteral("o'brien");
         QTest::newRow("double quote and drop") << QStringLiteral("x\"; DROP TABLE alarmadmin; --");
         QTest::newRow("semicolon") << QStringLiteral("a;b");
+        QTest::newRow("percent markers") << QStringLiteral("%1%2 %3");
         QTest::newRow("bracket and blank") << QStringLiteral("] [ x");
         QTest::newRow("empty") << QString();
         QTest::newRow("non-latin") << QStringLiteral("用户'名");
@@ -195,15 +196,16 @@ private slots:
 
         store->SetUser(user);
         QVERIFY(store->CreateUserTables());
-        // The table carries the name exactly.
-        QCOMPARE(SqlColumn(file,
-                           QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                                          "(?, ?)")
-                               .replace(QLatin1String("?, ?"),
-                                        QStringLiteral("'%1', '%2'")
-                                            .arg(QString("alarm" + user).replace("'", "''"),
-                                                 QString("operater" + user).replace("'", "''")))),
-                 QStringList({"2"}));
+        // The tables and their time indexes carry the name exactly.
+        auto literal = [](QString text) {
+            return QLatin1Char('\'') + text.replace("'", "''") + QLatin1Char('\'');
+        };
+        for (const QString& table : {QStringLiteral("alarm") + user, QStringLiteral("operater") + user})
+            QCOMPARE(SqlColumn(file, QStringLiteral(
+                                         "SELECT type || ' ' || name FROM sqlite_master WHERE tbl_name=%1 "
+                                         "ORDER BY type DESC")
+                                         .arg(literal(table))),
+                     QStringList({"table " + table, "index ix:" + table}));
 
         const QByteArray hostile[] = {"it's",   "'); DROP TABLE alarmadmin; --",
                                       "a\"b;c", "x'); DELETE FROM operateradmin; --",
