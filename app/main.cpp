@@ -15,22 +15,12 @@
 #include "ConfigValue.h"
 #include "CrashReport.h"
 #include "FatherTabWidget.h"
-#include "Inner_Msg_t.h"
 #include "InstallDefaults.h"
 #include "ProgramDir.h"
 #include "StartupSteps.h"
 #include "StoreNotices.h"
 
 namespace {
-
-// Record types that travel through queued signals, under their names and reference forms.
-void RegisterRecordTypes()
-{
-    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
-    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t&");
-    // VG_Record_Result_Info, LOGININFO, VG_NET_CONFIGURE and VG_CONFIG_NET_COMMON join here, in
-    // this order, when the logic layer and the plug-in interface define them.
-}
 
 QString ReadStyleSheet(const CAppContext* ctx)
 {

@@ -1,5 +1,10 @@
 #include "StartupSteps.h"
 
+#include <QMetaType>
+
+#include "Inner_Msg_t.h"
+#include "QuenSDK.h"
+
 QString ProgramNameFromPath(const QString& path)
 {
     QString normalised = path;
@@ -34,4 +39,20 @@ StartStep StepAfterWizard(int result, bool showLoginAfterWizard)
 StartStep StepAfterLogin(int result)
 {
     return result == 1 ? StartStep::MainWindow : StartStep::Exit;
+}
+
+namespace {
+template <typename T> void RegisterWithReference(const char* name)
+{
+    qRegisterMetaType<T>(name);
+    qRegisterMetaType<T>(QByteArray(name).append('&').constData());
+}
+} // namespace
+
+void RegisterRecordTypes()
+{
+    RegisterWithReference<Inner_Msg_t>("Inner_Msg_t");
+    RegisterWithReference<LOGININFO>("LOGININFO");
+    RegisterWithReference<VG_NET_CONFIGURE>("VG_NET_CONFIGURE");
+    RegisterWithReference<VG_CONFIG_NET_COMMON>("VG_CONFIG_NET_COMMON");
 }

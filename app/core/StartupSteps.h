@@ -1,6 +1,6 @@
 #pragma once
 // The decisions of the program's start-up, as plain functions so that they can be tested without
-// running the dialogs.
+// running the dialogs. Stateless; main calls them on the GUI thread.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,3 +26,9 @@ StartStep FirstStartStep(const QString& loginFirst);
 StartStep StepAfterWizard(int result, bool showLoginAfterWizard);
 // A successful login (result 1) leads to the main window; anything else ends the program.
 StartStep StepAfterLogin(int result);
+
+// Registers the records that travel by value or by reference through queued signals, each under its
+// type name and its name followed by "&": Inner_Msg_t, LOGININFO, VG_NET_CONFIGURE and
+// VG_CONFIG_NET_COMMON (VG_Record_Result_Info joins after Inner_Msg_t when the logic layer defines
+// it). Before any queued connection carries them.
+void RegisterRecordTypes();

@@ -2,6 +2,8 @@
 // through wizard, login and main window.
 #include <QtTest>
 
+#include "Inner_Msg_t.h"
+#include "QuenSDK.h"
 #include "StartupSteps.h"
 
 Q_DECLARE_METATYPE(StartStep)
@@ -70,6 +72,26 @@ private slots:
             }
         }
         QCOMPARE(walked, path);
+    }
+
+    // Queued connections find the records by name, in their value and reference forms.
+    void recordTypesRegistered()
+    {
+        RegisterRecordTypes();
+        const struct {
+            const char* name;
+            qsizetype size;
+        } records[] = {{"Inner_Msg_t", qsizetype(sizeof(Inner_Msg_t))},
+                       {"LOGININFO", qsizetype(sizeof(LOGININFO))},
+                       {"VG_NET_CONFIGURE", qsizetype(sizeof(VG_NET_CONFIGURE))},
+                       {"VG_CONFIG_NET_COMMON", qsizetype(sizeof(VG_CONFIG_NET_COMMON))}};
+        for (const auto& r : records) {
+            for (const QByteArray& name : {QByteArray(r.name), QByteArray(r.name) + '&'}) {
+                const QMetaType type = QMetaType::fromName(name);
+                QVERIFY2(type.isValid(), name.constData());
+                QCOMPARE(type.sizeOf(), r.size);
+            }
+        }
     }
 };
 
