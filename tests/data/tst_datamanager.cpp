@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "CDataManager.h"
+#include "CPlayWndInfo.h"
 #include "DataTestUtil.h"
 #include "ScratchTree.h"
 
@@ -181,6 +182,29 @@ private slots:
         QVERIFY(!mgr->IsScreenChannel(99, 0));
         QCOMPARE(mgr->GetChannelDisplayName(10, 0), QStringLiteral("10.0.0.1:Channel1"));
         QCOMPARE(mgr->GetChannelDisplayName(99, 0), QString());
+    }
+
+    // A window names its device by the device's name, or its address when it has none.
+    void windowNamesItsDevice()
+    {
+        DEVICE_INFO named = MakeDevice("10.0.0.9", 80);
+        std::strcpy(named.szDevName, "Gate \xc3\xa9");
+        const int id = mgr->AddDevice(named);
+        QVERIFY(id > 0);
+        CPlayWndInfo window(0);
+        QString name = QStringLiteral("unchanged");
+        window.lDevID = 99;
+        QVERIFY(!window.GetDeviceName(&name));
+        QCOMPARE(name, QStringLiteral("unchanged"));
+        window.lDevID = 10;
+        QVERIFY(window.GetDeviceName(&name));
+        QCOMPARE(name, QStringLiteral("10.0.0.1"));
+        window.lDevID = id;
+        QVERIFY(window.GetDeviceName(&name));
+        QCOMPARE(name, QString::fromUtf8("Gate \xc3\xa9"));
+        // The reference taken for the lookup is given back.
+        DeviceRef device(mgr->GetDevice(id));
+        QCOMPARE(device->nRefCount.load(), 2);
     }
 
     // Walks keep their own place: interleaved walks and a delete under the cursor skip nothing.
