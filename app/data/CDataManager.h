@@ -36,6 +36,7 @@
 #include "StartupLoad.h"
 #include "WalkCursor.h"
 #include "XMLDeviceInfo.h"
+#include "XMLDrivesInfo.h"
 #include "XMLMonitorScheme.h"
 
 class CDataManager : private IStartupLoadSteps {
@@ -92,6 +93,8 @@ public:
     XMLMonitorScheme& GetMonitorScheme() { return m_monitorScheme; }
     CXmlBackUpManager& GetBackupStore() { return m_backup; }
     CXmlBackupPeriodTimeManager& GetBackupPeriodStore() { return m_backupPeriod; }
+    // The drive paths kept beside the record plans; the pages that use them load and save it.
+    XMLDrivesInfo& GetDrivesStore() { return m_drives; }
     CXmlUserList& GetUserList() { return m_userList; }
     // The alarm and operation logs (any thread).
     CLogStore& GetLogStore() { return m_logStore; }
@@ -295,6 +298,7 @@ private:
     XMLMonitorScheme m_monitorScheme;
     CXmlBackUpManager m_backup;
     CXmlBackupPeriodTimeManager m_backupPeriod;
+    XMLDrivesInfo m_drives;
     CXmlUserList m_userList;
     CLogStore m_logStore;
     bool m_loaded = false; // GUI thread
