@@ -125,7 +125,9 @@ int CRecordIndex::RecyclerMain(void* self)
 
 void CRecordIndex::RecycleLoop()
 {
-    std::set<QString> unremovable; // files that could not be removed during this run
+    // Paths this run is done with: files that could not be removed, and rows already handled, so a
+    // row whose delete does not take (a damaged index) is not selected again pass after pass.
+    std::set<QString> passedOver;
     for (;;) {
         bool serve[2];
         QString folder[2];
@@ -144,7 +146,7 @@ void CRecordIndex::RecycleLoop()
         for (int d : {kRecordDrive, kPictureDrive}) {
             if (!serve[d] || m_stop)
                 continue;
-            if (!FreeSomeSpace(folder[d], &unremovable)) {
+            if (!FreeSomeSpace(folder[d], &passedOver)) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_request[d] = false;
             }
@@ -153,7 +155,7 @@ void CRecordIndex::RecycleLoop()
     m_db.CloseThreadConnection();
 }
 
-bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* unremovable)
+bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* passedOver)
 {
     const uint64_t minimum = MinimumFreeMiB(CAppContext::GetInstance()->nMiniLimitSpace.load());
     uint64_t freeMiB = 0;
@@ -173,7 +175,7 @@ bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* unrem
     m_db.SelectByDrive(GetDriveName(folder), &rows, kFilesPerPass, RECORD_TABLE_MANUAL,
                        [&](const VG_Record_File_Info& e) {
                            const QString path = CRecordIndexDb::EntryPath(e);
-                           if (unremovable->count(path))
+                           if (passedOver->count(path))
                                return false;
                            if (!QFileInfo::exists(path))
                                return true;
@@ -185,10 +187,9 @@ bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* unrem
         if (m_stop)
             return true; // the request stays raised
         const QString path = CRecordIndexDb::EntryPath(e);
-        if (QFileInfo::exists(path) && !m_disk->Remove(path)) {
-            unremovable->insert(path);
+        passedOver->insert(path);
+        if (QFileInfo::exists(path) && !m_disk->Remove(path))
             continue; // the row stays, with its file
-        }
         m_db.DeleteByFilePath(path, RECORD_TABLE_MANUAL);
         progress = true;
         // Recordings are the user's: delete no more than the room asked for.

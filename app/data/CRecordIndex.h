@@ -79,7 +79,8 @@ private:
     static int RecyclerMain(void* self);
     void RecycleLoop();
     // One pass for one drive: false when its request is done (room enough, or nothing to free).
-    bool FreeSomeSpace(const QString& folder, std::set<QString>* unremovable);
+    // Rows whose paths are in passedOver are not selected; every row handled joins them.
+    bool FreeSomeSpace(const QString& folder, std::set<QString>* passedOver);
 
     static CRecordIndex* s_instance;
 

@@ -443,6 +443,24 @@ private slots:
         QCOMPARE(IndexedFiles(), Names(0, 3));
     }
 
+    // A row the recycler cannot delete by the path it reads back (a damaged index holding a path
+    // longer than an entry carries) is passed over once, not selected again pass after pass.
+    void rowsThatCannotBeDeletedAreNotSelectedForEver()
+    {
+        MakeIndex(10, 1); // short for ever
+        const QString longPath = records + QLatin1Char('/') + QString(300, QLatin1Char('x')) + ".mp4";
+        QCOMPARE(SqlColumn(db, QStringLiteral("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,"
+                                              "endTime,recordType,filesize,fileDriver,filePath) "
+                                              "VALUES(7,'',1,0,0,4,1,'','%1')")
+                                   .arg(longPath)),
+                 QStringList());
+        AddRecordings(2);
+        QCOMPARE(index->RequestRecycle(false, false), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!index->IsRecycling(), 5000);
+        QCOMPARE(drive->Removed(), Names(0, 2));
+        QCOMPARE(SqlCount(db, QStringLiteral("ManualRecord")), 1);
+    }
+
     void unknownFreeSpaceDeletesNothing()
     {
         MakeIndex(10, 1);
