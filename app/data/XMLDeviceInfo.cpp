@@ -113,6 +113,25 @@ bool IsInside(const XMLElement* inner, const XMLElement* outer)
     return false;
 }
 
+// The first child named tag of a top-level element (null without the element).
+XMLElement* FirstChild(XMLElement* parent, const char* tag)
+{
+    return parent ? parent->FirstChildElement(tag) : nullptr;
+}
+
+// One step of a walk over the sibling elements named tag: reads the element under the cursor into
+// out (a reader's missing attribute still yields the partly filled record) and moves the cursor on.
+// -1 when the cursor is at the end.
+template <typename Record>
+int StepWalk(XMLElement** cursor, const char* tag, int (*read)(const XMLElement*, Record*), Record* out)
+{
+    if (!*cursor)
+        return XMLDeviceInfo::kNotFound;
+    read(*cursor, out);
+    *cursor = (*cursor)->NextSiblingElement(tag);
+    return XMLDeviceInfo::kOk;
+}
+
 } // namespace
 
 XMLDeviceInfo::XMLDeviceInfo()
@@ -595,23 +614,14 @@ bool XMLDeviceInfo::HasOrg(int id)
 int XMLDeviceInfo::GetFirstOrg(ORG_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const XMLElement* info = TopLevel(kOrgInfo);
-    m_orgCursor = info ? const_cast<XMLElement*>(info->FirstChildElement(kOrg)) : nullptr;
-    if (!m_orgCursor)
-        return kNotFound;
-    ReadOrg(m_orgCursor, out);
-    m_orgCursor = m_orgCursor->NextSiblingElement(kOrg);
-    return kOk;
+    m_orgCursor = FirstChild(TopLevel(kOrgInfo), kOrg);
+    return StepWalk(&m_orgCursor, kOrg, &ReadOrg, out);
 }
 
 int XMLDeviceInfo::GetNextOrg(ORG_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_orgCursor)
-        return kNotFound;
-    ReadOrg(m_orgCursor, out);
-    m_orgCursor = m_orgCursor->NextSiblingElement(kOrg);
-    return kOk;
+    return StepWalk(&m_orgCursor, kOrg, &ReadOrg, out);
 }
 
 // ---- Devices --------------------------------------------------------------------------------------
@@ -679,23 +689,14 @@ int XMLDeviceInfo::DeleteOrgDevicesLocked(int orgId)
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const XMLElement* info = TopLevel(kDeviceInfo);
-    m_deviceCursor = info ? const_cast<XMLElement*>(info->FirstChildElement(kDevice)) : nullptr;
-    if (!m_deviceCursor)
-        return kNotFound;
-    ReadDevice(m_deviceCursor, out);
-    m_deviceCursor = m_deviceCursor->NextSiblingElement(kDevice);
-    return kOk;
+    m_deviceCursor = FirstChild(TopLevel(kDeviceInfo), kDevice);
+    return StepWalk(&m_deviceCursor, kDevice, &ReadDevice, out);
 }
 
 int XMLDeviceInfo::GetNextDevice(DEVICE_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_deviceCursor)
-        return kNotFound;
-    ReadDevice(m_deviceCursor, out);
-    m_deviceCursor = m_deviceCursor->NextSiblingElement(kDevice);
-    return kOk;
+    return StepWalk(&m_deviceCursor, kDevice, &ReadDevice, out);
 }
 
 namespace {
@@ -777,23 +778,14 @@ bool XMLDeviceInfo::HasVideo(int devId, int orgId, int channel)
 int XMLDeviceInfo::GetFirstVideo(VIDEO_CHANNEL* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const XMLElement* info = TopLevel(kVideoInfo);
-    m_videoCursor = info ? const_cast<XMLElement*>(info->FirstChildElement(kVideo)) : nullptr;
-    if (!m_videoCursor)
-        return kNotFound;
-    ReadVideo(m_videoCursor, out);
-    m_videoCursor = m_videoCursor->NextSiblingElement(kVideo);
-    return kOk;
+    m_videoCursor = FirstChild(TopLevel(kVideoInfo), kVideo);
+    return StepWalk(&m_videoCursor, kVideo, &ReadVideo, out);
 }
 
 int XMLDeviceInfo::GetNextVideo(VIDEO_CHANNEL* out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_videoCursor)
-        return kNotFound;
-    ReadVideo(m_videoCursor, out);
-    m_videoCursor = m_videoCursor->NextSiblingElement(kVideo);
-    return kOk;
+    return StepWalk(&m_videoCursor, kVideo, &ReadVideo, out);
 }
 
 void XMLDeviceInfo::Clear()

@@ -67,6 +67,23 @@ bool NameExists(const char* tag, const QString& name)
     return Open(&doc) == kStoreOk && FindRecord(doc.root, tag, "Name", name);
 }
 
+// Inserts id -> Name of every tag element in the root's first list element (only those of the
+// group, when one is given).
+int ListNames(const char* list, const char* tag, const QString* groupId, QMap<QString, QString>& out)
+{
+    RecordDocument doc;
+    const int result = Open(&doc);
+    if (result != kStoreOk)
+        return result;
+    const XMLElement* parent = doc.root->FirstChildElement(list);
+    for (const XMLElement* e = parent ? parent->FirstChildElement(tag) : nullptr; e;
+         e = e->NextSiblingElement(tag)) {
+        if (!groupId || XmlAttributeText(e, "Groudid") == *groupId)
+            out.insert(XmlAttributeText(e, "id"), XmlAttributeText(e, "Name"));
+    }
+    return kStoreOk;
+}
+
 } // namespace
 
 namespace XMLViewInfo {
@@ -101,15 +118,7 @@ bool ViewGroupNameExists(const QString& name)
 
 int GetViewGroups(QMap<QString, QString>& out)
 {
-    RecordDocument doc;
-    const int result = Open(&doc);
-    if (result != kStoreOk)
-        return result;
-    if (const XMLElement* list = doc.root->FirstChildElement(kGroupList)) {
-        for (const XMLElement* g = list->FirstChildElement(kGroup); g; g = g->NextSiblingElement(kGroup))
-            out.insert(XmlAttributeText(g, "id"), XmlAttributeText(g, "Name"));
-    }
-    return kStoreOk;
+    return ListNames(kGroupList, kGroup, nullptr, out);
 }
 
 int AddView(const VIEW_INFO& view)
@@ -149,17 +158,7 @@ bool ViewNameExists(const QString& name)
 
 int GetViewsOfGroup(QMap<QString, QString>& out, const QString& groupId)
 {
-    RecordDocument doc;
-    const int result = Open(&doc);
-    if (result != kStoreOk)
-        return result;
-    if (const XMLElement* list = doc.root->FirstChildElement(kViewList)) {
-        for (const XMLElement* v = list->FirstChildElement(kView); v; v = v->NextSiblingElement(kView)) {
-            if (XmlAttributeText(v, "Groudid") == groupId)
-                out.insert(XmlAttributeText(v, "id"), XmlAttributeText(v, "Name"));
-        }
-    }
-    return kStoreOk;
+    return ListNames(kViewList, kView, &groupId, out);
 }
 
 int GetView(VIEW_INFO& out, const QString& id)
