@@ -1,6 +1,7 @@
 #pragma once
 // The reading rules of Config.ini values (Qt INI settings, UTF-8). There are no built-in defaults:
-// an absent key reads as empty text, off or 0.
+// an absent key reads as empty text, off or 0. Stateless; any thread (each call reads through the
+// caller's settings object).
 #include <QString>
 
 class QSettings;

@@ -4,6 +4,8 @@
 // A pooled record of one alarm or operation event that travels to the pages by its number
 // (CAppContext::NewEventEntry / GetEventEntry / ReleaseEventEntry). The number is given when the
 // entry is first created and kept for its whole life, also when the pool hands it out again.
+// The pool's lock guards handing entries out and back; the fields are written by the holder between
+// NewEventEntry and ReleaseEventEntry (the pump thread's log handlers) and read by the GUI thread.
 struct EventEntry {
     int nNumber = 0;
     int lDevID = 0;

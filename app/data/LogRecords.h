@@ -1,5 +1,6 @@
 #pragma once
 // Records that cross the log store's interface (CLogStore), and the alarm type codes of the alarm log.
+// Plain records passed by value or filled by the caller's thread; no lock.
 #include <QString>
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Records of the data manager's runtime tables: the live state of a channel, a device family, the
 // PTZ panel's toggle state, and the PTZ presets and cruises with the blocks in which the
-// configuration logic hands them over (plain memory layouts, copied byte for byte).
+// configuration logic hands them over (plain memory layouts, copied byte for byte). The data
+// manager copies them in and out under the lock of the table that holds them; no lock of their own.
 #include <cstdint>
 #include <type_traits>
 
