@@ -9,8 +9,10 @@
 // On Linux a "drive" is the volume that holds a folder: the recycler deletes only recordings that lie
 // on the volume of the folder short of room (the index's drive names are empty for Linux paths).
 //
-// Threads: the query, the add and the requests may come from any thread (the GUI thread, the message
-// pump); the recycler runs on its own thread. Each thread runs its statements on its own connection.
+// Threads: the query and the add may come from any thread (the GUI thread, the message pump); a
+// request comes from the GUI thread, since it reads the context's folder settings, which only the GUI
+// thread reads (a handler on the pump thread hands it over). The recycler runs on its own thread.
+// Each thread runs its statements on its own connection.
 // m_mutex guards the request flags, the folders, the running and stop flags; m_cv tells waiters that
 // the recycler ended. The index owns the recycler thread and joins it before it dies.
 #include <QString>
