@@ -84,6 +84,7 @@ bool CRecordIndex::RequestRecycle(bool pictureDrive, bool wait)
         m_request[drive] = true;
         // Taken here, on the caller's thread: the context's texts are not read by other threads.
         m_folder[drive] = pictureDrive ? ctx->strPicturePath : ctx->strHandleRecordPath;
+        m_recordFolder = ctx->strHandleRecordPath;
         if (!m_running) {
             m_running = true;
             m_stop = false;
@@ -131,6 +132,7 @@ void CRecordIndex::RecycleLoop()
     for (;;) {
         bool serve[2];
         QString folder[2];
+        QString recordFolder;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop || (!m_request[kRecordDrive] && !m_request[kPictureDrive])) {
@@ -142,11 +144,12 @@ void CRecordIndex::RecycleLoop()
                 serve[d] = m_request[d];
                 folder[d] = m_folder[d];
             }
+            recordFolder = m_recordFolder;
         }
         for (int d : {kRecordDrive, kPictureDrive}) {
             if (!serve[d] || m_stop)
                 continue;
-            if (!FreeSomeSpace(folder[d], &passedOver)) {
+            if (!FreeSomeSpace(folder[d], recordFolder, &passedOver)) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_request[d] = false;
             }
@@ -155,7 +158,23 @@ void CRecordIndex::RecycleLoop()
     m_db.CloseThreadConnection();
 }
 
-bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* passedOver)
+namespace {
+
+// True when path names a file below folder once links and ".." are resolved. The index is a file on
+// disk like any other: a damaged or edited row must not make the recycler delete the user's own files.
+bool LiesInside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+bool CRecordIndex::FreeSomeSpace(const QString& folder, const QString& recordFolder,
+                                 std::set<QString>* passedOver)
 {
     const uint64_t minimum = MinimumFreeMiB(CAppContext::GetInstance()->nMiniLimitSpace.load());
     uint64_t freeMiB = 0;
@@ -188,6 +207,10 @@ bool CRecordIndex::FreeSomeSpace(const QString& folder, std::set<QString>* passe
             return true; // the request stays raised
         const QString path = CRecordIndexDb::EntryPath(e);
         passedOver->insert(path);
+        if (QFileInfo::exists(path) && !LiesInside(path, recordFolder)) {
+            qWarning("recording index: \"%s\" is not in the recording folder; not deleted", qPrintable(path));
+            continue;
+        }
         if (QFileInfo::exists(path) && !m_disk->Remove(path))
             continue; // the row stays, with its file
         m_db.DeleteByFilePath(path, RECORD_TABLE_MANUAL);

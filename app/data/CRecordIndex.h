@@ -82,7 +82,7 @@ private:
     void RecycleLoop();
     // One pass for one drive: false when its request is done (room enough, or nothing to free).
     // Rows whose paths are in passedOver are not selected; every row handled joins them.
-    bool FreeSomeSpace(const QString& folder, std::set<QString>* passedOver);
+    bool FreeSomeSpace(const QString& folder, const QString& recordFolder, std::set<QString>* passedOver);
 
     static CRecordIndex* s_instance;
 
@@ -93,6 +93,7 @@ private:
     std::condition_variable m_cv;
     bool m_request[2] = {false, false};
     QString m_folder[2];
+    QString m_recordFolder; // the manual-recording folder: the only place the recycler deletes in
     bool m_running = false;
     std::atomic<bool> m_stop{false};
     CMyThread m_thread;

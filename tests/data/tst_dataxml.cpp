@@ -590,11 +590,15 @@ private slots:
         store.AddDevice(&second);
         store.RequestSave();
         QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 9, 3000);
-        QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs + 500,
+        // At the next check, not after the thirty checks of an ordinary change; the slack is for
+        // loaded CI machines.
+        QVERIFY2(timer.elapsed() < 3 * XMLDeviceInfo::kSaveCheckIntervalMs,
                  qPrintable(QString::number(timer.elapsed())));
         timer.restart();
         QCOMPARE(store.Stop(), 0);
-        QVERIFY(timer.elapsed() < 500);
+        // Stop wakes the saver instead of waiting out its check interval.
+        QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs - 100,
+                 qPrintable(QString::number(timer.elapsed())));
     }
 };
 

@@ -461,6 +461,24 @@ private slots:
         QCOMPARE(SqlCount(db, QStringLiteral("ManualRecord")), 1);
     }
 
+    // A row that names a file outside the recording folder (a damaged or edited index) never makes the
+    // recycler delete it, also through "..".
+    void filesOutsideTheRecordingFolderAreNeverDeleted()
+    {
+        MakeIndex(10, 1); // short for ever: everything inside may go
+        const QString mine = dir->filePath(QStringLiteral("thesis.odt"));
+        const QString sneaky = records + QStringLiteral("/../thesis2.odt");
+        Touch(mine);
+        Touch(dir->filePath(QStringLiteral("thesis2.odt")));
+        QVERIFY(index->AddRecord(Entry(mine, kTen - 120, kTen - 61)));
+        QVERIFY(index->AddRecord(Entry(sneaky, kTen - 60, kTen - 1)));
+        AddRecordings(2);
+        QVERIFY(index->RequestRecycle(false, true));
+        QCOMPARE(drive->Removed(), Names(0, 2));
+        QVERIFY(QFileInfo::exists(mine));
+        QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("thesis2.odt"))));
+    }
+
     void unknownFreeSpaceDeletesNothing()
     {
         MakeIndex(10, 1);
