@@ -183,14 +183,16 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
     }
 
     if (m_sourceEnded) {
-        if (m_started && !m_endReported) {
+        if (m_started)
             m_endReported = true;
-            const FileEndTarget end = m_fileEnd;
-            if (end.fn) {
-                lock.unlock();
-                end.fn(m_port, end.user); // may stop, close or reopen this port
-                lock.lock();
-            }
+        // Told once, also to a callback registered after the end was reached: the program registers
+        // it only when StartPlay has succeeded, which a short file may beat.
+        const FileEndTarget end = m_fileEnd;
+        if (m_started && m_endReported && !m_endNotified && end.fn) {
+            m_endNotified = true;
+            lock.unlock();
+            end.fn(m_port, end.user); // may stop, close or reopen this port
+            lock.lock();
         } else {
             m_cv.wait(lock);
         }
@@ -233,6 +235,7 @@ void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
     if (seek || back) {
         m_sourceEnded = false;
         m_endReported = false;
+        m_endNotified = false;
     }
     lock.unlock();
 
@@ -645,8 +648,11 @@ void PortSession::setFileRef(FileRefTarget t)
 
 void PortSession::setFileEnd(FileEndTarget t)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fileEnd = t;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fileEnd = t;
+    }
+    m_cv.notify_all(); // an end already reached is told to the new callback
 }
 
 void PortSession::setColor(const ColorSettings& c)

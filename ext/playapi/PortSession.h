@@ -167,7 +167,8 @@ private:
     bool m_refresh = false;
     bool m_inCallback = false;
     bool m_sourceEnded = false;
-    bool m_endReported = false;
+    bool m_endReported = false; // the end was reached while playing: the position reads 1.0
+    bool m_endNotified = false; // the file-end callback has been called for that end
     DisplayTarget m_display;
     FileEndTarget m_fileEnd;
     FileRefTarget m_fileRef;

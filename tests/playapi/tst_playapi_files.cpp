@@ -49,6 +49,7 @@ private slots:
     void playsEveryKindToItsEnd_data();
     void playsEveryKindToItsEnd();
     void fileEndCallbackMayCloseAndReopenItsPort();
+    void fileEndCallbackRegisteredAfterTheEndStillComes();
     void positionJumpsToThePicture_data();
     void positionJumpsToThePicture();
     void stepsForwardAndBack_data();
@@ -174,6 +175,25 @@ void TestPlayApiFiles::fileEndCallbackMayCloseAndReopenItsPort()
     QCOMPARE(int(pics.size()), 2 * kFrames);
     QCOMPARE(pics.front().reading.index, 0);
     QCOMPARE(pics.back().reading.index, 1000 + kFrames - 1);
+}
+
+void TestPlayApiFiles::fileEndCallbackRegisteredAfterTheEndStillComes()
+{
+    // The playback page registers the callback only once StartPlay has succeeded; a short file may
+    // already have ended by then, and its end must not go unnoticed.
+    DisplayProbe probe;
+    EndProbe end;
+    PortGuard guardProbe{kPort};
+    QVERIFY(PlayApi_OpenFileEx(kPort, path("clip.h264").toUtf8().constData(), nullptr,
+                               &DisplayProbe::callback, &probe));
+    QVERIFY(playFast(kPort));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    QVERIFY(probe.waitForCount(kFrames));
+    QTRY_COMPARE(PlayApi_GetPlayPos(kPort), 1.0f); // the end is reached, with nobody to tell
+    QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
+    QTRY_COMPARE(end.ends.load(), 1);
+    QTest::qWait(50);
+    QCOMPARE(end.ends.load(), 1); // once
 }
 
 void TestPlayApiFiles::positionJumpsToThePicture_data()
