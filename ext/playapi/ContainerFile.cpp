@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/parseutils.h>
 }
 
+#include <vector>
+
 namespace playapi {
 
 namespace {
@@ -20,7 +22,14 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
         return nullptr;
     }
     f->m_fmt.reset(raw);
-    err = avformat_find_stream_info(raw, nullptr);
+    // Reading the stream properties decodes a few pictures; they get the ports' picture bound, or
+    // parameter sets announcing a huge picture would have libavcodec allocate over a gigabyte.
+    std::vector<AVDictionary*> options(raw->nb_streams, nullptr);
+    for (AVDictionary*& o : options)
+        av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
+    err = avformat_find_stream_info(raw, options.data());
+    for (AVDictionary*& o : options)
+        av_dict_free(&o);
     if (err < 0) {
         *error = "no stream information: " + avErrorText(err);
         return nullptr;

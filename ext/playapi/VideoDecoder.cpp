@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -30,6 +31,8 @@ bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
 {
     m_ctx.reset();
     m_sws.reset();
+    m_parser.reset();
+    m_parserCtx.reset();
     m_codec = AV_CODEC_ID_NONE;
     const AVCodec* dec = avcodec_find_decoder(codec);
     if (!dec) {
@@ -50,10 +53,21 @@ bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
                    avErrorText(err).c_str());
         return false;
     }
+    ParserPtr parser(av_parser_init(codec));
+    CodecContextPtr parserCtx(avcodec_alloc_context3(nullptr));
+    if (!parser || !parserCtx) {
+        logLimited(m_port, LogKind::Decode, "no %s parser", dec->name);
+        return false;
+    }
+    parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
     if (!m_pkt)
         m_pkt.reset(av_packet_alloc());
     if (!m_frame)
         m_frame.reset(av_frame_alloc());
+    if (!m_pkt || !m_frame)
+        return false;
+    m_parser = std::move(parser);
+    m_parserCtx = std::move(parserCtx);
     m_ctx = std::move(ctx);
     m_codec = codec;
     m_needKey = true;
@@ -101,6 +115,11 @@ bool VideoDecoder::decode(const EncodedFrame& f, PicturePool& pool, std::vector<
     if (av_new_packet(m_pkt.get(), static_cast<int>(f.size)) < 0)
         return false;
     std::memcpy(m_pkt->data, f.data, f.size);
+    if (!announcedSizeFits(m_pkt.get())) {
+        av_packet_unref(m_pkt.get());
+        m_needKey = true;
+        return false;
+    }
     m_pkt->pts = f.hasTime ? f.timeMs : AV_NOPTS_VALUE;
     if (f.key)
         m_pkt->flags |= AV_PKT_FLAG_KEY;
@@ -119,6 +138,22 @@ bool VideoDecoder::decode(const EncodedFrame& f, PicturePool& pool, std::vector<
     }
     receive(pool, out);
     return true;
+}
+
+bool VideoDecoder::announcedSizeFits(const AVPacket* pkt)
+{
+    // A whole access unit: the parser reads its parameter sets and slice header and passes it through.
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    av_parser_parse2(m_parser.get(), m_parserCtx.get(), &out, &outSize, pkt->data, pkt->size, AV_NOPTS_VALUE,
+                     AV_NOPTS_VALUE, 0);
+    const int64_t w = std::max(m_parser->coded_width, m_parser->width);
+    const int64_t h = std::max(m_parser->coded_height, m_parser->height);
+    if (w * h <= kMaxPixels)
+        return true;
+    logLimited(m_port, LogKind::Decode, "refused a %s frame announcing %lldx%lld", avcodec_get_name(m_codec),
+               static_cast<long long>(w), static_cast<long long>(h));
+    return false;
 }
 
 void VideoDecoder::drain(PicturePool& pool, std::vector<PicturePtr>& out)

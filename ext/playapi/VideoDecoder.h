@@ -2,7 +2,10 @@
 // H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
 // The decoder is opened for the codec of the first frame and opened again whenever the codec changes
 // (a stream switched between cameras or profiles). It uses one thread up to D1 and two above, and
-// refuses pictures over kMaxPixels. Used only by the port's decode thread.
+// refuses pictures over kMaxPixels: by the size the source announces, and by the size the stream's own
+// parameter sets announce, read by the codec's parser before the decoder sees the frame (libavcodec
+// sets up its per-macroblock tables for that size before max_pixels refuses the picture).
+// Used only by the port's decode thread.
 
 #include "EncodedFrame.h"
 #include "FfmpegPtr.h"
@@ -32,12 +35,16 @@ public:
 
 private:
     bool open(AVCodecID codec, int widthHint, int heightHint);
+    // The packet's parameter sets announce no picture over kMaxPixels.
+    bool announcedSizeFits(const AVPacket* pkt);
     void receive(PicturePool& pool, std::vector<PicturePtr>& out);
     PicturePtr pack(const AVFrame* frame, PicturePool& pool);
 
     int m_port;
     AVCodecID m_codec = AV_CODEC_ID_NONE;
     CodecContextPtr m_ctx;
+    ParserPtr m_parser;
+    CodecContextPtr m_parserCtx; // the parser writes what it learns here, not into m_ctx
     PacketPtr m_pkt;
     FramePtr m_frame;
     SwsPtr m_sws;

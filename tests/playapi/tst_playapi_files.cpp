@@ -55,6 +55,7 @@ private slots:
     void stepsForwardAndBack_data();
     void stepsForwardAndBack();
     void damagedFilesAreRefusedOrCut();
+    void aHugePictureFileIsNotProbedWithoutBound();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -303,6 +304,25 @@ void TestPlayApiFiles::damagedFilesAreRefusedOrCut()
     QCOMPARE(pics[6].reading.index, 6);
     QCOMPARE(pics[7].reading.index, 10);
     QCOMPARE(pics.back().reading.index, kFrames - 2);
+}
+
+void TestPlayApiFiles::aHugePictureFileIsNotProbedWithoutBound()
+{
+    // 20 KB of parameter sets announcing 16384 x 16000: reading the stream's properties at open
+    // decodes a few pictures, which must not be allocated at that size (over 1 GB).
+    const QString file = path("huge.h264");
+    QVERIFY(writeFile(file.toStdString(), annexB(hugePictureH264(16384, 16000, 10))));
+    const long peakBefore = peakResidentMiB();
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    if (PlayApi_OpenFileEx(kPort, file.toUtf8().constData(), nullptr, &DisplayProbe::callback, &probe)) {
+        QVERIFY(playFast(kPort));
+        QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+        QTRY_COMPARE(PlayApi_GetPlayPos(kPort), 1.0f);
+        QCOMPARE(probe.count(), size_t(0));
+    }
+    const long grown = peakResidentMiB() - peakBefore;
+    QVERIFY2(grown < 256, qPrintable(QString("peak grew by %1 MiB").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiFiles)

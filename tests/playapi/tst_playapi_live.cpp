@@ -68,6 +68,7 @@ private slots:
     void portStopsAndClosesFromInsideItsCallback();
     void hostileInputIsRefusedWithoutCrash_data();
     void hostileInputIsRefusedWithoutCrash();
+    void parameterSetsOfAHugePictureAreRefused();
     void coloursChangeThePicture();
     void refreshShowsTheLastPictureAgain();
     void lostDataWaitsForTheNextKeyFrame();
@@ -299,6 +300,34 @@ void TestPlayApiLive::hostileInputIsRefusedWithoutCrash()
     for (const ShownPicture& p : probe.pictures())
         QVERIFY(p.width > 0 && p.height > 0 && p.size == p.width * p.height * 3 / 2);
     closeLive(kPort);
+}
+
+void TestPlayApiLive::parameterSetsOfAHugePictureAreRefused()
+{
+    // Frame headers that claim CIF, parameter sets that announce 16384 x 16000: libavcodec would set
+    // up its tables for the announced size (about 100 MB a port) before it refuses the picture.
+    EncodedVideo huge = hugePictureH264(16384, 16000, 4);
+    huge.width = 352;
+    huge.height = 288;
+    const EncodedVideo good = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 3, 3, 7);
+    constexpr int kPorts = 4;
+    DisplayProbe probes[kPorts];
+    const long before = residentMiB();
+    for (int p = 0; p < kPorts; ++p) {
+        QVERIFY(openLive(kPort + p, probes[p]));
+        feed(kPort + p, frameStream(huge, 1000, 40));
+    }
+    for (int p = 0; p < kPorts; ++p)
+        QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kPort + p), 0); // all of it went to the decoder
+    const long grown = residentMiB() - before;
+    QVERIFY2(grown < 64, qPrintable(QString("%1 MiB more for %2 ports").arg(grown).arg(kPorts)));
+    // The ports go on with a good stream.
+    for (int p = 0; p < kPorts; ++p) {
+        feed(kPort + p, frameStream(good, 5000, 40));
+        QVERIFY(probes[p].waitForCount(3));
+        QCOMPARE(probes[p].last().reading.index, 9);
+        closeLive(kPort + p);
+    }
 }
 
 void TestPlayApiLive::coloursChangeThePicture()

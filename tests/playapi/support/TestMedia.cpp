@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -227,6 +228,110 @@ std::vector<uint8_t> annexB(const EncodedVideo& video)
     for (const auto& f : video.frames)
         out.insert(out.end(), f.begin(), f.end());
     return out;
+}
+
+namespace {
+// Writes the bits of one NAL unit's payload, then its stop bit and the emulation-prevention bytes.
+class NalWriter {
+public:
+    void bits(int n, uint32_t v)
+    {
+        for (int i = n - 1; i >= 0; --i)
+            m_bits.push_back(((v >> i) & 1) != 0);
+    }
+    void ue(uint32_t v)
+    {
+        ++v;
+        int n = 0;
+        while ((v >> n) > 1)
+            ++n;
+        bits(n, 0);
+        bits(n + 1, v);
+    }
+    void se(int v) { ue(v > 0 ? uint32_t(2 * v - 1) : uint32_t(-2 * v)); }
+    std::vector<uint8_t> nal(uint8_t header)
+    {
+        m_bits.push_back(true);
+        while (m_bits.size() % 8)
+            m_bits.push_back(false);
+        std::vector<uint8_t> out = {0, 0, 0, 1, header};
+        int zeros = 0;
+        for (size_t i = 0; i < m_bits.size(); i += 8) {
+            uint8_t b = 0;
+            for (size_t k = 0; k < 8; ++k)
+                b = uint8_t(b << 1 | (m_bits[i + k] ? 1 : 0));
+            if (zeros >= 2 && b <= 3) {
+                out.push_back(3);
+                zeros = 0;
+            }
+            out.push_back(b);
+            zeros = b == 0 ? zeros + 1 : 0;
+        }
+        m_bits.clear();
+        return out;
+    }
+
+private:
+    std::vector<bool> m_bits;
+};
+} // namespace
+
+EncodedVideo hugePictureH264(int width, int height, int count)
+{
+    NalWriter w;
+    // Baseline profile, level 5.2, one reference frame, frame pictures only.
+    w.bits(8, 66), w.bits(8, 0), w.bits(8, 52), w.ue(0), w.ue(0), w.ue(2), w.ue(1), w.bits(1, 0);
+    w.ue(uint32_t(width / 16 - 1)), w.ue(uint32_t(height / 16 - 1));
+    w.bits(1, 1), w.bits(1, 1), w.bits(1, 0), w.bits(1, 0);
+    const std::vector<uint8_t> sps = w.nal(0x67);
+    w.ue(0), w.ue(0), w.bits(1, 0), w.bits(1, 0), w.ue(0), w.ue(0), w.ue(0), w.bits(1, 0), w.bits(2, 0);
+    w.se(0), w.se(0), w.se(0), w.bits(1, 0), w.bits(1, 0), w.bits(1, 0);
+    const std::vector<uint8_t> pps = w.nal(0x68);
+    // An I slice of the IDR picture: its header, then filler where the macroblocks would be.
+    w.ue(0), w.ue(7), w.ue(0), w.bits(4, 0), w.ue(0), w.se(0), w.bits(1, 0), w.bits(1, 0);
+    for (int i = 0; i < 2000; ++i)
+        w.bits(8, 0x5A);
+    const std::vector<uint8_t> slice = w.nal(0x65);
+
+    EncodedVideo v;
+    v.codec = AV_CODEC_ID_H264;
+    v.width = width;
+    v.height = height;
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint8_t> au = sps;
+        au.insert(au.end(), pps.begin(), pps.end());
+        au.insert(au.end(), slice.begin(), slice.end());
+        v.frames.push_back(std::move(au));
+        v.key.push_back(true);
+    }
+    return v;
+}
+
+namespace {
+long statusMiB(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0)
+            kb = std::atol(line + n);
+    std::fclose(f);
+    return kb < 0 ? -1 : kb / 1024;
+}
+} // namespace
+
+long residentMiB()
+{
+    return statusMiB("VmRSS:");
+}
+
+long peakResidentMiB()
+{
+    return statusMiB("VmHWM:");
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -62,6 +62,14 @@ void appendAudio(std::vector<uint8_t>& out, mediaframe::MediaCodec codec, int sa
 // The video's access units back to back (a raw .h264 / .h265 file).
 std::vector<uint8_t> annexB(const EncodedVideo& video);
 
+// What a hostile source sends to make a decoder allocate: H.264 access units (SPS, PPS, an IDR slice
+// of filler) whose parameter sets announce a picture of width x height (multiples of 16).
+EncodedVideo hugePictureH264(int width, int height, int count);
+
+// The resident memory of this process now, and its peak so far, in MiB.
+long residentMiB();
+long peakResidentMiB();
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
 
