@@ -3,7 +3,8 @@
 // Each value runs 0..128 with 64 neutral:
 //   brightness adds (b - 64) * 2 to luma;            contrast scales luma around 128 by c / 64;
 //   saturation scales chroma around 128 by s / 64;   hue turns chroma by (h - 64) / 64 * 180 degrees.
-// Tables are built once per change, so applying costs one lookup per byte.
+// Tables are built once per change, so applying costs one lookup per byte. A ColorAdjust belongs to
+// one port's decode thread; ColorSettings is a plain value the API threads hand over.
 
 #include <array>
 #include <cstdint>

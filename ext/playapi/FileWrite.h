@@ -1,6 +1,6 @@
 #pragma once
 // Files this library writes appear whole or not at all: they are written under a temporary name in the
-// target folder and renamed into place.
+// target folder and renamed into place. Both functions are reentrant and run on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>

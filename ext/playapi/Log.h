@@ -1,7 +1,8 @@
 #pragma once
 // Log lines of the decoder library go to standard error with the prefix "playapi: ". Damaged input can
 // repeat an error on every frame, so warnings of one kind on one port are limited to one line in
-// kLogIntervalMs (the lines dropped in between are counted in the next one).
+// kLogIntervalMs (the lines dropped in between are counted in the next one). Any thread may log; one
+// lock serialises the lines and the limits.
 
 #include <cstdarg>
 

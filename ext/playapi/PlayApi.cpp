@@ -63,6 +63,17 @@ bool openStream(int port, int bufferSize, int mode, const unsigned char* header,
     return table().install(port, s);
 }
 
+// Keeps a callback in the port's settings (for the opens to come) and hands it to the open session.
+template <class Target>
+bool setCallback(int port, Target PortSettings::*field, Target target, void (PortSession::*apply)(Target))
+{
+    if (!PortTable::validPort(port))
+        return false;
+    table().update(
+        port, [&](PortSettings& st) { st.*field = target; }, [&](PortSession& s) { (s.*apply)(target); });
+    return true;
+}
+
 bool closeKind(int port, PortSession::Kind kind)
 {
     auto s = table().remove(port, kind);
@@ -290,47 +301,17 @@ bool PlayApi_SetParam(int, int, int)
 
 bool PlayApi_SetDisplayCallBack(int port, PlayApi_DisplayCallback display, void* user)
 {
-    if (!PortTable::validPort(port))
-        return false;
-    table().update(
-        port,
-        [&](PortSettings& st) {
-            st.display = {display, user};
-        },
-        [&](PortSession& s) {
-            s.setDisplay({display, user});
-        });
-    return true;
+    return setCallback(port, &PortSettings::display, DisplayTarget{display, user}, &PortSession::setDisplay);
 }
 
 bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallback fileRef, void* user)
 {
-    if (!PortTable::validPort(port))
-        return false;
-    table().update(
-        port,
-        [&](PortSettings& st) {
-            st.fileRef = {fileRef, user};
-        },
-        [&](PortSession& s) {
-            s.setFileRef({fileRef, user});
-        });
-    return true;
+    return setCallback(port, &PortSettings::fileRef, FileRefTarget{fileRef, user}, &PortSession::setFileRef);
 }
 
 bool PlayApi_SetFileEndCallBack(int port, PlayApi_FileEndCallback fileEnd, void* user)
 {
-    if (!PortTable::validPort(port))
-        return false;
-    table().update(
-        port,
-        [&](PortSettings& st) {
-            st.fileEnd = {fileEnd, user};
-        },
-        [&](PortSession& s) {
-            s.setFileEnd({fileEnd, user});
-        });
-    return true;
+    return setCallback(port, &PortSettings::fileEnd, FileEndTarget{fileEnd, user}, &PortSession::setFileEnd);
 }
 
 bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallback cb, void* user)

@@ -1,7 +1,8 @@
 #pragma once
 // The time source of pacing (playback streams, files, the silent and WAV microphones). Everything that
 // waits for a moment in media time asks the clock, so a test can swap in a ManualClock and advance time
-// instead of sleeping.
+// instead of sleeping. Clocks are read from every decode and capture thread: their members are
+// thread-safe, and clock() may be called from any thread.
 
 #include <atomic>
 #include <condition_variable>

@@ -5,7 +5,8 @@
 //   offset 0: 00 00 01 F0   4: codec (14 A-law, 10 mu-law, 7 8-bit PCM, 12 16-bit PCM)   5: 2
 //   offset 6: payload length, little-endian 16 bits
 //
-// or bare G.711 A-law without any header. All of it is 8000 Hz mono.
+// or bare G.711 A-law without any header. All of it is 8000 Hz mono. Pure functions, called by the
+// talk port's decode thread; the pieces point into the caller's block.
 
 #include <cstddef>
 #include <cstdint>

@@ -16,37 +16,29 @@ void ThreadReaper::bury(std::thread thread, std::shared_ptr<std::atomic<bool>> d
 
 void ThreadReaper::reapFinished()
 {
-    std::vector<Entry> finished;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it->done->load() && it->thread.get_id() != std::this_thread::get_id()) {
-                finished.push_back(std::move(*it));
-                it = m_entries.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (Entry& e : finished)
-        e.thread.join();
+    reap(true);
 }
 
 void ThreadReaper::reapAll()
 {
-    std::vector<Entry> all;
+    reap(false);
+}
+
+void ThreadReaper::reap(bool finishedOnly)
+{
+    std::vector<Entry> taken;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (it->thread.get_id() != std::this_thread::get_id()) {
-                all.push_back(std::move(*it));
+            if ((!finishedOnly || it->done->load()) && it->thread.get_id() != std::this_thread::get_id()) {
+                taken.push_back(std::move(*it));
                 it = m_entries.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (Entry& e : all)
+    for (Entry& e : taken)
         e.thread.join();
 }
 

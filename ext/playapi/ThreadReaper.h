@@ -23,6 +23,8 @@ public:
     void reapAll();
 
 private:
+    void reap(bool finishedOnly);
+
     struct Entry {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

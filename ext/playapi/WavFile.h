@@ -1,6 +1,7 @@
 #pragma once
 // The little of WAV that the test back ends need: writing 16-bit PCM as it arrives, and reading a
-// 16-bit PCM file whole.
+// 16-bit PCM file whole. A WavWriter belongs to one port's sound sink (written by its decode thread,
+// closed by whichever thread stops the sound, under the port's sound lock); readWav() is reentrant.
 
 #include <cstdint>
 #include <cstdio>
