@@ -198,9 +198,9 @@ bool CMp4Writer::OpenStreams(int height, int width, int rateCode)
 bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bool* headerRefused)
 {
     const AVOutputFormat* format = m_context->oformat;
-    if (format->video_codec != AV_CODEC_ID_NONE && !AddVideoStream(height, width, rateCode))
+    if (format->video_codec != AV_CODEC_ID_NONE && !AddStream(format->video_codec, height, width, rateCode))
         return false;
-    if (format->audio_codec != AV_CODEC_ID_NONE && withAudio && !AddAudioStream())
+    if (format->audio_codec != AV_CODEC_ID_NONE && withAudio && !AddStream(format->audio_codec, 0, 0, 0))
         return false;
     av_dump_format(m_context, 0, m_fileName, 1);
     if (!(format->flags & AVFMT_NOFILE) && avio_open(&m_context->pb, m_fileName, AVIO_FLAG_WRITE) < 0)
@@ -220,24 +220,27 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
     return true;
 }
 
-AVStream* CMp4Writer::NewStream(int* index, const char* kindText)
+bool CMp4Writer::AddStream(AVCodecID codec, int height, int width, int rateCode)
 {
+    // The format's default codec tells the kind of stream; what it carries is ours whatever that
+    // default: H.264 or H.265 as the first key frame said, AAC from the converter.
     AVStream* st = avformat_new_stream(m_context, nullptr);
     if (!st) {
         printf("could not allocate stream \n");
-        return nullptr;
+        return false;
     }
     st->id = int(m_context->nb_streams) - 1;
-    *index = st->index;
-    printf("%s\n", kindText);
-    return st;
-}
-
-bool CMp4Writer::AddVideoStream(int height, int width, int rateCode)
-{
-    AVStream* st = NewStream(&m_videoIndex, "AVMEDIA_TYPE_VIDEO");
-    if (!st)
-        return false;
+    if (avcodec_get_type(codec) == AVMEDIA_TYPE_AUDIO) {
+        m_audioIndex = st->index;
+        printf("AVMEDIA_TYPE_AUDIO\n");
+        // The encoder's own parameters, its AudioSpecificConfig included.
+        if (avcodec_parameters_from_context(st->codecpar, m_converter.Encoder()) < 0)
+            return false;
+        st->time_base = AVRational{1, kAudioSampleRate};
+        return true;
+    }
+    m_videoIndex = st->index;
+    printf("AVMEDIA_TYPE_VIDEO\n");
     // The rate code is frames per second, or per 100 s for 2997 (29.97 fps); 1498 counts per 200 s.
     m_videoTimeBaseNum = rateCode == 1498 ? 200 : (rateCode == 2997 ? 100 : 1);
     m_videoTimeBaseDen = rateCode;
@@ -250,18 +253,6 @@ bool CMp4Writer::AddVideoStream(int height, int width, int rateCode)
     par->format = AV_PIX_FMT_YUV420P;
     st->time_base = AVRational{m_videoTimeBaseNum, m_videoTimeBaseDen};
     st->avg_frame_rate = AVRational{m_videoTimeBaseDen, m_videoTimeBaseNum};
-    return true;
-}
-
-bool CMp4Writer::AddAudioStream()
-{
-    AVStream* st = NewStream(&m_audioIndex, "AVMEDIA_TYPE_AUDIO");
-    if (!st)
-        return false;
-    // The encoder's own parameters, its AudioSpecificConfig included.
-    if (avcodec_parameters_from_context(st->codecpar, m_converter.Encoder()) < 0)
-        return false;
-    st->time_base = AVRational{1, kAudioSampleRate};
     return true;
 }
 

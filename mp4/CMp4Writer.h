@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
 struct AVFormatContext;
 struct AVPacket;
 struct AVStream;
@@ -36,9 +40,8 @@ private:
     int WriteAudio(const StreamFrame& frame);
     bool OpenStreams(int height, int width, int rateCode);
     bool TryOpen(int height, int width, int rateCode, bool withAudio, bool* headerRefused);
-    AVStream* NewStream(int* index, const char* kindText);
-    bool AddVideoStream(int height, int width, int rateCode);
-    bool AddAudioStream();
+    // Adds the stream of the kind of the format's default codec (video or audio) and remembers its index.
+    bool AddStream(AVCodecID codec, int height, int width, int rateCode);
 
     char m_fileName[256] = {};
     int64_t m_videoFrames = 0;  // video packets written: the source of the video time stamps

@@ -40,6 +40,11 @@ uint64_t CTimerManager::MsCount()
 
 void CTimerManager::ThreadProc()
 {
+    Check();
+}
+
+void CTimerManager::Check()
+{
     while (!IsStopped()) {
         SleepMs(1);
         CheckOnce();

@@ -35,6 +35,8 @@ public:
     ~CTimerManager() override; // stops its thread and waits for it
 
     uint64_t MsCount(); // the clock as the last check read it
+    // The timer thread's body: a pass every millisecond while the loop flag is set.
+    void Check();
     // One pass: reads the clock and fires every timer whose expiry it has passed.
     void CheckOnce();
 
