@@ -1,6 +1,7 @@
 // Drives libMP4.so as its outside caller does (dlopen, four functions by name) with H.264/H.265 clips
 // and A-law audio made by libavcodec, and checks the files with ffprobe and ffmpeg.
 #include "MP4.h"
+#include "ReadBack.h"
 #include "StreamFixture.h"
 
 #include <QJsonArray>
@@ -40,10 +41,9 @@ struct Probe {
     bool ok = false;
 };
 
-Probe probe(const QString& path)
+Probe parseProbe(const std::string& json)
 {
     Probe p;
-    const std::string json = ProbeJson(path.toStdString());
     if (json.empty())
         return p;
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
@@ -70,10 +70,32 @@ Probe probe(const QString& path)
     return p;
 }
 
-// ffmpeg decodes the whole file and says nothing.
+// The file as libavformat reads it in this process, or as ffprobe shows it.
+Probe probe(const QString& path)
+{
+    return parseProbe(testmedia::readJson(path.toStdString()));
+}
+Probe probeWithFfprobe(const QString& path)
+{
+    return parseProbe(ProbeJson(path.toStdString()));
+}
+
+// The whole file decodes and FFmpeg says nothing: in this process, or by `ffmpeg -f null`.
 QString decodeErrors(const QString& path)
 {
+    return QString::fromStdString(testmedia::readDecodeErrors(path.toStdString()));
+}
+QString decodeErrorsWithFfmpeg(const QString& path)
+{
     return QString::fromStdString(DecodeErrors(path.toStdString()));
+}
+
+// Every field the in-process reader gives has the value ffprobe shows.
+void compareFields(const QJsonObject& ours, const QJsonObject& ffprobe)
+{
+    for (const QString& key : ours.keys())
+        QVERIFY2(ours[key] == ffprobe[key], qPrintable(key + ": " + ours[key].toVariant().toString() +
+                                                       " / " + ffprobe[key].toVariant().toString()));
 }
 
 // "1/12800" -> 12800 (the muxer's time bases are 1/n).
@@ -198,8 +220,23 @@ private slots:
         QCOMPARE(m.write(h, stream.data(), int(stream.size())), 0);
         QCOMPARE(m.close(h), 0);
 
-        const Probe p = probe(file);
+        // The outside tools read the file; the other tests read theirs in this process, which must
+        // see what the tools see.
+        const Probe p = probeWithFfprobe(file);
         QVERIFY(p.ok);
+        const Probe ours = probe(file);
+        QVERIFY(ours.ok);
+        QCOMPARE(ours.formatName, p.formatName);
+        compareFields(ours.video, p.video);
+        compareFields(ours.audio, p.audio);
+        QCOMPARE(ours.videoPackets.size(), p.videoPackets.size());
+        QCOMPARE(ours.audioPackets.size(), p.audioPackets.size());
+        for (int i = 0; i < p.videoPackets.size(); ++i)
+            compareFields(ours.videoPackets[i], p.videoPackets[i]);
+        for (int i = 0; i < p.audioPackets.size(); ++i)
+            compareFields(ours.audioPackets[i], p.audioPackets[i]);
+        QCOMPARE(decodeErrors(file), QString());
+
         QVERIFY2(p.formatName.contains("mp4"), qPrintable(p.formatName));
         QCOMPARE(p.video["codec_name"].toString(), QString(hevc ? "hevc" : "h264"));
         QCOMPARE(p.video["width"].toInt(), 320);
@@ -216,7 +253,17 @@ private slots:
         QVERIFY(p.audioPackets.size() > 10);
         for (int i = 0; i < p.audioPackets.size(); ++i)
             QCOMPARE(p.audioPackets[i]["pts"].toInteger(), 1024LL * (i + 1));
-        QCOMPARE(decodeErrors(file), QString());
+        QCOMPARE(decodeErrorsWithFfmpeg(file), QString());
+
+        // Both checks speak up about a file whose media data is damaged.
+        std::vector<uint8_t> bytes;
+        QVERIFY(testmedia::readFile(file.toStdString(), bytes));
+        for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000; ++i)
+            bytes[i] = uint8_t(i * 7);
+        const QString damaged = path(hevc ? "damaged265.mp4" : "damaged264.mp4");
+        QVERIFY(testmedia::writeFile(damaged.toStdString(), bytes));
+        QVERIFY(!decodeErrors(damaged).isEmpty());
+        QVERIFY(!decodeErrorsWithFfmpeg(damaged).isEmpty());
     }
 
     void frameRateCodes_data()

@@ -18,18 +18,6 @@ constexpr int kPort = 76;
 constexpr int kFrames = 21; // 0..20 at 40 ms: 800 ms, the middle is picture 10
 constexpr int kGop = 5;
 
-struct EndProbe {
-    std::atomic<int> ends{0};
-    std::function<void(int)> inside;
-    static void callback(int port, void* user)
-    {
-        auto* self = static_cast<EndProbe*>(user);
-        if (self->inside)
-            self->inside(port);
-        ++self->ends;
-    }
-};
-
 bool playFast(int port)
 {
     for (int i = 0; i < 3; ++i)
@@ -130,7 +118,7 @@ void TestPlayApiFiles::playsEveryKindToItsEnd()
     QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
     QVERIFY(playFast(kPort));
     QVERIFY(PlayApi_StartPlay(kPort, nullptr));
-    QTRY_COMPARE(end.ends.load(), 1);
+    QVERIFY(end.waitFor(1));
     QCOMPARE(refs.load(), 1);
     QCOMPARE(PlayApi_GetPlayPos(kPort), 1.0f);
     const auto pics = probe.pictures();
@@ -142,7 +130,7 @@ void TestPlayApiFiles::playsEveryKindToItsEnd()
         QCOMPARE(pics[size_t(i)].timeSec != 0, absoluteTime);
     }
     QTest::qWait(50);
-    QCOMPARE(end.ends.load(), 1); // once
+    QCOMPARE(end.ends(), 1); // once
     QVERIFY(PlayApi_CloseFile(kPort));
     QVERIFY(!PlayApi_CloseFile(kPort));
     QCOMPARE(PlayApi_GetPlayPos(kPort), -1.0f);
@@ -157,7 +145,7 @@ void TestPlayApiFiles::fileEndCallbackMayCloseAndReopenItsPort()
     PortGuard guardProbe{kPort};
     const QByteArray next = path("clip265.mp4").toUtf8();
     end.inside = [&](int port) {
-        if (end.ends.load() > 0)
+        if (end.ends() > 0)
             return;
         QVERIFY(PlayApi_StopPlay(port));
         QVERIFY(PlayApi_CloseFile(port));
@@ -171,7 +159,7 @@ void TestPlayApiFiles::fileEndCallbackMayCloseAndReopenItsPort()
     QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
     QVERIFY(playFast(kPort));
     QVERIFY(PlayApi_StartPlay(kPort, nullptr));
-    QTRY_COMPARE(end.ends.load(), 2);
+    QVERIFY(end.waitFor(2));
     const auto pics = probe.pictures();
     QCOMPARE(int(pics.size()), 2 * kFrames);
     QCOMPARE(pics.front().reading.index, 0);
@@ -192,9 +180,9 @@ void TestPlayApiFiles::fileEndCallbackRegisteredAfterTheEndStillComes()
     QVERIFY(probe.waitForCount(kFrames));
     QTRY_COMPARE(PlayApi_GetPlayPos(kPort), 1.0f); // the end is reached, with nobody to tell
     QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
-    QTRY_COMPARE(end.ends.load(), 1);
+    QVERIFY(end.waitFor(1));
     QTest::qWait(50);
-    QCOMPARE(end.ends.load(), 1); // once
+    QCOMPARE(end.ends(), 1); // once
 }
 
 void TestPlayApiFiles::positionJumpsToThePicture_data()
@@ -297,7 +285,7 @@ void TestPlayApiFiles::damagedFilesAreRefusedOrCut()
     QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
     QVERIFY(playFast(kPort));
     QVERIFY(PlayApi_StartPlay(kPort, nullptr));
-    QTRY_COMPARE(end.ends.load(), 1);
+    QVERIFY(end.waitFor(1));
     const auto pics = probe.pictures();
     // Frames 0..6, then 10 (the key frame after the gap) .. 19.
     QCOMPARE(int(pics.size()), 7 + 10);

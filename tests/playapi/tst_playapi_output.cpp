@@ -1,8 +1,10 @@
-// What a port writes: snapshots (JPEG, BMP) and local recordings (raw, AVI, MP4), read back by ffprobe
-// and by the library itself.
+// What a port writes: snapshots (JPEG, BMP) and local recordings (raw, AVI, MP4), read back with
+// libavformat in this process (and by ffprobe and ffmpeg, for one row of each kind) and by the library
+// itself.
 
 #include "DisplayProbe.h"
 #include "PlayApi.h"
+#include "ReadBack.h"
 #include "TestMedia.h"
 
 #include <QDir>
@@ -76,12 +78,13 @@ void TestPlayApiOutput::snapshotsAsTheTypeSays_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<bool>("sameColours"); // a bitmap is RGB: the pattern's strong chroma is clipped
+    QTest::addColumn<bool>("tools");       // ffprobe and ffmpeg read it too, and agree with us
     QTest::newRow("0 is JPEG") << 0 << "shot.jpg"
-                               << "mjpeg" << true;
+                               << "mjpeg" << true << true;
     QTest::newRow("1 is BMP") << 1 << "shot.bmp"
-                              << "bmp" << false;
+                              << "bmp" << false << false;
     QTest::newRow("other types are BMP") << 7 << "shot7.bmp"
-                                         << "bmp" << false;
+                                         << "bmp" << false << false;
 }
 
 void TestPlayApiOutput::snapshotsAsTheTypeSays()
@@ -90,27 +93,40 @@ void TestPlayApiOutput::snapshotsAsTheTypeSays()
     QFETCH(QString, name);
     QFETCH(QString, codec);
     QFETCH(bool, sameColours);
+    QFETCH(bool, tools);
     DisplayProbe probe;
     PortGuard guard{kPort};
     QVERIFY(openLive(kPort, probe));
     QVERIFY(feedFrames(kPort, m_h264, 0, 3));
     QVERIFY(probe.waitForCount(3));
-    QVERIFY(PlayApi_CatchPic(kPort, path(name).toUtf8().constData(), type));
-    QCOMPARE(QString::fromStdString(probeVideo(path(name).toStdString())), codec + ",352,288,1");
+    const std::string file = path(name).toStdString();
+    QVERIFY(PlayApi_CatchPic(kPort, file.c_str(), type));
+    QCOMPARE(QString::fromStdString(readVideo(file)), codec + ",352,288,1");
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 
     // The picture in the file is the one shown: decode it back to I420 and read the pattern.
-    const std::string raw = path(name + ".yuv").toStdString();
-    QVERIFY(!runCommand("ffmpeg -v error -y -i '" + path(name).toStdString() +
-                        "' -pix_fmt yuv420p -f rawvideo '" + raw + "' && echo ok")
-                 .empty());
     std::vector<uint8_t> yuv;
-    QVERIFY(readFile(raw, yuv));
-    QCOMPARE(yuv.size(), size_t(352 * 288 * 3 / 2));
+    int width = 0, height = 0;
+    QVERIFY(readFirstPicture(file, yuv, &width, &height));
+    QCOMPARE(QList<int>({width, height}), QList<int>({352, 288}));
     const PatternReading r = readPattern(yuv.data(), 352, 288);
     if (sameColours)
         QVERIFY2(r.bars && r.chroma, r.why.c_str());
     QCOMPARE(r.index, 2);
+
+    if (tools) {
+        QCOMPARE(QString::fromStdString(probeVideo(file)), codec + ",352,288,1");
+        const std::string raw = path(name + ".yuv").toStdString();
+        QVERIFY(!runCommand("ffmpeg -v error -y -i '" + file + "' -pix_fmt yuv420p -f rawvideo '" + raw +
+                            "' && echo ok")
+                     .empty());
+        std::vector<uint8_t> theirs;
+        QVERIFY(readFile(raw, theirs));
+        QCOMPARE(theirs.size(), yuv.size());
+        const PatternReading t = readPattern(theirs.data(), 352, 288);
+        QCOMPARE(QList<bool>({t.bars, t.chroma}), QList<bool>({r.bars, r.chroma}));
+        QCOMPARE(t.index, r.index);
+    }
 }
 
 void TestPlayApiOutput::snapshotNeedsAPicture()
@@ -134,18 +150,19 @@ void TestPlayApiOutput::recordingsAsTheTypeSays_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("probe");
+    QTest::addColumn<bool>("tools"); // ffprobe reads it too, and agrees with us
     QTest::newRow("H.264 raw") << int(AV_CODEC_ID_H264) << 0 << "rec.h264"
-                               << "h264,352,288,13";
+                               << "h264,352,288,13" << false;
     QTest::newRow("H.264 AVI") << int(AV_CODEC_ID_H264) << 1 << "rec264.avi"
-                               << "h264,352,288,13";
+                               << "h264,352,288,13" << true;
     QTest::newRow("H.264 MP4") << int(AV_CODEC_ID_H264) << 2 << "rec264.mp4"
-                               << "h264,352,288,13";
+                               << "h264,352,288,13" << false;
     QTest::newRow("H.265 raw") << int(AV_CODEC_ID_HEVC) << 0 << "rec.h265"
-                               << "hevc,352,288,13";
+                               << "hevc,352,288,13" << true;
     QTest::newRow("H.265 AVI") << int(AV_CODEC_ID_HEVC) << 1 << "rec265.avi"
-                               << "hevc,352,288,13";
+                               << "hevc,352,288,13" << false;
     QTest::newRow("H.265 MP4") << int(AV_CODEC_ID_HEVC) << 2 << "rec265.mp4"
-                               << "hevc,352,288,13";
+                               << "hevc,352,288,13" << true;
 }
 
 void TestPlayApiOutput::recordingsAsTheTypeSays()
@@ -154,6 +171,7 @@ void TestPlayApiOutput::recordingsAsTheTypeSays()
     QFETCH(int, type);
     QFETCH(QString, name);
     QFETCH(QString, probe);
+    QFETCH(bool, tools);
     const EncodedVideo& video = codec == AV_CODEC_ID_H264 ? m_h264 : m_h265;
     const QByteArray file = path(name).toUtf8();
     {
@@ -172,20 +190,21 @@ void TestPlayApiOutput::recordingsAsTheTypeSays()
         QVERIFY(!PlayApi_StopDataRecord(kPort));
     }
     // From the key frame after the start (5) to the last frame given (17).
-    QCOMPARE(QString::fromStdString(probeVideo(file.toStdString())), probe);
+    QCOMPARE(QString::fromStdString(readVideo(file.toStdString())), probe);
+    if (tools)
+        QCOMPARE(QString::fromStdString(probeVideo(file.toStdString())), probe);
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 
     // The library plays its own recording back from that key frame.
     DisplayProbe played;
+    EndProbe end;
     PortGuard guard{kPort};
-    std::atomic<bool> ended{false};
     QVERIFY(PlayApi_OpenFileEx(kPort, file.constData(), nullptr, &DisplayProbe::callback, &played));
-    QVERIFY(PlayApi_SetFileEndCallBack(
-        kPort, [](int, void* u) { static_cast<std::atomic<bool>*>(u)->store(true); }, &ended));
+    QVERIFY(PlayApi_SetFileEndCallBack(kPort, &EndProbe::callback, &end));
     for (int i = 0; i < 3; ++i)
         QVERIFY(PlayApi_PlayFast(kPort));
     QVERIFY(PlayApi_StartPlay(kPort, nullptr));
-    QTRY_VERIFY(ended.load());
+    QVERIFY(end.waitFor(1));
     const auto pics = played.pictures();
     QCOMPARE(int(pics.size()), 13);
     QCOMPARE(pics.front().reading.index, 5);
@@ -208,15 +227,14 @@ void TestPlayApiOutput::recordingEndsWhenTheCodecChanges()
     QVERIFY(shown.waitForCount(20));
     // The H.264 part was closed when H.265 came; the file is complete already.
     QTRY_VERIFY(QFileInfo::exists(path("switch.mp4")));
-    QCOMPARE(QString::fromStdString(probeVideo(file.toStdString())), QString("h264,352,288,10"));
+    QCOMPARE(QString::fromStdString(readVideo(file.toStdString())), QString("h264,352,288,10"));
     QVERIFY(PlayApi_StopDataRecord(kPort));
     // A new recording can start on the new codec.
     QVERIFY(PlayApi_StartDataRecord(kPort, path("after.h265").toUtf8().constData(), 0));
     QVERIFY(feedFrames(kPort, m_h265, 10, 20, 1'700'000'010'000ULL));
     QVERIFY(shown.waitForCount(30));
     QVERIFY(PlayApi_StopDataRecord(kPort));
-    QCOMPARE(QString::fromStdString(probeVideo(path("after.h265").toStdString())),
-             QString("hevc,352,288,10"));
+    QCOMPARE(QString::fromStdString(readVideo(path("after.h265").toStdString())), QString("hevc,352,288,10"));
 }
 
 void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()

@@ -1,5 +1,5 @@
 #pragma once
-// Collects what a port's display callback delivers, for tests and the benchmark.
+// Collects what a port's display and file-end callbacks deliver, for tests and the benchmark.
 
 #include "PlayApi.h"
 #include "TestMedia.h"
@@ -91,6 +91,41 @@ private:
     std::condition_variable m_cv;
     std::vector<ShownPicture> m_pictures;
     std::atomic<bool> m_inCallback{false};
+};
+
+// Counts a port's file-end callbacks; a test waits for them without polling.
+class EndProbe {
+public:
+    // Runs inside the callback (on the decode thread) before the end is counted.
+    std::function<void(int port)> inside;
+
+    static void callback(int port, void* user)
+    {
+        auto* self = static_cast<EndProbe*>(user);
+        if (self->inside)
+            self->inside(port);
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            ++self->m_ends;
+        }
+        self->m_cv.notify_all();
+    }
+
+    bool waitFor(int n, int timeoutMs = 10000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_ends >= n; });
+    }
+    int ends()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ends;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_ends = 0;
 };
 
 // Closes a port when a test leaves its scope, early or not. Declared after the probes the port calls,
