@@ -12,23 +12,66 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 
 namespace playapi {
 
 namespace {
-std::mutex g_threadMutex;
-QThread* g_thread = nullptr;  // guarded by g_threadMutex
-QObject* g_context = nullptr; // lives on g_thread
+// Work reaches the audio thread through a mailbox of ours: jobs are queued under g_mutex and the
+// thread is woken by a queued call that carries nothing. Qt's queued calls synchronise inside Qt, out
+// of ThreadSanitizer's sight, so anything such a call carried would look unsynchronised to it.
+std::mutex g_mutex;           // guards everything below
+std::condition_variable g_cv; // the audio thread is up; a job that someone waits for has run
+QThread* g_thread = nullptr;
+QObject* g_context = nullptr; // made on the audio thread, where it lives
+struct Job {
+    std::function<void()> fn;
+    bool* done; // set once fn has run (null: nobody waits)
+};
+std::deque<Job> g_jobs;
+bool g_wakePosted = false; // a runJobs() call is on its way to the audio thread
 
+// Audio thread: runs every queued job in order, without the lock.
+void runJobs()
+{
+    std::unique_lock<std::mutex> lock(g_mutex);
+    g_wakePosted = false;
+    while (!g_jobs.empty()) {
+        Job job = std::move(g_jobs.front());
+        g_jobs.pop_front();
+        lock.unlock();
+        job.fn();
+        lock.lock();
+        if (job.done) {
+            *job.done = true;
+            g_cv.notify_all();
+        }
+    }
+}
+
+// Queues a job for the audio thread; g_mutex is held by the caller.
+void postLocked(std::function<void()> fn, bool* done)
+{
+    g_jobs.push_back({std::move(fn), done});
+    if (g_wakePosted)
+        return;
+    g_wakePosted = true;
+    QMetaObject::invokeMethod(g_context, [] { runJobs(); }, Qt::QueuedConnection);
+}
+
+// The audio thread's context object (the thread is started on first use); null without a Qt
+// application.
 QObject* audioContext()
 {
-    std::lock_guard<std::mutex> lock(g_threadMutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     if (g_context)
         return g_context;
     if (!QCoreApplication::instance()) {
@@ -37,21 +80,41 @@ QObject* audioContext()
                        [] { logLine("no Qt application: sound output and capture through Qt are off"); });
         return nullptr;
     }
-    g_thread = new QThread;
+    g_thread = QThread::create([] {
+        QEventLoop loop;
+        auto* context = new QObject;
+        {
+            std::lock_guard<std::mutex> published(g_mutex);
+            g_context = context;
+        }
+        g_cv.notify_all();
+        loop.exec(); // until shutdownSound() quits the thread
+        delete context;
+    });
     g_thread->setObjectName(QStringLiteral("playapi-audio"));
     g_thread->start();
-    g_context = new QObject;
-    g_context->moveToThread(g_thread);
+    g_cv.wait(lock, [] { return g_context != nullptr; });
     return g_context;
 }
 
 // Runs fn on the audio thread and waits for it (at once when already there).
 void runOnAudioThread(QObject* ctx, const std::function<void()>& fn)
 {
-    if (QThread::currentThread() == ctx->thread())
+    if (QThread::currentThread() == ctx->thread()) {
         fn();
-    else
-        QMetaObject::invokeMethod(ctx, fn, Qt::BlockingQueuedConnection);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(g_mutex);
+    bool done = false;
+    postLocked(fn, &done);
+    g_cv.wait(lock, [&done] { return done; });
+}
+
+// Queues fn for the audio thread without waiting for it.
+void postToAudioThread(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    postLocked(std::move(fn), nullptr);
 }
 
 QAudioFormat formatOf(int rate, int channels, int bits)
@@ -75,11 +138,20 @@ public:
         m_io = m_sink->start();
         return m_io != nullptr;
     }
-    // Live sound: what the device cannot take now is dropped rather than delayed.
-    void push(const QByteArray& pcm)
+    // Decode thread: queues the samples for the audio thread, which is woken once for all that
+    // waits. Live sound: what the device cannot take in time is dropped rather than delayed.
+    void post(const int16_t* samples, size_t count)
     {
-        if (m_io)
-            m_io->write(pcm);
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        const auto bytes = static_cast<qsizetype>(count * 2);
+        if (m_pending.size() + bytes > kMaxPendingBytes)
+            return;
+        m_pending.append(reinterpret_cast<const char*>(samples), bytes);
+        if (m_drainPosted)
+            return;
+        m_drainPosted = true;
+        // Jobs run in order, so this one runs before the job that deletes the worker.
+        postToAudioThread([this] { drain(); });
     }
     ~SinkWorker() override
     {
@@ -88,8 +160,26 @@ public:
     }
 
 private:
-    QAudioSink* m_sink = nullptr;
-    QIODevice* m_io = nullptr;
+    // Half a second of 48 kHz stereo: more waiting means the device is not keeping up.
+    static constexpr qsizetype kMaxPendingBytes = 48000 * 2 * 2 / 2;
+
+    void drain()
+    {
+        QByteArray pcm;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingMutex);
+            pcm.swap(m_pending);
+            m_drainPosted = false;
+        }
+        if (m_io)
+            m_io->write(pcm);
+    }
+
+    QAudioSink* m_sink = nullptr; // audio thread only
+    QIODevice* m_io = nullptr;    // audio thread only
+    std::mutex m_pendingMutex;
+    QByteArray m_pending;      // guarded by m_pendingMutex
+    bool m_drainPosted = false; // guarded by m_pendingMutex: a drain() is on its way
 };
 
 class QtSoundSink final : public SoundSink {
@@ -100,13 +190,7 @@ public:
         SinkWorker* w = m_worker;
         runOnAudioThread(m_ctx, [w] { delete w; });
     }
-    void write(const int16_t* samples, size_t count) override
-    {
-        QByteArray pcm(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(count * 2));
-        SinkWorker* w = m_worker;
-        QMetaObject::invokeMethod(
-            w, [w, pcm] { w->push(pcm); }, Qt::QueuedConnection);
-    }
+    void write(const int16_t* samples, size_t count) override { m_worker->post(samples, count); }
 
 private:
     QObject* m_ctx;
@@ -226,15 +310,21 @@ std::unique_ptr<MicSource> openQtMic(PlayApi_AudioCaptureCallback cb, const MicF
 
 void shutdownSound()
 {
-    std::lock_guard<std::mutex> lock(g_threadMutex);
-    if (!g_thread)
+    QThread* thread;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        thread = g_thread;
+        g_thread = nullptr;
+    }
+    if (!thread)
         return;
-    g_context->deleteLater();
-    g_thread->quit();
-    g_thread->wait();
-    delete g_thread;
-    g_thread = nullptr;
+    thread->quit(); // the thread deletes its context object as it ends
+    thread->wait();
+    delete thread;
+    std::lock_guard<std::mutex> lock(g_mutex);
     g_context = nullptr;
+    g_jobs.clear();
+    g_wakePosted = false;
 }
 
 } // namespace playapi
