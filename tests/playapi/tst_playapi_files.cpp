@@ -17,6 +17,12 @@ namespace {
 constexpr int kPort = 76;
 constexpr int kFrames = 21; // 0..20 at 40 ms: 800 ms, the middle is picture 10
 constexpr int kGop = 5;
+// What opening a hostile file may add to the peak memory (without the bound it is over 1 GB).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr long kProbeBoundMiB = 1024; // the sanitizers' shadow memory multiplies every allocation
+#else
+constexpr long kProbeBoundMiB = 256;
+#endif
 
 bool playFast(int port)
 {
@@ -310,7 +316,7 @@ void TestPlayApiFiles::aHugePictureFileIsNotProbedWithoutBound()
         QCOMPARE(probe.count(), size_t(0));
     }
     const long grown = peakResidentMiB() - peakBefore;
-    QVERIFY2(grown < 256, qPrintable(QString("peak grew by %1 MiB").arg(grown)));
+    QVERIFY2(grown < kProbeBoundMiB, qPrintable(QString("peak grew by %1 MiB").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiFiles)
