@@ -15,7 +15,8 @@
 // - The decode-password callback is kept but never called: the stream format carries no encryption.
 // - PlayApi_StopPlay, PlayApi_CloseStream and PlayApi_CloseFile return only when no display callback of
 //   that port runs any more (unless called from that callback); PlayApi_CloseAudioRecord likewise for
-//   the capture callback.
+//   the capture callback. So a callback that stops another port waits for that port's callback: two
+//   ports must not stop each other from inside their callbacks.
 //
 // Ownership. Buffers handed to callbacks belong to the library and are valid only during the call.
 // Paths are zero-terminated UTF-8; they are not kept after the call returns.
