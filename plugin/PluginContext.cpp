@@ -84,14 +84,10 @@ bool PluginContext::Init(int familyKey)
 
 void PluginContext::SetMessageCallback(int kind, void* callback, void* user)
 {
-    std::lock_guard<std::mutex> lock(m_callbackMutex);
-    if (kind == QUEN_MSG_EVENT) {
-        m_eventCallback = reinterpret_cast<QUENDA_EventCallback>(callback);
-        m_eventUser = user;
-    } else if (kind == QUEN_MSG_NOTICE) {
-        m_noticeCallback = reinterpret_cast<QUENDA_NoticeCallback>(callback);
-        m_noticeUser = user;
-    }
+    if (kind == QUEN_MSG_EVENT)
+        m_eventCallback.Set(reinterpret_cast<QUENDA_EventCallback>(callback), user);
+    else if (kind == QUEN_MSG_NOTICE)
+        m_noticeCallback.Set(reinterpret_cast<QUENDA_NoticeCallback>(callback), user);
 }
 
 bool PluginContext::InitP2PServerAddress(const char* server, int value, const char* text1, const char* text2,
@@ -127,14 +123,8 @@ int PluginContext::NoticeBridge(int loginHandle, int kind, int value, void* user
     auto* self = static_cast<PluginContext*>(user);
     if (!self)
         return 0;
-    QUENDA_NoticeCallback callback;
-    void* callbackUser;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        callback = self->m_noticeCallback;
-        callbackUser = self->m_noticeUser;
-    }
-    return callback ? callback(loginHandle, kind, value, callbackUser) : 0;
+    const ProgramCallback<QUENDA_NoticeCallback>::Use notice(self->m_noticeCallback);
+    return notice ? notice.fn(loginHandle, kind, value, notice.user) : 0;
 }
 
 int PluginContext::AlarmBridge(int loginHandle, LW_ALARM_INFO* alarm, int length, void* user)
@@ -142,14 +132,8 @@ int PluginContext::AlarmBridge(int loginHandle, LW_ALARM_INFO* alarm, int length
     auto* self = static_cast<PluginContext*>(user);
     if (!self || !alarm || length < int(offsetof(LW_ALARM_INFO, reserved)))
         return 1;
-    QUENDA_EventCallback callback;
-    void* callbackUser;
-    {
-        std::lock_guard<std::mutex> lock(self->m_callbackMutex);
-        callback = self->m_eventCallback;
-        callbackUser = self->m_eventUser;
-    }
-    if (!callback)
+    const ProgramCallback<QUENDA_EventCallback>::Use event(self->m_eventCallback);
+    if (!event)
         return 1;
     const int channel = alarm->channel;
     // The device reports 0 for an alarm that began: the program's states are 1 for active.
@@ -161,7 +145,7 @@ int PluginContext::AlarmBridge(int loginHandle, LW_ALARM_INFO* alarm, int length
         return 1; // a state row holds 32 channels
     uint8_t states[AlarmStates::kChannels];
     self->m_alarms.Set(loginHandle, row, channel, uint8_t(alarm->status), states);
-    callback(loginHandle, eventKind, states, AlarmStates::kChannels, callbackUser);
+    event.fn(loginHandle, eventKind, states, AlarmStates::kChannels, event.user);
     return 1;
 }
 

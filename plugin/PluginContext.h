@@ -6,13 +6,14 @@
 //
 // Threads: Get() may be called from any thread; Release() (Quenda_UnInitSDK) only when no other call
 // runs. Every other member is called from the program's worker threads, several at once. The bridges run
-// on the device module's threads. Locks: each table has its own (PluginTables.h); m_callbackMutex guards
-// the message callbacks; m_p2pMutex the P2P server settings; m_portServerMutex serialises port mapping.
-// No lock is held while the program is called back.
+// on the device module's threads. Locks: each table has its own (PluginTables.h), and so has each message
+// callback (ProgramCallback.h); m_p2pMutex guards the P2P server settings; m_portServerMutex serialises
+// port mapping. No lock is held while the program is called back.
 
 #include "FlowLog.h"
 #include "Linkwright.h"
 #include "PluginTables.h"
+#include "ProgramCallback.h"
 #include "QuenSDK.h"
 #include "RecordQuery.h"
 
@@ -30,7 +31,8 @@ public:
     // The device module's clean-up, then the context is destroyed; the next Get() creates a fresh one.
     static void Release();
 
-    // Init and message callbacks.
+    // Init and message callbacks. When SetMessageCallback returns, the callback it replaced is not
+    // running (unless it is called from inside that callback) and is not called again.
     bool Init(int familyKey);
     void SetMessageCallback(int kind, void* callback, void* user);
     bool InitP2PServerAddress(const char* server, int value, const char* text1, const char* text2, int kind);
@@ -94,11 +96,8 @@ private:
     std::unique_ptr<RecordQueryWorker> m_queries;
     FlowLog m_flowLog;
 
-    std::mutex m_callbackMutex;
-    QUENDA_EventCallback m_eventCallback = nullptr;   // guarded by m_callbackMutex
-    void* m_eventUser = nullptr;                      // guarded by m_callbackMutex
-    QUENDA_NoticeCallback m_noticeCallback = nullptr; // guarded by m_callbackMutex
-    void* m_noticeUser = nullptr;                     // guarded by m_callbackMutex
+    ProgramCallback<QUENDA_EventCallback> m_eventCallback;   // message kind 0
+    ProgramCallback<QUENDA_NoticeCallback> m_noticeCallback; // message kind 3
 
     std::atomic<int> m_familyKey{0};
 

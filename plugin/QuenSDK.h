@@ -16,8 +16,11 @@
 // - Threads: every function may be called from any thread, several at a time, after Quenda_InitSDK.
 //   Callbacks arrive on the plug-in's threads and on those of the device network module: never on the
 //   caller's thread, never on the GUI thread. Each callback gets the user value it was registered with
-//   as its last argument. A callback may call any function here, except that a record-query callback
-//   cannot start the next query (the query still counts as running).
+//   as its last argument. A callback may call any function here, with two limits: on a login's receive
+//   thread (live data, playback, download and talk callbacks) a call that waits for that device's answer
+//   (configuration, PTZ, opening a stream or talk, closing the alarm channel) fails, while stop, close and
+//   logout work; and a record-query callback cannot start the next query (the query still counts as
+//   running).
 // - When Quenda_Logout returns, no callback of that login (events, notices, live data, talk, playback and
 //   download callbacks) runs any more, and none follows.
 
@@ -319,7 +322,9 @@ QUENSDK_API bool Quenda_SeekPlayBack(int hPlay, int nTimePos, int nBytePos, int 
 // LAN search into an array of 100 entries; *pCount gets the number found. nSearchValue is the wait in ms.
 QUENSDK_API bool Quenda_SearchDevice(SEARCH_DEVICE_INFO* pList, int* pCount, int nSearchValue);
 // Registers the callback of a message kind: QUEN_MSG_EVENT takes a QUENDA_EventCallback, QUEN_MSG_NOTICE a
-// QUENDA_NoticeCallback; null unregisters. Other kinds are ignored.
+// QUENDA_NoticeCallback; null unregisters. Other kinds are ignored. When it returns, the callback it
+// replaced is not running (unless it is called from inside that callback) and is not called again, so the
+// caller may free what the old user value points to; it must not hold a lock that the callback takes.
 QUENSDK_API void Quenda_SetMessageCallback(int nKind, void* pCallback, void* pUser);
 // Sets the device's clock to this computer's local time.
 QUENSDK_API bool Quenda_SynDeviceTime(int hLogin);

@@ -11,6 +11,8 @@
 #include "TextConvert.h"
 #include "TimeConvert.h"
 
+#include "CallbackWaiter.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +126,49 @@ int OnEvent(int, int kind, unsigned char* states, int length, void* user)
     log->kinds.push_back(kind);
     log->rows.emplace_back(states, states + length);
     return 0;
+}
+
+// A message callback that stays inside its call until the test lets it go, or unregisters itself.
+struct HeldCallback : Waiter {
+    int kind = QUEN_MSG_EVENT;
+    bool unregisterItself = false;
+    bool entered = false;  // guarded by m
+    bool released = false; // guarded by m
+    bool replaced = false; // guarded by m: the program's SetMessageCallback has returned
+
+    int Run()
+    {
+        update([&] { entered = true; });
+        if (unregisterItself)
+            PluginContext::Get()->SetMessageCallback(kind, nullptr, nullptr);
+        else
+            waitFor([&] { return released; });
+        return 0;
+    }
+};
+
+int OnHeldEvent(int, int, unsigned char*, int, void* user)
+{
+    return static_cast<HeldCallback*>(user)->Run();
+}
+
+int OnHeldNotice(int, int, int, void* user)
+{
+    return static_cast<HeldCallback*>(user)->Run();
+}
+
+// Delivers one message of the kind through its bridge, as the device module's thread does.
+void DeliverMessage(int kind)
+{
+    PluginContext* ctx = PluginContext::Get();
+    if (kind == QUEN_MSG_EVENT) {
+        LW_ALARM_INFO a{};
+        a.channel = 1;
+        a.alarmType = LW_ALARM_MOTION;
+        PluginContext::AlarmBridge(8800, &a, sizeof a, ctx);
+    } else {
+        PluginContext::NoticeBridge(8800, LW_NOTICE_DISCONNECTED, 0, ctx);
+    }
 }
 
 } // namespace
@@ -385,6 +430,45 @@ private slots:
         }
         ctx->SetMessageCallback(QUEN_MSG_EVENT, nullptr, nullptr);
         ctx->Logout(login);
+    }
+
+    void replacingAMessageCallbackWaitsForItsRunningCall_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("events") << int(QUEN_MSG_EVENT);
+        QTest::newRow("notices") << int(QUEN_MSG_NOTICE);
+    }
+
+    void replacingAMessageCallbackWaitsForItsRunningCall()
+    {
+        QFETCH(int, kind);
+        PluginContext* ctx = PluginContext::Get();
+        void* callback = kind == QUEN_MSG_EVENT ? reinterpret_cast<void*>(&OnHeldEvent)
+                                                : reinterpret_cast<void*>(&OnHeldNotice);
+        HeldCallback held;
+        held.kind = kind;
+        ctx->SetMessageCallback(kind, callback, &held);
+        std::thread module([&] { DeliverMessage(kind); });
+        QVERIFY(held.waitFor([&] { return held.entered; }));
+        // The program unregisters while the call runs (at shutdown, before it frees the user value).
+        std::thread program([&] {
+            ctx->SetMessageCallback(kind, nullptr, nullptr);
+            held.update([&] { held.replaced = true; });
+        });
+        const bool returnedEarly = held.waitFor([&] { return held.replaced; }, 100);
+        held.update([&] { held.released = true; });
+        program.join();
+        module.join();
+        QVERIFY2(!returnedEarly, "SetMessageCallback returned while the old callback still ran");
+
+        // A callback that unregisters itself does not wait for its own call.
+        HeldCallback self;
+        self.kind = kind;
+        self.unregisterItself = true;
+        ctx->SetMessageCallback(kind, callback, &self);
+        DeliverMessage(kind);
+        QVERIFY(self.entered);
+        ctx->Logout(8800);
     }
 
     void alarmStatesAreKeptPerLoginAndRow()
