@@ -32,12 +32,15 @@ struct FrameLog : Waiter {
     std::vector<std::vector<uint8_t>> frames; // whole frames of the shared format
     std::vector<int> types;
     int count = 0;
+    int firstKey = -1; // index of the first key frame
 };
 
 int onLiveFrame(int, LW_FRAME_DESC* d, void* user)
 {
     auto* log = static_cast<FrameLog*>(user);
     log->update([&] {
+        if (d->keyFrame && log->firstKey < 0)
+            log->firstKey = log->count;
         ++log->count;
         if (log->frames.size() < 60) {
             log->frames.emplace_back(d->data, d->data + d->length);
@@ -251,7 +254,9 @@ private slots:
         const int s = LW_StartRealPlay(h, &req, 3000);
         QVERIFY(s > 0);
         QVERIFY(LW_SetRealDataCallback(s, onLiveFrame, &log));
-        QVERIFY(log.waitFor([&] { return log.count >= 40; }));
+        // Asked for, the key frame comes at once instead of with the clip's next loop.
+        QCOMPARE(LW_MakeKeyFrame(h, channel, kind), 1);
+        QVERIFY(log.waitFor([&] { return log.firstKey >= 0 && log.count >= log.firstKey + 4; }));
         QCOMPARE(LW_RemoveRealDataCallback(s, onLiveFrame, &log), 1);
         QCOMPARE(LW_StopRealPlay(s), 1);
         QCOMPARE(LW_StopRealPlay(s), 0);
@@ -377,7 +382,7 @@ private slots:
         cond.end = toLwTime(start.addSecs(8));
         const int p = LW_PlayBackByTime(h, &cond, onPlayData, &log, onPos, &log);
         QVERIFY(p > 0);
-        QCOMPARE(LW_PlayBackControl(p, LW_PLAY_FASTER, 2), 1); // 4x: 8 s of recording in 2 s
+        QCOMPARE(LW_PlayBackControl(p, LW_PLAY_FASTER, 4), 1); // 16x: 8 s of recording in half a second
         QVERIFY(log.waitFor([&] { return log.ended; }, 10000));
         std::lock_guard<std::mutex> lock(log.m);
         QVERIFY(log.frames > 100);
