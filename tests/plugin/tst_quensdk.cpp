@@ -507,7 +507,7 @@ private slots:
         const int p = m_sdk.Quenda_PlaybackByTime(h, 0, T(start), T(start.addSecs(8)), &onPos, &onPlayData,
                                                   &a, nullptr, 0);
         QVERIFY(p > 0);
-        QVERIFY(m_sdk.Quenda_PlaybackControl(p, 1, 2)); // 4x: 8 s of recording in 2 s
+        QVERIFY(m_sdk.Quenda_PlaybackControl(p, 1, 4)); // 16x: 8 s of recording in half a second
         QVERIFY(m_sdk.Quenda_PausePlayback(p, 0, 0, 1));
         QVERIFY(m_sdk.Quenda_PausePlayback(p, 0, 0, 0));
         QVERIFY(m_sdk.Quenda_SeekPlayBack(p, 2, -1, 0, 0)); // two seconds into the span
@@ -717,10 +717,19 @@ private slots:
                                                   &a, nullptr, 0);
         QVERIFY(p > 0);
         QVERIFY(a.waitFor([&] { return a.frames.size() > 3 && a.playFrames > 3; }));
-        // Alarms keep coming while the logout runs.
-        std::atomic<bool> stopAlarms{false};
-        std::thread alarms([&] {
-            while (!stopAlarms)
+        // Alarms keep coming while the logout runs (the thread is joined also when a check fails).
+        struct AlarmFeeder {
+            std::atomic<bool> stop{false};
+            std::thread thread;
+            ~AlarmFeeder()
+            {
+                stop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        } alarms;
+        alarms.thread = std::thread([&] {
+            while (!alarms.stop)
                 m_sim.control(QStringLiteral("alarm nvr 3 4 0"), 500);
         });
         QVERIFY(m_events.waitFor([&] { return !m_events.logins.empty() && m_events.logins.back() == h; }));
@@ -730,8 +739,8 @@ private slots:
         m_events.closedLogin = h;
         // Whatever is still on its way must not come out any more.
         QTest::qWait(300);
-        stopAlarms = true;
-        alarms.join();
+        alarms.stop = true;
+        alarms.thread.join();
         QCOMPARE(a.afterClose.load(), 0);
         QCOMPARE(m_events.afterClose.load(), 0);
         QCOMPARE(control(QStringLiteral("connections nvr")), QStringLiteral("OK 0 0"));
