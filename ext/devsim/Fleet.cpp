@@ -252,6 +252,13 @@ QString Fleet::control(const QString& line)
         d->limitAnswer(command, bytes);
         return QStringLiteral("OK");
     }
+    if (cmd == QLatin1String("stall")) {
+        const int ms = intArg(2, &ok1);
+        if (!ok1 || ms < 0)
+            return QStringLiteral("ERR usage: stall <dev> <ms>");
+        d->stall(ms);
+        return QStringLiteral("OK");
+    }
     if (cmd == QLatin1String("writes")) {
         const int command = intArg(2, &ok1);
         if (!ok1)

@@ -192,6 +192,10 @@ void DeviceConnection::onReadyRead()
 {
     if (!m_socket)
         return;
+    if (const int left = m_device->stallLeftMs(); left > 0) {
+        QTimer::singleShot(left + 1, this, &DeviceConnection::onReadyRead);
+        return;
+    }
     const QByteArray bytes = m_socket->readAll();
     m_parser.feed(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     lwwire::Header h;

@@ -23,6 +23,9 @@
 class Fleet;
 class DeviceConnection;
 
+// The steady clock in microseconds, which paces every stream.
+qint64 steadyUs();
+
 // A live stream, playback or download being sent on a connection.
 struct SimStream {
     enum class Kind { Live, Playback };
@@ -78,6 +81,10 @@ public:
     // whose record is shorter would.
     void limitAnswer(int command, int bytes) { m_answerLimit[command] = bytes; }
     int answerLimit(int command) const { return m_answerLimit.value(command, 0); }
+    // For ms from now the device reads no request (as a slow device or relay would); what arrives in the
+    // meantime is then handled in order.
+    void stall(int ms) { m_stallEndUs = steadyUs() + qint64(ms) * 1000; }
+    int stallLeftMs() const { return int(qMax<qint64>(0, m_stallEndUs - steadyUs()) / 1000); }
 
     qint64 deviceTimeMs() const;
     void setDeviceTime(const QDateTime& local);
@@ -99,6 +106,7 @@ private:
     qint64 m_clockOffsetMs = 0;
     QMap<QString, int> m_failNext;
     QMap<int, int> m_answerLimit;
+    qint64 m_stallEndUs = 0;
 };
 
 class DeviceConnection : public QObject {
@@ -139,5 +147,3 @@ private:
     std::map<quint32, SimStream> m_streams;
     std::set<quint32> m_talks;
 };
-
-qint64 steadyUs();
