@@ -21,6 +21,8 @@
 //   called from inside a callback of the same handle (it then does not wait for itself).
 // - Functions that wait for a device's answer fail with LW_ERR_IN_CALLBACK when called from a
 //   callback running on that login's receive thread (they would wait for themselves).
+// - A start (live stream, playback, download, talk) that gives up waiting (LW_ERR_TIMEOUT) tells the
+//   device to close what it may still open, so a late answer leaves nothing sending.
 // - Records whose size is fixed carry static_asserts below; all integers are little-endian.
 
 #include <stdint.h>

@@ -72,6 +72,19 @@ bool simpleCall(int loginHandle, MsgType type, BodyWriter& w, int timeoutMs = kD
     return s && request(s, type, w, timeoutMs);
 }
 
+// The message that ends what a start message of this type opened.
+MsgType closeOf(MsgType start)
+{
+    switch (start) {
+    case MsgType::StreamOpen:
+        return MsgType::StreamClose;
+    case MsgType::TalkStart:
+        return MsgType::TalkStop;
+    default: // PlayFile, PlayTime
+        return MsgType::PlayStop;
+    }
+}
+
 // Registers a sink for a start function, sends its request, and undoes the registration on failure.
 int startSink(const std::shared_ptr<Session>& s, const std::shared_ptr<Sink>& sink, MsgType type,
               BodyWriter& w, int timeoutMs)
@@ -80,9 +93,18 @@ int startSink(const std::shared_ptr<Session>& s, const std::shared_ptr<Sink>& si
     s->addSink(sink);
     Module::instance().addSink(sink);
     if (!request(s, type, w, timeoutMs)) {
+        const int error = LW_GetLastError();
         Module::instance().takeSink(sink->handle);
         s->takeSink(sink->handle);
         sink->gate.close();
+        // A device that answers after the wait has still opened it: it takes requests in order, so the
+        // close that follows ends it instead of leaving it sending for the rest of the login.
+        if (error == LW_ERR_TIMEOUT) {
+            BodyWriter close;
+            close.u32(uint32_t(sink->handle));
+            s->post(closeOf(type), close.data());
+            setLastError(error);
+        }
         return 0;
     }
     return sink->handle;

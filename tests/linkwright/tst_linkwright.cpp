@@ -294,6 +294,22 @@ private slots:
         LW_Logout(h);
     }
 
+    void aStartTheDeviceAnswersTooLateLeavesNothingOpen()
+    {
+        const LoginGuard h(login());
+        QVERIFY(h > 0);
+        // The device takes the request only after the start gave up waiting.
+        QCOMPARE(m_sim.control(QStringLiteral("stall nvr 400")), QStringLiteral("OK"));
+        LW_STREAM_REQUEST req{0, 0, {0, 0}};
+        QCOMPARE(LW_StartRealPlay(h, &req, 100), 0);
+        QCOMPARE(LW_GetLastError(), LW_ERR_TIMEOUT);
+        // Once the device has caught up with its requests (this one is answered after them), the stream
+        // it opened late is closed again, not sending for the rest of the login.
+        QCOMPARE(LW_MakeKeyFrame(h, 0, 0), 1);
+        QCOMPARE(m_sim.control(QStringLiteral("connections nvr")), QStringLiteral("OK 1 0"));
+        LW_Logout(h);
+    }
+
     void keyFrameOnRequestAndAudio()
     {
         FrameLog log;
