@@ -8,7 +8,7 @@
 // runs. Every other member is called from the program's worker threads, several at once. The bridges run
 // on the device module's threads. Locks: each table has its own (PluginTables.h), and so has each message
 // callback (ProgramCallback.h); m_p2pMutex guards the P2P server settings; m_portServerMutex serialises
-// port mapping. No lock is held while the program is called back.
+// port mapping (a logout frees its port without it). No lock is held while the program is called back.
 
 #include "FlowLog.h"
 #include "Linkwright.h"
@@ -104,8 +104,10 @@ private:
     std::mutex m_p2pMutex;
     P2PSettings m_p2pSettings; // guarded by m_p2pMutex
 
-    std::mutex m_portServerMutex; // held through one port mapping
-    int m_portServer = 0;         // guarded by m_portServerMutex; the module's port server, 0 none yet
+    // Held through one port mapping, so that two mappings never both create a port server. Freeing a
+    // mapped port (a logout) does not take it: it must not wait for another device's mapping.
+    std::mutex m_portServerMutex;
+    std::atomic<int> m_portServer{0}; // the module's port server, 0 none yet; set under m_portServerMutex
 };
 
 } // namespace quensdk

@@ -199,14 +199,8 @@ PluginContext::PortMapping PluginContext::MapLocalPort(P2PConnectionInfo* record
 
 void PluginContext::FreeLocalPort(int localPort)
 {
-    if (localPort == 0)
-        return;
-    int server;
-    {
-        std::lock_guard<std::mutex> lock(m_portServerMutex);
-        server = m_portServer;
-    }
-    PORTW_DNP_DelPort(server, uint16_t(localPort));
+    if (localPort != 0)
+        PORTW_DNP_DelPort(m_portServer, uint16_t(localPort));
 }
 
 } // namespace quensdk

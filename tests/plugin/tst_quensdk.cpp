@@ -4,6 +4,7 @@
 #include "CallbackWaiter.h"
 #include "DevsimProcess.h"
 #include "Linkwright.h"
+#include "LwWire.h"
 #include "MediaFrame.h"
 #include "Portwarden.h"
 #include "QuenSdkLibrary.h"
@@ -13,11 +14,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -348,6 +354,63 @@ private slots:
         int err = kErrorNotSet;
         QCOMPARE(login(id.constData(), 0, "secret", QUEN_LOGIN_KELVAP2P, &err), 0);
         QCOMPARE(err, error);
+    }
+
+    void aLogoutDoesNotWaitForAnotherDevicesPortMapping()
+    {
+        QVERIFY(!m_sdk.QUENDA_InitP2PServerAddress("127.0.0.1", 0, "account", "pw", 3));
+        int err = kErrorNotSet;
+        const int h = login("CAMP2P77", 0, "secret", QUEN_LOGIN_KELVAP2P, &err);
+        QVERIFY(h > 0);
+
+        // Another device's mapping waits for a relay that answers only when the test lets it.
+        const int relay = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        QVERIFY(relay >= 0 && bind(relay, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                getsockname(relay, reinterpret_cast<sockaddr*>(&addr), &len) == 0);
+        PORTW_SetDiscoveryPort(ntohs(addr.sin_port));
+        struct Done : Waiter {
+            bool mapped = false, loggedOut = false;
+        } done;
+        std::thread mapping([&] {
+            int e = kErrorNotSet;
+            login("SLOWRELAY1", 0, "secret", QUEN_LOGIN_KELVAP2P, &e);
+            done.update([&] { done.mapped = true; });
+        });
+        uint8_t request[lwwire::kMaxDatagramBytes];
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        pollfd p{relay, POLLIN, 0};
+        const bool asked =
+            poll(&p, 1, 5000) == 1 &&
+            recvfrom(relay, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLen) > 0;
+
+        // The logout of the mapped device does not wait for that mapping.
+        std::thread logout([&] {
+            m_sdk.Quenda_Logout(h);
+            done.update([&] { done.loggedOut = true; });
+        });
+        const bool loggedOutAtOnce = done.waitFor([&] { return done.loggedOut; }, 3000);
+        const bool mappingStillWaiting = !done.mapped;
+
+        // The relay answers: no such device.
+        lwwire::BodyWriter answer;
+        answer.i32(LW_ERR_HOST_NOT_FOUND).u32(0);
+        const std::vector<uint8_t> dgram = lwwire::makeDatagram(
+            uint16_t(uint16_t(lwwire::DiscoveryType::ResolveId) | lwwire::kAnswerBit), answer.take());
+        if (asked)
+            sendto(relay, dgram.data(), dgram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+        mapping.join();
+        logout.join();
+        close(relay);
+        PORTW_SetDiscoveryPort(m_sim.discoveryPort());
+        QVERIFY(asked);
+        QVERIFY(mappingStillWaiting);
+        QVERIFY2(loggedOutAtOnce, "the logout waited for another device's port mapping");
+        QCOMPARE(control(QStringLiteral("connections cam")), QStringLiteral("OK 0 0"));
     }
 
     void liveDataReachesTheCallback_data()
