@@ -299,7 +299,9 @@ QUENSDK_API bool Quenda_SendPtzCtrl(int hLogin, int nChannel, int nCommand, cons
 // 0 started, -1 while an earlier query still runs (fnResult is then never called).
 QUENSDK_API int Quenda_QueryRecrodFile(const VG_Record_Query_Info* pQuery,
                                        QUENDA_RecordQueryCallback fnResult, void* pUser);
-// Plays / downloads one file of a query answer (nChannel is not used: the entry's channel counts).
+// Plays / downloads one file of a query answer (nChannel is not used: the entry's channel counts). The
+// downloads' szLocalFile is a path of this system in UTF-8, like every text here (not the ANSI code page:
+// a path converted to it loses what the code page cannot hold and names another file).
 QUENSDK_API int Quenda_PlaybackByRecordFile(int hLogin, int nChannel, const VG_Record_File_Info* pFile,
                                             QUENDA_PlayPosCallback fnPos, QUENDA_PlayDataCallback fnData,
                                             void* pUser);

@@ -13,8 +13,9 @@
 // - Results: functions returning int report success with a value > 0 (or a handle); those returning
 //   LW_BOOL report 1 on success. On failure LW_GetLastError() gives the reason (a LW_ERR_* code); the
 //   last error is kept per calling thread.
-// - Texts (user names, passwords, model and channel names, file names) are bytes in the ANSI code page
-//   the device uses: CP936 (GBK), a superset of ASCII. The module does not convert them.
+// - Texts (user names, passwords, model and channel names, the devices' file names) are bytes in the ANSI
+//   code page the device uses: CP936 (GBK), a superset of ASCII. The module does not convert them. A
+//   local file name is a path of this system (UTF-8), opened as given.
 // - Every function may be called from several threads at once. Callbacks arrive on the module's own
 //   threads (each callback type below names its thread). When a stop, close, remove or logout function
 //   returns, no callback for that handle is running and none will follow; such a function may be
@@ -355,7 +356,7 @@ LW_API LW_BOOL LW_StopDownload(int handle);
 #define LW_PLAY_FASTER 3 // value = steps (1 when 0); speeds 1/16x ... 16x
 #define LW_PLAY_SLOWER 4
 LW_API LW_BOOL LW_PlayBackControl(int handle, int command, int value);
-// Ordinal 28. Downloads a record file into localFile (ANSI code page path), written in the shared frame
+// Ordinal 28. Downloads a record file into localFile (a path of this system), written in the shared frame
 // format. Position: total and current in bytes.
 LW_API int LW_DownloadByFile(int loginHandle, const LW_RECORD_FILE* file, const char* localFile,
                              LW_PosCallback pos, void* user);
