@@ -568,6 +568,19 @@ private slots:
             std::atomic<bool> stopped{false};
             std::atomic<int> late{0};
             std::atomic<int> frames{0};
+            int workUs = 0; // time each frame takes in the callback
+
+            // Counts the frames, and those that came after the stop returned.
+            static int onFrame(int, LW_FRAME_DESC*, void* user)
+            {
+                auto* p = static_cast<Probe*>(user);
+                if (p->stopped)
+                    ++p->late;
+                ++p->frames;
+                if (p->workUs > 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(p->workUs));
+                return 1;
+            }
         };
         Probe last; // the stream that the logout ends
         const LoginGuard h(login());
@@ -576,23 +589,14 @@ private slots:
         auto worker = [&](int channel) {
             for (int round = 0; round < 6; ++round) {
                 Probe probe;
+                probe.workUs = 200;
                 LW_STREAM_REQUEST req{channel, round % 2, {0, 0}};
                 const int s = LW_StartRealPlay(h, &req, 3000);
                 if (s <= 0) {
                     ++failures;
                     continue;
                 }
-                LW_SetRealDataCallback(
-                    s,
-                    [](int, LW_FRAME_DESC*, void* user) {
-                        auto* p = static_cast<Probe*>(user);
-                        if (p->stopped)
-                            ++p->late;
-                        ++p->frames;
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                        return 1;
-                    },
-                    &probe);
+                LW_SetRealDataCallback(s, &Probe::onFrame, &probe);
                 for (int i = 0; i < 200 && probe.frames < 2; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 if (round % 3 == 2) {
@@ -615,16 +619,7 @@ private slots:
         // Logging out while streams flow ends them all; no callback follows the logout.
         LW_STREAM_REQUEST req{0, 0, {0, 0}};
         const int s = LW_StartRealPlay(h, &req, 3000);
-        LW_SetRealDataCallback(
-            s,
-            [](int, LW_FRAME_DESC*, void* user) {
-                auto* p = static_cast<Probe*>(user);
-                if (p->stopped)
-                    ++p->late;
-                ++p->frames;
-                return 1;
-            },
-            &last);
+        LW_SetRealDataCallback(s, &Probe::onFrame, &last);
         QTRY_VERIFY(last.frames > 1);
         QCOMPARE(LW_Logout(h), 1);
         last.stopped = true;
