@@ -521,7 +521,11 @@ private slots:
     {
         struct NoticeLog : Waiter {
             std::vector<std::array<int, 3>> notices;
-        } log;
+        };
+        // On the heap: on this stack slot ThreadSanitizer keeps an earlier write by uninstrumented Qt code
+        // (around QProcess's fork) and reports it as racing with the notice thread.
+        const auto logHolder = std::make_unique<NoticeLog>();
+        NoticeLog& log = *logHolder;
         CallbackReset reset;
         LW_SetConnectCallback(
             [](int h, int kind, int value, void* user) {
