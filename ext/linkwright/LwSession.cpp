@@ -471,8 +471,11 @@ void Session::deliverPosition(const std::shared_ptr<Sink>& sink, int total, int 
         }
         if (failed)
             return; // a download that could not be written never reports progress or an end
-        if (current == -1)
-            sink->closeFile(); // the end is reported only once the file is complete on disk
+        // The end is reported only once the file is complete on disk.
+        if (current == -1 && !sink->closeFile()) {
+            std::fprintf(stderr, "linkwright: download %d: cannot finish the local file\n", sink->handle);
+            return;
+        }
     }
     sink->pos(sink->handle, total, current, sink->posUser);
 }

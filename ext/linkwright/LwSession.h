@@ -33,13 +33,17 @@ struct Sink {
     Sink(Kind k, int h, int login) : kind(k), handle(h), loginHandle(login) {}
     ~Sink() { closeFile(); }
 
-    void closeFile()
+    // Closes the local file of a download. False when its last buffered bytes could not be written
+    // (the download then counts as failed and reports no end).
+    bool closeFile()
     {
         std::lock_guard<std::mutex> lock(fileMutex);
         if (file) {
-            std::fclose(file);
+            if (std::fclose(file) != 0)
+                fileFailed = true;
             file = nullptr;
         }
+        return !fileFailed;
     }
 
     const Kind kind;

@@ -421,6 +421,34 @@ private slots:
         LW_Logout(h);
     }
 
+    // A local file that cannot be written (here a full disk) never reports the download as complete.
+    void downloadToAFullDiskReportsNoEnd()
+    {
+        PosLog bad, good;
+        const LoginGuard h(login());
+        const QDate day = QDate::currentDate().addDays(-1);
+        LW_RECORD_COND cond{};
+        cond.channel = 2;
+        cond.start = toLwTime(QDateTime(day, QTime(10, 0)));
+        cond.end = toLwTime(QDateTime(day, QTime(10, 30)));
+        LW_RECORD_FILE files[4];
+        int count = 0;
+        QCOMPARE(LW_FindRecordFiles(h, &cond, files, sizeof files, &count, 5000), 1);
+        QVERIFY(count > 0);
+        const int d1 = LW_DownloadByFile(h, &files[0], "/dev/full", onPos, &bad);
+        QVERIFY(d1 > 0);
+        // The same file to a real disk, started later: once it ends, the first has been sent whole.
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("dl.zvmf")).toLocal8Bit();
+        const int d2 = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &good);
+        QVERIFY(d2 > 0);
+        QVERIFY(good.waitFor([&] { return good.ended; }, 20000));
+        QCOMPARE(LW_StopDownload(d1), 1);
+        QCOMPARE(LW_StopDownload(d2), 1);
+        std::lock_guard<std::mutex> lock(bad.m);
+        QVERIFY(!bad.ended);
+    }
+
     void downloadWritesAFileTheDecoderOpens()
     {
         PosLog log;
