@@ -108,6 +108,19 @@ LW_TIME toLwTime(const QDateTime& t)
                    t.time().hour(), t.time().minute(), t.time().second()};
 }
 
+// Yesterday's recordings of channel 2 between 10:00 and 10:30 (at least one), for the download tests.
+bool findMorningFiles(int h, LW_RECORD_FILE* files, int capacity)
+{
+    const QDate day = QDate::currentDate().addDays(-1);
+    LW_RECORD_COND cond{};
+    cond.channel = 2;
+    cond.start = toLwTime(QDateTime(day, QTime(10, 0)));
+    cond.end = toLwTime(QDateTime(day, QTime(10, 30)));
+    int count = 0;
+    return LW_FindRecordFiles(h, &cond, files, int(sizeof(LW_RECORD_FILE)) * capacity, &count, 5000) == 1 &&
+           count > 0;
+}
+
 QDateTime fromFileTime(const LW_FILE_TIME& t)
 {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
@@ -426,15 +439,8 @@ private slots:
     {
         PosLog bad, good;
         const LoginGuard h(login());
-        const QDate day = QDate::currentDate().addDays(-1);
-        LW_RECORD_COND cond{};
-        cond.channel = 2;
-        cond.start = toLwTime(QDateTime(day, QTime(10, 0)));
-        cond.end = toLwTime(QDateTime(day, QTime(10, 30)));
         LW_RECORD_FILE files[4];
-        int count = 0;
-        QCOMPARE(LW_FindRecordFiles(h, &cond, files, sizeof files, &count, 5000), 1);
-        QVERIFY(count > 0);
+        QVERIFY(findMorningFiles(h, files, 4));
         const int d1 = LW_DownloadByFile(h, &files[0], "/dev/full", onPos, &bad);
         QVERIFY(d1 > 0);
         // The same file to a real disk, started later: once it ends, the first has been sent whole.
@@ -453,15 +459,8 @@ private slots:
     {
         PosLog log;
         const LoginGuard h(login());
-        const QDate day = QDate::currentDate().addDays(-1);
-        LW_RECORD_COND cond{};
-        cond.channel = 2;
-        cond.start = toLwTime(QDateTime(day, QTime(10, 0)));
-        cond.end = toLwTime(QDateTime(day, QTime(10, 30)));
         LW_RECORD_FILE files[4];
-        int count = 0;
-        QCOMPARE(LW_FindRecordFiles(h, &cond, files, sizeof files, &count, 5000), 1);
-        QVERIFY(count > 0);
+        QVERIFY(findMorningFiles(h, files, 4));
         QTemporaryDir dir;
         const QByteArray path = dir.filePath(QStringLiteral("dl.zvmf")).toLocal8Bit();
         const int d = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &log);
