@@ -36,11 +36,6 @@ public:
     // on first use.
     void KeepFrame(const uint32_t* colours);
     const uint32_t* TimeBarColors() const { return pTimeBarColors.get(); }
-    // The name of the window's device (its address when the name is empty) from the data manager;
-    // false, out unchanged, when the data manager has no such device. The device id is read under
-    // the record lock, which is released before the data manager is asked. Defined in the data
-    // library, which a caller links.
-    bool GetDeviceName(QString* out) const;
 
     // Fields, in the record's order ("kept" ones survive Reset).
     QWidget* pWnd = nullptr; // kept; the pane, not owned

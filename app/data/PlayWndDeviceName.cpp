@@ -1,16 +1,16 @@
-// The one member of the window-state record that asks the data manager; it lives in the data
-// library because the foundation below it does not know the data manager.
+#include "PlayWndDeviceName.h"
+
 #include "CDataManager.h"
 #include "CPlayWndInfo.h"
 #include "FieldText.h"
 
-bool CPlayWndInfo::GetDeviceName(QString* out) const
+bool GetPlayWndDeviceName(const CPlayWndInfo& window, QString* out)
 {
     int devId = 0;
     {
         // The record's lock is not held while the data manager's is taken.
-        std::lock_guard<std::recursive_mutex> lock(StateMutex());
-        devId = lDevID;
+        std::lock_guard<std::recursive_mutex> lock(CPlayWndInfo::StateMutex());
+        devId = window.lDevID;
     }
     const DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
     if (!device)

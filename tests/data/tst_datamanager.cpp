@@ -6,6 +6,7 @@
 #include "CDataManager.h"
 #include "CPlayWndInfo.h"
 #include "DataTestUtil.h"
+#include "PlayWndDeviceName.h"
 #include "ScratchTree.h"
 
 namespace {
@@ -194,13 +195,13 @@ private slots:
         CPlayWndInfo window(0);
         QString name = QStringLiteral("unchanged");
         window.lDevID = 99;
-        QVERIFY(!window.GetDeviceName(&name));
+        QVERIFY(!GetPlayWndDeviceName(window, &name));
         QCOMPARE(name, QStringLiteral("unchanged"));
         window.lDevID = 10;
-        QVERIFY(window.GetDeviceName(&name));
+        QVERIFY(GetPlayWndDeviceName(window, &name));
         QCOMPARE(name, QStringLiteral("10.0.0.1"));
         window.lDevID = id;
-        QVERIFY(window.GetDeviceName(&name));
+        QVERIFY(GetPlayWndDeviceName(window, &name));
         QCOMPARE(name, QString::fromUtf8("Gate \xc3\xa9"));
         // The reference taken for the lookup is given back.
         DeviceRef device(mgr->GetDevice(id));
