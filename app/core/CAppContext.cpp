@@ -4,7 +4,6 @@
 #include <QSettings>
 
 #include "AlarmLinkItem.h"
-#include "CLogicMdl.h"
 #include "ConfigValue.h"
 #include "ProgramDir.h"
 
@@ -173,17 +172,19 @@ void CAppContext::LoadPainterColours()
     nTabTop = SettingWholeNumber(colours, QStringLiteral("top"));
 }
 
-CLogicMdl* CAppContext::GetLogicMdl()
+void CAppContext::SetLogicMdl(std::unique_ptr<ILogicRouter> router)
 {
-    if (!pLogicMdl)
-        pLogicMdl = new CLogicMdl();
-    return pLogicMdl;
+    pLogicMdl = std::move(router);
+}
+
+ILogicRouter* CAppContext::GetLogicMdl() const
+{
+    return pLogicMdl.get();
 }
 
 void CAppContext::DeleteLogicMdl()
 {
-    delete pLogicMdl;
-    pLogicMdl = nullptr;
+    pLogicMdl.reset();
 }
 
 void CAppContext::BuildRightsMap()

@@ -15,9 +15,8 @@
 #include "AtomicCounter.h"
 #include "CPlayWndInfo.h"
 #include "EventEntry.h"
+#include "ILogicRouter.h"
 #include "Inner_Msg_t.h"
-
-class CLogicMdl;
 
 // Tour and backup-process state; copied in and out as a whole (CAppContext::GetRunState/SetRunState).
 struct RunStateInfo {
@@ -35,8 +34,8 @@ struct RunStateInfo {
 // by the program.
 //
 // Threads:
-//  - GetInstance/GetLogicMdl are not guarded: their first calls happen on the GUI thread before any
-//    other thread exists.
+//  - GetInstance and the router (SetLogicMdl, GetLogicMdl, DeleteLogicMdl) are not guarded: the GUI
+//    thread sets and deletes the router while no other thread uses it.
 //  - Folders, skin values, icons, images and user rights are filled on the GUI thread before other
 //    threads use them, and only read afterwards.
 //  - Settings: written by LoadConfig and the system configuration dialog on the GUI thread; numbers
@@ -58,7 +57,10 @@ public:
     // ---- Lifetime ----------------------------------------------------------------------------
     static CAppContext* GetInstance();
     static void Destroy();
-    CLogicMdl* GetLogicMdl();
+    // The router of the logic layer, owned by the context from SetLogicMdl until DeleteLogicMdl or
+    // the context's end (a router set again replaces and deletes the one before). Null until set.
+    void SetLogicMdl(std::unique_ptr<ILogicRouter> router);
+    ILogicRouter* GetLogicMdl() const;
     void DeleteLogicMdl();
 
     // ---- Config.ini ---------------------------------------------------------------------------
@@ -230,7 +232,7 @@ private:
     std::mutex mutexAlarmLinkTask;
     AtomicCounter counterAlarmLinkTask;
 
-    CLogicMdl* pLogicMdl = nullptr; // owned
+    std::unique_ptr<ILogicRouter> pLogicMdl;
 
     std::unique_ptr<CPlayWndInfo> pLiveWnd[kLivePages][kLiveWindows];
     std::unique_ptr<CPlayWndInfo> pAlarmWnd[kAlarmWindows];

@@ -2,3 +2,8 @@
 
 CLogicMdl::CLogicMdl() = default;
 CLogicMdl::~CLogicMdl() = default;
+
+int CLogicMdl::PostMsg(const Inner_Msg_t&)
+{
+    return 0;
+}

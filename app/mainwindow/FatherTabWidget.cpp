@@ -6,6 +6,7 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CInitLanguage.h"
+#include "CLogicMdl.h"
 #include "CMyThread.h"
 #include "CRecordIndex.h"
 #include "SdkRegistry.h"
@@ -21,7 +22,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
     SdkRegistry::GetInstance()->LoadAll();
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadImages();
-    ctx->GetLogicMdl();
+    ctx->SetLogicMdl(std::make_unique<CLogicMdl>());
     CRecordIndex::GetInstance(); // opens StoryageInfo.db
 
     auto* title = new QLabel(this);
@@ -78,9 +79,10 @@ void FatherTabWidget::RestoreStartPage()
 
 int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
 {
+    CAppContext* ctx = CAppContext::GetInstance();
     if (msg->kind == MSG_KIND_REQUEST)
-        CAppContext::GetInstance()->RegisterRequest(msg);
-    return 0; // the stand-in router takes no messages yet
+        ctx->RegisterRequest(msg);
+    return ctx->GetLogicMdl()->PostMsg(*msg);
 }
 
 int FatherTabWidget::MessagePumpLoop(void* self)

@@ -1,6 +1,6 @@
-// The application context: folders and skin, the GUI message queue and request register, alarm-link
-// tasks, the event-entry pool, the user's rights, live page slots and the window-state tables,
-// including their use from two threads at once.
+// The application context: folders and skin, the router it holds, the GUI message queue and request
+// register, alarm-link tasks, the event-entry pool, the user's rights, live page slots and the
+// window-state tables, including their use from two threads at once.
 #include <QtTest>
 #include <atomic>
 #include <cstring>
@@ -48,6 +48,27 @@ private slots:
     {
         CAppContext::Destroy();
         delete tree;
+    }
+
+    void routerOwnedThroughItsInterface()
+    {
+        struct Router : ILogicRouter {
+            explicit Router(int* deleted) : deleted(deleted) {}
+            ~Router() override { ++*deleted; }
+            int PostMsg(const Inner_Msg_t&) override { return 0; }
+            int* deleted;
+        };
+        int deleted = 0;
+        QCOMPARE(ctx->GetLogicMdl(), nullptr);
+        auto first = std::make_unique<Router>(&deleted);
+        const ILogicRouter* firstPtr = first.get();
+        ctx->SetLogicMdl(std::move(first));
+        QCOMPARE(ctx->GetLogicMdl(), firstPtr);
+        ctx->SetLogicMdl(std::make_unique<Router>(&deleted));
+        QCOMPARE(deleted, 1); // the replaced router
+        CAppContext::Destroy();
+        ctx = CAppContext::GetInstance();
+        QCOMPARE(deleted, 2); // the context's end deletes the one it holds
     }
 
     void foldersAndSkin()

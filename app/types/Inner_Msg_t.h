@@ -1,7 +1,6 @@
 #pragma once
-// STAND-IN until the logic layer lands: the message record between the pages and the logic threads,
-// exactly as the logic layer defines it, so the foundation's queue and register can carry it.
-// The real module replaces this header and keeps the layout.
+// The message record between the pages and the logic threads. It sits in the bottom types library
+// so that the foundation's queue and register, the logic layer and the pages all carry the one record.
 #include <QMetaType>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +19,9 @@ enum WndKind {
     WND_KIND_EMAP = 5
 };
 
-// A plain record copied whole everywhere; every builder zeroes it first. Originally 576 bytes with
-// 32-bit parameters; the parameters are pointer-sized here so a pane, a native window id or a buffer
-// address fits. It never leaves the process, so only its field order is kept.
+// A plain record copied whole everywhere; every builder zeroes it first. The parameters are
+// pointer-sized so a pane, a native window id or a buffer address fits. It never leaves the process,
+// so only its field order is fixed.
 struct Inner_Msg_t {
     int id;             // message id
     int kind;           // Inner_Msg_Kind

@@ -1,6 +1,6 @@
 #pragma once
-// STAND-IN until the logic layer lands: the counter behind every numbering of the program
-// (GUI messages, requests, alarm-link tasks, event entries). The real module replaces this header.
+// The counter behind every numbering of the program (GUI messages, requests, alarm-link tasks, event
+// entries).
 #include <atomic>
 
 // A 32-bit counter whose only operation returns the next number, 1 first; never repeats within a

@@ -4,7 +4,9 @@
 //
 // No locks: the records are plain data. The stored items live in AlarmLinkStore and change only
 // under the data manager's alarm-link lock; the alarm handler clones an item under that lock and
-// walks its clone, because an item keeps one walk position.
+// walks its clone, because an item keeps one walk position. The records sit in the bottom types
+// library because an alarm-link task (AlarmLinkTask.h) carries an item through the application
+// context, which deletes the items of tasks nobody took.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,8 +94,6 @@ struct DefenceWeek {
 // it, or by whoever cloned it. Every operation runs on the caller's thread; one walk at a time.
 class AlarmLinkItem {
 public:
-    // Construction and destruction are inline so that code outside the data library (the context
-    // that holds alarm-link tasks, and its tests) can make and delete items.
     explicit AlarmLinkItem(int16_t kind) : nKind(kind) {}
     virtual ~AlarmLinkItem() = default;
 
