@@ -1,6 +1,6 @@
 #pragma once
 /* libFlowtap: the stream reader of the MP4 library. It cuts a byte stream in the shared stream frame
- * format (ext/mediaframe) into StreamFrame records (mp4/StreamFrame.h), as the MP4 writer expects:
+ * format (ext/mediaframe) into StreamFrame records (StreamFrame.h), as the MP4 writer expects:
  *
  * - video: the payload begins with a four-byte start code the writer may overwrite (a payload that
  *   begins with a three-byte start code, or none, gets one in front) and is writable; width, height
