@@ -55,7 +55,7 @@ bool Fleet::start(QString* error)
         }
     }
     for (const DeviceSpec& d : m_config.devices) {
-        auto* dev = new SimDevice(this, d);
+        auto* dev = new SimDevice(&m_clips, &m_sent, d);
         dev->setParent(this);
         if (!dev->listen(error))
             return false;
@@ -216,8 +216,8 @@ QString Fleet::control(const QString& line)
             for (DeviceConnection* c : d->connections())
                 streams += c->streamCount();
         return QStringLiteral("OK frames=%1 bytes=%2 streams=%3 cpu_us=%4")
-            .arg(m_framesSent)
-            .arg(m_bytesSent)
+            .arg(m_sent.frames)
+            .arg(m_sent.bytes)
             .arg(streams)
             .arg(cpuUs());
     }

@@ -27,13 +27,12 @@
 
 #include "ClipLibrary.h"
 #include "FleetConfig.h"
+#include "SimDevice.h"
 
 #include <QObject>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
-
-class SimDevice;
 
 class Fleet : public QObject {
     Q_OBJECT
@@ -47,12 +46,6 @@ public:
     const FleetConfig& config() const { return m_config; }
     SimDevice* device(const QString& nameOrPort) const;
 
-    void countSent(qint64 bytes)
-    {
-        ++m_framesSent;
-        m_bytesSent += bytes;
-    }
-
 private:
     void tick();
     void onDiscovery();
@@ -65,6 +58,5 @@ private:
     QTimer m_ticker;
     QUdpSocket m_discovery;
     QTcpServer m_control;
-    qint64 m_framesSent = 0;
-    qint64 m_bytesSent = 0;
+    SentTotals m_sent;
 };

@@ -1,6 +1,5 @@
 #include "SimDevice.h"
 
-#include "Fleet.h"
 #include "Linkwright.h"
 #include "MediaFrame.h"
 #include "Recordings.h"
@@ -62,7 +61,8 @@ qint64 steadyUs()
 // ----------------------------------------------------------------------------------------------------
 // SimDevice
 
-SimDevice::SimDevice(Fleet* fleet, const DeviceSpec& spec) : m_fleet(fleet), m_spec(spec), m_store(spec)
+SimDevice::SimDevice(ClipLibrary* clips, SentTotals* sent, const DeviceSpec& spec)
+    : m_clips(clips), m_sent(sent), m_spec(spec), m_store(spec)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimDevice::onNewConnection);
     if (spec.alarmTimerS > 0) {
@@ -272,7 +272,7 @@ bool DeviceConnection::sendFrame(MsgType type, quint32 id, int codec, bool key, 
     mediaframe::writeHeader(fh, head + lwwire::kHeaderSize + 8);
     m_socket->write(reinterpret_cast<const char*>(head), sizeof head);
     m_socket->write(payload);
-    m_device->fleet()->countSent(qint64(sizeof head) + payload.size());
+    m_device->countSent(qint64(sizeof head) + payload.size());
     return true;
 }
 
@@ -295,7 +295,7 @@ int DeviceConnection::startPlayback(quint32 id, int channel, qint64 start, qint6
     end = qMin(end, now);
     if (start >= end || findRecords(channel, 0, start, end, 1, 1, now).isEmpty())
         return LW_ERR_NO_RECORD;
-    const Clip* clip = m_device->fleet()->clips().video(spec.h265Channels.contains(channel), spec.mainSize);
+    const Clip* clip = m_device->clips().video(spec.h265Channels.contains(channel), spec.mainSize);
     if (!clip)
         return LW_ERR_OPEN_CHANNEL;
     SimStream s;
@@ -481,8 +481,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             return answer(h, LW_ERR_CHANNEL_NOT_EXIST);
         if (const int code = dev.takeFailure(QStringLiteral("stream")))
             return answer(h, code);
-        const Clip* clip = dev.fleet()->clips().video(spec.h265Channels.contains(channel),
-                                                      kind == 0 ? spec.mainSize : spec.subSize);
+        const Clip* clip =
+            dev.clips().video(spec.h265Channels.contains(channel), kind == 0 ? spec.mainSize : spec.subSize);
         if (!clip)
             return answer(h, LW_ERR_OPEN_CHANNEL);
         SimStream s;
@@ -524,7 +524,7 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         auto it = m_streams.find(id);
         if (!rd.ok() || it == m_streams.end() || it->second.kind != SimStream::Kind::Live)
             return answer(h, LW_ERR_INVALID_HANDLE);
-        if (!spec.audio || !dev.fleet()->clips().audio())
+        if (!spec.audio || !dev.clips().audio())
             return answer(h, LW_ERR_NOT_SUPPORTED);
         it->second.audio = enable != 0;
         return answer(h, LW_OK);
@@ -547,8 +547,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             fromFields(c.end.year, c.end.month, c.end.day, c.end.hour, c.end.minute, c.end.second);
         if (!from.isValid() || !to.isValid())
             return badRequest();
-        const Clip* clip = dev.fleet()->clips().video(spec.h265Channels.contains(c.channel),
-                                                      c.extraWord == 1 ? spec.subSize : spec.mainSize);
+        const Clip* clip = dev.clips().video(spec.h265Channels.contains(c.channel),
+                                             c.extraWord == 1 ? spec.subSize : spec.mainSize);
         const QVector<RecordFile> files =
             findRecords(c.channel, c.recordType, from.toSecsSinceEpoch(), to.toSecsSinceEpoch(), int(max),
                         clip ? clip->bytesPerSecond() : 0, QDateTime::currentSecsSinceEpoch());
@@ -787,7 +787,7 @@ void DeviceConnection::tickLive(SimStream& s, qint64 nowUs)
         sendFrame(MsgType::MediaFrame, s.id, s.clip->codec, f.key,
                   s.streamKind == 0 ? spec.mainSize : spec.subSize, timeMs, f.data);
         if (s.audio) {
-            const Clip* a = m_device->fleet()->clips().audio();
+            const Clip* a = m_device->clips().audio();
             sendFrame(MsgType::MediaFrame, s.id, a->codec, false, QSize(), timeMs,
                       a->frames[s.audioPos].data);
             s.audioPos = (s.audioPos + 1) % a->frames.size();

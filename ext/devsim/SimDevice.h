@@ -20,8 +20,14 @@
 #include <map>
 #include <set>
 
-class Fleet;
 class DeviceConnection;
+
+// What the devices of a fleet have sent (frame messages and their bytes), for the control socket's
+// stats. Only devsim's one thread touches it.
+struct SentTotals {
+    qint64 frames = 0;
+    qint64 bytes = 0;
+};
 
 // The steady clock in microseconds, which paces every stream.
 qint64 steadyUs();
@@ -59,13 +65,19 @@ struct SimStream {
 class SimDevice : public QObject {
     Q_OBJECT
 public:
-    SimDevice(Fleet* fleet, const DeviceSpec& spec);
+    // The clip library and the totals are the fleet's and outlive the device.
+    SimDevice(ClipLibrary* clips, SentTotals* sent, const DeviceSpec& spec);
     bool listen(QString* error);
 
     const DeviceSpec& spec() const { return m_spec; }
     quint16 port() const { return m_server.serverPort(); }
     ConfigStore& store() { return m_store; }
-    Fleet* fleet() const { return m_fleet; }
+    ClipLibrary& clips() const { return *m_clips; }
+    void countSent(qint64 bytes)
+    {
+        ++m_sent->frames;
+        m_sent->bytes += bytes;
+    }
     QList<DeviceConnection*> connections() const;
 
     // Hooks of the control socket.
@@ -97,7 +109,8 @@ private:
     void onNewConnection();
     void onAlarmTimer();
 
-    Fleet* m_fleet;
+    ClipLibrary* m_clips;
+    SentTotals* m_sent;
     DeviceSpec m_spec;
     ConfigStore m_store;
     QTcpServer m_server;
