@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-CMyDeviceFilterModel* CMyDeviceFilterModel::s_instance = nullptr;
-
 CMyDeviceFilterModel::CMyDeviceFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {}
 
 CMyDeviceFilterModel::~CMyDeviceFilterModel() = default;
@@ -23,10 +21,4 @@ void CMyDeviceFilterModel::SetTypeFilter(int flags)
     const QString pattern =
         letters.isEmpty() ? QStringLiteral("(?!)") : QLatin1Char('[') + letters + QLatin1Char(']');
     setFilterRegularExpression(QRegularExpression(pattern));
-}
-
-void CMyDeviceFilterModel::Release()
-{
-    delete s_instance;
-    s_instance = nullptr;
 }

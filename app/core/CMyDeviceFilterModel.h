@@ -11,11 +11,4 @@ public:
     ~CMyDeviceFilterModel() override;
 
     void SetTypeFilter(int flags);
-
-    // The class-wide instance pointer: nothing stores an object in it, so it stays null.
-    static CMyDeviceFilterModel* GetInstance() { return s_instance; }
-    static void Release();
-
-private:
-    static CMyDeviceFilterModel* s_instance;
 };

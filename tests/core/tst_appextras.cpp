@@ -121,7 +121,6 @@ private slots:
         for (int r = 0; r < model.rowCount(); ++r)
             actual << model.index(r, 0).data().toString();
         QCOMPARE(actual, shown);
-        QCOMPARE(CMyDeviceFilterModel::GetInstance(), nullptr);
     }
 };
 
