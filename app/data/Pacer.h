@@ -13,9 +13,6 @@ public:
     virtual void Wake() = 0;
 };
 
-// The saver's name for the pacer, kept for its callers.
-using ISaverPacer = IPacer;
-
 // The default pacer: waits on a steady clock for the interval the worker asks (or a fixed one, for
 // tests that want the worker to run flat out); Wake ends the wait at once.
 class ClockPacer : public IPacer {

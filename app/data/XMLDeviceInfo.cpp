@@ -302,7 +302,7 @@ QString XMLDeviceInfo::Path() const
 
 // ---- Saver ----------------------------------------------------------------------------------------
 
-void XMLDeviceInfo::SetPacer(std::shared_ptr<ISaverPacer> pacer)
+void XMLDeviceInfo::SetPacer(std::shared_ptr<IPacer> pacer)
 {
     if (pacer && !m_thread.isRunning())
         m_pacer = std::move(pacer);

@@ -70,7 +70,7 @@ public:
     bool IsFileKept() const;
 
     // Saver thread. SetPacer before StartSaver; the default waits on a clock.
-    void SetPacer(std::shared_ptr<ISaverPacer> pacer);
+    void SetPacer(std::shared_ptr<IPacer> pacer);
     void StartSaver();
     // Stops the saver and waits for it, then writes pending changes. 0, or Save's error.
     int Stop();
@@ -174,6 +174,6 @@ private:
     std::atomic<bool> m_stop{false};
     int m_saveChecks = 0; // saver thread only
 
-    std::shared_ptr<ISaverPacer> m_pacer;
+    std::shared_ptr<IPacer> m_pacer;
     CMyThread m_thread;
 };

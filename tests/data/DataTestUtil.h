@@ -16,7 +16,7 @@
 #include "XMLDeviceInfo.h"
 
 // The saver waits here between checks until the test lets it run exactly one more check.
-class StepPacer : public ISaverPacer {
+class StepPacer : public IPacer {
 public:
     void Wait(int) override
     {
