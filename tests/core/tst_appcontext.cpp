@@ -399,27 +399,59 @@ private slots:
 
     void windowStatesFromTwoThreads()
     {
-        // The pump thread resets and refills records while the GUI thread searches them.
-        std::atomic<bool> stop{false};
-        std::vector<uint32_t> day(CPlayWndInfo::kSecondsPerDay, 1);
+        // Both threads read, change and write one record's fields, each through one of the two names
+        // of the record lock, while the pump also fills and resets records that the GUI thread
+        // searches. A lost update shows in the counts, with or without a race detector.
+        constexpr int kRounds = 2000;
+        CPlayWndInfo* shared = ctx->GetSingleWndState();
+        std::vector<uint32_t> day(CPlayWndInfo::kSecondsPerDay, 7);
+        std::atomic<bool> started{false}, stop{false};
         std::thread pump([&] {
-            for (int i = 0; i < 300; ++i) {
+            started = true;
+            for (int i = 1; i <= kRounds; ++i) {
+                {
+                    auto lock = CAppContext::LockWndStates();
+                    const int seen = shared->nSeekTime;
+                    std::this_thread::yield(); // widens the gap that a missing lock would leave open
+                    shared->nSeekTime = seen + 1;
+                    shared->nBeginTime = i;
+                }
                 CPlayWndInfo* info = ctx->GetLiveWndState(i % 4, i % 75);
                 {
                     auto lock = CAppContext::LockWndStates();
                     info->nState = 1;
-                    info->lDevID = i;
+                    info->lDevID = 5;
                 }
-                ctx->GetPlaybackWndState(i % 9)->KeepFrame(day.data());
+                if (i % 8 == 0)
+                    ctx->GetPlaybackWndState(i % 9)->KeepFrame(day.data());
                 info->Reset();
             }
             stop = true;
         });
-        while (!stop) {
+        while (!started)
+            std::this_thread::yield(); // both threads start their changes together
+        for (int i = 1; i <= kRounds || !stop; ++i) {
+            if (i <= kRounds) {
+                std::lock_guard<std::recursive_mutex> lock(CPlayWndInfo::StateMutex());
+                const int seen = shared->nSeekTime;
+                std::this_thread::yield();
+                shared->nSeekTime = seen + 1;
+                shared->nEndTime = i;
+            }
             ctx->FindPlayingWndState(5, 0);
             ctx->FindPlaybackWndState(5, 0);
         }
         pump.join();
+
+        QCOMPARE(shared->nSeekTime, 2 * kRounds); // no change of either thread lost
+        QCOMPARE(shared->nBeginTime, kRounds);    // each thread's last write stands
+        QCOMPARE(shared->nEndTime, kRounds);
+        QCOMPARE(ctx->FindPlayingWndState(5, 0), nullptr); // every record the pump filled is reset
+        for (int n = 0; n < CAppContext::kPlaybackWindows; ++n) {
+            const uint32_t* colours = ctx->GetPlaybackWndState(n)->TimeBarColors();
+            QVERIFY(colours);
+            QCOMPARE(colours[CPlayWndInfo::kSecondsPerDay - 1], 7u);
+        }
     }
 
     void runState()
