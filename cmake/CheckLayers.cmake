@@ -1,0 +1,95 @@
+# Fails when a source file includes a header that lives only in a folder above its own layer.
+#
+#   cmake -DROOT=<source tree> -P CheckLayers.cmake      (ROOT defaults to the current folder)
+#
+# Every build runs it (target check_layers in the root CMakeLists.txt); tests/layering runs it on small
+# trees with planted violations.
+#
+# Layers, lowest first; folders of one layer may include each other. A file belongs to the longest
+# listed folder its path starts with (app/core/x.cpp is in app/core, app/main.cpp in app). Only these
+# folders are read: tests/ and bench/ may include anything.
+set(LAYERS
+  "shared ext"          # our common sources and the stand-ins of outside modules
+  "plugin mp4"          # the device plug-in and the MP4 library, on the stand-ins
+  "app/types"           # records that travel between the program's layers
+  "app/core"
+  "app/data"
+  "app/device"
+  "app/logic"
+  "app/widgets"
+  "app/users app/liveview app/devices app/playback app/alarms app/schedules app/emap app/settings"
+  "app/mainwindow"
+  "app")                # main.cpp and the runnable tree's tools
+
+# An #include names a header by file name (quotes or angle brackets, a path allowed). The compiler
+# finds it in the including file's folder or on the include path; this check resolves it to the
+# lowest layer that has a header of that name, so a name kept in two layers never counts against the
+# lower one. Headers of neither kind (Qt, the system, generated files) are not ours and are skipped.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${ROOT}")
+  message(FATAL_ERROR "CheckLayers: ROOT must name the source tree")
+endif()
+
+set(folders)
+set(level 0)
+foreach(layer IN LISTS LAYERS)
+  string(REPLACE " " ";" members "${layer}")
+  foreach(folder IN LISTS members)
+    list(APPEND folders ${folder})
+    set(level_of_${folder} ${level})
+  endforeach()
+  math(EXPR level "${level} + 1")
+endforeach()
+
+# The listed folder a path (relative to ROOT) belongs to: the longest one it starts with.
+function(owner_of path out)
+  set(best "")
+  foreach(folder IN LISTS folders)
+    string(LENGTH "${folder}" n)
+    string(LENGTH "${best}" bestn)
+    string(FIND "${path}" "${folder}/" at)
+    if(at EQUAL 0 AND n GREATER bestn)
+      set(best ${folder})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(files)
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE found RELATIVE "${ROOT}"
+       "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.hpp" "${ROOT}/${folder}/*.c" "${ROOT}/${folder}/*.cpp")
+  list(APPEND files ${found})
+endforeach()
+list(REMOVE_DUPLICATES files)
+
+# Where each header name lives: the lowest level and its folder.
+foreach(file IN LISTS files)
+  if(file MATCHES "\\.(h|hpp)$")
+    owner_of("${file}" folder)
+    get_filename_component(name "${file}" NAME)
+    if(NOT DEFINED lowest_${name} OR level_of_${folder} LESS lowest_${name})
+      set(lowest_${name} ${level_of_${folder}})
+      set(home_${name} ${folder})
+    endif()
+  endif()
+endforeach()
+
+set(violations)
+foreach(file IN LISTS files)
+  owner_of("${file}" folder)
+  file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+    get_filename_component(name "${header}" NAME)
+    if(DEFINED lowest_${name} AND lowest_${name} GREATER level_of_${folder})
+      list(APPEND violations "${file} includes ${name} from ${home_${name}}, a layer above ${folder}")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  list(JOIN LAYERS " < " order)
+  message(FATAL_ERROR "Library layering broken (lowest first: ${order}):\n  ${text}")
+endif()

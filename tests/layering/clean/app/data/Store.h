@@ -1,0 +1,3 @@
+#pragma once
+#include "Context.h"
+#include "Frame.h"

@@ -1,0 +1,2 @@
+#include "Context.h"
+#include "Store.h"
