@@ -6,8 +6,8 @@
 //    arrives, from StartMP4 to CloseMP4; the A-law is encoded to AAC-LC at 24 kbit/s, 8 kHz mono.
 //  - ffmpeg: the same frames and the same A-law in a NUT file (framed like the device stream, so neither
 //    side searches the video for frame boundaries; made before any clock starts, read from the page
-//    cache), video copied, audio encoded with its own AAC encoder (the library's) at the same 24 kbit/s,
-//    8 kHz mono. Its -benchmark figures give its muxing loop, which reads and demuxes that file; its
+//    cache), video copied, audio encoded with libavcodec's AAC encoder, as libMP4 does, at the same 24
+//    kbit/s, 8 kHz mono. Its -benchmark figures give its muxing loop, which reads and demuxes that file; its
 //    resource usage gives the whole process (start-up and probing as well).
 // Both write their MP4 to the same disk. Each side's CPU (user + system) and wall time are taken over
 // R interleaved repetitions in alternating order (default 5); the table gives median and [min, max].
