@@ -261,7 +261,7 @@ void PrintLine(const char* what, const Sides& s, double tool)
     using bench::formatSpread;
     using bench::spreadOf;
     std::printf(
-        "%-52s %-24s %-24s %-18s %-18s %10.2f\n", what, formatSpread(spreadOf(s.oursWall), "%.2f").c_str(),
+        "%-62s %-24s %-24s %-18s %-18s %10.2f\n", what, formatSpread(spreadOf(s.oursWall), "%.2f").c_str(),
         formatSpread(spreadOf(s.refWall), "%.2f").c_str(), formatSpread(spreadOf(wallRatio), "%.2f").c_str(),
         formatSpread(spreadOf(cpuRatio), "%.2f").c_str(), tool);
     std::fflush(stdout);
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
         "log database: %d alarm rows over %d days; %d interleaved repetitions, median [min, max];\n"
         "ratio: Zorvik / SQLite C API per repetition (above 1: Zorvik slower); the sqlite3 CLI runs once\n",
         g_scale.rows, kDays, g_scale.reps);
-    std::printf("%-52s %-24s %-24s %-18s %-18s %10s\n", "", "Zorvik ms", "SQLite C API ms", "ratio (wall)",
+    std::printf("%-62s %-24s %-24s %-18s %-18s %10s\n", "", "Zorvik ms", "SQLite C API ms", "ratio (wall)",
                 "ratio (CPU)", "CLI ms");
     bool ok = true;
 

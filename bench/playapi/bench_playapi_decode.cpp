@@ -182,11 +182,13 @@ long bareDecode(const Clip& clip)
     return pictures;
 }
 
+// One side's run: the tool's cpu and wall are those of its decode loop, processCpu its whole process.
 struct Measured {
     bool ok = false;
     double pictures = 0;
     double cpu = 0;
     double wall = 0;
+    double processCpu = 0;
 };
 
 Measured runBare(const Clip& clip, int n)
@@ -289,15 +291,7 @@ Measured runLibrary(const Clip& clip, int n)
 
 // ---- The ffmpeg tool --------------------------------------------------------------------------------
 
-struct ToolMeasured {
-    bool ok = false;
-    double pictures = 0;
-    double loopCpu = 0;
-    double processCpu = 0;
-    double loopWall = 0;
-};
-
-ToolMeasured runTool(const Clip& clip, int n)
+Measured runTool(const Clip& clip, int n)
 {
     const std::vector<std::string> args = {"-threads", std::to_string(clip.threads),
                                            "-f",       clip.video.codec == AV_CODEC_ID_H264 ? "h264" : "hevc",
@@ -306,15 +300,15 @@ ToolMeasured runTool(const Clip& clip, int n)
                                            "-"};
     const bench::ToolRun sum =
         bench::sumOf(bench::runFfmpeg(std::vector<std::vector<std::string>>(size_t(n), args)));
-    ToolMeasured m;
+    Measured m;
     m.ok = sum.ok && sum.frames == long(n) * long(clip.packets.size());
     if (!m.ok)
         std::fprintf(stderr, "ffmpeg failed or decoded %ld of %ld pictures: %s\n", sum.frames,
                      long(n) * long(clip.packets.size()), sum.error.c_str());
     m.pictures = double(sum.frames);
-    m.loopCpu = sum.loopCpu;
+    m.cpu = sum.loopCpu;
+    m.wall = sum.loopWall;
     m.processCpu = sum.processCpu;
-    m.loopWall = sum.loopWall;
     return m;
 }
 
@@ -365,8 +359,7 @@ bool runCase(const Clip& clip, int n, int reps)
     std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
     std::vector<double> oursWall, bareWall, toolWall;
     for (int rep = 0; rep < reps; ++rep) {
-        Measured o, b;
-        ToolMeasured t;
+        Measured o, b, t;
         if (rep % 2 == 0) {
             o = runLibrary(clip, n);
             b = runBare(clip, n);
@@ -380,13 +373,13 @@ bool runCase(const Clip& clip, int n, int reps)
             return false;
         ours.push_back(o.pictures / o.cpu);
         bare.push_back(b.pictures / b.cpu);
-        toolLoop.push_back(t.pictures / t.loopCpu);
+        toolLoop.push_back(t.pictures / t.cpu);
         toolProcess.push_back(t.pictures / t.processCpu);
         ratio.push_back(ours.back() / bare.back());
         ratioTool.push_back(ours.back() / toolLoop.back());
         oursWall.push_back(o.pictures / o.wall);
         bareWall.push_back(b.pictures / b.wall);
-        toolWall.push_back(t.pictures / t.loopWall);
+        toolWall.push_back(t.pictures / t.wall);
     }
     using bench::formatSpread;
     using bench::spreadOf;
