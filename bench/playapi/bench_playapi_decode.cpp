@@ -11,8 +11,8 @@
 //  - ffmpeg: N `ffmpeg -threads T -f h264 -i <the same stream> -f null -` at once; its -benchmark
 //    figures give its decode loop (which also reads and splits the file), its resource usage the
 //    whole process (start-up and probing as well).
-// Every decoder has the thread count and thread type a port of the library picks for the picture size
-// (read from playapi::VideoDecoder, so the reference follows the library's rule).
+// Every decoder has the thread count a port of the library picks for the picture size (read from a
+// playapi::VideoDecoder, so the references follow the library's rule) and the thread type it sets.
 //
 // The streams (moving test picture, no B-frames, a key frame every 2 s, a camera's bit rate) are
 // encoded before any clock starts; both in-process sides get the bytes from memory. The sides run
@@ -353,7 +353,7 @@ bool parseOptions(int argc, char** argv, Options& o)
     return !o.streams.empty();
 }
 
-// Runs the three sides of one case o.reps times, interleaved in alternating order; false on a failure.
+// Runs the three sides of one case `reps` times, interleaved in alternating order; false on a failure.
 bool runCase(const Clip& clip, int n, int reps)
 {
     std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
@@ -396,6 +396,28 @@ bool runCase(const Clip& clip, int n, int reps)
     return true;
 }
 
+// All the cases of one stream; false on a failure.
+bool runClip(Clip& clip, const Size& size, const Options& opt)
+{
+    clip.threads = portThreads(clip);
+    // Unmeasured: warms the caches and learns how many pictures a live decoder gives.
+    clip.livePictures = bareDecode(clip);
+    if (clip.livePictures <= 0) {
+        std::fprintf(stderr, "libavcodec cannot decode the %s stream\n", size.name);
+        return false;
+    }
+    std::printf("\n%s %s %dx%d, %d kbit/s, %zu pictures; %d decoder thread%s per stream on every side\n",
+                codecName(clip.video.codec), size.name, size.width, size.height, size.kbps,
+                clip.packets.size(), clip.threads, clip.threads == 1 ? "" : "s");
+    std::printf("%3s  %-20s %-20s %-20s %-20s %-18s %-18s\n", "N", "playapi", "libavcodec loop",
+                "ffmpeg loop", "ffmpeg process", "playapi/libavcodec", "playapi/ffmpeg loop");
+    std::fflush(stdout);
+    bool ok = true;
+    for (int n : opt.streams)
+        ok = runCase(clip, n, opt.reps) && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -427,28 +449,12 @@ int main(int argc, char** argv)
         for (const Size& size : kSizes) {
             Clip clip;
             std::string error;
-            if (!makeClip(codec, size, opt.seconds, dir, clip, error)) {
+            if (makeClip(codec, size, opt.seconds, dir, clip, error))
+                ok = runClip(clip, size, opt) && ok;
+            else {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 ok = false;
-                continue;
             }
-            clip.threads = portThreads(clip);
-            // Unmeasured: warms the caches and learns how many pictures a live decoder gives.
-            clip.livePictures = bareDecode(clip);
-            std::printf(
-                "\n%s %s %dx%d, %d kbit/s, %zu pictures; %d decoder thread%s per stream on every side\n",
-                codecName(codec), size.name, size.width, size.height, size.kbps, clip.packets.size(),
-                clip.threads, clip.threads == 1 ? "" : "s");
-            std::printf("%3s  %-20s %-20s %-20s %-20s %-18s %-18s\n", "N", "playapi", "libavcodec loop",
-                        "ffmpeg loop", "ffmpeg process", "playapi/libavcodec", "playapi/ffmpeg loop");
-            std::fflush(stdout);
-            if (clip.livePictures <= 0) {
-                std::fprintf(stderr, "libavcodec cannot decode the stream\n");
-                ok = false;
-                continue;
-            }
-            for (int n : opt.streams)
-                ok = runCase(clip, n, opt.reps) && ok;
             std::remove(clip.path.c_str());
         }
     }
