@@ -12,8 +12,9 @@ PACKAGES=(
   # XML, FFmpeg 5.1 libraries, iconv comes with libc
   libtinyxml2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  # tests and benchmarks: ffprobe/ffmpeg, sqlite3 shell, a virtual X server, fonts
-  ffmpeg sqlite3 xvfb xauth fonts-dejavu-core
+  # tests and benchmarks: ffprobe/ffmpeg, sqlite3 shell and C API (the log benchmark's reference), a
+  # virtual X server, fonts
+  ffmpeg sqlite3 libsqlite3-dev xvfb xauth fonts-dejavu-core
   # time zones with summer time, for the local time texts of the log database tests
   tzdata
   # sanitizer runtime and libFuzzer for clang builds of the fuzz targets

@@ -1,19 +1,30 @@
-// The alarm log at volume: 1,000,000 alarm rows inserted, then the log viewer's query (the newest
-// 200 rows of a time range), through the log store, printed beside the same work done by the sqlite3
-// command-line tool on the same schema and the same rows in the same run.
+// The alarm log at volume: 1,000,000 alarm rows inserted, then single adds, then the log viewer's query
+// (the newest 200 rows of a time range), through the log store, printed beside the same work done with
+// the bare SQLite C API (the same library the Qt driver uses) in the same run, and, for scale, by the
+// sqlite3 command-line tool.
 //
-//  - bulk insert: 1,000,000 rows in one transaction. Ours runs the store's own insert statement
-//    (bound values, quoted table name) prepared once on a connection of the benchmark; the tool runs
-//    a script of 1,000,000 INSERT statements between BEGIN and COMMIT.
-//  - single adds: 2,000 rows, each in its own transaction as the program adds them. Ours calls
-//    CLogStore::AddAlarmLog; the tool runs the same 2,000 statements without BEGIN. Each commit
-//    waits for the disk, so this is the per-alarm cost the program pays.
-//  - queries: CLogStore::QueryAlarmLogs, the mean of kQueryRuns; the tool runs the same SQL with the
-//    values written in, kQueryRuns times in one session: its figure is that session's wall time less
-//    the wall time of an empty session, over kQueryRuns (its own ".timer" counts whole milliseconds).
+//  - bulk insert: 1,000,000 rows in one transaction into a fresh copy of the store's empty database.
+//    Ours runs the store's own insert statement (bound values, quoted table name) prepared once
+//    through QtSql; the C API prepares the same statement once and binds, steps and resets it.
+//    Both make each row's time text with CLogStore::TimeText inside the loop. The tool runs a script
+//    of 1,000,000 INSERT texts between BEGIN and COMMIT (it compiles each one).
+//  - single adds: 400 rows, each in its own transaction as the program adds them. Ours calls
+//    CLogStore::AddAlarmLog; the C API steps one prepared statement in autocommit mode; the tool runs
+//    the same statements without BEGIN. Each commit waits for the disk: the per-alarm cost.
+//  - queries: CLogStore::QueryAlarmLogs, kQueryRuns times; the C API prepares the store's statement
+//    once and binds, steps and resets it kQueryRuns times, turning each row's time text into a time
+//    with CLogStore::ParseTimeText as the store does. The tool runs the same SQL with the values
+//    written in, kQueryRuns times in one session: its figure is that session's wall time less the wall
+//    time of an empty session (its own ".timer" counts whole milliseconds).
 //  - reference: the tool's query on a copy of the table without the time index the store creates.
+// Ours and the C API run interleaved, in alternating order, 5 times; the table gives the median
+// and [min, max] of wall time, and the per-repetition ratios Zorvik / C API of wall and CPU time (user
+// + system), above 1 when Zorvik is slower. The tool runs once (best of three for the queries).
+//
+// Usage: bench_logdb [--quick]     --quick: 100,000 rows, 50 single adds, 2 repetitions
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -25,16 +36,25 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 #include "CLogStore.h"
+#include "Measure.h"
 
 namespace {
 
-constexpr int kRows = 1000000;
-constexpr int kSingleAdds = 2000;
+// The amount of work; --quick makes a smoke run of it.
+struct Scale {
+    int rows = 1000000;
+    int singleAdds = 400;
+    int reps = 5;
+};
+Scale g_scale;
 constexpr int kQueryRuns = 100;
 constexpr int kDays = 30;
+const QString kDbName = QStringLiteral("ProcessInfo.db");
 // The rows cover kDays days starting here, evenly, in time order.
 const int64_t kStart = QDateTime(QDate(2024, 3, 1), QTime(0, 0)).toSecsSinceEpoch();
 
@@ -46,7 +66,13 @@ struct Row {
 Row RowAt(int i)
 {
     const int64_t span = int64_t(kDays) * 86400;
-    return {1 + i % 64, (i / 64) % 16, (i / 7) % 9, kStart + int64_t(i) * span / kRows};
+    return {1 + i % 64, (i / 64) % 16, (i / 7) % 9, kStart + int64_t(i) * span / g_scale.rows};
+}
+
+// A row of the single adds: the newest thousand rows again.
+Row AddedRow(int i)
+{
+    return RowAt(g_scale.rows - 1 - i % 1000);
 }
 
 QString InsertText(const Row& r)
@@ -90,24 +116,52 @@ std::vector<double> ToolTimes(const QByteArray& output)
     return times;
 }
 
-// The viewer's query as the store runs it, with the values written in (for the tool).
-QString ViewerSql(const QString& table, const LOG_QUERY_INFO& q)
+// The viewer's query as the store runs it: its SQL with "?" for each value, and the values.
+struct ViewerQuery {
+    QString sql;
+    QVariantList values;
+};
+
+ViewerQuery ViewerSql(const QString& table, const LOG_QUERY_INFO& q)
 {
-    QString where = QStringLiteral("receiveTime>='%1' AND receiveTime<'%2'")
-                        .arg(CLogStore::TimeText(q.tBegin), CLogStore::TimeText(q.tEnd));
-    if (q.nAlarmType != LOG_ALARM_ANY)
-        where += QStringLiteral(" AND alarmType=%1").arg(q.nAlarmType);
-    if (q.nDevID > 0)
-        where += QStringLiteral(" AND devID=%1").arg(q.nDevID);
-    return QStringLiteral(
-               "SELECT devID, channelNo, alarmType, receiveTime FROM (SELECT id, devID, channelNo, "
-               "alarmType, receiveTime FROM %1 WHERE %2 ORDER BY receiveTime DESC, id DESC LIMIT %3) "
-               "ORDER BY receiveTime, id;\n")
-        .arg(table, where)
-        .arg(q.nLimit);
+    ViewerQuery v;
+    QString where = QStringLiteral("receiveTime>=? AND receiveTime<?");
+    v.values << CLogStore::TimeText(q.tBegin) << CLogStore::TimeText(q.tEnd);
+    if (q.nAlarmType != LOG_ALARM_ANY) {
+        where += QStringLiteral(" AND alarmType=?");
+        v.values << q.nAlarmType;
+    }
+    if (q.nDevID > 0) {
+        where += QStringLiteral(" AND devID=?");
+        v.values << q.nDevID;
+    }
+    v.values << q.nLimit;
+    v.sql =
+        QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime FROM (SELECT id, devID, channelNo, "
+                       "alarmType, receiveTime FROM %1 WHERE %2 ORDER BY receiveTime DESC, id DESC LIMIT ?) "
+                       "ORDER BY receiveTime, id")
+            .arg(table, where);
+    return v;
 }
 
-LOG_QUERY_INFO ViewerQuery(int dev, int type, int firstDay, int days)
+// The query with its values written in, for the tool.
+QByteArray LiteralSql(const ViewerQuery& v)
+{
+    QString sql;
+    int next = 0;
+    for (const QChar c : v.sql) {
+        if (c != QLatin1Char('?')) {
+            sql += c;
+            continue;
+        }
+        const QVariant& value = v.values[next++];
+        sql += value.typeId() == QMetaType::QString ? QLatin1Char('\'') + value.toString() + QLatin1Char('\'')
+                                                    : value.toString();
+    }
+    return (sql + QStringLiteral(";\n")).toUtf8();
+}
+
+LOG_QUERY_INFO ViewerQueryInfo(int dev, int type, int firstDay, int days)
 {
     LOG_QUERY_INFO q;
     q.nDevID = dev;
@@ -115,13 +169,102 @@ LOG_QUERY_INFO ViewerQuery(int dev, int type, int firstDay, int days)
     q.nAlarmType = type;
     q.tBegin = kStart + int64_t(firstDay) * 86400;
     q.tEnd = q.tBegin + int64_t(days) * 86400;
+    if (days == 0) // one hour
+        q.tEnd = q.tBegin + 3600;
     q.nLimit = 200;
     return q;
 }
 
-void PrintLine(const char* what, double ours, double tool)
+// ---- The bare C API ---------------------------------------------------------------------------------
+
+class CDatabase {
+public:
+    explicit CDatabase(const QString& path)
+    {
+        m_ok = sqlite3_open(path.toUtf8().constData(), &m_db) == SQLITE_OK;
+    }
+    ~CDatabase() { sqlite3_close(m_db); }
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+    bool ok() const { return m_ok; }
+    sqlite3_stmt* prepare(const QString& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "sqlite3_prepare_v2: %s\n", sqlite3_errmsg(m_db));
+        return s;
+    }
+    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+};
+
+void BindText(sqlite3_stmt* s, int index, const QString& text)
 {
-    std::printf("%-62s %10.2f %12.2f %7.2f\n", what, ours, tool, tool > 0 ? ours / tool : 0.0);
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Binds a row to the insert statement (devID, channelNo, alarmType, receiveTime), steps and resets it.
+bool InsertRow(sqlite3_stmt* s, const Row& r)
+{
+    sqlite3_bind_int64(s, 1, r.dev);
+    sqlite3_bind_int(s, 2, r.channel);
+    sqlite3_bind_int(s, 3, r.type);
+    BindText(s, 4, CLogStore::TimeText(r.time));
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return ok;
+}
+
+// ---- Report -----------------------------------------------------------------------------------------
+
+// Wall and CPU ms of the repetitions of both sides.
+struct Sides {
+    std::vector<double> oursWall, oursCpu, refWall, refCpu;
+};
+
+// Runs ours and the reference g_scale.reps times each, interleaved in alternating order; each gets the
+// repetition.
+Sides Interleave(const std::function<void(int)>& ours, const std::function<void(int)>& ref,
+                 double perUnit = 1)
+{
+    Sides s;
+    auto measure = [perUnit](const std::function<void(int)>& side, int rep, std::vector<double>& wall,
+                             std::vector<double>& cpu) {
+        const bench::Stopwatch watch;
+        side(rep);
+        wall.push_back(watch.wall() * 1000 / perUnit);
+        cpu.push_back(watch.cpu() * 1000 / perUnit);
+    };
+    for (int rep = 0; rep < g_scale.reps; ++rep) {
+        if (rep % 2 == 0) {
+            measure(ours, rep, s.oursWall, s.oursCpu);
+            measure(ref, rep, s.refWall, s.refCpu);
+        } else {
+            measure(ref, rep, s.refWall, s.refCpu);
+            measure(ours, rep, s.oursWall, s.oursCpu);
+        }
+    }
+    return s;
+}
+
+void PrintLine(const char* what, const Sides& s, double tool)
+{
+    std::vector<double> wallRatio, cpuRatio;
+    for (size_t i = 0; i < s.oursWall.size(); ++i) {
+        wallRatio.push_back(s.oursWall[i] / s.refWall[i]);
+        cpuRatio.push_back(s.oursCpu[i] / s.refCpu[i]);
+    }
+    using bench::formatSpread;
+    using bench::spreadOf;
+    std::printf(
+        "%-62s %-24s %-24s %-18s %-18s %10.2f\n", what, formatSpread(spreadOf(s.oursWall), "%.2f").c_str(),
+        formatSpread(spreadOf(s.refWall), "%.2f").c_str(), formatSpread(spreadOf(wallRatio), "%.2f").c_str(),
+        formatSpread(spreadOf(cpuRatio), "%.2f").c_str(), tool);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -129,88 +272,138 @@ void PrintLine(const char* what, double ours, double tool)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--quick")
+        g_scale = {100000, 50, 2};
+    else if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
+        return 2;
+    }
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (tool.isEmpty()) {
         std::fprintf(stderr,
                      "bench_logdb: the sqlite3 tool is missing (scripts/install-deps.sh installs it)\n");
         return 1;
     }
-    QTemporaryDir oursDir, toolDir;
-    const QString toolDb = toolDir.filePath(QStringLiteral("ProcessInfo.db"));
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    for (const char* sub : {"empty", "ours", "capi", "tool"})
+        dir.mkdir(QLatin1String(sub));
+    const QString emptyDb = dir.filePath(QStringLiteral("empty/") + kDbName);
+    const QString oursDb = dir.filePath(QStringLiteral("ours/") + kDbName);
+    const QString capiDb = dir.filePath(QStringLiteral("capi/") + kDbName);
+    const QString toolDb = dir.filePath(QStringLiteral("tool/") + kDbName);
 
+    // The empty database as the store creates it; every side starts from a copy.
+    {
+        CLogStore maker;
+        if (!maker.Open(dir.filePath(QStringLiteral("empty")))) {
+            std::fprintf(stderr, "bench_logdb: cannot open the log database\n");
+            return 1;
+        }
+        maker.SetUser(QStringLiteral("admin"));
+        maker.CreateUserTables();
+    }
+    QString table;
+    CLogStore::TableName("alarm", QStringLiteral("admin"), &table);
+    auto freshCopy = [&emptyDb](const QString& path) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        return QFile::copy(emptyDb, path);
+    };
+
+    std::printf(
+        "log database: %d alarm rows over %d days; %d interleaved repetitions, median [min, max];\n"
+        "ratio: Zorvik / SQLite C API per repetition (above 1: Zorvik slower); the sqlite3 CLI runs once\n",
+        g_scale.rows, kDays, g_scale.reps);
+    std::printf("%-62s %-24s %-24s %-18s %-18s %10s\n", "", "Zorvik ms", "SQLite C API ms", "ratio (wall)",
+                "ratio (CPU)", "CLI ms");
+    bool ok = true;
+
+    // ---- Bulk insert ------------------------------------------------------------------------------
+    {
+        auto ours = [&](int) {
+            ok = freshCopy(oursDb) && ok;
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+                db.setDatabaseName(oursDb);
+                db.open();
+                db.transaction();
+                QSqlQuery q(db);
+                q.prepare(CLogStore::AlarmInsertSql(table));
+                for (int i = 0; i < g_scale.rows; ++i) {
+                    const Row r = RowAt(i);
+                    q.bindValue(0, qint64(r.dev));
+                    q.bindValue(1, r.channel);
+                    q.bindValue(2, r.type);
+                    q.bindValue(3, CLogStore::TimeText(r.time));
+                    ok = q.exec() && ok;
+                }
+                ok = db.commit() && ok;
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+        };
+        auto capi = [&](int) {
+            ok = freshCopy(capiDb) && ok;
+            CDatabase db(capiDb);
+            db.exec("BEGIN");
+            sqlite3_stmt* s = db.prepare(CLogStore::AlarmInsertSql(table));
+            for (int i = 0; i < g_scale.rows; ++i)
+                ok = InsertRow(s, RowAt(i)) && ok;
+            sqlite3_finalize(s);
+            ok = db.exec("COMMIT") && ok;
+        };
+        // Each side copies the empty database (a few kilobytes) inside its clock, both alike.
+        const Sides s = Interleave(ours, capi);
+
+        freshCopy(toolDb);
+        QByteArray script = "BEGIN;\n";
+        script.reserve(g_scale.rows * 96);
+        for (int i = 0; i < g_scale.rows; ++i)
+            script += InsertText(RowAt(i)).toUtf8();
+        script += "COMMIT;\n";
+        const double toolBulk = RunTool(tool, toolDb, script);
+        char label[80];
+        std::snprintf(label, sizeof label, "insert %d rows, one transaction", g_scale.rows);
+        PrintLine(label, s, toolBulk);
+    }
+
+    // ---- Single adds, each its own transaction ------------------------------------------------------
     CLogStore store;
-    if (!store.Open(oursDir.path())) {
+    if (!store.Open(dir.filePath(QStringLiteral("ours")))) {
         std::fprintf(stderr, "bench_logdb: cannot open the log database\n");
         return 1;
     }
     store.SetUser(QStringLiteral("admin"));
-    store.CreateUserTables();
-
-    // The tool's database: the same schema, as the store created it (still empty).
-    QFile::copy(oursDir.filePath(QStringLiteral("ProcessInfo.db")), toolDb);
-
-    std::printf("log database: %d alarm rows over %d days; times in ms\n", kRows, kDays);
-    std::printf("%-62s %10s %12s %7s\n", "", "Zorvik", "sqlite3 CLI", "ratio");
-
-    // ---- Bulk insert ------------------------------------------------------------------------------
-    QString table;
-    CLogStore::TableName("alarm", QStringLiteral("admin"), &table);
-    double oursBulk = 0;
+    CDatabase capi(capiDb);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(oursDir.filePath(QStringLiteral("ProcessInfo.db")));
-        db.open();
-        QElapsedTimer t;
-        t.start();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(CLogStore::AlarmInsertSql(table));
-        for (int i = 0; i < kRows; ++i) {
-            const Row r = RowAt(i);
-            q.bindValue(0, qint64(r.dev));
-            q.bindValue(1, r.channel);
-            q.bindValue(2, r.type);
-            q.bindValue(3, CLogStore::TimeText(r.time));
-            q.exec();
-        }
-        db.commit();
-        oursBulk = t.nsecsElapsed() / 1e6;
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-
-    QByteArray script = "BEGIN;\n";
-    script.reserve(kRows * 96);
-    for (int i = 0; i < kRows; ++i)
-        script += InsertText(RowAt(i)).toUtf8();
-    script += "COMMIT;\n";
-    const double toolBulk = RunTool(tool, toolDb, script);
-    script.clear();
-    script.squeeze();
-    PrintLine("insert 1,000,000 rows, one transaction", oursBulk, toolBulk);
-
-    // ---- Single adds, each its own transaction ------------------------------------------------------
-    {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < kSingleAdds; ++i) {
-            const Row r = RowAt(kRows - 1 - i % 1000);
-            EventEntry e;
-            e.lDevID = r.dev;
-            e.nChannel = uint8_t(r.channel);
-            e.nEventType = uint8_t(r.type);
-            e.nTime = r.time;
-            store.AddAlarmLog(e);
-        }
-        const double ours = t.nsecsElapsed() / 1e6;
+        auto ours = [&](int) {
+            for (int i = 0; i < g_scale.singleAdds; ++i) {
+                const Row r = AddedRow(i);
+                EventEntry e;
+                e.lDevID = r.dev;
+                e.nChannel = uint8_t(r.channel);
+                e.nEventType = uint8_t(r.type);
+                e.nTime = r.time;
+                ok = store.AddAlarmLog(e) && ok;
+            }
+        };
+        sqlite3_stmt* insert = capi.prepare(CLogStore::AlarmInsertSql(table));
+        auto ref = [&](int) {
+            for (int i = 0; i < g_scale.singleAdds; ++i)
+                ok = InsertRow(insert, AddedRow(i)) && ok;
+        };
+        const Sides s = Interleave(ours, ref, g_scale.singleAdds);
+        sqlite3_finalize(insert);
         QByteArray adds;
-        for (int i = 0; i < kSingleAdds; ++i)
-            adds += InsertText(RowAt(kRows - 1 - i % 1000)).toUtf8();
+        for (int i = 0; i < g_scale.singleAdds; ++i)
+            adds += InsertText(AddedRow(i)).toUtf8();
         const double toolAdds = RunTool(tool, toolDb, adds);
         char label[80];
-        std::snprintf(label, sizeof label, "add %d rows one by one (ms per row)", kSingleAdds);
-        PrintLine(label, ours / kSingleAdds, toolAdds / kSingleAdds);
+        std::snprintf(label, sizeof label, "add %d rows one by one (ms per row)", g_scale.singleAdds);
+        PrintLine(label, s, toolAdds / g_scale.singleAdds);
     }
 
     // ---- The viewer's queries ---------------------------------------------------------------------
@@ -219,35 +412,65 @@ int main(int argc, char** argv)
         LOG_QUERY_INFO query;
     };
     const Case cases[] = {
-        {"viewer: newest 200 of 10 days, any alarm", ViewerQuery(0, LOG_ALARM_ANY, 10, 10)},
-        {"viewer: newest 200 of 30 days, device 5, any alarm", ViewerQuery(5, LOG_ALARM_ANY, 0, 30)},
-        {"viewer: newest 200 of 30 days, device 5, motion", ViewerQuery(5, LOG_ALARM_MOTION, 0, 30)},
-        {"viewer: newest 200 of 1 hour, any alarm", ViewerQuery(0, LOG_ALARM_ANY, 15, 0)},
+        {"viewer: newest 200 of 10 days, any alarm", ViewerQueryInfo(0, LOG_ALARM_ANY, 10, 10)},
+        {"viewer: newest 200 of 30 days, device 5, any alarm", ViewerQueryInfo(5, LOG_ALARM_ANY, 0, 30)},
+        {"viewer: newest 200 of 30 days, device 5, motion", ViewerQueryInfo(5, LOG_ALARM_MOTION, 0, 30)},
+        {"viewer: newest 200 of 1 hour, any alarm", ViewerQueryInfo(0, LOG_ALARM_ANY, 15, 0)},
     };
     std::vector<EventEntry> out(200);
     QByteArray referenceScript = ".timer on\n";
     for (const Case& c : cases) {
-        LOG_QUERY_INFO q = c.query;
-        if (q.tEnd == q.tBegin)
-            q.tEnd = q.tBegin + 3600;
-        int rows = 0;
-        QElapsedTimer t;
-        t.start();
-        for (int run = 0; run < kQueryRuns; ++run)
-            rows = store.QueryAlarmLogs(q, out.data());
-        const double ours = t.nsecsElapsed() / 1e6 / kQueryRuns;
+        const LOG_QUERY_INFO q = c.query;
+        int oursRows = 0, capiRows = 0;
+        auto ours = [&](int) {
+            for (int run = 0; run < kQueryRuns; ++run)
+                oursRows = store.QueryAlarmLogs(q, out.data());
+        };
+        const ViewerQuery v = ViewerSql(table, q);
+        sqlite3_stmt* select = capi.prepare(v.sql);
+        auto ref = [&](int) {
+            for (int run = 0; run < kQueryRuns; ++run) {
+                for (int i = 0; i < v.values.size(); ++i) {
+                    if (v.values[i].typeId() == QMetaType::QString)
+                        BindText(select, i + 1, v.values[i].toString());
+                    else
+                        sqlite3_bind_int64(select, i + 1, v.values[i].toLongLong());
+                }
+                int n = 0;
+                while (n < q.nLimit && sqlite3_step(select) == SQLITE_ROW) {
+                    EventEntry& e = out[size_t(n++)];
+                    e.lDevID = int(sqlite3_column_int64(select, 0));
+                    e.nChannel = uint8_t(sqlite3_column_int64(select, 1));
+                    e.nEventType = uint8_t(sqlite3_column_int64(select, 2));
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+                    e.nTime =
+                        CLogStore::ParseTimeText(QString::fromUtf8(text, sqlite3_column_bytes(select, 3)));
+                    e.nReserved = 0;
+                }
+                sqlite3_reset(select);
+                capiRows = n;
+            }
+        };
+        const Sides s = Interleave(ours, ref, kQueryRuns);
+        sqlite3_finalize(select);
+        if (oursRows != capiRows) {
+            std::fprintf(stderr, "%s: the store gave %d rows, the C API %d\n", c.label, oursRows, capiRows);
+            ok = false;
+        }
+
+        const QByteArray literal = LiteralSql(ViewerSql(QStringLiteral("alarmadmin"), q));
         QByteArray session = ".output /dev/null\n";
         for (int run = 0; run < kQueryRuns; ++run)
-            session += ViewerSql(QStringLiteral("alarmadmin"), q).toUtf8();
+            session += literal;
         double toolRuns = 1e300, toolEmpty = 1e300;
         for (int i = 0; i < 3; ++i) { // best of three sessions, to keep process start-up noise out
-            toolRuns = std::min(toolRuns, RunTool(tool, toolDb, session));
-            toolEmpty = std::min(toolEmpty, RunTool(tool, toolDb, ".output /dev/null\n"));
+            toolRuns = std::min(toolRuns, RunTool(tool, capiDb, session));
+            toolEmpty = std::min(toolEmpty, RunTool(tool, capiDb, ".output /dev/null\n"));
         }
         char label[96];
-        std::snprintf(label, sizeof label, "%s [%d rows]", c.label, rows);
-        PrintLine(label, ours, (toolRuns - toolEmpty) / kQueryRuns);
-        referenceScript += ViewerSql(QStringLiteral("noindex"), q).toUtf8();
+        std::snprintf(label, sizeof label, "%s [%d rows]", c.label, oursRows);
+        PrintLine(label, s, (toolRuns - toolEmpty) / kQueryRuns);
+        referenceScript += LiteralSql(ViewerSql(QStringLiteral("noindex"), q));
     }
 
     // ---- Reference: the same queries on the table without the time index ---------------------------
@@ -262,5 +485,5 @@ int main(int argc, char** argv)
     for (double t : times)
         std::printf(" %.1f", t);
     std::printf("\n");
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,177 +1,463 @@
-// Decodes N live streams at once through PlayApi_InputData to the display callback and prints the
-// pictures per second beside N parallel `ffmpeg -threads 1 -i <same stream> -f null -` run on the same
-// machine in the same run. The ratio is the figure: how the library's decoding of many ports compares
-// with plain FFmpeg decoding the same streams one process each.
+// The decoder library against libavcodec, decoding the same packets with the same threads.
 //
-// The streams are made once with ffmpeg (moving test picture, H.264, no B-frames, key frame every 2 s,
-// as cameras send) and kept beside the benchmark. Ports above D1 decode with two threads each, so the
-// 1080p figures also show what the second thread buys.
+// N live streams (N = 1 and 16 by default) of D1 and 1080p H.264 (and H.265 with --hevc) are decoded
+// by three sides, and each side's figure is pictures per CPU-second (user + system, every thread):
+//  - playapi: N ports of the library opened as live streams, each fed the whole stream in 64 KB blocks
+//    through PlayApi_InputData by its own thread, every picture reaching the display callback. Timed
+//    from opening the ports to closing them.
+//  - libavcodec: N threads each running the bare loop (avcodec_send_packet / avcodec_receive_frame)
+//    over the same access units, already in padded packets. Timed from opening the decoders to
+//    freeing them. Like a live port it never drains, so both count the same pictures.
+//  - ffmpeg: N `ffmpeg -threads T -f h264 -i <the same stream> -f null -` at once; its -benchmark
+//    figures give its decode loop (which also reads and splits the file), its resource usage the
+//    whole process (start-up and probing as well).
+// Every decoder has the thread count a port of the library picks for the picture size (read from a
+// playapi::VideoDecoder, so the references follow the library's rule) and the thread type it sets.
 //
-// Usage: bench_playapi_decode [seconds of stream, default 10]
+// The streams (moving test picture, no B-frames, a key frame every 2 s, a camera's bit rate) are
+// encoded before any clock starts; both in-process sides get the bytes from memory. The sides run
+// interleaved, in alternating order, for several repetitions; the table gives the median and
+// [min, max] of each side and of the per-repetition ratio playapi / libavcodec.
+//
+// Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]
+//   default: 30 s streams, 5 repetitions, N = 1 and 16, H.264 only
+//   --quick: 4 s streams, 2 repetitions, N = 1 and 4 (a smoke run)
 
-#include "MediaFrame.h"
+#include "FfmpegTool.h"
+#include "Measure.h"
 #include "PlayApi.h"
+#include "TestMedia.h"
+#include "VideoDecoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Stream {
-    std::string path;
-    std::vector<uint8_t> frames; // the stream frame format
-    int count = 0;
+struct Options {
+    int seconds = 30;
+    int reps = 5;
+    std::vector<int> streams{1, 16};
+    bool hevc = false;
 };
 
-bool makeStream(const std::string& path, int w, int h, int seconds, int kbps)
+struct Size {
+    const char* name;
+    int width, height, kbps;
+};
+const Size kSizes[] = {{"D1", 704, 576, 2000}, {"1080p", 1920, 1080, 4000}};
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+// One encoded stream in the three forms the sides take: a raw file for the tool, padded packets for the
+// bare loop, the stream frame format for the library. All hold the same access units.
+struct Clip {
+    testmedia::EncodedVideo video;
+    std::string path;
+    std::vector<Packet> packets;
+    std::vector<uint8_t> frameStream;
+    int threads = 0;       // a port's decoder threads for this size
+    long livePictures = 0; // pictures a live decoder gives for the stream (no drain at the end)
+};
+
+const char* codecName(AVCodecID codec)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
-        return true;
-    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(w) + "x" +
-                            std::to_string(h) + ":rate=25 -t " + std::to_string(seconds) +
-                            " -c:v libx264 -preset veryfast -bf 0 -g 50 -b:v " + std::to_string(kbps) +
-                            "k -x264-params repeat-headers=1 -f h264 '" + path + "'";
-    return std::system(cmd.c_str()) == 0;
+    return codec == AV_CODEC_ID_H264 ? "H.264" : "H.265";
 }
 
-// Cuts the elementary stream into access units with libavformat and wraps them in the frame format.
-bool loadStream(Stream& s, int w, int h)
+// Encodes `seconds` of the tool's moving test picture and splits it into access units with
+// libavformat, as the tool itself will.
+bool makeClip(AVCodecID codec, const Size& size, int seconds, const std::string& dir, Clip& clip,
+              std::string& error)
 {
-    AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, s.path.c_str(), nullptr, nullptr) < 0)
+    const bool h264 = codec == AV_CODEC_ID_H264;
+    clip.path = dir + "/" + size.name + (h264 ? ".h264" : ".h265");
+    const std::string gop = "keyint=50:min-keyint=50:scenecut=0:bframes=0:repeat-headers=1";
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(size.width) + "x" +
+        std::to_string(size.height) + ":rate=25 -t " + std::to_string(seconds) + " -pix_fmt yuv420p " +
+        (h264 ? "-c:v libx264 -x264-params " + gop : "-c:v libx265 -x265-params log-level=error:" + gop) +
+        " -preset veryfast -b:v " + std::to_string(size.kbps) + "k -maxrate " + std::to_string(size.kbps) +
+        "k -bufsize " + std::to_string(size.kbps) + "k -f " + (h264 ? "h264" : "hevc") + " '" + clip.path +
+        "' 2>&1 && echo ok";
+    const std::string said = testmedia::runCommand(command);
+    if (said.size() < 2 || said.compare(said.size() - 2, 2, "ok") != 0) {
+        error = "cannot encode the " + std::string(size.name) + " stream: " + said;
         return false;
-    AVPacket* pkt = av_packet_alloc();
-    uint64_t t = 1'700'000'000'000ULL;
-    while (av_read_frame(fmt, pkt) >= 0) {
-        mediaframe::FrameHeader hd;
-        hd.codec = mediaframe::MediaCodec::H264;
-        hd.keyFrame = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
-        hd.width = uint16_t(w);
-        hd.height = uint16_t(h);
-        hd.timeMs = t;
-        hd.payloadLen = uint32_t(pkt->size);
-        mediaframe::appendFrame(hd, pkt->data, size_t(pkt->size), s.frames);
-        t += 40;
-        ++s.count;
-        av_packet_unref(pkt);
     }
-    av_packet_free(&pkt);
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, clip.path.c_str(), nullptr, nullptr) < 0) {
+        error = "cannot read back " + clip.path;
+        return false;
+    }
+    clip.video = testmedia::EncodedVideo();
+    clip.video.codec = codec;
+    clip.video.width = size.width;
+    clip.video.height = size.height;
+    Packet pkt(av_packet_alloc());
+    while (av_read_frame(fmt, pkt.get()) >= 0) {
+        clip.video.frames.emplace_back(pkt->data, pkt->data + pkt->size);
+        clip.video.key.push_back((pkt->flags & AV_PKT_FLAG_KEY) != 0);
+        clip.packets.emplace_back(av_packet_clone(pkt.get()));
+        av_packet_unref(pkt.get());
+    }
     avformat_close_input(&fmt);
-    return s.count > 0;
+    clip.frameStream = testmedia::frameStream(clip.video, 1'700'000'000'000ULL, 40);
+    if (clip.packets.empty()) {
+        error = "no access units in " + clip.path;
+        return false;
+    }
+    return true;
 }
 
-std::atomic<long> g_pictures{0};
-void onPicture(int, const char*, int, int, int, int, int, void*) { ++g_pictures; }
-
-// Pictures per second of n ports fed from n threads.
-double runOurs(const Stream& s, int n)
+// The thread count a port's decoder takes for the clip: a decoder of the library opened on its first frame.
+int portThreads(const Clip& clip)
 {
-    g_pictures = 0;
-    for (int p = 0; p < n; ++p) {
-        if (!PlayApi_OpenStreamEx(p, 7680000, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420, nullptr) ||
-            !PlayApi_StartPlay(p, nullptr)) {
-            std::fprintf(stderr, "cannot open port %d\n", p);
-            return 0;
+    playapi::VideoDecoder decoder(0);
+    playapi::PicturePool pool;
+    std::vector<playapi::PicturePtr> pictures;
+    playapi::EncodedFrame f;
+    f.codec = clip.video.codec;
+    f.video = true;
+    f.key = true;
+    f.width = clip.video.width;
+    f.height = clip.video.height;
+    f.data = clip.video.frames[0].data();
+    f.size = clip.video.frames[0].size();
+    decoder.decode(f, pool, pictures);
+    return decoder.threads();
+}
+
+// ---- The bare libavcodec loop -----------------------------------------------------------------------
+
+// Decodes every packet of the clip; the pictures it gave, -1 when the decoder would not open.
+long bareDecode(const Clip& clip)
+{
+    const AVCodec* dec = avcodec_find_decoder(clip.video.codec);
+    AVCodecContext* ctx = avcodec_alloc_context3(dec);
+    // As playapi::VideoDecoder::open sets them.
+    ctx->thread_count = clip.threads;
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(ctx, dec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return -1;
+    }
+    AVFrame* frame = av_frame_alloc();
+    long pictures = 0;
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            ++pictures;
+            av_frame_unref(frame);
+        }
+    };
+    for (const Packet& p : clip.packets) {
+        int err = avcodec_send_packet(ctx, p.get());
+        if (err == AVERROR(EAGAIN)) {
+            receive();
+            err = avcodec_send_packet(ctx, p.get());
+        }
+        receive();
+    }
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return pictures;
+}
+
+// One side's run: the tool's cpu and wall are those of its decode loop, processCpu its whole process.
+struct Measured {
+    bool ok = false;
+    double pictures = 0;
+    double cpu = 0;
+    double wall = 0;
+    double processCpu = 0;
+};
+
+Measured runBare(const Clip& clip, int n)
+{
+    std::vector<long> pictures(size_t(n), 0);
+    const bench::Stopwatch watch;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&clip, &pictures, i] { pictures[size_t(i)] = bareDecode(clip); });
+    for (std::thread& t : threads)
+        t.join();
+    Measured m;
+    m.cpu = watch.cpu();
+    m.wall = watch.wall();
+    m.ok = true;
+    for (long p : pictures) {
+        m.ok = m.ok && p == clip.livePictures;
+        m.pictures += double(p);
+    }
+    return m;
+}
+
+// ---- The library ------------------------------------------------------------------------------------
+
+// Counts the pictures of every port and wakes the waiter when the last one has come.
+struct PictureCount {
+    std::atomic<long> pictures{0};
+    long target = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+};
+
+void onPicture(int, const char*, int, int, int, int, int, void* user)
+{
+    auto* count = static_cast<PictureCount*>(user);
+    if (++count->pictures == count->target) {
+        std::lock_guard<std::mutex> lock(count->mutex);
+        count->done.notify_all();
+    }
+}
+
+Measured runLibrary(const Clip& clip, int n)
+{
+    PictureCount count;
+    count.target = long(n) * clip.livePictures;
+    // Room for the whole stream, so a feeder is never refused while its port decodes.
+    const int bufferBytes = int(std::min<size_t>(clip.frameStream.size() + (1 << 20), 32 << 20));
+    auto closePorts = [n] {
+        for (int port = 0; port < n; ++port) {
+            PlayApi_StopPlay(port);
+            PlayApi_CloseStream(port);
+        }
+    };
+    Measured m;
+    const bench::Stopwatch watch;
+    for (int port = 0; port < n; ++port) {
+        if (!PlayApi_OpenStreamEx(port, bufferBytes, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420,
+                                  &count) ||
+            !PlayApi_StartPlay(port, nullptr)) {
+            std::fprintf(stderr, "cannot open port %d\n", port);
+            closePorts();
+            return m;
         }
     }
-    // A port decoding with two threads holds its last picture until the next frame: count one less.
-    const long expected = long(n) * (s.count - 1);
-    const auto start = Clock::now();
     std::vector<std::thread> feeders;
-    for (int p = 0; p < n; ++p) {
-        feeders.emplace_back([&s, p] {
+    for (int port = 0; port < n; ++port) {
+        feeders.emplace_back([&clip, port] {
             constexpr size_t kBlock = 64 * 1024; // a network read's worth
-            size_t pos = 0;
-            while (pos < s.frames.size()) {
-                const size_t len = std::min(kBlock, s.frames.size() - pos);
-                if (PlayApi_InputData(p, s.frames.data() + pos, int(len), 0))
-                    pos += len;
-                else
+            const std::vector<uint8_t>& bytes = clip.frameStream;
+            for (size_t at = 0; at < bytes.size();) {
+                const size_t len = std::min(kBlock, bytes.size() - at);
+                if (PlayApi_InputData(port, bytes.data() + at, int(len), 0))
+                    at += len;
+                else // the buffer is full: the decode thread needs time
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }
-    for (auto& f : feeders)
+    for (std::thread& f : feeders)
         f.join();
-    while (g_pictures.load() < expected)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
-    for (int p = 0; p < n; ++p) {
-        PlayApi_StopPlay(p);
-        PlayApi_CloseStream(p);
+    {
+        // A port that stops giving pictures for this long has lost some: the run failed.
+        constexpr auto kStall = std::chrono::seconds(30);
+        std::unique_lock<std::mutex> lock(count.mutex);
+        long seen = -1;
+        while (count.pictures.load() < count.target && count.pictures.load() != seen) {
+            seen = count.pictures.load();
+            count.done.wait_for(lock, kStall, [&] { return count.pictures.load() >= count.target; });
+        }
     }
-    return double(expected) / secs;
+    closePorts();
+    m.cpu = watch.cpu();
+    m.wall = watch.wall();
+    m.pictures = double(count.pictures.load());
+    m.ok = count.pictures.load() == count.target;
+    if (!m.ok)
+        std::fprintf(stderr, "the ports gave %ld of %ld pictures\n", count.pictures.load(), count.target);
+    return m;
 }
 
-// Pictures per second of n ffmpeg processes decoding the same stream with one thread each.
-double runFfmpeg(const Stream& s, int n)
+// ---- The ffmpeg tool --------------------------------------------------------------------------------
+
+Measured runTool(const Clip& clip, int n)
 {
-    const auto start = Clock::now();
-    std::vector<pid_t> pids;
-    for (int i = 0; i < n; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execlp("ffmpeg", "ffmpeg", "-v", "error", "-nostdin", "-threads", "1", "-i", s.path.c_str(), "-f", "null",
-                   "-", static_cast<char*>(nullptr));
-            _exit(127);
+    const std::vector<std::string> args = {"-threads", std::to_string(clip.threads),
+                                           "-f",       clip.video.codec == AV_CODEC_ID_H264 ? "h264" : "hevc",
+                                           "-i",       clip.path,
+                                           "-f",       "null",
+                                           "-"};
+    const bench::ToolRun sum =
+        bench::sumOf(bench::runFfmpeg(std::vector<std::vector<std::string>>(size_t(n), args)));
+    Measured m;
+    m.ok = sum.ok && sum.frames == long(n) * long(clip.packets.size());
+    if (!m.ok)
+        std::fprintf(stderr, "ffmpeg failed or decoded %ld of %ld pictures: %s\n", sum.frames,
+                     long(n) * long(clip.packets.size()), sum.error.c_str());
+    m.pictures = double(sum.frames);
+    m.cpu = sum.loopCpu;
+    m.wall = sum.loopWall;
+    m.processCpu = sum.processCpu;
+    return m;
+}
+
+// ---- Report -----------------------------------------------------------------------------------------
+
+std::vector<int> parseList(const char* text)
+{
+    std::vector<int> out;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        if (v > 0 && v <= 64)
+            out.push_back(int(v));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return out;
+}
+
+bool parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--quick") {
+            o.seconds = 4;
+            o.reps = 2;
+            o.streams = {1, 4};
+        } else if (a == "--hevc") {
+            o.hevc = true;
+        } else if (a == "--seconds" && hasValue) {
+            o.seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--reps" && hasValue) {
+            o.reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--streams" && hasValue) {
+            o.streams = parseList(argv[++i]);
+        } else {
+            return false;
         }
-        pids.push_back(pid);
     }
+    return !o.streams.empty();
+}
+
+// Runs the three sides of one case `reps` times, interleaved in alternating order; false on a failure.
+bool runCase(const Clip& clip, int n, int reps)
+{
+    std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
+    std::vector<double> oursWall, bareWall, toolWall;
+    for (int rep = 0; rep < reps; ++rep) {
+        Measured o, b, t;
+        if (rep % 2 == 0) {
+            o = runLibrary(clip, n);
+            b = runBare(clip, n);
+            t = runTool(clip, n);
+        } else {
+            t = runTool(clip, n);
+            b = runBare(clip, n);
+            o = runLibrary(clip, n);
+        }
+        if (!o.ok || !b.ok || !t.ok)
+            return false;
+        ours.push_back(o.pictures / o.cpu);
+        bare.push_back(b.pictures / b.cpu);
+        toolLoop.push_back(t.pictures / t.cpu);
+        toolProcess.push_back(t.pictures / t.processCpu);
+        ratio.push_back(ours.back() / bare.back());
+        ratioTool.push_back(ours.back() / toolLoop.back());
+        oursWall.push_back(o.pictures / o.wall);
+        bareWall.push_back(b.pictures / b.wall);
+        toolWall.push_back(t.pictures / t.wall);
+    }
+    using bench::formatSpread;
+    using bench::spreadOf;
+    std::printf(
+        "%3d  %-20s %-20s %-20s %-20s %-18s %-18s\n", n, formatSpread(spreadOf(ours), "%.0f").c_str(),
+        formatSpread(spreadOf(bare), "%.0f").c_str(), formatSpread(spreadOf(toolLoop), "%.0f").c_str(),
+        formatSpread(spreadOf(toolProcess), "%.0f").c_str(), formatSpread(spreadOf(ratio), "%.3f").c_str(),
+        formatSpread(spreadOf(ratioTool), "%.3f").c_str());
+    std::printf("     wall pictures/s: playapi %s, libavcodec %s, ffmpeg loop %s\n",
+                formatSpread(spreadOf(oursWall), "%.0f").c_str(),
+                formatSpread(spreadOf(bareWall), "%.0f").c_str(),
+                formatSpread(spreadOf(toolWall), "%.0f").c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// All the cases of one stream; false on a failure.
+bool runClip(Clip& clip, const Size& size, const Options& opt)
+{
+    clip.threads = portThreads(clip);
+    // Unmeasured: warms the caches and learns how many pictures a live decoder gives.
+    clip.livePictures = bareDecode(clip);
+    if (clip.livePictures <= 0) {
+        std::fprintf(stderr, "libavcodec cannot decode the %s stream\n", size.name);
+        return false;
+    }
+    std::printf("\n%s %s %dx%d, %d kbit/s, %zu pictures; %d decoder thread%s per stream on every side\n",
+                codecName(clip.video.codec), size.name, size.width, size.height, size.kbps,
+                clip.packets.size(), clip.threads, clip.threads == 1 ? "" : "s");
+    std::printf("%3s  %-20s %-20s %-20s %-20s %-18s %-18s\n", "N", "playapi", "libavcodec loop",
+                "ffmpeg loop", "ffmpeg process", "playapi/libavcodec", "playapi/ffmpeg loop");
+    std::fflush(stdout);
     bool ok = true;
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
-    return ok ? double(n) * s.count / secs : 0;
+    for (int n : opt.streams)
+        ok = runCase(clip, n, opt.reps) && ok;
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]\n",
+                     argv[0]);
+        return 2;
+    }
     setenv("ZORVIK_AUDIO", "null", 1);
-    const std::string dir = "playapi-media";
-    mkdir(dir.c_str(), 0755);
-    struct Case {
-        const char* name;
-        int w, h, kbps;
-        std::vector<int> ns;
-    } cases[] = {{"D1", 704, 576, 2000, {1, 16, 64}}, {"1080p", 1920, 1080, 4000, {1, 16}}};
+    av_log_set_level(AV_LOG_ERROR);
+    char dirTemplate[] = "/tmp/bench_playapi_XXXXXX";
+    if (!mkdtemp(dirTemplate))
+        return 1;
+    const std::string dir = dirTemplate;
 
-    std::printf("%u cores; %d s streams, 25 pictures/s, H.264 without B-frames\n",
-                std::thread::hardware_concurrency(), seconds);
-    std::printf("%-6s %4s %14s %14s %7s\n", "stream", "N", "playapi pic/s", "ffmpeg pic/s", "ratio");
-    for (const Case& c : cases) {
-        Stream s;
-        s.path = dir + "/" + c.name + "-" + std::to_string(seconds) + "s.h264";
-        if (!makeStream(s.path, c.w, c.h, seconds, c.kbps) || !loadStream(s, c.w, c.h)) {
-            std::fprintf(stderr, "cannot make the %s stream (needs ffmpeg with libx264)\n", c.name);
-            return 1;
-        }
-        for (int n : c.ns) {
-            const double ours = runOurs(s, n);
-            const double ref = runFfmpeg(s, n);
-            std::printf("%-6s %4d %14.0f %14.0f %7.2f\n", c.name, n, ours, ref, ref > 0 ? ours / ref : 0.0);
-            std::fflush(stdout);
+    std::vector<AVCodecID> codecs = {AV_CODEC_ID_H264};
+    if (opt.hevc)
+        codecs.push_back(AV_CODEC_ID_HEVC);
+    std::printf(
+        "bench_playapi_decode: %u cores; %d s streams at 25 pictures/s, no B-frames, key frame every 2 s;"
+        " %d interleaved repetitions\n",
+        std::thread::hardware_concurrency(), opt.seconds, opt.reps);
+    std::printf(
+        "pictures per CPU-second (user + system, all threads) for N streams at once, median [min, max]\n");
+    bool ok = true;
+    for (AVCodecID codec : codecs) {
+        for (const Size& size : kSizes) {
+            Clip clip;
+            std::string error;
+            if (makeClip(codec, size, opt.seconds, dir, clip, error))
+                ok = runClip(clip, size, opt) && ok;
+            else {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                ok = false;
+            }
+            std::remove(clip.path.c_str());
         }
     }
-    return 0;
+    rmdir(dir.c_str());
+    return ok ? 0 : 1;
 }

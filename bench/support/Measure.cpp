@@ -1,0 +1,49 @@
+#include "Measure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace bench {
+
+namespace {
+double seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+} // namespace
+
+double cpuSeconds()
+{
+    return seconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double wallSeconds()
+{
+    return seconds(CLOCK_MONOTONIC);
+}
+
+Spread spreadOf(std::vector<double> values)
+{
+    Spread s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.min = values.front();
+    s.max = values.back();
+    return s;
+}
+
+std::string formatSpread(const Spread& s, const char* conversion)
+{
+    const std::string format = std::string(conversion) + " [" + conversion + ", " + conversion + "]";
+    char text[128];
+    std::snprintf(text, sizeof text, format.c_str(), s.median, s.min, s.max);
+    return text;
+}
+
+} // namespace bench

@@ -1,0 +1,39 @@
+#pragma once
+// Clocks and statistics for the benchmarks. A benchmark measures each side with both clocks around that
+// side's work alone, repeats the sides interleaved (A B A B ...) and reports the median and the range of
+// the repetitions, so that a burst of load on the machine touches both sides alike and shows as a wide
+// range rather than as a false ratio.
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// CPU seconds used so far by every thread of this process (user + system).
+double cpuSeconds();
+// Seconds on a monotonic clock.
+double wallSeconds();
+
+// CPU and wall time of one stretch of work in this process.
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu0(cpuSeconds()), m_wall0(wallSeconds()) {}
+    double cpu() const { return cpuSeconds() - m_cpu0; }
+    double wall() const { return wallSeconds() - m_wall0; }
+
+private:
+    double m_cpu0;
+    double m_wall0;
+};
+
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+// The median (the mean of the middle two for an even count) and the extremes; zeros when empty.
+Spread spreadOf(std::vector<double> values);
+// "median [min, max]" with the printf conversion given for each number, e.g. "%.0f".
+std::string formatSpread(const Spread& s, const char* conversion);
+
+} // namespace bench
