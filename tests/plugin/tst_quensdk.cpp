@@ -157,6 +157,14 @@ class TestQuenSdk : public QObject {
     }
     int loginNvr() { return login("127.0.0.1", m_nvrPort); }
 
+    // Starts a record query once the plug-in's query worker is idle. It runs one query at a time, and a
+    // query counts as running until its thread is back from the callback: a little after the callback a
+    // test waits for, so the next start may still find it busy (-1) for a moment.
+    bool startQuery(const VG_Record_Query_Info& q, QueryResult* r)
+    {
+        return QTest::qWaitFor([&] { return m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, r) == 0; }, 5000);
+    }
+
     QString control(const QString& command) { return m_sim.control(command); }
 
 private slots:
@@ -517,7 +525,7 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(23, 59, 59)));
         q.nMaxEntries = 320;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         std::lock_guard<std::mutex> lock(r.m);
         QCOMPARE(r.count, 145); // three pages of the device
@@ -548,14 +556,14 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(20, 0)));
         q.nMaxEntries = 10;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         QCOMPARE(r.count, 10);
 
         // A device that cannot answer: the callback still comes, with -1.
         QVERIFY(m_sdk.Quenda_Logout(h));
         QueryResult failed;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &failed), 0);
+        QVERIFY(startQuery(q, &failed));
         QVERIFY(failed.waitFor([&] { return failed.calls == 1; }, 20000));
         QCOMPARE(failed.count, -1);
         QCOMPARE(m_sdk.Quenda_QueryRecrodFile(nullptr, &onRecords, &failed), -1);
@@ -598,7 +606,7 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(10, 30)));
         q.nMaxEntries = 4;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         QVERIFY(r.count > 0);
         const VG_Record_File_Info entry = r.entries[0];
