@@ -12,11 +12,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -283,6 +285,45 @@ private slots:
         }
         if (!device.isEmpty()) // nothing stays logged in, also after a refused login
             QCOMPARE(control(QStringLiteral("connections %1").arg(device)), QStringLiteral("OK 0 0"));
+    }
+
+    // A device whose login answer holds counts that make no sense is refused with an error of its own,
+    // and nothing stays logged in. The answer is the device's record 17 (LW_DEVICE_INFO).
+    void loginRefusesNonsenseCounts_data()
+    {
+        QTest::addColumn<int>("offset"); // in LW_DEVICE_INFO
+        QTest::addColumn<int>("value");
+        QTest::newRow("negative digital") << int(offsetof(LW_DEVICE_INFO, digitalChannels)) << -4;
+        QTest::newRow("analog + digital overflows")
+            << int(offsetof(LW_DEVICE_INFO, analogChannels)) << 0x7FFFFFFF;
+        QTest::newRow("over the plug-in's channel limit")
+            << int(offsetof(LW_DEVICE_INFO, digitalChannels)) << 257;
+    }
+
+    void loginRefusesNonsenseCounts()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        const QString reply = control(QStringLiteral("getrecord cam 17 -1"));
+        QVERIFY2(reply.startsWith(QStringLiteral("OK ")), qPrintable(reply));
+        const QByteArray original = QByteArray::fromHex(reply.mid(3).toLatin1());
+        QCOMPARE(original.size(), int(sizeof(LW_DEVICE_INFO)));
+        QByteArray damaged = original;
+        qToLittleEndian<qint32>(value, damaged.data() + offset);
+        QCOMPARE(control(QStringLiteral("setrecord cam 17 -1 %1").arg(QString::fromLatin1(damaged.toHex()))),
+                 QStringLiteral("OK"));
+        int err = kErrorNotSet;
+        LOGIN_DEVICE_INFO info{};
+        const int h = login("127.0.0.1", m_camPort, "secret", 0, &err, &info);
+        QCOMPARE(control(QStringLiteral("setrecord cam 17 -1 %1").arg(QString::fromLatin1(original.toHex()))),
+                 QStringLiteral("OK"));
+        QCOMPARE(h, 0);
+        QCOMPARE(err, QUEN_ERR_BAD_DEVICE_INFO);
+        QCOMPARE(control(QStringLiteral("connections cam")), QStringLiteral("OK 0 0"));
+        // The same device with its answer restored logs in.
+        const int again = login("127.0.0.1", m_camPort);
+        QVERIFY(again > 0);
+        QVERIFY(m_sdk.Quenda_Logout(again));
     }
 
     void loginReportsTheDevice()
