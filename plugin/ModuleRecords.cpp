@@ -59,9 +59,35 @@ uint32_t FileTime(const LW_FILE_TIME& t)
 
 } // namespace
 
-bool ReportsNoChannels(const LW_DEVICE_INFO& device)
+LoginCounts CheckLoginCounts(const LW_DEVICE_INFO& device, const char** reason)
 {
-    return device.analogChannels == 0 && device.digitalChannels == 0;
+    const char* scratch = nullptr;
+    if (!reason)
+        reason = &scratch;
+    const struct {
+        int32_t value;
+        const char* name;
+    } counts[] = {{device.analogChannels, "analog channels"}, {device.digitalChannels, "digital channels"},
+                  {device.videoChannels, "video channels"},   {device.talkChannels, "talk channels"},
+                  {device.alarmInputs, "alarm inputs"},       {device.alarmOutputs, "alarm outputs"}};
+    for (const auto& c : counts) {
+        if (c.value < 0 || c.value > kMaxLoginChannels) {
+            *reason = c.name;
+            return LoginCounts::Nonsense;
+        }
+    }
+    // Each count is at most kMaxLoginChannels here, so the sum cannot overflow.
+    if (device.analogChannels != kUnreported &&
+        device.analogChannels + device.digitalChannels > kMaxLoginChannels) {
+        *reason = "analog and digital channels together";
+        return LoginCounts::Nonsense;
+    }
+    if (device.analogChannels == 0 && device.digitalChannels == 0) {
+        *reason = "no channels";
+        return LoginCounts::NoChannels;
+    }
+    *reason = nullptr;
+    return LoginCounts::Usable;
 }
 
 void FillLoginInfo(const LW_DEVICE_INFO& device, int outValue, LOGIN_DEVICE_INFO* info)

@@ -11,11 +11,22 @@ namespace quensdk {
 
 // Login ------------------------------------------------------------------------------------------------
 
-// The device reports neither analog nor digital channels: such a login is refused.
-bool ReportsNoChannels(const LW_DEVICE_INFO& device);
+// The most channels a login may report: the program's record entries number a channel in one byte.
+constexpr int kMaxLoginChannels = 256;
+
+// What a login makes of the counts in the device's answer.
+enum class LoginCounts {
+    Usable,
+    NoChannels, // neither analog nor digital channels: refused, the program has nothing to show
+    Nonsense,   // a negative count, or more channels (analog and digital together) than
+                // kMaxLoginChannels: a damaged or hostile answer, refused with QUEN_ERR_BAD_DEVICE_INFO
+};
+// Checks the channel, talk and alarm counts (each 0..kMaxLoginChannels; 255 marks "not reported"
+// where the device may say so). *reason, when given, gets a text for the log line of a refusal.
+LoginCounts CheckLoginCounts(const LW_DEVICE_INFO& device, const char** reason = nullptr);
 
 // Fills what the device reported into the program's login record (outValue: the module's login
-// out-value; 1 asks for an extra login step).
+// out-value; 1 asks for an extra login step). The counts have passed CheckLoginCounts.
 void FillLoginInfo(const LW_DEVICE_INFO& device, int outValue, LOGIN_DEVICE_INFO* info);
 
 // Live -------------------------------------------------------------------------------------------------

@@ -112,10 +112,15 @@ int PluginContext::Login(const char* address, int port, const char* user, const 
         *error = outValue;
         return 0;
     }
-    if (ReportsNoChannels(device)) {
-        Trace("get devinfo error-------------\n");
+    const char* reason = nullptr;
+    const LoginCounts counts = CheckLoginCounts(device, &reason);
+    if (counts != LoginCounts::Usable) {
+        Trace("get devinfo error------------- %s (analog %d, digital %d, video %d)\n", reason,
+              int(device.analogChannels), int(device.digitalChannels), int(device.videoChannels));
         LW_Logout(handle);
         forgetFailedP2P();
+        if (counts == LoginCounts::Nonsense)
+            *error = QUEN_ERR_BAD_DEVICE_INFO;
         return 0;
     }
     FillLoginInfo(device, outValue, info);

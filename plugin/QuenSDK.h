@@ -74,6 +74,9 @@ extern "C" {
 #define QUEN_ERR_P2P_NO_SUCH_USER -11302 // the relay refused the account
 #define QUEN_ERR_P2P_WRONG_PASSWORD -11301
 #define QUEN_ERR_P2P_HOST_NOT_FOUND -11307 // no device with that id is online
+// The device's login answer holds counts that make no sense (a negative count, or more channels than
+// the plug-in serves: 256, analog and digital together); the login is undone.
+#define QUEN_ERR_BAD_DEVICE_INFO -11490
 
 // ---------------------------------------------------------------------------------------------------
 // Records. Field order and widths are binary: sizes are asserted at the end of this header.

@@ -44,6 +44,7 @@ const char* headerErrorText(HeaderError e)
     case HeaderError::BadGeometry: return "bad picture size";
     case HeaderError::BadAudioFormat: return "bad audio format";
     case HeaderError::PayloadTooLarge: return "payload too large";
+    case HeaderError::BadTime: return "time out of range";
     case HeaderError::Truncated: return "truncated header";
     }
     return "unknown error";
@@ -51,6 +52,10 @@ const char* headerErrorText(HeaderError e)
 
 HeaderError validateHeader(const FrameHeader& h)
 {
+    if (!isVideo(h.codec) && !isAudio(h.codec))
+        return HeaderError::BadCodec;
+    if (h.timeMs > kMaxTimeMs)
+        return HeaderError::BadTime;
     if (isVideo(h.codec)) {
         if (h.width == 0 || h.height == 0 || h.width > kMaxDimensionPx || h.height > kMaxDimensionPx)
             return HeaderError::BadGeometry;
@@ -71,9 +76,8 @@ HeaderError validateHeader(const FrameHeader& h)
             return HeaderError::PayloadTooLarge;
         if (h.codec == MediaCodec::Pcm16 && h.payloadLen % (2u * h.channels) != 0)
             return HeaderError::BadAudioFormat;
-        return HeaderError::None;
     }
-    return HeaderError::BadCodec;
+    return HeaderError::None;
 }
 
 void writeHeader(const FrameHeader& h, uint8_t* out)

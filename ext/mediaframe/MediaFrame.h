@@ -14,7 +14,7 @@
 //        8    2 width        video width in pixels; 0 for audio
 //       10    2 height       video height in pixels; 0 for audio
 //       12    4 sampleRate   audio samples per second; 0 for video
-//       16    8 timeMs       absolute time of the frame, milliseconds since 1970-01-01 UTC
+//       16    8 timeMs       time of the frame, milliseconds since 1970-01-01 UTC; at most kMaxTimeMs
 //       24    4 payloadLen   bytes of payload that follow the header
 //       28    4 reserved     0
 //
@@ -46,6 +46,10 @@ constexpr uint32_t kMaxVideoPayloadBytes = 8u * 1024 * 1024;  // an 8K intra fra
 constexpr uint32_t kMaxAudioPayloadBytes = 64u * 1024;        // > 4 s of 8 kHz PCM16 per frame
 constexpr uint16_t kMaxDimensionPx = 8192;
 constexpr uint32_t kMaxSampleRateHz = 192000;
+// Frame times run from 0 (streams and files that count from their start) to the start of the year
+// 2200 (7258118400 s). Readers pace, seek and stamp with differences, microseconds and 90 kHz ticks of
+// these times in 64-bit signed arithmetic; within this bound none of them can wrap.
+constexpr uint64_t kMaxTimeMs = 7258118400000ull;
 
 inline bool isVideo(MediaCodec c) { return c == MediaCodec::H264 || c == MediaCodec::H265; }
 inline bool isAudio(MediaCodec c)
@@ -73,6 +77,7 @@ enum class HeaderError {
     BadGeometry,   // video without a size or beyond kMaxDimensionPx, audio with one
     BadAudioFormat,
     PayloadTooLarge,
+    BadTime,       // timeMs beyond kMaxTimeMs
     Truncated,     // fewer than kHeaderSize bytes given
 };
 

@@ -1,5 +1,6 @@
 #include "Pacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace playapi {
@@ -38,6 +39,22 @@ int64_t Pacer::dueUs(int64_t mediaMs, int64_t nowUs)
         return nowUs;
     }
     return due;
+}
+
+int64_t timeAtPosition(int64_t firstMs, int64_t lastMs, double position)
+{
+    if (lastMs <= firstMs)
+        return firstMs;
+    const double p = std::clamp(position, 0.0, 1.0);
+    return firstMs + static_cast<int64_t>(p * static_cast<double>(lastMs - firstMs));
+}
+
+double positionOfTime(int64_t timeMs, int64_t firstMs, int64_t lastMs)
+{
+    if (lastMs <= firstMs)
+        return 0.0;
+    const double p = static_cast<double>(timeMs - firstMs) / static_cast<double>(lastMs - firstMs);
+    return std::clamp(p, 0.0, 1.0);
 }
 
 } // namespace playapi

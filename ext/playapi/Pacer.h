@@ -45,4 +45,10 @@ private:
     int m_speedStep = 0;
 };
 
+// A file's position (0..1) and media time, between its first and last picture's times (as the file's
+// reader gives them). timeAtPosition clamps the position; positionOfTime clamps the answer, and gives 0
+// for a file whose span is empty.
+int64_t timeAtPosition(int64_t firstMs, int64_t lastMs, double position);
+double positionOfTime(int64_t timeMs, int64_t firstMs, int64_t lastMs);
+
 } // namespace playapi

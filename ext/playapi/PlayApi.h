@@ -115,7 +115,10 @@ PLAYAPI_EXPORT bool PlayApi_CloseStream(int port);
 // buffer, or the buffer is full. A refused block may be offered again; when the next accepted block is
 // a different one, the decoder waits for the next key frame.
 PLAYAPI_EXPORT bool PlayApi_InputData(int port, const unsigned char* data, int length, int dataType);
-PLAYAPI_EXPORT int PlayApi_GetSourceBufferRemain(int port); // -1 when the port is not an open stream
+// Bytes given to the port that the decode thread has not finished with: queued, or taken but not yet
+// decoded (audio: not yet played). 0 once everything given has been decoded and its sound played, so a
+// caller may wait for 0 before it stops the sound; -1 when the port is not an open stream.
+PLAYAPI_EXPORT int PlayApi_GetSourceBufferRemain(int port);
 PLAYAPI_EXPORT bool PlayApi_ResetSourceBuffer(int port);
 
 // Files: the stream frame format (our raw files and downloads), raw H.264/H.265 Annex-B, AVI and MP4

@@ -252,8 +252,7 @@ void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
         m_candidate.reset();
     }
     if (seek) {
-        const int64_t target =
-            m_firstMs + static_cast<int64_t>(position * static_cast<double>(m_lastMs - m_firstMs));
+        const int64_t target = timeAtPosition(m_firstMs, m_lastMs, position);
         m_source->seekToMs(target);
         m_collect = Collect::FirstFrom;
         m_collectMs = target;
@@ -539,11 +538,9 @@ float PortSession::position()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_endReported)
         return 1.0f;
-    if (!m_shown || m_lastMs <= m_firstMs)
+    if (!m_shown)
         return 0.0f;
-    const double p =
-        static_cast<double>(m_shown->timeMs - m_firstMs) / static_cast<double>(m_lastMs - m_firstMs);
-    return static_cast<float>(std::clamp(p, 0.0, 1.0));
+    return static_cast<float>(positionOfTime(m_shown->timeMs, m_firstMs, m_lastMs));
 }
 
 bool PortSession::stepForward()

@@ -38,6 +38,26 @@ std::vector<uint8_t> extractParameterSets(AVCodecID codec, const uint8_t* data, 
     return out;
 }
 
+// Whether libavcodec's decoder takes the parameter sets. The MP4 muxer parses them again for its
+// codec box and trusts counts that the decoder checks (hostile reference picture counts in an H.265
+// SPS have it loop for minutes), so a container gets only sets the decoder takes.
+bool decoderTakes(AVCodecID codec, const std::vector<uint8_t>& extradata)
+{
+    const AVCodec* dec = avcodec_find_decoder(codec);
+    if (!dec)
+        return false;
+    CodecContextPtr ctx(avcodec_alloc_context3(dec));
+    if (!ctx)
+        return false;
+    ctx->extradata = static_cast<uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!ctx->extradata)
+        return false;
+    std::memcpy(ctx->extradata, extradata.data(), extradata.size());
+    ctx->extradata_size = static_cast<int>(extradata.size());
+    ctx->err_recognition |= AV_EF_EXPLODE; // else a parameter set in error is skipped, not refused
+    return avcodec_open2(ctx.get(), dec, nullptr) >= 0;
+}
+
 std::string isoTime(int64_t ms)
 {
     const time_t t = static_cast<time_t>(ms / 1000);
@@ -126,6 +146,11 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
     const std::vector<uint8_t> extradata = extractParameterSets(m_codec, keyData, keySize);
     if (extradata.empty()) {
         logLimited(m_port, LogKind::Record, "the key frame carries no parameter sets; cannot record %s",
+                   m_path.c_str());
+        return false;
+    }
+    if (!decoderTakes(m_codec, extradata)) {
+        logLimited(m_port, LogKind::Record, "the key frame's parameter sets are damaged; cannot record %s",
                    m_path.c_str());
         return false;
     }

@@ -100,6 +100,51 @@ private slots:
         QCOMPARE(int(readHeader(raw, sizeof raw, nullptr)), expected);
     }
 
+    // Frame times are bounded once here, so every reader (pacing, seeking, recording) computes with
+    // times whose differences and microseconds cannot wrap.
+    void timeBound_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<quint64>("timeMs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("video at 0") << true << quint64(0) << int(HeaderError::None);
+        QTest::newRow("video at the bound") << true << quint64(kMaxTimeMs) << int(HeaderError::None);
+        QTest::newRow("video past the bound") << true << quint64(kMaxTimeMs + 1) << int(HeaderError::BadTime);
+        QTest::newRow("audio past the bound")
+            << false << quint64(kMaxTimeMs + 1) << int(HeaderError::BadTime);
+        QTest::newRow("negative as a signed time")
+            << true << quint64(0x8000000000000000ull) << int(HeaderError::BadTime);
+        QTest::newRow("all ones") << false << quint64(~0ull) << int(HeaderError::BadTime);
+    }
+    void timeBound()
+    {
+        QFETCH(bool, video);
+        QFETCH(quint64, timeMs);
+        QFETCH(int, expected);
+        FrameHeader h = video ? videoHeader(10) : audioHeader(10);
+        h.timeMs = timeMs;
+        QCOMPARE(int(validateHeader(h)), expected);
+        uint8_t raw[kHeaderSize];
+        writeHeader(h, raw);
+        QCOMPARE(int(readHeader(raw, sizeof raw, nullptr)), expected);
+        // In a stream the frame is skipped as damage, and the next one comes through.
+        std::vector<uint8_t> stream(raw, raw + sizeof raw);
+        stream.resize(stream.size() + 10, 0);
+        const auto v = payloadOf(10, 1);
+        QVERIFY(appendFrame(videoHeader(10), v.data(), v.size(), stream));
+        FrameParser parser;
+        QVERIFY(parser.feed(stream.data(), stream.size()));
+        FrameHeader got;
+        const uint8_t* p = nullptr;
+        QCOMPARE(parser.next(&got, &p), FrameParser::Result::Frame);
+        if (expected == int(HeaderError::None)) {
+            QCOMPARE(got.timeMs, timeMs);
+        } else {
+            QCOMPARE(got.timeMs, videoHeader(10).timeMs);
+            QCOMPARE(parser.lastError(), HeaderError::BadTime);
+        }
+    }
+
     // Any chunking of a stream gives back the same frames in order.
     void chunkingIsTransparent()
     {

@@ -23,10 +23,20 @@ void onPicture(int, const char* buf, int size, int w, int h, int, int, void*)
     ++g_pictures;
 }
 
+// Lets the decode thread work through what the port holds: until nothing is buffered, or until the
+// buffered count has stood still for a while (a partial frame waits for bytes that never come), at
+// most about 400 ms.
 void drain(int port)
 {
-    for (int i = 0; i < 2000 && PlayApi_GetSourceBufferRemain(port) > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    constexpr int kStillPolls = 20; // 20 polls of 100 us: 2 ms without progress
+    int last = PlayApi_GetSourceBufferRemain(port);
+    int still = 0;
+    for (int i = 0; i < 4000 && last > 0 && still < kStillPolls; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const int now = PlayApi_GetSourceBufferRemain(port);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 } // namespace
 

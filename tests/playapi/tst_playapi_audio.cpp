@@ -155,7 +155,6 @@ void TestPlayApiAudio::liveAudioPlaysOnlyWithSound()
     appendAudio(stream, c, 8000, 1, 100, payload(second));
     QVERIFY(PlayApi_InputData(kPort, stream.data(), int(stream.size()), 0));
     QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
-    QTest::qWait(20);
     QVERIFY(PlayApi_StopSoundShare(kPort));
     // Only what came while the sound was on was played.
     QCOMPARE(heard(out(kPort)), expected(second));
@@ -179,7 +178,6 @@ void TestPlayApiAudio::volumeScalesTheSound()
     appendAudio(stream, MediaCodec::Pcm16, 8000, 1, 0, asBytes(m_tone));
     QVERIFY(PlayApi_InputData(kPort, stream.data(), int(stream.size()), 0));
     QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
-    QTest::qWait(20);
     QVERIFY(PlayApi_CloseStream(kPort)); // closing finishes the sound too
     const auto half = heard(out(kPort));
     QCOMPARE(half.size(), m_tone.size());
@@ -203,7 +201,6 @@ void TestPlayApiAudio::stopSoundStopsEveryPort()
         QVERIFY(PlayApi_InputData(port, stream.data(), int(stream.size()), 0));
         QTRY_COMPARE(PlayApi_GetSourceBufferRemain(port), 0);
     }
-    QTest::qWait(20);
     QVERIFY(PlayApi_StopSound());
     QCOMPARE(heard(out(kPort)).size(), m_tone.size());
     QCOMPARE(heard(out(kPort + 1)).size(), m_tone.size());
@@ -233,7 +230,6 @@ void TestPlayApiAudio::talkSequenceWithDeviceTalkFrames()
     for (const auto* b : {&block, &bareBytes, &pcmFrame})
         QVERIFY(PlayApi_InputData(kTalkPort, b->data(), int(b->size()), 14));
     QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kTalkPort), 0);
-    QTest::qWait(20);
 
     // How the program closes it: all three succeed.
     QVERIFY(PlayApi_StopSound());
@@ -270,9 +266,14 @@ void TestPlayApiAudio::microphoneDeliversBlocksOfTheAskedSize()
     QTRY_VERIFY(cap.count() >= 3);
     QVERIFY(PlayApi_CloseAudioRecord());
     const size_t n = cap.count();
-    QTest::qWait(150);
-    QCOMPARE(cap.count(), n); // nothing after the close
     QVERIFY(!PlayApi_CloseAudioRecord());
+    // Nothing after the close: while a microphone opened anew delivers two blocks, a capture that
+    // outlived its close would have delivered one too.
+    Capture witness;
+    QVERIFY(PlayApi_OpenAudioRecord(&Capture::callback, bits, 8000, block, 0, &witness));
+    QTRY_VERIFY(witness.count() >= 2);
+    QVERIFY(PlayApi_CloseAudioRecord());
+    QCOMPARE(cap.count(), n);
 
     std::vector<uint8_t> all;
     for (const auto& b : cap.blocks) {
@@ -313,13 +314,12 @@ void TestPlayApiAudio::microphoneClosesFromItsOwnCallback()
     };
     QVERIFY(PlayApi_OpenAudioRecord(&Capture::callback, 16, 8000, 320, 0, &cap));
     QTRY_COMPARE(cap.count(), size_t(2));
-    QTest::qWait(150);
-    QCOMPARE(cap.count(), size_t(2));
-    // And it opens again.
+    // It opens again, and while the new one delivers two blocks the closed one delivers none.
     Capture again;
     QVERIFY(PlayApi_OpenAudioRecord(&Capture::callback, 16, 8000, 320, 0, &again));
-    QTRY_VERIFY(again.count() >= 1);
+    QTRY_VERIFY(again.count() >= 2);
     QVERIFY(PlayApi_CloseAudioRecord());
+    QCOMPARE(cap.count(), size_t(2));
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiAudio)

@@ -1,12 +1,17 @@
 // The pure pieces of the decoder library: the stream buffer's loss detection, talk frames, pacing
-// arithmetic and colour tables.
+// arithmetic, the frame-file index and colour tables.
 
 #include "ColorAdjust.h"
 #include "InputQueue.h"
 #include "Pacer.h"
+#include "RawFrameFile.h"
 #include "TalkAudioParser.h"
+#include "TestMedia.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace playapi;
 
@@ -19,6 +24,10 @@ private slots:
     void talkBlocksSplit();
     void pacerFollowsTimeStampsAndSpeed();
     void pacerTakesThePaceAnewAfterGapsAndStalls();
+    void positionsOfAFile_data();
+    void positionsOfAFile();
+    void frameFileSkipsTimesPastTheBound_data();
+    void frameFileSkipsTimesPastTheBound();
     void colourTables();
 };
 
@@ -141,6 +150,76 @@ void TestPlayApiUnits::pacerTakesThePaceAnewAfterGapsAndStalls()
     QCOMPARE(p.dueUs(9'040, now), now);
     p.shown(9'040);
     QCOMPARE(p.dueUs(9'080, now), now + 40'000);
+}
+
+void TestPlayApiUnits::positionsOfAFile_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<qint64>("time");
+    QTest::newRow("start") << qint64(1000) << qint64(5000) << 0.0 << qint64(1000);
+    QTest::newRow("middle") << qint64(1000) << qint64(5000) << 0.5 << qint64(3000);
+    QTest::newRow("end") << qint64(1000) << qint64(5000) << 1.0 << qint64(5000);
+    QTest::newRow("before the start is the start") << qint64(1000) << qint64(5000) << -0.5 << qint64(1000);
+    QTest::newRow("one picture") << qint64(7000) << qint64(7000) << 0.5 << qint64(7000);
+    QTest::newRow("the widest span of frame times")
+        << qint64(0) << qint64(mediaframe::kMaxTimeMs) << 1.0 << qint64(mediaframe::kMaxTimeMs);
+}
+
+void TestPlayApiUnits::positionsOfAFile()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    QFETCH(double, position);
+    QFETCH(qint64, time);
+    QCOMPARE(timeAtPosition(first, last, position), time);
+    const double back = positionOfTime(time, first, last);
+    QVERIFY(back >= 0.0 && back <= 1.0);
+    if (last > first)
+        QCOMPARE(back, std::clamp(position, 0.0, 1.0));
+    QCOMPARE(positionOfTime(last + 1000, first, last), last > first ? 1.0 : 0.0);
+}
+
+void TestPlayApiUnits::frameFileSkipsTimesPastTheBound_data()
+{
+    QTest::addColumn<quint64>("badTime");
+    QTest::newRow("one past the bound") << quint64(mediaframe::kMaxTimeMs + 1);
+    QTest::newRow("negative as a signed time") << quint64(0x8000000000000005ull);
+    QTest::newRow("all ones") << quint64(~0ull);
+}
+
+// A frame whose time lies past the frame format's bound is damage: the file's span, its seeks and its
+// pacing use the good frames' times only.
+void TestPlayApiUnits::frameFileSkipsTimesPastTheBound()
+{
+    QFETCH(quint64, badTime);
+    const uint64_t t0 = 1709626150000ull;
+    testmedia::EncodedVideo video;
+    video.codec = AV_CODEC_ID_H264;
+    video.width = 64;
+    video.height = 64;
+    video.frames = {{0, 0, 0, 1, 0x65, 1}, {0, 0, 0, 1, 0x41, 2}, {0, 0, 0, 1, 0x41, 3}};
+    video.key = {true, false, false};
+    std::vector<uint8_t> bytes;
+    testmedia::appendVideo(bytes, video, 0, t0);
+    const size_t badAt = bytes.size();
+    testmedia::appendVideo(bytes, video, 1, t0 + 40);
+    // The writer refuses such a time, so the damaged header is patched in place.
+    for (int i = 0; i < 8; ++i)
+        bytes[badAt + 16 + size_t(i)] = uint8_t(badTime >> (8 * i));
+    testmedia::appendVideo(bytes, video, 2, t0 + 80);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bound.bin").toStdString();
+    QVERIFY(testmedia::writeFile(path, bytes));
+    std::string error;
+    const auto file = RawFrameFile::open(path, &error);
+    QVERIFY2(file, error.c_str());
+    QCOMPARE(file->index().size(), size_t(2));
+    QCOMPARE(file->skippedBytes(), uint64_t(mediaframe::kHeaderSize + 6));
+    QCOMPARE(file->firstMs(), int64_t(t0));
+    QCOMPARE(file->lastMs(), int64_t(t0 + 80));
+    QCOMPARE(timeAtPosition(file->firstMs(), file->lastMs(), 0.5), int64_t(t0 + 40));
 }
 
 void TestPlayApiUnits::colourTables()

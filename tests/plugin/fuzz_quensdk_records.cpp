@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0)
         std::memcpy(&device, data, std::min(size, sizeof device));
     LOGIN_DEVICE_INFO info{};
-    if (!ReportsNoChannels(device))
+    if (CheckLoginCounts(device) == LoginCounts::Usable)
         FillLoginInfo(device, size > 0 ? data[0] : 0, &info);
 
     // Alarms: the bytes as alarm records of the module.

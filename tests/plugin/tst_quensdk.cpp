@@ -12,11 +12,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -157,6 +159,14 @@ class TestQuenSdk : public QObject {
     }
     int loginNvr() { return login("127.0.0.1", m_nvrPort); }
 
+    // Starts a record query once the plug-in's query worker is idle. It runs one query at a time, and a
+    // query counts as running until its thread is back from the callback: a little after the callback a
+    // test waits for, so the next start may still find it busy (-1) for a moment.
+    bool startQuery(const VG_Record_Query_Info& q, QueryResult* r)
+    {
+        return QTest::qWaitFor([&] { return m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, r) == 0; }, 5000);
+    }
+
     QString control(const QString& command) { return m_sim.control(command); }
 
 private slots:
@@ -275,6 +285,45 @@ private slots:
         }
         if (!device.isEmpty()) // nothing stays logged in, also after a refused login
             QCOMPARE(control(QStringLiteral("connections %1").arg(device)), QStringLiteral("OK 0 0"));
+    }
+
+    // A device whose login answer holds counts that make no sense is refused with an error of its own,
+    // and nothing stays logged in. The answer is the device's record 17 (LW_DEVICE_INFO).
+    void loginRefusesNonsenseCounts_data()
+    {
+        QTest::addColumn<int>("offset"); // in LW_DEVICE_INFO
+        QTest::addColumn<int>("value");
+        QTest::newRow("negative digital") << int(offsetof(LW_DEVICE_INFO, digitalChannels)) << -4;
+        QTest::newRow("analog + digital overflows")
+            << int(offsetof(LW_DEVICE_INFO, analogChannels)) << 0x7FFFFFFF;
+        QTest::newRow("over the plug-in's channel limit")
+            << int(offsetof(LW_DEVICE_INFO, digitalChannels)) << 257;
+    }
+
+    void loginRefusesNonsenseCounts()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        const QString reply = control(QStringLiteral("getrecord cam 17 -1"));
+        QVERIFY2(reply.startsWith(QStringLiteral("OK ")), qPrintable(reply));
+        const QByteArray original = QByteArray::fromHex(reply.mid(3).toLatin1());
+        QCOMPARE(original.size(), int(sizeof(LW_DEVICE_INFO)));
+        QByteArray damaged = original;
+        qToLittleEndian<qint32>(value, damaged.data() + offset);
+        QCOMPARE(control(QStringLiteral("setrecord cam 17 -1 %1").arg(QString::fromLatin1(damaged.toHex()))),
+                 QStringLiteral("OK"));
+        int err = kErrorNotSet;
+        LOGIN_DEVICE_INFO info{};
+        const int h = login("127.0.0.1", m_camPort, "secret", 0, &err, &info);
+        QCOMPARE(control(QStringLiteral("setrecord cam 17 -1 %1").arg(QString::fromLatin1(original.toHex()))),
+                 QStringLiteral("OK"));
+        QCOMPARE(h, 0);
+        QCOMPARE(err, QUEN_ERR_BAD_DEVICE_INFO);
+        QCOMPARE(control(QStringLiteral("connections cam")), QStringLiteral("OK 0 0"));
+        // The same device with its answer restored logs in.
+        const int again = login("127.0.0.1", m_camPort);
+        QVERIFY(again > 0);
+        QVERIFY(m_sdk.Quenda_Logout(again));
     }
 
     void loginReportsTheDevice()
@@ -517,7 +566,7 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(23, 59, 59)));
         q.nMaxEntries = 320;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         std::lock_guard<std::mutex> lock(r.m);
         QCOMPARE(r.count, 145); // three pages of the device
@@ -548,14 +597,14 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(20, 0)));
         q.nMaxEntries = 10;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         QCOMPARE(r.count, 10);
 
         // A device that cannot answer: the callback still comes, with -1.
         QVERIFY(m_sdk.Quenda_Logout(h));
         QueryResult failed;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &failed), 0);
+        QVERIFY(startQuery(q, &failed));
         QVERIFY(failed.waitFor([&] { return failed.calls == 1; }, 20000));
         QCOMPARE(failed.count, -1);
         QCOMPARE(m_sdk.Quenda_QueryRecrodFile(nullptr, &onRecords, &failed), -1);
@@ -598,7 +647,7 @@ private slots:
         q.tEnd = T(QDateTime(day, QTime(10, 30)));
         q.nMaxEntries = 4;
         QueryResult r;
-        QCOMPARE(m_sdk.Quenda_QueryRecrodFile(&q, &onRecords, &r), 0);
+        QVERIFY(startQuery(q, &r));
         QVERIFY(r.waitFor([&] { return r.calls == 1; }, 20000));
         QVERIFY(r.count > 0);
         const VG_Record_File_Info entry = r.entries[0];

@@ -388,6 +388,56 @@ private slots:
         QCOMPARE(info.nIpChannelValue, 400);
     }
 
+    void loginCountsAreChecked_data()
+    {
+        QTest::addColumn<int>("analog");
+        QTest::addColumn<int>("digital");
+        QTest::addColumn<int>("video");
+        QTest::addColumn<int>("alarmIn");
+        QTest::addColumn<int>("expected"); // LoginCounts
+        const int usable = int(LoginCounts::Usable), none = int(LoginCounts::NoChannels),
+                  nonsense = int(LoginCounts::Nonsense);
+        QTest::newRow("DVR") << 4 << 0 << 4 << 2 << usable;
+        QTest::newRow("no channels") << 0 << 0 << 0 << 0 << none;
+        QTest::newRow("analog not reported") << 255 << 1 << 1 << 255 << usable;
+        QTest::newRow("analog not reported, no digital") << 255 << 0 << 0 << 0 << usable;
+        QTest::newRow("at the channel limit") << 200 << 56 << 256 << 256 << usable;
+        QTest::newRow("one over the channel limit together") << 200 << 57 << 16 << 0 << nonsense;
+        QTest::newRow("digital over the channel limit") << 0 << 257 << 16 << 0 << nonsense;
+        QTest::newRow("digital over the limit, analog not reported") << 255 << 300 << 16 << 0 << nonsense;
+        QTest::newRow("analog + digital overflows") << 0x7FFFFFFF << 1 << 16 << 0 << nonsense;
+        QTest::newRow("negative analog") << -1 << 4 << 4 << 0 << nonsense;
+        QTest::newRow("negative digital cancels analog") << 8 << -8 << 8 << 0 << nonsense;
+        QTest::newRow("negative video") << 4 << 0 << -4 << 0 << nonsense;
+        QTest::newRow("negative alarm inputs") << 4 << 0 << 4 << -1 << nonsense;
+        QTest::newRow("video over the channel limit") << 4 << 0 << 100000 << 0 << nonsense;
+    }
+
+    void loginCountsAreChecked()
+    {
+        QFETCH(int, analog);
+        QFETCH(int, digital);
+        QFETCH(int, video);
+        QFETCH(int, alarmIn);
+        QFETCH(int, expected);
+        LW_DEVICE_INFO d;
+        std::memset(&d, 0, sizeof d);
+        d.analogChannels = analog;
+        d.digitalChannels = digital;
+        d.videoChannels = video;
+        d.alarmInputs = alarmIn;
+        const char* reason = nullptr;
+        QCOMPARE(int(CheckLoginCounts(d, &reason)), expected);
+        QCOMPARE(reason != nullptr, expected != int(LoginCounts::Usable)); // a refusal says why
+        if (expected != int(LoginCounts::Usable))
+            return;
+        // What passes gives the program counts within the limit.
+        LOGIN_DEVICE_INFO info{};
+        FillLoginInfo(d, 0, &info);
+        QVERIFY(info.nTotalChannels >= 0 && info.nTotalChannels <= kMaxLoginChannels);
+        QVERIFY(info.nDigitalChannels >= 0 && info.nDigitalChannels <= kMaxLoginChannels);
+    }
+
     void alarmsMapToEventKindsAndRows_data()
     {
         QTest::addColumn<int>("type");

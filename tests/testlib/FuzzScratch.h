@@ -1,0 +1,40 @@
+#pragma once
+// A folder of one fuzz process for the files its inputs become (the readers under test open paths, the
+// writers make files). Made on first use under the temporary folder, removed when the process exits.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+inline const std::string& fuzzScratchDir()
+{
+    // Never destroyed: the exit handler that removes the folder may run after static destructors.
+    static const std::string& dir = *[] {
+        auto* t = new std::string((std::filesystem::temp_directory_path() / "zorvik-fuzz-XXXXXX").string());
+        if (!mkdtemp(t->data()))
+            std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(fuzzScratchDir(), ec);
+        });
+        return t;
+    }();
+    return dir;
+}
+
+// The path of a file called name in the scratch folder.
+inline std::string fuzzScratchPath(const char* name)
+{
+    return fuzzScratchDir() + "/" + name;
+}
+
+// Writes the bytes as the whole file; aborts when it cannot (a full disk is no finding of the target).
+inline void writeFuzzFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        std::abort();
+}
