@@ -1,7 +1,5 @@
 #include "XMLDeviceInfo.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QtDebug>
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +9,6 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "SafeFile.h"
-#include "XmlParse.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -77,11 +74,6 @@ void SetUnsigned(XMLElement* e, const char* name, int value)
 template <size_t N> void SetText(XMLElement* e, const char* name, const char (&field)[N])
 {
     e->SetAttribute(name, FieldString(field).c_str());
-}
-
-bool FileExists(const QString& path)
-{
-    return QFileInfo::exists(path);
 }
 
 // Depth of an Org element counted in Org elements (an Org directly in OrgInfo is 1).
@@ -157,15 +149,12 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     if (folder.isEmpty())
         return kNoPath;
     const QString path = folder + QStringLiteral("/data.xml");
-    if (FileExists(path)) {
-        // A readable device list may be replaced at first run; a damaged one is kept for repair.
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        XMLDocument probe;
-        if (!ParseWholeXml(&probe, bytes)) {
-            qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
-            return kFileError;
-        }
+    // A readable device list may be replaced at first run; a damaged one is kept for repair.
+    XmlStoreFile file;
+    XMLDocument probe;
+    if (file.Load(path, nullptr, &probe) != kStoreOk && !file.FoundNoFile()) {
+        qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
+        return kFileError;
     }
 
     XMLDocument doc;
@@ -185,9 +174,8 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     orgInfo->InsertEndChild(root);
     doc.InsertEndChild(doc.NewElement(kDeviceInfo));
 
-    QString error;
-    if (!SafeWriteXml(path, doc, &error)) {
-        qWarning("data.xml: %s", qPrintable(error));
+    if (file.Save(path, doc) != kStoreOk) {
+        qWarning("data.xml: %s cannot be written", qPrintable(path));
         return kFileError;
     }
     return kOk;
@@ -199,47 +187,36 @@ int XMLDeviceInfo::Load(const QString& path)
 {
     if (path.isEmpty())
         return kNoPath;
-    QFile file(path);
-    const bool exists = file.exists();
-    QByteArray bytes;
-    bool readable = false;
-    if (exists && file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
-    }
+    auto doc = std::make_unique<XMLDocument>();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
-    if (!readable) {
-        m_doc->Clear();
-        m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-        m_writeRefused = exists;
-        if (exists)
-            qWarning("data.xml: %s cannot be read; it will not be overwritten", qPrintable(path));
+    const int result = m_file.Load(path, nullptr, doc.get());
+    if (result != kStoreOk) {
+        if (!m_file.FoundNoFile())
+            qWarning("data.xml: %s cannot be read or parsed; it will not be overwritten", qPrintable(path));
         return kFileError;
     }
-    return ParseLocked(std::move(bytes), true);
+    m_refusalLogged = false;
+    TakeDocumentLocked(std::move(doc));
+    return kOk;
 }
 
 int XMLDeviceInfo::LoadText(const QByteArray& xml)
 {
+    auto doc = std::make_unique<XMLDocument>();
+    if (XmlStoreFile::Parse(xml, nullptr, doc.get()) != kStoreOk)
+        return kFileError;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ParseLocked(xml, false);
+    TakeDocumentLocked(std::move(doc));
+    return kOk;
 }
 
-int XMLDeviceInfo::ParseLocked(QByteArray xml, bool fileExists)
+void XMLDeviceInfo::TakeDocumentLocked(std::unique_ptr<tinyxml2::XMLDocument> doc)
 {
+    m_doc = std::move(doc);
     m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-    if (!ParseWholeXml(m_doc.get(), std::move(xml))) {
-        if (fileExists)
-            qWarning("data.xml: %s cannot be parsed; it will not be overwritten", qPrintable(m_path));
-        m_writeRefused = fileExists;
-        return kFileError;
-    }
-    m_writeRefused = false;
-    m_refusalLogged = false;
     m_changed = false;
     m_saveNow = false;
-    return kOk;
 }
 
 int XMLDeviceInfo::Save()
@@ -252,7 +229,7 @@ int XMLDeviceInfo::Save()
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_path.isEmpty() || m_doc->NoChildren())
             return kNoPath;
-        if (m_writeRefused) {
+        if (m_file.Refuses(m_path)) {
             if (!m_refusalLogged)
                 qWarning("data.xml: not saving over %s, which could not be parsed", qPrintable(m_path));
             m_refusalLogged = true;
@@ -291,7 +268,7 @@ void XMLDeviceInfo::RequestSave()
 bool XMLDeviceInfo::IsFileKept() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_writeRefused;
+    return m_file.Refuses(m_path);
 }
 
 QString XMLDeviceInfo::Path() const

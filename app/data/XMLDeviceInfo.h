@@ -10,9 +10,9 @@
 // read back as their low 32 bits.
 //
 // Threads: every operation may be called from any thread. One lock (m_mutex) guards the document,
-// the cursors, the id counter and the path: every change and the printing of every save hold it, so
-// a save never sees a half-made change. The saver thread only checks the flags and saves. This store
-// never calls out while holding its lock; the data manager may hold its own locks while calling in.
+// the cursors, the id counter, the path and the file's state: every change and the printing of every save
+// hold it, so a save never sees a half-made change. The saver thread only checks the flags and saves. This
+// store never calls out while holding its lock; the data manager may hold its own locks while calling in.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -24,6 +24,7 @@
 #include "CMyThread.h"
 #include "DeviceRecords.h"
 #include "Pacer.h"
+#include "XmlStoreFile.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -53,11 +54,13 @@ public:
     static int CreateDefaultXml();
     static int CreateDefaultXml(const QString& folder);
 
-    // Reads the file at path. kNoPath for an empty path, kFileError when it cannot be read or parsed
-    // (the document is then empty). A file that exists but cannot be parsed is never overwritten by
-    // this store: Save refuses until a later Load succeeds.
+    // Reads the file at path (XmlStoreFile, no root element) and remembers the path. kNoPath for an
+    // empty path; kFileError when there is no file or it cannot be read or parsed, and the document
+    // then stays as it was. A file that exists but cannot be read or parsed is never overwritten by
+    // this store: Save refuses until a later Load of it succeeds.
     int Load(const QString& path);
-    // Parses a document given in memory (the path stays as it is); same results as Load.
+    // Parses a document given in memory (the path and a refusal stay as they are); same results as
+    // Load.
     int LoadText(const QByteArray& xml);
     // Writes the document to the path through a temporary file and a rename. kNoPath without path
     // or document, kFileError when the write fails or is refused (the document stays marked changed).
@@ -137,9 +140,10 @@ private:
     static int SaverMain(void* arg);
     // One check of the saver: 0 when it wrote the file and wants to check again at once.
     int CheckOnce();
-    int ParseLocked(QByteArray xml, bool fileExists);
 
     // All below: m_mutex held.
+    // Replaces the document by a loaded one: the cursors start again, nothing is pending.
+    void TakeDocumentLocked(std::unique_ptr<tinyxml2::XMLDocument> doc);
     void EnsureDocument();
     tinyxml2::XMLElement* TopLevel(const char* name) const;
     tinyxml2::XMLElement* TopLevelOrAppend(const char* name);
@@ -160,7 +164,7 @@ private:
     tinyxml2::XMLElement* m_deviceCursor = nullptr;
     tinyxml2::XMLElement* m_videoCursor = nullptr;
     tinyxml2::XMLElement* m_orgCursor = nullptr;
-    bool m_writeRefused = false; // the file exists but could not be parsed: keep it
+    XmlStoreFile m_file; // refuses a save over a file that exists but could not be read
     bool m_refusalLogged = false;
     uint64_t m_printSeq = 0;
 
