@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<int> orgs;
     ORG_INFO org;
-    for (int r = m->GetFirstOrg(&org); r == 0; r = m->GetNextOrg(&org))
+    for (int r = m->GetFirstOrg(&org); r == 0; r = m->GetNextOrg(org.nOrgID, &org))
         orgs.push_back(org.nOrgID);
     for (int id : orgs) {
         std::vector<ORG_DEVICE_ITEM> items;

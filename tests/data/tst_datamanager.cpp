@@ -544,19 +544,18 @@ private slots:
         QVERIFY(!mgr->FindOrgIdByName(&probe));
     }
 
-    // The group walk survives the removal of the group at its cursor.
+    // The group walk survives the removal of the group it got last.
     void orgWalk()
     {
         ORG_INFO org;
         QCOMPARE(mgr->GetFirstOrg(&org), 0);
         QCOMPARE(org.nOrgID, 0);
-        QCOMPARE(mgr->GetNextOrg(&org), 0);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), 0);
         QCOMPARE(org.nOrgID, 5);
         mgr->DeleteOrg(5, true);
-        QCOMPARE(mgr->GetNextOrg(&org), 0);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), 0);
         QCOMPARE(org.nOrgID, 7);
-        QCOMPARE(mgr->GetNextOrg(&org), -1);
-        QCOMPARE(mgr->GetNextOrg(&org), -1);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), -1);
     }
 
     // ---- Placed channels -----------------------------------------------------------------------
@@ -569,10 +568,10 @@ private slots:
         QCOMPARE(mgr->GetFirstVideoGroup(&org, &list), 0);
         QCOMPARE(org, 5);
         QCOMPARE(list.size(), size_t(1));
-        QCOMPARE(mgr->GetNextVideoGroup(&org, &list), 0);
+        QCOMPARE(mgr->GetNextVideoGroup(org, &org, &list), 0);
         QCOMPARE(org, 7);
         QCOMPARE(list.size(), size_t(2));
-        QCOMPARE(mgr->GetNextVideoGroup(&org, &list), -1);
+        QCOMPARE(mgr->GetNextVideoGroup(org, &org, &list), -1);
 
         QCOMPARE(mgr->AddVideoChannel(VIDEO_CHANNEL{12, 7, 3}), 0);
         QCOMPARE(mgr->AddVideoChannel(VIDEO_CHANNEL{12, 7, 3}), -1);
@@ -584,18 +583,18 @@ private slots:
         QCOMPARE(mgr->DeleteDeviceVideoChannels(10), 0);
         mgr->GetFirstVideoGroup(&org, &list);
         QVERIFY(list.empty());
-        mgr->GetNextVideoGroup(&org, &list);
+        mgr->GetNextVideoGroup(org, &org, &list);
         QCOMPARE(list.size(), size_t(3));
         mgr->DeleteVideoChannel(11, 7, 1);
         mgr->GetFirstVideoGroup(&org, &list);
-        mgr->GetNextVideoGroup(&org, &list);
+        mgr->GetNextVideoGroup(org, &org, &list);
         QCOMPARE(list.size(), size_t(2));
         QCOMPARE(mgr->DeleteOrgVideoChannels(7), 0);
         QCOMPARE(Reloaded([](CDataManager* m) {
                      int o = 0;
                      std::vector<VIDEO_CHANNEL> l;
                      int total = 0;
-                     for (int r = m->GetFirstVideoGroup(&o, &l); r == 0; r = m->GetNextVideoGroup(&o, &l))
+                     for (int r = m->GetFirstVideoGroup(&o, &l); r == 0; r = m->GetNextVideoGroup(o, &o, &l))
                          total += int(l.size());
                      return total;
                  }),
