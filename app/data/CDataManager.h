@@ -132,7 +132,7 @@ public:
     DEVICE_INFO* GetNextDevice(int previousId);
 
     // Adds a copy with a new id (written back into device): the id; 0 when a device with the same
-    // address and port (or serial) exists; -1 when its organisation does not exist.
+    // address and port (or serial) exists; -1 when its organisation does not exist or no id is left.
     int AddDevice(DEVICE_INFO& device);
     // Copies device over the stored record (the stored count and id stay) and rewrites data.xml at
     // once: 0, or -1 when another device already has the address and port (IP and domain devices),

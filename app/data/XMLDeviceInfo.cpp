@@ -111,6 +111,12 @@ XMLElement* FirstChild(XMLElement* parent, const char* tag)
     return parent ? parent->FirstChildElement(tag) : nullptr;
 }
 
+// The counter value that lies past the id: id + 1, or kNoIdLeft at the top.
+int PastId(int id)
+{
+    return id >= XMLDeviceInfo::kNoIdLeft ? XMLDeviceInfo::kNoIdLeft : id + 1;
+}
+
 // One step of a walk over the sibling elements named tag: reads the element under the cursor into
 // out (a reader's missing attribute still yields the partly filled record) and moves the cursor on.
 // -1 when the cursor is at the end.
@@ -373,14 +379,19 @@ void XMLDeviceInfo::SetGlobalIdLocked(int id)
     SetSigned(e, "ID", id);
 }
 
-void XMLDeviceInfo::TakeId(int* id)
+bool XMLDeviceInfo::TakeId(int* id)
 {
     if (m_idCounter < 1)
         m_idCounter = 1; // 0 is the root group and means "no id"; a damaged GlobalID must not hand it out
-    if (*id == 0)
-        *id = m_idCounter++;
-    else if (*id >= m_idCounter)
-        m_idCounter = *id + 1; // a kept id is never handed out again
+    if (*id != 0) {
+        if (*id >= m_idCounter)
+            m_idCounter = PastId(*id); // a kept id is never handed out again
+        return true;
+    }
+    if (m_idCounter >= kNoIdLeft)
+        return false;
+    *id = m_idCounter++;
+    return true;
 }
 
 XMLElement* XMLDeviceInfo::FindOrgElement(int id) const
@@ -480,8 +491,8 @@ int XMLDeviceInfo::ReadGlobalId(int* id)
             if (ReadNumber(e, "ID", &did))
                 highest = std::max(highest, did);
         }
-    if (highest >= m_idCounter && highest < INT32_MAX)
-        m_idCounter = highest + 1;
+    if (highest >= m_idCounter)
+        m_idCounter = PastId(highest);
     return result;
 }
 
@@ -497,11 +508,12 @@ void XMLDeviceInfo::SetGlobalId(int id)
 int XMLDeviceInfo::AddOrg(ORG_INFO* org)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    XMLElement* info = TopLevelOrAppend(kOrgInfo);
     XMLElement* parent = FindOrgElement(org->nParentID);
     if (parent && OrgDepth(parent) >= kMaxOrgNesting)
         return -1;
-    TakeId(&org->nOrgID);
+    if (!TakeId(&org->nOrgID))
+        return -1;
+    XMLElement* info = TopLevelOrAppend(kOrgInfo);
     XMLElement* e = m_doc->NewElement(kOrg);
     WriteOrg(e, *org);
     (parent ? parent : info)->InsertEndChild(e);
@@ -606,8 +618,9 @@ int XMLDeviceInfo::GetNextOrg(ORG_INFO* out)
 int XMLDeviceInfo::AddDevice(DEVICE_INFO* device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!TakeId(&device->nDevID))
+        return 0;
     XMLElement* info = TopLevelOrAppend(kDeviceInfo);
-    TakeId(&device->nDevID);
     XMLElement* e = m_doc->NewElement(kDevice);
     WriteDevice(e, *device);
     info->InsertEndChild(e);

@@ -39,6 +39,9 @@ public:
     static constexpr int kChecksPerSave = 30;
     // Org elements nest at most this deep, so the file stays within the XML reader's depth limit.
     static constexpr int kMaxOrgNesting = 64;
+    // The id counter at this value means no id is left: GlobalID is written as a signed number and
+    // can hold no more, so this id itself is never handed out (a kept one is kept).
+    static constexpr int kNoIdLeft = INT32_MAX;
 
     enum Result { kOk = 0, kNotFound = -1, kNoPath = -101, kFileError = -102, kMissingAttribute = -401 };
 
@@ -80,15 +83,16 @@ public:
     bool IsSaverRunning() const { return m_thread.isRunning(); }
 
     // GlobalID: the next id to hand out. ReadGlobalId takes it into the id counter (raised past every
-    // id in the file, so no id is handed out twice); -1 without GlobalID, kMissingAttribute without ID.
+    // id in the file, so no id is handed out twice, up to kNoIdLeft); -1 without GlobalID,
+    // kMissingAttribute without ID.
     int ReadGlobalId(int* id);
     void SetGlobalId(int id);
 
     // Organisations. AddOrg gives a record with id 0 the next id and nests the new element in its
-    // parent's element (directly in OrgInfo when the parent is missing); returns the id, -1 when the
-    // parent is nested too deep. ModifyOrg rewrites the attributes and, when the parent id changed,
-    // moves the element into the new parent's element; false when the element is missing or the move
-    // would put it inside itself or too deep.
+    // parent's element (directly in OrgInfo when the parent is missing); returns the id, -1 (nothing
+    // added) when the parent is nested too deep or no id is left. ModifyOrg rewrites the attributes and, when
+    // the parent id changed, moves the element into the new parent's element; false when the element is
+    // missing or the move would put it inside itself or too deep.
     int AddOrg(ORG_INFO* org);
     bool ModifyOrg(const ORG_INFO& org);
     // Removes the organisation's children (and, with removeSelf, its own element) and the Device
@@ -101,7 +105,8 @@ public:
     int GetFirstOrg(ORG_INFO* out);
     int GetNextOrg(ORG_INFO* out);
 
-    // Devices. AddDevice gives a record with id 0 the next id; returns the id.
+    // Devices. AddDevice gives a record with id 0 the next id; returns the id (a kept id may be any
+    // other number), or 0 with nothing added when no id is left.
     int AddDevice(DEVICE_INFO* device);
     // Rewrites the element and writes the file at once; false when there is no such element.
     bool ModifyDevice(int id, const DEVICE_INFO& device);
@@ -148,7 +153,8 @@ private:
     tinyxml2::XMLElement* TopLevel(const char* name) const;
     tinyxml2::XMLElement* TopLevelOrAppend(const char* name);
     void SetGlobalIdLocked(int id);
-    void TakeId(int* id);
+    // Gives a record with id 0 the next id; false when no id is left. A kept id raises the counter.
+    bool TakeId(int* id);
     tinyxml2::XMLElement* FindOrgElement(int id) const;
     tinyxml2::XMLElement* FindDeviceElement(int id) const;
     tinyxml2::XMLElement* FindVideoElement(const VIDEO_CHANNEL& video) const;

@@ -463,6 +463,34 @@ private slots:
         QVERIFY(list.empty());
     }
 
+    // When the ids run out, adds are refused; the file keeps every group once, so a reload loses
+    // none.
+    void idsRunOut()
+    {
+        Load(R"(<GlobalID ID="2147483646"/>
+<OrgInfo><Org ID="0" OrgID="0" OrgName="Root"><Org ID="1" OrgID="0" OrgName="A" OrgType="1"/></Org></OrgInfo>
+<DeviceInfo/>)");
+        ORG_INFO org;
+        org.nParentID = 0;
+        QCOMPARE(mgr->AddOrg(&org), 2147483646);
+        QCOMPARE(mgr->AddOrg(&org), -1);
+        QCOMPARE(mgr->AddOrg(&org), -1);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        QCOMPARE(mgr->AddDevice(dev), -1);
+        QVERIFY(DeviceIds(mgr).empty());
+        auto groups = [](CDataManager* m) {
+            std::vector<int> ids;
+            ORG_INFO o;
+            for (int r = m->GetFirstOrg(&o); r == 0; r = m->GetNextOrg(o.nOrgID, &o))
+                ids.push_back(o.nOrgID);
+            return ids;
+        };
+        QCOMPARE(groups(mgr), (std::vector<int>{0, 1, 2147483646}));
+        QCOMPARE(Reloaded([&](CDataManager* m) { return int(groups(m).size()); }), 3);
+        QCOMPARE(groups(mgr), (std::vector<int>{0, 1, 2147483646}));
+        QCOMPARE(mgr->AddOrg(&org), -1);
+    }
+
     void addOrg()
     {
         ORG_INFO org;

@@ -242,6 +242,75 @@ private slots:
         QCOMPARE(store.ReadGlobalId(&next), -401);
     }
 
+    void idsRunOut_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("idsLeft");
+        const QByteArray root = R"(<OrgInfo><Org ID="0" OrgID="0"><Org ID="1" OrgID="0"/></Org></OrgInfo>)";
+        QTest::newRow("a device holds the last id")
+            << root +
+                   R"(<GlobalID ID="2"/><DeviceInfo><Device ID="2147483646" bIp="0" Port="1" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/></DeviceInfo>)"
+            << 0;
+        QTest::newRow("GlobalID at the top") << root + R"(<GlobalID ID="2147483647"/>)" << 0;
+        QTest::newRow("GlobalID past the top")
+            << root +
+                   R"(<GlobalID ID="4294967295"/><DeviceInfo><Device ID="2147483647" bIp="0" Port="1" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/></DeviceInfo>)"
+            << 0;
+        QTest::newRow("two ids left") << root + R"(<GlobalID ID="2147483645"/>)" << 2;
+    }
+    // The id counter never wraps: once the ids up to the top are given, an add is refused and adds
+    // nothing, and the file keeps every id once.
+    void idsRunOut()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, idsLeft);
+        WriteDataXml(xml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        int next = 0;
+        store.ReadGlobalId(&next);
+        std::vector<int> given;
+        for (int i = 0; i < idsLeft; ++i) {
+            ORG_INFO org;
+            org.nParentID = 1;
+            given.push_back(store.AddOrg(&org));
+            QCOMPARE(given.back(), XMLDeviceInfo::kNoIdLeft - idsLeft + i);
+        }
+        ORG_INFO org;
+        org.nParentID = 1;
+        QCOMPARE(store.AddOrg(&org), -1);
+        QCOMPARE(org.nOrgID, 0);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        QCOMPARE(store.AddDevice(&dev), 0);
+        QCOMPARE(dev.nDevID, 0);
+        QVERIFY(!store.IsAddressPortUsed("10.0.0.1", 80));
+        QCOMPARE(store.Save(), 0);
+
+        // Read back: every group once, the counter still at the top.
+        XMLDeviceInfo back;
+        QCOMPARE(back.Load(path), 0);
+        std::vector<ORG_INFO> groups;
+        back.GetChildOrgs(0, &groups, true);
+        std::vector<int> ids;
+        for (const ORG_INFO& g : groups)
+            ids.push_back(g.nOrgID);
+        given.insert(given.begin(), 1);
+        QCOMPARE(ids, given);
+        back.ReadGlobalId(&next);
+        QCOMPARE(back.AddOrg(&org), -1);
+    }
+
+    // A kept id at the top stops the counter there instead of wrapping it.
+    void keptIdAtTheTop()
+    {
+        XMLDeviceInfo store;
+        DEVICE_INFO top = MakeDevice("10.0.0.1", 80);
+        top.nDevID = XMLDeviceInfo::kNoIdLeft;
+        QCOMPARE(store.AddDevice(&top), XMLDeviceInfo::kNoIdLeft);
+        DEVICE_INFO fresh = MakeDevice("10.0.0.2", 80);
+        QCOMPARE(store.AddDevice(&fresh), 0);
+    }
+
     void firstRunDocument()
     {
         const QString folder = tree->Path(QStringLiteral("Organization"));
