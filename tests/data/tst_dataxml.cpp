@@ -640,34 +640,46 @@ private slots:
         store.Stop();
     }
 
-    // With the real clock an added device reaches the file within about a second, also when it
-    // arrives while the saver sleeps; stop does not sleep out the interval.
-    void saverRealClock()
+    // With the real clock a new device reaches the file at the saver's next check, also when it
+    // arrives while the saver sleeps, not after the thirty checks of an ordinary change.
+    void saverRealClockWritesAtTheNextCheck()
     {
         WriteDataXml(kSampleDataXml);
         XMLDeviceInfo store;
         QCOMPARE(store.Load(path), 0);
+        const auto pacer = std::make_shared<CountingClockPacer>();
+        store.SetPacer(pacer);
         store.StartSaver();
-        DEVICE_INFO first = MakeDevice("10.8.8.8", 80);
-        store.AddDevice(&first);
-        store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 8, 3000);
-
-        QElapsedTimer timer;
-        timer.start();
-        DEVICE_INFO second = MakeDevice("10.8.8.9", 80);
-        store.AddDevice(&second);
-        store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 9, 3000);
-        // At the next check, not after the thirty checks of an ordinary change; the slack is for
-        // loaded CI machines.
-        QVERIFY2(timer.elapsed() < 3 * XMLDeviceInfo::kSaveCheckIntervalMs,
-                 qPrintable(QString::number(timer.elapsed())));
-        timer.restart();
+        for (const std::string address : {"10.8.8.8", "10.8.8.9"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(pacer->begun > pacer->ended, 10000); // the saver sleeps
+            DEVICE_INFO dev = MakeDevice(address.c_str(), 80);
+            store.AddDevice(&dev);
+            store.RequestSave();
+            // Within ten checks, long before a batch's thirty.
+            QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").back() == address,
+                                     10 * XMLDeviceInfo::kSaveCheckIntervalMs);
+        }
         QCOMPARE(store.Stop(), 0);
-        // Stop wakes the saver instead of waiting out its check interval.
-        QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs - 100,
-                 qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Stop wakes the saver out of its sleep instead of waiting it out: here the next check is an
+    // hour away.
+    void stopWakesTheSaver()
+    {
+        WriteDataXml(kSampleDataXml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        const auto pacer = std::make_shared<CountingClockPacer>(3600 * 1000);
+        store.SetPacer(pacer);
+        store.StartSaver();
+        QTRY_VERIFY_WITH_TIMEOUT(pacer->begun > 0, 10000);
+        DEVICE_INFO dev = MakeDevice("10.8.8.8", 80);
+        store.AddDevice(&dev);
+        int stopped = -1;
+        QVERIFY(StopsInTime([&] { stopped = store.Stop(); }, *pacer));
+        QCOMPARE(stopped, 0);
+        QVERIFY(!store.IsSaverRunning());
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").back(), std::string("10.8.8.8")); // written at stop
     }
 };
 
