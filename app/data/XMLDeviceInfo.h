@@ -53,7 +53,8 @@ public:
 
     // The first-run document (root group named by the key "DeviceGroud", no devices) written as
     // data.xml into the folder (default: the application context's data folder), replacing a
-    // readable file. A file that exists but cannot be parsed is kept: kFileError.
+    // readable file. A file that exists but cannot be read or parsed (XmlStoreFile) is kept:
+    // kFileError.
     static int CreateDefaultXml();
     static int CreateDefaultXml(const QString& folder);
 
