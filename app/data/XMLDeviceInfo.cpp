@@ -159,7 +159,7 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     XmlStoreFile file;
     XMLDocument probe;
     if (file.Load(path, nullptr, &probe) != kStoreOk && !file.FoundNoFile()) {
-        qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
+        qWarning("data.xml: %s exists but cannot be read or parsed; not replaced", qPrintable(path));
         return kFileError;
     }
 
