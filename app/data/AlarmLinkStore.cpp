@@ -129,14 +129,10 @@ std::string AlarmLinkStore::MakeKey(int devId, int16_t channel, int16_t channelT
 
 int AlarmLinkStore::Load(const char* path)
 {
-    if (!path)
-        return kStoreNoPath;
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
-    if (loaded != kStoreOk)
-        return loaded;
-    ClearEntries();
-    return m_file.NoteRead(ReadXml(doc));
+    return m_file.LoadRecords(path, "AlarmLink", [this](XMLElement* root) {
+        ClearEntries();
+        return ReadXml(*root->GetDocument());
+    });
 }
 
 int AlarmLinkStore::Save(const char* path)

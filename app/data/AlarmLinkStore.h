@@ -38,9 +38,10 @@ public:
     AlarmLinkStore(const AlarmLinkStore&) = delete;
     AlarmLinkStore& operator=(const AlarmLinkStore&) = delete;
 
-    // -101 for a null path; -102 when the file cannot be loaded (the entries stay as they were);
-    // else replaces every entry by the file's and returns ReadXml's result. After a load that found
-    // the file damaged, Save refuses to write over it (-102) until a load succeeds.
+    // -101 for a null path; -102 when the file cannot be loaded, -201 without the AlarmLink root
+    // (the entries stay as they were: XmlStoreFile); else replaces every entry by the file's and
+    // returns ReadXml's result. After a load that failed on an existing file, Save refuses to write
+    // over it (-102) until a load succeeds.
     int Load(const char* path);
     // -101 for a null path; writes every entry through a temporary file and a rename; 0 or -102.
     int Save(const char* path);
@@ -89,5 +90,5 @@ private:
     std::map<std::string, std::unique_ptr<AlarmLinkEntry>> m_entries;
     std::map<int, std::unique_ptr<AlarmSetRecord>> m_alarmSets;
     WalkCursor<std::map<std::string, std::unique_ptr<AlarmLinkEntry>>> m_walk;
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

@@ -173,7 +173,7 @@ int CDataManager::AddDevice(DEVICE_INFO& device)
         copy.nDevID = 0;
         id = m_store.AddDevice(&copy);
         if (id == 0)
-            return device.nDevID;
+            return -1; // no id left
         device.nDevID = id;
         auto* record = new DEVICE_INFO(device);
         record->nRefCount.store(1);

@@ -4,7 +4,7 @@
 // LAN-search results and the device families; data.xml is mirrored through XMLDeviceInfo.
 //
 // Locks, and the only order in which two are ever held:
-//   m_deviceMutex (recursive) guards the device table, the organisation table and their cursors.
+//   m_deviceMutex (recursive) guards the device table and the organisation table.
 //   It is taken first: while holding it the manager may take the login-state, video-channel,
 //   channel-state, talk, channel-name locks and the data.xml store's lock. No other lock is held
 //   while m_deviceMutex is taken.
@@ -13,7 +13,9 @@
 //
 // Threads: GetInstance/DestroyInstance are not guarded; the first call comes before any other thread
 // exists (the SDK registry's static set-up or the login dialog) and DestroyInstance after the
-// threads were stopped. Every other operation may be called from any thread.
+// threads were stopped. Every other operation may be called from any thread. The walks keep no
+// place in the manager: each caller keeps its own, so walks on several threads never disturb each
+// other.
 //
 // Device records leave the manager with one reference (see DEVICE_INFO); callers read them without
 // a lock. A caller that needs the text fields of a record consistent while another thread may
@@ -130,7 +132,7 @@ public:
     DEVICE_INFO* GetNextDevice(int previousId);
 
     // Adds a copy with a new id (written back into device): the id; 0 when a device with the same
-    // address and port (or serial) exists; -1 when its organisation does not exist.
+    // address and port (or serial) exists; -1 when its organisation does not exist or no id is left.
     int AddDevice(DEVICE_INFO& device);
     // Copies device over the stored record (the stored count and id stay) and rewrites data.xml at
     // once: 0, or -1 when another device already has the address and port (IP and domain devices),
@@ -149,9 +151,11 @@ public:
     QString GetChannelDisplayName(int id, int channelIndex);
 
     // ---- Organisations (device-table lock) -------------------------------------------------------
-    // Walk with a cursor kept in the manager (one walk at a time; erasing never leaves it dangling).
+    // Walk in ascending id order; the caller keeps its place as the device walk does (the id of the
+    // group it got last). 0 and a copy, -1 at the end.
+    //   for (int r = m->GetFirstOrg(&org); r == 0; r = m->GetNextOrg(org.nOrgID, &org))
     int GetFirstOrg(ORG_INFO* out);
-    int GetNextOrg(ORG_INFO* out);
+    int GetNextOrg(int previousId, ORG_INFO* out);
     int GetOrg(int id, ORG_INFO* out);
     bool IsOrgNameUsed(const char* name);
     // First group of type 1 with the record's name: its id into the record; true when found.
@@ -181,9 +185,11 @@ public:
     void DeleteVideoChannel(int devId, int orgId, int channel);
     int DeleteDeviceVideoChannels(int devId);
     int DeleteOrgVideoChannels(int orgId);
-    // Walk over the groups' entry lists (one cursor in the manager).
+    // Walk over the groups' entry lists in ascending group id; the caller keeps its place (the group
+    // id it got last). 0 and a copy of the list, -1 at the end.
+    //   for (int r = m->GetFirstVideoGroup(&org, &list); r == 0; r = m->GetNextVideoGroup(org, &org, &list))
     int GetFirstVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out);
-    int GetNextVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out);
+    int GetNextVideoGroup(int previousOrgId, int* orgId, std::vector<VIDEO_CHANNEL>* out);
     void LoadVideoChannels();
 
     // ---- Runtime state (one lock per table) ------------------------------------------------------
@@ -199,9 +205,10 @@ public:
 
     uint8_t GetChannelRecording(const std::string& key);
     int SetChannelRecording(const std::string& key, uint8_t flag);
-    // Walk in key order (one cursor in the manager): 0, or -1 at the end.
+    // Walk in key order; the caller keeps its place (the key it got last, which may be the object
+    // key points to). 0, or -1 at the end.
     int GetFirstChannelRecording(uint8_t* flag, std::string* key);
-    int GetNextChannelRecording(uint8_t* flag, std::string* key);
+    int GetNextChannelRecording(const std::string& previousKey, uint8_t* flag, std::string* key);
 
     int SetDeviceTalkAbility(int devId, const TALK_AUDIO_ABILITY& block);
     int GetDeviceTalkAbility(int devId, TALK_AUDIO_ABILITY* out);
@@ -224,8 +231,10 @@ public:
     // Device families, filled by the SDK registry before start-up.
     void SetModelInfo(int fac, const MODEL_INFO& info);
     int GetModelInfo(int fac, MODEL_INFO* out);
-    int GetFirstModelInfo(MODEL_INFO* out);
-    int GetNextModelInfo(MODEL_INFO* out);
+    // Walk in ascending family key (the key SetModelInfo was given, into *fac); the caller keeps its
+    // place (the key it got last). 0 and a copy, -1 at the end.
+    int GetFirstModelInfo(int* fac, MODEL_INFO* out);
+    int GetNextModelInfo(int previousFac, int* fac, MODEL_INFO* out);
 
     // Login state, talk abilities, channel names and channel states of a deleted device.
     void RemoveDeviceRuntimeState(int devId);
@@ -257,12 +266,19 @@ public:
     void ClearPtzCruises();
 
     // ---- LAN-search results (search lock) --------------------------------------------------------
+    // The place of a walk over one family's results, kept by the caller.
+    struct SearchResultWalk {
+        int fac = 0;
+        size_t next = 0;    // index of the next result in the family's list
+        uint64_t round = 0; // the results' clear count when the walk started
+    };
+    // Ends every walk: their next step returns -1.
     void ClearSearchResults();
+    // Appends, or updates a result in place: a walk meets every result once.
     void AddSearchResult(const SEARCH_DEVICE_INFO& result);
-    // Walk over one family's results; every step must name the family the walk started with
-    // (another family gets -1).
-    int GetFirstSearchResult(SEARCH_DEVICE_INFO* out, int fac);
-    int GetNextSearchResult(SEARCH_DEVICE_INFO* out, int fac);
+    // Walk over one family's results in arrival order: 0 and a copy, -1 at the end.
+    int GetFirstSearchResult(SEARCH_DEVICE_INFO* out, int fac, SearchResultWalk* walk);
+    int GetNextSearchResult(SEARCH_DEVICE_INFO* out, SearchResultWalk* walk);
     int GetSearchResultByAddress(SEARCH_DEVICE_INFO* inout);
     int FillDeviceFromSearch(DEVICE_INFO* device);
     int UpdateSearchResultAddress(const char* oldAddress, const VG_NET_CONFIGURE& config);
@@ -307,12 +323,10 @@ private:
     std::recursive_mutex m_deviceMutex;
     std::map<int, DEVICE_INFO*> m_devices; // each holds one reference
     std::map<int, ORG_INFO> m_orgs;
-    WalkCursor<std::map<int, ORG_INFO>> m_orgCursor;
 
     using VideoTable = std::map<int, std::vector<VIDEO_CHANNEL>>;
     std::mutex m_videoMutex;
     VideoTable m_videos;
-    WalkCursor<VideoTable> m_videoCursor;
 
     std::mutex m_loginMutex;
     std::map<int, int> m_loginStates;
@@ -320,10 +334,8 @@ private:
     std::mutex m_channelStateMutex;
     std::map<std::string, CHANNEL_STATE> m_channelStates;
 
-    using RecordingTable = std::map<std::string, uint8_t>;
     std::mutex m_recordingMutex;
-    RecordingTable m_recording;
-    WalkCursor<RecordingTable> m_recordingCursor;
+    std::map<std::string, uint8_t> m_recording;
 
     std::mutex m_talkMutex;
     std::map<int, TALK_AUDIO_ABILITY> m_talk;
@@ -337,10 +349,8 @@ private:
     std::mutex m_decoderMutex;
     std::map<int, int> m_decoderStatus;
 
-    using ModelTable = std::map<int, MODEL_INFO>;
     std::mutex m_modelMutex;
-    ModelTable m_models;
-    WalkCursor<ModelTable> m_modelCursor;
+    std::map<int, MODEL_INFO> m_models;
 
     std::mutex m_presetMutex;
     std::map<std::string, std::vector<PTZ_PRESET>> m_presets;
@@ -351,7 +361,5 @@ private:
 
     std::mutex m_searchMutex;
     std::map<int, std::vector<SEARCH_DEVICE_INFO>> m_search;
-    int m_searchFac = 0;      // family of the current walk
-    size_t m_searchIndex = 0; // position in that family's list
-    bool m_searchWalk = false;
+    uint64_t m_searchRound = 0; // counts the clears
 };

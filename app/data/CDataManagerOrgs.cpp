@@ -16,21 +16,13 @@ constexpr int kMaxWalkDepth = 4 * XMLDeviceInfo::kMaxOrgNesting;
 int CDataManager::GetFirstOrg(ORG_INFO* out)
 {
     std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
-    const auto it = m_orgCursor.First(m_orgs);
-    if (it == m_orgs.end())
-        return -1;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_orgs, nullptr, [out](const auto& entry) { *out = entry.second; });
 }
 
-int CDataManager::GetNextOrg(ORG_INFO* out)
+int CDataManager::GetNextOrg(int previousId, ORG_INFO* out)
 {
     std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
-    const auto it = m_orgCursor.Next(m_orgs);
-    if (it == m_orgs.end())
-        return -1;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_orgs, &previousId, [out](const auto& entry) { *out = entry.second; });
 }
 
 int CDataManager::GetOrg(int id, ORG_INFO* out)
@@ -339,23 +331,13 @@ int CDataManager::DeleteOrgVideoChannels(int orgId)
 int CDataManager::GetFirstVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out)
 {
     std::lock_guard<std::mutex> lock(m_videoMutex);
-    const auto it = m_videoCursor.First(m_videos);
-    if (it == m_videos.end())
-        return -1;
-    *orgId = it->first;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_videos, nullptr, CopyEntryTo(orgId, out));
 }
 
-int CDataManager::GetNextVideoGroup(int* orgId, std::vector<VIDEO_CHANNEL>* out)
+int CDataManager::GetNextVideoGroup(int previousOrgId, int* orgId, std::vector<VIDEO_CHANNEL>* out)
 {
     std::lock_guard<std::mutex> lock(m_videoMutex);
-    const auto it = m_videoCursor.Next(m_videos);
-    if (it == m_videos.end())
-        return -1;
-    *orgId = it->first;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_videos, &previousOrgId, CopyEntryTo(orgId, out));
 }
 
 void CDataManager::LoadVideoChannels()

@@ -83,23 +83,14 @@ int CDataManager::SetChannelRecording(const std::string& key, uint8_t flag)
 int CDataManager::GetFirstChannelRecording(uint8_t* flag, std::string* key)
 {
     std::lock_guard<std::mutex> lock(m_recordingMutex);
-    const auto it = m_recordingCursor.First(m_recording);
-    if (it == m_recording.end())
-        return -1;
-    *flag = it->second;
-    *key = it->first;
-    return 0;
+    return StepAfter(m_recording, nullptr, CopyEntryTo(key, flag));
 }
 
-int CDataManager::GetNextChannelRecording(uint8_t* flag, std::string* key)
+int CDataManager::GetNextChannelRecording(const std::string& previousKey, uint8_t* flag, std::string* key)
 {
     std::lock_guard<std::mutex> lock(m_recordingMutex);
-    const auto it = m_recordingCursor.Next(m_recording);
-    if (it == m_recording.end())
-        return -1;
-    *flag = it->second;
-    *key = it->first;
-    return 0;
+    // StepAfter finds the entry before it copies, so previousKey may be *key itself.
+    return StepAfter(m_recording, &previousKey, CopyEntryTo(key, flag));
 }
 
 // ---- Talk-audio abilities -------------------------------------------------------------------------
@@ -229,24 +220,16 @@ int CDataManager::GetModelInfo(int fac, MODEL_INFO* out)
     return 0;
 }
 
-int CDataManager::GetFirstModelInfo(MODEL_INFO* out)
+int CDataManager::GetFirstModelInfo(int* fac, MODEL_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_modelMutex);
-    const auto it = m_modelCursor.First(m_models);
-    if (it == m_models.end())
-        return -1;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_models, nullptr, CopyEntryTo(fac, out));
 }
 
-int CDataManager::GetNextModelInfo(MODEL_INFO* out)
+int CDataManager::GetNextModelInfo(int previousFac, int* fac, MODEL_INFO* out)
 {
     std::lock_guard<std::mutex> lock(m_modelMutex);
-    const auto it = m_modelCursor.Next(m_models);
-    if (it == m_models.end())
-        return -1;
-    *out = it->second;
-    return 0;
+    return StepAfter(m_models, &previousFac, CopyEntryTo(fac, out));
 }
 
 // ---- Cleanup --------------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ void CDataManager::ClearSearchResults()
 {
     std::lock_guard<std::mutex> lock(m_searchMutex);
     m_search.clear();
-    m_searchWalk = false;
+    ++m_searchRound;
 }
 
 void CDataManager::AddSearchResult(const SEARCH_DEVICE_INFO& result)
@@ -76,32 +76,25 @@ void CDataManager::AddSearchResult(const SEARCH_DEVICE_INFO& result)
     m_search[result.devcFac].push_back(result);
 }
 
-int CDataManager::GetFirstSearchResult(SEARCH_DEVICE_INFO* out, int fac)
+int CDataManager::GetFirstSearchResult(SEARCH_DEVICE_INFO* out, int fac, SearchResultWalk* walk)
 {
-    std::lock_guard<std::mutex> lock(m_searchMutex);
-    m_searchWalk = false;
-    const auto family = m_search.find(fac);
-    if (family == m_search.end() || family->second.empty())
-        return -1;
-    m_searchWalk = true;
-    m_searchFac = fac;
-    m_searchIndex = 0;
-    *out = family->second.front();
-    return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_searchMutex);
+        *walk = SearchResultWalk{fac, 0, m_searchRound};
+    }
+    return GetNextSearchResult(out, walk);
 }
 
-int CDataManager::GetNextSearchResult(SEARCH_DEVICE_INFO* out, int fac)
+int CDataManager::GetNextSearchResult(SEARCH_DEVICE_INFO* out, SearchResultWalk* walk)
 {
     std::lock_guard<std::mutex> lock(m_searchMutex);
-    // The cursor is a place in one family's list; it means nothing in another family's.
-    if (!m_searchWalk || fac != m_searchFac)
+    // Lists only grow between clears, so an index is a place that stays valid until the next clear.
+    if (walk->round != m_searchRound)
         return -1;
-    const auto family = m_search.find(fac);
-    if (family == m_search.end() || m_searchIndex + 1 >= family->second.size()) {
-        m_searchWalk = false;
+    const auto family = m_search.find(walk->fac);
+    if (family == m_search.end() || walk->next >= family->second.size())
         return -1;
-    }
-    *out = family->second[++m_searchIndex];
+    *out = family->second[walk->next++];
     return 0;
 }
 

@@ -37,30 +37,23 @@ CXmlBackupChannel::CXmlBackupChannel(int devId, int channelNo, const char* name,
 
 int CXmlBackUpManager::Load(const char* path)
 {
-    if (!path)
-        return kStoreNoPath;
-    m_channels.Clear();
-    m_disks.Clear();
-    m_path = QString::fromUtf8(path);
-
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(m_path, &doc);
-    if (loaded != kStoreOk)
-        return loaded;
-    const XMLElement* root = doc.FirstChildElement("BackupManager");
-    if (!root)
-        return m_file.NoteRead(kStoreNoRoot);
-    if (const XMLElement* main = root->FirstChildElement("Maininfo")) {
-        nPacketTime = ReadInt(main, "PacketTime");
-        bCover = ReadInt(main, "Cover") != 0;
-        nReserveTime = ReadInt(main, "Reservetime");
-        nLinkPacketTime = ReadInt(main, "Linkpackettime");
-        if (const char* name = main->Attribute("Name"))
-            strMainName = name;
-        for (const XMLElement* d = main->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk"))
-            AddDisk(ReadInt(d, "Diskid"));
-    }
-    return m_file.NoteRead(ReadChannels(root, this));
+    if (path)
+        m_path = QString::fromUtf8(path);
+    return m_file.LoadRecords(path, "BackupManager", [this](const XMLElement* root) {
+        m_channels.Clear();
+        m_disks.Clear();
+        if (const XMLElement* main = root->FirstChildElement("Maininfo")) {
+            nPacketTime = ReadInt(main, "PacketTime");
+            bCover = ReadInt(main, "Cover") != 0;
+            nReserveTime = ReadInt(main, "Reservetime");
+            nLinkPacketTime = ReadInt(main, "Linkpackettime");
+            if (const char* name = main->Attribute("Name"))
+                strMainName = name;
+            for (const XMLElement* d = main->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk"))
+                AddDisk(ReadInt(d, "Diskid"));
+        }
+        return ReadChannels(root, this);
+    });
 }
 
 int CXmlBackUpManager::Save()

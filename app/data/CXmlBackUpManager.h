@@ -34,9 +34,10 @@ public:
     CXmlBackUpManager(const CXmlBackUpManager&) = delete;
     CXmlBackUpManager& operator=(const CXmlBackUpManager&) = delete;
 
-    // -101 for a null path; drops channels and disks and remembers the path; -102 when the file
-    // cannot be read or parsed, -201 without BackupManager, -202 at a Channel without Name (what was
-    // read before stays), else 0. The main values change only as far as Maininfo says.
+    // -101 for a null path; else remembers the path. -102 when the file cannot be read or parsed,
+    // -201 without BackupManager (channels and disks stay as they were: XmlStoreFile); else drops
+    // channels and disks and reads the file: -202 at a Channel without Name (what was read before
+    // stays), else 0. The main values change only as far as Maininfo says.
     int Load(const char* path);
     // -101 without a remembered path; -102 when the file cannot be written, or when the last load
     // found it damaged (it is not replaced by what little was read); else 0.
@@ -68,5 +69,5 @@ private:
     CursorList<CXmlBackupChannel> m_channels;
     QString m_path; // remembered by Load
     CursorList<CXmlBackupDisk> m_disks;
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

@@ -26,30 +26,24 @@ CXmlBackupWeek* CXmlBackupPeriodTimeManager::FindWeek(int weekNo) const
 
 int CXmlBackupPeriodTimeManager::Load(const char* path)
 {
-    if (!path)
-        return kStoreNoPath;
-    m_weeks.Clear();
-    m_path = QString::fromUtf8(path);
-
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(m_path, &doc);
-    if (loaded != kStoreOk)
-        return loaded;
-    const XMLElement* root = doc.FirstChildElement("BackupManager");
-    if (m_file.NoteRead(root ? kStoreOk : kStoreNoRoot) != kStoreOk)
-        return kStoreNoRoot;
-    const XMLElement* weeks = root->FirstChildElement("Weeks");
-    if (!weeks)
-        return kStoreOk;
-    for (const XMLElement* w = weeks->FirstChildElement("Week"); w; w = w->NextSiblingElement("Week")) {
-        CXmlBackupWeek* week = AddWeek(LeadingInt(w->Attribute("WeekNo")));
-        int id = 0;
-        for (const XMLElement* p = w->FirstChildElement("Period"); p; p = p->NextSiblingElement("Period")) {
-            week->AddPeriod(id++, LeadingInt(p->Attribute("Status")), LeadingInt(p->Attribute("StartTime")),
-                            LeadingInt(p->Attribute("EndTime")), LeadingInt(p->Attribute("type")));
+    if (path)
+        m_path = QString::fromUtf8(path);
+    return m_file.LoadRecords(path, "BackupManager", [this](const XMLElement* root) {
+        m_weeks.Clear();
+        const XMLElement* weeks = root->FirstChildElement("Weeks");
+        for (const XMLElement* w = weeks ? weeks->FirstChildElement("Week") : nullptr; w;
+             w = w->NextSiblingElement("Week")) {
+            CXmlBackupWeek* week = AddWeek(LeadingInt(w->Attribute("WeekNo")));
+            int id = 0;
+            for (const XMLElement* p = w->FirstChildElement("Period"); p;
+                 p = p->NextSiblingElement("Period")) {
+                week->AddPeriod(id++, LeadingInt(p->Attribute("Status")),
+                                LeadingInt(p->Attribute("StartTime")), LeadingInt(p->Attribute("EndTime")),
+                                LeadingInt(p->Attribute("type")));
+            }
         }
-    }
-    return kStoreOk;
+        return kStoreOk;
+    });
 }
 
 int CXmlBackupPeriodTimeManager::Save()

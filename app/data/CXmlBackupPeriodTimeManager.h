@@ -49,8 +49,9 @@ public:
     CXmlBackupPeriodTimeManager(const CXmlBackupPeriodTimeManager&) = delete;
     CXmlBackupPeriodTimeManager& operator=(const CXmlBackupPeriodTimeManager&) = delete;
 
-    // -101 for a null path; drops every week and remembers the path; -102 when the file cannot be
-    // read or parsed, -201 without BackupManager, else 0.
+    // -101 for a null path; else remembers the path. -102 when the file cannot be read or parsed,
+    // -201 without BackupManager (the weeks stay as they were: XmlStoreFile); else replaces every
+    // week by the file's: 0.
     int Load(const char* path);
     // -101 without a remembered path; -102 when the file cannot be written or the last load found
     // it damaged; else 0.
@@ -65,5 +66,5 @@ public:
 private:
     QString m_path;
     CursorList<CXmlBackupWeek> m_weeks;
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

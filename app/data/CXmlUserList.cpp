@@ -19,14 +19,10 @@ void CopyName(const char* name, USERLIST_ITEM* entry)
 
 int CXmlUserList::Load(const char* path)
 {
-    if (!path || !*path)
-        return kStoreNoPath;
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
-    if (loaded != kStoreOk)
-        return loaded;
-    Clear();
-    return m_file.NoteRead(ParseDocument(doc));
+    return m_file.LoadRecords(path, "Userinfo", [this](XMLElement* root) {
+        Clear();
+        return ParseDocument(*root->GetDocument());
+    });
 }
 
 int CXmlUserList::Save(const char* path)

@@ -25,9 +25,10 @@ class CXmlUserList {
 public:
     CXmlUserList() = default;
 
-    // -101 without a path; -102 when the file cannot be loaded (the list stays as it was); else
-    // clears the entries (GlobalID stays) and returns ParseDocument's result. After a load that
-    // found the file damaged, Save refuses to write over it until a load succeeds.
+    // -101 without a path; -102 when the file cannot be loaded, -201 without the root Userinfo (the
+    // list stays as it was: XmlStoreFile); else clears the entries (GlobalID stays) and returns
+    // ParseDocument's result. After a load that failed on an existing file, Save refuses to write
+    // over it until a load succeeds.
     int Load(const char* path);
     // -101 without a path; -102 when the file cannot be written; else 0.
     int Save(const char* path);
@@ -62,5 +63,5 @@ private:
     std::map<int, USERLIST_ITEM> m_entries; // by id
     WalkCursor<std::map<int, USERLIST_ITEM>> m_cursor;
     int m_globalId = 1; // the id the next entry gets
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

@@ -1,6 +1,30 @@
 #pragma once
-// The position of a walk over an ordered map, kept as the key last handed out: erasing entries
-// (that one included) never leaves it dangling, and the walk goes on with the next larger key.
+// Walks over an ordered map whose place is the key last handed out: erasing entries (that one
+// included) never loses the place, and the walk goes on with the next larger key.
+
+// One step of a walk whose caller keeps its place: the entry after *previous (the first entry for a
+// null previous) is handed to copy; 0, or -1 at the end. The caller holds the map's lock, so walks
+// on several threads, each with its own place, never disturb each other.
+template <typename Map, typename Copy>
+int StepAfter(const Map& map, const typename Map::key_type* previous, Copy copy)
+{
+    const auto it = previous ? map.upper_bound(*previous) : map.begin();
+    if (it == map.end())
+        return -1;
+    copy(*it);
+    return 0;
+}
+
+// A copy for StepAfter that hands out the entry's key and value.
+template <typename Key, typename Value> auto CopyEntryTo(Key* key, Value* value)
+{
+    return [key, value](const auto& entry) {
+        *key = entry.first;
+        *value = entry.second;
+    };
+}
+
+// The place of a walk kept in the map's owner, for owners used by one thread at a time.
 // Not thread-safe: the owner's lock guards it with the map.
 template <typename Map> class WalkCursor {
 public:

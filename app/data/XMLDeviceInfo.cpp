@@ -1,7 +1,5 @@
 #include "XMLDeviceInfo.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QtDebug>
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +9,6 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "SafeFile.h"
-#include "XmlParse.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -79,11 +76,6 @@ template <size_t N> void SetText(XMLElement* e, const char* name, const char (&f
     e->SetAttribute(name, FieldString(field).c_str());
 }
 
-bool FileExists(const QString& path)
-{
-    return QFileInfo::exists(path);
-}
-
 // Depth of an Org element counted in Org elements (an Org directly in OrgInfo is 1).
 int OrgDepth(const XMLElement* e)
 {
@@ -117,6 +109,12 @@ bool IsInside(const XMLElement* inner, const XMLElement* outer)
 XMLElement* FirstChild(XMLElement* parent, const char* tag)
 {
     return parent ? parent->FirstChildElement(tag) : nullptr;
+}
+
+// The counter value that lies past the id: id + 1, or kNoIdLeft at the top.
+int PastId(int id)
+{
+    return id >= XMLDeviceInfo::kNoIdLeft ? XMLDeviceInfo::kNoIdLeft : id + 1;
 }
 
 // One step of a walk over the sibling elements named tag: reads the element under the cursor into
@@ -157,15 +155,12 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     if (folder.isEmpty())
         return kNoPath;
     const QString path = folder + QStringLiteral("/data.xml");
-    if (FileExists(path)) {
-        // A readable device list may be replaced at first run; a damaged one is kept for repair.
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        XMLDocument probe;
-        if (!ParseWholeXml(&probe, bytes)) {
-            qWarning("data.xml: %s exists but cannot be parsed; not replaced", qPrintable(path));
-            return kFileError;
-        }
+    // A readable device list may be replaced at first run; a damaged one is kept for repair.
+    XmlStoreFile file;
+    XMLDocument probe;
+    if (file.Load(path, nullptr, &probe) != kStoreOk && !file.FoundNoFile()) {
+        qWarning("data.xml: %s exists but cannot be read or parsed; not replaced", qPrintable(path));
+        return kFileError;
     }
 
     XMLDocument doc;
@@ -185,9 +180,8 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     orgInfo->InsertEndChild(root);
     doc.InsertEndChild(doc.NewElement(kDeviceInfo));
 
-    QString error;
-    if (!SafeWriteXml(path, doc, &error)) {
-        qWarning("data.xml: %s", qPrintable(error));
+    if (file.Save(path, doc) != kStoreOk) {
+        qWarning("data.xml: %s cannot be written", qPrintable(path));
         return kFileError;
     }
     return kOk;
@@ -199,47 +193,36 @@ int XMLDeviceInfo::Load(const QString& path)
 {
     if (path.isEmpty())
         return kNoPath;
-    QFile file(path);
-    const bool exists = file.exists();
-    QByteArray bytes;
-    bool readable = false;
-    if (exists && file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
-    }
+    auto doc = std::make_unique<XMLDocument>();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
-    if (!readable) {
-        m_doc->Clear();
-        m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-        m_writeRefused = exists;
-        if (exists)
-            qWarning("data.xml: %s cannot be read; it will not be overwritten", qPrintable(path));
+    const int result = m_file.Load(path, nullptr, doc.get());
+    if (result != kStoreOk) {
+        if (!m_file.FoundNoFile())
+            qWarning("data.xml: %s cannot be read or parsed; it will not be overwritten", qPrintable(path));
         return kFileError;
     }
-    return ParseLocked(std::move(bytes), true);
+    m_refusalLogged = false;
+    TakeDocumentLocked(std::move(doc));
+    return kOk;
 }
 
 int XMLDeviceInfo::LoadText(const QByteArray& xml)
 {
+    auto doc = std::make_unique<XMLDocument>();
+    if (XmlStoreFile::Parse(xml, nullptr, doc.get()) != kStoreOk)
+        return kFileError;
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ParseLocked(xml, false);
+    TakeDocumentLocked(std::move(doc));
+    return kOk;
 }
 
-int XMLDeviceInfo::ParseLocked(QByteArray xml, bool fileExists)
+void XMLDeviceInfo::TakeDocumentLocked(std::unique_ptr<tinyxml2::XMLDocument> doc)
 {
+    m_doc = std::move(doc);
     m_deviceCursor = m_videoCursor = m_orgCursor = nullptr;
-    if (!ParseWholeXml(m_doc.get(), std::move(xml))) {
-        if (fileExists)
-            qWarning("data.xml: %s cannot be parsed; it will not be overwritten", qPrintable(m_path));
-        m_writeRefused = fileExists;
-        return kFileError;
-    }
-    m_writeRefused = false;
-    m_refusalLogged = false;
     m_changed = false;
     m_saveNow = false;
-    return kOk;
 }
 
 int XMLDeviceInfo::Save()
@@ -252,7 +235,7 @@ int XMLDeviceInfo::Save()
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_path.isEmpty() || m_doc->NoChildren())
             return kNoPath;
-        if (m_writeRefused) {
+        if (m_file.Refuses(m_path)) {
             if (!m_refusalLogged)
                 qWarning("data.xml: not saving over %s, which could not be parsed", qPrintable(m_path));
             m_refusalLogged = true;
@@ -291,7 +274,7 @@ void XMLDeviceInfo::RequestSave()
 bool XMLDeviceInfo::IsFileKept() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_writeRefused;
+    return m_file.Refuses(m_path);
 }
 
 QString XMLDeviceInfo::Path() const
@@ -396,14 +379,19 @@ void XMLDeviceInfo::SetGlobalIdLocked(int id)
     SetSigned(e, "ID", id);
 }
 
-void XMLDeviceInfo::TakeId(int* id)
+bool XMLDeviceInfo::TakeId(int* id)
 {
     if (m_idCounter < 1)
         m_idCounter = 1; // 0 is the root group and means "no id"; a damaged GlobalID must not hand it out
-    if (*id == 0)
-        *id = m_idCounter++;
-    else if (*id >= m_idCounter)
-        m_idCounter = *id + 1; // a kept id is never handed out again
+    if (*id != 0) {
+        if (*id >= m_idCounter)
+            m_idCounter = PastId(*id); // a kept id is never handed out again
+        return true;
+    }
+    if (m_idCounter >= kNoIdLeft)
+        return false;
+    *id = m_idCounter++;
+    return true;
 }
 
 XMLElement* XMLDeviceInfo::FindOrgElement(int id) const
@@ -503,8 +491,8 @@ int XMLDeviceInfo::ReadGlobalId(int* id)
             if (ReadNumber(e, "ID", &did))
                 highest = std::max(highest, did);
         }
-    if (highest >= m_idCounter && highest < INT32_MAX)
-        m_idCounter = highest + 1;
+    if (highest >= m_idCounter)
+        m_idCounter = PastId(highest);
     return result;
 }
 
@@ -520,11 +508,12 @@ void XMLDeviceInfo::SetGlobalId(int id)
 int XMLDeviceInfo::AddOrg(ORG_INFO* org)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    XMLElement* info = TopLevelOrAppend(kOrgInfo);
     XMLElement* parent = FindOrgElement(org->nParentID);
     if (parent && OrgDepth(parent) >= kMaxOrgNesting)
         return -1;
-    TakeId(&org->nOrgID);
+    if (!TakeId(&org->nOrgID))
+        return -1;
+    XMLElement* info = TopLevelOrAppend(kOrgInfo);
     XMLElement* e = m_doc->NewElement(kOrg);
     WriteOrg(e, *org);
     (parent ? parent : info)->InsertEndChild(e);
@@ -629,8 +618,9 @@ int XMLDeviceInfo::GetNextOrg(ORG_INFO* out)
 int XMLDeviceInfo::AddDevice(DEVICE_INFO* device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!TakeId(&device->nDevID))
+        return 0;
     XMLElement* info = TopLevelOrAppend(kDeviceInfo);
-    TakeId(&device->nDevID);
     XMLElement* e = m_doc->NewElement(kDevice);
     WriteDevice(e, *device);
     info->InsertEndChild(e);

@@ -10,9 +10,9 @@
 // read back as their low 32 bits.
 //
 // Threads: every operation may be called from any thread. One lock (m_mutex) guards the document,
-// the cursors, the id counter and the path: every change and the printing of every save hold it, so
-// a save never sees a half-made change. The saver thread only checks the flags and saves. This store
-// never calls out while holding its lock; the data manager may hold its own locks while calling in.
+// the cursors, the id counter, the path and the file's state: every change and the printing of every save
+// hold it, so a save never sees a half-made change. The saver thread only checks the flags and saves. This
+// store never calls out while holding its lock; the data manager may hold its own locks while calling in.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -24,6 +24,7 @@
 #include "CMyThread.h"
 #include "DeviceRecords.h"
 #include "Pacer.h"
+#include "XmlStoreFile.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -38,6 +39,9 @@ public:
     static constexpr int kChecksPerSave = 30;
     // Org elements nest at most this deep, so the file stays within the XML reader's depth limit.
     static constexpr int kMaxOrgNesting = 64;
+    // The id counter at this value means no id is left: GlobalID is written as a signed number and
+    // can hold no more, so this id itself is never handed out (a kept one is kept).
+    static constexpr int kNoIdLeft = INT32_MAX;
 
     enum Result { kOk = 0, kNotFound = -1, kNoPath = -101, kFileError = -102, kMissingAttribute = -401 };
 
@@ -49,15 +53,18 @@ public:
 
     // The first-run document (root group named by the key "DeviceGroud", no devices) written as
     // data.xml into the folder (default: the application context's data folder), replacing a
-    // readable file. A file that exists but cannot be parsed is kept: kFileError.
+    // readable file. A file that exists but cannot be read or parsed (XmlStoreFile) is kept:
+    // kFileError.
     static int CreateDefaultXml();
     static int CreateDefaultXml(const QString& folder);
 
-    // Reads the file at path. kNoPath for an empty path, kFileError when it cannot be read or parsed
-    // (the document is then empty). A file that exists but cannot be parsed is never overwritten by
-    // this store: Save refuses until a later Load succeeds.
+    // Reads the file at path (XmlStoreFile, no root element) and remembers the path. kNoPath for an
+    // empty path; kFileError when there is no file or it cannot be read or parsed, and the document
+    // then stays as it was. A file that exists but cannot be read or parsed is never overwritten by
+    // this store: Save refuses until a later Load of it succeeds.
     int Load(const QString& path);
-    // Parses a document given in memory (the path stays as it is); same results as Load.
+    // Parses a document given in memory (the path and a refusal stay as they are); same results as
+    // Load.
     int LoadText(const QByteArray& xml);
     // Writes the document to the path through a temporary file and a rename. kNoPath without path
     // or document, kFileError when the write fails or is refused (the document stays marked changed).
@@ -77,15 +84,16 @@ public:
     bool IsSaverRunning() const { return m_thread.isRunning(); }
 
     // GlobalID: the next id to hand out. ReadGlobalId takes it into the id counter (raised past every
-    // id in the file, so no id is handed out twice); -1 without GlobalID, kMissingAttribute without ID.
+    // id in the file, so no id is handed out twice, up to kNoIdLeft); -1 without GlobalID,
+    // kMissingAttribute without ID.
     int ReadGlobalId(int* id);
     void SetGlobalId(int id);
 
     // Organisations. AddOrg gives a record with id 0 the next id and nests the new element in its
-    // parent's element (directly in OrgInfo when the parent is missing); returns the id, -1 when the
-    // parent is nested too deep. ModifyOrg rewrites the attributes and, when the parent id changed,
-    // moves the element into the new parent's element; false when the element is missing or the move
-    // would put it inside itself or too deep.
+    // parent's element (directly in OrgInfo when the parent is missing); returns the id, -1 (nothing
+    // added) when the parent is nested too deep or no id is left. ModifyOrg rewrites the attributes and, when
+    // the parent id changed, moves the element into the new parent's element; false when the element is
+    // missing or the move would put it inside itself or too deep.
     int AddOrg(ORG_INFO* org);
     bool ModifyOrg(const ORG_INFO& org);
     // Removes the organisation's children (and, with removeSelf, its own element) and the Device
@@ -98,7 +106,8 @@ public:
     int GetFirstOrg(ORG_INFO* out);
     int GetNextOrg(ORG_INFO* out);
 
-    // Devices. AddDevice gives a record with id 0 the next id; returns the id.
+    // Devices. AddDevice gives a record with id 0 the next id; returns the id (a kept id may be any
+    // other number), or 0 with nothing added when no id is left.
     int AddDevice(DEVICE_INFO* device);
     // Rewrites the element and writes the file at once; false when there is no such element.
     bool ModifyDevice(int id, const DEVICE_INFO& device);
@@ -137,14 +146,16 @@ private:
     static int SaverMain(void* arg);
     // One check of the saver: 0 when it wrote the file and wants to check again at once.
     int CheckOnce();
-    int ParseLocked(QByteArray xml, bool fileExists);
 
     // All below: m_mutex held.
+    // Replaces the document by a loaded one: the cursors start again, nothing is pending.
+    void TakeDocumentLocked(std::unique_ptr<tinyxml2::XMLDocument> doc);
     void EnsureDocument();
     tinyxml2::XMLElement* TopLevel(const char* name) const;
     tinyxml2::XMLElement* TopLevelOrAppend(const char* name);
     void SetGlobalIdLocked(int id);
-    void TakeId(int* id);
+    // Gives a record with id 0 the next id; false when no id is left. A kept id raises the counter.
+    bool TakeId(int* id);
     tinyxml2::XMLElement* FindOrgElement(int id) const;
     tinyxml2::XMLElement* FindDeviceElement(int id) const;
     tinyxml2::XMLElement* FindVideoElement(const VIDEO_CHANNEL& video) const;
@@ -160,7 +171,7 @@ private:
     tinyxml2::XMLElement* m_deviceCursor = nullptr;
     tinyxml2::XMLElement* m_videoCursor = nullptr;
     tinyxml2::XMLElement* m_orgCursor = nullptr;
-    bool m_writeRefused = false; // the file exists but could not be parsed: keep it
+    XmlStoreFile m_file; // refuses a save over a file that exists but could not be read
     bool m_refusalLogged = false;
     uint64_t m_printSeq = 0;
 

@@ -6,23 +6,16 @@ using tinyxml2::XMLElement;
 
 int XMLDrivesInfo::Load(const char* path)
 {
-    if (!path)
-        return kStoreNoPath;
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(QString::fromUtf8(path), &doc);
-    if (loaded != kStoreOk)
-        return loaded;
-    m_paths.Clear();
-    const XMLElement* root = doc.FirstChildElement("DrivesInfo");
-    if (!root)
-        return m_file.NoteRead(kStoreNoRoot);
-    for (const XMLElement* d = root->FirstChildElement("Drive"); d; d = d->NextSiblingElement("Drive")) {
-        const char* value = d->Attribute("FilePath");
-        if (!value)
-            return m_file.NoteRead(kStoreNoAttribute);
-        AddPath(QString::fromUtf8(value));
-    }
-    return m_file.NoteRead(kStoreOk);
+    return m_file.LoadRecords(path, "DrivesInfo", [this](const XMLElement* root) {
+        m_paths.Clear();
+        for (const XMLElement* d = root->FirstChildElement("Drive"); d; d = d->NextSiblingElement("Drive")) {
+            const char* value = d->Attribute("FilePath");
+            if (!value)
+                return kStoreNoAttribute;
+            AddPath(QString::fromUtf8(value));
+        }
+        return kStoreOk;
+    });
 }
 
 int XMLDrivesInfo::Save(const char* path)

@@ -14,9 +14,9 @@ public:
     XMLDrivesInfo(const XMLDrivesInfo&) = delete;
     XMLDrivesInfo& operator=(const XMLDrivesInfo&) = delete;
 
-    // -101 for a null path; -102 when the file cannot be read or parsed (the list stays as it was);
-    // else replaces the list: -201 without DrivesInfo, -202 at the first Drive without FilePath
-    // (paths read before it stay), else 0.
+    // -101 for a null path; -102 when the file cannot be read or parsed, -201 without DrivesInfo (the
+    // list stays as it was: XmlStoreFile); else replaces the list: -202 at the first Drive without
+    // FilePath (paths read before it stay), else 0.
     int Load(const char* path);
     // -101 for a null path; -102 when writing fails or the last load found that file damaged; else
     // 0. The path is not remembered.
@@ -32,5 +32,5 @@ public:
 
 private:
     CursorList<QString> m_paths;
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

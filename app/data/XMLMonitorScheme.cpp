@@ -40,25 +40,26 @@ int XMLMonitorScheme::FailAttribute(const char* format, const char* name)
 
 int XMLMonitorScheme::Load(const char* path)
 {
-    if (!path)
-        return Fail(kStoreNoPath, "Invalid Param");
-    m_projects.Clear();
-    m_plans.Clear();
-    m_idCreator = 0;
-    m_path = QString::fromUtf8(path);
-
-    tinyxml2::XMLDocument doc;
-    const int loaded = m_file.Load(m_path, &doc);
-    if (loaded == kStoreNoPath)
-        return Fail(kStoreNoPath, "Invalid Param");
-    if (loaded != kStoreOk)
-        return Fail(kStoreFileError, "Load File Failed");
-    const XMLElement* root = doc.FirstChildElement("MonitorScheme");
-    int result =
-        root ? ReadPlans(root->FirstChildElement("Plans")) : Fail(kStoreNoRoot, "Not Found Root Node");
-    if (result == kStoreOk)
-        result = ReadProjects(root->FirstChildElement("Projects"));
-    return m_file.NoteRead(result);
+    if (path)
+        m_path = QString::fromUtf8(path);
+    const int result = m_file.LoadRecords(path, "MonitorScheme", [this](const XMLElement* root) {
+        m_projects.Clear();
+        m_plans.Clear();
+        m_idCreator = 0;
+        const int plans = ReadPlans(root->FirstChildElement("Plans"));
+        return plans != kStoreOk ? plans : ReadProjects(root->FirstChildElement("Projects"));
+    });
+    // The readers set their own texts; these codes come from the load alone.
+    switch (result) {
+    case kStoreNoPath:
+        return Fail(result, "Invalid Param");
+    case kStoreFileError:
+        return Fail(result, "Load File Failed");
+    case kStoreNoRoot:
+        return Fail(result, "Not Found Root Node");
+    default:
+        return result;
+    }
 }
 
 int XMLMonitorScheme::ReadPlans(const XMLElement* plans)

@@ -25,11 +25,12 @@ public:
     XMLMonitorScheme(const XMLMonitorScheme&) = delete;
     XMLMonitorScheme& operator=(const XMLMonitorScheme&) = delete;
 
-    // Replaces the store by the file's content. -101 "Invalid Param" for a null path; -102 "Load
-    // File Failed"; -201 "Not Found Root Node"; -202 "Not Found Attribute=[name]" for the first
-    // required attribute missing, or "Invalid Attribute=[name]" for a window count outside 0..64 or
-    // a plan id given twice. What was read before an error stays; after an error on an existing
-    // file, Save refuses to write over it until a load succeeds.
+    // Remembers the path and replaces the store by the file's content. -101 "Invalid Param" for a
+    // null path; -102 "Load File Failed"; -201 "Not Found Root Node" (with these three the store
+    // stays as it was: XmlStoreFile); -202 "Not Found Attribute=[name]" for the first required
+    // attribute missing, or "Invalid Attribute=[name]" for a window count outside 0..64 or a plan id
+    // given twice (what was read before the error stays). After an error on an existing file, Save
+    // refuses to write over it until a load succeeds.
     int Load(const char* path);
     // Writes the whole store to the remembered path: -101 "Invalid Param" without one, -102 "Save
     // File Failed" when it cannot be written (or the last load found it damaged), else 0.
@@ -78,5 +79,5 @@ private:
     CursorList<XMLPlan> m_plans;
     int m_idCreator = 0; // the last plan id given
     std::string m_lastError;
-    StoreFile m_file;
+    XmlStoreFile m_file;
 };

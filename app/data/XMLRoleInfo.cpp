@@ -25,7 +25,7 @@ int Open(RecordDocument* doc)
 
 int Save(const RecordDocument& doc)
 {
-    return SaveXmlDocument(RoleFilePath(), doc.doc);
+    return doc.Save(RoleFilePath());
 }
 
 QString RoleAttribute(const char* by, const QString& value, const char* attribute)
@@ -112,7 +112,7 @@ int XMLRoleInfo::ModifyRole(const QString& id, const QString& name, const QStrin
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreNotFound : result;
+        return doc.file.FoundNoFile() ? kStoreNotFound : result;
     XMLElement* role = FindRecord(doc.root, kRecord, "id", id);
     if (!role)
         return kStoreNotFound;
@@ -137,7 +137,7 @@ int XMLRoleInfo::DeleteRole(const QString& name)
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreNotFound : result;
+        return doc.file.FoundNoFile() ? kStoreNotFound : result;
     XMLElement* role = FindRecord(doc.root, kRecord, "name", name);
     if (!role)
         return kStoreNotFound;

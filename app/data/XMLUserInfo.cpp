@@ -31,7 +31,7 @@ int Open(RecordDocument* doc)
 
 int Save(const RecordDocument& doc)
 {
-    return SaveXmlDocument(UserFilePath(), doc.doc);
+    return doc.Save(UserFilePath());
 }
 
 QString UserAttribute(const QString& name, const char* attribute)
@@ -141,7 +141,7 @@ int XMLUserInfo::ModifyUserImpl(const QString& id, const QString& name, uint32_t
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreNotFound : result;
+        return doc.file.FoundNoFile() ? kStoreNotFound : result;
     XMLElement* user = FindRecord(doc.root, kRecord, "id", id);
     if (!user)
         return kStoreNotFound;
@@ -187,7 +187,7 @@ int XMLUserInfo::DeleteUser(const QString& name)
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreNotFound : result;
+        return doc.file.FoundNoFile() ? kStoreNotFound : result;
     XMLElement* user = FindRecord(doc.root, kRecord, "name", name);
     if (!user)
         return kStoreNotFound;
@@ -202,7 +202,7 @@ int XMLUserInfo::DeleteUsersOfRole(const QString& roleId)
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreOk : result; // no file: the role has no users
+        return doc.file.FoundNoFile() ? kStoreOk : result; // no file: the role has no users
     bool removed = false;
     for (XMLElement* user : RecordsById(doc.root, kRecord)) {
         if (XmlAttributeText(user, "roleID") == roleId) {
@@ -220,7 +220,7 @@ int XMLUserInfo::ApplyRoleRight(const QString& roleId, int roleMask)
     RecordDocument doc;
     const int result = Open(&doc);
     if (result != kStoreOk)
-        return doc.missing ? kStoreOk : result;
+        return doc.file.FoundNoFile() ? kStoreOk : result;
     bool changed = false;
     for (XMLElement* user : RecordsById(doc.root, kRecord)) {
         if (XmlAttributeText(user, "roleID") != roleId)

@@ -25,14 +25,14 @@ QString ViewFilePath()
 int Open(RecordDocument* doc)
 {
     const int result = OpenOrStartRecordDocument(ViewFilePath(), kGroups, doc);
-    if (result == kStoreOk && doc->missing)
-        return SaveXmlDocument(ViewFilePath(), doc->doc);
+    if (result == kStoreOk && doc->file.FoundNoFile())
+        return doc->Save(ViewFilePath());
     return result;
 }
 
 int Save(const RecordDocument& doc)
 {
-    return SaveXmlDocument(ViewFilePath(), doc.doc);
+    return doc.Save(ViewFilePath());
 }
 
 int SetName(const char* tag, const QString& id, const QString& name)

@@ -46,22 +46,7 @@ int NextRecordId(XMLElement* root, const RecordLayout& layout, int* id, XMLEleme
 
 int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc)
 {
-    switch (LoadXmlDocument(path, &doc->doc)) {
-    case XmlLoad::NoPath:
-        return kStoreNoPath;
-    case XmlLoad::Missing:
-        doc->missing = true;
-        return kStoreFileError;
-    case XmlLoad::Damaged:
-        return kStoreFileError;
-    case XmlLoad::Ok:
-        break;
-    }
-    XMLElement* root = doc->doc.RootElement();
-    if (!root || qstrcmp(root->Name(), rootName) != 0)
-        return kStoreNoRoot;
-    doc->root = root;
-    return kStoreOk;
+    return doc->file.Load(path, rootName, &doc->doc, &doc->root);
 }
 
 void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& layout)
@@ -80,7 +65,7 @@ void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& la
 int OpenOrStartRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc)
 {
     const int result = OpenRecordDocument(path, layout.root, doc);
-    if (result != kStoreFileError || !doc->missing)
+    if (result != kStoreFileError || !doc->file.FoundNoFile())
         return result;
     BuildFreshRecordDocument(&doc->doc, layout);
     doc->root = doc->doc.RootElement();
@@ -91,8 +76,8 @@ int EnsureRecordFile(const QString& path, const RecordLayout& layout)
 {
     RecordDocument doc;
     const int result = OpenOrStartRecordDocument(path, layout, &doc);
-    if (result == kStoreOk && doc.missing)
-        return SaveXmlDocument(path, doc.doc);
+    if (result == kStoreOk && doc.file.FoundNoFile())
+        return doc.Save(path);
     return result;
 }
 
@@ -119,7 +104,7 @@ int AddRecord(const QString& path, const RecordLayout& layout, const std::functi
     int result = OpenOrStartRecordDocument(path, layout, &doc);
     if (result == kStoreOk)
         result = AppendRecord(&doc, layout, fill);
-    return result == kStoreOk ? SaveXmlDocument(path, doc.doc) : result;
+    return result == kStoreOk ? doc.Save(path) : result;
 }
 
 XMLElement* FindRecord(XMLElement* root, const char* tag, const char* attr, const QString& value)

@@ -3,9 +3,9 @@
 // loads the file, works on the document and writes it back whole when it changed something. Records
 // carry a decimal id given from the counter element MaxID, which only grows.
 //
-// A missing file may be started fresh; a file that exists but cannot be read, or whose root is not
-// the expected one, is never replaced: the call fails with its code. Stateless; the callers run on
-// the GUI thread.
+// Every call loads the file with XmlStoreFile: a missing file may be started fresh; a file that
+// exists but cannot be read, or has no root of the expected name, is never replaced: the call fails
+// with its code. Stateless; the callers run on the GUI thread.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -14,11 +14,14 @@
 
 #include "XmlStoreFile.h"
 
-// A loaded store file: the document and its root element.
+// A loaded store file: the document, its root element, and the file it came from (which refuses a
+// save over the file when the load failed on it).
 struct RecordDocument {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
-    bool missing = false; // set when the open failed because there is no file
+    XmlStoreFile file;
+    // The file's Save: 0, kStoreNoPath, or kStoreFileError.
+    int Save(const QString& path) const { return file.Save(path, doc); }
 };
 
 // How one kind of record lives in its file.
@@ -31,8 +34,8 @@ struct RecordLayout {
     bool counterIsNextId;      // MaxID holds the next free id (viewinfo.xml), not the last one given
 };
 
-// 0 with doc->root set; kStoreNoPath; kStoreFileError for a missing (doc->missing) or damaged
-// file; kStoreNoRoot when the first element is not named rootName.
+// XmlStoreFile::Load: 0 with doc->root set; kStoreNoPath; kStoreFileError for a missing
+// (doc->file.FoundNoFile()) or damaged file; kStoreNoRoot without a top-level rootName element.
 int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc);
 
 // A fresh document: the declaration with encoding "utf-8", the root, MaxID value="0" and the empty
@@ -40,7 +43,7 @@ int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument
 void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& layout);
 
 // Opens the file, or, when there is none, starts fresh content in memory (nothing written yet;
-// doc->missing tells).
+// doc->file.FoundNoFile() tells).
 int OpenOrStartRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc);
 
 // 0 when the file opens; writes a fresh file where there is none; otherwise the open's error (an

@@ -10,28 +10,6 @@
 #include "SafeFile.h"
 #include "XmlParse.h"
 
-XmlLoad LoadXmlDocument(const QString& path, tinyxml2::XMLDocument* doc)
-{
-    if (path.isEmpty() || !doc)
-        return XmlLoad::NoPath;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return XmlLoad::Missing;
-    QFile file(path);
-    if (!info.isFile() || info.size() > kMaxStoreFileBytes || !file.open(QIODevice::ReadOnly))
-        return XmlLoad::Damaged;
-    // read() reserves what it is asked for, so ask for the size the file has (one byte more shows a
-    // file that grew meanwhile; its content is then cut short and fails to parse).
-    QByteArray bytes = file.read(info.size() + 1);
-    if (file.error() != QFileDevice::NoError)
-        return XmlLoad::Damaged;
-    // The whole text or nothing: a parse that stops early would let a save drop the rest.
-    // A file without any element (empty, or a lone declaration) is no document either.
-    if (!ParseWholeXml(doc, std::move(bytes)) || !doc->RootElement())
-        return XmlLoad::Damaged;
-    return XmlLoad::Ok;
-}
-
 int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc)
 {
     if (path.isEmpty())
@@ -97,35 +75,88 @@ QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-int StoreFile::Load(const QString& path, tinyxml2::XMLDocument* doc)
+int XmlStoreFile::Parse(QByteArray text, const char* rootName, tinyxml2::XMLDocument* doc,
+                        tinyxml2::XMLElement** root)
 {
-    m_loadedPath = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    const XmlLoad state = LoadXmlDocument(path, doc);
-    if (state == XmlLoad::Missing)
-        m_damagedPath.clear();
-    else if (state == XmlLoad::Damaged)
-        m_damagedPath = m_loadedPath;
-    switch (state) {
-    case XmlLoad::Ok:
-        return kStoreOk;
-    case XmlLoad::NoPath:
+    if (!doc)
         return kStoreNoPath;
-    default:
+    if (root)
+        *root = nullptr;
+    // The whole text or nothing: a parse that stops early would let a save drop the rest.
+    if (text.size() > kMaxStoreFileBytes || !ParseWholeXml(doc, std::move(text)))
         return kStoreFileError;
-    }
+    if (!rootName)
+        return kStoreOk;
+    // A file without any element (empty, or a lone declaration) is no document of a rooted store.
+    if (!doc->RootElement())
+        return kStoreFileError;
+    tinyxml2::XMLElement* found = doc->FirstChildElement(rootName);
+    if (!found)
+        return kStoreNoRoot;
+    if (root)
+        *root = found;
+    return kStoreOk;
 }
 
-int StoreFile::NoteRead(int result)
+int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLDocument* doc,
+                       tinyxml2::XMLElement** root)
 {
-    m_damagedPath = result == kStoreOk ? QString() : m_loadedPath;
+    m_noFile = false;
+    if (root)
+        *root = nullptr;
+    if (path.isEmpty() || !doc)
+        return kStoreNoPath;
+    const QFileInfo info(path);
+    m_loadedPath = info.absoluteFilePath();
+    if (!info.exists() && !info.isSymLink()) {
+        m_noFile = true;
+        NoteRead(kStoreOk); // nothing there to keep: the first save creates the file
+        return kStoreFileError;
+    }
+    int result = kStoreFileError;
+    QFile file(path);
+    if (info.isFile() && info.size() <= kMaxStoreFileBytes && file.open(QIODevice::ReadOnly)) {
+        // read() reserves what it is asked for, so ask for the size the file has (one byte more shows
+        // a file that grew meanwhile; its content is then cut short and fails to parse).
+        QByteArray bytes = file.read(info.size() + 1);
+        if (file.error() == QFileDevice::NoError)
+            result = Parse(std::move(bytes), rootName, doc, root);
+    }
+    return NoteRead(result);
+}
+
+int XmlStoreFile::LoadRecords(const char* path, const char* rootName,
+                              const std::function<int(tinyxml2::XMLElement* root)>& read)
+{
+    if (!path)
+        return kStoreNoPath;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* root = nullptr;
+    const int loaded = Load(QString::fromUtf8(path), rootName, &doc, &root);
+    if (loaded != kStoreOk)
+        return loaded;
+    return NoteRead(read(root));
+}
+
+int XmlStoreFile::NoteRead(int result)
+{
+    if (result != kStoreOk)
+        m_keptPath = m_loadedPath;
+    else if (m_keptPath == m_loadedPath)
+        m_keptPath.clear();
     return result;
 }
 
-int StoreFile::Save(const QString& path, const tinyxml2::XMLDocument& doc) const
+bool XmlStoreFile::Refuses(const QString& path) const
+{
+    return !m_keptPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_keptPath;
+}
+
+int XmlStoreFile::Save(const QString& path, const tinyxml2::XMLDocument& doc) const
 {
     if (path.isEmpty())
         return kStoreNoPath;
-    if (!m_damagedPath.isEmpty() && QFileInfo(path).absoluteFilePath() == m_damagedPath)
+    if (Refuses(path))
         return kStoreFileError;
     return SaveXmlDocument(path, doc);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// What every XML store of the data folder shares: its result codes, loading a file into a document
-// (telling a missing file from a damaged one), writing through the safe-write helper, reading numbers
-// the way the stored files expect, and the depth-first element search of the account files.
-// Stateless; any thread (each call uses the caller's document).
+// What every XML store of the data folder shares: its result codes, the store file (loading it,
+// telling a missing file from a damaged one, and refusing to write over a damaged one), writing
+// through the safe-write helper, reading numbers the way the stored files expect, and the
+// depth-first element search of the account files. The free functions are stateless; any thread
+// (each call uses the caller's document).
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -21,17 +24,11 @@ constexpr int kStoreNoAttribute = -202; // a required attribute is missing (reco
 constexpr int kStoreNoRequired = -401;  // a required attribute is missing (alarm links); user id (user list)
 constexpr int kStoreNoUserName = -402;  // the user name is missing (user list)
 
-// A store file is a handful of records; anything far larger is not one of ours and is not read.
+// The largest store file that is read. data.xml is by far the largest: a fleet of 10,000 devices
+// with 64 placed channels each prints to about 45 MB (some 400 bytes a device, 60 a channel). The
+// parsed document takes several times the file's size in memory, so a bound far above that would
+// only let a damaged or hostile file exhaust memory.
 constexpr qint64 kMaxStoreFileBytes = 64 * 1024 * 1024;
-
-enum class XmlLoad {
-    Ok,      // parsed into the document
-    NoPath,  // empty path
-    Missing, // no file there: a store may start fresh
-    Damaged, // the file exists but cannot be read or parsed: never replace it
-};
-
-XmlLoad LoadXmlDocument(const QString& path, tinyxml2::XMLDocument* doc);
 
 // Writes the document through a temporary file and a rename: 0, kStoreNoPath or kStoreFileError.
 int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc);
@@ -58,23 +55,54 @@ tinyxml2::XMLElement* FindXmlElement(tinyxml2::XMLElement* node, const char* tag
 // An attribute as text decoded from UTF-8; a null QString when the element or attribute is missing.
 QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name);
 
-// The file of a store that keeps its records in memory. Load reads and parses it; when the file
-// cannot be read or parsed, or the store's reading of the document fails (NoteRead), that file is
-// remembered as damaged and Save refuses to replace it with what little was read, until a later
-// load of it succeeds. A load that finds no file lifts the block: the first save creates it.
-// Owned by one store; no lock.
-class StoreFile {
+// The file of an XML store and the one way every store loads it: the file is read whole (at most
+// kMaxStoreFileBytes), parsed whole (ParseWholeXml) and its root found.
+//
+// The refuse-to-overwrite rule: a file that exists but cannot be read, is too large, does not parse,
+// has no root, or that the store could not read (NoteRead) is kept: Save refuses to write over it
+// until a later load of it succeeds. A load that finds no file lifts the block: the first save
+// creates the file.
+//
+// When memory is cleared, the rule of every store: a store touches its records only after the load
+// found the root (LoadRecords calls its reader only then); the reader clears the records and reads
+// the document. A load that fails (no path, no file, a damaged file, no root) leaves the store's
+// records as they were. A reading error part-way leaves what was read before it (NoteRead keeps the
+// file).
+//
+// Owned by one store; its owner's lock, if any, guards it.
+class XmlStoreFile {
 public:
-    // 0 parsed; kStoreNoPath for an empty path; kStoreFileError when there is no file or it cannot
-    // be read or parsed.
-    int Load(const QString& path, tinyxml2::XMLDocument* doc);
-    // The store's result of reading the loaded document; returned unchanged.
+    // The root: with a rootName the first top-level element of that name; a null rootName means the
+    // store has no root element (data.xml: its top-level elements are the document, and an empty
+    // document is fine). Results: 0 (and *root set when asked); kStoreNoPath for an empty path;
+    // kStoreFileError when there is no file (FoundNoFile) or it cannot be read, is larger than
+    // kMaxStoreFileBytes or does not parse whole (a file without any element does not, when a root
+    // is needed); kStoreNoRoot when no top-level element has the root's name.
+    int Load(const QString& path, const char* rootName, tinyxml2::XMLDocument* doc,
+             tinyxml2::XMLElement** root = nullptr);
+    // The same for a text in memory; the file's state (FoundNoFile, the block) stays as it is.
+    static int Parse(QByteArray text, const char* rootName, tinyxml2::XMLDocument* doc,
+                     tinyxml2::XMLElement** root = nullptr);
+    // The whole load of a store that keeps its records in memory: kStoreNoPath for a null path;
+    // otherwise Load, and when the root is found, read (which clears the store's records and reads
+    // the root) and NoteRead of its result. read is not called when the load fails.
+    int LoadRecords(const char* path, const char* rootName,
+                    const std::function<int(tinyxml2::XMLElement* root)>& read);
+    // The store's result of reading the loaded document; a failure keeps the file. Returned unchanged.
     int NoteRead(int result);
+
+    // The last Load failed because there was no file.
+    bool FoundNoFile() const { return m_noFile; }
+    // A file is kept: the last load of it failed, and no later load of it succeeded.
+    bool IsKept() const { return !m_keptPath.isEmpty(); }
+    // Whether Save would refuse the path (it is the kept file).
+    bool Refuses(const QString& path) const;
     // Writes through a temporary file and a rename: 0, kStoreNoPath, or kStoreFileError when it
-    // cannot be written or the file is the one a load found damaged.
+    // cannot be written or the path is the kept file.
     int Save(const QString& path, const tinyxml2::XMLDocument& doc) const;
 
 private:
-    QString m_loadedPath;  // absolute path of the last load
-    QString m_damagedPath; // absolute; empty when nothing is blocked
+    QString m_loadedPath; // absolute path of the last load
+    QString m_keptPath;   // absolute; empty when nothing is kept
+    bool m_noFile = false;
 };

@@ -1,11 +1,14 @@
 #pragma once
-// Helpers of the data tests: a saver pacer stepped by the test, device records, and reading back
-// what was written to data.xml.
+// Helpers of the data tests: a saver pacer stepped by the test, a counting clock pacer and a bounded
+// wait for a worker's stop, device records, and reading back what was written to data.xml.
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +65,33 @@ private:
     int m_permits = 0;
     bool m_woken = false;
 };
+
+// The clock pacer, counting the worker's sleeps as they begin and end.
+class CountingClockPacer : public ClockPacer {
+public:
+    using ClockPacer::ClockPacer;
+    void Wait(int ms) override
+    {
+        ++begun;
+        ClockPacer::Wait(ms);
+        ++ended;
+    }
+    std::atomic<int> begun{0};
+    std::atomic<int> ended{0};
+};
+
+// Runs stop (which wakes and joins a worker sleeping on pacer) and waits up to ten seconds for it:
+// true when it returned in that time. When it did not, the pacer is woken so that the worker ends
+// and the test fails instead of hanging.
+inline bool StopsInTime(const std::function<void()>& stop, IPacer& pacer)
+{
+    std::future<void> done = std::async(std::launch::async, stop);
+    const bool inTime = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime)
+        pacer.Wake();
+    done.get();
+    return inTime;
+}
 
 // A sample data.xml: root 0 with A (5, holding A1 = 6, holding A1a = 8) and B (7), an IP device in
 // each (10 to 14), a serial device (15) and a cloud device (16) in the root, and placed channels,

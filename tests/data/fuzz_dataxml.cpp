@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -31,6 +32,11 @@ void Require(bool condition)
         std::abort();
 }
 
+bool Contains(const std::vector<int>& ids, int id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -49,14 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<int> orgs;
     ORG_INFO org;
-    for (int r = m->GetFirstOrg(&org); r == 0; r = m->GetNextOrg(&org))
+    for (int r = m->GetFirstOrg(&org); r == 0; r = m->GetNextOrg(org.nOrgID, &org))
         orgs.push_back(org.nOrgID);
     for (int id : orgs) {
         std::vector<ORG_DEVICE_ITEM> items;
         m->GetOrgDeviceTree(id, &items);
     }
+    std::vector<int> devices;
     for (DEVICE_INFO* d = m->GetFirstDevice(); d;) {
         const int id = d->nDevID;
+        devices.push_back(id);
         m->GetChannelDisplayName(id, 0);
         d->Release();
         d = m->GetNextDevice(id);
@@ -72,10 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ORG_INFO added;
     added.nParentID = orgs.empty() ? 0 : orgs.back();
     const int addedId = m->AddOrg(&added);
+    // A new id is never one the tables hold already (groups and devices share the counter).
+    Require(addedId < 0 || (!Contains(orgs, addedId) && !Contains(devices, addedId)));
     DEVICE_INFO dev;
     std::snprintf(dev.szDevIP, sizeof dev.szDevIP, "fuzz");
     dev.nOrgID = addedId;
     const int devId = m->AddDevice(dev);
+    Require(devId <= 0 || (!Contains(orgs, devId) && !Contains(devices, devId) && devId != addedId));
     m->InsertVideoChannel(VIDEO_CHANNEL{devId, addedId, 0}, VIDEO_CHANNEL{devId, addedId, 1});
     if (orgs.size() > 1)
         m->DeleteOrg(orgs[size % orgs.size()], true);

@@ -209,10 +209,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("result");
-        QTest::addColumn<int>("entriesLeft"); // entries read before the error stay
+        // Entries read before the error stay; a load that finds no root leaves the old entry.
+        QTest::addColumn<int>("entriesLeft");
         QTest::newRow("empty root") << File("") << 0 << 0;
         QTest::newRow("no AlarmLink")
-            << QByteArray("<Alarms><AlarmDevice DevID=\"1\"/></Alarms>") << -201 << 0;
+            << QByteArray("<Alarms><AlarmDevice DevID=\"1\"/></Alarms>") << -201 << 1;
         QTest::newRow("AlarmDevice without ChannelType")
             << File(Device(1, 1, 0) + "<AlarmDevice DevID=\"2\" Channel=\"0\"/>") << -401 << 1;
         QTest::newRow("kind without Open") << File(Device(1, 1, 0, Item("VideoLost", "", ""))) << -401 << 1;
@@ -239,7 +240,7 @@ private slots:
         for (AlarmLinkEntry* e = store.GetFirstEntry(); e; e = store.GetNextEntry())
             ++count;
         QCOMPARE(count, entriesLeft);
-        QVERIFY(!store.HasEntry(50, 0, 0));
+        QCOMPARE(store.HasEntry(50, 0, 0), result == -201);
     }
 
     void itemReadSoFarStays()

@@ -464,6 +464,34 @@ private slots:
         QVERIFY(list.empty());
     }
 
+    // When the ids run out, adds are refused; the file keeps every group once, so a reload loses
+    // none.
+    void idsRunOut()
+    {
+        Load(R"(<GlobalID ID="2147483646"/>
+<OrgInfo><Org ID="0" OrgID="0" OrgName="Root"><Org ID="1" OrgID="0" OrgName="A" OrgType="1"/></Org></OrgInfo>
+<DeviceInfo/>)");
+        ORG_INFO org;
+        org.nParentID = 0;
+        QCOMPARE(mgr->AddOrg(&org), 2147483646);
+        QCOMPARE(mgr->AddOrg(&org), -1);
+        QCOMPARE(mgr->AddOrg(&org), -1);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        QCOMPARE(mgr->AddDevice(dev), -1);
+        QVERIFY(DeviceIds(mgr).empty());
+        auto groups = [](CDataManager* m) {
+            std::vector<int> ids;
+            ORG_INFO o;
+            for (int r = m->GetFirstOrg(&o); r == 0; r = m->GetNextOrg(o.nOrgID, &o))
+                ids.push_back(o.nOrgID);
+            return ids;
+        };
+        QCOMPARE(groups(mgr), (std::vector<int>{0, 1, 2147483646}));
+        QCOMPARE(Reloaded([&](CDataManager* m) { return int(groups(m).size()); }), 3);
+        QCOMPARE(groups(mgr), (std::vector<int>{0, 1, 2147483646}));
+        QCOMPARE(mgr->AddOrg(&org), -1);
+    }
+
     void addOrg()
     {
         ORG_INFO org;
@@ -545,19 +573,18 @@ private slots:
         QVERIFY(!mgr->FindOrgIdByName(&probe));
     }
 
-    // The group walk survives the removal of the group at its cursor.
+    // The group walk survives the removal of the group it got last.
     void orgWalk()
     {
         ORG_INFO org;
         QCOMPARE(mgr->GetFirstOrg(&org), 0);
         QCOMPARE(org.nOrgID, 0);
-        QCOMPARE(mgr->GetNextOrg(&org), 0);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), 0);
         QCOMPARE(org.nOrgID, 5);
         mgr->DeleteOrg(5, true);
-        QCOMPARE(mgr->GetNextOrg(&org), 0);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), 0);
         QCOMPARE(org.nOrgID, 7);
-        QCOMPARE(mgr->GetNextOrg(&org), -1);
-        QCOMPARE(mgr->GetNextOrg(&org), -1);
+        QCOMPARE(mgr->GetNextOrg(org.nOrgID, &org), -1);
     }
 
     // ---- Placed channels -----------------------------------------------------------------------
@@ -570,10 +597,10 @@ private slots:
         QCOMPARE(mgr->GetFirstVideoGroup(&org, &list), 0);
         QCOMPARE(org, 5);
         QCOMPARE(list.size(), size_t(1));
-        QCOMPARE(mgr->GetNextVideoGroup(&org, &list), 0);
+        QCOMPARE(mgr->GetNextVideoGroup(org, &org, &list), 0);
         QCOMPARE(org, 7);
         QCOMPARE(list.size(), size_t(2));
-        QCOMPARE(mgr->GetNextVideoGroup(&org, &list), -1);
+        QCOMPARE(mgr->GetNextVideoGroup(org, &org, &list), -1);
 
         QCOMPARE(mgr->AddVideoChannel(VIDEO_CHANNEL{12, 7, 3}), 0);
         QCOMPARE(mgr->AddVideoChannel(VIDEO_CHANNEL{12, 7, 3}), -1);
@@ -585,18 +612,18 @@ private slots:
         QCOMPARE(mgr->DeleteDeviceVideoChannels(10), 0);
         mgr->GetFirstVideoGroup(&org, &list);
         QVERIFY(list.empty());
-        mgr->GetNextVideoGroup(&org, &list);
+        mgr->GetNextVideoGroup(org, &org, &list);
         QCOMPARE(list.size(), size_t(3));
         mgr->DeleteVideoChannel(11, 7, 1);
         mgr->GetFirstVideoGroup(&org, &list);
-        mgr->GetNextVideoGroup(&org, &list);
+        mgr->GetNextVideoGroup(org, &org, &list);
         QCOMPARE(list.size(), size_t(2));
         QCOMPARE(mgr->DeleteOrgVideoChannels(7), 0);
         QCOMPARE(Reloaded([](CDataManager* m) {
                      int o = 0;
                      std::vector<VIDEO_CHANNEL> l;
                      int total = 0;
-                     for (int r = m->GetFirstVideoGroup(&o, &l); r == 0; r = m->GetNextVideoGroup(&o, &l))
+                     for (int r = m->GetFirstVideoGroup(&o, &l); r == 0; r = m->GetNextVideoGroup(o, &o, &l))
                          total += int(l.size());
                      return total;
                  }),

@@ -58,7 +58,8 @@ QStringList Family(CDataManager* m, int fac)
 {
     QStringList out;
     SEARCH_DEVICE_INFO r{};
-    for (int rc = m->GetFirstSearchResult(&r, fac); rc == 0; rc = m->GetNextSearchResult(&r, fac))
+    CDataManager::SearchResultWalk walk;
+    for (int rc = m->GetFirstSearchResult(&r, fac, &walk); rc == 0; rc = m->GetNextSearchResult(&r, &walk))
         out << QString::fromUtf8(r.szDevName);
     return out;
 }
@@ -174,10 +175,10 @@ private slots:
         QCOMPARE(mgr->GetChannelRecording("3:3"), 0);
         QCOMPARE(mgr->GetFirstChannelRecording(&flag, &key), 0);
         QCOMPARE(key, std::string("1:0"));
-        QCOMPARE(mgr->GetNextChannelRecording(&flag, &key), 0);
+        QCOMPARE(mgr->GetNextChannelRecording(key, &flag, &key), 0);
         QCOMPARE(key, std::string("2:1"));
         QCOMPARE(flag, 1);
-        QCOMPARE(mgr->GetNextChannelRecording(&flag, &key), -1);
+        QCOMPARE(mgr->GetNextChannelRecording(key, &flag, &key), -1);
     }
 
     void modelsAndDecoder()
@@ -193,11 +194,14 @@ private slots:
         QCOMPARE(mgr->GetModelInfo(3, &out), 0);
         QCOMPARE(out.szInfo, "new");
         QCOMPARE(mgr->GetModelInfo(2, &out), -1);
-        QCOMPARE(mgr->GetFirstModelInfo(&out), 0);
+        int fac = 0;
+        QCOMPARE(mgr->GetFirstModelInfo(&fac, &out), 0);
+        QCOMPARE(fac, 1);
         QCOMPARE(out.nFac, 0); // default record under key 1
-        QCOMPARE(mgr->GetNextModelInfo(&out), 0);
+        QCOMPARE(mgr->GetNextModelInfo(fac, &fac, &out), 0);
+        QCOMPARE(fac, 3);
         QCOMPARE(out.szInfo, "new");
-        QCOMPARE(mgr->GetNextModelInfo(&out), -1);
+        QCOMPARE(mgr->GetNextModelInfo(fac, &fac, &out), -1);
 
         mgr->SetDecoderStatus(5, 4);
         QCOMPARE(mgr->GetDecoderStatus(5), 0); // not logged in
@@ -357,13 +361,17 @@ private slots:
         QCOMPARE(Family(mgr, 5), (QStringList{"a2", "b"}));
         QCOMPARE(Family(mgr, 6), QStringList{});
 
-        // A walk step with another family's key is refused, and the walk is not disturbed.
+        // Walks over two families at once keep their own places.
         SEARCH_DEVICE_INFO r{};
-        QCOMPARE(mgr->GetFirstSearchResult(&r, 5), 0);
-        QCOMPARE(mgr->GetNextSearchResult(&r, 7), -1);
-        QCOMPARE(mgr->GetNextSearchResult(&r, 5), 0);
+        CDataManager::SearchResultWalk walk;
+        CDataManager::SearchResultWalk other;
+        QCOMPARE(mgr->GetFirstSearchResult(&r, 5, &walk), 0);
+        QCOMPARE(mgr->GetFirstSearchResult(&r, 7, &other), 0);
+        QCOMPARE(r.szDevName, "c");
+        QCOMPARE(mgr->GetNextSearchResult(&r, &other), -1);
+        QCOMPARE(mgr->GetNextSearchResult(&r, &walk), 0);
         QCOMPARE(r.szDevName, "b");
-        QCOMPARE(mgr->GetNextSearchResult(&r, 5), -1);
+        QCOMPARE(mgr->GetNextSearchResult(&r, &walk), -1);
 
         SEARCH_DEVICE_INFO probe = Answer(0, "10.0.0.3");
         QCOMPARE(mgr->GetSearchResultByAddress(&probe), 0);
@@ -391,9 +399,13 @@ private slots:
         std::strcpy(dev.szDevIP, "10.9.9.9");
         QCOMPARE(mgr->FillDeviceFromSearch(&dev), -1);
 
+        // A clear ends a walk, also when new results arrive after it.
+        QCOMPARE(mgr->GetFirstSearchResult(&r, 5, &walk), 0);
         mgr->ClearSearchResults();
         QCOMPARE(Family(mgr, 5), QStringList{});
-        QCOMPARE(mgr->GetNextSearchResult(&r, 5), -1);
+        mgr->AddSearchResult(Answer(5, "10.0.0.5", "d"));
+        mgr->AddSearchResult(Answer(5, "10.0.0.6", "e"));
+        QCOMPARE(mgr->GetNextSearchResult(&r, &walk), -1);
     }
 
     void searchUpdates()

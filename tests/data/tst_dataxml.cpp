@@ -242,6 +242,75 @@ private slots:
         QCOMPARE(store.ReadGlobalId(&next), -401);
     }
 
+    void idsRunOut_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("idsLeft");
+        const QByteArray root = R"(<OrgInfo><Org ID="0" OrgID="0"><Org ID="1" OrgID="0"/></Org></OrgInfo>)";
+        QTest::newRow("a device holds the last id")
+            << root +
+                   R"(<GlobalID ID="2"/><DeviceInfo><Device ID="2147483646" bIp="0" Port="1" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/></DeviceInfo>)"
+            << 0;
+        QTest::newRow("GlobalID at the top") << root + R"(<GlobalID ID="2147483647"/>)" << 0;
+        QTest::newRow("GlobalID past the top")
+            << root +
+                   R"(<GlobalID ID="4294967295"/><DeviceInfo><Device ID="2147483647" bIp="0" Port="1" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="0" OrgID="0"/></DeviceInfo>)"
+            << 0;
+        QTest::newRow("two ids left") << root + R"(<GlobalID ID="2147483645"/>)" << 2;
+    }
+    // The id counter never wraps: once the ids up to the top are given, an add is refused and adds
+    // nothing, and the file keeps every id once.
+    void idsRunOut()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, idsLeft);
+        WriteDataXml(xml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        int next = 0;
+        store.ReadGlobalId(&next);
+        std::vector<int> given;
+        for (int i = 0; i < idsLeft; ++i) {
+            ORG_INFO org;
+            org.nParentID = 1;
+            given.push_back(store.AddOrg(&org));
+            QCOMPARE(given.back(), XMLDeviceInfo::kNoIdLeft - idsLeft + i);
+        }
+        ORG_INFO org;
+        org.nParentID = 1;
+        QCOMPARE(store.AddOrg(&org), -1);
+        QCOMPARE(org.nOrgID, 0);
+        DEVICE_INFO dev = MakeDevice("10.0.0.1", 80);
+        QCOMPARE(store.AddDevice(&dev), 0);
+        QCOMPARE(dev.nDevID, 0);
+        QVERIFY(!store.IsAddressPortUsed("10.0.0.1", 80));
+        QCOMPARE(store.Save(), 0);
+
+        // Read back: every group once, the counter still at the top.
+        XMLDeviceInfo back;
+        QCOMPARE(back.Load(path), 0);
+        std::vector<ORG_INFO> groups;
+        back.GetChildOrgs(0, &groups, true);
+        std::vector<int> ids;
+        for (const ORG_INFO& g : groups)
+            ids.push_back(g.nOrgID);
+        given.insert(given.begin(), 1);
+        QCOMPARE(ids, given);
+        back.ReadGlobalId(&next);
+        QCOMPARE(back.AddOrg(&org), -1);
+    }
+
+    // A kept id at the top stops the counter there instead of wrapping it.
+    void keptIdAtTheTop()
+    {
+        XMLDeviceInfo store;
+        DEVICE_INFO top = MakeDevice("10.0.0.1", 80);
+        top.nDevID = XMLDeviceInfo::kNoIdLeft;
+        QCOMPARE(store.AddDevice(&top), XMLDeviceInfo::kNoIdLeft);
+        DEVICE_INFO fresh = MakeDevice("10.0.0.2", 80);
+        QCOMPARE(store.AddDevice(&fresh), 0);
+    }
+
     void firstRunDocument()
     {
         const QString folder = tree->Path(QStringLiteral("Organization"));
@@ -571,34 +640,46 @@ private slots:
         store.Stop();
     }
 
-    // With the real clock an added device reaches the file within about a second, also when it
-    // arrives while the saver sleeps; stop does not sleep out the interval.
-    void saverRealClock()
+    // With the real clock a new device reaches the file at the saver's next check, also when it
+    // arrives while the saver sleeps, not after the thirty checks of an ordinary change.
+    void saverRealClockWritesAtTheNextCheck()
     {
         WriteDataXml(kSampleDataXml);
         XMLDeviceInfo store;
         QCOMPARE(store.Load(path), 0);
+        const auto pacer = std::make_shared<CountingClockPacer>();
+        store.SetPacer(pacer);
         store.StartSaver();
-        DEVICE_INFO first = MakeDevice("10.8.8.8", 80);
-        store.AddDevice(&first);
-        store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 8, 3000);
-
-        QElapsedTimer timer;
-        timer.start();
-        DEVICE_INFO second = MakeDevice("10.8.8.9", 80);
-        store.AddDevice(&second);
-        store.RequestSave();
-        QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").size() == 9, 3000);
-        // At the next check, not after the thirty checks of an ordinary change; the slack is for
-        // loaded CI machines.
-        QVERIFY2(timer.elapsed() < 3 * XMLDeviceInfo::kSaveCheckIntervalMs,
-                 qPrintable(QString::number(timer.elapsed())));
-        timer.restart();
+        for (const std::string address : {"10.8.8.8", "10.8.8.9"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(pacer->begun > pacer->ended, 10000); // the saver sleeps
+            DEVICE_INFO dev = MakeDevice(address.c_str(), 80);
+            store.AddDevice(&dev);
+            store.RequestSave();
+            // Within ten checks, long before a batch's thirty.
+            QTRY_VERIFY_WITH_TIMEOUT(ParsedXml(path).DeviceValues("Adress").back() == address,
+                                     10 * XMLDeviceInfo::kSaveCheckIntervalMs);
+        }
         QCOMPARE(store.Stop(), 0);
-        // Stop wakes the saver instead of waiting out its check interval.
-        QVERIFY2(timer.elapsed() < XMLDeviceInfo::kSaveCheckIntervalMs - 100,
-                 qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Stop wakes the saver out of its sleep instead of waiting it out: here the next check is an
+    // hour away.
+    void stopWakesTheSaver()
+    {
+        WriteDataXml(kSampleDataXml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        const auto pacer = std::make_shared<CountingClockPacer>(3600 * 1000);
+        store.SetPacer(pacer);
+        store.StartSaver();
+        QTRY_VERIFY_WITH_TIMEOUT(pacer->begun > 0, 10000);
+        DEVICE_INFO dev = MakeDevice("10.8.8.8", 80);
+        store.AddDevice(&dev);
+        int stopped = -1;
+        QVERIFY(StopsInTime([&] { stopped = store.Stop(); }, *pacer));
+        QCOMPARE(stopped, 0);
+        QVERIFY(!store.IsSaverRunning());
+        QCOMPARE(ParsedXml(path).DeviceValues("Adress").back(), std::string("10.8.8.8")); // written at stop
     }
 };
 

@@ -501,17 +501,19 @@ private slots:
         QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
     }
 
+    // Stop wakes the purger out of its sleep instead of waiting it out: here the next check is an
+    // hour away.
     void stopDoesNotWaitForTheNextCheck()
     {
         delete store;
-        store = new CLogStore; // the real clock: its next check is 9 s away
+        store = new CLogStore;
+        const auto clock = std::make_shared<CountingClockPacer>(3600 * 1000);
+        store->SetPurgeTiming(clock, [this] { return now.load(); });
         QVERIFY(store->Open(dir->path()));
         QVERIFY(store->IsPurgerRunning());
-        QElapsedTimer timer;
-        timer.start();
-        store->StopPurger();
+        QTRY_VERIFY_WITH_TIMEOUT(clock->begun > 0, 10000); // the purger sleeps
+        QVERIFY(StopsInTime([this] { store->StopPurger(); }, *clock));
         QVERIFY(!store->IsPurgerRunning());
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void openNeedsTheDataFolder()

@@ -153,11 +153,12 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("error");
+        // Plans read before the error stay; a load that reads nothing leaves the plan it had.
         QTest::addColumn<int>("plansLeft");
         QTest::newRow("no root") << QByteArray(kHeader + "<Plans idCreator=\"1\"/>") << -201
-                                 << QByteArray("Not Found Root Node") << 0;
+                                 << QByteArray("Not Found Root Node") << 1;
         QTest::newRow("truncated") << Scheme("<Plans idCreator=\"1\">").left(50) << -102
-                                   << QByteArray("Load File Failed") << 0;
+                                   << QByteArray("Load File Failed") << 1;
         QTest::newRow("Plans without idCreator")
             << Scheme("<Plans/>") << -202 << QByteArray("Not Found Attribute=[idCreator]") << 0;
         QTest::newRow("second plan without name")
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(LoadText(store, file, text), result);
         QCOMPARE(QByteArray(store.GetLastError()), error);
         QCOMPARE(int(store.GetFirstPlan() ? 1 : 0) + int(store.GetNextPlan() ? 1 : 0), plansLeft);
-        QVERIFY(!store.FindPlanByName("before"));
+        QCOMPARE(bool(store.FindPlanByName("before")), result == -201 || result == -102);
         // What was read stays, but it never replaces the file it came from.
         store.AddPlan("after");
         QCOMPARE(store.Save(), -102);

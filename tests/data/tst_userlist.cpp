@@ -121,9 +121,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("result");
+        // Entries read before the error stay; a load that finds no root leaves the old entry.
         QTest::addColumn<int>("entriesLeft");
         QTest::newRow("root of userinfo.xml")
-            << QByteArray("<UserInfo><GlobalID ID=\"1\"/></UserInfo>") << -201 << 0;
+            << QByteArray("<UserInfo><GlobalID ID=\"1\"/></UserInfo>") << -201 << 1;
         QTest::newRow("GlobalID without ID") << File("<GlobalID/>") << -401 << 0;
         QTest::newRow("User without UserID") << File("<User UserName=\"a\"/>") << -401 << 0;
         QTest::newRow("second User without UserName")
