@@ -1,9 +1,13 @@
 #include "ContainerFile.h"
 
+#include "MediaFrame.h"
+
 extern "C" {
 #include <libavutil/parseutils.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace playapi {
@@ -57,9 +61,10 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
 
     f->m_videoStart = vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0;
     if (vs->duration > 0 && vs->duration != AV_NOPTS_VALUE)
-        f->m_durationMs = av_rescale_q(vs->duration, vs->time_base, {1, 1000});
+        f->m_durationMs = BoundFileMs(av_rescale_q(vs->duration, vs->time_base, {1, 1000}));
     else if (raw->duration > 0)
-        f->m_durationMs = av_rescale(raw->duration, 1000, AV_TIME_BASE);
+        f->m_durationMs = BoundFileMs(av_rescale(raw->duration, 1000, AV_TIME_BASE));
+    f->m_durationMs = std::max<int64_t>(f->m_durationMs, 0);
     // The duration runs to the end of the last picture; positions count to its start.
     if (vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0) {
         const int64_t frameMs = av_rescale(1000, vs->avg_frame_rate.den, vs->avg_frame_rate.num);
@@ -69,7 +74,8 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
 
     if (const AVDictionaryEntry* e = av_dict_get(raw->metadata, "creation_time", nullptr, 0)) {
         int64_t us = 0;
-        if (av_parse_time(&us, e->value, 0) == 0 && us > 0) {
+        if (av_parse_time(&us, e->value, 0) == 0 && us > 0 &&
+            us / 1000 <= static_cast<int64_t>(mediaframe::kMaxTimeMs)) {
             f->m_baseMs = us / 1000;
             f->m_absolute = true;
         }
@@ -79,9 +85,26 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
     return f;
 }
 
-int64_t ContainerFile::toMs(int64_t ts, AVRational tb, int64_t start) const
+int64_t BoundFileMs(int64_t ms)
 {
-    return m_baseMs + av_rescale_q(ts - start, tb, {1, 1000});
+    const int64_t bound = static_cast<int64_t>(mediaframe::kMaxTimeMs);
+    return std::clamp(ms, -bound, bound);
+}
+
+int64_t FileStampMs(int64_t ts, AVRational tb, int64_t start, int64_t baseMs)
+{
+    int64_t delta = 0;
+    if (__builtin_sub_overflow(ts, start, &delta))
+        delta = ts < start ? INT64_MIN : INT64_MAX;
+    if (tb.num <= 0 || tb.den <= 0) // no usable time base: the stamp says nothing
+        return BoundFileMs(baseMs);
+    // INT64_MIN and INT64_MAX pass through unscaled; an overflow answers INT64_MIN whatever its sign.
+    int64_t ms = av_rescale_q_rnd(delta, tb, {1, 1000},
+                                  static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    if (ms == INT64_MIN && delta > 0)
+        ms = INT64_MAX;
+    // Both terms are within the bound here, so their sum cannot overflow.
+    return BoundFileMs(BoundFileMs(baseMs) + BoundFileMs(ms));
 }
 
 MediaSource::Result ContainerFile::next(EncodedFrame& out)
@@ -93,7 +116,7 @@ MediaSource::Result ContainerFile::next(EncodedFrame& out)
             const AVStream* vs = fmt->streams[m_video];
             int64_t ts = m_out->pts != AV_NOPTS_VALUE ? m_out->pts : m_out->dts;
             int64_t ms = ts != AV_NOPTS_VALUE
-                             ? toMs(ts, vs->time_base, m_videoStart)
+                             ? FileStampMs(ts, vs->time_base, m_videoStart, m_baseMs)
                              : (m_lastVideoMs >= 0 ? m_lastVideoMs + kDefaultFrameMs : m_baseMs);
             m_lastVideoMs = ms;
             out = EncodedFrame();
@@ -133,7 +156,7 @@ MediaSource::Result ContainerFile::next(EncodedFrame& out)
             out.channels = as->codecpar->ch_layout.nb_channels;
             out.params = as->codecpar;
             if (m_out->pts != AV_NOPTS_VALUE) {
-                out.timeMs = toMs(m_out->pts, as->time_base, m_videoStart);
+                out.timeMs = FileStampMs(m_out->pts, as->time_base, m_videoStart, m_baseMs);
                 out.hasTime = true;
             }
             out.absoluteTime = m_absolute;

@@ -12,6 +12,14 @@
 
 namespace playapi {
 
+// A file's stamps are whatever its writer put there. Times taken from them are held within
+// +-mediaframe::kMaxTimeMs, as the frame format holds its own, so the differences, microseconds and
+// 90 kHz ticks that pacing and recording compute from them cannot wrap.
+int64_t BoundFileMs(int64_t ms);
+// The time in milliseconds of stamp ts (time base tb) of a stream that starts at stamp start, counted
+// from baseMs; saturates instead of wrapping, then bounded as above.
+int64_t FileStampMs(int64_t ts, AVRational tb, int64_t start, int64_t baseMs);
+
 class ContainerFile final : public MediaSource {
 public:
     static std::unique_ptr<ContainerFile> open(const std::string& path, std::string* error);
@@ -20,11 +28,10 @@ public:
     bool seekable() const override { return true; }
     bool seekToMs(int64_t timeMs) override;
     int64_t firstMs() const override { return m_baseMs; }
-    int64_t lastMs() const override { return m_baseMs + m_durationMs; }
+    int64_t lastMs() const override { return BoundFileMs(m_baseMs + m_durationMs); }
 
 private:
     ContainerFile() = default;
-    int64_t toMs(int64_t ts, AVRational tb, int64_t start) const;
 
     InputFormatPtr m_fmt;
     BsfPtr m_bsf;

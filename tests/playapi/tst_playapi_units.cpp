@@ -2,6 +2,7 @@
 // arithmetic, the frame-file index and colour tables.
 
 #include "ColorAdjust.h"
+#include "ContainerFile.h"
 #include "InputQueue.h"
 #include "Pacer.h"
 #include "RawFrameFile.h"
@@ -28,6 +29,8 @@ private slots:
     void positionsOfAFile();
     void frameFileSkipsTimesPastTheBound_data();
     void frameFileSkipsTimesPastTheBound();
+    void containerStampsStayInTheBound_data();
+    void containerStampsStayInTheBound();
     void colourTables();
 };
 
@@ -250,4 +253,39 @@ void TestPlayApiUnits::colourTables()
 }
 
 QTEST_APPLESS_MAIN(TestPlayApiUnits)
+void TestPlayApiUnits::containerStampsStayInTheBound_data()
+{
+    const qint64 kMax = qint64(mediaframe::kMaxTimeMs);
+    QTest::addColumn<qint64>("ts");
+    QTest::addColumn<int>("tbNum");
+    QTest::addColumn<int>("tbDen");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("baseMs");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("90 kHz, one second in")
+        << qint64(180000) << 1 << 90000 << qint64(90000) << qint64(0) << qint64(1000);
+    QTest::newRow("counted from the creation time")
+        << qint64(1500) << 1 << 1000 << qint64(500) << qint64(1700000000000) << qint64(1700000001000);
+    QTest::newRow("before the start") << qint64(0) << 1 << 1000 << qint64(40) << qint64(0) << qint64(-40);
+    QTest::newRow("difference would wrap")
+        << qint64(INT64_MAX) << 1 << 1000 << qint64(-10) << qint64(0) << kMax;
+    QTest::newRow("difference would wrap below")
+        << qint64(INT64_MIN + 5) << 1 << 1000 << qint64(10) << qint64(0) << -kMax;
+    QTest::newRow("scaling would overflow")
+        << qint64(INT64_MAX / 2) << 1000 << 1 << qint64(0) << qint64(0) << kMax;
+    QTest::newRow("no time base") << qint64(5000) << 0 << 0 << qint64(0) << qint64(1000) << qint64(1000);
+    QTest::newRow("sum would pass the bound") << qint64(kMax) << 1 << 1000 << qint64(0) << kMax << kMax;
+}
+
+void TestPlayApiUnits::containerStampsStayInTheBound()
+{
+    QFETCH(qint64, ts);
+    QFETCH(int, tbNum);
+    QFETCH(int, tbDen);
+    QFETCH(qint64, start);
+    QFETCH(qint64, baseMs);
+    QFETCH(qint64, ms);
+    QCOMPARE(qint64(playapi::FileStampMs(ts, AVRational{tbNum, tbDen}, start, baseMs)), ms);
+}
+
 #include "tst_playapi_units.moc"
