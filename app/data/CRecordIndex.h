@@ -65,6 +65,8 @@ public:
     // yet served stay raised and are served when a later request starts the recycler again.
     bool StopRecycler();
     bool IsRecycling() const;
+    // True from a stop until a later request starts the recycler again; any thread.
+    bool IsStopping() const { return m_stop; }
 
     // Posts an operation-log notice (message 5, log type 10, the current time, the text) to the GUI
     // message queue; the main window adds it to the operation log.

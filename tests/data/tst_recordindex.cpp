@@ -500,7 +500,7 @@ private slots:
             index->StopRecycler();
             stopped = true;
         });
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(index->IsStopping(), 5000);
         QVERIFY(!stopped); // waits for the file in hand...
         drive->HoldRemovals(false);
         stopper.join();
