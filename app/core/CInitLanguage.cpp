@@ -148,7 +148,7 @@ QString CInitLanguage::GetSkinFolder() const
 
 bool CInitLanguage::IsFirstRun()
 {
-    // A user-scope settings file stands where the original kept a machine-wide registry value.
+    // The first-run flag lives in a user-scope settings file (there is no registry on Linux).
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZorvikFirstRun"),
                     QStringLiteral("VideoClient"));
     if (store.value(QStringLiteral("FirstTimeRun"), 0).toInt() != 0)

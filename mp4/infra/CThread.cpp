@@ -136,8 +136,8 @@ int CThread::GetMessageCount() const
 
 void CThread::SetTimeout(unsigned milliseconds)
 {
-    // A 64-bit deadline: the 32-bit one of the original design made every thread look timed out
-    // once the clock passed 2^32 ms (49.7 days).
+    // A 64-bit deadline: a 32-bit one would make every thread look timed out once the clock passes
+    // 2^32 ms (49.7 days).
     m_deadlineMs = milliseconds == 0 ? 0 : m_clock->NowMs() + int64_t(milliseconds);
 }
 
