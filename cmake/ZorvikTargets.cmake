@@ -19,6 +19,10 @@
 #
 # A .c/.cpp file belongs to one target: two targets that need the same code link one library holding it
 # (configuring stops with an error otherwise).
+#
+# Run paths: the shipped targets land in bin/ or bin/SDK/ and find the libraries they link through a
+# RUNPATH relative to their own folder ($ORIGIN, $ORIGIN/.., $ORIGIN/SDK, as their links need), never
+# through an absolute path of the build machine (CMAKE_BUILD_RPATH_USE_ORIGIN in ZorvikSetup).
 include(CMakeParseArguments)
 
 function(zorvik_add_subdirs)
@@ -101,13 +105,14 @@ function(zorvik_add_shared name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
   _zorvik_hidden(${name})
-  # Neighbours in bin/ and bin/SDK/ resolve each other without LD_LIBRARY_PATH.
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN;$ORIGIN/..")
+  # Neighbours in the same folder resolve each other without LD_LIBRARY_PATH.
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
   # Catch missing symbols at link time; sanitizer builds leave their runtime to the executable.
   if(NOT ZORVIK_FUZZ AND NOT ZORVIK_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+  set_property(GLOBAL APPEND PROPERTY ZORVIK_SHIPPED ${name})
 endfunction()
 
 function(zorvik_add_executable name)
@@ -116,8 +121,9 @@ function(zorvik_add_executable name)
   _zorvik_claim_sources(${name} ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN;$ORIGIN/SDK")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
+  set_property(GLOBAL APPEND PROPERTY ZORVIK_SHIPPED ${name})
 endfunction()
 
 # Programs the build runs (generators) or tests start; they stay in the build folder, never shipped.
