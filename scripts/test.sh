@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then a stage in a build of its own:
+# Installs what is missing, builds, and runs every test; then two stages in builds of their own:
+#   ThreadSanitizer  the concurrency-heavy tests (ctest label tsan) built with -DZORVIK_SANITIZE=thread
+#                    in <build>-tsan; skipped with ZORVIK_SKIP_TSAN=1
 #   fuzz             a clang build with libFuzzer in <build>-fuzz, each fuzz target run for
 #                    ZORVIK_FUZZ_SECONDS (default 15) on its seeds; skipped with ZORVIK_SKIP_FUZZ=1
 # BUILD_DIR (default build/) names the main build; JOBS=n limits parallelism. Each stage prints its time.
@@ -19,6 +21,13 @@ bash "$root/scripts/install-deps.sh"
 BUILD_DIR="$build" bash "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE '^fuzz$')
 stage_done "the build and every test"
+
+if [ "${ZORVIK_SKIP_TSAN:-0}" != 1 ]; then
+  BUILD_DIR="$build-tsan" CMAKE_ARGS="-DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF" \
+    bash "$root/scripts/build.sh" --target tsan_tests
+  (cd "$build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L '^tsan$')
+  stage_done "the ThreadSanitizer stage"
+fi
 
 if [ "${ZORVIK_SKIP_FUZZ:-0}" != 1 ]; then
   BUILD_DIR="$build-fuzz" \
