@@ -1,18 +1,63 @@
 # One helper per kind of target, so adding one is one line.
 #
-#   zorvik_add_library(zorvik_core SOURCES a.cpp b.cpp LIBS Qt6::Core)          static, for the program and tests
-#   zorvik_add_shared(Paneron SOURCES ... LIBS ... [DEST bin|sdk])              shared library in the runnable tree
-#   zorvik_add_executable(Zorvik SOURCES ... LIBS ... [DEST bin])               program in the runnable tree
-#   zorvik_add_test(tst_cipher SOURCES tst_cipher.cpp LIBS zorvik_core [XVFB] [TIMEOUT s] [LABELS ...])
-#   zorvik_add_bench(bench_dataxml SOURCES ... LIBS ...)
+#   zorvik_add_subdirs([dir ...])          the named folders that have a CMakeLists.txt, in that order;
+#                                          with no names, every such sub-folder in name order
+#   zorvik_add_library(zorvik_core SOURCES a.cpp b.cpp LIBS Qt6::Core [PUBLIC_INCLUDES dir ...])
+#                                          static library; without SOURCES a header-only (INTERFACE) one.
+#                                          Its folder is always on its users' include path.
+#   zorvik_add_shared(MP4 SOURCES ... LIBS ... [WHOLE archive] [VERSION_SCRIPT MP4.map] [DEST bin|sdk])
+#                                          shared library in the runnable tree, hidden visibility;
+#                                          WHOLE links an archive entirely (and builds it hidden too)
+#   zorvik_add_executable(Zorvik SOURCES ... LIBS ... [DEST bin|sdk])      program in the runnable tree
+#   zorvik_add_tool(gen_x SOURCES ... LIBS ...)                            build-time or test helper program
+#   zorvik_add_test(tst_cipher [SOURCES tst_cipher.cpp] LIBS zorvik_core [DEPENDS target ...]
+#                   [INCLUDES dir ...] [DEFINES X=1 ...] [XVFB] [TIMEOUT s] [LABELS ...] [ENV ...] [ARGS ...])
+#                                          SOURCES defaults to <name>.cpp; links testlib and Qt6::Test;
+#                                          DEPENDS names targets the test loads at run time (dlopen, QProcess)
+#   zorvik_add_bench(bench_dataxml SOURCES ... LIBS ... [DEPENDS target ...])
 #   zorvik_add_fuzzer(fuzz_mediaframe SOURCES fuzz.cpp LIBS ... CORPUS dir)
+#
+# A .c/.cpp file belongs to one target: two targets that need the same code link one library holding it
+# (configuring stops with an error otherwise).
+#
+# Run paths: the shipped targets land in bin/ or bin/SDK/ and find the libraries they link through a
+# RUNPATH relative to their own folder ($ORIGIN, $ORIGIN/.., $ORIGIN/SDK, as their links need), never
+# through an absolute path of the build machine (CMAKE_BUILD_RPATH_USE_ORIGIN in ZorvikSetup).
 include(CMakeParseArguments)
 
-function(zorvik_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
-  target_link_libraries(${name} PUBLIC ${A_LIBS})
+function(zorvik_add_subdirs)
+  set(dirs ${ARGN})
+  if(NOT dirs)
+    file(GLOB dirs RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT dirs)
+  endif()
+  foreach(dir ${dirs})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Records which target compiles each .c/.cpp file and stops at a file claimed twice.
+function(_zorvik_claim_sources target)
+  foreach(src ${ARGN})
+    if(NOT src MATCHES "\\.(c|cpp)$" OR src MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_property(owner GLOBAL PROPERTY "ZORVIK_SOURCE:${path}")
+    if(owner)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${path})
+      message(FATAL_ERROR "${shown} is compiled into both ${owner} and ${target}: "
+                          "put it in one library that both link")
+    endif()
+    set_property(GLOBAL PROPERTY "ZORVIK_SOURCE:${path}" ${target})
+  endforeach()
+endfunction()
+
+function(_zorvik_hidden target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 function(_zorvik_dest_dir out dest)
@@ -23,53 +68,92 @@ function(_zorvik_dest_dir out dest)
   endif()
 endfunction()
 
+function(zorvik_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  if(NOT A_SOURCES)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+    return()
+  endif()
+  _zorvik_claim_sources(${name} ${A_SOURCES})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
 function(zorvik_add_shared name)
-  cmake_parse_arguments(A "" "DEST;OUTPUT_NAME" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "DEST;OUTPUT_NAME;WHOLE;VERSION_SCRIPT" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
   _zorvik_dest_dir(dir "${A_DEST}")
+  _zorvik_claim_sources(${name} ${A_SOURCES})
   add_library(${name} SHARED ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(A_WHOLE)
+    # The archive is the library's code (tests link it to reach the parts): every object goes in, and
+    # only what the library marks for export leaves it.
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_WHOLE}>")
+    _zorvik_hidden(${A_WHOLE})
+  endif()
+  if(A_VERSION_SCRIPT)
+    # Only the listed functions leave the library, whatever the linked archives export.
+    get_filename_component(map ${A_VERSION_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    set_target_properties(${name} PROPERTIES LINK_DEPENDS ${map})
+  endif()
   if(A_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   endif()
-  # Neighbours in bin/ and bin/SDK/ resolve each other without LD_LIBRARY_PATH.
-  set_target_properties(${name} PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/.."
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+  _zorvik_hidden(${name})
+  # Neighbours in the same folder resolve each other without LD_LIBRARY_PATH.
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
   # Catch missing symbols at link time; sanitizer builds leave their runtime to the executable.
   if(NOT ZORVIK_FUZZ AND NOT ZORVIK_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+  set_property(GLOBAL APPEND PROPERTY ZORVIK_SHIPPED ${name})
 endfunction()
 
 function(zorvik_add_executable name)
   cmake_parse_arguments(A "" "DEST" "SOURCES;LIBS" ${ARGN})
   _zorvik_dest_dir(dir "${A_DEST}")
+  _zorvik_claim_sources(${name} ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  set_target_properties(${name} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${dir}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/SDK")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} BUILD_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE -Wl,--enable-new-dtags)
+  set_property(GLOBAL APPEND PROPERTY ZORVIK_SHIPPED ${name})
 endfunction()
 
-# Qt tests run offscreen; XVFB ones (needing a real window) run under xvfb-run.
-function(zorvik_add_test name)
-  cmake_parse_arguments(A "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;ARGS" ${ARGN})
-  if(NOT ZORVIK_BUILD_TESTS)
-    return()
-  endif()
+# Programs the build runs (generators) or tests start; they stay in the build folder, never shipped.
+function(zorvik_add_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  _zorvik_claim_sources(${name} ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# Qt tests run offscreen; XVFB ones (needing a real window) run under xvfb-run. Tests labelled "tsan"
+# are the concurrency-heavy ones CI also runs in a ThreadSanitizer build (target tsan_tests).
+function(zorvik_add_test name)
+  cmake_parse_arguments(A "XVFB" "TIMEOUT" "SOURCES;LIBS;DEPENDS;INCLUDES;DEFINES;LABELS;ENV;ARGS" ${ARGN})
+  if(NOT A_SOURCES)
+    set(A_SOURCES ${name}.cpp)
+  endif()
+  _zorvik_claim_sources(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} testlib Qt6::Test)
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_definitions(${name} PRIVATE
     ZORVIK_BIN_DIR="${ZORVIK_BIN_DIR}"
     ZORVIK_SDK_DIR="${ZORVIK_SDK_DIR}"
     ZORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZORVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    ZORVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    ${A_DEFINES})
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
   if(A_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> ${A_ARGS})
     list(APPEND A_LABELS xvfb)
@@ -80,6 +164,9 @@ function(zorvik_add_test name)
   if(ZORVIK_SANITIZE STREQUAL "thread")
     # die_after_fork=0: tests that start a helper with QProcess (devsim) fork after threads exist.
     list(APPEND A_ENV "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0")
+  endif()
+  if("tsan" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_TSAN_TESTS ${name})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
@@ -92,36 +179,37 @@ endfunction()
 
 # Benchmarks print their own figures beside a reference measured in the same run; never timed tests.
 function(zorvik_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT ZORVIK_BUILD_BENCH)
-    return()
-  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  _zorvik_claim_sources(${name} ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZORVIK_BIN_DIR="${ZORVIK_BIN_DIR}" ZORVIK_SDK_DIR="${ZORVIK_SDK_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With ZORVIK_FUZZ (clang) it becomes a libFuzzer binary
-# run for a bounded time on its seed corpus (label "fuzz"); otherwise it is built with a small driver
-# that replays the corpus as an ordinary test, so the seeds stay a regression suite.
+# run for a bounded time on its seed corpus (label "fuzz"); otherwise it links the small driver
+# fuzz_replay (tests/) that replays the corpus as an ordinary test, so the seeds stay a regression suite.
 set(ZORVIK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest -L fuzz")
 function(zorvik_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZORVIK_FUZZERS ${name})
+  _zorvik_claim_sources(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
   if(ZORVIK_FUZZ)
-    add_executable(${name} ${A_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${A_LIBS})
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
               ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${work} ${ZORVIK_FUZZ_SECONDS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
-  elseif(ZORVIK_BUILD_TESTS)
-    add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
-    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE fuzz_replay)
     add_test(NAME ${name} COMMAND ${name} ${A_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz-replay TIMEOUT 120)
   endif()

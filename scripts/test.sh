@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (then each fuzz target for a bounded time).
+# Installs what is missing, builds, and runs every test; then two stages in builds of their own:
+#   ThreadSanitizer  the concurrency-heavy tests (ctest label tsan) built with -DZORVIK_SANITIZE=thread
+#                    in <build>-tsan; skipped with ZORVIK_SKIP_TSAN=1
+#   fuzz             a clang build with libFuzzer in <build>-fuzz, each fuzz target run for
+#                    ZORVIK_FUZZ_SECONDS (default 15) on its seeds; skipped with ZORVIK_SKIP_FUZZ=1
+# BUILD_DIR (default build/) names the main build; JOBS=n limits parallelism. Each stage prints its time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-cd "$root/build"
-ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 600 -LE '^fuzz$'
+build=${BUILD_DIR:-$root/build}
+jobs=${JOBS:-$(nproc)}
+export JOBS=$jobs
 
-# Fuzz targets: a clang build with libFuzzer, each target run for ZORVIK_FUZZ_SECONDS on its seeds.
+started=$SECONDS
+stage_done() {
+  echo "test: $1 took $((SECONDS - started)) s" >&2
+  started=$SECONDS
+}
+
+bash "$root/scripts/install-deps.sh"
+BUILD_DIR="$build" bash "$root/scripts/build.sh"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE '^fuzz$')
+stage_done "the build and every test"
+
+if [ "${ZORVIK_SKIP_TSAN:-0}" != 1 ]; then
+  BUILD_DIR="$build-tsan" CMAKE_ARGS="-DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF" \
+    bash "$root/scripts/build.sh" --target tsan_tests
+  (cd "$build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L '^tsan$')
+  stage_done "the ThreadSanitizer stage"
+fi
+
 if [ "${ZORVIK_SKIP_FUZZ:-0}" != 1 ]; then
-  BUILD_DIR="$root/build-fuzz" \
+  BUILD_DIR="$build-fuzz" \
   CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZORVIK_FUZZ=ON -DZORVIK_BUILD_BENCH=OFF -DZORVIK_FUZZ_SECONDS=${ZORVIK_FUZZ_SECONDS:-15}" \
     bash "$root/scripts/build.sh" --target fuzzers
-  cd "$root/build-fuzz"
-  ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" -L '^fuzz$'
+  (cd "$build-fuzz" && ctest --output-on-failure --parallel "$jobs" -L '^fuzz$')
+  stage_done "the fuzz stage"
 fi

@@ -1,11 +1,14 @@
 // The runnable tree the build makes: an empty data folder, English.ini generated from the keys in
-// the code (and usable by the language module), and both skins with their style sheet, painter
-// colours and every picture the program loads by name.
+// the code (and usable by the language module), both skins with their style sheet, painter colours
+// and every picture the program loads by name, and binaries that find their libraries from their own
+// folder.
 #include <QtTest>
 
 #include "CAppContext.h"
 #include "CIniReader.h"
 #include "CInitLanguage.h"
+
+#include <optional>
 
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
@@ -99,6 +102,54 @@ private slots:
             const QImage image(root + "/" + QLatin1String(picture));
             QVERIFY2(!image.isNull(), picture);
         }
+    }
+
+    // Every ELF file of the tree: its run path names folders relative to itself only ($ORIGIN...), so
+    // the tree works wherever it is copied and carries no path of the build machine; it is a RUNPATH,
+    // not an RPATH (which would outrank LD_LIBRARY_PATH); and with it every library it needs is found.
+    void binariesFindTheirLibrariesByOrigin()
+    {
+        const QDir dist(QDir::cleanPath(kDist));
+        QStringList seen;
+        QDirIterator it(dist.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArray("\177ELF"))
+                continue;
+            const QString name = dist.relativeFilePath(path);
+            seen << name;
+
+            const std::optional<QString> readelf = run("readelf", {"-d", "-W", path});
+            QVERIFY2(readelf, "readelf failed");
+            const QString& dynamic = *readelf;
+            QVERIFY2(!dynamic.contains("(RPATH)"), qPrintable(name + " has an RPATH:\n" + dynamic));
+            static const QRegularExpression runpath(R"(\(RUNPATH\)\s+Library runpath: \[([^\]]*)\])");
+            const QRegularExpressionMatch m = runpath.match(dynamic);
+            for (const QString& entry : m.captured(1).split(':', Qt::SkipEmptyParts))
+                QVERIFY2(entry == "$ORIGIN" || entry.startsWith("$ORIGIN/"),
+                         qPrintable(name + " has the run path entry " + entry));
+
+            const std::optional<QString> libraries = run("ldd", {path});
+            QVERIFY2(libraries, qPrintable("ldd failed on " + name));
+            QVERIFY2(!libraries->contains("not found"), qPrintable(name + ":\n" + *libraries));
+        }
+        for (const char* shipped : {"bin/Zorvik", "bin/devsim", "bin/libMP4.so", "bin/SDK/libQuenSDK.so"})
+            QVERIFY2(seen.contains(shipped), shipped);
+    }
+
+private:
+    // The standard output of a tool run without LD_LIBRARY_PATH; nothing when it fails.
+    static std::optional<QString> run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("LD_LIBRARY_PATH");
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
 };
 
