@@ -19,6 +19,8 @@ PACKAGES=(
   tzdata
   # sanitizer runtime and libFuzzer for clang builds of the fuzz targets
   clang libclang-rt-14-dev
+  # the format check of the tests
+  clang-format
 )
 
 missing=()

@@ -96,8 +96,7 @@ bool FleetConfig::load(const QString& path, FleetConfig* out, QString* error)
         d.maxConnections = qBound(1, ini.value(QStringLiteral("max_connections"), 16).toInt(), 256);
         ini.endGroup();
         if (!ok || d.type < 0 || !d.build.isValid() || !sizesOk || d.analog < 0 || d.digital < 0 ||
-            d.channels() > 64 || d.alarmIn < 0 || d.alarmIn > 32 || d.alarmOut < 0 ||
-            d.alarmOut > 32) {
+            d.channels() > 64 || d.alarmIn < 0 || d.alarmIn > 32 || d.alarmOut < 0 || d.alarmOut > 32) {
             *error = QStringLiteral("bad value in [%1]").arg(group);
             return false;
         }

@@ -22,30 +22,46 @@ void put64(uint8_t* p, uint64_t v)
     for (int i = 0; i < 8; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t get32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-uint64_t get64(const uint8_t* p) { return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32); }
+uint64_t get64(const uint8_t* p)
+{
+    return uint64_t(get32(p)) | (uint64_t(get32(p + 4)) << 32);
+}
 
 const uint8_t kMagicBytes[4] = {0x5A, 0x56, 0x4D, 0x46};
 
-}  // namespace
+} // namespace
 
 const char* headerErrorText(HeaderError e)
 {
     switch (e) {
-    case HeaderError::None: return "ok";
-    case HeaderError::BadMagic: return "bad magic";
-    case HeaderError::BadVersion: return "unsupported version";
-    case HeaderError::BadCodec: return "unknown codec";
-    case HeaderError::BadFlags: return "unknown flags";
-    case HeaderError::BadGeometry: return "bad picture size";
-    case HeaderError::BadAudioFormat: return "bad audio format";
-    case HeaderError::PayloadTooLarge: return "payload too large";
-    case HeaderError::BadTime: return "time out of range";
-    case HeaderError::Truncated: return "truncated header";
+    case HeaderError::None:
+        return "ok";
+    case HeaderError::BadMagic:
+        return "bad magic";
+    case HeaderError::BadVersion:
+        return "unsupported version";
+    case HeaderError::BadCodec:
+        return "unknown codec";
+    case HeaderError::BadFlags:
+        return "unknown flags";
+    case HeaderError::BadGeometry:
+        return "bad picture size";
+    case HeaderError::BadAudioFormat:
+        return "bad audio format";
+    case HeaderError::PayloadTooLarge:
+        return "payload too large";
+    case HeaderError::BadTime:
+        return "time out of range";
+    case HeaderError::Truncated:
+        return "truncated header";
     }
     return "unknown error";
 }
@@ -158,7 +174,7 @@ FrameParser::Result FrameParser::next(FrameHeader* header, const uint8_t** paylo
             const uint8_t* end = m_buf.data() + m_buf.size();
             const uint8_t* found = std::search(p + 1, end, kMagicBytes, kMagicBytes + 4);
             size_t skip = size_t(found - p);
-            if (found == end)  // keep a tail that may be the start of the next magic
+            if (found == end) // keep a tail that may be the start of the next magic
                 skip = std::max<size_t>(1, avail - (sizeof(kMagicBytes) - 1));
             m_dropped += skip;
             m_pos += skip;
@@ -190,4 +206,4 @@ void FrameParser::compact()
     m_pos = 0;
 }
 
-}  // namespace mediaframe
+} // namespace mediaframe

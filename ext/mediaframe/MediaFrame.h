@@ -31,19 +31,19 @@ enum class MediaCodec : uint8_t {
     Unknown = 0,
     H264 = 1,
     H265 = 2,
-    G711A = 3,  // G.711 A-law, 8 bits a sample
-    G711U = 4,  // G.711 mu-law, 8 bits a sample
-    Pcm16 = 5,  // signed 16-bit little-endian PCM
+    G711A = 3, // G.711 A-law, 8 bits a sample
+    G711U = 4, // G.711 mu-law, 8 bits a sample
+    Pcm16 = 5, // signed 16-bit little-endian PCM
 };
 
-constexpr uint32_t kMagic = 0x464D565Au;  // "ZVMF" read as little-endian
+constexpr uint32_t kMagic = 0x464D565Au; // "ZVMF" read as little-endian
 constexpr uint8_t kVersion = 1;
 constexpr size_t kHeaderSize = 32;
 constexpr uint8_t kFlagKeyFrame = 0x01;
 
 // Bounds every reader enforces; a header outside them is damaged or hostile.
-constexpr uint32_t kMaxVideoPayloadBytes = 8u * 1024 * 1024;  // an 8K intra frame fits comfortably
-constexpr uint32_t kMaxAudioPayloadBytes = 64u * 1024;        // > 4 s of 8 kHz PCM16 per frame
+constexpr uint32_t kMaxVideoPayloadBytes = 8u * 1024 * 1024; // an 8K intra frame fits comfortably
+constexpr uint32_t kMaxAudioPayloadBytes = 64u * 1024;       // > 4 s of 8 kHz PCM16 per frame
 constexpr uint16_t kMaxDimensionPx = 8192;
 constexpr uint32_t kMaxSampleRateHz = 192000;
 // Frame times run from 0 (streams and files that count from their start) to the start of the year
@@ -51,7 +51,10 @@ constexpr uint32_t kMaxSampleRateHz = 192000;
 // these times in 64-bit signed arithmetic; within this bound none of them can wrap.
 constexpr uint64_t kMaxTimeMs = 7258118400000ull;
 
-inline bool isVideo(MediaCodec c) { return c == MediaCodec::H264 || c == MediaCodec::H265; }
+inline bool isVideo(MediaCodec c)
+{
+    return c == MediaCodec::H264 || c == MediaCodec::H265;
+}
 inline bool isAudio(MediaCodec c)
 {
     return c == MediaCodec::G711A || c == MediaCodec::G711U || c == MediaCodec::Pcm16;
@@ -74,11 +77,11 @@ enum class HeaderError {
     BadVersion,
     BadCodec,
     BadFlags,
-    BadGeometry,   // video without a size or beyond kMaxDimensionPx, audio with one
+    BadGeometry, // video without a size or beyond kMaxDimensionPx, audio with one
     BadAudioFormat,
     PayloadTooLarge,
-    BadTime,       // timeMs beyond kMaxTimeMs
-    Truncated,     // fewer than kHeaderSize bytes given
+    BadTime,   // timeMs beyond kMaxTimeMs
+    Truncated, // fewer than kHeaderSize bytes given
 };
 
 const char* headerErrorText(HeaderError e);
@@ -123,9 +126,9 @@ private:
     void compact();
 
     std::vector<uint8_t> m_buf;
-    size_t m_pos = 0;          // start of unread bytes in m_buf
+    size_t m_pos = 0; // start of unread bytes in m_buf
     uint64_t m_dropped = 0;
     HeaderError m_lastError = HeaderError::None;
 };
 
-}  // namespace mediaframe
+} // namespace mediaframe

@@ -64,7 +64,8 @@ void postLocked(std::function<void()> fn, bool* done)
     if (g_wakePosted)
         return;
     g_wakePosted = true;
-    QMetaObject::invokeMethod(g_context, [] { runJobs(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g_context, [] { runJobs(); }, Qt::QueuedConnection);
 }
 
 // The audio thread's context object (the thread is started on first use); null without a Qt
@@ -178,7 +179,7 @@ private:
     QAudioSink* m_sink = nullptr; // audio thread only
     QIODevice* m_io = nullptr;    // audio thread only
     std::mutex m_pendingMutex;
-    QByteArray m_pending;      // guarded by m_pendingMutex
+    QByteArray m_pending;       // guarded by m_pendingMutex
     bool m_drainPosted = false; // guarded by m_pendingMutex: a drain() is on its way
 };
 

@@ -37,7 +37,7 @@ std::vector<uint8_t> payloadOf(size_t n, uint8_t seed)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 class TstMediaFrame : public QObject {
     Q_OBJECT
@@ -46,7 +46,7 @@ private slots:
     {
         uint8_t out[kHeaderSize];
         FrameHeader h = videoHeader(0x01020304);
-        h.payloadLen = 0x00020304;  // within bounds
+        h.payloadLen = 0x00020304; // within bounds
         writeHeader(h, out);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 4), QByteArray("ZVMF"));
         QCOMPARE(out[4], kVersion);
@@ -84,15 +84,33 @@ private slots:
         QFETCH(int, expected);
         FrameHeader h = field < 5 ? videoHeader(100) : audioHeader(160);
         switch (field) {
-        case 1: h.width = 0; break;
-        case 2: h.height = kMaxDimensionPx + 1; break;
-        case 3: h.payloadLen = kMaxVideoPayloadBytes + 1; break;
-        case 4: h.codec = MediaCodec(42); break;
-        case 6: h.width = 2; break;
-        case 7: h.sampleRate = 0; break;
-        case 8: h.payloadLen = kMaxAudioPayloadBytes + 1; break;
-        case 9: h.codec = MediaCodec::Pcm16; h.payloadLen = 161; break;
-        default: break;
+        case 1:
+            h.width = 0;
+            break;
+        case 2:
+            h.height = kMaxDimensionPx + 1;
+            break;
+        case 3:
+            h.payloadLen = kMaxVideoPayloadBytes + 1;
+            break;
+        case 4:
+            h.codec = MediaCodec(42);
+            break;
+        case 6:
+            h.width = 2;
+            break;
+        case 7:
+            h.sampleRate = 0;
+            break;
+        case 8:
+            h.payloadLen = kMaxAudioPayloadBytes + 1;
+            break;
+        case 9:
+            h.codec = MediaCodec::Pcm16;
+            h.payloadLen = 161;
+            break;
+        default:
+            break;
         }
         QCOMPARE(int(validateHeader(h)), expected);
         uint8_t raw[kHeaderSize];
@@ -155,7 +173,8 @@ private slots:
         QVERIFY(appendFrame(videoHeader(1, false), v2.data(), v2.size(), stream));
         QVERIFY(appendFrame(videoHeader(0, false), nullptr, 0, stream));
 
-        for (size_t chunk : {size_t(1), size_t(3), size_t(31), size_t(32), size_t(33), size_t(4096), stream.size()}) {
+        for (size_t chunk :
+             {size_t(1), size_t(3), size_t(31), size_t(32), size_t(33), size_t(4096), stream.size()}) {
             FrameParser parser;
             std::vector<std::vector<uint8_t>> got;
             for (size_t at = 0; at < stream.size(); at += chunk) {
@@ -178,13 +197,16 @@ private slots:
     // Garbage between frames, and a header with an absurd length, are skipped; the good frames survive.
     void resynchronisesAfterDamage()
     {
-        std::vector<uint8_t> stream = {1, 2, 3, 'Z', 'V'};  // leading junk, including half a magic
+        std::vector<uint8_t> stream = {1, 2, 3, 'Z', 'V'}; // leading junk, including half a magic
         const auto v1 = payloadOf(64, 9);
         QVERIFY(appendFrame(videoHeader(64), v1.data(), v1.size(), stream));
         // A hostile header: valid magic, length far beyond the bound.
         uint8_t bad[kHeaderSize];
         writeHeader(videoHeader(10), bad);
-        bad[24] = 0xFF; bad[25] = 0xFF; bad[26] = 0xFF; bad[27] = 0x7F;
+        bad[24] = 0xFF;
+        bad[25] = 0xFF;
+        bad[26] = 0xFF;
+        bad[27] = 0x7F;
         stream.insert(stream.end(), bad, bad + sizeof bad);
         QVERIFY(appendFrame(videoHeader(64), v1.data(), v1.size(), stream));
 

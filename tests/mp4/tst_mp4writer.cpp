@@ -94,8 +94,8 @@ QString decodeErrorsWithFfmpeg(const QString& path)
 void compareFields(const QJsonObject& ours, const QJsonObject& ffprobe)
 {
     for (const QString& key : ours.keys())
-        QVERIFY2(ours[key] == ffprobe[key], qPrintable(key + ": " + ours[key].toVariant().toString() +
-                                                       " / " + ffprobe[key].toVariant().toString()));
+        QVERIFY2(ours[key] == ffprobe[key], qPrintable(key + ": " + ours[key].toVariant().toString() + " / " +
+                                                       ffprobe[key].toVariant().toString()));
 }
 
 // "1/12800" -> 12800 (the muxer's time bases are 1/n).

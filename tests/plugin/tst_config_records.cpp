@@ -165,7 +165,8 @@ private slots:
         QTest::newRow("explicit zero") << QByteArray("0.0.0.0") << QByteArray("255.255.255.0") << true;
         QTest::newRow("empty address") << QByteArray() << QByteArray("255.255.255.0") << false;
         QTest::newRow("three parts") << QByteArray("192.168.1") << QByteArray("255.255.255.0") << false;
-        QTest::newRow("part above 255") << QByteArray("192.168.1.300") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("part above 255")
+            << QByteArray("192.168.1.300") << QByteArray("255.255.255.0") << false;
         QTest::newRow("bad mask") << QByteArray("192.168.1.10") << QByteArray("mask") << false;
     }
     void networkWriteRefusesUnparsableAddress()

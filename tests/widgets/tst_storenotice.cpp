@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "CAppContext.h"
-#include "CInitLanguage.h"
 #include "CInformation.h"
+#include "CInitLanguage.h"
 #include "ScratchTree.h"
 #include "StoreNotices.h"
 #include "XMLUserInfo.h"

@@ -244,7 +244,8 @@ bool readFirstPicture(const std::string& path, std::vector<uint8_t>& i420, int* 
     if (!sws)
         return false;
     i420.assign(size_t(w) * h * 3 / 2, 0);
-    uint8_t* dst[4] = {i420.data(), i420.data() + size_t(w) * h, i420.data() + size_t(w) * h * 5 / 4, nullptr};
+    uint8_t* dst[4] = {i420.data(), i420.data() + size_t(w) * h, i420.data() + size_t(w) * h * 5 / 4,
+                       nullptr};
     const int dstStride[4] = {w, w / 2, w / 2, 0};
     sws_scale(sws, frame->data, frame->linesize, 0, h, dst, dstStride);
     sws_freeContext(sws);

@@ -16,11 +16,16 @@ namespace {
 int RecordDeviceType(int simType)
 {
     switch (simType) {
-    case 0: return 1;
-    case 1: return 4;
-    case 2: return 2;
-    case 3: return 5;
-    default: return 1;
+    case 0:
+        return 1;
+    case 1:
+        return 4;
+    case 2:
+        return 2;
+    case 3:
+        return 5;
+    default:
+        return 1;
     }
 }
 

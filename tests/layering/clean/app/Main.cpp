@@ -1,2 +1,2 @@
-#include "mainwindow/Window.h"
 #include "Store.h"
+#include "mainwindow/Window.h"

@@ -1,3 +1,3 @@
 #pragma once
-#include <QString>
 #include "Record.h"
+#include <QString>

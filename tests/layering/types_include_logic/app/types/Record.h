@@ -1,2 +1,2 @@
 #pragma once
-  #  include "../logic/Router.h"
+#include "../logic/Router.h"
