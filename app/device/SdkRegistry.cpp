@@ -64,13 +64,66 @@ P2pRelaySettings RelaySettings()
     return relay;
 }
 
-// The object after the key previous (the first for a null previous) in a map of owned objects.
-template <typename Map>
-typename Map::mapped_type::element_type* ObjectAfter(const Map& map, const int* previous)
+template <typename Api> using ApiMap = std::map<int, std::unique_ptr<Api>>;
+
+// The object of a key; null when there is none.
+template <typename Api> Api* Find(std::mutex& mutex, const ApiMap<Api>& map, int key)
 {
-    typename Map::mapped_type::element_type* object = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+// The object after the key previous (the first for a null previous); null at the end.
+template <typename Api> Api* After(std::mutex& mutex, const ApiMap<Api>& map, const int* previous)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    Api* object = nullptr;
     StepAfter(map, previous, [&](const auto& entry) { object = entry.second.get(); });
     return object;
+}
+
+// Opens the entry's dependency libraries, then the library; null (logged) on failure.
+void* OpenLibrary(const QString& sdkPath, const std::string& path,
+                  const std::vector<std::string>& dependencies)
+{
+    for (const std::string& dependency : dependencies) {
+        if (!IsSharedLibrary(dependency))
+            continue;
+        const QByteArray file = QFile::encodeName(InSdkFolder(sdkPath, dependency));
+        // Kept open for good: the library that needs it is never unloaded either.
+        if (!dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL))
+            qWarning("SDK registry: dependency %s cannot be loaded: %s", file.constData(), dlerror());
+    }
+    const QByteArray file = QFile::encodeName(InSdkFolder(sdkPath, path));
+    void* module = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        qWarning("SDK registry: %s cannot be loaded: %s", file.constData(), dlerror());
+    else
+        qDebug("SDK registry: loaded %s", file.constData());
+    return module;
+}
+
+// Loads every entry that has no object yet, in ascending key; make builds the object of a loaded
+// library (outside the mutex: a plug-in's initialisation runs its own code). The number that failed.
+template <typename Api, typename Info, typename Make>
+int LoadEach(std::mutex& mutex, ApiMap<Api>& loaded, const std::map<int, Info>& entries,
+             const QString& sdkPath, Make make)
+{
+    int failures = 0;
+    for (const auto& [key, info] : entries) {
+        if (Find(mutex, loaded, key))
+            continue;
+        void* module = OpenLibrary(sdkPath, info.path, info.dependencies);
+        if (!module) {
+            ++failures;
+            continue;
+        }
+        std::unique_ptr<Api> api = make(key, module);
+        std::lock_guard<std::mutex> lock(mutex);
+        loaded[key] = std::move(api);
+    }
+    return failures;
 }
 
 } // namespace
@@ -124,26 +177,6 @@ void SdkRegistry::ReadFolder(const QString& appPath)
     }
 }
 
-void* SdkRegistry::OpenLibrary(const QString& sdkPath, const std::string& path,
-                               const std::vector<std::string>& dependencies) const
-{
-    for (const std::string& dependency : dependencies) {
-        if (!IsSharedLibrary(dependency))
-            continue;
-        const QByteArray file = QFile::encodeName(InSdkFolder(sdkPath, dependency));
-        // Kept open for good: the library that needs it is never unloaded either.
-        if (!dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL))
-            qWarning("SDK registry: dependency %s cannot be loaded: %s", file.constData(), dlerror());
-    }
-    const QByteArray file = QFile::encodeName(InSdkFolder(sdkPath, path));
-    void* module = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        qWarning("SDK registry: %s cannot be loaded: %s", file.constData(), dlerror());
-    else
-        qDebug("SDK registry: loaded %s", file.constData());
-    return module;
-}
-
 int SdkRegistry::LoadAll()
 {
     std::lock_guard<std::mutex> loading(m_loadMutex);
@@ -155,61 +188,36 @@ int SdkRegistry::LoadAll()
         if (m_followsProgramDir && QDir(programDir).absolutePath() != m_appPath)
             ReadFolder(programDir);
         for (const auto& entry : m_entries.netSdks)
-            m_decodeTypes[entry.first] = entry.second.decode; // fac is 0..9: the file's reader refuses others
+            if (entry.first >= 0 && entry.first < kSdkFamilyKeys) // the file's reader refuses other keys
+                m_decodeTypes[entry.first] = entry.second.decode;
         entries = m_entries;
         sdkPath = m_sdkPath;
     }
 
-    // Libraries are opened and plug-ins initialised without m_mutex: their code may call back.
-    int failures = 0;
     const P2pRelaySettings relay = entries.netSdks.empty() ? P2pRelaySettings() : RelaySettings();
-    for (const auto& entry : entries.netSdks) {
-        if (GetNetSdk(entry.first))
-            continue;
-        void* module = OpenLibrary(sdkPath, entry.second.path, entry.second.dependencies);
-        if (!module) {
-            ++failures;
-            continue;
-        }
-        auto api = std::make_unique<NetSdkApi>(entry.first, module, relay);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_netSdks[entry.first] = std::move(api);
-    }
-    for (const auto& entry : entries.playSdks) {
-        if (GetPlaySdk(entry.first))
-            continue;
-        void* module = OpenLibrary(sdkPath, entry.second.path, entry.second.dependencies);
-        if (!module) {
-            ++failures;
-            continue;
-        }
-        auto api = std::make_unique<PlaySdkApi>(entry.first, module);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_playSdks[entry.first] = std::move(api);
-    }
-    return failures;
+    // Plug-ins first, then decoders (two statements: the operands of + have no order).
+    const int netFailures =
+        LoadEach(m_mutex, m_netSdks, entries.netSdks, sdkPath,
+                 [&](int fac, void* module) { return std::make_unique<NetSdkApi>(fac, module, relay); });
+    return netFailures + LoadEach(m_mutex, m_playSdks, entries.playSdks, sdkPath, [](int type, void* module) {
+               return std::make_unique<PlaySdkApi>(type, module);
+           });
 }
 
 NetSdkApi* SdkRegistry::GetNetSdk(int fac) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_netSdks.find(fac);
-    return it == m_netSdks.end() ? nullptr : it->second.get();
+    return Find(m_mutex, m_netSdks, fac);
 }
 
 NetSdkApi* SdkRegistry::FirstNetSdk() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return ObjectAfter(m_netSdks, nullptr);
+    return After(m_mutex, m_netSdks, nullptr);
 }
 
 NetSdkApi* SdkRegistry::NextNetSdk(const NetSdkApi* previous) const
 {
-    if (!previous)
-        return nullptr;
-    const int fac = previous->Fac();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return ObjectAfter(m_netSdks, &fac);
+    const int fac = previous ? previous->Fac() : 0;
+    return previous ? After(m_mutex, m_netSdks, &fac) : nullptr;
 }
 
 int SdkRegistry::GetNetSdkCount() const
@@ -220,24 +228,18 @@ int SdkRegistry::GetNetSdkCount() const
 
 PlaySdkApi* SdkRegistry::GetPlaySdk(int type) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_playSdks.find(type);
-    return it == m_playSdks.end() ? nullptr : it->second.get();
+    return Find(m_mutex, m_playSdks, type);
 }
 
 PlaySdkApi* SdkRegistry::FirstPlaySdk() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return ObjectAfter(m_playSdks, nullptr);
+    return After(m_mutex, m_playSdks, nullptr);
 }
 
 PlaySdkApi* SdkRegistry::NextPlaySdk(const PlaySdkApi* previous) const
 {
-    if (!previous)
-        return nullptr;
-    const int type = previous->Type();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return ObjectAfter(m_playSdks, &type);
+    const int type = previous ? previous->Type() : 0;
+    return previous ? After(m_mutex, m_playSdks, &type) : nullptr;
 }
 
 int SdkRegistry::GetDecodeType(int fac) const

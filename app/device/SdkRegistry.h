@@ -84,9 +84,6 @@ private:
     // Sets the folders, reads the file into the entry lists, registers the families with the data
     // manager and clears the decode-type table. Under m_mutex.
     void ReadFolder(const QString& appPath);
-    // Opens the dependencies, then the library; null (logged) on failure.
-    void* OpenLibrary(const QString& sdkPath, const std::string& path,
-                      const std::vector<std::string>& dependencies) const;
 
     const bool m_followsProgramDir;
     std::mutex m_loadMutex; // one LoadAll at a time; taken before m_mutex
