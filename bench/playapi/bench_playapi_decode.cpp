@@ -19,9 +19,10 @@
 // interleaved, in alternating order, for several repetitions; the table gives the median and
 // [min, max] of each side and of the per-repetition ratio playapi / libavcodec.
 //
-// Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]
+// Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--profile SIDE]
 //   default: 30 s streams, 5 repetitions, N = 1 and 16, H.264 only
 //   --quick: 4 s streams, 2 repetitions, N = 1 and 4 (a smoke run)
+//   --profile playapi|libavcodec: runs that side alone, for `perf record` (no comparison)
 
 #include "FfmpegTool.h"
 #include "Measure.h"
@@ -39,6 +40,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +57,7 @@ struct Options {
     int reps = 5;
     std::vector<int> streams{1, 16};
     bool hevc = false;
+    std::string profile; // the one side to run, when profiling
 };
 
 struct Size {
@@ -340,6 +343,10 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.streams = {1, 4};
         } else if (a == "--hevc") {
             o.hevc = true;
+        } else if (a == "--profile" && hasValue) {
+            o.profile = argv[++i];
+            if (o.profile != "playapi" && o.profile != "libavcodec")
+                return false;
         } else if (a == "--seconds" && hasValue) {
             o.seconds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--reps" && hasValue) {
@@ -351,6 +358,32 @@ bool parseOptions(int argc, char** argv, Options& o)
         }
     }
     return !o.streams.empty();
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Runs one side alone `reps` times and prints its pictures per CPU-second; false on a failure.
+bool profileCase(const Clip& clip, int n, int reps, const std::string& side)
+{
+    std::vector<double> rate, faults;
+    for (int rep = 0; rep < reps; ++rep) {
+        const long faults0 = minorFaults();
+        const Measured m = side == "playapi" ? runLibrary(clip, n) : runBare(clip, n);
+        if (!m.ok)
+            return false;
+        rate.push_back(m.pictures / m.cpu);
+        faults.push_back(double(minorFaults() - faults0) / m.pictures);
+    }
+    std::printf("%3d  %s alone: %s pictures per CPU-second, %s page faults per picture\n", n, side.c_str(),
+                bench::formatSpread(bench::spreadOf(rate), "%.0f").c_str(),
+                bench::formatSpread(bench::spreadOf(faults), "%.1f").c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 // Runs the three sides of one case `reps` times, interleaved in alternating order; false on a failure.
@@ -414,7 +447,9 @@ bool runClip(Clip& clip, const Size& size, const Options& opt)
     std::fflush(stdout);
     bool ok = true;
     for (int n : opt.streams)
-        ok = runCase(clip, n, opt.reps) && ok;
+        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps)
+                                  : profileCase(clip, n, opt.reps, opt.profile)) &&
+             ok;
     return ok;
 }
 
@@ -424,7 +459,9 @@ int main(int argc, char** argv)
 {
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]"
+                     " [--profile playapi|libavcodec]\n",
                      argv[0]);
         return 2;
     }

@@ -32,6 +32,8 @@ class ColorAdjust {
 public:
     void configure(const ColorSettings& s);
     const ColorSettings& settings() const { return m_settings; }
+    // apply would change nothing.
+    bool identity() const { return m_lumaIdentity && m_chromaIdentity; }
     void apply(uint8_t* y, uint8_t* u, uint8_t* v, int width, int height) const;
 
 private:

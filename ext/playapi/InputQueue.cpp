@@ -24,6 +24,10 @@ InputQueue::Push InputQueue::push(const uint8_t* data, size_t len)
         return Push::Full;
     }
     Block b;
+    if (!m_spares.empty()) {
+        b.bytes = std::move(m_spares.back());
+        m_spares.pop_back();
+    }
     b.bytes.assign(data, data + len);
     if (!m_refused.empty()) {
         if (!(m_refused.size() == len && std::memcmp(m_refused.data(), data, len) == 0))
@@ -42,14 +46,27 @@ bool InputQueue::pop(Block& out)
 {
     if (m_blocks.empty())
         return false;
-    out = std::move(m_blocks.front());
+    Block& front = m_blocks.front();
+    out.bytes.swap(front.bytes);
+    out.discontinuity = front.discontinuity;
+    recycle(std::move(front.bytes));
     m_blocks.pop_front();
     m_bytes -= out.bytes.size();
     return true;
 }
 
+void InputQueue::recycle(std::vector<uint8_t>&& bytes)
+{
+    if (m_spares.size() < kMaxSpares && bytes.capacity() > 0 && bytes.capacity() <= kMaxSpareBytes) {
+        bytes.clear();
+        m_spares.push_back(std::move(bytes));
+    }
+}
+
 void InputQueue::clear()
 {
+    for (Block& b : m_blocks)
+        recycle(std::move(b.bytes));
     m_blocks.clear();
     m_bytes = 0;
     m_refused.clear();

@@ -305,7 +305,11 @@ PortSession::Step PortSession::produce()
 void PortSession::takePictures(std::vector<PicturePtr>& pictures)
 {
     for (PicturePtr& p : pictures) {
-        m_colorAdjust.apply(p->y(), p->u(), p->v(), p->width, p->height);
+        if (!m_colorAdjust.identity()) {
+            if (!p->writable()) // a decoder frame handed over stays as the decoder made it
+                p = m_pool.copyOf(*p);
+            m_colorAdjust.apply(p->y(), p->u(), p->v(), p->width, p->height);
+        }
         switch (m_collect) {
         case Collect::None:
             m_ready.push_back(std::move(p));
@@ -356,7 +360,7 @@ void PortSession::show(std::unique_lock<std::mutex>& lock, PicturePtr picture, b
     m_inCallback = true;
     lock.unlock();
     const int timeSec = picture->absoluteTime ? static_cast<int>(picture->timeMs / 1000) : 0;
-    d.fn(m_port, reinterpret_cast<const char*>(picture->data.data()), static_cast<int>(picture->size()),
+    d.fn(m_port, reinterpret_cast<const char*>(picture->data()), static_cast<int>(picture->size()),
          picture->width, picture->height, PLAYAPI_PICTURE_I420, timeSec, d.user);
     picture.reset();
     lock.lock();

@@ -97,7 +97,7 @@ MediaSource::Result StreamSource::next(EncodedFrame& out)
             }
         }
 
-        InputQueue::Block block;
+        InputQueue::Block& block = m_block;
         if (!m_pull(block))
             return Result::NeedMore;
         if (block.discontinuity) {
@@ -114,7 +114,7 @@ MediaSource::Result StreamSource::next(EncodedFrame& out)
             if (!m_parser.feed(block.bytes.data(), block.bytes.size()))
                 logLimited(m_port, LogKind::Input, "refused a block of %zu bytes", block.bytes.size());
         } else {
-            m_talkBlock = std::move(block.bytes);
+            m_talkBlock.swap(block.bytes); // the talk frames point into it until the next block
             m_talk.clear();
             m_talkNext = 0;
             if (!splitTalkBlock(m_talkBlock.data(), m_talkBlock.size(), m_talk))

@@ -37,6 +37,7 @@ private:
     Mode m_mode = Mode::Unknown;
     mediaframe::FrameParser m_parser;
     uint64_t m_droppedSeen = 0;
+    InputQueue::Block m_block; // the last block taken; its buffer goes back to the queue on the next pull
     std::vector<uint8_t> m_talkBlock;
     std::vector<TalkAudio> m_talk;
     size_t m_talkNext = 0;

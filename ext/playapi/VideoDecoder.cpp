@@ -19,8 +19,20 @@ constexpr int64_t kOneThreadMaxPixels = 720 * 576;
 constexpr int kMaxSkippedWaitingForKey = 250;
 constexpr int64_t kDefaultFrameMs = 40;
 
+// Frames the decoder allocates as one packed I420 block have a luma width that is a multiple of this,
+// so that every plane's rows start 32-byte aligned: the widest aligned access of libavcodec's H.264
+// and HEVC vector code (avcodec_align_dimensions2 asks for the build's widest vector, 64 bytes with
+// AVX-512, which those decoders do not use).
+constexpr int kPackedWidthAlign = 64;
+// Smallest packet buffer: a P picture of a camera stream fits, so the pool settles at once.
+constexpr size_t kMinPacketBytes = 64 * 1024;
+
 void copyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows)
 {
+    if (dstStride == width && srcStride == width) { // both planes packed: one block
+        std::memcpy(dst, src, static_cast<size_t>(width) * rows);
+        return;
+    }
     for (int r = 0; r < rows; ++r)
         std::memcpy(dst + static_cast<size_t>(r) * dstStride, src + static_cast<size_t>(r) * srcStride,
                     width);
@@ -47,6 +59,8 @@ bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     ctx->max_pixels = kMaxPixels;
     ctx->pkt_timebase = {1, 1000};
+    ctx->opaque = this;
+    ctx->get_buffer2 = &VideoDecoder::getBuffer;
     const int err = avcodec_open2(ctx.get(), dec, nullptr);
     if (err < 0) {
         logLimited(m_port, LogKind::Decode, "cannot open the %s decoder: %s", dec->name,
@@ -110,11 +124,9 @@ bool VideoDecoder::decode(const EncodedFrame& f, PicturePool& pool, std::vector<
         m_drained = false;
     }
 
-    // The packet borrows the frame's bytes; libavcodec copies what it keeps. It needs zeroed padding
-    // after the data, so the bytes go through a padded buffer.
-    if (av_new_packet(m_pkt.get(), static_cast<int>(f.size)) < 0)
+    // libavcodec needs zeroed padding after the data, so the bytes go through a padded buffer.
+    if (!fillPacket(f.data, f.size))
         return false;
-    std::memcpy(m_pkt->data, f.data, f.size);
     if (!announcedSizeFits(m_pkt.get())) {
         av_packet_unref(m_pkt.get());
         m_needKey = true;
@@ -177,15 +189,22 @@ void VideoDecoder::receive(PicturePool& pool, std::vector<PicturePtr>& out)
     }
 }
 
-PicturePtr VideoDecoder::pack(const AVFrame* frame, PicturePool& pool)
+PicturePtr VideoDecoder::pack(AVFrame* frame, PicturePool& pool)
 {
     const int w = frame->width & ~1;
     const int h = frame->height & ~1;
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxPixels)
         return nullptr;
-    PicturePtr p = pool.take(w, h);
+    if (frame->pts != AV_NOPTS_VALUE)
+        m_lastMs = frame->pts;
+    else
+        m_lastMs += kDefaultFrameMs;
+    PicturePtr p;
     const auto fmt = static_cast<AVPixelFormat>(frame->format);
-    if (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) {
+    if (Picture::packedI420(frame)) {
+        p = PicturePool::handOver(frame);
+    } else if (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) {
+        p = pool.take(w, h);
         copyPlane(p->y(), w, frame->data[0], frame->linesize[0], w, h);
         copyPlane(p->u(), w / 2, frame->data[1], frame->linesize[1], w / 2, h / 2);
         copyPlane(p->v(), w / 2, frame->data[2], frame->linesize[2], w / 2, h / 2);
@@ -195,17 +214,76 @@ PicturePtr VideoDecoder::pack(const AVFrame* frame, PicturePool& pool)
                                          AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!m_sws)
             return nullptr;
+        p = pool.take(w, h);
         uint8_t* dst[4] = {p->y(), p->u(), p->v(), nullptr};
         int dstStride[4] = {w, w / 2, w / 2, 0};
         sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     }
-    if (frame->pts != AV_NOPTS_VALUE)
-        m_lastMs = frame->pts;
-    else
-        m_lastMs += kDefaultFrameMs;
+    if (!p)
+        return nullptr;
     p->timeMs = m_lastMs;
     p->absoluteTime = m_lastAbsolute;
     return p;
+}
+
+bool VideoDecoder::fillPacket(const uint8_t* data, size_t size)
+{
+    const size_t need = size + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (need > m_packetPoolBytes) {
+        // Room to grow, so a stream's larger key frames soon stop replacing the pool.
+        const size_t bytes = std::max(need + need / 2, kMinPacketBytes);
+        m_packetPool.reset(av_buffer_pool_init(bytes, nullptr));
+        m_packetPoolBytes = m_packetPool ? bytes : 0;
+        if (!m_packetPool)
+            return false;
+    }
+    AVBufferRef* buf = av_buffer_pool_get(m_packetPool.get());
+    if (!buf)
+        return false;
+    std::memcpy(buf->data, data, size);
+    std::memset(buf->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_pkt->buf = buf;
+    m_pkt->data = buf->data;
+    m_pkt->size = static_cast<int>(size);
+    return true;
+}
+
+int VideoDecoder::getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
+{
+    auto* self = static_cast<VideoDecoder*>(ctx->opaque);
+    const auto fmt = static_cast<AVPixelFormat>(frame->format);
+    const int w = frame->width;
+    const int h = frame->height;
+    if ((fmt != AV_PIX_FMT_YUV420P && fmt != AV_PIX_FMT_YUVJ420P) || w <= 0 || h <= 0 ||
+        w % kPackedWidthAlign != 0 || h % 2 != 0 || static_cast<int64_t>(w) * h > kMaxPixels)
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    // The decoder may touch the area avcodec_align_dimensions2 gives: never wider than the picture
+    // here (checked), and some rows lower, which fall in the next plane or in the tail.
+    int alignedW = w;
+    int alignedH = h;
+    int linesizeAlign[AV_NUM_DATA_POINTERS];
+    avcodec_align_dimensions2(ctx, &alignedW, &alignedH, linesizeAlign);
+    if (alignedW != w)
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    const size_t luma = static_cast<size_t>(w) * h;
+    const size_t bytes = luma * 3 / 2 + static_cast<size_t>(alignedH - h) * w + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (bytes != self->m_framePoolBytes) {
+        self->m_framePool.reset(av_buffer_pool_init(bytes, nullptr)); // av_malloc: not zero-filled
+        self->m_framePoolBytes = self->m_framePool ? bytes : 0;
+        if (!self->m_framePool)
+            return AVERROR(ENOMEM);
+    }
+    frame->buf[0] = av_buffer_pool_get(self->m_framePool.get());
+    if (!frame->buf[0])
+        return AVERROR(ENOMEM);
+    frame->data[0] = frame->buf[0]->data;
+    frame->data[1] = frame->data[0] + luma;
+    frame->data[2] = frame->data[1] + luma / 4;
+    frame->linesize[0] = w;
+    frame->linesize[1] = w / 2;
+    frame->linesize[2] = w / 2;
+    frame->extended_data = frame->data;
+    return 0;
 }
 
 } // namespace playapi

@@ -5,7 +5,15 @@
 // refuses pictures over kMaxPixels: by the size the source announces, and by the size the stream's own
 // parameter sets announce, read by the codec's parser before the decoder sees the frame (libavcodec
 // sets up its per-macroblock tables for that size before max_pixels refuses the picture).
-// Used only by the port's decode thread.
+//
+// Pictures: the decoder allocates its 8-bit 4:2:0 frames from a pool of its own (getBuffer) as one
+// tightly packed I420 block when the width allows the alignment libavcodec's vector code relies on.
+// When the visible picture is that whole block (no cropping, e.g. D1, 720p, HEVC 1080p), the frame is
+// handed to the display callback without a copy; otherwise (H.264 1080p is coded 1088 rows high, other
+// widths, other formats) the visible planes are copied into a pooled picture.
+//
+// Used only by the port's decode thread, except getBuffer, which libavcodec may call from one of its
+// frame threads (never from two at once).
 
 #include "EncodedFrame.h"
 #include "FfmpegPtr.h"
@@ -38,10 +46,26 @@ private:
     // The packet's parameter sets announce no picture over kMaxPixels.
     bool announcedSizeFits(const AVPacket* pkt);
     void receive(PicturePool& pool, std::vector<PicturePtr>& out);
-    PicturePtr pack(const AVFrame* frame, PicturePool& pool);
+    PicturePtr pack(AVFrame* frame, PicturePool& pool);
+    // Copies the frame's bytes into m_pkt, padded, in a buffer from m_packetPool.
+    bool fillPacket(const uint8_t* data, size_t size);
+    static int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags);
+
+    struct BufferPoolDeleter {
+        void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
+    };
+    using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolDeleter>;
 
     int m_port;
     AVCodecID m_codec = AV_CODEC_ID_NONE;
+    // Declared before the codec context, so the decoder's threads have ended before the pools go.
+    // Frame buffers of the current picture size (written by getBuffer; libavcodec serialises its calls
+    // and orders them with the decode thread's). A buffer still held by a picture outlives the pool.
+    BufferPoolPtr m_framePool;
+    size_t m_framePoolBytes = 0;
+    // Packet buffers, sized for the largest access unit seen so far.
+    BufferPoolPtr m_packetPool;
+    size_t m_packetPoolBytes = 0;
     CodecContextPtr m_ctx;
     ParserPtr m_parser;
     CodecContextPtr m_parserCtx; // the parser writes what it learns here, not into m_ctx

@@ -69,6 +69,7 @@ private slots:
     void hostileInputIsRefusedWithoutCrash_data();
     void hostileInputIsRefusedWithoutCrash();
     void parameterSetsOfAHugePictureAreRefused();
+    void coloursChangeThePicture_data();
     void coloursChangeThePicture();
     void refreshShowsTheLastPictureAgain();
     void lostDataWaitsForTheNextKeyFrame();
@@ -330,9 +331,23 @@ void TestPlayApiLive::parameterSetsOfAHugePictureAreRefused()
     }
 }
 
+void TestPlayApiLive::coloursChangeThePicture_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // The decoder's planes are copied into a picture of the library's own.
+    QTest::newRow("copied") << 352 << 288;
+    // The decoder's frame is handed over as it is: colours go on a copy, never on the decoder's
+    // reference picture, or the pictures predicted from it would keep the change.
+    QTest::newRow("handed over") << 320 << 240;
+}
+
 void TestPlayApiLive::coloursChangeThePicture()
 {
-    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 30, 30);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    // One key frame: every later picture is predicted from the ones before.
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, width, height, 40, 40);
     DisplayProbe probe;
     probe.keepData = true;
     PortGuard guardProbe{kPort};
@@ -345,41 +360,42 @@ void TestPlayApiLive::coloursChangeThePicture()
     QVERIFY(!PlayApi_SetColor(kPort, 0, 64, -1, 64, 64));
     QVERIFY(!PlayApi_SetColor(kPort, 1, 64, 64, 64, 64));
 
-    // Frames 0..9 neutral; then no colour at all, then brighter.
-    std::vector<uint8_t> part;
-    for (int i = 0; i < 10; ++i)
-        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
-    feed(kPort, part);
-    QVERIFY(probe.waitForCount(10));
+    // Frames 0..9 neutral; then no colour at all, then brighter, then neutral again.
+    const auto feedFrames = [&](int from, int to) {
+        std::vector<uint8_t> part;
+        for (int i = from; i < to; ++i)
+            appendVideo(part, video, size_t(i), uint64_t(i) * 40);
+        feed(kPort, part);
+        return probe.waitForCount(to);
+    };
+    QVERIFY(feedFrames(0, 10));
     QVERIFY(PlayApi_SetColor(kPort, 0, 64, 64, 0, 64));
-    part.clear();
-    for (int i = 10; i < 20; ++i)
-        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
-    feed(kPort, part);
-    QVERIFY(probe.waitForCount(20));
+    QVERIFY(feedFrames(10, 20));
     QVERIFY(PlayApi_SetColor(kPort, 0, 96, 64, 64, 64));
     QVERIFY(PlayApi_GetColor(kPort, 0, &b, &c, &s, &h));
     QCOMPARE(QList<int>({b, c, s, h}), QList<int>({96, 64, 64, 64}));
-    part.clear();
-    for (int i = 20; i < 30; ++i)
-        appendVideo(part, video, size_t(i), uint64_t(i) * 40);
-    feed(kPort, part);
-    QVERIFY(probe.waitForCount(30));
+    QVERIFY(feedFrames(20, 30));
+    QVERIFY(PlayApi_SetColor(kPort, 0, 64, 64, 64, 64));
+    QVERIFY(feedFrames(30, 40));
     closeLive(kPort);
 
     const auto pics = probe.pictures();
     const ShownPicture& neutral = pics[5];
     const ShownPicture& grey = pics[15];
     const ShownPicture& bright = pics[25];
+    const ShownPicture& neutralAgain = pics[35];
     QVERIFY(neutral.reading.chroma);
-    const size_t ySize = size_t(352 * 288);
+    const size_t ySize = size_t(width * height);
     for (size_t i = ySize; i < grey.data.size(); i += 97)
         QCOMPARE(int(grey.data[i]), 128); // saturation 0: no colour left
     QVERIFY(bright.reading.chroma);
-    // Brightness 96 adds 64 to luma: the darkest bar moves from 16 to 80.
-    const int x = 352 / 16, y = 200;
-    QVERIFY(qAbs(int(neutral.data[size_t(y * 352 + x)]) - 16) < 8);
-    QVERIFY(qAbs(int(bright.data[size_t(y * 352 + x)]) - 80) < 8);
+    // Brightness 96 adds 64 to luma: the darkest bar moves from 16 to 80, and back.
+    const size_t at = size_t((height * 2 / 3) * width + width / 16);
+    QVERIFY(qAbs(int(neutral.data[at]) - 16) < 8);
+    QVERIFY(qAbs(int(bright.data[at]) - 80) < 8);
+    QVERIFY(qAbs(int(neutralAgain.data[at]) - 16) < 8);
+    QCOMPARE(neutralAgain.reading.index, 35);
+    QVERIFY(neutralAgain.reading.chroma);
 
     // A new open starts neutral.
     QVERIFY(openLive(kPort, probe));
