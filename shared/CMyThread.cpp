@@ -1,5 +1,7 @@
 #include "CMyThread.h"
 
+#include <limits>
+
 CMyThread::CMyThread(QObject* parent) : QThread(parent) {}
 
 CMyThread::~CMyThread()
@@ -28,6 +30,21 @@ void CMyThread::Stop()
     quit();
 }
 
+bool CMyThread::wait(QDeadlineTimer deadline)
+{
+    if (!QThread::wait(deadline))
+        return false;
+    (void)m_ran.load(std::memory_order_acquire);
+    return true;
+}
+
+bool CMyThread::wait(unsigned long ms)
+{
+    // As QThread::wait(unsigned long): the largest value waits for ever.
+    return wait(ms == std::numeric_limits<unsigned long>::max() ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                                : QDeadlineTimer(qint64(ms)));
+}
+
 void CMyThread::MSleep(unsigned int ms)
 {
     QThread::msleep(ms);
@@ -37,4 +54,5 @@ void CMyThread::run()
 {
     if (m_func)
         m_func(m_arg);
+    m_ran.store(true, std::memory_order_release);
 }

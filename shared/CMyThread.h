@@ -1,6 +1,8 @@
 #pragma once
 #include <QThread>
 
+#include <atomic>
+
 // The program's general worker thread: a QThread whose body is a plain function of its owner,
 // called once with one pointer argument (as a rule the owner itself). It runs no event loop, so
 // neither Stop nor the destructor ends a running function: the owner's loop watches a stop flag of
@@ -23,6 +25,12 @@ public:
     // Calls the stop function with the argument, if one is set, then asks the event loop to quit.
     void Stop();
 
+    // QThread::wait; once it returns true, everything the function wrote happens-before what the caller
+    // does next. Qt's own join gives that too, but uninstrumented, so ThreadSanitizer builds cannot see
+    // it; the release and acquire of m_ran make it visible to them.
+    bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    bool wait(unsigned long ms);
+
     static void MSleep(unsigned int ms);
 
 protected:
@@ -32,4 +40,5 @@ private:
     ThreadFunc m_func = nullptr;
     void* m_arg = nullptr;
     ThreadFunc m_stopFunc = nullptr;
+    std::atomic<bool> m_ran{false}; // stored with release as run() returns
 };

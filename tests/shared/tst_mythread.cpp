@@ -1,5 +1,5 @@
-// The worker thread helper: runs its owner's function once, restarts, and stops only through the
-// owner's own flag.
+// The worker thread helper: runs its owner's function once, restarts, stops only through the
+// owner's own flag, and after wait() the owner sees what the function wrote.
 #include <QtTest>
 #include <atomic>
 
@@ -27,6 +27,20 @@ int LoopUntilStopped(void* arg)
     while (!owner->stopFlag)
         CMyThread::MSleep(1);
     owner->runs++;
+    return 0;
+}
+
+// Plain fields, no lock: the owner reads them only after wait().
+struct Result {
+    int value = 0;
+    QString text;
+};
+
+int WriteResult(void* arg)
+{
+    auto* result = static_cast<Result*>(arg);
+    result->value = 42;
+    result->text = QStringLiteral("done");
     return 0;
 }
 
@@ -88,6 +102,24 @@ private slots:
         t.Stop();
         QVERIFY(t.wait(5000));
         QCOMPARE(owner.stopCalls.load(), 1);
+    }
+
+    // A wait() on a thread that has already finished: Qt then synchronises only inside itself, which
+    // ThreadSanitizer cannot see (Qt is not instrumented); in that build a report here means wait() no
+    // longer orders the function's writes before the owner's next accesses.
+    void ownerSeesTheFunctionsWritesAfterWait()
+    {
+        Result result;
+        CMyThread t;
+        t.SetCallback(WriteResult, &result);
+        for (int round = 0; round < 2; ++round) {
+            t.start();
+            QTRY_VERIFY(t.isFinished());
+            QVERIFY(t.wait(5000));
+            QCOMPARE(result.value, 42);
+            QCOMPARE(result.text, QStringLiteral("done"));
+            result = Result(); // the owner writes the fields again before the next run
+        }
     }
 };
 
