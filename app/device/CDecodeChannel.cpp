@@ -24,8 +24,10 @@ bool Is264DvFile(const QString& path)
 
 } // namespace
 
-CDecodeChannel::CDecodeChannel(int port, SdkRegistry* registry, NewPlayer* store)
-    : m_port(port), m_registry(registry), m_store(store)
+CDecodeChannel::CDecodeChannel(int port, SdkRegistry* registry, NewPlayer* store,
+                               PlayApi_DecodePasswordCallback passwordCallback, void* passwordUser)
+    : m_port(port), m_registry(registry), m_store(store), m_passwordCallback(passwordCallback),
+      m_passwordUser(passwordUser)
 {
 }
 
@@ -121,24 +123,10 @@ void CDecodeChannel::SetZoomRect(QWidget* pane, const QPoint& p1, const QPoint& 
         m_store->SetZoomRect(it->second.get(), p1, p2, on);
 }
 
-void CDecodeChannel::SetPasswordNotice(PlayApi_DecodePasswordCallback callback, void* user)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_passwordCallback = callback;
-    m_passwordUser = user;
-}
-
 void CDecodeChannel::RegisterPasswordNotice(PlaySdkApi* decoder)
 {
-    PlayApi_DecodePasswordCallback callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        callback = m_passwordCallback;
-        user = m_passwordUser;
-    }
-    if (callback)
-        decoder->SetNeedDecodePasswordCallbackFun(m_port, callback, user);
+    if (m_passwordCallback)
+        decoder->SetNeedDecodePasswordCallbackFun(m_port, m_passwordCallback, m_passwordUser);
 }
 
 bool CDecodeChannel::OpenStream(int fac, bool live)

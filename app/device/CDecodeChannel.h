@@ -10,7 +10,7 @@
 //
 // Threads: any thread may call any member. m_mutex guards the window map and the last picture size;
 // the display callback holds it while it hands a picture to every window. The open flag, decoder type,
-// pause flag and password callback are atomics / guarded by m_mutex as noted. sig_VideoResize is
+// pause flag are atomics; the password callback is fixed at construction. sig_VideoResize is
 // emitted on the decoder's thread and reaches the window's own sig_VideoResize(int,int) (a signal the
 // pane declares) through a queued connection, so the pane hears it on the GUI thread. A window kind 4
 // (the single window of the device-configuration page) gets no size signals.
@@ -34,8 +34,10 @@ public:
     static constexpr int kStreamBufferBytes = 7680000;
     static constexpr int kMaxPathBytes = 255;
 
-    // port: the decoder port (the pool's slot). registry and store must outlive the channel.
-    CDecodeChannel(int port, SdkRegistry* registry, NewPlayer* store);
+    // port: the decoder port (the pool's slot). registry and store must outlive the channel. A
+    // password callback is registered on every decoder the channel opens, after the open.
+    CDecodeChannel(int port, SdkRegistry* registry, NewPlayer* store,
+                   PlayApi_DecodePasswordCallback passwordCallback = nullptr, void* passwordUser = nullptr);
     // Neither closes the decoder port nor touches the frame store.
     ~CDecodeChannel() override;
 
@@ -53,9 +55,6 @@ public:
     void SetDrawRect(QWidget* pane, const QPoint& p1, const QPoint& p2);
     void SetDrawBack(QWidget* pane, VideoDrawCallback callback, void* user);
     void SetZoomRect(QWidget* pane, const QPoint& p1, const QPoint& p2, bool on);
-
-    // The decode-password callback registered on every decoder this channel opens (after the open).
-    void SetPasswordNotice(PlayApi_DecodePasswordCallback callback, void* user);
 
     // Streams and files. fac: the device family; its decode type picks the decoder (fac itself when
     // the family names none). True at once when already open.
@@ -120,13 +119,13 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<int> m_decodeType{0};
     std::atomic<bool> m_paused{false};
+    const PlayApi_DecodePasswordCallback m_passwordCallback;
+    void* const m_passwordUser;
 
     mutable std::mutex m_mutex; // guards the fields below
     std::map<QWidget*, DecodeWindowRef> m_windows;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
-    PlayApi_DecodePasswordCallback m_passwordCallback = nullptr;
-    void* m_passwordUser = nullptr;
 };
 
 // Stops the sound of every loaded decoder; true when at least one decoder is loaded.

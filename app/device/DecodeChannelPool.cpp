@@ -52,10 +52,9 @@ bool DecodeChannelPool::CreateChannels(int count)
         return false;
     m_count = count;
     for (int i = 0; i < count; ++i)
-        if (!m_channels[i]) {
-            m_channels[i] = std::make_unique<CDecodeChannel>(i, m_registry, m_store);
-            m_channels[i]->SetPasswordNotice(&DecodeChannelPool::OnDecodePassword, this);
-        }
+        if (!m_channels[i])
+            m_channels[i] = std::make_unique<CDecodeChannel>(i, m_registry, m_store,
+                                                             &DecodeChannelPool::OnDecodePassword, this);
     return true;
 }
 
