@@ -2,6 +2,8 @@
 
 #include <QThread>
 #include <QTimerEvent>
+#include <climits>
+#include <cstdint>
 #include <new>
 
 CWndInfo::CWndInfo(DecodeWindowRef entry)
@@ -65,6 +67,9 @@ int CWndInfo::CheckFrameSize(int width, int height)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_state != Playing || (width == m_width && height == m_height))
         return 0;
+    // A picture travels with an int length: a size whose picture cannot be described is refused.
+    if (static_cast<int64_t>(width) * height * 3 / 2 > INT_MAX)
+        return -1;
     std::vector<unsigned char> buffer;
     try {
         buffer.resize(static_cast<size_t>(width) * height * 3 / 2);

@@ -99,12 +99,18 @@ private slots:
         QCOMPARE(w.Input(wrong), -1);
         QCOMPARE(w.pane.Frame().cacheKey(), before);
         QCOMPARE(w.player.InputFrame(w.entry.get(), nullptr, 152064), -1);
+        // A size the store cannot take keeps the store's size and picture.
+        QCOMPARE(w.player.CheckFrameSize(w.entry.get(), 1 << 16, 1 << 16), -1);
+        QCOMPARE(w.store->PictureSize(), QSize(352, 288));
+        QCOMPARE(w.Input(Solid(352, 288, kGreen)), 0);
+        QVERIFY(qGreen(w.pane.Frame().pixel(10, 10)) > 200);
+        const qint64 green = w.pane.Frame().cacheKey();
 
         w.player.PauseWindow(w.entry);
         QCOMPARE(w.player.CheckFrameSize(w.entry.get(), 704, 576), 0);
         QCOMPARE(w.store->PictureSize(), QSize(352, 288));
         QCOMPARE(w.Input(Solid(704, 576, kBlue)), -1);
-        QCOMPARE(w.pane.Frame().cacheKey(), before);
+        QCOMPARE(w.pane.Frame().cacheKey(), green);
     }
 
     void zoomIsMappedThroughTheDrawingArea_data()
