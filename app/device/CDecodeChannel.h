@@ -1,0 +1,132 @@
+#pragma once
+// A decode channel: one decoder port and the windows that show its pictures. Each decoder operation
+// goes to the decoder (PlaySdkApi) of the channel's decoder type, chosen when a stream or file is
+// opened; the decoder's display callback hands every picture to the frame store (NewPlayer) of every
+// window, on the decoder's thread. Without a decoder for the type every operation answers false, 0 or
+// 0.0.
+//
+// The pool (DecodeChannelPool) creates the channels and owns them; live sessions, playback sessions
+// and the playback request handle drive them.
+//
+// Threads: any thread may call any member. m_mutex guards the window map and the last picture size;
+// the display callback holds it while it hands a picture to every window. The open flag, decoder type,
+// pause flag are atomics; the password callback is fixed at construction. sig_VideoResize is
+// emitted on the decoder's thread and reaches the window's own sig_VideoResize(int,int) (a signal the
+// pane declares) through a queued connection, so the pane hears it on the GUI thread. A window kind 4
+// (the single window of the device-configuration page) gets no size signals.
+#include <QObject>
+#include <QPoint>
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "DecodeWindowEntry.h"
+#include "PlayApi.h"
+#include "QImageRender.h"
+
+class NewPlayer;
+class PlaySdkApi;
+class SdkRegistry;
+
+class CDecodeChannel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kStreamBufferBytes = 7680000;
+    static constexpr int kMaxPathBytes = 255;
+
+    // port: the decoder port (the pool's slot). registry and store must outlive the channel. A
+    // password callback is registered on every decoder the channel opens, after the open.
+    CDecodeChannel(int port, SdkRegistry* registry, NewPlayer* store,
+                   PlayApi_DecodePasswordCallback passwordCallback = nullptr, void* passwordUser = nullptr);
+    // Neither closes the decoder port nor touches the frame store.
+    ~CDecodeChannel() override;
+
+    int Port() const { return m_port; }
+    int DecodeType() const { return m_decodeType; }
+    bool IsOpen() const { return m_open; }
+
+    // Windows. Adding creates the window's store and plays it; removing stops the store, deletes it,
+    // and tells the window its picture size is 0 x 0. Answers RemoveWindow: windows left.
+    void AddWindow(QWidget* pane, int kind);
+    int RemoveWindow(QWidget* pane);
+    void RemoveAllWindows();
+    bool HasWindow(QWidget* pane) const;
+    int GetWindowCount() const;
+    void SetDrawRect(QWidget* pane, const QPoint& p1, const QPoint& p2);
+    void SetDrawBack(QWidget* pane, VideoDrawCallback callback, void* user);
+    void SetZoomRect(QWidget* pane, const QPoint& p1, const QPoint& p2, bool on);
+
+    // Streams and files. fac: the device family; its decode type picks the decoder (fac itself when
+    // the family names none). True at once when already open.
+    bool OpenStream(int fac, bool live);
+    bool CloseStream();
+    // A local recording (UTF-8 path, at most 255 bytes): the decoder comes from the family key that
+    // starts the file name ("05_..."), type 0 for .avi / .mp4 and for "264DV" files.
+    bool OpenFile(const char* path);
+    bool CloseFile(); // the channel is closed afterwards whatever the decoder answers
+    bool StartPlay(void* window);
+    bool StopPlay(); // always removes every window
+    bool PlayPause(bool pause);
+
+    // The rest go to the decoder function of the same name unchanged.
+    bool InputData(const unsigned char* data, int length, int dataType);
+    bool PlaySound();
+    bool StopSoundShare();
+    bool CatchPic(const char* path, int type);
+    bool SetColor(int brightness, int contrast, int saturation, int hue);
+    bool GetColor(int* brightness, int* contrast, int* saturation, int* hue);
+    bool PlayFast();
+    bool PlaySlow();
+    bool SetPlayPos(float position);
+    float GetPlayPos();
+    bool OneByOneForward();
+    bool OneByOneBack();
+    int GetBufferValue(int kind);
+    int GetSourceBufferRemain();
+    bool ResetSourceBuffer();
+    bool ResetBuffer(); // render buffer, then source buffer; true when both succeed
+    bool RefreshPlay();
+    bool QueryInfo(int kind, char* buffer, int size, int* returned);
+    bool GetH265();
+    bool StartDataRecord(const char* path, int type);
+    bool StopDataRecord();
+    bool SetVolume(int volume);
+    int GetVolume();
+    bool SetParam(int id, int value);
+    bool SetFileEndCallBack(PlayApi_FileEndCallback callback, void* user);
+    bool SetNeedDecodePasswordCallbackFun(PlayApi_DecodePasswordCallback callback, void* user);
+
+    // The decoder type of a local recording (see OpenFile); exposed for the rule tests.
+    static int FileDecodeType(const SdkRegistry& registry, const char* path);
+
+signals:
+    void sig_VideoResize(int width, int height);
+
+private:
+    static void OnDisplay(int port, const char* picture, int size, int width, int height, int frameType,
+                          int timeSec, void* user);
+    static void OnFileRef(int port, void* user);
+    void Display(const unsigned char* picture, int size, int width, int height);
+    PlaySdkApi* Decoder() const;
+    void RegisterPasswordNotice(PlaySdkApi* decoder);
+    // Disconnects every receiver of sig_VideoResize and connects it to the window's own signal (queued).
+    void RouteResizeTo(QWidget* pane);
+    void RemoveEntryLocked(const DecodeWindowRef& entry); // under m_mutex
+
+    const int m_port;
+    SdkRegistry* const m_registry;
+    NewPlayer* const m_store;
+    std::atomic<bool> m_open{false};
+    std::atomic<int> m_decodeType{0};
+    std::atomic<bool> m_paused{false};
+    const PlayApi_DecodePasswordCallback m_passwordCallback;
+    void* const m_passwordUser;
+
+    mutable std::mutex m_mutex; // guards the fields below
+    std::map<QWidget*, DecodeWindowRef> m_windows;
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
+};
+
+// Stops the sound of every loaded decoder; true when at least one decoder is loaded.
+bool StopAllSound(const SdkRegistry& registry);

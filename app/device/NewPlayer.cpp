@@ -1,0 +1,277 @@
+#include "NewPlayer.h"
+
+#include <QThread>
+#include <QTimerEvent>
+#include <climits>
+#include <cstdint>
+#include <new>
+
+CWndInfo::CWndInfo(DecodeWindowRef entry)
+    : m_entry(std::move(entry)), m_last(static_cast<size_t>(m_width) * m_height * 3 / 2)
+{
+}
+
+CWndInfo::~CWndInfo()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StopTimerLocked();
+}
+
+void CWndInfo::Start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_render) {
+        auto render = std::make_unique<QImageRender>();
+        render->Init(m_entry->pane); // a pane that is no VideoSink shows nothing; the store still runs
+        m_render = std::move(render);
+    }
+    m_state = Playing;
+}
+
+void CWndInfo::TogglePause()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state == Playing) {
+        m_state = Paused;
+        if (!m_timerId)
+            m_timerId = startTimer(kRepaintMs);
+    } else if (m_state == Paused) {
+        StopTimerLocked();
+        m_state = Playing;
+    }
+}
+
+void CWndInfo::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_state = Stopped;
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        StopTimerLocked();
+    });
+}
+
+void CWndInfo::StopTimerLocked()
+{
+    if (m_timerId)
+        killTimer(m_timerId);
+    m_timerId = 0;
+}
+
+int CWndInfo::CheckFrameSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state != Playing || (width == m_width && height == m_height))
+        return 0;
+    // A picture travels with an int length: a size whose picture cannot be described is refused.
+    if (static_cast<int64_t>(width) * height * 3 / 2 > INT_MAX)
+        return -1;
+    std::vector<unsigned char> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(width) * height * 3 / 2);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    m_last.swap(buffer);
+    m_hasLast = false;
+    m_width = width;
+    m_height = height;
+    return 0;
+}
+
+int CWndInfo::InputFrame(const unsigned char* buffer, int length)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_render)
+        return 1;
+    if (!buffer || m_last.size() != static_cast<size_t>(m_width) * m_height * 3 / 2 ||
+        static_cast<size_t>(length) != m_last.size())
+        return -1;
+    if (m_state == Stopped)
+        return 0;
+    std::copy(buffer, buffer + length, m_last.begin());
+    m_hasLast = true;
+    DrawLocked(buffer);
+    return 0;
+}
+
+int CWndInfo::DrawLocked(const unsigned char* buffer)
+{
+    const int plane = m_width * m_height;
+    const QRect* zoom = m_zoom.isNull() ? nullptr : &m_zoom;
+    return m_render->Draw(buffer, buffer + plane, buffer + plane * 5 / 4, m_width, m_height, zoom);
+}
+
+void CWndInfo::timerEvent(QTimerEvent* event)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (event->timerId() != m_timerId || m_state != Paused || !m_hasLast || !m_render)
+        return;
+    DrawLocked(m_last.data());
+}
+
+void CWndInfo::SetDrawRect(const QPoint& p1, const QPoint& p2)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state != Stopped && m_render)
+        m_render->SetDrawRect(p1 != p2, p1.x(), p1.y(), p2.x(), p2.y());
+}
+
+void CWndInfo::SetZoomRect(const QPoint& p1, const QPoint& p2, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state == Stopped || !m_render)
+        return;
+    if (!on || !m_zoom.isNull()) {
+        m_zoom = QRect();
+        return;
+    }
+    int areaW = 0, areaH = 0;
+    m_render->GetSize(&areaW, &areaH);
+    if (areaW <= 0 || areaH <= 0)
+        return;
+    const int left = p1.x() * m_width / areaW;
+    const int top = p1.y() * m_height / areaH;
+    const int right = std::max(0, p2.x()) * m_width / areaW;
+    const int bottom = std::max(0, p2.y()) * m_height / areaH;
+    if (right == 0 || bottom == 0)
+        return;
+    m_zoom = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void CWndInfo::SetDrawBack(VideoDrawCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_state != Stopped && m_render)
+        m_render->SetOption(callback, user);
+}
+
+int CWndInfo::State() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_state;
+}
+
+QRect CWndInfo::ZoomRect() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_zoom;
+}
+
+QSize CWndInfo::PictureSize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return QSize(m_width, m_height);
+}
+
+bool CWndInfo::RepaintTimerRunning() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_timerId != 0;
+}
+
+NewPlayer::~NewPlayer() = default;
+
+NewPlayer* NewPlayer::GetInstance()
+{
+    static NewPlayer* instance = new NewPlayer;
+    return instance;
+}
+
+template <class F> void NewPlayer::OnGuiThread(F fn)
+{
+    // AutoConnection: at once on this object's thread, queued from any other.
+    QMetaObject::invokeMethod(this, std::move(fn));
+}
+
+void NewPlayer::AddWindow(const DecodeWindowRef& entry)
+{
+    OnGuiThread([this, entry] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stores.count(entry.get()))
+            m_stores[entry.get()] =
+                std::shared_ptr<CWndInfo>(new CWndInfo(entry), [](CWndInfo* store) { store->deleteLater(); });
+    });
+}
+
+void NewPlayer::RemoveWindow(const DecodeWindowRef& entry)
+{
+    OnGuiThread([this, entry] {
+        std::shared_ptr<CWndInfo> store; // released outside the lock
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_stores.find(entry.get());
+        if (it != m_stores.end()) {
+            store = std::move(it->second);
+            m_stores.erase(it);
+        }
+    });
+}
+
+void NewPlayer::PlayWindow(const DecodeWindowRef& entry)
+{
+    OnGuiThread([this, entry] {
+        if (auto store = Find(entry.get()))
+            if (store->State() != CWndInfo::Playing)
+                store->Start();
+    });
+}
+
+void NewPlayer::PauseWindow(const DecodeWindowRef& entry)
+{
+    OnGuiThread([this, entry] {
+        if (auto store = Find(entry.get()))
+            store->TogglePause();
+    });
+}
+
+void NewPlayer::SetDrawBack(const DecodeWindowRef& entry, VideoDrawCallback callback, void* user)
+{
+    OnGuiThread([this, entry, callback, user] {
+        if (auto store = Find(entry.get()))
+            store->SetDrawBack(callback, user);
+    });
+}
+
+std::shared_ptr<CWndInfo> NewPlayer::Find(const DecodeWindowEntry* entry) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_stores.find(entry);
+    return it == m_stores.end() ? nullptr : it->second;
+}
+
+int NewPlayer::StopWindow(const DecodeWindowEntry* entry)
+{
+    auto store = Find(entry);
+    if (!store)
+        return -1;
+    store->Stop();
+    return 0;
+}
+
+void NewPlayer::SetDrawRect(const DecodeWindowEntry* entry, const QPoint& p1, const QPoint& p2)
+{
+    if (auto store = Find(entry))
+        store->SetDrawRect(p1, p2);
+}
+
+void NewPlayer::SetZoomRect(const DecodeWindowEntry* entry, const QPoint& p1, const QPoint& p2, bool on)
+{
+    if (auto store = Find(entry))
+        store->SetZoomRect(p1, p2, on);
+}
+
+int NewPlayer::CheckFrameSize(const DecodeWindowEntry* entry, int width, int height)
+{
+    auto store = Find(entry);
+    return store ? store->CheckFrameSize(width, height) : 0;
+}
+
+int NewPlayer::InputFrame(const DecodeWindowEntry* entry, const unsigned char* buffer, int length)
+{
+    auto store = Find(entry);
+    return store ? store->InputFrame(buffer, length) : 1;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The frame store: for every window that shows a decode channel (DecodeWindowEntry) one CWndInfo with
+// the picture size, a copy of the last picture, the window's renderer (QImageRender), the drawing
+// rectangle, the zoom rectangle and the play state. Stores are created, started, paused and deleted on
+// the GUI thread (the operations below post there when called from another thread); decoded pictures
+// are drawn at once on the decoder's thread (InputFrame). A paused window repaints its last picture
+// every 1000 ms on the GUI thread.
+//
+// Threads: m_mutex guards the store map; it is held only to look a store up, never while a store
+// draws. Each CWndInfo's m_mutex guards all of that store's fields and its renderer, so a draw on the
+// decoder thread, the repaint timer and the GUI thread's changes never overlap. A store looked up by a
+// decoder thread stays alive until that call returns (shared ownership; the last owner deletes it
+// on the GUI thread with deleteLater).
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DecodeWindowEntry.h"
+#include "QImageRender.h"
+
+class CWndInfo : public QObject {
+    Q_OBJECT
+public:
+    enum State { Stopped = 0, Playing = 1, Paused = 2 };
+    static constexpr int kRepaintMs = 1000;
+
+    explicit CWndInfo(DecodeWindowRef entry);
+    ~CWndInfo() override;
+
+    // GUI thread: creates the renderer when there is none, then plays.
+    void Start();
+    // GUI thread: playing -> paused with the repaint timer; paused -> playing; stopped: nothing.
+    void TogglePause();
+    // Any thread: ends the repaint timer (posted to the GUI thread) and stops.
+    void Stop();
+
+    // Any thread. 0 when the store takes a picture of that size; a playing store of another size gets a
+    // new last-picture buffer first (-1 when it cannot be allocated: the store keeps its size, buffer
+    // and picture).
+    int CheckFrameSize(int width, int height);
+    // Any thread: copies the picture as the last one and draws it. 0 drawn or kept; 1 no renderer yet;
+    // -1 dropped (null, or a length other than width x height x 3 / 2 of the store's size).
+    int InputFrame(const unsigned char* buffer, int length);
+
+    void SetDrawRect(const QPoint& p1, const QPoint& p2);
+    // on: toggles between the whole picture and the rectangle p1-p2 (pane coordinates, mapped through
+    // the renderer's drawing area; ignored while that area has no size); off: the whole picture.
+    void SetZoomRect(const QPoint& p1, const QPoint& p2, bool on);
+    void SetDrawBack(VideoDrawCallback callback, void* user);
+
+    int State() const;
+    QRect ZoomRect() const; // picture pixels; null when not zoomed
+    QSize PictureSize() const;
+    bool RepaintTimerRunning() const;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int DrawLocked(const unsigned char* buffer); // under m_mutex
+    void StopTimerLocked();                      // GUI thread, under m_mutex
+
+    const DecodeWindowRef m_entry;
+    mutable std::mutex m_mutex; // guards every field below
+    int m_width = 352;
+    int m_height = 288;
+    std::vector<unsigned char> m_last; // the last picture, width x height x 3 / 2 bytes
+    bool m_hasLast = false;
+    int m_state = Stopped;
+    std::unique_ptr<QImageRender> m_render;
+    QRect m_zoom; // picture pixels; null = whole picture
+    int m_timerId = 0;
+};
+
+class NewPlayer : public QObject {
+    Q_OBJECT
+public:
+    // Build on the GUI thread; stores live in this object's thread.
+    NewPlayer() = default;
+    ~NewPlayer() override;
+
+    // The program's store, created on the first call (make that call on the GUI thread); never deleted.
+    static NewPlayer* GetInstance();
+
+    // Any thread; carried out on the GUI thread (at once when called there).
+    void AddWindow(const DecodeWindowRef& entry);    // creates a stopped store when there is none
+    void RemoveWindow(const DecodeWindowRef& entry); // deletes the store and its renderer
+    void PlayWindow(const DecodeWindowRef& entry);   // starts a store that is not playing
+    void PauseWindow(const DecodeWindowRef& entry);  // toggles playing / paused
+    void SetDrawBack(const DecodeWindowRef& entry, VideoDrawCallback callback, void* user);
+
+    // Any thread, at once. Missing stores: StopWindow -1, CheckFrameSize 0, InputFrame 1; the others do
+    // nothing. A stopped store ignores the drawing rectangle, zoom and draw callback.
+    int StopWindow(const DecodeWindowEntry* entry);
+    void SetDrawRect(const DecodeWindowEntry* entry, const QPoint& p1, const QPoint& p2);
+    void SetZoomRect(const DecodeWindowEntry* entry, const QPoint& p1, const QPoint& p2, bool on);
+    int CheckFrameSize(const DecodeWindowEntry* entry, int width, int height);
+    int InputFrame(const DecodeWindowEntry* entry, const unsigned char* buffer, int length);
+
+    // The store of a window; null when it has none.
+    std::shared_ptr<CWndInfo> Find(const DecodeWindowEntry* entry) const;
+
+private:
+    template <class F> void OnGuiThread(F fn);
+
+    mutable std::mutex m_mutex; // guards m_stores
+    std::map<const DecodeWindowEntry*, std::shared_ptr<CWndInfo>> m_stores;
+};

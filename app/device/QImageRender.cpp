@@ -1,0 +1,109 @@
+#include "QImageRender.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "VideoSink.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+QImageRender::~QImageRender()
+{
+    sws_freeContext(m_sws);
+}
+
+int QImageRender::Init(QWidget* pane)
+{
+    m_pane = pane;
+    m_sink = dynamic_cast<VideoSink*>(pane);
+    if (!m_sink)
+        return -1;
+    if (m_sink->TargetSize().isEmpty())
+        m_sink->SetTargetSize(pane->size());
+    return 0;
+}
+
+int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const unsigned char* v, int width,
+                       int height, const QRect* zoom)
+{
+    if (!m_sink || !y || !u || !v || width <= 0 || height <= 0)
+        return -1;
+    // The source: the whole picture, or the zoom rectangle clipped to it, on even coordinates so that
+    // the chroma planes start on the same pixel.
+    QRect src(0, 0, width, height);
+    if (zoom) {
+        QRect z = zoom->normalized().intersected(src);
+        z.setLeft(z.left() & ~1);
+        z.setTop(z.top() & ~1);
+        if (z.width() >= 2 && z.height() >= 2)
+            src = z;
+    }
+    QSize target = m_sink->TargetSize();
+    if (target.isEmpty())
+        target = QSize(width, height);
+
+    QImage image(target, QImage::Format_RGB32);
+    if (image.isNull())
+        return -1;
+    m_sws = sws_getCachedContext(m_sws, src.width(), src.height(), AV_PIX_FMT_YUV420P, target.width(),
+                                 target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return -1;
+    const int chromaStride = width / 2;
+    const uint8_t* planes[3] = {y + src.top() * width + src.left(),
+                                u + (src.top() / 2) * chromaStride + src.left() / 2,
+                                v + (src.top() / 2) * chromaStride + src.left() / 2};
+    const int strides[3] = {width, chromaStride, chromaStride};
+    uint8_t* dst[1] = {image.bits()};
+    const int dstStrides[1] = {static_cast<int>(image.bytesPerLine())};
+    if (sws_scale(m_sws, planes, strides, 0, src.height(), dst, dstStrides) != target.height())
+        return -1;
+
+    if (m_callback || m_drawRect) {
+        QPainter painter(&image);
+        if (m_callback)
+            m_callback(&painter, m_user);
+        if (m_drawRect) {
+            painter.setPen(QPen(QColor(0, 255, 0), 1));
+            const QPoint corners[4] = {m_p1, QPoint(m_p1.x(), m_p2.y()), m_p2, QPoint(m_p2.x(), m_p1.y())};
+            painter.drawPolygon(corners, 4);
+        }
+    }
+    if (m_sink->Present(image)) {
+        VideoSink* sink = m_sink;
+        QWidget* pane = m_pane;
+        QMetaObject::invokeMethod(
+            pane,
+            [sink, pane] {
+                sink->ClearPending();
+                pane->update();
+            },
+            Qt::QueuedConnection);
+    }
+    return 0;
+}
+
+void QImageRender::SetDrawRect(bool on, int x1, int y1, int x2, int y2)
+{
+    m_drawRect = on;
+    m_p1 = QPoint(x1, y1);
+    m_p2 = QPoint(x2, y2);
+}
+
+void QImageRender::GetSize(int* width, int* height) const
+{
+    const QSize size = m_sink ? m_sink->TargetSize() : QSize();
+    if (width)
+        *width = size.width();
+    if (height)
+        *height = size.height();
+}
+
+void QImageRender::SetOption(VideoDrawCallback callback, void* user)
+{
+    m_callback = callback;
+    m_user = user;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The video renderer of one window: converts each decoded I420 picture with libswscale straight to the
+// pane's size into a new QImage, draws the window's overlays on it (the draw callback, then the green
+// drawing rectangle), and leaves it in the pane's latest-frame slot (VideoSink) with one coalesced
+// update() of the pane.
+//
+// Created, initialised and deleted by the window's frame store (CWndInfo) on the GUI thread. Draw runs
+// on the decoder thread of the window's channel and, for a paused window, on the GUI thread; the store
+// calls every member under its own mutex, so the renderer takes no lock of its own.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+class QWidget;
+class VideoSink;
+struct SwsContext;
+
+// Draws on a picture after scaling, in pane coordinates; called on the thread that draws.
+using VideoDrawCallback = void (*)(QPainter* painter, void* user);
+
+class QImageRender {
+public:
+    QImageRender() = default;
+    ~QImageRender();
+    QImageRender(const QImageRender&) = delete;
+    QImageRender& operator=(const QImageRender&) = delete;
+
+    // GUI thread. Keeps the pane; 0 when it is a VideoSink, -1 otherwise (nothing is drawn then). A pane
+    // that has not set a target size yet gets its current size.
+    int Init(QWidget* pane);
+
+    // Converts the picture (planes of a tightly packed I420 picture of width x height), or the part of it
+    // that zoom selects (picture pixels; null: the whole picture), to the pane's size. 0 when a new
+    // image reached the pane; -1 when nothing was drawn (no sink, a bad size, the conversion or the
+    // image allocation failed: the pane keeps its previous picture).
+    int Draw(const unsigned char* y, const unsigned char* u, const unsigned char* v, int width, int height,
+             const QRect* zoom);
+
+    // The green outline p1 -> (p1.x, p2.y) -> p2 -> (p2.x, p1.y) in pane coordinates while on.
+    void SetDrawRect(bool on, int x1, int y1, int x2, int y2);
+    // The drawing area: the pane's size (0 x 0 before the pane has one).
+    void GetSize(int* width, int* height) const;
+    void SetOption(VideoDrawCallback callback, void* user);
+
+private:
+    QWidget* m_pane = nullptr;
+    VideoSink* m_sink = nullptr;
+    SwsContext* m_sws = nullptr;
+    bool m_drawRect = false;
+    QPoint m_p1, m_p2;
+    VideoDrawCallback m_callback = nullptr;
+    void* m_user = nullptr;
+};

@@ -1,0 +1,34 @@
+#include "VideoSink.h"
+
+QSize VideoSink::TargetSize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_size;
+}
+
+void VideoSink::SetTargetSize(const QSize& size)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_size = size;
+}
+
+bool VideoSink::Present(const QImage& image)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = image;
+    const bool schedule = !m_updatePending;
+    m_updatePending = true;
+    return schedule;
+}
+
+void VideoSink::ClearPending()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_updatePending = false;
+}
+
+QImage VideoSink::Frame() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frame;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What a pane offers the video renderer (QImageRender): the size to scale pictures to, and a
+// latest-frame slot. A pane widget that shows video inherits VideoSink beside QWidget; the renderer
+// finds it with dynamic_cast on the pane's QWidget*.
+//
+// The renderer (decoder thread, or the GUI thread's paused repaint) converts each picture into a new
+// QImage owned by that picture and hands it to Present; the slot keeps only the newest, so a slow GUI
+// never builds a backlog, and painting only ever reads an image nobody writes any more (QImage is
+// implicitly shared and the renderer never touches an image after Present).
+//
+// Threads: every member may be called from any thread; m_mutex guards every field. The pane calls
+// SetTargetSize from its resizeEvent (GUI thread) and Frame from its paintEvent. The pane must outlive
+// every decode-channel window that shows it (remove it from the channel before deleting the pane).
+#include <QImage>
+#include <QSize>
+#include <mutex>
+
+class VideoSink {
+public:
+    virtual ~VideoSink() = default;
+
+    // The size pictures are scaled to (the pane's size); empty until the pane set one.
+    QSize TargetSize() const;
+    void SetTargetSize(const QSize& size);
+
+    // Keeps image as the latest frame. True when no repaint is scheduled yet: the caller schedules one
+    // (QImageRender posts a queued call that runs ClearPending and the pane's update()).
+    bool Present(const QImage& image);
+    // Allows the next Present to schedule a repaint again.
+    void ClearPending();
+
+    // The latest frame (kept after painting, so the last picture stays); null before the first.
+    QImage Frame() const;
+
+private:
+    mutable std::mutex m_mutex;
+    QSize m_size;
+    QImage m_frame;
+    bool m_updatePending = false;
+};
