@@ -331,10 +331,14 @@ bool Bench::runCase(const Case& c)
     const AVPacket& first = *clip.packets.front();
     const int threads = bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
     const long loopPictures = bench::bareDecode(clip.codec, threads, clip.packets); // unmeasured warm-up
-    std::printf("\nH.264 %s %dx%d, N = %d into %dx%d panes; %zu access units a loop, %d decoder thread%s per "
-                "stream on both sides; load average %s\n",
+    double bytes = 0;
+    for (const bench::Packet& p : clip.packets)
+        bytes += p->size;
+    std::printf("\nH.264 %s %dx%d, N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d decoder "
+                "thread%s per stream on both sides; load average %s\n",
                 c.name, c.width, c.height, c.streams, c.pane.width(), c.pane.height(), clip.packets.size(),
-                threads, threads == 1 ? "" : "s", loadAverage().c_str());
+                bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads, threads == 1 ? "" : "s",
+                loadAverage().c_str());
     std::fflush(stdout);
     if (loopPictures <= 0 || !openChannels(c)) {
         std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);
