@@ -16,6 +16,7 @@ bool VideoSink::Present(const QImage& image)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frame = image;
+    ++m_presented;
     const bool schedule = !m_updatePending;
     m_updatePending = true;
     return schedule;
@@ -31,4 +32,10 @@ QImage VideoSink::Frame() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frame;
+}
+
+quint64 VideoSink::PresentCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_presented;
 }

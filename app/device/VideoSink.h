@@ -31,10 +31,13 @@ public:
 
     // The latest frame (kept after painting, so the last picture stays); null before the first.
     QImage Frame() const;
+    // How many images Present has been given (the benchmarks count rendered pictures with it).
+    quint64 PresentCount() const;
 
 private:
     mutable std::mutex m_mutex;
     QSize m_size;
     QImage m_frame;
     bool m_updatePending = false;
+    quint64 m_presented = 0;
 };

@@ -24,11 +24,11 @@
 //   --quick: 4 s streams, 2 repetitions, N = 1 and 4 (a smoke run)
 //   --profile playapi|libavcodec: runs that side alone, for `perf record` (no comparison)
 
+#include "BareDecode.h"
 #include "FfmpegTool.h"
 #include "Measure.h"
 #include "PlayApi.h"
 #include "TestMedia.h"
-#include "VideoDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,10 +66,7 @@ struct Size {
 };
 const Size kSizes[] = {{"D1", 704, 576, 2000}, {"1080p", 1920, 1080, 4000}};
 
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using bench::Packet;
 
 // One encoded stream in the three forms the sides take: a raw file for the tool, padded packets for the
 // bare loop, the stream frame format for the library. All hold the same access units.
@@ -132,57 +129,18 @@ bool makeClip(AVCodecID codec, const Size& size, int seconds, const std::string&
     return true;
 }
 
-// The thread count a port's decoder takes for the clip: a decoder of the library opened on its first frame.
+// The thread count a port's decoder takes for the clip.
 int portThreads(const Clip& clip)
 {
-    playapi::VideoDecoder decoder(0);
-    playapi::PicturePool pool;
-    std::vector<playapi::PicturePtr> pictures;
-    playapi::EncodedFrame f;
-    f.codec = clip.video.codec;
-    f.video = true;
-    f.key = true;
-    f.width = clip.video.width;
-    f.height = clip.video.height;
-    f.data = clip.video.frames[0].data();
-    f.size = clip.video.frames[0].size();
-    decoder.decode(f, pool, pictures);
-    return decoder.threads();
+    const std::vector<uint8_t>& first = clip.video.frames[0];
+    return bench::portThreads(clip.video.codec, clip.video.width, clip.video.height, first.data(),
+                              first.size());
 }
-
-// ---- The bare libavcodec loop -----------------------------------------------------------------------
 
 // Decodes every packet of the clip; the pictures it gave, -1 when the decoder would not open.
 long bareDecode(const Clip& clip)
 {
-    const AVCodec* dec = avcodec_find_decoder(clip.video.codec);
-    AVCodecContext* ctx = avcodec_alloc_context3(dec);
-    // As playapi::VideoDecoder::open sets them.
-    ctx->thread_count = clip.threads;
-    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(ctx, dec, nullptr) < 0) {
-        avcodec_free_context(&ctx);
-        return -1;
-    }
-    AVFrame* frame = av_frame_alloc();
-    long pictures = 0;
-    auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            ++pictures;
-            av_frame_unref(frame);
-        }
-    };
-    for (const Packet& p : clip.packets) {
-        int err = avcodec_send_packet(ctx, p.get());
-        if (err == AVERROR(EAGAIN)) {
-            receive();
-            err = avcodec_send_packet(ctx, p.get());
-        }
-        receive();
-    }
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
-    return pictures;
+    return bench::bareDecode(clip.video.codec, clip.threads, clip.packets);
 }
 
 // One side's run: the tool's cpu and wall are those of its decode loop, processCpu its whole process.

@@ -1,0 +1,456 @@
+// The live video pipeline against bare decoding of the same packets with the same threads.
+//
+// N live streams from devsim go through the plug-in the registry loads (NetSdkApi), a decode channel of
+// the pool (the decoder library through PlaySdkApi), the frame store and the Qt renderer into pane-sized
+// images of N panes (QWidget + VideoSink, never shown: the Qt platform is offscreen). Cases: N = 16 and
+// 64 D1 (704x576) streams into 480x270 and 240x135 panes, N = 16 1080p streams into 480x270 panes.
+//
+// Two sides, each measured as CPU per picture (user + system, every thread of this process):
+//  - pipeline: the streams run for a warm-up, then for a fixed window in which the process CPU and the
+//    pictures the panes received (VideoSink::PresentCount) are counted. devsim runs in its own process
+//    and its CPU is not counted.
+//  - libavcodec: N threads each decode one loop of the clip devsim sends, captured access unit by access
+//    unit from a live stream's data callback before any measure (a whole loop, from a key frame), with
+//    the bare send / receive loop and the thread count a port of the decoder library takes for the size.
+// The sides run interleaved (pipeline, libavcodec, pipeline, ...), and the table gives the median and
+// [min, max] of each side and of the per-repetition ratio pipeline / libavcodec CPU per picture; the goal
+// is a ratio of at most 1.2.
+//
+// Usage: bench_pipeline [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]
+//   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s
+//   --quick: 2 s windows after 1 s of warm-up, 2 repetitions, devsim loops of 2 s (a smoke run)
+//   --only SIDE: runs that side alone (for `perf record`), no comparison
+// The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
+// `grep -v ^--------` leaves the figures.
+
+#include "BareDecode.h"
+#include "DecodeChannelPool.h"
+#include "DevsimProcess.h"
+#include "Measure.h"
+#include "MediaFrame.h"
+#include "NewPlayer.h"
+#include "SdkRegistry.h"
+#include "VideoSink.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Options {
+    int seconds = 10;
+    int warmup = 3;
+    int reps = 3;
+    int clipSeconds = 10;
+    std::string only; // the one side to run, when profiling
+};
+
+struct Case {
+    const char* name;
+    const char* device; // devsim device whose main streams have the case's size
+    int width, height;
+    int streams;
+    QSize pane;
+};
+const Case kCases[] = {{"D1", "d1", 704, 576, 16, QSize(480, 270)},
+                       {"D1", "d1", 704, 576, 64, QSize(240, 135)},
+                       {"1080p", "hd", 1920, 1080, 16, QSize(480, 270)}};
+
+// A video pane: a widget with a latest-frame slot, never shown.
+class BenchPane : public QWidget, public VideoSink {
+    Q_OBJECT
+public:
+    explicit BenchPane(QSize size)
+    {
+        resize(size);
+        SetTargetSize(size);
+    }
+
+signals:
+    void sig_VideoResize(int width, int height);
+};
+
+// Runs the GUI event loop (the renderer's queued repaints) for a while.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int onLiveData(int, int dataType, const unsigned char* data, int length, void* user)
+{
+    static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
+    return 1;
+}
+
+// One loop of a live stream's access units, from a key frame on. Filled on the login's receive thread.
+struct Capture {
+    std::mutex mutex;
+    size_t want = 0;
+    std::vector<bench::Packet> packets;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;
+    std::atomic<bool> done{false};
+};
+
+int onCaptureData(int, int, const unsigned char* data, int length, void* user)
+{
+    auto* c = static_cast<Capture*>(user);
+    mediaframe::FrameHeader h;
+    if (length < 0 || mediaframe::readHeader(data, size_t(length), &h) != mediaframe::HeaderError::None ||
+        !mediaframe::isVideo(h.codec) || size_t(length) < mediaframe::kHeaderSize + h.payloadLen)
+        return 1;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (c->done || (c->packets.empty() && !h.keyFrame))
+        return 1;
+    c->codec = h.codec == mediaframe::MediaCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
+    c->width = h.width;
+    c->height = h.height;
+    c->packets.push_back(bench::makePacket(data + mediaframe::kHeaderSize, h.payloadLen, h.keyFrame));
+    if (c->packets.size() >= c->want)
+        c->done = true;
+    return 1;
+}
+
+struct Measured {
+    bool ok = false;
+    double pictures = 0;
+    double cpu = 0;
+    double wall = 0;
+};
+
+class Bench {
+public:
+    explicit Bench(const Options& opt) : m_opt(opt) {}
+
+    bool start()
+    {
+        const QString fleet =
+            QStringLiteral("[fleet]\nclip_seconds=%1\n"
+                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
+                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
+                .arg(m_opt.clipSeconds);
+        if (!m_sim.start(fleet)) {
+            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
+            return false;
+        }
+        if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
+            std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
+            return false;
+        }
+        m_net = m_registry.GetNetSdk(0);
+        if (!m_pool.CreateChannels(DecodeChannelPool::kMaxChannels))
+            return false;
+        for (const char* device : {"d1", "hd"}) {
+            LOGIN_DEVICE_INFO info{};
+            int error = 0;
+            const int login = m_net->LoginDevice("127.0.0.1", m_sim.port(QLatin1String(device)), "admin",
+                                                 "admin", &info, &error, QUEN_LOGIN_DIRECT);
+            if (login <= 0) {
+                std::fprintf(stderr, "login to %s failed: %d\n", device, error);
+                return false;
+            }
+            m_logins[device] = login;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (const auto& l : m_logins)
+            m_net->Logout(l.second);
+        m_logins.clear();
+        m_sim.stop();
+    }
+
+    bool runCase(const Case& c);
+
+private:
+    bool capture(const Case& c, Capture& out);
+    bool openChannels(const Case& c);
+    void closeChannels();
+    Measured runPipeline(const Case& c);
+    Measured runBare(const Capture& clip, int threads, int n, long loopPictures);
+
+    const Options m_opt;
+    DevsimProcess m_sim;
+    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    NewPlayer m_store;
+    DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
+    NetSdkApi* m_net = nullptr;
+    std::map<std::string, int> m_logins;
+    std::vector<std::unique_ptr<BenchPane>> m_panes;
+    std::vector<CDecodeChannel*> m_channels;
+    std::vector<int> m_ports;
+};
+
+// Captures one loop of channel 0's main stream (devsim sends the same clip on every channel of a device).
+bool Bench::capture(const Case& c, Capture& out)
+{
+    out.want = size_t(25 * m_opt.clipSeconds);
+    const int login = m_logins[c.device];
+    int error = 0;
+    const int stream = m_net->StartRealPlay(login, 0, 0, 0, &onCaptureData, &out, &error);
+    if (stream <= 0) {
+        std::fprintf(stderr, "stream error %d\n", error);
+        return false;
+    }
+    // devsim encodes the clip on the first request; a 1080p loop takes a while on a loaded machine.
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.done && timer.elapsed() < 180000)
+        runEvents(100);
+    m_net->StopRealPlay(stream, login, 0);
+    std::lock_guard<std::mutex> lock(out.mutex);
+    if (!out.done || out.width != c.width || out.height != c.height) {
+        std::fprintf(stderr, "captured %zu of %zu access units at %dx%d\n", out.packets.size(), out.want,
+                     out.width, out.height);
+        return false;
+    }
+    return true;
+}
+
+bool Bench::openChannels(const Case& c)
+{
+    for (int i = 0; i < c.streams; ++i) {
+        int port = -1;
+        if (m_pool.FindFreePort(&port) != 0)
+            return false;
+        CDecodeChannel* channel = m_pool.GetChannel(port);
+        m_panes.push_back(std::make_unique<BenchPane>(c.pane));
+        channel->AddWindow(m_panes.back().get(), WND_KIND_LIVE);
+        m_pool.SetPortFree(port, 0);
+        m_ports.push_back(port);
+        m_channels.push_back(channel);
+        if (!channel->OpenStream(0, true) || !channel->StartPlay(nullptr))
+            return false;
+    }
+    return true;
+}
+
+void Bench::closeChannels()
+{
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        m_channels[i]->StopPlay();
+        m_channels[i]->CloseStream();
+        m_pool.SetPortFree(m_ports[i], 1);
+    }
+    m_channels.clear();
+    m_ports.clear();
+    runEvents(50); // the queued repaints of the panes before the panes go
+    m_panes.clear();
+}
+
+quint64 presented(const std::vector<std::unique_ptr<BenchPane>>& panes)
+{
+    quint64 sum = 0;
+    for (const auto& p : panes)
+        sum += p->PresentCount();
+    return sum;
+}
+
+Measured Bench::runPipeline(const Case& c)
+{
+    Measured m;
+    const int login = m_logins[c.device];
+    std::vector<int> streams;
+    for (int i = 0; i < c.streams; ++i) {
+        int error = 0;
+        const int s = m_net->StartRealPlay(login, i, 0, 0, &onLiveData, m_channels[size_t(i)], &error);
+        if (s <= 0) {
+            std::fprintf(stderr, "stream %d error %d\n", i, error);
+            break;
+        }
+        streams.push_back(s);
+    }
+    if (int(streams.size()) == c.streams) {
+        runEvents(m_opt.warmup * 1000);
+        const quint64 pictures0 = presented(m_panes);
+        const bench::Stopwatch watch;
+        runEvents(m_opt.seconds * 1000);
+        m.cpu = watch.cpu();
+        m.wall = watch.wall();
+        m.pictures = double(presented(m_panes) - pictures0);
+        m.ok = m.pictures > 0;
+    }
+    for (size_t i = 0; i < streams.size(); ++i)
+        m_net->StopRealPlay(streams[i], login, int(i));
+    runEvents(200); // the decoders finish what they hold before the other side runs
+    return m;
+}
+
+Measured Bench::runBare(const Capture& clip, int threads, int n, long loopPictures)
+{
+    std::vector<long> pictures(size_t(n), 0);
+    const bench::Stopwatch watch;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < n; ++i)
+        workers.emplace_back(
+            [&, i] { pictures[size_t(i)] = bench::bareDecode(clip.codec, threads, clip.packets); });
+    for (std::thread& t : workers)
+        t.join();
+    Measured m;
+    m.cpu = watch.cpu();
+    m.wall = watch.wall();
+    m.ok = true;
+    for (long p : pictures) {
+        m.ok = m.ok && p == loopPictures;
+        m.pictures += double(p);
+    }
+    return m;
+}
+
+std::string loadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+bool Bench::runCase(const Case& c)
+{
+    Capture clip;
+    if (!capture(c, clip))
+        return false;
+    const AVPacket& first = *clip.packets.front();
+    const int threads = bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
+    const long loopPictures = bench::bareDecode(clip.codec, threads, clip.packets); // unmeasured warm-up
+    double bytes = 0;
+    for (const bench::Packet& p : clip.packets)
+        bytes += p->size;
+    std::printf("\nH.264 %s %dx%d, N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d decoder "
+                "thread%s per stream on both sides; load average %s\n",
+                c.name, c.width, c.height, c.streams, c.pane.width(), c.pane.height(), clip.packets.size(),
+                bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads, threads == 1 ? "" : "s",
+                loadAverage().c_str());
+    std::fflush(stdout);
+    if (loopPictures <= 0 || !openChannels(c)) {
+        std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);
+        closeChannels();
+        return false;
+    }
+    std::vector<double> pipeMs, bareMs, ratio, pipeRate, pipePerCpu, barePerCpu;
+    bool ok = true;
+    for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
+        Measured p, b;
+        const bool pipeline = m_opt.only.empty() || m_opt.only == "pipeline";
+        const bool bare = m_opt.only.empty() || m_opt.only == "libavcodec";
+        if (rep % 2 == 0) {
+            p = pipeline ? runPipeline(c) : p;
+            b = bare ? runBare(clip, threads, c.streams, loopPictures) : b;
+        } else {
+            b = bare ? runBare(clip, threads, c.streams, loopPictures) : b;
+            p = pipeline ? runPipeline(c) : p;
+        }
+        if ((pipeline && !p.ok) || (bare && !b.ok)) {
+            std::fprintf(stderr, "a side failed: pipeline %.0f pictures, libavcodec %.0f pictures\n",
+                         p.pictures, b.pictures);
+            ok = false;
+            break;
+        }
+        if (pipeline) {
+            pipeMs.push_back(1000 * p.cpu / p.pictures);
+            pipeRate.push_back(p.pictures / p.wall);
+            pipePerCpu.push_back(p.pictures / p.cpu);
+        }
+        if (bare) {
+            bareMs.push_back(1000 * b.cpu / b.pictures);
+            barePerCpu.push_back(b.pictures / b.cpu);
+        }
+        if (pipeline && bare)
+            ratio.push_back(pipeMs.back() / bareMs.back());
+    }
+    closeChannels();
+    using bench::formatSpread;
+    using bench::spreadOf;
+    if (!pipeMs.empty())
+        std::printf(
+            "  pipeline:   %s pictures rendered/s (of %d sent), %s ms CPU per picture, %s pictures per "
+            "CPU-second\n",
+            formatSpread(spreadOf(pipeRate), "%.0f").c_str(), 25 * c.streams,
+            formatSpread(spreadOf(pipeMs), "%.3f").c_str(),
+            formatSpread(spreadOf(pipePerCpu), "%.0f").c_str());
+    if (!bareMs.empty())
+        std::printf("  libavcodec: %s ms CPU per picture, %s pictures per CPU-second\n",
+                    formatSpread(spreadOf(bareMs), "%.3f").c_str(),
+                    formatSpread(spreadOf(barePerCpu), "%.0f").c_str());
+    if (!ratio.empty())
+        std::printf("  pipeline / libavcodec CPU per picture: %s (goal <= 1.2)\n",
+                    formatSpread(spreadOf(ratio), "%.3f").c_str());
+    std::printf("  load average after the case: %s\n", loadAverage().c_str());
+    std::fflush(stdout);
+    return ok;
+}
+
+bool parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--quick") {
+            o.seconds = 2;
+            o.warmup = 1;
+            o.reps = 2;
+            o.clipSeconds = 2;
+        } else if (a == "--seconds" && hasValue) {
+            o.seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--reps" && hasValue) {
+            o.reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--only" && hasValue) {
+            o.only = argv[++i];
+            if (o.only != "pipeline" && o.only != "libavcodec")
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]\n",
+                     argv[0]);
+        return 2;
+    }
+    setenv("ZORVIK_AUDIO", "null", 1);
+    if (!getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    std::printf(
+        "bench_pipeline: %u cores; devsim loops of %d s at 25 pictures/s; %d s windows after %d s of "
+        "warm-up; %d interleaved repetitions\n"
+        "CPU of this process only (devsim runs in its own process and is not counted); median [min, max]\n",
+        std::thread::hardware_concurrency(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps);
+    std::fflush(stdout);
+    Bench bench(opt);
+    bool ok = bench.start();
+    if (ok)
+        for (const Case& c : kCases)
+            ok = bench.runCase(c) && ok;
+    bench.stop();
+    return ok ? 0 : 1;
+}
+
+#include "bench_pipeline.moc"
