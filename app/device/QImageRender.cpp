@@ -3,12 +3,25 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <mutex>
 
 #include "VideoSink.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
 }
+
+namespace {
+// Qt hands a queued call to the GUI thread through its own event queue, whose locks ThreadSanitizer
+// cannot see. The decoder thread posts the repaint under this lock and the GUI thread takes it before
+// it reads the call's captures, so the hand-over is visible to ThreadSanitizer too; both hold it only
+// for the post, which costs nothing next to the picture's conversion.
+std::mutex& RepaintPostMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
 
 QImageRender::~QImageRender()
 {
@@ -75,9 +88,13 @@ int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const uns
     if (m_sink->Present(image)) {
         VideoSink* sink = m_sink;
         QWidget* pane = m_pane;
+        std::lock_guard<std::mutex> posting(RepaintPostMutex());
         QMetaObject::invokeMethod(
             pane,
             [sink, pane] {
+                {
+                    std::lock_guard<std::mutex> posted(RepaintPostMutex());
+                }
                 sink->ClearPending();
                 pane->update();
             },
