@@ -10,7 +10,7 @@
 # folders are read: tests/ and bench/ may include anything.
 set(LAYERS
   "shared ext"          # our common sources and the stand-ins of outside modules
-  "plugin mp4"          # the device plug-in and the MP4 library, on the stand-ins
+  "plugin mp4 videowindow" # the device plug-in, the MP4 and video-window libraries
   "app/types"           # records that travel between the program's layers
   "app/core"
   "app/data"

@@ -11,11 +11,13 @@
 // Threads: every member may be called from any thread; m_mutex guards every field. The pane calls
 // SetTargetSize from its resizeEvent (GUI thread) and Frame from its paintEvent. The pane must outlive
 // every decode-channel window that shows it (remove it from the channel before deleting the pane).
+#include "PaneronExport.h"
+
 #include <QImage>
 #include <QSize>
 #include <mutex>
 
-class VideoSink {
+class PANERON_EXPORT VideoSink {
 public:
     virtual ~VideoSink() = default;
 
