@@ -1,0 +1,24 @@
+#pragma once
+// The file and folder choosers of the widget kit, behind one replaceable function so that tests
+// answer them without opening a native dialog. GUI thread only.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct FileChooserRequest {
+    enum Kind { OpenFile, Folder };
+    Kind kind = OpenFile;
+    QString caption;
+    QString startPath; // file chooser: the proposed file or folder; folder chooser: the start folder
+    QString filter;    // file chooser only, as QFileDialog takes it ("Xml File(*.xml)")
+};
+
+// Returns the chosen path, or an empty text when the user cancelled.
+using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequest& request)>;
+
+// Runs the installed chooser; by default QFileDialog's static choosers (an existing file, or an
+// existing folder with folders only shown).
+QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
+// Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
+void SetFileChooser(FileChooser chooser);
