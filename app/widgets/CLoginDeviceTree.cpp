@@ -1,0 +1,210 @@
+#include "CLoginDeviceTree.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CSearchEdit.h"
+#include "MainWindowLink.h"
+
+CLoginDeviceTree::CLoginDeviceTree(QWidget* parent, bool withAlarmChannels)
+    : QWidget(parent), m_builder(nullptr, withAlarmChannels), m_withAlarmChannels(withAlarmChannels)
+{
+    BuildForm();
+    m_builder = DeviceTreeBuilder(treeWidget, withAlarmChannels);
+    lineSearch->setTreeWidget(treeWidget);
+    treeWidget->header()->hide();
+    treeWidget->setLoginMode();
+    treeWidget->dragTag = QStringLiteral("2");
+    m_builder.LoadGroups();
+    LoadDevices();
+    connect(treeWidget, &QTreeWidget::currentItemChanged, this, &CLoginDeviceTree::slot_currentItemChanged);
+    connect(treeWidget, &QTreeWidget::itemDoubleClicked, this, &CLoginDeviceTree::slot_itemDoubleClicked);
+    ConnectMainWindow();
+}
+
+void CLoginDeviceTree::BuildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CLoginDeviceTree"));
+    resize(212, 386);
+    setWindowTitle(QStringLiteral("CLoginDeviceTree"));
+    verticalLayout_2 = new QVBoxLayout(this);
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(0);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    TreeWnd = new QWidget(this);
+    TreeWnd->setObjectName(QStringLiteral("TreeWnd"));
+    verticalLayout = new QVBoxLayout(TreeWnd);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(6);
+    verticalLayout->setContentsMargins(1, 9, 1, 1);
+    lineSearch = new CSearchEdit(TreeWnd);
+    lineSearch->setObjectName(QStringLiteral("lineSearch"));
+    lineSearch->setMinimumHeight(23);
+    verticalLayout->addWidget(lineSearch);
+    treeWidget = new CDeviceTreeWidget(TreeWnd);
+    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    treeWidget->setColumnCount(1);
+    treeWidget->headerItem()->setText(0, QStringLiteral("1"));
+    verticalLayout->addWidget(treeWidget);
+    verticalLayout_2->addWidget(TreeWnd);
+}
+
+void CLoginDeviceTree::ConnectMainWindow()
+{
+    QObject* window = MainWindowObject();
+    if (!window)
+        return;
+    connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_AddDevice(long)));
+    connect(window, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
+    connect(window, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
+    connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
+    connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
+    connect(window, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
+    connect(window, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
+}
+
+void CLoginDeviceTree::setTreeDragEnabled(bool enabled)
+{
+    treeWidget->setCanDrag(enabled);
+}
+
+void CLoginDeviceTree::LoadDevices()
+{
+    CDataManager* manager = CDataManager::GetInstance();
+    for (DEVICE_INFO* d = manager->GetFirstDevice(); d;) {
+        const int id = d->nDevID;
+        const bool loggedIn = d->lLoginHandle != 0;
+        d->Release();
+        if (loggedIn)
+            slot_AddDevice(id);
+        d = manager->GetNextDevice(id);
+    }
+}
+
+void CLoginDeviceTree::slot_AddDevice(long devId)
+{
+    CDataManager* manager = CDataManager::GetInstance();
+    DeviceRef device{manager->GetDevice(int(devId))};
+    if (!device || m_builder.HasDeviceItem(device->nDevID, device->nOrgID) == 0)
+        return;
+    ORG_INFO org;
+    if (manager->GetOrg(device->nOrgID, &org) != 0)
+        return;
+    if (m_builder.AddGroupItem(org) == 0 && org.pTreeItem)
+        m_builder.AddDeviceItem(org.pTreeItem, device.get());
+}
+
+void CLoginDeviceTree::slot_DelDevice(long devId, long groupId)
+{
+    if (QTreeWidgetItem* item = m_builder.FindDeviceItem(int(devId), int(groupId)))
+        m_builder.DeleteItem(item, true);
+}
+
+void CLoginDeviceTree::slot_UpDateDevice(long devId)
+{
+    DeviceRef device{CDataManager::GetInstance()->GetDevice(int(devId))};
+    if (!device)
+        return;
+    QTreeWidgetItem* item = m_builder.FindDeviceItem(device->nDevID, device->nOrgID);
+    if (!item)
+        return;
+    const QString text = DeviceTreeBuilder::DeviceText(device.get());
+    if (text != item->text(0)) {
+        item->setText(0, text);
+        item->setToolTip(0, text);
+    }
+    m_builder.RefreshChannels(item);
+}
+
+void CLoginDeviceTree::slot_DropDevice(long devId, long newGroupId)
+{
+    DeviceRef device{CDataManager::GetInstance()->GetDevice(int(devId))};
+    if (!device)
+        return;
+    // The record still names the old group: the main window announces the move before it writes it.
+    QTreeWidgetItem* item = m_builder.FindDeviceItem(device->nDevID, device->nOrgID);
+    QTreeWidgetItem* group = m_builder.FindGroupItem(newGroupId);
+    if (!item || !group || !item->parent())
+        return;
+    item->parent()->removeChild(item);
+    group->addChild(item);
+}
+
+void CLoginDeviceTree::slot_DelGroup(long groupId)
+{
+    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
+    if (!item)
+        return;
+    // The root group stays in the data manager, emptied: its item stays too, emptied.
+    if (item != m_builder.rootGroupItem() && treeWidget->indexOfTopLevelItem(item) >= 0)
+        treeWidget->takeTopLevelItem(treeWidget->indexOfTopLevelItem(item));
+    m_builder.DeleteItem(item, true);
+}
+
+void CLoginDeviceTree::slot_UpDateGroup(long groupId)
+{
+    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
+    ORG_INFO org;
+    if (item && CDataManager::GetInstance()->GetOrg(int(groupId), &org) == 0)
+        item->setText(0, QString::fromUtf8(org.szOrgName, int(strnlen(org.szOrgName, sizeof org.szOrgName))));
+}
+
+void CLoginDeviceTree::slot_AddGroupOrg(long groupId)
+{
+    ORG_INFO org;
+    if (CDataManager::GetInstance()->GetOrg(int(groupId), &org) == 0)
+        m_builder.AddGroupItem(org);
+}
+
+void CLoginDeviceTree::slot_DropGroup(long nchildID, long nfatherID)
+{
+    QTreeWidgetItem* child = m_builder.FindGroupItem(nchildID);
+    QTreeWidgetItem* father = m_builder.FindGroupItem(nfatherID);
+    if (!child || !father || !child->parent())
+        return;
+    // A group cannot move into its own subtree: the tree would lose the branch.
+    for (QTreeWidgetItem* up = father; up; up = up->parent())
+        if (up == child)
+            return;
+    child->parent()->removeChild(child);
+    father->addChild(child);
+}
+
+void CLoginDeviceTree::slot_currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)
+{
+    const QTreeWidgetItem* item = treeWidget->currentItem();
+    if (!item) {
+        emit sig_disable(); // nothing selected any more (the last item was removed)
+        return;
+    }
+    switch (item->data(0, ItemRoleKind).toInt()) {
+    case NodeChannel:
+        emit sig_currentCHNNL(item->data(0, ItemRoleDevice).toInt(), item->data(0, ItemRoleId).toInt(), 0);
+        break;
+    case NodeAlarmIn:
+        emit sig_currentCHNNL(item->data(0, ItemRoleDevice).toInt(), item->data(0, ItemRoleId).toInt(), 1);
+        break;
+    case NodeDevice:
+        emit sig_currentCHNNL(item->data(0, ItemRoleId).toInt(), 0, 2);
+        break;
+    default:
+        emit sig_disable();
+        break;
+    }
+}
+
+void CLoginDeviceTree::slot_itemDoubleClicked(QTreeWidgetItem* item, int column)
+{
+    if (item && item->data(column, ItemRoleKind).toInt() == NodeChannel)
+        emit sig_ChannelDouble(item->data(0, ItemRoleDevice).toInt(), item->data(0, ItemRoleId).toInt());
+}
+
+void CLoginDeviceTree::slot_refreshChannel(QTreeWidgetItem* item)
+{
+    m_builder.RefreshChannels(item);
+}

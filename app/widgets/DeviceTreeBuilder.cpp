@@ -1,0 +1,232 @@
+#include "DeviceTreeBuilder.h"
+
+#include <QTreeWidget>
+#include <cstring>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CInitLanguage.h"
+#include "FieldText.h"
+
+namespace {
+
+constexpr int kNamedChannels = 32; // entries of VG_CHANNELNAME_CFG
+
+QString FieldText(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+void SetIcon(QTreeWidgetItem* item, int kind, int state)
+{
+    if (const QIcon* icon = CAppContext::GetInstance()->GetTreeIcon(kind, state))
+        item->setIcon(0, *icon);
+}
+
+int KindOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, ItemRoleKind).toInt();
+}
+
+} // namespace
+
+DeviceTreeBuilder::DeviceTreeBuilder(QTreeWidget* tree, bool withAlarmChannels)
+    : m_tree(tree), m_withAlarmChannels(withAlarmChannels)
+{
+}
+
+QString DeviceTreeBuilder::DeviceText(const DEVICE_INFO* device)
+{
+    const QString name = FieldText(FieldString(device->szDevName));
+    return name.isEmpty() ? FieldText(FieldString(device->szDevIP)) : name;
+}
+
+QString DeviceTreeBuilder::DefaultChannelText(int j)
+{
+    return QStringLiteral("%1%2").arg(Translate("Channel")).arg(j + 1);
+}
+
+QString DeviceTreeBuilder::AlarmInputText(int k)
+{
+    return QStringLiteral("%1%2").arg(Translate("Alarm Channel")).arg(k + 1);
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::FindGroupItem(QTreeWidgetItem* start, qlonglong groupId)
+{
+    if (!start || KindOf(start) != NodeGroup)
+        return nullptr;
+    if (start->data(0, ItemRoleId).toLongLong() == groupId)
+        return start;
+    for (int i = 0; i < start->childCount(); ++i)
+        if (QTreeWidgetItem* hit = FindGroupItem(start->child(i), groupId))
+            return hit;
+    return nullptr;
+}
+
+int DeviceTreeBuilder::HasDeviceItem(int devId, int groupId) const
+{
+    const QTreeWidgetItem* group = FindGroupItem(groupId);
+    if (!group)
+        return -1;
+    for (int i = 0; i < group->childCount(); ++i) {
+        const QTreeWidgetItem* child = group->child(i);
+        if (KindOf(child) == NodeDevice && child->data(0, ItemRoleId).toInt() == devId)
+            return 0;
+    }
+    return -1;
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::FindDeviceItem(int devId, int fallbackGroupId) const
+{
+    int groupId = fallbackGroupId;
+    if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
+        groupId = device->nOrgID;
+    QTreeWidgetItem* group = FindGroupItem(groupId);
+    if (!group)
+        return nullptr;
+    for (int i = 0; i < group->childCount(); ++i) {
+        QTreeWidgetItem* child = group->child(i);
+        if (KindOf(child) == NodeDevice && child->data(0, ItemRoleId).toInt() == devId)
+            return child;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::NewGroupItem(const ORG_INFO& org) const
+{
+    const QString name = FieldText(FieldString(org.szOrgName));
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, name);
+    item->setToolTip(0, name);
+    item->setData(0, ItemRoleKind, int(NodeGroup));
+    item->setData(0, ItemRoleId, qlonglong(org.nOrgID));
+    SetIcon(item, 0, 0);
+    return item;
+}
+
+int DeviceTreeBuilder::AddGroupItem(ORG_INFO& org)
+{
+    QSet<int> visiting;
+    return AddGroupItem(org, visiting);
+}
+
+int DeviceTreeBuilder::AddGroupItem(ORG_INFO& org, QSet<int>& visiting)
+{
+    if (QTreeWidgetItem* found = FindGroupItem(org.nOrgID)) {
+        org.pTreeItem = found;
+        return 0;
+    }
+    if (org.nParentID == org.nOrgID) {
+        QTreeWidgetItem* item = NewGroupItem(org);
+        m_tree->addTopLevelItem(item);
+        m_rootGroupItem = item;
+        org.pTreeItem = item;
+        return 0;
+    }
+    // A parent chain that comes back to a group already on it never reaches the root: not placed.
+    if (visiting.contains(org.nOrgID))
+        return -1;
+    visiting.insert(org.nOrgID);
+    ORG_INFO parent;
+    if (CDataManager::GetInstance()->GetOrg(org.nParentID, &parent) != 0)
+        return -1;
+    if (AddGroupItem(parent, visiting) != 0 || !parent.pTreeItem)
+        return -1;
+    QTreeWidgetItem* item = NewGroupItem(org);
+    parent.pTreeItem->addChild(item);
+    org.pTreeItem = item;
+    return 0;
+}
+
+void DeviceTreeBuilder::LoadGroups()
+{
+    CDataManager* manager = CDataManager::GetInstance();
+    ORG_INFO org;
+    for (int r = manager->GetFirstOrg(&org); r == 0; r = manager->GetNextOrg(org.nOrgID, &org))
+        AddGroupItem(org);
+}
+
+void DeviceTreeBuilder::AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_INFO* device)
+{
+    const QString text = DeviceText(device);
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setToolTip(0, text);
+    item->setData(0, ItemRoleId, device->nDevID);
+    item->setData(0, ItemRoleKind, int(NodeDevice));
+    groupItem->addChild(item);
+    if (device->devcType == 2 || device->devcType == 3)
+        SetIcon(item, 3, 0);
+    else
+        SetIcon(item, 1, 0);
+    RefreshChannels(item);
+}
+
+void DeviceTreeBuilder::AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount)
+{
+    VG_CHANNELNAME_CFG names;
+    const bool haveNames = CDataManager::GetInstance()->GetDeviceChannelNames(devId, &names) == 0;
+    for (int j = from; j < videoCount; ++j) {
+        // The stored block names the first 32 channels only; later channels get the default text.
+        const QString text = haveNames && j < kNamedChannels ? FieldText(FieldString(names.entries[j].szName))
+                                                             : DefaultChannelText(j);
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, text);
+        item->setData(0, ItemRoleId, j);
+        item->setData(0, ItemRoleDevice, devId);
+        item->setData(0, ItemRoleKind, int(NodeChannel));
+        SetIcon(item, 2, 1);
+        deviceItem->addChild(item);
+    }
+}
+
+void DeviceTreeBuilder::RefreshChannels(QTreeWidgetItem* deviceItem)
+{
+    if (!deviceItem)
+        return;
+    const int devId = deviceItem->data(0, ItemRoleId).toInt();
+    DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)};
+    if (!device)
+        return;
+    const int videoCount = device->nTotalChannel;
+    if (m_withAlarmChannels) {
+        if (deviceItem->childCount() > 0)
+            return; // built once, never rebuilt
+        AddChannelItems(deviceItem, devId, 0, videoCount);
+        for (int k = 0; k < device->nAlarmInChannel; ++k) {
+            auto* item = new QTreeWidgetItem;
+            item->setText(0, AlarmInputText(k));
+            item->setData(0, ItemRoleId, k);
+            item->setData(0, ItemRoleDevice, devId);
+            item->setData(0, ItemRoleKind, int(NodeAlarmIn));
+            SetIcon(item, 4, 0);
+            deviceItem->addChild(item);
+        }
+        return;
+    }
+    // Keep the first videoCount items (text and index unchanged), drop the rest, add what is missing.
+    const QList<QTreeWidgetItem*> children = deviceItem->takeChildren();
+    int i = 0;
+    for (QTreeWidgetItem* child : children) {
+        if (i < videoCount) {
+            child->setData(0, ItemRoleDevice, devId);
+            child->setData(0, ItemRoleKind, int(NodeChannel));
+            deviceItem->addChild(child);
+        } else {
+            delete child;
+        }
+        ++i;
+    }
+    AddChannelItems(deviceItem, devId, std::min(i, videoCount), videoCount);
+}
+
+void DeviceTreeBuilder::DeleteItem(QTreeWidgetItem* item, bool deleteSelf)
+{
+    if (!item)
+        return;
+    for (int n = item->childCount(); n > 0; --n)
+        DeleteItem(item->child(0), true);
+    if (deleteSelf && item != m_rootGroupItem)
+        delete item;
+}

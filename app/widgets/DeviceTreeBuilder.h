@@ -1,0 +1,64 @@
+#pragma once
+// Turns the data manager's groups, devices and channels into the items of a device tree: the root
+// group (its own parent) is the one top-level item, every other group hangs under its parent's
+// item, devices under their group, channels (and alarm inputs, on request) under their device.
+// Items carry ItemRoleId (33), ItemRoleDevice (34) and ItemRoleKind (35) in column 0:
+//   group:       33 group id (qlonglong), kind 0, icon Group
+//   device:      33 device id, kind 1, icon DVROnline (IPCOnline for device types 2 and 3)
+//   channel:     33 channel index, 34 device id, kind 2, icon CameraOnline
+//   alarm input: 33 input index, 34 device id, kind 3, icon AlarmIn
+// Groups are never searched below a device, so group and device ids may coincide. Device records
+// taken from the data manager are released on every path. GUI thread only; the tree must outlive
+// the builder.
+#include <QSet>
+#include <QString>
+
+struct DEVICE_INFO;
+struct ORG_INFO;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class DeviceTreeBuilder {
+public:
+    DeviceTreeBuilder(QTreeWidget* tree, bool withAlarmChannels);
+
+    QTreeWidgetItem* rootGroupItem() const { return m_rootGroupItem; }
+
+    // Depth-first through group items only, from start; null when not found.
+    static QTreeWidgetItem* FindGroupItem(QTreeWidgetItem* start, qlonglong groupId);
+    QTreeWidgetItem* FindGroupItem(qlonglong groupId) const
+    {
+        return FindGroupItem(m_rootGroupItem, groupId);
+    }
+    // 0 when the group's item has the device among its direct children; -1 otherwise.
+    int HasDeviceItem(int devId, int groupId) const;
+    // The device's item under the group the data manager names for it (fallbackGroupId when the
+    // manager has no such device); null when not found.
+    QTreeWidgetItem* FindDeviceItem(int devId, int fallbackGroupId) const;
+    // Finds or creates the group's item (creating missing ancestors first) and writes it into
+    // org.pTreeItem: 0, or -1 when the group or an ancestor is unknown or the parent chain loops.
+    int AddGroupItem(ORG_INFO& org);
+    // Adds the device under groupItem, with its channels.
+    void AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_INFO* device);
+    // (Re)builds the channel items of a device item; see the class comment of CLoginDeviceTree.
+    void RefreshChannels(QTreeWidgetItem* deviceItem);
+    // Deletes the item's children and, with deleteSelf, the item itself (never the root group's).
+    void DeleteItem(QTreeWidgetItem* item, bool deleteSelf);
+    // Every group of the data manager, in its order.
+    void LoadGroups();
+
+    // The text of a device item: its name, or its address when the name is empty.
+    static QString DeviceText(const DEVICE_INFO* device);
+    // The default text of channel index j ("Channel" translated, then j + 1) and of alarm input k.
+    static QString DefaultChannelText(int j);
+    static QString AlarmInputText(int k);
+
+private:
+    int AddGroupItem(ORG_INFO& org, QSet<int>& visiting);
+    QTreeWidgetItem* NewGroupItem(const ORG_INFO& org) const;
+    void AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount);
+
+    QTreeWidget* m_tree = nullptr;
+    bool m_withAlarmChannels = false;
+    QTreeWidgetItem* m_rootGroupItem = nullptr;
+};

@@ -1,0 +1,397 @@
+// The organisation and channel tree CLoginDeviceTree over a data manager loaded from a scratch
+// data.xml: which items it builds and with which roles, texts and icons, how it follows the main
+// window's device and group signals, and what it reports for the current item.
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CInitLanguage.h"
+#include "CLoginDeviceTree.h"
+#include "CSearchEdit.h"
+#include "MainWindowLink.h"
+#include "ScratchTree.h"
+
+namespace {
+
+// Root(0) > A(5) > A1(6); Root > b(7); two groups (20, 21) whose parents name each other.
+// Devices: 10 "Cam" in A1 (4 channels, 2 alarm inputs, DVR), 11 without a name in b (IPC),
+// 12 "Big" in Root (40 channels, type 3), 13 "Lost" in the looping group 20.
+const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GlobalID ID="30"/>
+<OrgInfo>
+    <Org ID="0" OrgID="0" OrgName="Root" OrgType="0">
+        <Org ID="5" OrgID="0" OrgName="A" OrgType="1">
+            <Org ID="6" OrgID="5" OrgName="A1" OrgType="1"/>
+        </Org>
+        <Org ID="7" OrgID="0" OrgName="b" OrgType="1"/>
+    </Org>
+    <Org ID="20" OrgID="21" OrgName="Loop1" OrgType="1"/>
+    <Org ID="21" OrgID="20" OrgName="Loop2" OrgType="1"/>
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="10" DevName="Cam" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="2" DevFac="1" DevType="1" OrgID="6"/>
+    <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="7"/>
+    <Device ID="12" DevName="Big" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="40" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="3" OrgID="0"/>
+    <Device ID="13" DevName="Lost" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="20"/>
+</DeviceInfo>
+)";
+
+// The main window's device and group signals, as the tree connects to them.
+class FakeMainWindow : public QObject {
+    Q_OBJECT
+signals:
+    void sig_LoginDevice(long);
+    void sig_LogoutDevice(long, long);
+    void sig_DelDevice(long, long);
+    void sig_UpdateDevice(long);
+    void sig_DropDevice(long, long);
+    void sig_DelGroupOrg(long);
+    void sig_EditGroupOrg(long);
+    void sig_AddGroupOrg(long);
+    void sig_DropGroup(long, long);
+    void sig_AddDevice(long);
+};
+
+QStringList Texts(const QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+class TstLoginDeviceTree : public QObject {
+    Q_OBJECT
+    ScratchTree* scratch = nullptr;
+    CDataManager* mgr = nullptr;
+    FakeMainWindow* window = nullptr;
+
+    void SetLogin(int id, int handle)
+    {
+        DeviceRef d{mgr->GetDevice(id)};
+        QVERIFY(d);
+        d->lLoginHandle = handle;
+    }
+    static QTreeWidgetItem* Find(CLoginDeviceTree& t, const QString& text)
+    {
+        return t.treeWidget->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    }
+    static QTreeWidgetItem* Device(CLoginDeviceTree& t, int id)
+    {
+        for (QTreeWidgetItemIterator it(t.treeWidget); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == NodeDevice &&
+                (*it)->data(0, ItemRoleId).toInt() == id)
+                return *it;
+        return nullptr;
+    }
+    static QString NameOfIcon(const QTreeWidgetItem* item, int kind, int state)
+    {
+        return item->icon(0).cacheKey() == CAppContext::GetInstance()->GetTreeIcon(kind, state)->cacheKey()
+                   ? QStringLiteral("same")
+                   : QStringLiteral("other");
+    }
+
+private slots:
+    void initTestCase() { CAppContext::GetInstance()->LoadImages(); }
+    void init()
+    {
+        scratch = new ScratchTree;
+        scratch->Write(QStringLiteral("Organization/data.xml"), kDataXml);
+        mgr = CDataManager::GetInstance();
+        QCOMPARE(mgr->LoadOrgs(), 0);
+        mgr->LoadDevices();
+        window = new FakeMainWindow;
+        SetMainWindowObject(window);
+    }
+    void cleanup()
+    {
+        SetMainWindowObject(nullptr);
+        delete window;
+        CDataManager::DestroyInstance();
+        delete scratch;
+    }
+
+    void formAndModes()
+    {
+        CLoginDeviceTree t(nullptr, false);
+        QCOMPARE(t.objectName(), QStringLiteral("CLoginDeviceTree"));
+        QCOMPARE(t.size(), QSize(212, 386));
+        QVERIFY(t.treeWidget->header()->isHidden());
+        QVERIFY(t.treeWidget->refusesDrops());
+        QCOMPARE(t.treeWidget->dragTag, QStringLiteral("2"));
+        QVERIFY(t.treeWidget->canDrag());
+        t.setTreeDragEnabled(false);
+        QVERIFY(!t.treeWidget->canDrag());
+        QCOMPARE(t.lineSearch->minimumHeight(), 23);
+    }
+
+    void groupsOnlyWhileNobodyIsLoggedIn()
+    {
+        CLoginDeviceTree t(nullptr, false);
+        QCOMPARE(t.treeWidget->topLevelItemCount(), 1); // the looping groups are not placed
+        QTreeWidgetItem* root = t.rootGroupItem();
+        QCOMPARE(root->text(0), QStringLiteral("Root"));
+        QCOMPARE(Texts(root), (QStringList{"A", "b"}));
+        QCOMPARE(Texts(root->child(0)), QStringList{"A1"});
+        QCOMPARE(root->data(0, ItemRoleKind).toInt(), int(NodeGroup));
+        QCOMPARE(root->child(0)->data(0, ItemRoleId).typeId(), QMetaType::LongLong);
+        QCOMPARE(root->child(0)->data(0, ItemRoleId).toLongLong(), 5);
+        QCOMPARE(root->toolTip(0), QStringLiteral("Root"));
+        QCOMPARE(Device(t, 10), nullptr);
+    }
+
+    void loginAddsDeviceWithChannels()
+    {
+        CLoginDeviceTree t(nullptr, false);
+        SetLogin(10, 7);
+        emit window->sig_AddDevice(10); // not followed: shown at login only
+        QCOMPARE(Device(t, 10), nullptr);
+        emit window->sig_LoginDevice(10);
+        QTreeWidgetItem* cam = Device(t, 10);
+        QVERIFY(cam);
+        QCOMPARE(cam->parent(), Find(t, "A1"));
+        QCOMPARE(cam->toolTip(0), QStringLiteral("Cam"));
+        QCOMPARE(NameOfIcon(cam, 1, 0), QStringLiteral("same"));
+        const QString channel = Translate("Channel");
+        QCOMPARE(Texts(cam), (QStringList{channel + "1", channel + "2", channel + "3", channel + "4"}));
+        QTreeWidgetItem* ch2 = cam->child(1);
+        QCOMPARE(ch2->data(0, ItemRoleId).toInt(), 1);
+        QCOMPARE(ch2->data(0, ItemRoleDevice).toInt(), 10);
+        QCOMPARE(ch2->data(0, ItemRoleKind).toInt(), int(NodeChannel));
+        QCOMPARE(NameOfIcon(ch2, 2, 1), QStringLiteral("same"));
+        emit window->sig_LoginDevice(10); // already there
+        QCOMPARE(Find(t, "A1")->childCount(), 1);
+
+        emit window->sig_LogoutDevice(10, 6);
+        QCOMPARE(Device(t, 10), nullptr);
+    }
+
+    void devicesLoggedInAtStartAndTheirLooks()
+    {
+        SetLogin(11, 1);
+        SetLogin(12, 2);
+        SetLogin(13, 3);
+        CLoginDeviceTree t(nullptr, false);
+        QTreeWidgetItem* unnamed = Device(t, 11);
+        QVERIFY(unnamed);
+        QCOMPARE(unnamed->text(0), QStringLiteral("10.0.0.2")); // the address stands for the name
+        QCOMPARE(NameOfIcon(unnamed, 3, 0), QStringLiteral("same"));
+        QCOMPARE(NameOfIcon(Device(t, 12), 3, 0), QStringLiteral("same"));
+        QCOMPARE(Device(t, 13), nullptr);                                 // its group never reaches the root
+        QCOMPARE(Texts(t.rootGroupItem()).last(), QStringLiteral("Big")); // groups come first
+    }
+
+    void storedChannelNames()
+    {
+        VG_CHANNELNAME_CFG names{};
+        for (int j = 0; j < 32; ++j)
+            qstrncpy(names.entries[j].szName, QByteArray("Door ").append(QByteArray::number(j)).constData(),
+                     128);
+        names.entries[1].szName[0] = 0;                 // an empty stored name stays empty
+        std::memset(names.entries[2].szName, 'x', 128); // no terminating zero
+        mgr->SetDeviceChannelNames(12, names);
+        SetLogin(12, 1);
+        CLoginDeviceTree t(nullptr, false);
+        QTreeWidgetItem* big = Device(t, 12);
+        QCOMPARE(big->childCount(), 40);
+        QCOMPARE(big->child(0)->text(0), QStringLiteral("Door 0"));
+        QCOMPARE(big->child(1)->text(0), QString());
+        QCOMPARE(big->child(2)->text(0), QString(128, QLatin1Char('x')));
+        QCOMPARE(big->child(31)->text(0), QStringLiteral("Door 31"));
+        QCOMPARE(big->child(32)->text(0), Translate("Channel") + "33"); // beyond the stored block
+        QCOMPARE(big->child(39)->text(0), Translate("Channel") + "40");
+    }
+
+    void alarmInputsBuiltOnce()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, true);
+        QTreeWidgetItem* cam = Device(t, 10);
+        QCOMPARE(cam->childCount(), 6);
+        QTreeWidgetItem* in2 = cam->child(5);
+        QCOMPARE(in2->text(0), Translate("Alarm Channel") + "2");
+        QCOMPARE(in2->data(0, ItemRoleKind).toInt(), int(NodeAlarmIn));
+        QCOMPARE(in2->data(0, ItemRoleId).toInt(), 1);
+        QCOMPARE(in2->data(0, ItemRoleDevice).toInt(), 10);
+        QCOMPARE(NameOfIcon(in2, 4, 0), QStringLiteral("same"));
+        {
+            DeviceRef d{mgr->GetDevice(10)};
+            d->nTotalChannel = 8;
+        }
+        t.slot_refreshChannel(cam);
+        QCOMPARE(cam->childCount(), 6);
+    }
+
+    void refreshFollowsChannelCount_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("8 to 4") << 8 << 4;
+        QTest::newRow("4 to 8") << 4 << 8;
+        QTest::newRow("4 to 0") << 4 << 0;
+    }
+    void refreshFollowsChannelCount()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        {
+            DeviceRef d{mgr->GetDevice(10)};
+            d->nTotalChannel = before;
+            d->lLoginHandle = 1;
+        }
+        CLoginDeviceTree t(nullptr, false);
+        QTreeWidgetItem* cam = Device(t, 10);
+        QCOMPARE(cam->childCount(), before);
+        cam->child(0)->setText(0, QStringLiteral("kept"));
+        QList<QTreeWidgetItem*> first;
+        for (int i = 0; i < std::min(before, after); ++i)
+            first << cam->child(i);
+        {
+            DeviceRef d{mgr->GetDevice(10)};
+            d->nTotalChannel = after;
+        }
+        emit window->sig_UpdateDevice(10);
+        QCOMPARE(cam->childCount(), after);
+        for (int i = 0; i < first.size(); ++i)
+            QCOMPARE(cam->child(i), first[i]);
+        if (after > 0)
+            QCOMPARE(cam->child(0)->text(0), QStringLiteral("kept"));
+        if (after > before)
+            QCOMPARE(cam->child(after - 1)->text(0), Translate("Channel") + QString::number(after));
+    }
+
+    void renames()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, false);
+        DEVICE_INFO edited;
+        {
+            DeviceRef d{mgr->GetDevice(10)};
+            edited = *d;
+        }
+        qstrncpy(edited.szDevName, "Gate", sizeof edited.szDevName);
+        QCOMPARE(mgr->ModifyDevice(10, &edited), 0);
+        emit window->sig_UpdateDevice(10);
+        QCOMPARE(Device(t, 10)->text(0), QStringLiteral("Gate"));
+        QCOMPARE(Device(t, 10)->toolTip(0), QStringLiteral("Gate"));
+
+        ORG_INFO org;
+        QCOMPARE(mgr->GetOrg(6, &org), 0);
+        qstrncpy(org.szOrgName, "A-one", sizeof org.szOrgName);
+        QCOMPARE(mgr->ModifyOrg(org), 0);
+        emit window->sig_EditGroupOrg(6);
+        QTreeWidgetItem* a1 = Device(t, 10)->parent();
+        QCOMPARE(a1->text(0), QStringLiteral("A-one"));
+        QCOMPARE(a1->toolTip(0), QStringLiteral("A1")); // the tool tip stays
+        emit window->sig_EditGroupOrg(99);              // unknown: nothing
+    }
+
+    void groupsAddedMovedDeleted()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, false);
+        ORG_INFO org;
+        org.nParentID = 6;
+        qstrncpy(org.szOrgName, "Deep", sizeof org.szOrgName);
+        const int deep = mgr->AddOrg(&org);
+        QVERIFY(deep > 0);
+        emit window->sig_AddGroupOrg(deep);
+        QCOMPARE(Find(t, "Deep")->parent(), Find(t, "A1"));
+
+        // Moving a device: announced while the record still names its old group.
+        emit window->sig_DropDevice(10, 7);
+        QCOMPARE(Device(t, 10)->parent(), Find(t, "b"));
+
+        emit window->sig_DropGroup(6, 7);
+        QCOMPARE(Find(t, "A1")->parent(), Find(t, "b"));
+        emit window->sig_DropGroup(7, deep); // into its own subtree: refused
+        QCOMPARE(Find(t, "b")->parent(), t.rootGroupItem());
+
+        emit window->sig_DelGroupOrg(7);
+        QCOMPARE(Find(t, "b"), nullptr);
+        QCOMPARE(Find(t, "Deep"), nullptr);
+        QCOMPARE(Texts(t.rootGroupItem()), QStringList{"A"});
+
+        // The root group is emptied but stays, and later groups still show.
+        emit window->sig_DelGroupOrg(0);
+        QCOMPARE(t.treeWidget->topLevelItemCount(), 1);
+        QCOMPARE(t.rootGroupItem()->childCount(), 0);
+        emit window->sig_AddGroupOrg(5);
+        QCOMPARE(Texts(t.rootGroupItem()), QStringList{"A"});
+    }
+
+    void deleteDeviceUsesFallbackGroup()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, false);
+        mgr->DeleteDevice(10); // the manager forgets it first: the given group is searched
+        emit window->sig_DelDevice(10, 6);
+        QCOMPARE(Device(t, 10), nullptr);
+        emit window->sig_DelDevice(77, 6); // unknown: nothing
+    }
+
+    void groupAndDeviceIdsMayCoincide()
+    {
+        // Device "Big" gets the id 5, as group A has: group lookups never look below devices.
+        CDataManager::DestroyInstance();
+        scratch->Write(QStringLiteral("Organization/data.xml"),
+                       QByteArray(kDataXml).replace("Device ID=\"12\"", "Device ID=\"5\""));
+        mgr = CDataManager::GetInstance();
+        mgr->LoadOrgs();
+        mgr->LoadDevices();
+        SetLogin(5, 1);
+        CLoginDeviceTree t(nullptr, false);
+        QCOMPARE(Device(t, 5)->parent(), t.rootGroupItem());
+        SetLogin(10, 1);
+        emit window->sig_LoginDevice(10);
+        QCOMPARE(Device(t, 10)->parent(), Find(t, "A1"));
+        emit window->sig_EditGroupOrg(5);
+        QCOMPARE(Find(t, "A")->data(0, ItemRoleKind).toInt(), int(NodeGroup));
+    }
+
+    void selectionSignals()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, true);
+        QSignalSpy current(&t, &CLoginDeviceTree::sig_currentCHNNL);
+        QSignalSpy disable(&t, &CLoginDeviceTree::sig_disable);
+        QSignalSpy dbl(&t, &CLoginDeviceTree::sig_ChannelDouble);
+        QTreeWidgetItem* cam = Device(t, 10);
+        t.treeWidget->setCurrentItem(Find(t, "A1"));
+        QCOMPARE(disable.count(), 1);
+        t.treeWidget->setCurrentItem(cam);
+        QCOMPARE(current.takeLast(), (QList<QVariant>{10, 0, 2}));
+        t.treeWidget->setCurrentItem(cam->child(3));
+        QCOMPARE(current.takeLast(), (QList<QVariant>{10, 3, 0}));
+        t.treeWidget->setCurrentItem(cam->child(5));
+        QCOMPARE(current.takeLast(), (QList<QVariant>{10, 1, 1}));
+        emit t.treeWidget->itemDoubleClicked(cam->child(2), 0);
+        QCOMPARE(dbl.takeLast(), (QList<QVariant>{10, 2}));
+        emit t.treeWidget->itemDoubleClicked(cam->child(5), 0); // alarm input: nothing
+        emit t.treeWidget->itemDoubleClicked(cam, 0);
+        QCOMPARE(dbl.count(), 0);
+
+        // With no current item left, nothing is read and the owner hears sig_disable.
+        disable.clear();
+        t.treeWidget->clear();
+        t.slot_currentItemChanged(nullptr, nullptr);
+        QVERIFY(disable.count() >= 1);
+    }
+
+    void searchLineFiltersTheTree()
+    {
+        SetLogin(10, 1);
+        CLoginDeviceTree t(nullptr, false);
+        t.lineSearch->setText(QStringLiteral("Cam"));
+        QVERIFY(!Device(t, 10)->isHidden());
+        QVERIFY(Find(t, "b")->isHidden());
+    }
+};
+
+QTEST_MAIN(TstLoginDeviceTree)
+#include "tst_logindevicetree.moc"
