@@ -15,10 +15,10 @@
 // the connections are automatic, so those arrive queued.
 #include <QWidget>
 
+#include "CDeviceTreeWidget.h" // the form's members are the owners' interface
+#include "CSearchEdit.h"
 #include "DeviceTreeBuilder.h"
 
-class CDeviceTreeWidget;
-class CSearchEdit;
 class QTreeWidgetItem;
 class QVBoxLayout;
 

@@ -12,19 +12,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "SkinImagesKit2.h"
+#include "SkinPicture.h"
+
 namespace {
-
-struct Theme {
-    QString folder;
-    QColor background, foreground, hover, accent, online, offline, warning, danger;
-};
-
-using Draw = std::function<void(QPainter&, const QRectF&, const Theme&)>;
-
-QPen Stroke(const QColor& c, qreal w = 1.6)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // ---- glyphs --------------------------------------------------------------------------------
 
@@ -164,12 +155,6 @@ Draw Hovered(const Draw& draw, bool danger = false)
 }
 
 // ---- the pictures, by file name ------------------------------------------------------------
-
-struct Picture {
-    const char* path;
-    int width, height;
-    Draw draw;
-};
 
 std::vector<Picture> Pictures()
 {
@@ -328,21 +313,11 @@ int main(int argc, char** argv)
          QColor("#1f9d3a"), QColor("#9aa0a6"), QColor("#d99a00"), QColor("#d1242f")},
     };
     for (const Theme& theme : themes) {
-        for (const Picture& picture : Pictures()) {
-            const QString path =
-                out + QLatin1Char('/') + theme.folder + QLatin1Char('/') + QLatin1String(picture.path);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            picture.draw(painter, QRectF(0, 0, picture.width, picture.height), theme);
-            painter.end();
-            if (!image.save(path)) {
-                std::fprintf(stderr, "gen_skin_images: cannot write %s\n", qPrintable(path));
+        for (const Picture& picture : Pictures())
+            if (!SavePicture(out, theme, picture))
                 return 1;
-            }
-        }
+        if (!DrawWidgetKitControlPictures(out, theme))
+            return 1;
     }
     return 0;
 }

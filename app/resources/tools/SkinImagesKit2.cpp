@@ -1,0 +1,91 @@
+#include "SkinImagesKit2.h"
+
+#include <QPainterPath>
+
+namespace {
+
+// One 18 x 18 piece of a button strip.
+using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
+
+void Magnifier(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(Stroke(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(r.left() + 7.5, r.top() + 7.5), 4.5, 4.5);
+    p.drawLine(QPointF(r.left() + 11, r.top() + 11), QPointF(r.right() - 3, r.bottom() - 3));
+}
+
+void Pencil(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(Stroke(c, 1.5));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath body;
+    body.moveTo(r.left() + 4, r.bottom() - 4);
+    body.lineTo(r.left() + 5, r.bottom() - 7);
+    body.lineTo(r.right() - 6, r.top() + 3);
+    body.lineTo(r.right() - 3, r.top() + 6);
+    body.lineTo(r.left() + 7, r.bottom() - 3);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+// Four states side by side: normal, hover (on the hover background), pressed (accent), disabled.
+Draw Strip(const Glyph& glyph)
+{
+    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
+        const qreal w = r.width() / 4;
+        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
+        for (int i = 0; i < 4; ++i) {
+            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
+            if (i == 1 || i == 2) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(t.hover);
+                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            }
+            glyph(p, piece, colours[i]);
+        }
+    };
+}
+
+void Browse(QPainter& p, const QRectF& r, const Theme& t)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.hover);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
+    p.setBrush(t.foreground);
+    for (int i = -1; i <= 1; ++i)
+        p.drawEllipse(QPointF(r.center().x() + 5 * i, r.center().y() + 1), 1.6, 1.6);
+}
+
+Draw CheckBox(bool checked)
+{
+    return [checked](QPainter& p, const QRectF& r, const Theme& t) {
+        const QRectF box = r.adjusted(2, 2, -2, -2);
+        p.setPen(Stroke(checked ? t.accent : t.offline, 1.2));
+        p.setBrush(checked ? t.accent : Qt::transparent);
+        p.drawRoundedRect(box, 2, 2);
+        if (checked) {
+            p.setPen(Stroke(Qt::white, 1.8));
+            p.drawPolyline(QPolygonF{{box.left() + 2.5, box.center().y()},
+                                     {box.left() + 5, box.bottom() - 3},
+                                     {box.right() - 2.5, box.top() + 3}});
+        }
+    };
+}
+
+} // namespace
+
+bool DrawWidgetKitControlPictures(const QString& out, const Theme& theme)
+{
+    const Picture pictures[] = {
+        {"User/Search.png", 72, 18, Strip(Magnifier)},
+        {"User/Edit.png", 72, 18, Strip(Pencil)},
+        {"Dialog/file.png", 24, 22, Browse},
+        {"Dialog/Checked.png", 16, 16, CheckBox(true)},
+        {"Dialog/Unchecked.png", 16, 16, CheckBox(false)},
+    };
+    for (const Picture& picture : pictures)
+        if (!SavePicture(out, theme, picture))
+            return false;
+    return true;
+}
