@@ -12,34 +12,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "SkinDrawing.h"
+#include "SkinImagesKit1.h"
+
 namespace {
 
-struct Theme {
-    QString folder;
-    QColor background, foreground, hover, accent, online, offline, warning, danger;
-};
-
-using Draw = std::function<void(QPainter&, const QRectF&, const Theme&)>;
-
-QPen Stroke(const QColor& c, qreal w = 1.6)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // ---- glyphs --------------------------------------------------------------------------------
-
-void Folder(QPainter& p, const QRectF& r, const QColor& c)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + 1, r.top() + 4);
-    path.lineTo(r.left() + 6, r.top() + 4);
-    path.lineTo(r.left() + 7.5, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.bottom() - 2);
-    path.lineTo(r.left() + 1, r.bottom() - 2);
-    path.closeSubpath();
-    p.fillPath(path, c);
-}
 
 void Recorder(QPainter& p, const QRectF& r, const QColor& c)
 {
@@ -109,14 +87,6 @@ void MonitorBadge(QPainter& p, const QRectF& r, const QColor& c)
     p.drawEllipse(QPointF(r.right() - 3, r.bottom() - 3), 3, 3);
 }
 
-void Cross(QPainter& p, const QRectF& r, const QColor& c, qreal inset)
-{
-    p.setPen(Stroke(c, 1.8));
-    const QRectF g = r.adjusted(inset, inset, -inset, -inset);
-    p.drawLine(g.topLeft(), g.bottomRight());
-    p.drawLine(g.topRight(), g.bottomLeft());
-}
-
 void WarningTriangle(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Qt::NoPen);
@@ -164,12 +134,6 @@ Draw Hovered(const Draw& draw, bool danger = false)
 }
 
 // ---- the pictures, by file name ------------------------------------------------------------
-
-struct Picture {
-    const char* path;
-    int width, height;
-    Draw draw;
-};
 
 std::vector<Picture> Pictures()
 {
@@ -327,8 +291,10 @@ int main(int argc, char** argv)
         {"ResourcesWhite", QColor("#f4f5f7"), QColor("#1f2328"), QColor("#dde1e6"), QColor("#0b66e4"),
          QColor("#1f9d3a"), QColor("#9aa0a6"), QColor("#d99a00"), QColor("#d1242f")},
     };
+    std::vector<Picture> pictures = Pictures();
+    AppendKit1Pictures(pictures);
     for (const Theme& theme : themes) {
-        for (const Picture& picture : Pictures()) {
+        for (const Picture& picture : pictures) {
             const QString path =
                 out + QLatin1Char('/') + theme.folder + QLatin1Char('/') + QLatin1String(picture.path);
             QDir().mkpath(QFileInfo(path).absolutePath());
