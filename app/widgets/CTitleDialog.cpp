@@ -75,9 +75,11 @@ void CTitleDialog::setTitleAlignLeft()
 
 bool CTitleDialog::TranslucencyAvailable()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
     xcb_connection_t* connection = x11->connection();
     if (!connection)
         return false;

@@ -25,7 +25,8 @@ public:
         CInitLanguage::Release();
         if (english) {
             CInitLanguage::GetInstance()->Init(m_tree.Bin());
-            CInitLanguage::GetInstance()->SelectLanguage(m_tree.Path(QStringLiteral("Organization/Config.ini")));
+            CInitLanguage::GetInstance()->SelectLanguage(
+                m_tree.Path(QStringLiteral("Organization/Config.ini")));
         }
     }
     ~SkinFixture()
