@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 6.4: Widgets, Network, Sql (SQLite driver), Multimedia, Test
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite
   libgl-dev
+  # the dialog base asks the X server whether a compositor runs (translucent windows)
+  libxcb1-dev
   # XML, FFmpeg 5.1 libraries, iconv comes with libc
   libtinyxml2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev

@@ -143,6 +143,7 @@ public:
     std::atomic<bool> bLivePageUsed[kLivePages] = {};
     std::atomic<bool> bTabFlag{false};
     std::atomic<bool> bShowLoginAfterWizard{false};
+    std::atomic<bool> bMainMaximized{false}; // the main window's maximise command; the notice reads it
 
     // ---- Folders (absolute, no trailing "/"; empty when not found) ------------------------------
     QString strSkinPath;

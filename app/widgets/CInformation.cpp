@@ -8,31 +8,65 @@
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 
-CInformation::CInformation(QWidget* parent) : QDialog(parent)
+CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
 {
-    resize(325, 169);
-    setWindowTitle(Translate("MyCtrl.Informasion"));
-    auto* icon = new QLabel(this);
-    icon->setPixmap(
-        QPixmap(CAppContext::GetInstance()->strSkinPath + QStringLiteral("/Common/Warning_tip.png")));
-    m_text = new QLabel(this);
-    m_text->setWordWrap(true);
-    auto* ok = new QPushButton(Translate("MyCtrl.OK"), this);
-    m_cancel = new QPushButton(Translate("MyCtrl.Cancel"), this);
-    m_cancel->hide();
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The form: a 311 x 131 inner dialog whose children sit at fixed places.
+    auto* inner = new QDialog;
+    inner->setWindowTitle(QStringLiteral("Dialog"));
+    inner->resize(311, 131);
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setObjectName(QStringLiteral("verticalLayout"));
+    innerLayout->setSpacing(0);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* central = new QWidget(inner);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    central->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    innerLayout->addWidget(central);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon);
-    top->addWidget(m_text, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    m_text = new QLabel(central);
+    m_text->setObjectName(QStringLiteral("labtext"));
+    m_text->setGeometry(60, 20, 231, 81);
+    m_text->setMinimumSize(0, 0);
+    m_text->setMaximumWidth(300);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_text->setOpenExternalLinks(false);
+
+    m_icon = new QLabel(central);
+    m_icon->setObjectName(QStringLiteral("labpix"));
+    m_icon->setGeometry(20, 40, 34, 30);
+    m_icon->setFixedSize(34, 30);
+
+    auto* row = new QWidget(central);
+    row->setObjectName(QStringLiteral("layoutWidget"));
+    row->setGeometry(0, 100, 311, 25);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_ok = new QPushButton(row);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_ok->setFixedSize(75, 23);
+    rowLayout->addWidget(m_ok);
+    m_cancel = new QPushButton(row);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setMinimumSize(75, 23);
+    rowLayout->addWidget(m_cancel);
+
+    contentLayout()->addWidget(inner);
+
+    setTitle(Translate("MyCtrl.Informasion"));
+    m_text->setWordWrap(true);
+    // A missing picture leaves the label empty.
+    const QPixmap icon(CAppContext::GetInstance()->strSkinPath + QStringLiteral("/Common/Warning_tip.png"));
+    if (!icon.isNull())
+        m_icon->setPixmap(icon.scaled(m_icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_ok->setText(Translate("MyCtrl.OK"));
+    m_cancel->setText(Translate("MyCtrl.Cancel"));
+    m_cancel->hide();
+
+    connect(m_ok, &QPushButton::clicked, this, &CInformation::btnOk_click);
+    connect(m_cancel, &QPushButton::clicked, this, &CInformation::btnCancel_click);
+    resize(325, 169);
 }
 
 CInformation::~CInformation() = default;
@@ -45,4 +79,14 @@ void CInformation::setText(const QString& text)
 void CInformation::showCancel(bool show)
 {
     m_cancel->setVisible(show);
+}
+
+void CInformation::btnOk_click()
+{
+    accept();
+}
+
+void CInformation::btnCancel_click()
+{
+    reject();
 }

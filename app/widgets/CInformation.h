@@ -1,22 +1,31 @@
 #pragma once
-// STAND-IN until the widget kit lands: the program's modal message box, as small as the callers
-// need (a text, OK, an optional Cancel). The real one is built on the frameless dialog base.
-#include <QDialog>
+// The program's one message box on the dialog base: a warning icon, a word-wrapped message, OK, and
+// a Cancel button that callers show when they ask a question. Run it with exec(): 1 after OK, 0 after
+// Cancel, the close button, Escape or any other close. GUI thread only.
+#include "CTitleDialog.h"
 
 class QLabel;
 class QPushButton;
 
-class CInformation : public QDialog {
+class CInformation : public CTitleDialog {
     Q_OBJECT
 public:
     explicit CInformation(QWidget* parent = nullptr);
     ~CInformation() override;
 
-    // The message, already translated.
+    // The message, already translated; it wraps inside a 231 x 81 label and the box does not grow.
     void setText(const QString& text);
-    void showCancel(bool show);
+    // Makes Cancel visible (hidden after construction); callers that ask a question call it before
+    // exec().
+    void showCancel(bool show = true);
+
+public slots:
+    void btnOk_click();
+    void btnCancel_click();
 
 private:
     QLabel* m_text = nullptr;
+    QLabel* m_icon = nullptr;
+    QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "SkinImagesKit2.h"
 
-#include <QPainterPath>
-
 namespace {
 
 // One 18 x 18 piece of a button strip.
@@ -47,16 +45,6 @@ Draw Strip(const Glyph& glyph)
     };
 }
 
-void Browse(QPainter& p, const QRectF& r, const Theme& t)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(t.hover);
-    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
-    p.setBrush(t.foreground);
-    for (int i = -1; i <= 1; ++i)
-        p.drawEllipse(QPointF(r.center().x() + 5 * i, r.center().y() + 1), 1.6, 1.6);
-}
-
 Draw CheckBox(bool checked)
 {
     return [checked](QPainter& p, const QRectF& r, const Theme& t) {
@@ -75,17 +63,10 @@ Draw CheckBox(bool checked)
 
 } // namespace
 
-bool DrawWidgetKitControlPictures(const QString& out, const Theme& theme)
+void AppendKit2Pictures(std::vector<Picture>& pictures)
 {
-    const Picture pictures[] = {
-        {"User/Search.png", 72, 18, Strip(Magnifier)},
-        {"User/Edit.png", 72, 18, Strip(Pencil)},
-        {"Dialog/file.png", 24, 22, Browse},
-        {"Dialog/Checked.png", 16, 16, CheckBox(true)},
-        {"Dialog/Unchecked.png", 16, 16, CheckBox(false)},
-    };
-    for (const Picture& picture : pictures)
-        if (!SavePicture(out, theme, picture))
-            return false;
-    return true;
+    pictures.push_back({"User/Search.png", 72, 18, Strip(Magnifier)});
+    pictures.push_back({"User/Edit.png", 72, 18, Strip(Pencil)});
+    pictures.push_back({"Dialog/Checked.png", 16, 16, CheckBox(true)});
+    pictures.push_back({"Dialog/Unchecked.png", 16, 16, CheckBox(false)});
 }

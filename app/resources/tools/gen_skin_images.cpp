@@ -12,25 +12,13 @@
 #include <cstdio>
 #include <functional>
 
+#include "SkinDrawing.h"
+#include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
-#include "SkinPicture.h"
 
 namespace {
 
 // ---- glyphs --------------------------------------------------------------------------------
-
-void Folder(QPainter& p, const QRectF& r, const QColor& c)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + 1, r.top() + 4);
-    path.lineTo(r.left() + 6, r.top() + 4);
-    path.lineTo(r.left() + 7.5, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.bottom() - 2);
-    path.lineTo(r.left() + 1, r.bottom() - 2);
-    path.closeSubpath();
-    p.fillPath(path, c);
-}
 
 void Recorder(QPainter& p, const QRectF& r, const QColor& c)
 {
@@ -98,14 +86,6 @@ void MonitorBadge(QPainter& p, const QRectF& r, const QColor& c)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(QPointF(r.right() - 3, r.bottom() - 3), 3, 3);
-}
-
-void Cross(QPainter& p, const QRectF& r, const QColor& c, qreal inset)
-{
-    p.setPen(Stroke(c, 1.8));
-    const QRectF g = r.adjusted(inset, inset, -inset, -inset);
-    p.drawLine(g.topLeft(), g.bottomRight());
-    p.drawLine(g.topRight(), g.bottomLeft());
 }
 
 void WarningTriangle(QPainter& p, const QRectF& r, const QColor& c)
@@ -312,12 +292,25 @@ int main(int argc, char** argv)
         {"ResourcesWhite", QColor("#f4f5f7"), QColor("#1f2328"), QColor("#dde1e6"), QColor("#0b66e4"),
          QColor("#1f9d3a"), QColor("#9aa0a6"), QColor("#d99a00"), QColor("#d1242f")},
     };
+    std::vector<Picture> pictures = Pictures();
+    AppendKit1Pictures(pictures);
+    AppendKit2Pictures(pictures);
     for (const Theme& theme : themes) {
-        for (const Picture& picture : Pictures())
-            if (!SavePicture(out, theme, picture))
+        for (const Picture& picture : pictures) {
+            const QString path =
+                out + QLatin1Char('/') + theme.folder + QLatin1Char('/') + QLatin1String(picture.path);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            picture.draw(painter, QRectF(0, 0, picture.width, picture.height), theme);
+            painter.end();
+            if (!image.save(path)) {
+                std::fprintf(stderr, "gen_skin_images: cannot write %s\n", qPrintable(path));
                 return 1;
-        if (!DrawWidgetKitControlPictures(out, theme))
-            return 1;
+            }
+        }
     }
     return 0;
 }

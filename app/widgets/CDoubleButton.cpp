@@ -1,0 +1,11 @@
+#include "CDoubleButton.h"
+
+CDoubleButton::CDoubleButton(QWidget* parent) : QPushButton(parent) {}
+
+CDoubleButton::~CDoubleButton() = default;
+
+void CDoubleButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    emit doubleclick();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The program's list table: a QTableWidget whose column 0 holds one check item per row, which can
+// check or uncheck every row at once, number its rows in column 0 and sort only the columns its
+// CCheckBoxHeaderView allows. Rows without an item in column 0 are skipped. GUI thread only.
+#include <QTableWidget>
+
+class CPortTable : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit CPortTable(QWidget* parent = nullptr);
+    ~CPortTable() override;
+
+    // Turns row numbering on for good: column 0 shows 1, 2, ... in the current order at each paint.
+    void showRowNumbers();
+    bool rowNumbersShown() const { return m_rowNumbersShown; }
+    // The horizontal header's box is not unchecked (false without a CCheckBoxHeaderView).
+    bool isAllChecked() const;
+    // Writes the row numbers now (the paint handler does it before painting).
+    void numberRows();
+
+public slots:
+    // Sorts only when the column is in the header's sortableColumns.
+    void sortByColumn(int column, Qt::SortOrder order);
+    // Sorts by the column in the header's current indicator order (Qt 6 dropped QTableView's
+    // one-argument form); pages connect the header's sectionClicked(int) here.
+    void sortByColumn(int column);
+    void slot_setAllChecked(bool checked);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_rowNumbersShown = false;
+};

@@ -1,0 +1,254 @@
+// The sliding notice: its line kinds, the folder it opens (through the desktop services, stubbed
+// here), where it slides, and its timers and hover pause, driven by firing the timers and setting
+// the animations' time instead of waiting.
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include "CHintDialog.h"
+#include "SkinFixture.h"
+
+// Stands in for the file manager: records the URLs the notice asks the desktop to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+namespace {
+
+void Fire(QTimer* timer)
+{
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+void Enter(QWidget* w)
+{
+    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void Leave(QWidget* w)
+{
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+int Buttons(const QWidget* line)
+{
+    return static_cast<int>(line->findChildren<QPushButton*>().size());
+}
+
+} // namespace
+
+class TstHintDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void constructionStartsBothTimers()
+    {
+        SkinFixture skin(1);
+        CHintDialog notice;
+        QVERIFY(notice.stayTimer()->isActive() && notice.closeTimer()->isActive());
+        QCOMPARE(notice.stayTimer()->interval(), 5000);
+        QCOMPARE(notice.closeTimer()->interval(), 6000);
+        QVERIFY(!notice.stayTimer()->isSingleShot() && !notice.closeTimer()->isSingleShot());
+        auto* title = notice.findChild<QLabel*>(QStringLiteral("labtitle"));
+        QCOMPARE(title->text(), QStringLiteral("MyCtrl.Hint"));
+        QCOMPARE(title->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+        QVERIFY(!notice.testAttribute(Qt::WA_TranslucentBackground));
+    }
+
+    void lineKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("text") << 0 << 1 << "";
+        QTest::newRow("folder") << 1 << 2 << "hintFolderButton";
+        QTest::newRow("remind") << 2 << 2 << "hintRemindButton";
+        QTest::newRow("unknown kind") << 7 << 1 << "";
+    }
+    void lineKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, buttons);
+        QFETCH(QString, extra);
+        SkinFixture skin(2);
+        CHintDialog notice;
+        notice.addHint(QStringLiteral("/data/Record/a.mp4"), kind);
+        auto* frame = notice.findChild<QFrame*>(QStringLiteral("Hintframe"));
+        const QList<QFrame*> lines = frame->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(Buttons(lines[0]), buttons);
+        auto* text = lines[0]->findChildren<QPushButton*>().first();
+        QCOMPARE(text->text(), QStringLiteral("/data/Record/a.mp4"));
+        QCOMPARE(text->toolTip(), text->text());
+        QVERIFY(!text->icon().isNull()); // top strip of TabImages/TextTip.png
+        if (!extra.isEmpty())
+            QVERIFY(lines[0]->findChild<QPushButton*>(extra));
+        QCOMPARE(frame->layout()->count(), 2); // the line and its spacer
+        QVERIFY(frame->layout()->itemAt(1)->spacerItem());
+        QCOMPARE(notice.folder(), kind == 1 ? QStringLiteral("/data/Record") : QString());
+    }
+
+    void lineStylesFollowTheSkin()
+    {
+        for (int style : {1, 2}) {
+            SkinFixture skin(style);
+            CHintDialog notice;
+            notice.addHint(QStringLiteral("saved"), 0);
+            const QFrame* line = notice.findChild<QFrame*>(QStringLiteral("Hintframe"))
+                                     ->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)
+                                     .first();
+            QCOMPARE(line->styleSheet().startsWith(QStringLiteral("QFrame{background:#000000;}")),
+                     style == 1);
+        }
+    }
+
+    void folderOfALine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("path") << "Saved to /home/op/Record/x.mp4"
+                              << "Saved to /home/op/Record";
+        QTest::newRow("no slash") << "record.mp4"
+                                  << "record.mp4";
+        QTest::newRow("trailing slash") << "/home/op/"
+                                        << "/home/op";
+    }
+    void folderOfALine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, folder);
+        QCOMPARE(NoticeFolderOf(text), folder);
+    }
+
+    void folderButtonOpensTheLastFolder()
+    {
+        SkinFixture skin(1);
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+        CHintDialog notice;
+        notice.addHint(QStringLiteral("/tmp/first/a.mp4"), 1);
+        notice.addHint(QStringLiteral("/tmp/second/b.mp4"), 1);
+        notice.findChildren<QPushButton*>(QStringLiteral("hintFolderButton")).first()->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/second"))});
+    }
+
+    void remindButtonEmits()
+    {
+        SkinFixture skin(1);
+        CHintDialog notice;
+        notice.addHint(QStringLiteral("Memory high"), 2);
+        QSignalSpy spy(&notice, &CHintDialog::sig_hintbutton_click);
+        notice.findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void slideRectangles_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("notice");
+        QTest::addColumn<QRect>("start");
+        QTest::addColumn<QRect>("end");
+        QTest::newRow("work area") << QRect(0, 0, 1920, 1040) << QSize(300, 120)
+                                   << QRect(1619, 1039, 300, 120) << QRect(1619, 919, 300, 120);
+        QTest::newRow("offset screen") << QRect(1920, 100, 1280, 800) << QSize(200, 80)
+                                       << QRect(2999, 899, 200, 80) << QRect(2999, 819, 200, 80);
+    }
+    void slideRectangles()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, notice);
+        QFETCH(QRect, start);
+        QFETCH(QRect, end);
+        const NoticeSlide slide = NoticeSlideFor(screen, notice);
+        QCOMPARE(slide.start, start);
+        QCOMPARE(slide.end, end);
+    }
+
+    void showSlidesIntoTheCorner()
+    {
+        SkinFixture skin(2);
+        auto* notice = new CHintDialog;
+        notice->addHint(QStringLiteral("Saved"), 0);
+        notice->myShow();
+        QVERIFY(notice->isVisible());
+        QPropertyAnimation* slide = notice->slideAnimation();
+        QCOMPARE(slide->duration(), 1000);
+        QCOMPARE(slide->state(), QAbstractAnimation::Running);
+        const NoticeSlide expected =
+            NoticeSlideFor(QGuiApplication::primaryScreen()->availableGeometry(), notice->size());
+        QCOMPARE(slide->startValue().toRect(), expected.start);
+        QCOMPARE(slide->endValue().toRect(), expected.end);
+        slide->setCurrentTime(1000);
+        QCOMPARE(notice->geometry(), expected.end);
+        // The light skin squares the corners.
+        QVERIFY(notice->styleSheet().endsWith(
+            QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
+        delete notice;
+    }
+
+    void staysFadesAndDestroysItself()
+    {
+        SkinFixture skin(1);
+        QPointer<CHintDialog> notice = new CHintDialog;
+        notice->addHint(QStringLiteral("Saved"), 0);
+        notice->myShow();
+        QCOMPARE(notice->windowOpacity(), 1.0);
+        Fire(notice->stayTimer()); // 5 s
+        QPropertyAnimation* fade = notice->fadeAnimation();
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        QCOMPARE(fade->duration(), 1000);
+        fade->setCurrentTime(500);
+        QVERIFY(qAbs(notice->windowOpacity() - 0.5) < 0.02);
+        Fire(notice->closeTimer()); // 6 s
+        QVERIFY(notice->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notice.isNull());
+    }
+
+    void hoverPausesAndLeavingRestarts()
+    {
+        SkinFixture skin(1);
+        QPointer<CHintDialog> notice = new CHintDialog;
+        notice->myShow();
+        Fire(notice->stayTimer());
+        notice->fadeAnimation()->setCurrentTime(700);
+        Enter(notice);
+        QVERIFY(!notice->stayTimer()->isActive() && !notice->closeTimer()->isActive());
+        QCOMPARE(notice->fadeAnimation()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(notice->windowOpacity(), 1.0);
+        Leave(notice);
+        QVERIFY(notice->stayTimer()->isActive() && notice->closeTimer()->isActive());
+        QVERIFY(notice->stayTimer()->remainingTime() > 4000);
+        QVERIFY(notice->closeTimer()->remainingTime() > 5000);
+        QCOMPARE(notice->slideAnimation()->state(), QAbstractAnimation::Running); // untouched
+        Fire(notice->closeTimer());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notice.isNull());
+    }
+
+    void neverShownStillGoes()
+    {
+        SkinFixture skin(1);
+        QPointer<CHintDialog> notice = new CHintDialog;
+        Fire(notice->closeTimer());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(notice.isNull());
+    }
+};
+
+QTEST_MAIN(TstHintDialog)
+#include "tst_hintdialog.moc"
