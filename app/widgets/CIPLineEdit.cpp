@@ -54,14 +54,26 @@ bool CIPLineEdit::IsOctetFull(const QString& text)
     return false;
 }
 
-void CIPLineEdit::paintEvent(QPaintEvent* event)
+void CIPLineEdit::PlaceOctets()
 {
-    QLineEdit::paintEvent(event);
     const int cw = (width() - 5) / 4;
     for (int i = 0; i < 4; ++i) {
         m_octets[i]->setFrame(false);
         m_octets[i]->setGeometry(cw * i + i + 1, 1, cw, height() - 2);
     }
+}
+
+void CIPLineEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    PlaceOctets(); // placed before the first paint too, so a hidden editor answers for its octets
+}
+
+void CIPLineEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    PlaceOctets();
+    const int cw = (width() - 5) / 4;
     // The dots are white on the dark skin; on the light skin white would vanish on the white field,
     // so they take the field's text colour there.
     const QColor dot =
@@ -74,8 +86,13 @@ void CIPLineEdit::paintEvent(QPaintEvent* event)
 
 void CIPLineEdit::focusInEvent(QFocusEvent* event)
 {
-    // The editor itself takes no input: the focus goes on to the first octet.
-    m_octets[0]->setFocus(event->reason());
+    // The editor itself takes no input: the focus goes on to the first octet. It sits just before
+    // its octets in the tab chain, so a Shift+Tab reaches it only from octet 0: that one leaves the
+    // editor backwards instead of returning to octet 0.
+    if (event->reason() == Qt::BacktabFocusReason)
+        focusNextPrevChild(false);
+    else
+        m_octets[0]->setFocus(event->reason());
 }
 
 namespace {

@@ -27,11 +27,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int OctetIndex(const QObject* object) const;
+    // Octet i at x = cw * i + i + 1, y = 1, cw x (height - 2), cw = (width - 5) / 4, frames off.
+    void PlaceOctets();
 
     COneIPLineEdit* m_octets[4] = {};
 };

@@ -151,6 +151,29 @@ private slots:
         QVERIFY(Octets(edit)[1]->hasFocus());
     }
 
+    // Shift+Tab from octet 0 leaves the editor for the widget before it, Tab from octet 3 for the one
+    // after it.
+    void tabChainLeadsOut()
+    {
+        QWidget form;
+        auto* before = new QLineEdit(&form);
+        auto* edit = new CIPLineEdit(&form);
+        auto* after = new QLineEdit(&form);
+        edit->move(0, 30);
+        after->move(0, 60);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(Octets(*edit)[0]->hasFocus());
+        QTest::keyClick(Octets(*edit)[0], Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(before->hasFocus());
+        Octets(*edit)[3]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Octets(*edit)[3], Qt::Key_Tab);
+        QTRY_VERIFY(after->hasFocus());
+    }
+
     void accessors()
     {
         CIPLineEdit edit;
