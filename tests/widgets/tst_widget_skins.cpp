@@ -4,6 +4,8 @@
 //
 // Adding a dialog is one row of kDialogs.
 #include <QApplication>
+#include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -12,13 +14,53 @@
 #include <functional>
 
 #include "CAboutDialog.h"
+#include "CFileLineEdit.h"
 #include "CHintDialog.h"
+#include "CIPLineEdit.h"
 #include "CInformation.h"
+#include "CMultiComboBox.h"
+#include "CSearchEdit.h"
 #include "CTitleDialog.h"
+#include "CUsertreewidget.h"
 #include "SkinFixture.h"
 #include "SkinStyleSheet.h"
 
 namespace {
+
+// The kit's line edits, check combo box and role tree as a page puts them into a dialog.
+class KitControlsDialog : public CTitleDialog {
+public:
+    KitControlsDialog()
+    {
+        auto* form = new QWidget;
+        auto* layout = new QFormLayout(form);
+        auto* ip = new CIPLineEdit;
+        ip->setMinimumHeight(26);
+        ip->setOctet(192, 0);
+        ip->setOctet(168, 1);
+        ip->setOctet(1, 2);
+        ip->setOctet(64, 3);
+        layout->addRow(QStringLiteral("Address"), ip);
+        auto* search = new CSearchEdit(form);
+        search->setMinimumHeight(23);
+        layout->addRow(QStringLiteral("Search"), search);
+        auto* file = new CFileLineEdit(form);
+        file->setText(QStringLiteral("/var/records"));
+        layout->addRow(QStringLiteral("Folder"), file);
+        auto* days = new CMultiComboBox;
+        days->addCheckItem(QStringLiteral("Monday"), true);
+        days->addCheckItem(QStringLiteral("Tuesday"), false);
+        layout->addRow(QStringLiteral("Days"), days);
+        auto* roles = new CUsertreewidget;
+        roles->header()->hide();
+        auto* operators = new QTreeWidgetItem(roles, {QStringLiteral("Operators")});
+        new QTreeWidgetItem(operators, {QStringLiteral("admin")});
+        new QTreeWidgetItem(operators, {QStringLiteral("bob")});
+        roles->expandAll();
+        layout->addRow(QStringLiteral("Roles"), roles);
+        contentLayout()->addWidget(form);
+    }
+};
 
 struct DialogRow {
     const char* name;
@@ -51,6 +93,7 @@ const DialogRow kDialogs[] = {
          return notice;
      }},
     {"about", QSize(325, 169), [] { return new CAboutDialog; }},
+    {"kit_controls", QSize(420, 330), [] { return new KitControlsDialog; }},
 };
 
 // The colours each skin's dialogsheet.qss gives the title bar and the content frame.
