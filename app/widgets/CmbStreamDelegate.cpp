@@ -5,7 +5,7 @@
 #include "CInitLanguage.h"
 #include "DelegateEditors.h"
 
-CmbStreamDelegate::CmbStreamDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+CmbStreamDelegate::CmbStreamDelegate(QObject* parent) : CellEditorDelegate(parent) {}
 
 QWidget* CmbStreamDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                          const QModelIndex&) const
@@ -27,10 +27,4 @@ void CmbStreamDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     auto* box = static_cast<QComboBox*>(editor);
     model->setData(index, box->currentText(), Qt::EditRole);
     model->setData(index, box->currentData(Qt::UserRole), Qt::UserRole);
-}
-
-void CmbStreamDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                             const QModelIndex&) const
-{
-    editor->setGeometry(option.rect);
 }

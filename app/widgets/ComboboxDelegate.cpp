@@ -5,7 +5,7 @@
 #include "CInitLanguage.h"
 #include "DelegateEditors.h"
 
-ComboboxDelegate::ComboboxDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+ComboboxDelegate::ComboboxDelegate(QObject* parent) : CellEditorDelegate(parent) {}
 
 QWidget* ComboboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex&) const
@@ -27,10 +27,4 @@ void ComboboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
     model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
-}
-
-void ComboboxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                            const QModelIndex&) const
-{
-    editor->setGeometry(option.rect);
 }

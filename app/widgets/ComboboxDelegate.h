@@ -1,9 +1,9 @@
 #pragma once
 // Preset-point column: a combo box offering the numbers 1 to 128, optionally after an entry for
 // none. A commit writes the entry's text into the edit role.
-#include <QStyledItemDelegate>
+#include "CellEditorDelegate.h"
 
-class ComboboxDelegate : public QStyledItemDelegate {
+class ComboboxDelegate : public CellEditorDelegate {
     Q_OBJECT
 public:
     explicit ComboboxDelegate(QObject* parent = nullptr);
@@ -15,6 +15,4 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
 };

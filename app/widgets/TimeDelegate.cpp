@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-TimeDelegate::TimeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+TimeDelegate::TimeDelegate(QObject* parent) : CellEditorDelegate(parent) {}
 
 QWidget* TimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -27,10 +27,4 @@ void TimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (text.toInt() < 5) // 0 for an empty text
         text = QStringLiteral("5");
     model->setData(index, text, Qt::EditRole);
-}
-
-void TimeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                        const QModelIndex&) const
-{
-    editor->setGeometry(option.rect);
 }

@@ -166,6 +166,20 @@ private slots:
         delete edit;
     }
 
+    void cellEditorsCoverTheCell()
+    {
+        QStyleOptionViewItem option;
+        option.rect = QRect(10, 20, 200, 24);
+        CmbStreamDelegate stream;
+        ComboboxDelegate preset;
+        TimeDelegate stay;
+        for (QStyledItemDelegate* d : std::initializer_list<QStyledItemDelegate*>{&stream, &preset, &stay}) {
+            std::unique_ptr<QWidget> editor(d->createEditor(&host, option, Cell("10")));
+            d->updateEditorGeometry(editor.get(), option, model.index(0, 0));
+            QCOMPARE(editor->geometry(), option.rect);
+        }
+    }
+
     void editButtonRect()
     {
         QCOMPARE(CEditDelegate::ButtonRect(QRect(0, 0, 200, 24)), QRect(184, 4, 16, 16));
