@@ -45,6 +45,11 @@ NoticeSlide NoticeSlideFor(const QRect& screen, const QSize& notice)
             QRect(x, bottom - notice.height(), notice.width(), notice.height())};
 }
 
+QRect NoticeArea(const QRect& fullScreen, const QRect& workArea, bool maxToScreen, bool mainMaximized)
+{
+    return maxToScreen && mainMaximized ? fullScreen : workArea;
+}
+
 QString NoticeFolderOf(const QString& text)
 {
     const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));

@@ -167,6 +167,25 @@ private slots:
         QCOMPARE(slide.end, end);
     }
 
+    void areaOfTheSlide_data()
+    {
+        QTest::addColumn<bool>("maxToScreen");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("both") << true << true << true;
+        QTest::newRow("setting only") << true << false << false;
+        QTest::newRow("maximised only") << false << true << false;
+        QTest::newRow("neither") << false << false << false;
+    }
+    void areaOfTheSlide()
+    {
+        QFETCH(bool, maxToScreen);
+        QFETCH(bool, maximized);
+        QFETCH(bool, fullScreen);
+        const QRect full(0, 0, 1920, 1080), work(0, 0, 1920, 1040);
+        QCOMPARE(NoticeArea(full, work, maxToScreen, maximized), fullScreen ? full : work);
+    }
+
     void showSlidesIntoTheCorner()
     {
         SkinFixture skin(2);

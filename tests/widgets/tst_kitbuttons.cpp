@@ -131,6 +131,29 @@ private slots:
         QCOMPARE(leave.count(), 1);
     }
 
+    void tileCaptionFont_data()
+    {
+        QTest::addColumn<int>("skinType");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("dark") << 1 << 0 << QStringLiteral("微软雅黑") << 11;
+        QTest::newRow("dark, second language") << 1 << 1 << QStringLiteral("微软雅黑") << 11;
+        QTest::newRow("light") << 2 << 0 << QStringLiteral("宋体") << 10;
+        QTest::newRow("light, second language") << 2 << 1 << QStringLiteral("Arial") << 10;
+    }
+    void tileCaptionFont()
+    {
+        QFETCH(int, skinType);
+        QFETCH(int, language);
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        const QFont font = CPictureToolButton::CaptionFont(skinType, language);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pointSize(), points);
+        QVERIFY(font.bold());
+    }
+
     void doubleClicks()
     {
         CDoubleButton button;
