@@ -8,17 +8,8 @@
 
 CAboutDialog::CAboutDialog(QWidget* parent) : CTitleDialog(parent, true)
 {
-    auto* inner = new QDialog;
-    inner->setWindowTitle(QStringLiteral("Dialog"));
-    inner->resize(549, 159);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setObjectName(QStringLiteral("verticalLayout"));
-    innerLayout->setSpacing(0);
-    innerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* central = new QWidget(inner);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    innerLayout->addWidget(central);
+    QWidget* central = addInnerForm(QSize(549, 159));
+    central->parentWidget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setObjectName(QStringLiteral("verticalLayout_2"));
     auto* row = new QHBoxLayout;
@@ -33,8 +24,6 @@ CAboutDialog::CAboutDialog(QWidget* parent) : CTitleDialog(parent, true)
     // The product name and version as they stand; not a language key.
     about->setText(QStringLiteral("Zorvik(1.0.2.4)"));
     row->addWidget(about);
-    contentLayout()->addWidget(inner);
-
     setTitle(Translate("Main.About"));
 }
 

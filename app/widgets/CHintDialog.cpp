@@ -45,6 +45,11 @@ NoticeSlide NoticeSlideFor(const QRect& screen, const QSize& notice)
             QRect(x, bottom - notice.height(), notice.width(), notice.height())};
 }
 
+QRect NoticeArea(const QRect& fullScreen, const QRect& workArea, bool maxToScreen, bool mainMaximized)
+{
+    return maxToScreen && mainMaximized ? fullScreen : workArea;
+}
+
 QString NoticeFolderOf(const QString& text)
 {
     const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
@@ -55,17 +60,8 @@ CHintDialog::CHintDialog(QWidget* parent) : CTitleDialog(parent, false)
 {
     m_context = CAppContext::GetInstance();
 
-    auto* inner = new QDialog;
-    inner->setWindowTitle(QStringLiteral("Dialog"));
-    inner->resize(400, 300);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setObjectName(QStringLiteral("verticalLayout"));
-    innerLayout->setSpacing(0);
-    innerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* central = new QWidget(inner);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    innerLayout->addWidget(central);
+    QWidget* central = addInnerForm(QSize(400, 300));
+    central->parentWidget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* centralLayout = new QHBoxLayout(central);
     centralLayout->setObjectName(QStringLiteral("horizontalLayout"));
     centralLayout->setContentsMargins(9, 9, 9, 9);
@@ -75,7 +71,6 @@ CHintDialog::CHintDialog(QWidget* parent) : CTitleDialog(parent, false)
     frame->setFrameShadow(QFrame::Raised);
     centralLayout->addWidget(frame);
     m_frame = frame;
-    contentLayout()->addWidget(inner);
 
     setTitle(Translate("MyCtrl.Hint"));
     setTitleAlignLeft();

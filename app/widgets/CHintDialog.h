@@ -27,6 +27,9 @@ struct NoticeSlide {
     QRect end;
 };
 NoticeSlide NoticeSlideFor(const QRect& screen, const QSize& notice);
+// The screen rectangle the notice rises in: the whole screen when the main window may maximise over
+// the whole screen (Config.ini System/Maxtype) and is maximised now, else the work area.
+QRect NoticeArea(const QRect& fullScreen, const QRect& workArea, bool maxToScreen, bool mainMaximized);
 
 // The folder a kind-1 line opens: its text up to, not including, the last "/" (all of it without one).
 QString NoticeFolderOf(const QString& text);

@@ -10,18 +10,9 @@
 
 CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
 {
-    // The form: a 311 x 131 inner dialog whose children sit at fixed places.
-    auto* inner = new QDialog;
-    inner->setWindowTitle(QStringLiteral("Dialog"));
-    inner->resize(311, 131);
-    auto* innerLayout = new QVBoxLayout(inner);
-    innerLayout->setObjectName(QStringLiteral("verticalLayout"));
-    innerLayout->setSpacing(0);
-    innerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* central = new QWidget(inner);
-    central->setObjectName(QStringLiteral("centralWidget"));
+    // The form: its children sit at fixed places in the central widget.
+    QWidget* central = addInnerForm(QSize(311, 131));
     central->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    innerLayout->addWidget(central);
 
     m_text = new QLabel(central);
     m_text->setObjectName(QStringLiteral("labtext"));
@@ -51,8 +42,6 @@ CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setMinimumSize(75, 23);
     rowLayout->addWidget(m_cancel);
-
-    contentLayout()->addWidget(inner);
 
     setTitle(Translate("MyCtrl.Informasion"));
     m_text->setWordWrap(true);

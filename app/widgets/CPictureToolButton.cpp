@@ -74,23 +74,29 @@ void CPictureToolButton::leaveEvent(QEvent* event)
     QToolButton::leaveEvent(event);
 }
 
+QFont CPictureToolButton::CaptionFont(int skinType, int languageIndex)
+{
+    // Families as the skins name them; fontconfig picks a fallback where they are not installed.
+    QFont font;
+    if (skinType == 1) {
+        font = QFont(QStringLiteral("微软雅黑"), 11);
+    } else {
+        font = QFont(QStringLiteral("宋体"), 10);
+        if (languageIndex != 0)
+            font.setFamily(QStringLiteral("Arial"));
+    }
+    font.setBold(true);
+    return font;
+}
+
 void CPictureToolButton::paintEvent(QPaintEvent*)
 {
     if (m_imagePath.isEmpty())
         return;
     const CAppContext* ctx = CAppContext::GetInstance();
-    QFont font;
-    if (ctx->nSkinType == 1) {
-        font = QFont(QStringLiteral("微软雅黑"), 11);
-    } else {
-        font = QFont(QStringLiteral("宋体"), 10);
-        if (CInitLanguage::GetInstance()->GetLanguageIndex() != 0)
-            font.setFamily(QStringLiteral("Arial"));
-    }
-    font.setBold(true);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(font);
+    p.setFont(CaptionFont(ctx->nSkinType, CInitLanguage::GetInstance()->GetLanguageIndex()));
     const QPixmap picture =
         QPixmap(m_imagePath)
             .scaled(kPictureSidePx, kPictureSidePx, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -16,6 +16,10 @@ public:
     explicit CPictureToolButton(QWidget* parent = nullptr);
     ~CPictureToolButton() override;
 
+    // The caption font: "微软雅黑" 11 point bold in the dark skin (kind 1); otherwise "宋体" 10 point
+    // bold, or Arial 10 point bold when the language is not the first of the list.
+    static QFont CaptionFont(int skinType, int languageIndex);
+
     bool isHovered() const { return m_hovered; }
     QString caption() const { return m_caption; }
     QString imagePath() const { return m_imagePath; }

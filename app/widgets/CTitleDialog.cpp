@@ -58,6 +58,22 @@ CTitleDialog::CTitleDialog(QWidget* parent, bool translucent) : QDialog(parent)
 
 CTitleDialog::~CTitleDialog() = default;
 
+QWidget* CTitleDialog::addInnerForm(const QSize& formSize)
+{
+    auto* inner = new QDialog;
+    inner->setWindowTitle(QStringLiteral("Dialog"));
+    inner->resize(formSize);
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setObjectName(QStringLiteral("verticalLayout"));
+    innerLayout->setSpacing(0);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* central = new QWidget(inner);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    innerLayout->addWidget(central);
+    m_contentLayout->addWidget(inner);
+    return central;
+}
+
 void CTitleDialog::setTitle(const QString& text)
 {
     m_title.setText(text);

@@ -52,6 +52,11 @@ public slots:
 protected:
     // The layout of the content frame "background": subclasses add their content here.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
+    // The usual designer form of a subclass: a plain inner dialog without parent (window title
+    // "Dialog", size formSize, which only serves as the layout's size hint) whose vertical layout
+    // "verticalLayout" (spacing 0, margins 0) holds the widget "centralWidget", added to the content
+    // layout. Returns centralWidget, into which the subclass builds its form.
+    QWidget* addInnerForm(const QSize& formSize);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -116,8 +116,10 @@ void CTurePageWidget::updatePageLabel()
     writePageLabel();
 }
 
-bool CTurePageWidget::setScroll(bool allowed, int target)
+bool CTurePageWidget::setScroll(bool (TablePaging::*targetOf)(int*) const)
 {
+    int target = 0;
+    const bool allowed = (figures().*targetOf)(&target);
     if (allowed)
         m_view->verticalScrollBar()->setSliderPosition(target);
     return allowed;
@@ -127,35 +129,29 @@ bool CTurePageWidget::gotoPage(int page)
 {
     int target = 0;
     const bool allowed = figures().targetOfPage(page, &target);
-    return setScroll(allowed, target);
+    if (allowed)
+        m_view->verticalScrollBar()->setSliderPosition(target);
+    return allowed;
 }
 
 bool CTurePageWidget::gotoPreviousPage()
 {
-    int target = 0;
-    const bool allowed = figures().targetOfPreviousPage(&target);
-    return setScroll(allowed, target);
+    return setScroll(&TablePaging::targetOfPreviousPage);
 }
 
 bool CTurePageWidget::gotoNextPage()
 {
-    int target = 0;
-    const bool allowed = figures().targetOfNextPage(&target);
-    return setScroll(allowed, target);
+    return setScroll(&TablePaging::targetOfNextPage);
 }
 
 bool CTurePageWidget::gotoFirstPage()
 {
-    int target = 0;
-    const bool allowed = figures().targetOfFirstPage(&target);
-    return setScroll(allowed, target);
+    return setScroll(&TablePaging::targetOfFirstPage);
 }
 
 bool CTurePageWidget::gotoLastPage()
 {
-    int target = 0;
-    const bool allowed = figures().targetOfLastPage(&target);
-    return setScroll(allowed, target);
+    return setScroll(&TablePaging::targetOfLastPage);
 }
 
 void CTurePageWidget::slot_btnFirstclick()

@@ -43,7 +43,8 @@ public slots:
 
 private:
     TablePaging figures() const;
-    bool setScroll(bool allowed, int target);
+    // Moves the scroll bar to the target the figures give, unless they refuse the move.
+    bool setScroll(bool (TablePaging::*targetOf)(int*) const);
     void writePageLabel();
 
     QTableView* m_view = nullptr;

@@ -124,6 +124,10 @@ void DefineCalendar::UpdateYear()
     m_yearBox->clear();
     for (int year = minimumDate().year(); year <= maximumDate().year(); ++year)
         m_yearBox->addItem(Translate("%1").arg(year), year);
+    // The boxes show the page the calendar is on.
+    const QSignalBlocker blockMonth(m_monthBox);
+    showYear(yearShown());
+    m_monthBox->setCurrentIndex(monthShown() - 1);
 }
 
 void DefineCalendar::UpdatePage()

@@ -50,6 +50,18 @@ const char* const kPictures[] = {
     "TabImages/alarm_voice_off.png",
     "TabImages/alarm_warning.png",
     "Common/Warning_tip.png",
+    "Common/PageFirst.png",
+    "Common/PagePrevious.png",
+    "Common/PageNext.png",
+    "Common/PageLast.png",
+    "Dialog/close.png",
+    "Dialog/file.png",
+    "TabImages/TextTip.png",
+    "LiveView/1234567.png",
+    "LiveView/12345678.png",
+    "LiveView/123456789.png",
+    "Playback/al.png",
+    "Playback/ar.png",
 };
 } // namespace
 

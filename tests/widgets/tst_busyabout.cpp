@@ -5,6 +5,7 @@
 #include "CAboutDialog.h"
 #include "CWaitingDialog.h"
 #include "SkinFixture.h"
+#include "WidgetEvents.h"
 
 namespace {
 
@@ -12,20 +13,6 @@ void Step(CWaitingDialog* w)
 {
     QTimerEvent e(0);
     QCoreApplication::sendEvent(w, &e);
-}
-
-// Whether anything but the fill colour was painted.
-bool PaintsSomething(CWaitingDialog* w)
-{
-    w->setAutoFillBackground(false);
-    QImage image(w->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
 }
 
 } // namespace

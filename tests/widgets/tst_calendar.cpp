@@ -47,6 +47,9 @@ private slots:
         QCOMPARE(calendar.yearBox()->itemText(0), QStringLiteral("2000"));
         QCOMPARE(calendar.monthBox()->count(), 12);
         QCOMPARE(calendar.monthBox()->itemText(0), QStringLiteral("MyCtrl.Jan"));
+        // The boxes show the page the calendar opened on.
+        QCOMPARE(calendar.yearBox()->currentData().toInt(), calendar.yearShown());
+        QCOMPARE(calendar.monthBox()->currentIndex(), calendar.monthShown() - 1);
         calendar.SetToday();
         QCOMPARE(calendar.selectedDate(), today);
         QCOMPARE(calendar.yearShown(), today.year());

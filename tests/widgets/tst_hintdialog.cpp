@@ -15,6 +15,7 @@
 
 #include "CHintDialog.h"
 #include "SkinFixture.h"
+#include "WidgetEvents.h"
 
 // Stands in for the file manager: records the URLs the notice asks the desktop to open.
 class UrlRecorder : public QObject {
@@ -30,18 +31,6 @@ namespace {
 void Fire(QTimer* timer)
 {
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
-void Enter(QWidget* w)
-{
-    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void Leave(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
 }
 
 int Buttons(const QWidget* line)
@@ -178,6 +167,25 @@ private slots:
         QCOMPARE(slide.end, end);
     }
 
+    void areaOfTheSlide_data()
+    {
+        QTest::addColumn<bool>("maxToScreen");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("both") << true << true << true;
+        QTest::newRow("setting only") << true << false << false;
+        QTest::newRow("maximised only") << false << true << false;
+        QTest::newRow("neither") << false << false << false;
+    }
+    void areaOfTheSlide()
+    {
+        QFETCH(bool, maxToScreen);
+        QFETCH(bool, maximized);
+        QFETCH(bool, fullScreen);
+        const QRect full(0, 0, 1920, 1080), work(0, 0, 1920, 1040);
+        QCOMPARE(NoticeArea(full, work, maxToScreen, maximized), fullScreen ? full : work);
+    }
+
     void showSlidesIntoTheCorner()
     {
         SkinFixture skin(2);
@@ -226,11 +234,11 @@ private slots:
         notice->myShow();
         Fire(notice->stayTimer());
         notice->fadeAnimation()->setCurrentTime(700);
-        Enter(notice);
+        SendEnter(notice);
         QVERIFY(!notice->stayTimer()->isActive() && !notice->closeTimer()->isActive());
         QCOMPARE(notice->fadeAnimation()->state(), QAbstractAnimation::Stopped);
         QCOMPARE(notice->windowOpacity(), 1.0);
-        Leave(notice);
+        SendLeave(notice);
         QVERIFY(notice->stayTimer()->isActive() && notice->closeTimer()->isActive());
         QVERIFY(notice->stayTimer()->remainingTime() > 4000);
         QVERIFY(notice->closeTimer()->remainingTime() > 5000);

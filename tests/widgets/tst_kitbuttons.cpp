@@ -11,20 +11,9 @@
 #include "CMyLabel.h"
 #include "CPictureToolButton.h"
 #include "SkinFixture.h"
+#include "WidgetEvents.h"
 
 namespace {
-
-void Enter(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void Leave(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 // A four-frame strip whose frame i is filled with grey level 10 * (i + 1).
 QString WriteStrip(const ScratchTree& tree)
@@ -37,18 +26,6 @@ QString WriteStrip(const ScratchTree& tree)
     const QString path = tree.Path(QStringLiteral("strip.png"));
     strip.save(path);
     return path;
-}
-
-bool IsBlank(QWidget* w)
-{
-    QImage image(w->size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)))
-                return false;
-    return true;
 }
 
 } // namespace
@@ -75,13 +52,13 @@ private slots:
         QCOMPARE(button.shownFrame(), normal);
         QCOMPARE(button.icon().pixmap(20, 20).toImage().pixel(5, 5),
                  qRgb(10 * (normal + 1), 10 * (normal + 1), 10 * (normal + 1)));
-        Enter(&button);
+        SendEnter(&button);
         QCOMPARE(button.shownFrame(), 1);
         QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(button.shownFrame(), 2);
         QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(button.shownFrame(), 1);
-        Leave(&button);
+        SendLeave(&button);
         QCOMPARE(button.shownFrame(), normal);
     }
 
@@ -92,9 +69,9 @@ private slots:
         button.resize(40, 30);
         button.setIconPath(WriteStrip(skin.Tree()));
         QSignalSpy clicked(&button, &QPushButton::clicked);
-        Enter(&button);
+        SendEnter(&button);
         QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        Leave(&button);
+        SendLeave(&button);
         QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         QCOMPARE(button.shownFrame(), 0);
         QCOMPARE(clicked.count(), 0);
@@ -110,7 +87,7 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); // not hovered
         QVERIFY(button.isChecked());
         QCOMPARE(button.shownFrame(), 1);
-        Leave(&button);
+        SendLeave(&button);
         QCOMPARE(button.shownFrame(), 3);
     }
 
@@ -120,14 +97,14 @@ private slots:
         CIconButton plain;
         const QIcon own = plain.style()->standardIcon(QStyle::SP_DialogOkButton);
         plain.setIcon(own);
-        Enter(&plain);
+        SendEnter(&plain);
         QTest::mousePress(&plain, Qt::LeftButton);
         QCOMPARE(plain.shownFrame(), -1);
         QCOMPARE(plain.icon().cacheKey(), own.cacheKey());
         CIconButton disabled;
         disabled.setIconPath(WriteStrip(skin.Tree()));
         disabled.setEnabled(false);
-        Enter(&disabled);
+        SendEnter(&disabled);
         QCOMPARE(disabled.shownFrame(), 0);
     }
 
@@ -139,19 +116,42 @@ private slots:
         QSignalSpy stay(&tile, &CPictureToolButton::sig_mousestay);
         QSignalSpy leave(&tile, &CPictureToolButton::sig_mouseleave);
         tile.setText(QStringLiteral("Live View"));
-        QVERIFY(IsBlank(&tile)); // a caption without a picture paints nothing
+        QVERIFY(!PaintsSomething(&tile)); // a caption without a picture paints nothing
         QImage picture(140, 70, QImage::Format_RGB32);
         picture.fill(Qt::red);
         const QString path = skin.Tree().Path(QStringLiteral("tile.png"));
         picture.save(path);
         tile.setImage(path);
-        QVERIFY(!IsBlank(&tile));
-        Enter(&tile);
+        QVERIFY(PaintsSomething(&tile));
+        SendEnter(&tile);
         QVERIFY(tile.isHovered());
         QCOMPARE(stay.count(), 1);
-        Leave(&tile);
+        SendLeave(&tile);
         QVERIFY(!tile.isHovered());
         QCOMPARE(leave.count(), 1);
+    }
+
+    void tileCaptionFont_data()
+    {
+        QTest::addColumn<int>("skinType");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("points");
+        QTest::newRow("dark") << 1 << 0 << QStringLiteral("微软雅黑") << 11;
+        QTest::newRow("dark, second language") << 1 << 1 << QStringLiteral("微软雅黑") << 11;
+        QTest::newRow("light") << 2 << 0 << QStringLiteral("宋体") << 10;
+        QTest::newRow("light, second language") << 2 << 1 << QStringLiteral("Arial") << 10;
+    }
+    void tileCaptionFont()
+    {
+        QFETCH(int, skinType);
+        QFETCH(int, language);
+        QFETCH(QString, family);
+        QFETCH(int, points);
+        const QFont font = CPictureToolButton::CaptionFont(skinType, language);
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pointSize(), points);
+        QVERIFY(font.bold());
     }
 
     void doubleClicks()

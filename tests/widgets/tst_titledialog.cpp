@@ -133,6 +133,27 @@ private slots:
         QCOMPARE(dialog.pos(), moves ? start + QPoint(30, 30) : start);
     }
 
+    void pressOnTheTitleLabelDrags()
+    {
+        // Labels and frames in the band pass the press on to the dialog; the close button keeps it.
+        SkinFixture skin(1);
+        CTitleDialog dialog(nullptr, true);
+        dialog.resize(300, 200);
+        dialog.move(100, 100);
+        dialog.show();
+        auto* title = dialog.findChild<QLabel*>(QStringLiteral("labtitle"));
+        const QPoint inTitle(10, 10);
+        Press(title, Qt::LeftButton, inTitle, title->mapToGlobal(inTitle));
+        const QPoint global = title->mapToGlobal(inTitle) + QPoint(25, 15);
+        Move(&dialog, dialog.mapFromGlobal(global), global, Qt::LeftButton);
+        QCOMPARE(dialog.pos(), QPoint(125, 115));
+        Release(&dialog, Qt::LeftButton, dialog.mapFromGlobal(global), global);
+        auto* close = dialog.findChild<QToolButton*>(QStringLiteral("close"));
+        Press(close, Qt::LeftButton, QPoint(3, 3), close->mapToGlobal(QPoint(3, 3)));
+        Move(&dialog, QPoint(200, 100), dialog.mapToGlobal(QPoint(200, 100)), Qt::LeftButton);
+        QCOMPARE(dialog.pos(), QPoint(125, 115));
+    }
+
     void rightReleaseDoesNotEndALeftDrag()
     {
         SkinFixture skin(1);

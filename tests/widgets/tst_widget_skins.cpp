@@ -13,15 +13,26 @@
 #include <QtTest>
 #include <functional>
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include "CAboutDialog.h"
+#include "CCheckBoxHeaderView.h"
 #include "CFileLineEdit.h"
 #include "CHintDialog.h"
 #include "CIPLineEdit.h"
 #include "CInformation.h"
 #include "CMultiComboBox.h"
+#include "CMyLabel.h"
+#include "CPTZButtons.h"
+#include "CPortTable.h"
 #include "CSearchEdit.h"
 #include "CTitleDialog.h"
+#include "CTurePageWidget.h"
 #include "CUsertreewidget.h"
+#include "CWaitingDialog.h"
+#include "DefDateTimeEdit.h"
+#include "DefineCalendar.h"
 #include "SkinFixture.h"
 #include "SkinStyleSheet.h"
 
@@ -93,7 +104,7 @@ const DialogRow kDialogs[] = {
          return notice;
      }},
     {"about", QSize(325, 169), [] { return new CAboutDialog; }},
-    {"kit_controls", QSize(420, 330), [] { return new KitControlsDialog; }},
+    {"line_edits_and_trees", QSize(420, 330), [] { return new KitControlsDialog; }},
 };
 
 // The colours each skin's dialogsheet.qss gives the title bar and the content frame.
@@ -111,6 +122,11 @@ const SkinRow kSkins[] = {
 int Distance(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+QString ShotPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
 QImage GrabScreen(const QWidget* dialog)
@@ -198,6 +214,111 @@ private slots:
             for (int x = titleRect.left(); x < closeRect.left(); ++x)
                 textPixels += Distance(shot.pixel(x, y), skinRow.titleBar) > 120;
         QVERIFY2(textPixels >= 10, qPrintable(file));
+        qApp->setStyleSheet(QString());
+    }
+
+    // The kit's other controls on one page in each skin: a check-box table with its pager, the PTZ
+    // pad, the busy indicator, the date-time edit and the label; and the calendar popup.
+    void controls_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        for (int s = 0; s < int(std::size(kSkins)); ++s)
+            QTest::addRow("%s", kSkins[s].name) << s;
+    }
+    void controls()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+
+        QWidget page;
+        auto* columns = new QHBoxLayout(&page);
+        auto* left = new QVBoxLayout;
+        columns->addLayout(left, 1);
+        auto* table = new CPortTable(&page);
+        auto* header = new CCheckBoxHeaderView(0, Qt::Horizontal, table);
+        table->setColumnCount(3);
+        table->setHorizontalHeader(header);
+        table->setHorizontalHeaderLabels({QString(), QStringLiteral("Address"), QStringLiteral("Name")});
+        table->setRowCount(30);
+        for (int row = 0; row < 30; ++row) {
+            auto* check = new QTableWidgetItem;
+            check->setCheckState(row % 3 ? Qt::Unchecked : Qt::Checked);
+            table->setItem(row, 0, check);
+            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("192.168.1.%1").arg(row + 10)));
+            table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("Camera %1").arg(row + 1)));
+        }
+        table->showRowNumbers();
+        header->setCheckState(1);
+        left->addWidget(table, 1);
+        auto* pager = new CTurePageWidget(&page);
+        pager->setTableView(table);
+        left->addWidget(pager);
+        auto* right = new QVBoxLayout;
+        columns->addLayout(right);
+        auto* pad = new CPTZButtons(&page);
+        right->addWidget(pad);
+        auto* spinner = new CWaitingDialog(&page);
+        spinner->setFixedSize(35, 35);
+        spinner->setShowWhenStopped(true);
+        right->addWidget(spinner);
+        auto* edit = new DefDateTimeEdit(&page);
+        edit->getDateTime(QDateTime(QDate(2024, 5, 15), QTime(8, 30, 0)));
+        right->addWidget(edit);
+        auto* label = new CMyLabel(&page);
+        label->setMinimumSize(160, 24);
+        label->setText(QStringLiteral("12:00:00"));
+        right->addWidget(label);
+        right->addStretch(1);
+        page.resize(900, 420);
+        page.move(100, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        pager->updatePageLabel();
+        // The labels' new texts laid out and on the screen before the grab.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        page.repaint();
+        const QPoint padCentre = pad->mapTo(&page, QPoint(62, 62));
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&page),
+                                  !shot.isNull() && Distance(shot.pixel(padCentre), shot.pixel(2, 2)) > 30),
+                                 5000);
+        const QString file = ShotPath(QStringLiteral("controls_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        // The header's box is drawn over the section.
+        const QRect box = header->checkBoxRect().translated(header->mapTo(&page, QPoint(0, 0)));
+        int boxPixels = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                boxPixels += Distance(shot.pixel(x, y), shot.pixel(box.right() + 20, box.center().y())) > 60;
+        QVERIFY2(boxPixels >= 10, qPrintable(file));
+        // The spinner shows its spokes.
+        const QPoint spoke = spinner->mapTo(&page, QPoint(17, 5));
+        QVERIFY2(Distance(shot.pixel(spoke), shot.pixel(spinner->mapTo(&page, QPoint(1, 1)))) > 30,
+                 qPrintable(file));
+        QCOMPARE(pager->findChild<QLabel*>(QStringLiteral("labPage"))->text().section(QLatin1Char('/'), 1),
+                 QString::number(pager->pageCount()));
+
+        // The calendar popup as the user sees it.
+        DefineCalendar calendar;
+        calendar.setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/Calendarsheet.qss")));
+        calendar.setSelectedDate(QDate(2024, 5, 15));
+        calendar.move(1100, 100);
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        const QRgb selected = CalendarCellColoursFor(skinRow.style).selectedFill.rgb();
+        QImage calendarShot;
+        QTRY_VERIFY_WITH_TIMEOUT((calendarShot = GrabScreen(&calendar),
+                                  [&] {
+                                      for (int y = 0; y < calendarShot.height(); y += 2)
+                                          for (int x = 0; x < calendarShot.width(); x += 2)
+                                              if (calendarShot.pixel(x, y) == selected)
+                                                  return true;
+                                      return false;
+                                  }()),
+                                 5000);
+        QVERIFY(calendarShot.save(ShotPath(QStringLiteral("calendar_") + QLatin1String(skinRow.name))));
         qApp->setStyleSheet(QString());
     }
 };
