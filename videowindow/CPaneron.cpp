@@ -74,7 +74,9 @@ CPaneron::CPaneron(QWidget* parent, _WND_TYPE type, int paneCount)
 
     const QString colour =
         settings->styleNumber() == 1 ? QStringLiteral("#191c20") : QStringLiteral("#5c6576");
+    // The tool bars' sheet, then the panes' and title bar's, then the panes' own background.
     setStyleSheet(settings->styleSheet(QStringLiteral("liveviewsheet.qss")) +
+                  settings->styleSheet(QStringLiteral("panesheet.qss")) +
                   QStringLiteral("QFrame{background-color:") + colour + QStringLiteral(";}"));
 }
 

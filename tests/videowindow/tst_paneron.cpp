@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "CPaneron.h"
+#include "CTitleDialog.h"
 #include "CVideoTitleWidget.h"
 #include "CVideoWidget.h"
 #include "LibrarySettings.h"
@@ -11,6 +12,7 @@
 #include "QMyLabel.h"
 #include "QSubWidget.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
@@ -516,6 +518,21 @@ private slots:
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 402 * 576 / 704 - 2));
         emit surface.GetLabel()->sig_VideoResize(0, 0);
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 400));
+    }
+
+    void dialogBase()
+    {
+        CTitleDialog dialog;
+        dialog.setTitle(QStringLiteral("Layout"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labtitle"))->text(), QStringLiteral("Layout"));
+        QCOMPARE(dialog.findChild<QFrame*>(QStringLiteral("titlebar"))->height(), 27);
+        QVERIFY(dialog.findChild<QFrame*>(QStringLiteral("background"))->layout());
+        QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto* close = dialog.findChild<QPushButton*>(QStringLiteral("close"));
+        QCOMPARE(close->size(), QSize(18, 18));
+        QTimer::singleShot(0, close, &QPushButton::click);
+        dialog.exec(); // the close button ends it
+        QVERIFY(!dialog.isVisible());
     }
 
     void tourText()

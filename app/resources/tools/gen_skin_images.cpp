@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "SkinImagesPanes.h"
+
 namespace {
 
 struct Theme {
@@ -344,5 +346,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!WritePanePictures(out))
+        return 1;
     return 0;
 }
