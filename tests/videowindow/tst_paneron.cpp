@@ -368,6 +368,13 @@ private slots:
         QVERIFY(!win.w.IsFull());
         QCOMPARE(clicks.count(), 3);
 
+        // Another layout releases the bar of a pane it hides.
+        win.w.showTitle(3);
+        win.w.SetShowWndNo(4);
+        QCOMPARE(win.w.TitleOwner(), -1);
+        QVERIFY(!win.w.TitleBar()->isVisible());
+        win.w.showTitle(3);
+
         // A reset releases the bar and clears the pane.
         win.w.SetBtnCheck(3, BTN_AUDIO, true);
         win.w.ResetWnd(3);

@@ -1,6 +1,6 @@
 // A real split window under X: 64 panes, 16 of them showing devsim's live video through the plug-in,
 // the decode channels and the frame store, switched to 16, 1, 4, 9, 64 panes and a custom layout. Each
-// layout is grabbed from the screen and checked by its pixels: the gaps between panes lie where the
+// layout is grabbed from the window and checked by its pixels: the gaps between panes lie where the
 // layout puts them, the video panes show devsim's colour bars, and their pictures change between two
 // grabs. The screenshots stay in the test's build folder (paneron_live_*.png).
 #include <QtTest>
@@ -71,6 +71,8 @@ private slots:
                                                        "admin", "admin", &info, &error, QUEN_LOGIN_DIRECT);
         QVERIFY2(m_login > 0, qPrintable(QStringLiteral("login error %1").arg(error)));
 
+        // The mouse away from the window: the title bar would show over the pane under it.
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         m_window = new CPaneron(nullptr, WND_TYPE_LIVE, 64);
         m_window->resize(1282, 772); // a display area of 1282 x 722
         m_window->show();
@@ -215,12 +217,11 @@ private:
         int channel;
     };
 
-    // The window as the screen shows it, saved beside the test binary.
+    // The window as it paints itself now (the screen may still show an older picture), saved beside the
+    // test binary.
     QImage Grab(const QString& name)
     {
-        QCoreApplication::processEvents();
-        const QImage image =
-            m_window->screen()->grabWindow(m_window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         image.save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
         return image;
     }
