@@ -16,10 +16,16 @@
 // [min, max] of each side and of the per-repetition ratio pipeline / libavcodec CPU per picture; the goal
 // is a ratio of at most 1.2.
 //
+// Two clips (devsim's clip=): bars, the nearly static test picture the tests read (it decodes faster
+// than it scales, so it shows what surrounds the decoder), and motion, a moving picture with sensor noise
+// at a camera's bit rate (1.5 Mbit/s at D1, 4 Mbit/s at 1080p), which costs a decoder what a camera does.
+//
 // Usage: bench_pipeline [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]
-//   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s
+//                       [--clip bars|motion|both] [--save DIR]
+//   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s, both clips
 //   --quick: 2 s windows after 1 s of warm-up, 2 repetitions, devsim loops of 2 s (a smoke run)
 //   --only SIDE: runs that side alone (for `perf record`), no comparison
+//   --save DIR: writes the first pane's last picture of each case as a PNG, to look at the scaling
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
 
@@ -55,6 +61,8 @@ struct Options {
     int reps = 3;
     int clipSeconds = 10;
     std::string only; // the one side to run, when profiling
+    std::vector<std::string> clips{"bars", "motion"};
+    std::string saveDir; // where the panes' pictures go; empty: not saved
 };
 
 struct Case {
@@ -138,22 +146,29 @@ public:
 
     bool start()
     {
-        const QString fleet =
-            QStringLiteral("[fleet]\nclip_seconds=%1\n"
-                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
-                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
-                .arg(m_opt.clipSeconds);
-        if (!m_sim.start(fleet)) {
-            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
-            return false;
-        }
         if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
             std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
             return false;
         }
         m_net = m_registry.GetNetSdk(0);
-        if (!m_pool.CreateChannels(DecodeChannelPool::kMaxChannels))
+        return m_pool.CreateChannels(DecodeChannelPool::kMaxChannels);
+    }
+
+    // Starts devsim sending the clip and logs in to its two recorders.
+    bool startDevices(const std::string& clip)
+    {
+        m_clip = clip;
+        const QString fleet =
+            QStringLiteral("[fleet]\nclip_seconds=%1\nclip=%2\n"
+                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
+                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
+                .arg(m_opt.clipSeconds)
+                .arg(QString::fromStdString(clip));
+        // A motion clip is encoded at devsim's start: 1080p takes a while on a loaded machine.
+        if (!m_sim.start(fleet, 600000)) {
+            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
             return false;
+        }
         for (const char* device : {"d1", "hd"}) {
             LOGIN_DEVICE_INFO info{};
             int error = 0;
@@ -168,7 +183,7 @@ public:
         return true;
     }
 
-    void stop()
+    void stopDevices()
     {
         for (const auto& l : m_logins)
             m_net->Logout(l.second);
@@ -182,6 +197,7 @@ private:
     bool capture(const Case& c, Capture& out);
     bool openChannels(const Case& c);
     void closeChannels();
+    void savePicture(const Case& c);
     Measured runPipeline(const Case& c);
     Measured runBare(const Capture& clip, int threads, int n, long loopPictures);
 
@@ -191,6 +207,7 @@ private:
     NewPlayer m_store;
     DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
     NetSdkApi* m_net = nullptr;
+    std::string m_clip;
     std::map<std::string, int> m_logins;
     std::vector<std::unique_ptr<BenchPane>> m_panes;
     std::vector<CDecodeChannel*> m_channels;
@@ -334,11 +351,12 @@ bool Bench::runCase(const Case& c)
     double bytes = 0;
     for (const bench::Packet& p : clip.packets)
         bytes += p->size;
-    std::printf("\nH.264 %s %dx%d, N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d decoder "
-                "thread%s per stream on both sides; load average %s\n",
-                c.name, c.width, c.height, c.streams, c.pane.width(), c.pane.height(), clip.packets.size(),
-                bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads, threads == 1 ? "" : "s",
-                loadAverage().c_str());
+    std::printf(
+        "\nH.264 %s %dx%d (%s clip), N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d "
+        "decoder thread%s per stream on both sides; load average %s\n",
+        c.name, c.width, c.height, m_clip.c_str(), c.streams, c.pane.width(), c.pane.height(),
+        clip.packets.size(), bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads,
+        threads == 1 ? "" : "s", loadAverage().c_str());
     std::fflush(stdout);
     if (loopPictures <= 0 || !openChannels(c)) {
         std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);
@@ -376,6 +394,8 @@ bool Bench::runCase(const Case& c)
         if (pipeline && bare)
             ratio.push_back(pipeMs.back() / bareMs.back());
     }
+    if (ok && !m_opt.saveDir.empty())
+        savePicture(c);
     closeChannels();
     using bench::formatSpread;
     using bench::spreadOf;
@@ -398,6 +418,19 @@ bool Bench::runCase(const Case& c)
     return ok;
 }
 
+// The first pane's last picture as <dir>/<clip>-<case>-<N>-<pane size>.png.
+void Bench::savePicture(const Case& c)
+{
+    const QString path =
+        QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+            .arg(QString::fromStdString(m_opt.saveDir), QString::fromStdString(m_clip), QLatin1String(c.name))
+            .arg(c.streams)
+            .arg(c.pane.width())
+            .arg(c.pane.height());
+    if (m_panes.empty() || !m_panes.front()->Frame().save(path))
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+}
+
 bool parseOptions(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
@@ -416,6 +449,16 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.only = argv[++i];
             if (o.only != "pipeline" && o.only != "libavcodec")
                 return false;
+        } else if (a == "--clip" && hasValue) {
+            const std::string clip = argv[++i];
+            if (clip == "both")
+                o.clips = {"bars", "motion"};
+            else if (clip == "bars" || clip == "motion")
+                o.clips = {clip};
+            else
+                return false;
+        } else if (a == "--save" && hasValue) {
+            o.saveDir = argv[++i];
         } else {
             return false;
         }
@@ -429,7 +472,9 @@ int main(int argc, char** argv)
 {
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec] "
+                     "[--clip bars|motion|both] [--save DIR]\n",
                      argv[0]);
         return 2;
     }
@@ -446,10 +491,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     Bench bench(opt);
     bool ok = bench.start();
-    if (ok)
+    for (const std::string& clip : opt.clips) {
+        if (!ok || !bench.startDevices(clip)) {
+            ok = false;
+            break;
+        }
         for (const Case& c : kCases)
             ok = bench.runCase(c) && ok;
-    bench.stop();
+        bench.stopDevices();
+    }
     return ok ? 0 : 1;
 }
 
