@@ -100,6 +100,10 @@ PANERON_EXPORT bool saveSplitInfo(LibrarySettings& settings);
 // count that is not positive.
 PANERON_EXPORT QPixmap pictureStripFrame(const QString& path, int count, int index);
 
+// The absolute path of programDir/relative when that folder exists, else empty (the library's
+// resource folders are resolved this way).
+QString existingFolder(const QString& programDir, const QString& relative);
+
 // The singleton's langText / setLanguageFile.
 PANERON_EXPORT QString LangText(const QString& key);
 PANERON_EXPORT void setLanguageFile(const QString& path);

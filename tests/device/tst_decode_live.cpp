@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "DecodeChannelPool.h"
+#include "DevsimBars.h"
 #include "DevsimProcess.h"
 #include "NewPlayer.h"
 #include "SdkRegistry.h"
@@ -20,37 +21,6 @@ int OnLiveData(int, int dataType, const unsigned char* data, int length, void* u
 {
     static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
     return 1;
-}
-
-// devsim's colour bars (Y, U, V) as RGB (BT.601, studio range).
-QVector<QRgb> BarColours()
-{
-    static const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                                   {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
-    QVector<QRgb> out;
-    for (const auto& b : bars) {
-        const double y = 1.164 * (b[0] - 16), u = b[1] - 128, v = b[2] - 128;
-        auto clamp = [](double x) { return qBound(0, qRound(x), 255); };
-        out << qRgb(clamp(y + 1.596 * v), clamp(y - 0.392 * u - 0.813 * v), clamp(y + 2.017 * u));
-    }
-    return out;
-}
-
-// How many of the bar colours a row of the picture shows.
-int BarsSeen(const QImage& image, int row)
-{
-    int seen = 0;
-    for (QRgb bar : BarColours()) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, row);
-            if (qAbs(qRed(p) - qRed(bar)) < 30 && qAbs(qGreen(p) - qGreen(bar)) < 30 &&
-                qAbs(qBlue(p) - qBlue(bar)) < 30) {
-                ++seen;
-                break;
-            }
-        }
-    }
-    return seen;
 }
 
 } // namespace
@@ -128,8 +98,8 @@ private slots:
         QCOMPARE(isH265, h265);
         QCOMPARE(first.size(), QSize(320, 180));
         const int row = first.height() * 4 / 5; // below the moving square and the frame counter
-        QVERIFY2(BarsSeen(first, row) >= 6, qPrintable(QString::number(BarsSeen(first, row))));
-        QVERIFY(BarsSeen(later, row) >= 6);
+        QVERIFY2(DevsimBarsSeen(first, row) >= 6, qPrintable(QString::number(DevsimBarsSeen(first, row))));
+        QVERIFY(DevsimBarsSeen(later, row) >= 6);
 
         // The pane heard the picture size once, then 0 x 0 when it was removed.
         QTRY_COMPARE_WITH_TIMEOUT(resized.count(), 2, 5000);

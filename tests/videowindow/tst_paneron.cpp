@@ -60,6 +60,19 @@ struct TreeItem {
     }
 };
 
+// A pane surface alone, its label 400 x 300 (the surface's frame is one pixel).
+struct Surface {
+    QWidget host;
+    QSubWidget surface;
+    explicit Surface(int number, int mode, QSize size = QSize(402, 302)) : surface(&host, number)
+    {
+        surface.resize(size);
+        host.show();
+        surface.SetFunction(mode);
+    }
+    QMyLabel* label() const { return surface.GetLabel(); }
+};
+
 } // namespace
 
 class TestPaneron : public QObject {
@@ -440,14 +453,10 @@ private slots:
 
     void mousePtzSectors()
     {
-        QWidget host;
-        QSubWidget surface(&host, 4);
-        surface.resize(402, 302);
-        host.show();
-        QCOMPARE(surface.GetLabel()->size(), QSize(400, 300));
-        surface.SetFunction(1);
-        QSignalSpy ptz(&surface, &QSubWidget::sig_sendPtzCommand);
-        QMyLabel* label = surface.GetLabel();
+        Surface s(4, 1);
+        QCOMPARE(s.label()->size(), QSize(400, 300));
+        QSignalSpy ptz(&s.surface, &QSubWidget::sig_sendPtzCommand);
+        QMyLabel* label = s.label();
         QTest::mouseMove(label, QPoint(380, 150));
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(380, 150));
         QTest::mouseMove(label, QPoint(390, 20));
@@ -472,16 +481,12 @@ private slots:
 
     void wheelZoom()
     {
-        QWidget host;
-        QSubWidget surface(&host, 0);
-        surface.resize(402, 302);
-        host.show();
-        surface.SetFunction(1);
-        QSignalSpy ptz(&surface, &QSubWidget::sig_sendPtzCommand);
+        Surface s(0, 1);
+        QSignalSpy ptz(&s.surface, &QSubWidget::sig_sendPtzCommand);
         auto wheel = [&](int delta) {
-            QWheelEvent e(QPointF(100, 100), surface.GetLabel()->mapToGlobal(QPointF(100, 100)), QPoint(),
+            QWheelEvent e(QPointF(100, 100), s.label()->mapToGlobal(QPointF(100, 100)), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(surface.GetLabel(), &e);
+            QApplication::sendEvent(s.label(), &e);
         };
         wheel(120);
         wheel(120);
@@ -494,14 +499,10 @@ private slots:
 
     void selection()
     {
-        QWidget host;
-        QSubWidget surface(&host, 6);
-        surface.resize(402, 302);
-        host.show();
-        surface.SetFunction(2);
-        QSignalSpy region(&surface, &QSubWidget::sig_selectRegion);
-        QSignalSpy rect(&surface, &QSubWidget::sig_RectanglePoint);
-        QMyLabel* label = surface.GetLabel();
+        Surface s(6, 2);
+        QSignalSpy region(&s.surface, &QSubWidget::sig_selectRegion);
+        QSignalSpy rect(&s.surface, &QSubWidget::sig_RectanglePoint);
+        QMyLabel* label = s.label();
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseMove(label, QPoint(500, -20));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(500, -20));
@@ -512,10 +513,8 @@ private slots:
 
     void scaleModesFitTheLabel()
     {
-        QWidget host;
-        QSubWidget surface(&host, 0);
-        surface.resize(402, 402);
-        host.show();
+        Surface s(0, 0, QSize(402, 402));
+        QSubWidget& surface = s.surface;
         surface.SetScaseType(SCASE_4_3);
         QCOMPARE(surface.GetLabel()->geometry(), QRect(1, 51, 400, 299));
         surface.SetScaseType(SCASE_FILL);

@@ -8,6 +8,7 @@
 #include "CPaneron.h"
 #include "CVideoWidget.h"
 #include "DecodeChannelPool.h"
+#include "DevsimBars.h"
 #include "DevsimProcess.h"
 #include "LibrarySettings.h"
 #include "NewPlayer.h"
@@ -29,28 +30,6 @@ int OnLiveData(int, int dataType, const unsigned char* data, int length, void* u
 {
     static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
     return 1;
-}
-
-// How many of devsim's eight bar colours a row of the image shows (BT.601 studio range bars).
-int BarsSeen(const QImage& image, const QRect& area, int row)
-{
-    static const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                                   {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
-    int seen = 0;
-    for (const auto& b : bars) {
-        const double y = 1.164 * (b[0] - 16), u = b[1] - 128, v = b[2] - 128;
-        auto clamp = [](double x) { return qBound(0, qRound(x), 255); };
-        const QRgb bar = qRgb(clamp(y + 1.596 * v), clamp(y - 0.392 * u - 0.813 * v), clamp(y + 2.017 * u));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = image.pixel(x, row);
-            if (qAbs(qRed(p) - qRed(bar)) < 30 && qAbs(qGreen(p) - qGreen(bar)) < 30 &&
-                qAbs(qBlue(p) - qBlue(bar)) < 30) {
-                ++seen;
-                break;
-            }
-        }
-    }
-    return seen;
 }
 
 } // namespace
@@ -204,7 +183,7 @@ private slots:
         for (int pane : video) {
             const QRect g = m_window->GetVideoWidget(pane)->geometry().adjusted(2, 2, -2, -2);
             const int row = g.top() + g.height() * 4 / 5; // below the moving square and the counter
-            QVERIFY2(BarsSeen(first, g, row) >= 6, qPrintable(QStringLiteral("pane %1").arg(pane)));
+            QVERIFY2(DevsimBarsSeen(first, row, g) >= 6, qPrintable(QStringLiteral("pane %1").arg(pane)));
             QVERIFY2(first.copy(g) != second.copy(g),
                      qPrintable(QStringLiteral("pane %1 did not change").arg(pane)));
         }
