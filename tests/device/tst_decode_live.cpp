@@ -3,11 +3,8 @@
 // devsim's test clip, for H.264 and H.265, main and sub stream.
 #include <QtTest>
 
-#include "DecodeChannelPool.h"
 #include "DevsimBars.h"
-#include "DevsimProcess.h"
-#include "NewPlayer.h"
-#include "SdkRegistry.h"
+#include "LiveDevsim.h"
 #include "TestPane.h"
 
 namespace {
@@ -17,12 +14,6 @@ const char* const kFleet = "[fleet]\nclip_seconds=1\n"
                            "[device.Demo DVR]\ntype=dvr\nanalog=2\ndigital=0\naudio=0\nh265=1\n"
                            "main=704x576\nsub=352x288\n";
 
-int OnLiveData(int, int dataType, const unsigned char* data, int length, void* user)
-{
-    static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
-    return 1;
-}
-
 } // namespace
 
 class TestDecodeLive : public QObject {
@@ -31,21 +22,10 @@ class TestDecodeLive : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_sim.start(QString::fromLatin1(kFleet)), qPrintable(m_sim.error()));
-        QCOMPARE(m_registry.LoadAll(), 0);
-        QVERIFY(m_registry.GetNetSdk(0));
-        QVERIFY(m_pool.CreateChannels(DecodeChannelPool::kMaxChannels));
-        LOGIN_DEVICE_INFO info{};
-        int error = 0;
-        m_login = m_registry.GetNetSdk(0)->LoginDevice("127.0.0.1", m_sim.port(QStringLiteral("Demo DVR")),
-                                                       "admin", "admin", &info, &error, QUEN_LOGIN_DIRECT);
-        QVERIFY2(m_login > 0, qPrintable(QStringLiteral("login error %1").arg(error)));
+        const QString failed = m_live.start(kFleet, QStringLiteral("Demo DVR"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
-    void cleanupTestCase()
-    {
-        if (m_login > 0)
-            m_registry.GetNetSdk(0)->Logout(m_login);
-    }
+    void cleanupTestCase() { m_live.logout(); }
 
     void liveVideoReachesThePane_data()
     {
@@ -66,20 +46,20 @@ private slots:
         QFETCH(bool, h265);
 
         int port = -1;
-        QCOMPARE(m_pool.FindFreePort(&port), 0);
-        CDecodeChannel* channel = m_pool.GetChannel(port);
+        QCOMPARE(m_live.pool.FindFreePort(&port), 0);
+        CDecodeChannel* channel = m_live.pool.GetChannel(port);
         QVERIFY(channel);
         TestPane pane(QSize(320, 180));
         QSignalSpy resized(&pane, &TestPane::sig_VideoResize);
         channel->AddWindow(&pane, WND_KIND_LIVE);
         QVERIFY(channel->OpenStream(0, true));
         QVERIFY(channel->StartPlay(nullptr));
-        m_pool.SetPortFree(port, 0);
+        m_live.pool.SetPortFree(port, 0);
 
         int streamError = 0;
-        NetSdkApi* net = m_registry.GetNetSdk(0);
-        const int stream =
-            net->StartRealPlay(m_login, deviceChannel, streamType, 0, &OnLiveData, channel, &streamError);
+        NetSdkApi* net = m_live.net();
+        const int stream = net->StartRealPlay(m_live.login, deviceChannel, streamType, 0,
+                                              &LiveDevsim::OnLiveData, channel, &streamError);
         QVERIFY2(stream > 0, qPrintable(QStringLiteral("stream error %1").arg(streamError)));
 
         // Two different pictures of the clip at the pane's size.
@@ -89,10 +69,10 @@ private slots:
         const QImage later = pane.Frame();
         const bool isH265 = channel->GetH265();
 
-        QVERIFY(net->StopRealPlay(stream, m_login, deviceChannel));
+        QVERIFY(net->StopRealPlay(stream, m_live.login, deviceChannel));
         QVERIFY(channel->StopPlay());
         QVERIFY(channel->CloseStream());
-        m_pool.SetPortFree(port, 1);
+        m_live.pool.SetPortFree(port, 1);
         QCOMPARE(channel->GetWindowCount(), 0);
 
         QCOMPARE(isH265, h265);
@@ -108,11 +88,7 @@ private slots:
     }
 
 private:
-    DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
-    NewPlayer m_store;
-    DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
-    int m_login = 0;
+    LiveDevsim m_live;
 };
 
 QTEST_MAIN(TestDecodeLive)
