@@ -526,6 +526,51 @@ private slots:
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 400));
     }
 
+    void escapeLeavesFullScreen()
+    {
+        Window win;
+        win.w.SetShowWndNo(16);
+        win.w.ChangeFull(true);
+        QVERIFY(win.w.IsFull());
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(!win.w.IsFull());
+
+        // In remote-mouse mode Escape also ends the mode and brings the grid back.
+        win.w.setMousMsg(5, true);
+        QVERIFY(win.w.IsFull());
+        QCOMPARE(win.visible(), QList<int>{5});
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(!win.w.IsFull());
+        QVERIFY(!win.w.mousMsg(5));
+        QCOMPARE(win.w.RemoteMousePane(), -1);
+        QCOMPARE(win.visible(), Range(0, 16));
+
+        // A double click does nothing to a pane in remote-mouse mode.
+        win.w.setMousMsg(5, true);
+        QSignalSpy db(&win.w, &CPaneron::sig_DbClickWnd);
+        win.w.slot_dbWndClick(5, 0);
+        QCOMPARE(db.count(), 0);
+        win.w.setMousMsg(5, false);
+    }
+
+    void exchangeDisplay()
+    {
+        Window win;
+        win.w.SetShowWndNo(4);
+        win.w.setScaseType(SCASE_16_9, 1);
+        emit win.label(2)->sig_VideoResize(704, 576);
+        win.w.ExchangeDisplay(1, 2);
+        QCOMPARE(win.w.getScaseType(1), SCASE_FILL);
+        QCOMPARE(win.w.getScaseType(2), SCASE_16_9);
+        int w = 0, h = 0;
+        win.pane(1)->GetVideoSize(w, h);
+        QCOMPARE(QSize(w, h), QSize(704, 576));
+        win.pane(2)->GetVideoSize(w, h);
+        QCOMPARE(QSize(w, h), QSize(0, 0));
+        win.w.ExchangeDisplay(1, 64); // no such pane: nothing
+        QCOMPARE(win.w.getScaseType(1), SCASE_FILL);
+    }
+
     void dialogBase()
     {
         CTitleDialog dialog;
