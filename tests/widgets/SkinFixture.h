@@ -8,6 +8,7 @@
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
+#include "LibrarySettings.h"
 #include "ScratchTree.h"
 
 class SkinFixture {
@@ -22,6 +23,7 @@ public:
                          (english ? "\n[System]\nLanguage=English\n" : "\n"));
         CAppContext::Destroy();
         m_context = CAppContext::GetInstance();
+        LibrarySettings::useProgramFolder(m_tree.Bin());
         CInitLanguage::Release();
         if (english) {
             CInitLanguage::GetInstance()->Init(m_tree.Bin());
@@ -31,6 +33,7 @@ public:
     }
     ~SkinFixture()
     {
+        LibrarySettings::release();
         CAppContext::Destroy();
         CInitLanguage::Release();
     }

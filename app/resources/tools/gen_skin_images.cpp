@@ -15,6 +15,7 @@
 #include "SkinDrawing.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
+#include "SkinImagesPanes.h"
 
 namespace {
 
@@ -312,5 +313,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!WritePanePictures(out))
+        return 1;
     return 0;
 }

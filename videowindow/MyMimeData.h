@@ -2,7 +2,11 @@
 // The drag format "mydata": one drag carries exactly one tree item and a short text that tags the
 // source ("0" organisation tree, "1" saved-view tree and role/user tree, "2" login device tree).
 // The item pointer is valid only inside this program and only while the drag lasts. Receivers
-// check the text and the class of the drag source before they read the item. GUI thread only.
+// check the text and the class of the drag source before they read the item. The tree that starts
+// the drag sets the text. Exported from libPaneron.so, so the program's trees and the library's
+// panes share one class (qobject_cast works across the library boundary). GUI thread only.
+#include "PaneronExport.h"
+
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
@@ -11,9 +15,11 @@
 class QDropEvent;
 class QTreeWidgetItem;
 
-class MyMimeData : public QMimeData {
+class PANERON_EXPORT MyMimeData : public QMimeData {
     Q_OBJECT
 public:
+    static const char* const kFormat; // "mydata"
+
     MyMimeData();
 
     void SetItem(QTreeWidgetItem* item) { m_item = item; }
@@ -35,7 +41,7 @@ private:
 
 // The drag data of a drop event when it is a MyMimeData of this program, else null (a drag from
 // another program brings plain QMimeData, whatever its text).
-const MyMimeData* DragDataOf(const QDropEvent* event);
+PANERON_EXPORT const MyMimeData* DragDataOf(const QDropEvent* event);
 // The source of a drop event: QDropEvent::source() during a live drag, else the source the drag
 // data recorded; null for a drag from outside the program.
-QObject* DragSourceOf(const QDropEvent* event);
+PANERON_EXPORT QObject* DragSourceOf(const QDropEvent* event);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SkinStyleSheet.h"
+#include "LibrarySettings.h"
 
 CTitleDialog::CTitleDialog(QWidget* parent, bool translucent) : QDialog(parent)
 {
@@ -20,7 +20,7 @@ CTitleDialog::CTitleDialog(QWidget* parent, bool translucent) : QDialog(parent)
     // The style sheet clears the dialog's own background only where translucency shows.
     const bool seeThrough = translucent && TranslucencyAvailable();
     setProperty("translucent", seeThrough);
-    setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/dialogsheet.qss")));
+    setStyleSheet(LibrarySettings::instance()->styleSheet(QStringLiteral("dialogsheet.qss")));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool);
 
     m_mainLayout = new QVBoxLayout(this);

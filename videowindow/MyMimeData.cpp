@@ -2,7 +2,9 @@
 
 #include <QDropEvent>
 
-MyMimeData::MyMimeData() : m_formatList{QStringLiteral("mydata")} {}
+const char* const MyMimeData::kFormat = "mydata";
+
+MyMimeData::MyMimeData() : m_formatList{QString::fromLatin1(kFormat)} {}
 
 bool MyMimeData::hasFormat(const QString& format) const
 {

@@ -15,7 +15,12 @@
 // compositor (plain X servers such as Xvfb) a translucent window would show black where nothing is
 // painted, so the dialog stays opaque there.
 //
+// The program and the video-window library share this one class (exported from libPaneron.so), so
+// both kinds of dialog look alike and a dialog never meets two layouts of one class name.
+//
 // GUI thread only. The style sheet is read once, at construction.
+#include "PaneronExport.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -24,7 +29,7 @@
 
 class QVBoxLayout;
 
-class CTitleDialog : public QDialog {
+class PANERON_EXPORT CTitleDialog : public QDialog {
     Q_OBJECT
 public:
     // Subclasses call it first; translucent asks for Qt::WA_TranslucentBackground (see above).
