@@ -12,34 +12,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "SkinImages.h"
+
 namespace {
 
-struct Theme {
-    QString folder;
-    QColor background, foreground, hover, accent, online, offline, warning, danger;
-};
-
-using Draw = std::function<void(QPainter&, const QRectF&, const Theme&)>;
-
-QPen Stroke(const QColor& c, qreal w = 1.6)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // ---- glyphs --------------------------------------------------------------------------------
-
-void Folder(QPainter& p, const QRectF& r, const QColor& c)
-{
-    QPainterPath path;
-    path.moveTo(r.left() + 1, r.top() + 4);
-    path.lineTo(r.left() + 6, r.top() + 4);
-    path.lineTo(r.left() + 7.5, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.top() + 5.5);
-    path.lineTo(r.right() - 1, r.bottom() - 2);
-    path.lineTo(r.left() + 1, r.bottom() - 2);
-    path.closeSubpath();
-    p.fillPath(path, c);
-}
 
 void Recorder(QPainter& p, const QRectF& r, const QColor& c)
 {
@@ -109,14 +86,6 @@ void MonitorBadge(QPainter& p, const QRectF& r, const QColor& c)
     p.drawEllipse(QPointF(r.right() - 3, r.bottom() - 3), 3, 3);
 }
 
-void Cross(QPainter& p, const QRectF& r, const QColor& c, qreal inset)
-{
-    p.setPen(Stroke(c, 1.8));
-    const QRectF g = r.adjusted(inset, inset, -inset, -inset);
-    p.drawLine(g.topLeft(), g.bottomRight());
-    p.drawLine(g.topRight(), g.bottomLeft());
-}
-
 void WarningTriangle(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Qt::NoPen);
@@ -131,45 +100,7 @@ void WarningTriangle(QPainter& p, const QRectF& r, const QColor& c)
     p.drawEllipse(QPointF(r.center().x(), r.bottom() - r.height() * 0.2), w * 0.6, w * 0.6);
 }
 
-void Speaker(QPainter& p, const QRectF& r, const QColor& c, bool on)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    const qreal top = r.top() + r.height() * 0.3, bottom = r.bottom() - r.height() * 0.3;
-    p.drawPolygon(QPolygonF{{r.left() + 2, top},
-                            {r.left() + 6, top},
-                            {r.left() + 11, r.top() + 2},
-                            {r.left() + 11, r.bottom() - 2},
-                            {r.left() + 6, bottom},
-                            {r.left() + 2, bottom}});
-    if (on) {
-        p.setPen(Stroke(c, 1.4));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(r.left() + 8, r.top() + 5, 6, r.height() - 10), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(r.left() + 8, r.top() + 2, 10, r.height() - 4), -60 * 16, 120 * 16);
-    } else {
-        Cross(p, QRectF(r.left() + 12, r.top() + 6, 7, r.height() - 12), c, 0);
-    }
-}
-
-// A "_pass" picture is its plain one on the hover background.
-Draw Hovered(const Draw& draw, bool danger = false)
-{
-    return [draw, danger](QPainter& p, const QRectF& r, const Theme& t) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(danger ? t.danger : t.hover);
-        p.drawRoundedRect(r, 3, 3);
-        draw(p, r, t);
-    };
-}
-
 // ---- the pictures, by file name ------------------------------------------------------------
-
-struct Picture {
-    const char* path;
-    int width, height;
-    Draw draw;
-};
 
 std::vector<Picture> Pictures()
 {
@@ -328,7 +259,9 @@ int main(int argc, char** argv)
          QColor("#1f9d3a"), QColor("#9aa0a6"), QColor("#d99a00"), QColor("#d1242f")},
     };
     for (const Theme& theme : themes) {
-        for (const Picture& picture : Pictures()) {
+        std::vector<Picture> pictures = Pictures();
+        AppendToolPictures(pictures);
+        for (const Picture& picture : pictures) {
             const QString path =
                 out + QLatin1Char('/') + theme.folder + QLatin1Char('/') + QLatin1String(picture.path);
             QDir().mkpath(QFileInfo(path).absolutePath());
