@@ -4,7 +4,7 @@ namespace {
 
 // Removal reaches each cell edge of the lattice a few times at most; the bound only guards the
 // recursion against a grid whose marks no edit could have produced.
-constexpr int kMaxEraseDepth = 4 * SplitGrid::kLattice * SplitGrid::kLattice;
+constexpr int kMaxEraseDepth = 4 * SplitGrid::kSize * SplitGrid::kSize;
 
 SplitGridEditor::Segment Make(bool horizontal, int line, int from, int to)
 {
@@ -220,7 +220,7 @@ SplitGridEditor::Preview SplitGridEditor::preview(int x, int y, int width, int h
 
 void SplitGridEditor::setGridSize(int which, int count)
 {
-    if ((which != 0 && which != 1) || count < 1 || count > SplitGrid::kMaxCells)
+    if ((which != 0 && which != 1) || count < 1 || count > SplitLayout::kMaxGrid)
         return;
     const bool rows = which == 0;
     int& size = rows ? m_grid.rows : m_grid.cols;

@@ -1,40 +1,116 @@
 #include "SplitLayout.h"
 
 #include <QtGlobal>
-#include <cstring>
 
-bool SplitGrid::operator==(const SplitGrid& o) const
+namespace {
+
+bool CellsFit(const SplitLayout& l)
 {
-    if (rows != o.rows || cols != o.cols)
-        return false;
-    for (int i = 0; i <= 2 * rows; ++i)
-        for (int j = 0; j <= 2 * cols; ++j)
-            if (marks[i][j] != o.marks[i][j])
-                return false;
+    for (const SplitCell& c : l.cells) {
+        if (c.top < 0 || c.left < 0 || c.top >= c.bottom || c.left >= c.right || c.bottom > l.rows ||
+            c.right > l.cols)
+            return false;
+    }
     return true;
+}
+
+bool GridFits(const SplitLayout& l)
+{
+    return l.rows >= 1 && l.rows <= SplitLayout::kMaxGrid && l.cols >= 1 && l.cols <= SplitLayout::kMaxGrid;
+}
+
+SplitLayout Uniform(int grid, int cellsPerSide)
+{
+    SplitLayout l;
+    l.rows = l.cols = grid;
+    const int unit = grid / cellsPerSide;
+    for (int r = 0; r < cellsPerSide; ++r)
+        for (int c = 0; c < cellsPerSide; ++c)
+            l.cells.append({r * unit, c * unit, (r + 1) * unit, (c + 1) * unit});
+    l.paneCount = int(l.cells.size());
+    return l;
+}
+
+} // namespace
+
+bool SplitLayout::IsStorable() const
+{
+    return GridFits(*this) && paneCount >= 0 && paneCount <= kMaxPanes && paneCount == cells.size() &&
+           CellsFit(*this);
+}
+
+bool SplitLayout::IsValid() const
+{
+    return paneCount >= 1 && IsStorable();
+}
+
+SplitLayout presetLayout(int index)
+{
+    switch (index) {
+    case 0:
+        return Uniform(6, 1);
+    case 1:
+        return Uniform(6, 2);
+    case 2: {
+        SplitLayout l;
+        l.rows = l.cols = 6;
+        l.cells = {{0, 0, 4, 4}, {0, 4, 2, 6}, {2, 4, 4, 6}, {4, 0, 6, 2}, {4, 2, 6, 4}, {4, 4, 6, 6}};
+        l.paneCount = 6;
+        return l;
+    }
+    case 3: {
+        SplitLayout l;
+        l.rows = l.cols = 4;
+        l.cells = {{0, 0, 3, 3}, {0, 3, 1, 4}, {1, 3, 2, 4}, {2, 3, 3, 4},
+                   {3, 0, 4, 1}, {3, 1, 4, 2}, {3, 2, 4, 3}, {3, 3, 4, 4}};
+        l.paneCount = 8;
+        return l;
+    }
+    case 4:
+        return Uniform(6, 3);
+    case 5:
+        return Uniform(4, 4);
+    case 6:
+        return Uniform(5, 5);
+    case 7:
+        return Uniform(6, 6);
+    case 8:
+        return Uniform(7, 7);
+    case 9:
+        return Uniform(8, 8);
+    default:
+        return {};
+    }
+}
+
+int presetIndexForPaneCount(int paneCount)
+{
+    static const int counts[10] = {1, 4, 6, 8, 9, 16, 25, 36, 49, 64};
+    for (int i = 0; i < 10; ++i)
+        if (counts[i] == paneCount)
+            return i;
+    return -1;
 }
 
 void layoutToGrid(const SplitLayout& layout, SplitGrid& grid)
 {
-    // The lattice has room for 8 x 8 cells; a layout beyond that (only a damaged file gives one) is
-    // drawn within the room there is, and cells reaching outside it are left out.
-    grid.rows = qBound(1, layout.rows, SplitGrid::kMaxCells);
-    grid.cols = qBound(1, layout.cols, SplitGrid::kMaxCells);
-    std::memset(grid.marks, 0, sizeof grid.marks);
-    for (const QList<int>& cell : layout.cells) {
-        if (cell.size() != 4)
-            continue;
-        const int t = 2 * cell[0], l = 2 * cell[1], b = 2 * cell[2], r = 2 * cell[3];
-        if (t < 0 || l < 0 || b > 2 * grid.rows || r > 2 * grid.cols || t >= b || l >= r)
-            continue;
+    grid.rows = qBound(1, layout.rows, SplitLayout::kMaxGrid);
+    grid.cols = qBound(1, layout.cols, SplitLayout::kMaxGrid);
+    for (auto& row : grid.marks)
+        for (int& m : row)
+            m = 0;
+    if (!GridFits(layout) || !CellsFit(layout))
+        return;
+    for (const SplitCell& c : layout.cells) {
+        const int t = 2 * c.top, l = 2 * c.left, b = 2 * c.bottom, r = 2 * c.right;
         grid.marks[t][l] = grid.marks[t][r] = grid.marks[b][l] = grid.marks[b][r] = 2;
-        for (int j = l + 1; j < r; ++j) {
+        for (int j = l + 1; j <= r - 1; ++j) {
             if (grid.marks[t][j] == 0)
                 grid.marks[t][j] = 1;
             if (grid.marks[b][j] == 0)
                 grid.marks[b][j] = 1;
         }
-        for (int i = t + 1; i < b; ++i) {
+        for (int i = t + 1; i <= b - 1; ++i) {
             if (grid.marks[i][l] == 0)
                 grid.marks[i][l] = 1;
             if (grid.marks[i][r] == 0)
@@ -46,12 +122,14 @@ void layoutToGrid(const SplitLayout& layout, SplitGrid& grid)
 bool isLineComplete(const SplitGrid& grid, int r1, int c1, int r2, int c2)
 {
     if (r1 == r2) {
-        for (int j = qMin(c1, c2); j <= qMax(c1, c2); ++j)
-            if (grid.marks[r1][j] <= 0)
+        for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
+            if (grid.Mark(r1, c) <= 0)
                 return false;
-    } else if (c1 == c2) {
-        for (int i = qMin(r1, r2); i <= qMax(r1, r2); ++i)
-            if (grid.marks[i][c1] <= 0)
+        return true;
+    }
+    if (c1 == c2) {
+        for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r)
+            if (grid.Mark(r, c1) <= 0)
                 return false;
     }
     return true;
@@ -59,30 +137,29 @@ bool isLineComplete(const SplitGrid& grid, int r1, int c1, int r2, int c2)
 
 void gridToLayout(const SplitGrid& grid, SplitLayout& layout)
 {
-    const int lastRow = 2 * grid.rows, lastCol = 2 * grid.cols;
-    layout.rows = grid.rows;
-    layout.cols = grid.cols;
-    layout.count = 0;
+    layout.rows = qBound(1, grid.rows, SplitLayout::kMaxGrid);
+    layout.cols = qBound(1, grid.cols, SplitLayout::kMaxGrid);
+    layout.paneCount = 0;
     layout.cells.clear();
-    const auto& m = grid.marks;
-    for (int i = 0; i < lastRow; ++i) {
-        for (int j = 0; j < lastCol; ++j) {
-            if (m[i][j] != 2)
+    const int maxI = 2 * layout.rows, maxJ = 2 * layout.cols;
+    for (int i = 0; i < maxI; ++i) {
+        for (int j = 0; j < maxJ; ++j) {
+            if (grid.Mark(i, j) != 2)
                 continue;
             bool found = false;
-            for (int k = j + 1; k <= lastCol && !found; ++k) {
-                if (m[i][k] == 0)
+            for (int k = j + 1; k <= maxJ && !found; ++k) {
+                if (grid.Mark(i, k) == 0)
                     break;
-                if (m[i][k] != 2 || m[i + 1][k] <= 0)
+                if (grid.Mark(i, k) != 2 || grid.Mark(i + 1, k) <= 0)
                     continue;
-                for (int l = i + 1; l <= lastRow; ++l) {
-                    if (m[l][k] == 0)
+                for (int l = i + 1; l <= maxI; ++l) {
+                    if (grid.Mark(l, k) == 0)
                         break;
-                    if (m[l][k] == 2 && m[l][k - 1] > 0 && m[l][j] == 2 && isLineComplete(grid, i, j, i, k) &&
-                        isLineComplete(grid, i, k, l, k) && isLineComplete(grid, i, j, l, j) &&
-                        isLineComplete(grid, l, j, l, k)) {
+                    if (grid.Mark(l, k) == 2 && grid.Mark(l, k - 1) > 0 && grid.Mark(l, j) == 2 &&
+                        isLineComplete(grid, i, j, i, k) && isLineComplete(grid, i, k, l, k) &&
+                        isLineComplete(grid, i, j, l, j) && isLineComplete(grid, l, j, l, k)) {
                         layout.cells.append({i / 2, j / 2, l / 2, k / 2});
-                        ++layout.count;
+                        ++layout.paneCount;
                         found = true;
                         break;
                     }

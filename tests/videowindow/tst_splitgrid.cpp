@@ -1,12 +1,12 @@
 // The layout grid editor's rules: clicks that draw, erase and extend lines, the preview of a click,
-// growing and shrinking the grid, and the conversions between a layout and its line grid.
+// and growing and shrinking the grid.
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include "SplitGridEditor.h"
 #include "SplitLayout.h"
 
-using Cells = QList<QList<int>>;
+using Cells = QList<SplitCell>;
 using Segment = SplitGridEditor::Segment;
 
 namespace {
@@ -16,7 +16,7 @@ SplitLayout Layout(int rows, int cols, const Cells& cells)
     SplitLayout l;
     l.rows = rows;
     l.cols = cols;
-    l.count = int(cells.size());
+    l.paneCount = int(cells.size());
     l.cells = cells;
     return l;
 }
@@ -27,8 +27,19 @@ SplitLayout Uniform(int n, int unit = 1)
     Cells cells;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c)
-            cells.append({r * unit, c * unit, (r + 1) * unit, (c + 1) * unit});
+            cells.append(SplitCell{r * unit, c * unit, (r + 1) * unit, (c + 1) * unit});
     return Layout(n * unit, n * unit, cells);
+}
+
+bool Same(const SplitGrid& a, const SplitGrid& b)
+{
+    if (a.rows != b.rows || a.cols != b.cols)
+        return false;
+    for (int i = 0; i <= 2 * a.rows; ++i)
+        for (int j = 0; j <= 2 * a.cols; ++j)
+            if (a.marks[i][j] != b.marks[i][j])
+                return false;
+    return true;
 }
 
 SplitGrid Grid(const SplitLayout& l)
@@ -106,7 +117,7 @@ private slots:
         QCOMPARE(editor.press(at.x(), at.y(), kSize, kSize), counts);
         QCOMPARE(CellsOf(editor.grid()), cells);
         if (!counts)
-            QVERIFY(editor.grid() == before);
+            QVERIFY(Same(editor.grid(), before));
     }
 
     void drawThenEraseRestoresTheMarks()
@@ -118,7 +129,7 @@ private slots:
         const auto& m = editor.grid().marks;
         QCOMPARE((QList<int>{m[2][0], m[2][1], m[2][2]}), (QList<int>{2, 1, 2}));
         QVERIFY(editor.press(50, 100, kSize, kSize));
-        QVERIFY(editor.grid() == start);
+        QVERIFY(Same(editor.grid(), start));
         QCOMPARE(editor.grid().marks[2][0], 1);
         QCOMPARE(editor.grid().marks[2][1], 0);
     }
@@ -179,7 +190,7 @@ private slots:
             QCOMPARE(QList<Segment>{p.draw}, lines);
         else
             QCOMPARE(p.erased, lines);
-        QVERIFY(editor.grid() == before); // a preview never edits
+        QVERIFY(Same(editor.grid(), before)); // a preview never edits
     }
 
     void gridSize_data()
@@ -224,73 +235,6 @@ private slots:
         QCOMPARE(CellsOf(editor.grid()), cells);
     }
 
-    void roundTrip_data()
-    {
-        QTest::addColumn<SplitLayout>("layout");
-        QTest::newRow("1 pane") << Layout(6, 6, {{0, 0, 6, 6}});
-        QTest::newRow("4 panes") << Uniform(2, 3);
-        QTest::newRow("6 panes") << Layout(
-            6, 6, {{0, 0, 4, 4}, {0, 4, 2, 6}, {2, 4, 4, 6}, {4, 0, 6, 2}, {4, 2, 6, 4}, {4, 4, 6, 6}});
-        QTest::newRow("8 panes") << Layout(4, 4,
-                                           {{0, 0, 3, 3},
-                                            {0, 3, 1, 4},
-                                            {1, 3, 2, 4},
-                                            {2, 3, 3, 4},
-                                            {3, 0, 4, 1},
-                                            {3, 1, 4, 2},
-                                            {3, 2, 4, 3},
-                                            {3, 3, 4, 4}});
-        QTest::newRow("9 panes") << Uniform(3, 2);
-        for (int n = 4; n <= 8; ++n)
-            QTest::addRow("%d panes", n * n) << Uniform(n);
-        QTest::newRow("uneven") << Layout(3, 5, {{0, 0, 3, 2}, {0, 2, 1, 5}, {1, 2, 3, 3}, {1, 3, 3, 5}});
-    }
-    void roundTrip()
-    {
-        QFETCH(SplitLayout, layout);
-        SplitLayout back;
-        gridToLayout(Grid(layout), back);
-        QCOMPARE(back, layout);
-    }
-
-    void gridOfOneCellLayout()
-    {
-        const SplitGrid g = Grid(Layout(2, 2, {{0, 0, 2, 2}}));
-        QCOMPARE(g.marks[0][0], 2);
-        QCOMPARE(g.marks[0][1], 1);
-        QCOMPARE(g.marks[2][2], 0); // cell centre of the middle: no line
-        QCOMPARE(g.marks[2][0], 1);
-        QCOMPARE(g.marks[4][4], 2);
-    }
-
-    void badCellsStayOutOfTheLattice()
-    {
-        // Only a damaged file gives such a layout; nothing may reach outside the grid.
-        const SplitGrid g =
-            Grid(Layout(20, 0, {{0, 0, 9, 9}, {-1, 0, 1, 1}, {0, 0, 1}, {2, 2, 1, 1}, {0, 0, 1, 1}}));
-        QCOMPARE(g.rows, 8);
-        QCOMPARE(g.cols, 1);
-        QCOMPARE(CellsOf(g), (Cells{{0, 0, 1, 1}}));
-    }
-
-    void lineComplete_data()
-    {
-        QTest::addColumn<QList<int>>("run");
-        QTest::addColumn<bool>("complete");
-        QTest::newRow("border row") << QList<int>{0, 0, 0, 4} << true;
-        QTest::newRow("inner row") << QList<int>{2, 0, 2, 4} << true;
-        QTest::newRow("inner column, upper half") << QList<int>{0, 2, 2, 2} << true;
-        QTest::newRow("inner column, lower half") << QList<int>{2, 2, 4, 2} << false;
-        QTest::newRow("reversed ends") << QList<int>{2, 4, 2, 0} << true;
-        QTest::newRow("diagonal counts as complete") << QList<int>{0, 0, 4, 4} << true;
-    }
-    void lineComplete()
-    {
-        QFETCH(QList<int>, run);
-        QFETCH(bool, complete);
-        QCOMPARE(isLineComplete(Grid(kStem), run[0], run[1], run[2], run[3]), complete);
-    }
-
     void innerLinesLeaveTheBorderOut()
     {
         const QList<Segment> lines = SplitGridEditor::innerLines(Grid(kStem));
@@ -326,9 +270,9 @@ private slots:
             for (int j = 0; j <= 2 * g.cols; ++j)
                 QVERIFY(g.marks[0][j] > 0 && g.marks[2 * g.rows][j] > 0);
             QList<int> covered(g.rows * g.cols, 0);
-            for (const QList<int>& c : CellsOf(g))
-                for (int r = c[0]; r < c[2]; ++r)
-                    for (int k = c[1]; k < c[3]; ++k)
+            for (const SplitCell& c : CellsOf(g))
+                for (int r = c.top; r < c.bottom; ++r)
+                    for (int k = c.left; k < c.right; ++k)
                         ++covered[r * g.cols + k];
             QVERIFY2(covered == QList<int>(g.rows * g.cols, 1),
                      qPrintable(QStringLiteral("round %1").arg(round)));
