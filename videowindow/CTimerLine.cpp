@@ -8,7 +8,7 @@
 
 CTimerLine::CTimerLine(QWidget* parent, int) : QFrame(parent)
 {
-    setStyleSheet(QStringLiteral("background:rgb(255, 255, 255,255);border: 5px solid blank;"));
+    setStyleSheet(QStringLiteral("background: rgb(255, 255, 255); border: none;"));
 }
 
 void CTimerLine::AllocateValues(int count)

@@ -36,6 +36,13 @@ void LibrarySettings::release()
     g_settings = nullptr;
 }
 
+LibrarySettings* LibrarySettings::resetInstance(const QString& programDir)
+{
+    delete g_settings;
+    g_settings = new LibrarySettings(programDir);
+    return g_settings;
+}
+
 LibrarySettings::LibrarySettings(const QString& programDir)
 {
     m_dataFolder = FolderOf(programDir, QStringLiteral("../Organization/"));
