@@ -161,7 +161,7 @@ void CMonitorToolBar::OnWndBtnClicked()
     if (!s)
         return;
     if (s == m_ui->btnPrive) {
-        emit wndBtnClicked(BTN_PREV_PAGE);
+        emit wndBtnClicked(BTN_PREVIOUS_PAGE);
     } else if (s == m_ui->btnNext) {
         emit wndBtnClicked(BTN_NEXT_PAGE);
     } else if (s == m_ui->btnPVplayer) {

@@ -7,8 +7,8 @@
 // liveviewsheet.qss, which addresses them by object name.
 //
 // GUI thread only. The widgets, actions and the chooser are Qt children of the bar.
-#include "PaneronEnums.h"
 #include "PaneronExport.h"
+#include "PaneronTypes.h"
 
 #include <QFrame>
 

@@ -188,8 +188,8 @@ void CPlaybackToolBar::OnWndBtnClicked()
     }
     const std::pair<QObject*, Btn_type_EX> table[] = {
         {m_ui.m_downloadBtn, BTN_DOWNLOAD},   {m_ui.m_openBtn, BTN_OPEN_FILE},
-        {m_ui.m_screenshotBtn, BTN_SNAPSHOT}, {m_ui.m_saveBtn, BTN_RECORD},
-        {m_ui.m_slowBtn, BTN_SLOW},           {m_ui.m_playBtn, BTN_PLAY},
+        {m_ui.m_screenshotBtn, BTN_SNAPSHOT}, {m_ui.m_saveBtn, BTN_LOCAL_RECORD},
+        {m_ui.m_slowBtn, BTN_SLOW},           {m_ui.m_playBtn, BTN_PLAY_PAUSE},
         {m_ui.m_stopBtn, BTN_STOP},           {m_ui.m_quickBtn, BTN_FAST},
         {m_ui.m_audioBtn, BTN_AUDIO},         {m_ui.m_btn1, BTN_SPLIT_1},
         {m_ui.m_btn4, BTN_SPLIT_4},           {m_ui.m_btn6, BTN_SPLIT_6},
@@ -277,12 +277,12 @@ void CPlaybackToolBar::SetToolBtnEnable(bool enable, bool audio)
 
 void CPlaybackToolBar::SetWndBtnState(int type, int state)
 {
-    if (type == BTN_RECORD) {
+    if (type == BTN_LOCAL_RECORD) {
         if (state == -1)
             m_ui.m_saveBtn->SetEnabledState(false);
         else
             m_ui.m_saveBtn->setChecked(state != 0);
-    } else if ((type == BTN_AUDIO || type == BTN_PLAY) && (state == 0 || state == 1)) {
+    } else if ((type == BTN_AUDIO || type == BTN_PLAY_PAUSE) && (state == 0 || state == 1)) {
         (type == BTN_AUDIO ? static_cast<QToolButton*>(m_ui.m_audioBtn) : m_ui.m_playBtn)
             ->setChecked(state != 0);
     }

@@ -34,6 +34,12 @@ QImage VideoSink::Frame() const
     return m_frame;
 }
 
+void VideoSink::ClearFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = QImage();
+}
+
 quint64 VideoSink::PresentCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

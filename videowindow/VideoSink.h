@@ -33,6 +33,8 @@ public:
 
     // The latest frame (kept after painting, so the last picture stays); null before the first.
     QImage Frame() const;
+    // Drops the latest frame (the pane was reset: its stream is gone, the last picture must not stay).
+    void ClearFrame();
     // How many images Present has been given (the benchmarks count rendered pictures with it).
     quint64 PresentCount() const;
 
