@@ -2,10 +2,13 @@
 
 #include <QPainter>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 constexpr int kMargin = 16; // the scale's ends, inset so their labels fit
-}
+constexpr int kEndTick = 10;
+constexpr int kLabelHeight = 14;
+} // namespace
 
 CLinSliderWidget::CLinSliderWidget(QWidget* parent) : QWidget(parent)
 {
@@ -41,7 +44,8 @@ void CLinSliderWidget::setScale(bool shown, int intervals)
 void CLinSliderWidget::paintEvent(QPaintEvent*)
 {
     const int w = width(), h = height();
-    const int y = h / 2 - 10;
+    // The base line, low enough for the end labels to stand whole above their ticks.
+    const int y = std::max(h / 2 - 10, kLabelHeight + kEndTick);
     int right = w - kMargin;
     if (m_scaleShown && m_intervals > 0) {
         QPainter painter(this);
@@ -52,10 +56,10 @@ void CLinSliderWidget::paintEvent(QPaintEvent*)
         for (int i = 0; i <= m_intervals; ++i) {
             x = i * step + kMargin;
             const bool end = i == 0 || i == m_intervals;
-            painter.drawLine(x, y - (end ? 10 : 5), x, y);
+            painter.drawLine(x, y - (end ? kEndTick : 5), x, y);
             if (end)
-                painter.drawText(QRect(x - 18, y - 20, 35, 20), Qt::AlignCenter,
-                                 QStringLiteral("%1").arg(i * valueStep));
+                painter.drawText(QRect(x - 18, y - kEndTick - kLabelHeight, 35, kLabelHeight),
+                                 Qt::AlignCenter, QStringLiteral("%1").arg(i * valueStep));
         }
         right = x;
         painter.drawLine(kMargin, y, right, y);

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 
 namespace {
@@ -172,7 +173,15 @@ void CMonitorToolBar::OnWndBtnClicked()
         // The tour kind opens its menu instead.
         if (m_ui->btmMoreFrame->menu())
             return;
-        const QPoint at = mapToGlobal(m_ui->btmMoreFrame->pos()) - QPoint(kChooserLeft, kChooserUp);
+        QPoint at = mapToGlobal(m_ui->btmMoreFrame->pos()) - QPoint(kChooserLeft, kChooserUp);
+        // Near a screen edge the pop-up moves in rather than opening partly off the screen.
+        if (QScreen* shown = screen()) {
+            const QRect area = shown->availableGeometry();
+            at.setX(
+                qBound(area.left(), at.x(), std::max(area.left(), area.right() + 1 - m_chooser->width())));
+            at.setY(
+                qBound(area.top(), at.y(), std::max(area.top(), area.bottom() + 1 - m_chooser->height())));
+        }
         m_chooser->move(at);
         m_chooser->show();
         m_chooser->setFocus();

@@ -57,7 +57,7 @@ bool CTimerSlider::IsThumbPressed() const
 
 void CTimerSlider::PlaceThumb()
 {
-    const int x = TimeLineScale::thumbLeft(m_value, m_paintedLength, m_thumb->width(), m_total);
+    const int x = m_lineLeft + TimeLineScale::thumbLeft(m_value, m_paintedLength, m_thumb->width(), m_total);
     m_thumbPos = QPoint(x, m_thumbTop);
     m_thumb->move(m_thumbPos);
 }
@@ -65,7 +65,7 @@ void CTimerSlider::PlaceThumb()
 void CTimerSlider::PosToValue(int x, int y)
 {
     m_thumbPos = QPoint(x, y);
-    m_value = TimeLineScale::thumbValue(x, m_paintedLength, m_thumb->width(), m_total);
+    m_value = TimeLineScale::thumbValue(x - m_lineLeft, m_paintedLength, m_thumb->width(), m_total);
 }
 
 void CTimerSlider::slot_SetCurNum(int nNum)
@@ -99,13 +99,16 @@ void CTimerSlider::slot_MouseDbClice(int nNum)
 
 void CTimerSlider::Relayout()
 {
+    // The line is inset by half a thumb at both ends, so the thumb stays whole at 0:00 and 24:00.
+    m_lineLeft = m_thumb->width() / 2;
     const TimeLineScale::Level level = TimeLineScale::levelFor(zoomFactor());
-    m_paintedLength = level.ticks * (double(width()) / level.ticks);
+    const double length = std::max(0, width() - 2 * m_lineLeft);
+    m_paintedLength = level.ticks * (length / level.ticks);
     if (!m_line)
         return;
-    m_line->setGeometry(0, kLineY, int(m_paintedLength), kLineHeight);
+    m_line->setGeometry(m_lineLeft, kLineY, int(m_paintedLength), kLineHeight);
     m_thumbTop = kThumbTop;
-    m_thumb->SetDragRange(0, int(m_paintedLength), kThumbTop);
+    m_thumb->SetDragRange(m_lineLeft, m_lineLeft + int(m_paintedLength), kThumbTop);
     PlaceThumb();
 }
 
@@ -114,20 +117,25 @@ void CTimerSlider::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const bool dark = LibrarySettings::instance()->styleNumber() == 1;
     painter.setPen(dark ? QColor(157, 156, 155) : QColor(33, 33, 33));
-    const double w = width();
+    const int w = width();
     const TimeLineScale::Level level = TimeLineScale::levelFor(zoomFactor());
-    const double step = w / level.ticks;
+    const double step = m_paintedLength / level.ticks;
+    if (step <= 0)
+        return;
     // Only the ticks near the visible part: a zoomed scale is many screens wide.
-    const QRect area = event->rect().adjusted(-kLabelWidth, 0, kLabelWidth, 0);
+    const QRect area = event->rect().adjusted(-kLabelWidth - m_lineLeft, 0, kLabelWidth, 0);
     const int first = std::max(0, int(area.left() / step));
     const int last = std::min(level.ticks, int(area.right() / step) + 1);
     for (int i = first; i <= last; ++i) {
-        const int x = int(i * step);
+        const int x = m_lineLeft + int(i * step);
         const bool major = i % level.majorEvery == 0;
         painter.drawLine(x, major ? level.majorTop : level.minorTop, x, TimeLineScale::kTickBottom);
         const QString label = TimeLineScale::tickLabel(level, i);
         if (!label.isEmpty())
-            painter.drawText(QRect(x - 18, 0, kLabelWidth, TimeLineScale::kLineTop), Qt::AlignCenter, label);
+            // Centred on its tick, but kept inside the scale so the first and last labels read whole.
+            painter.drawText(
+                QRect(qBound(0, x - 18, w - kLabelWidth), 0, kLabelWidth, TimeLineScale::kLineTop),
+                Qt::AlignCenter, label);
     }
 }
 
@@ -147,12 +155,15 @@ void CTimerSlider::resizeEvent(QResizeEvent* event)
 
 void CTimerSlider::wheelEvent(QWheelEvent* event)
 {
-    if (m_paintedLength <= 0 || m_baseWidth <= 0)
+    if (m_paintedLength <= 0 || m_baseWidth <= 2 * m_lineLeft)
         return;
-    const TimeLineScale::Zoom z = TimeLineScale::zoom(m_baseWidth, m_zoomedWidth, x(),
-                                                      int(event->position().x()), event->angleDelta().y());
-    m_zoomedWidth = z.width;
-    resize(z.width, height());
+    // The line, not the whole scale, zooms around the cursor: the insets at its ends stay as they are.
+    const int insets = 2 * m_lineLeft;
+    const TimeLineScale::Zoom z =
+        TimeLineScale::zoom(m_baseWidth - insets, m_zoomedWidth - insets, x(),
+                            int(event->position().x()) - m_lineLeft, event->angleDelta().y());
+    m_zoomedWidth = z.width + insets;
+    resize(int(m_zoomedWidth), height());
     move(z.x, y());
     Relayout();
     update();
@@ -174,7 +185,7 @@ void CTimerSlider::mouseMoveEvent(QMouseEvent* event)
     if (!m_panning)
         return;
     const int dx = event->globalPosition().toPoint().x() - m_pressGlobal.x();
-    move(TimeLineScale::panX(m_pressPos.x(), dx, m_paintedLength, m_baseWidth), m_pressPos.y());
+    move(TimeLineScale::panX(m_pressPos.x(), dx, width(), m_baseWidth), m_pressPos.y());
 }
 
 void CTimerSlider::mouseReleaseEvent(QMouseEvent* event)

@@ -5,7 +5,8 @@
 // the label row or below the line drags the scale sideways. The arithmetic is TimeLineScale's.
 //
 // The scale is a child of a visible area (its parent) and may be wider than it; resizing the visible
-// area drops the zoom. Values are seconds of the day, 0 to the total given to InitTimeRange.
+// area drops the zoom. The line runs from half a thumb after the scale's left edge to half a thumb
+// before its right edge. Values are seconds of the day, 0 to the total given to InitTimeRange.
 //
 // GUI thread only.
 #include "PaneronExport.h"
@@ -33,7 +34,14 @@ public:
     CTimerLine* line() const { return m_line; }
     CShapeWidget* thumb() const { return m_thumb; }
     double lineLength() const { return m_paintedLength; }
-    double zoomFactor() const { return m_baseWidth > 0 ? m_zoomedWidth / m_baseWidth : 1.0; }
+    // The x of the line's start (second 0) in the scale.
+    int lineLeft() const { return m_lineLeft; }
+    // The line's length over its length at the visible width: 1 unzoomed, one more per wheel notch.
+    double zoomFactor() const
+    {
+        const int insets = 2 * m_lineLeft;
+        return m_baseWidth > insets ? (m_zoomedWidth - insets) / (m_baseWidth - insets) : 1.0;
+    }
 
 signals:
     void sig_SliderMoved(int nNum);
@@ -71,6 +79,7 @@ private:
     double m_baseWidth = 0;
     double m_zoomedWidth = 0;
     double m_paintedLength = 0;
+    int m_lineLeft = 0;
     bool m_panning = false;
     QPoint m_pressPos;
     QPoint m_pressGlobal;

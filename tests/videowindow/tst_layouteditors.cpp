@@ -358,8 +358,8 @@ private slots:
     void moreOpensTheChooserAboveAndLeft()
     {
         CMonitorToolBar bar;
-        bar.resize(800, 50);
-        bar.move(400, 500);
+        bar.resize(500, 50);
+        bar.move(250, 400);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QSignalSpy chosen(&bar, &CMonitorToolBar::sig_btnWndSwidch);
@@ -367,6 +367,10 @@ private slots:
         more->click();
         QVERIFY(bar.chooser()->isVisible());
         QCOMPARE(bar.chooser()->pos(), bar.mapToGlobal(more->pos()) - QPoint(150, 250));
+        bar.chooser()->hide();
+        bar.move(0, 0); // at the screen's top-left corner the pop-up stays on the screen
+        more->click();
+        QCOMPARE(bar.chooser()->pos().y(), bar.screen()->availableGeometry().top());
         bar.chooser()->customButton(3)->click();
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.at(0).at(0).toInt(), 1);

@@ -60,6 +60,15 @@ private:
     std::unique_ptr<CPlaybackSliderWidget> m_line;
     CTimerSlider* scale() const { return m_line->scale(); }
     CShapeWidget* thumb() const { return scale()->thumb(); }
+    // Where the thumb's left edge belongs for a second, and the second a thumb left edge marks.
+    int Left(int seconds) const
+    {
+        return scale()->lineLeft() + thumbLeft(seconds, scale()->lineLength(), thumb()->width(), kDaySeconds);
+    }
+    int ValueOf(int left) const
+    {
+        return thumbValue(left - scale()->lineLeft(), scale()->lineLength(), thumb()->width(), kDaySeconds);
+    }
 
 private slots:
     void init()
@@ -80,7 +89,10 @@ private slots:
         short h = 0, m = 0, s = 0, eh = 0, em = 0, es = 0;
         m_line->GetSelectedTime(&h, &m, &s, &eh, &em, &es);
         QCOMPARE((QList<short>{eh, em, es}), (QList<short>{23, 59, 59}));
-        QCOMPARE(thumb()->x(), thumbLeft(0, kWidth, thumb()->width(), kDaySeconds));
+        QCOMPARE(thumb()->x(), 0); // whole, at the left end
+        QCOMPARE(Left(0), 0);
+        QCOMPARE(scale()->lineLeft(), thumb()->width() / 2);
+        QCOMPARE(scale()->line()->x(), scale()->lineLeft());
         QCOMPARE(scale()->line()->count(), kDaySeconds);
     }
 
@@ -94,7 +106,7 @@ private slots:
     {
         QFETCH(int, seconds);
         Pose(*m_line, seconds);
-        QCOMPARE(thumb()->x(), thumbLeft(seconds, kWidth, thumb()->width(), kDaySeconds));
+        QCOMPARE(thumb()->x(), Left(seconds));
         QSignalSpy moved(m_line.get(), &CPlaybackSliderWidget::sig_SliderMoved);
         QTest::mouseClick(thumb(), Qt::LeftButton, {}, QPoint(thumb()->width() / 2, 8));
         QCOMPARE(moved.count(), 1);
@@ -113,8 +125,7 @@ private slots:
         for (int dx : {40, 120, 250}) {
             Send(thumb(), QEvent::MouseMove, local, global + QPoint(dx, 3), Qt::NoButton, Qt::LeftButton);
             QCOMPARE(thumb()->y(), start.y()); // only sideways
-            QCOMPARE(Selected(*m_line).seconds(),
-                     thumbValue(start.x() + dx, kWidth, thumb()->width(), kDaySeconds));
+            QCOMPARE(Selected(*m_line).seconds(), ValueOf(start.x() + dx));
             // The player's reports do not move the thumb under the user's hand.
             Pose(*m_line, 100);
             QVERIFY(Selected(*m_line).seconds() != 100);
@@ -125,7 +136,7 @@ private slots:
              Qt::NoButton);
         QCOMPARE(moved.count(), 1);
         QCOMPARE(Selected(*m_line).seconds(), dragged);
-        QCOMPARE(thumb()->x(), thumbLeft(dragged, kWidth, thumb()->width(), kDaySeconds));
+        QCOMPARE(thumb()->x(), Left(dragged));
     }
 
     void dragStopsAtBothEnds_data()
@@ -152,7 +163,7 @@ private slots:
     void doubleClickOnTheLineSeeks_data()
     {
         QTest::addColumn<int>("x");
-        for (int x : {0, 1, 100, 413, 826})
+        for (int x : {0, 1, 100, 413, 814})
             QTest::addRow("x %d", x) << x;
     }
     void doubleClickOnTheLineSeeks()
@@ -163,11 +174,11 @@ private slots:
         CTimerLine* line = scale()->line();
         Send(line, QEvent::MouseButtonDblClick, QPoint(x, 5), line->mapToGlobal(QPoint(x, 5)), Qt::LeftButton,
              Qt::LeftButton);
-        const int expected = valueAt(x, kWidth, kDaySeconds);
+        const int expected = valueAt(x, scale()->lineLength(), kDaySeconds);
         QCOMPARE(db.count(), 1);
         QCOMPARE(moved.count(), 0);
         QCOMPARE(Selected(*m_line).seconds(), std::min(expected, kDaySeconds - 1));
-        QCOMPARE(thumb()->x(), thumbLeft(expected, kWidth, thumb()->width(), kDaySeconds));
+        QCOMPARE(thumb()->x(), Left(expected));
     }
 
     void poseLimits()
@@ -186,15 +197,19 @@ private slots:
     {
         Pose(*m_line, 10 * 3600);
         const QPoint cursor(kWidth / 2, 10);
-        const double secondUnderCursor = double(cursor.x()) * kDaySeconds / kWidth;
+        const auto secondAt = [&](int visibleX) {
+            return double(visibleX - scale()->x() - scale()->lineLeft()) * kDaySeconds /
+                   scale()->lineLength();
+        };
+        const double before = secondAt(cursor.x());
+        const int insets = 2 * scale()->lineLeft();
         Wheel(scale(), cursor, 120);
         QCOMPARE(scale()->zoomFactor(), 2.0);
-        QCOMPARE(scale()->width(), 2 * kWidth);
+        QCOMPARE(scale()->width(), 2 * (kWidth - insets) + insets);
         QCOMPARE(levelFor(scale()->zoomFactor()).number, 2);
-        const double after = double(cursor.x() - scale()->x()) * kDaySeconds / scale()->width();
-        QVERIFY(std::abs(after - secondUnderCursor) <= double(kDaySeconds) / scale()->width());
+        QVERIFY(std::abs(secondAt(cursor.x()) - before) <= double(kDaySeconds) / scale()->lineLength());
         // The thumb stays on its second at the new scale.
-        QCOMPARE(thumb()->x(), thumbLeft(10 * 3600, scale()->lineLength(), thumb()->width(), kDaySeconds));
+        QCOMPARE(thumb()->x(), Left(10 * 3600));
         QCOMPARE(scale()->line()->width(), int(scale()->lineLength()));
 
         Wheel(scale(), QPoint(cursor.x() - scale()->x(), 10), 4 * 120);
@@ -218,7 +233,7 @@ private slots:
         Send(scale(), QEvent::MouseMove, press, global + QPoint(-200, 0), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(scale()->x(), -200);
         Send(scale(), QEvent::MouseMove, press, global + QPoint(-5000, 0), Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(scale()->x(), kWidth - 2 * kWidth);
+        QCOMPARE(scale()->x(), kWidth - scale()->width());
         Send(scale(), QEvent::MouseMove, press, global + QPoint(400, 0), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(scale()->x(), 0);
         Send(scale(), QEvent::MouseButtonRelease, press, global, Qt::LeftButton, Qt::NoButton);
