@@ -74,7 +74,9 @@ CPaneron::CPaneron(QWidget* parent, _WND_TYPE type, int paneCount)
 
     const QString colour =
         settings->styleNumber() == 1 ? QStringLiteral("#191c20") : QStringLiteral("#5c6576");
+    // The tool bars' sheet, then the panes' and title bar's, then the panes' own background.
     setStyleSheet(settings->styleSheet(QStringLiteral("liveviewsheet.qss")) +
+                  settings->styleSheet(QStringLiteral("panesheet.qss")) +
                   QStringLiteral("QFrame{background-color:") + colour + QStringLiteral(";}"));
 }
 
@@ -128,13 +130,28 @@ QRect CPaneron::CalcPageRect(const SplitLayout& layout, int position, const QSiz
     return r.adjusted(1, 1, -1, -1);
 }
 
-void CPaneron::HidePage()
+void CPaneron::HidePage(int keep)
 {
     if (m_perPage <= 0)
         return;
-    for (int k = 0; k < m_perPage; ++k)
-        if (CVideoWidget* pane = GetVideoWidget(m_page * m_perPage + k))
+    // A bar over a pane that goes away must not stay over whatever comes next.
+    if (PaneOnCurrentPage(m_titleOwner) && m_titleOwner != keep)
+        hideTitle(m_titleOwner);
+    for (int k = 0; k < m_perPage; ++k) {
+        CVideoWidget* pane = GetVideoWidget(m_page * m_perPage + k);
+        if (pane && pane->Number() != keep)
             pane->hide();
+    }
+}
+
+void CPaneron::Enlarge(CVideoWidget* pane)
+{
+    HidePage(pane->Number());
+    pane->setGeometry(m_display->geometry());
+    pane->show();
+    m_showMode = WND_SHOW_ENLARGED;
+    if (m_titleOwner == pane->Number())
+        showTitle(m_titleOwner);
 }
 
 void CPaneron::ShowPageGrid()
@@ -465,10 +482,7 @@ void CPaneron::setMousMsg(int pane, bool on)
     if (!p)
         return;
     if (on) {
-        HidePage();
-        p->setGeometry(m_display->geometry());
-        p->show();
-        m_showMode = WND_SHOW_ENLARGED;
+        Enlarge(p);
         slot_wndfullScreen();
         m_remotePane = pane;
     } else {
@@ -671,10 +685,7 @@ void CPaneron::slot_dbWndClick(int pane, int param)
         return;
     if (param != 1) {
         if (m_showMode == WND_SHOW_GRID) {
-            HidePage();
-            p->setGeometry(m_display->geometry());
-            p->show();
-            m_showMode = WND_SHOW_ENLARGED;
+            Enlarge(p);
         } else if (m_showMode == WND_SHOW_ENLARGED) {
             ShowPageGrid();
             m_showMode = WND_SHOW_GRID;

@@ -173,7 +173,10 @@ protected:
 
 private:
     const SplitLayout& CurrentLayout() const;
-    void HidePage();
+    // Hides the panes of the current page but keep (a pane number; -1 none).
+    void HidePage(int keep = -1);
+    // Shows pane over the whole display area alone (show mode 2).
+    void Enlarge(CVideoWidget* pane);
     void ShowPageGrid();
     void updatePages();
     void ChoosePerPage(int count, int table, int index);

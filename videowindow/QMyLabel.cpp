@@ -90,6 +90,7 @@ void QMyLabel::paintEvent(QPaintEvent*)
     if (!frame.isNull()) {
         // The renderer scales to the target size already; only a resize in between makes this scale.
         painter.drawImage(rect(), frame);
+        ++m_paints;
     } else if (m_overlay.isEmpty() && !BackgroundPicture().isNull()) {
         painter.drawImage(rect(), BackgroundPicture());
     }

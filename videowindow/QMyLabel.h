@@ -33,6 +33,9 @@ public:
     // A drop: emits sig_DragEvent(item) when AcceptsDrag holds; true when it did.
     bool HandleDrop(const QMimeData* mime, bool hasSource);
 
+    // Paints that drew a picture, since construction (the pipeline benchmark counts painted frames).
+    quint64 PaintCount() const { return m_paints; }
+
     // The skin's shared background picture (loaded once per process; null when the file is missing).
     static const QImage& BackgroundPicture();
 
@@ -57,4 +60,5 @@ protected:
 private:
     QString m_overlay;
     bool m_tour = false;
+    quint64 m_paints = 0;
 };

@@ -5,9 +5,12 @@
 #include <QWidget>
 #include <mutex>
 
+#include "PaneImagePool.h"
 #include "VideoSink.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,11 +24,22 @@ std::mutex& RepaintPostMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+// Plane rows start on a cache line, which libswscale's vector code reads and writes fastest.
+constexpr int kRowAlign = 64;
 } // namespace
+
+void QImageRender::FreeBytes::operator()(uint8_t* p) const
+{
+    av_free(p);
+}
 
 QImageRender::~QImageRender()
 {
-    sws_freeContext(m_sws);
+    sws_freeContext(m_scale);
+    sws_freeContext(m_toRgb);
+    if (m_pool)
+        m_pool->Release();
 }
 
 int QImageRender::Init(QWidget* pane)
@@ -58,21 +72,17 @@ int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const uns
     if (target.isEmpty())
         target = QSize(width, height);
 
-    QImage image(target, QImage::Format_RGB32);
+    if (!m_pool)
+        m_pool = new PaneImagePool;
+    QImage image = m_pool->Take(target);
     if (image.isNull())
         return -1;
-    m_sws = sws_getCachedContext(m_sws, src.width(), src.height(), AV_PIX_FMT_YUV420P, target.width(),
-                                 target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_sws)
-        return -1;
     const int chromaStride = width / 2;
-    const uint8_t* planes[3] = {y + src.top() * width + src.left(),
-                                u + (src.top() / 2) * chromaStride + src.left() / 2,
-                                v + (src.top() / 2) * chromaStride + src.left() / 2};
+    const uint8_t* const planes[3] = {y + src.top() * width + src.left(),
+                                      u + (src.top() / 2) * chromaStride + src.left() / 2,
+                                      v + (src.top() / 2) * chromaStride + src.left() / 2};
     const int strides[3] = {width, chromaStride, chromaStride};
-    uint8_t* dst[1] = {image.bits()};
-    const int dstStrides[1] = {static_cast<int>(image.bytesPerLine())};
-    if (sws_scale(m_sws, planes, strides, 0, src.height(), dst, dstStrides) != target.height())
+    if (!Convert(planes, strides, src.size(), image))
         return -1;
 
     if (m_callback || m_drawRect) {
@@ -101,6 +111,45 @@ int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const uns
             Qt::QueuedConnection);
     }
     return 0;
+}
+
+bool QImageRender::Convert(const uint8_t* const planes[3], const int strides[3], QSize src, QImage& image)
+{
+    const QSize target = image.size();
+    const uint8_t* const* rgbFrom = planes;
+    const int* rgbFromStrides = strides;
+    uint8_t* yuv[4] = {};
+    int yuvStrides[4] = {};
+    if (src != target) {
+        yuvStrides[0] = FFALIGN(target.width(), kRowAlign);
+        yuvStrides[1] = yuvStrides[2] = FFALIGN((target.width() + 1) / 2, kRowAlign);
+        const int lumaBytes = yuvStrides[0] * target.height();
+        const int chromaBytes = yuvStrides[1] * ((target.height() + 1) / 2);
+        if (target != m_yuvSize) {
+            m_yuv.reset(static_cast<uint8_t*>(av_malloc(size_t(lumaBytes) + 2 * size_t(chromaBytes))));
+            m_yuvSize = m_yuv ? target : QSize();
+            if (!m_yuv)
+                return false;
+        }
+        yuv[0] = m_yuv.get();
+        yuv[1] = yuv[0] + lumaBytes;
+        yuv[2] = yuv[1] + chromaBytes;
+        m_scale =
+            sws_getCachedContext(m_scale, src.width(), src.height(), AV_PIX_FMT_YUV420P, target.width(),
+                                 target.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
+        if (!m_scale ||
+            sws_scale(m_scale, planes, strides, 0, src.height(), yuv, yuvStrides) != target.height())
+            return false;
+        rgbFrom = yuv;
+        rgbFromStrides = yuvStrides;
+    }
+    m_toRgb =
+        sws_getCachedContext(m_toRgb, target.width(), target.height(), AV_PIX_FMT_YUV420P, target.width(),
+                             target.height(), AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
+    uint8_t* dst[1] = {image.bits()};
+    const int dstStrides[1] = {static_cast<int>(image.bytesPerLine())};
+    return m_toRgb && sws_scale(m_toRgb, rgbFrom, rgbFromStrides, 0, target.height(), dst, dstStrides) ==
+                          target.height();
 }
 
 void QImageRender::SetDrawRect(bool on, int x1, int y1, int x2, int y2)

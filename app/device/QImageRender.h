@@ -1,8 +1,13 @@
 #pragma once
-// The video renderer of one window: converts each decoded I420 picture with libswscale straight to the
-// pane's size into a new QImage, draws the window's overlays on it (the draw callback, then the green
-// drawing rectangle), and leaves it in the pane's latest-frame slot (VideoSink) with one coalesced
-// update() of the pane.
+// The video renderer of one window: converts each decoded I420 picture with libswscale to the pane's
+// size into a new QImage, draws the window's overlays on it (the draw callback, then the green drawing
+// rectangle), and leaves it in the pane's latest-frame slot (VideoSink) with one coalesced update() of
+// the pane.
+//
+// The conversion scales in I420 first (area averaging, which keeps a large reduction free of aliasing)
+// into a buffer of the pane's size, then converts that to RGB without scaling: libswscale has vector
+// code for both steps, but none for scaling straight into RGB, which costs about half as much again.
+// The images' pixel buffers come from a PaneImagePool, so a buffer is reused once no image holds it.
 //
 // Created, initialised and deleted by the window's frame store (CWndInfo) on the GUI thread. Draw runs
 // on the decoder thread of the window's channel and, for a paused window, on the GUI thread; the store
@@ -11,6 +16,11 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
+#include <memory>
+
+class PaneImagePool;
+class QImage;
 class QPainter;
 class QWidget;
 class VideoSink;
@@ -44,9 +54,20 @@ public:
     void SetOption(VideoDrawCallback callback, void* user);
 
 private:
+    // Converts the source planes (I420 of size src) into image, scaling to the image's size.
+    bool Convert(const uint8_t* const planes[3], const int strides[3], QSize src, QImage& image);
+
+    struct FreeBytes {
+        void operator()(uint8_t* p) const;
+    };
+
     QWidget* m_pane = nullptr;
     VideoSink* m_sink = nullptr;
-    SwsContext* m_sws = nullptr;
+    PaneImagePool* m_pool = nullptr;           // released, not deleted: the pane may hold images after us
+    SwsContext* m_scale = nullptr;             // source I420 -> pane-sized I420
+    SwsContext* m_toRgb = nullptr;             // pane-sized I420 -> RGB32
+    std::unique_ptr<uint8_t, FreeBytes> m_yuv; // the pane-sized I420 picture
+    QSize m_yuvSize;
     bool m_drawRect = false;
     QPoint m_p1, m_p2;
     VideoDrawCallback m_callback = nullptr;

@@ -16,10 +16,20 @@
 // [min, max] of each side and of the per-repetition ratio pipeline / libavcodec CPU per picture; the goal
 // is a ratio of at most 1.2.
 //
+// Two clips (devsim's clip=): bars, the nearly static test picture the tests read (it decodes faster
+// than it scales, so it shows what surrounds the decoder), and motion, a moving picture with sensor noise
+// at a camera's bit rate (1.5 Mbit/s at D1, 4 Mbit/s at 1080p), which costs a decoder what a camera does.
+//
+// With --paneron the panes are those of a real split window (CPaneron of 16 and of 64 panes, the D1
+// cases) shown on an X display (run under xvfb-run with a screen of at least 2048x1200): the pipeline
+// side then also reports the pictures the panes painted per second, and its CPU includes the painting.
+//
 // Usage: bench_pipeline [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]
-//   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s
+//                       [--clip bars|motion|both] [--save DIR] [--paneron]
+//   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s, both clips
 //   --quick: 2 s windows after 1 s of warm-up, 2 repetitions, devsim loops of 2 s (a smoke run)
 //   --only SIDE: runs that side alone (for `perf record`), no comparison
+//   --save DIR: writes the first pane's last picture of each case as a PNG, to look at the scaling
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
 
@@ -32,11 +42,15 @@
 #include "SdkRegistry.h"
 #include "VideoSink.h"
 
+#include "CPaneron.h"
+#include "QMyLabel.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdio>
@@ -55,6 +69,9 @@ struct Options {
     int reps = 3;
     int clipSeconds = 10;
     std::string only; // the one side to run, when profiling
+    std::vector<std::string> clips{"bars", "motion"};
+    std::string saveDir;  // where the panes' pictures go; empty: not saved
+    bool paneron = false; // panes of a shown CPaneron in place of hidden bench panes
 };
 
 struct Case {
@@ -128,6 +145,7 @@ int onCaptureData(int, int, const unsigned char* data, int length, void* user)
 struct Measured {
     bool ok = false;
     double pictures = 0;
+    double painted = 0; // pictures the panes painted (--paneron)
     double cpu = 0;
     double wall = 0;
 };
@@ -138,22 +156,29 @@ public:
 
     bool start()
     {
-        const QString fleet =
-            QStringLiteral("[fleet]\nclip_seconds=%1\n"
-                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
-                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
-                .arg(m_opt.clipSeconds);
-        if (!m_sim.start(fleet)) {
-            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
-            return false;
-        }
         if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
             std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
             return false;
         }
         m_net = m_registry.GetNetSdk(0);
-        if (!m_pool.CreateChannels(DecodeChannelPool::kMaxChannels))
+        return m_pool.CreateChannels(DecodeChannelPool::kMaxChannels);
+    }
+
+    // Starts devsim sending the clip and logs in to its two recorders.
+    bool startDevices(const std::string& clip)
+    {
+        m_clip = clip;
+        const QString fleet =
+            QStringLiteral("[fleet]\nclip_seconds=%1\nclip=%2\n"
+                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
+                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
+                .arg(m_opt.clipSeconds)
+                .arg(QString::fromStdString(clip));
+        // A motion clip is encoded at devsim's start: 1080p takes a while on a loaded machine.
+        if (!m_sim.start(fleet, 600000)) {
+            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
             return false;
+        }
         for (const char* device : {"d1", "hd"}) {
             LOGIN_DEVICE_INFO info{};
             int error = 0;
@@ -168,7 +193,7 @@ public:
         return true;
     }
 
-    void stop()
+    void stopDevices()
     {
         for (const auto& l : m_logins)
             m_net->Logout(l.second);
@@ -182,8 +207,12 @@ private:
     bool capture(const Case& c, Capture& out);
     bool openChannels(const Case& c);
     void closeChannels();
+    void savePicture(const Case& c);
     Measured runPipeline(const Case& c);
     Measured runBare(const Capture& clip, int threads, int n, long loopPictures);
+    bool openWindow(const Case& c);
+    quint64 presented() const;
+    quint64 painted() const;
 
     const Options m_opt;
     DevsimProcess m_sim;
@@ -191,8 +220,11 @@ private:
     NewPlayer m_store;
     DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
     NetSdkApi* m_net = nullptr;
+    std::string m_clip;
     std::map<std::string, int> m_logins;
     std::vector<std::unique_ptr<BenchPane>> m_panes;
+    std::unique_ptr<CPaneron> m_window; // --paneron: the split window whose pane labels take the video
+    std::vector<QMyLabel*> m_labels;
     std::vector<CDecodeChannel*> m_channels;
     std::vector<int> m_ports;
 };
@@ -223,15 +255,46 @@ bool Bench::capture(const Case& c, Capture& out)
     return true;
 }
 
+// A shown split window of c.streams panes, one page, each pane label of the case's pane size.
+bool Bench::openWindow(const Case& c)
+{
+    const int side = c.streams == 64 ? 8 : 4;
+    // Label = pane - 2 (the surface's frame), pane = cell - 1 (the gap).
+    const QSize area((c.pane.width() + 3) * side, (c.pane.height() + 3) * side);
+    m_window = std::make_unique<CPaneron>(nullptr, WND_TYPE_LIVE, c.streams);
+    m_window->resize(area.width(), area.height() + CPaneron::kMonitorBarHeight);
+    m_window->show();
+    m_window->SetShowWndNo(c.streams);
+    QElapsedTimer timer;
+    timer.start();
+    while (!(m_window->windowHandle() && m_window->windowHandle()->isExposed()) && timer.elapsed() < 10000)
+        runEvents(20);
+    for (int i = 0; i < c.streams; ++i)
+        m_labels.push_back(static_cast<QMyLabel*>(static_cast<QWidget*>(m_window->GetHWND(i))));
+    if (!m_window->windowHandle() || !m_window->windowHandle()->isExposed() ||
+        m_labels.front()->size() != c.pane) {
+        std::fprintf(stderr, "the split window did not show %dx%d panes (%dx%d)\n", c.pane.width(),
+                     c.pane.height(), m_labels.front()->width(), m_labels.front()->height());
+        return false;
+    }
+    return true;
+}
+
 bool Bench::openChannels(const Case& c)
 {
+    if (m_opt.paneron && !openWindow(c))
+        return false;
     for (int i = 0; i < c.streams; ++i) {
         int port = -1;
         if (m_pool.FindFreePort(&port) != 0)
             return false;
         CDecodeChannel* channel = m_pool.GetChannel(port);
-        m_panes.push_back(std::make_unique<BenchPane>(c.pane));
-        channel->AddWindow(m_panes.back().get(), WND_KIND_LIVE);
+        if (m_opt.paneron) {
+            channel->AddWindow(m_labels[size_t(i)], WND_KIND_LIVE);
+        } else {
+            m_panes.push_back(std::make_unique<BenchPane>(c.pane));
+            channel->AddWindow(m_panes.back().get(), WND_KIND_LIVE);
+        }
         m_pool.SetPortFree(port, 0);
         m_ports.push_back(port);
         m_channels.push_back(channel);
@@ -252,13 +315,25 @@ void Bench::closeChannels()
     m_ports.clear();
     runEvents(50); // the queued repaints of the panes before the panes go
     m_panes.clear();
+    m_labels.clear();
+    m_window.reset();
 }
 
-quint64 presented(const std::vector<std::unique_ptr<BenchPane>>& panes)
+quint64 Bench::presented() const
 {
     quint64 sum = 0;
-    for (const auto& p : panes)
+    for (const auto& p : m_panes)
         sum += p->PresentCount();
+    for (const QMyLabel* l : m_labels)
+        sum += l->PresentCount();
+    return sum;
+}
+
+quint64 Bench::painted() const
+{
+    quint64 sum = 0;
+    for (const QMyLabel* l : m_labels)
+        sum += l->PaintCount();
     return sum;
 }
 
@@ -278,12 +353,14 @@ Measured Bench::runPipeline(const Case& c)
     }
     if (int(streams.size()) == c.streams) {
         runEvents(m_opt.warmup * 1000);
-        const quint64 pictures0 = presented(m_panes);
+        const quint64 pictures0 = presented();
+        const quint64 painted0 = painted();
         const bench::Stopwatch watch;
         runEvents(m_opt.seconds * 1000);
         m.cpu = watch.cpu();
         m.wall = watch.wall();
-        m.pictures = double(presented(m_panes) - pictures0);
+        m.pictures = double(presented() - pictures0);
+        m.painted = double(painted() - painted0);
         m.ok = m.pictures > 0;
     }
     for (size_t i = 0; i < streams.size(); ++i)
@@ -334,18 +411,19 @@ bool Bench::runCase(const Case& c)
     double bytes = 0;
     for (const bench::Packet& p : clip.packets)
         bytes += p->size;
-    std::printf("\nH.264 %s %dx%d, N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d decoder "
-                "thread%s per stream on both sides; load average %s\n",
-                c.name, c.width, c.height, c.streams, c.pane.width(), c.pane.height(), clip.packets.size(),
-                bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads, threads == 1 ? "" : "s",
-                loadAverage().c_str());
+    std::printf(
+        "\nH.264 %s %dx%d (%s clip), N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d "
+        "decoder thread%s per stream on both sides; load average %s\n",
+        c.name, c.width, c.height, m_clip.c_str(), c.streams, c.pane.width(), c.pane.height(),
+        clip.packets.size(), bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads,
+        threads == 1 ? "" : "s", loadAverage().c_str());
     std::fflush(stdout);
     if (loopPictures <= 0 || !openChannels(c)) {
         std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);
         closeChannels();
         return false;
     }
-    std::vector<double> pipeMs, bareMs, ratio, pipeRate, pipePerCpu, barePerCpu;
+    std::vector<double> pipeMs, bareMs, ratio, pipeRate, pipePerCpu, barePerCpu, paintRate;
     bool ok = true;
     for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
         Measured p, b;
@@ -368,6 +446,7 @@ bool Bench::runCase(const Case& c)
             pipeMs.push_back(1000 * p.cpu / p.pictures);
             pipeRate.push_back(p.pictures / p.wall);
             pipePerCpu.push_back(p.pictures / p.cpu);
+            paintRate.push_back(p.painted / p.wall);
         }
         if (bare) {
             bareMs.push_back(1000 * b.cpu / b.pictures);
@@ -376,6 +455,8 @@ bool Bench::runCase(const Case& c)
         if (pipeline && bare)
             ratio.push_back(pipeMs.back() / bareMs.back());
     }
+    if (ok && !m_opt.saveDir.empty())
+        savePicture(c);
     closeChannels();
     using bench::formatSpread;
     using bench::spreadOf;
@@ -386,6 +467,9 @@ bool Bench::runCase(const Case& c)
             formatSpread(spreadOf(pipeRate), "%.0f").c_str(), 25 * c.streams,
             formatSpread(spreadOf(pipeMs), "%.3f").c_str(),
             formatSpread(spreadOf(pipePerCpu), "%.0f").c_str());
+    if (m_opt.paneron && !paintRate.empty())
+        std::printf("  painted in a %d-pane CPaneron: %s pictures painted/s\n", c.streams,
+                    formatSpread(spreadOf(paintRate), "%.0f").c_str());
     if (!bareMs.empty())
         std::printf("  libavcodec: %s ms CPU per picture, %s pictures per CPU-second\n",
                     formatSpread(spreadOf(bareMs), "%.3f").c_str(),
@@ -396,6 +480,22 @@ bool Bench::runCase(const Case& c)
     std::printf("  load average after the case: %s\n", loadAverage().c_str());
     std::fflush(stdout);
     return ok;
+}
+
+// The first pane's last picture as <dir>/<clip>-<case>-<N>-<pane size>.png.
+void Bench::savePicture(const Case& c)
+{
+    const QString path =
+        QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+            .arg(QString::fromStdString(m_opt.saveDir), QString::fromStdString(m_clip), QLatin1String(c.name))
+            .arg(c.streams)
+            .arg(c.pane.width())
+            .arg(c.pane.height());
+    const VideoSink* first = !m_panes.empty()    ? static_cast<const VideoSink*>(m_panes.front().get())
+                             : !m_labels.empty() ? m_labels.front()
+                                                 : nullptr;
+    if (!first || !first->Frame().save(path))
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
 }
 
 bool parseOptions(int argc, char** argv, Options& o)
@@ -416,6 +516,18 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.only = argv[++i];
             if (o.only != "pipeline" && o.only != "libavcodec")
                 return false;
+        } else if (a == "--clip" && hasValue) {
+            const std::string clip = argv[++i];
+            if (clip == "both")
+                o.clips = {"bars", "motion"};
+            else if (clip == "bars" || clip == "motion")
+                o.clips = {clip};
+            else
+                return false;
+        } else if (a == "--save" && hasValue) {
+            o.saveDir = argv[++i];
+        } else if (a == "--paneron") {
+            o.paneron = true;
         } else {
             return false;
         }
@@ -429,12 +541,18 @@ int main(int argc, char** argv)
 {
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec] "
+                     "[--clip bars|motion|both] [--save DIR] [--paneron]\n",
                      argv[0]);
         return 2;
     }
     setenv("ZORVIK_AUDIO", "null", 1);
-    if (!getenv("QT_QPA_PLATFORM"))
+    if (opt.paneron && !getenv("DISPLAY")) {
+        std::fprintf(stderr, "--paneron shows a window: run under xvfb-run -s \"-screen 0 2048x1200x24\"\n");
+        return 2;
+    }
+    if (!getenv("QT_QPA_PLATFORM") && !opt.paneron)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
@@ -446,10 +564,16 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     Bench bench(opt);
     bool ok = bench.start();
-    if (ok)
+    for (const std::string& clip : opt.clips) {
+        if (!ok || !bench.startDevices(clip)) {
+            ok = false;
+            break;
+        }
         for (const Case& c : kCases)
-            ok = bench.runCase(c) && ok;
-    bench.stop();
+            if (!opt.paneron || c.width == 704) // the split window takes the 16- and 64-pane D1 cases
+                ok = bench.runCase(c) && ok;
+        bench.stopDevices();
+    }
     return ok ? 0 : 1;
 }
 

@@ -2,11 +2,15 @@
 
 #include "MediaFrame.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <cmath>
 #include <cstdio>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
@@ -47,6 +51,75 @@ void drawTestPicture(AVFrame* f, int n, int frameCount)
                 f->data[0][y * f->linesize[0] + x] = ((n >> b) & 1) ? 235 : 16;
 }
 
+// The pictures of a Motion clip: the ffmpeg tool's testsrc2 with temporal noise, read from the tool's
+// standard output as raw I420, one picture per call.
+class ToolPictures {
+public:
+    bool start(QSize size, int fps, int count)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (tool.isEmpty()) {
+            std::fprintf(stderr, "devsim: the motion clip needs the ffmpeg tool on the PATH\n");
+            return false;
+        }
+        m_bytes = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, size.width(), size.height(), 1);
+        m_tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_tool.start(
+            tool,
+            {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(size.width()).arg(size.height()).arg(fps),
+             QStringLiteral("-vf"), QStringLiteral("noise=alls=6:allf=t"), QStringLiteral("-frames:v"),
+             QString::number(count), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+             QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+        if (!m_tool.waitForStarted(10000)) {
+            std::fprintf(stderr, "devsim: cannot start %s\n", qPrintable(tool));
+            return false;
+        }
+        return m_bytes > 0;
+    }
+
+    ~ToolPictures()
+    {
+        if (m_tool.state() != QProcess::NotRunning) {
+            m_tool.kill();
+            m_tool.waitForFinished(5000);
+        }
+    }
+
+    // Reads the next picture into f (I420 of the size given to start).
+    bool next(AVFrame* f)
+    {
+        m_raw.clear();
+        while (m_raw.size() < m_bytes) {
+            if (m_tool.bytesAvailable() == 0 && !m_tool.waitForReadyRead(60000)) {
+                std::fprintf(stderr, "devsim: the ffmpeg tool ended after a part of the motion clip\n");
+                return false;
+            }
+            m_raw += m_tool.read(m_bytes - m_raw.size());
+        }
+        uint8_t* planes[4] = {};
+        int strides[4] = {};
+        av_image_fill_arrays(planes, strides, reinterpret_cast<const uint8_t*>(m_raw.constData()),
+                             AV_PIX_FMT_YUV420P, f->width, f->height, 1);
+        av_image_copy(f->data, f->linesize, const_cast<const uint8_t**>(planes), strides, AV_PIX_FMT_YUV420P,
+                      f->width, f->height);
+        return true;
+    }
+
+private:
+    QProcess m_tool;
+    QByteArray m_raw;
+    int m_bytes = 0;
+};
+
+// A camera's bit rate for the size: 1.5 Mbit/s at D1, 4 Mbit/s at 1080p, growing slower than the area.
+int64_t cameraBitRate(QSize size)
+{
+    const double area = double(size.width()) * size.height() / (704.0 * 576.0);
+    return std::max<int64_t>(128000, int64_t(1500000 * std::pow(area, 0.6)));
+}
+
 bool drain(AVCodecContext* ctx, AVPacket* pkt, Clip* clip)
 {
     for (;;) {
@@ -64,8 +137,9 @@ bool drain(AVCodecContext* ctx, AVPacket* pkt, Clip* clip)
     }
 }
 
-std::unique_ptr<Clip> encodeVideo(bool h265, QSize size, int fps, int seconds)
+std::unique_ptr<Clip> encodeVideo(bool h265, QSize size, int fps, int seconds, ClipPicture picture)
 {
+    const bool motion = picture == ClipPicture::Motion;
     av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are not devsim's log
     const char* name = h265 ? "libx265" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -82,9 +156,17 @@ std::unique_ptr<Clip> encodeVideo(bool h265, QSize size, int fps, int seconds)
     ctx->gop_size = fps; // a key frame every second: a new viewer waits at most that long
     ctx->max_b_frames = 0;
     ctx->thread_count = 1;
-    // Roughly what a recorder spends: 2 Mbit/s at 720p, scaled by area.
-    ctx->bit_rate = std::max<int64_t>(64000, int64_t(size.width()) * size.height() * 2);
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    if (motion) {
+        // A camera's encoder: CABAC and the loop filter, held to its bit rate over a second.
+        ctx->bit_rate = cameraBitRate(size);
+        ctx->rc_max_rate = ctx->bit_rate;
+        ctx->rc_buffer_size = int(ctx->bit_rate);
+        av_opt_set(ctx->priv_data, "preset", "veryfast", 0);
+    } else {
+        // Roughly what a recorder spends: 2 Mbit/s at 720p, scaled by area.
+        ctx->bit_rate = std::max<int64_t>(64000, int64_t(size.width()) * size.height() * 2);
+        av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    }
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     if (h265) {
         const QByteArray params = QByteArray("log-level=error:scenecut=0:bframes=0:keyint=") +
@@ -108,14 +190,18 @@ std::unique_ptr<Clip> encodeVideo(bool h265, QSize size, int fps, int seconds)
     av_frame_get_buffer(frame, 0);
     AVPacket* pkt = av_packet_alloc();
     const int count = fps * seconds;
-    bool ok = true;
+    ToolPictures tool;
+    bool ok = !motion || tool.start(size, fps, count);
     for (int n = 0; n < count && ok; ++n) {
         av_frame_make_writable(frame);
-        drawTestPicture(frame, n, count);
+        if (motion)
+            ok = tool.next(frame);
+        else
+            drawTestPicture(frame, n, count);
         frame->pts = n;
         // The loop repeats, so every second starts with a key frame that carries the parameter sets.
         frame->pict_type = (n % fps == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        ok = avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, clip.get());
+        ok = ok && avcodec_send_frame(ctx, frame) >= 0 && drain(ctx, pkt, clip.get());
     }
     ok = ok && avcodec_send_frame(ctx, nullptr) >= 0 && drain(ctx, pkt, clip.get());
     av_packet_free(&pkt);
@@ -135,7 +221,7 @@ const Clip* ClipLibrary::video(bool h265, QSize size)
     const auto key = std::make_tuple(h265, size.width(), size.height());
     auto it = m_video.find(key);
     if (it == m_video.end())
-        it = m_video.emplace(key, encodeVideo(h265, size, m_fps, m_seconds)).first;
+        it = m_video.emplace(key, encodeVideo(h265, size, m_fps, m_seconds, m_picture)).first;
     return it->second.get();
 }
 

@@ -4,6 +4,13 @@
 // on first request of a (codec, size) and is shared by every stream of that kind, so serving many
 // channels costs only the copying of bytes.
 //
+// Two pictures (ClipPicture):
+//  - Bars: scrolling colour bars, a moving square and a binary frame counter, drawn here and encoded at
+//    the fastest setting; tests read them back. Nearly static, so it codes to little and decodes fast.
+//  - Motion: what a camera's stream costs a decoder. The ffmpeg tool's moving testsrc2 with temporal
+//    sensor noise (read from the tool as raw I420), encoded with CABAC and the loop filter at a camera's
+//    bit rate (1.5 Mbit/s at D1, 4 Mbit/s at 1080p). Needs the ffmpeg tool on the PATH.
+//
 // Used from devsim's one thread; a clip never changes once made.
 
 #include <QByteArray>
@@ -29,9 +36,14 @@ struct Clip {
     qint64 bytesPerSecond() const { return frames.isEmpty() ? 0 : totalBytes * fps / frames.size(); }
 };
 
+enum class ClipPicture { Bars, Motion };
+
 class ClipLibrary {
 public:
-    ClipLibrary(int fps, int seconds) : m_fps(fps), m_seconds(seconds) {}
+    ClipLibrary(int fps, int seconds, ClipPicture picture = ClipPicture::Bars)
+        : m_fps(fps), m_seconds(seconds), m_picture(picture)
+    {
+    }
 
     // A video loop; null when the encoder is missing or fails (the reason is printed).
     const Clip* video(bool h265, QSize size);
@@ -41,6 +53,7 @@ public:
 private:
     int m_fps;
     int m_seconds;
+    ClipPicture m_picture;
     std::map<std::tuple<bool, int, int>, std::unique_ptr<Clip>> m_video;
     std::unique_ptr<Clip> m_audio;
 };

@@ -29,7 +29,8 @@ qint64 cpuUs()
 
 } // namespace
 
-Fleet::Fleet(const FleetConfig& config) : m_config(config), m_clips(config.fps, config.clipSeconds)
+Fleet::Fleet(const FleetConfig& config)
+    : m_config(config), m_clips(config.fps, config.clipSeconds, config.clipPicture)
 {
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &Fleet::tick);

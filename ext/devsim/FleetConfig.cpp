@@ -52,6 +52,13 @@ bool FleetConfig::load(const QString& path, FleetConfig* out, QString* error)
         c.discoveryPort = port(QStringLiteral("fleet/discovery_port"), 0, &ok);
     c.clipSeconds = qBound(1, ini.value(QStringLiteral("fleet/clip_seconds"), 2).toInt(), 10);
     c.fps = qBound(1, ini.value(QStringLiteral("fleet/fps"), 25).toInt(), 60);
+    const QString picture = ini.value(QStringLiteral("fleet/clip"), QStringLiteral("bars")).toString();
+    if (picture == QLatin1String("motion"))
+        c.clipPicture = ClipPicture::Motion;
+    else if (picture != QLatin1String("bars")) {
+        *error = QStringLiteral("unknown clip %1 in [fleet]").arg(picture);
+        return false;
+    }
     if (!ok) {
         *error = QStringLiteral("bad port in [fleet]");
         return false;

@@ -7,6 +7,9 @@
 //   control_port=29000        TCP control socket for tests (0 = any free port)
 //   discovery_port=29010      UDP LAN discovery (0 = any free port)
 //   clip_seconds=2            length of the encoded loop each stream repeats
+//   clip=bars                 the streams' picture: bars (colour bars, a moving square and a frame
+//                             counter, which tests read back) or motion (the ffmpeg tool's testsrc2
+//                             with sensor noise at a camera's bit rate, for benchmarks)
 //   fps=25
 //
 //   [device.Lobby NVR]        one group per device; the name after "device." is its name
@@ -32,6 +35,8 @@
 //   max_connections=16        logins beyond this are refused as "in use"
 //
 // Texts are UTF-8 in the file; devsim sends them to clients in CP936.
+
+#include "ClipLibrary.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -69,6 +74,7 @@ struct FleetConfig {
     quint16 controlPort = 0;
     quint16 discoveryPort = 0;
     int clipSeconds = 2;
+    ClipPicture clipPicture = ClipPicture::Bars;
     int fps = 25;
     QVector<DeviceSpec> devices;
 

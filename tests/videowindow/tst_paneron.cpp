@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "CPaneron.h"
+#include "CTitleDialog.h"
 #include "CVideoTitleWidget.h"
 #include "CVideoWidget.h"
 #include "LibrarySettings.h"
@@ -11,6 +12,7 @@
 #include "QMyLabel.h"
 #include "QSubWidget.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
@@ -366,6 +368,13 @@ private slots:
         QVERIFY(!win.w.IsFull());
         QCOMPARE(clicks.count(), 3);
 
+        // Another layout releases the bar of a pane it hides.
+        win.w.showTitle(3);
+        win.w.SetShowWndNo(4);
+        QCOMPARE(win.w.TitleOwner(), -1);
+        QVERIFY(!win.w.TitleBar()->isVisible());
+        win.w.showTitle(3);
+
         // A reset releases the bar and clears the pane.
         win.w.SetBtnCheck(3, BTN_AUDIO, true);
         win.w.ResetWnd(3);
@@ -516,6 +525,21 @@ private slots:
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 402 * 576 / 704 - 2));
         emit surface.GetLabel()->sig_VideoResize(0, 0);
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 400));
+    }
+
+    void dialogBase()
+    {
+        CTitleDialog dialog;
+        dialog.setTitle(QStringLiteral("Layout"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labtitle"))->text(), QStringLiteral("Layout"));
+        QCOMPARE(dialog.findChild<QFrame*>(QStringLiteral("titlebar"))->height(), 27);
+        QVERIFY(dialog.findChild<QFrame*>(QStringLiteral("background"))->layout());
+        QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+        auto* close = dialog.findChild<QPushButton*>(QStringLiteral("close"));
+        QCOMPARE(close->size(), QSize(18, 18));
+        QTimer::singleShot(0, close, &QPushButton::click);
+        dialog.exec(); // the close button ends it
+        QVERIFY(!dialog.isVisible());
     }
 
     void tourText()

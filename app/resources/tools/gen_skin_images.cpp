@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesPanes.h"
 
 namespace {
 
@@ -277,5 +278,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!WritePanePictures(out))
+        return 1;
     return 0;
 }
