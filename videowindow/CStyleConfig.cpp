@@ -1,5 +1,7 @@
 #include "CStyleConfig.h"
 
+#include "LibrarySettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -7,12 +9,6 @@
 namespace {
 
 CStyleConfig* g_style = nullptr;
-
-QString FolderOf(const QString& programDir, const QString& relative)
-{
-    QDir dir(programDir);
-    return dir.cd(relative) ? dir.absolutePath() : QString();
-}
 
 } // namespace
 
@@ -31,10 +27,10 @@ void CStyleConfig::release()
 
 CStyleConfig::CStyleConfig(const QString& programDir)
 {
-    m_iconsFolder = FolderOf(programDir, QStringLiteral("../Resources/icons/"));
-    m_upperResourcesFolder = FolderOf(programDir, QStringLiteral("../../Resources/"));
-    m_resourcesFolder = FolderOf(programDir, QStringLiteral("../Resources/"));
-    m_buttonsFolder = FolderOf(programDir, QStringLiteral("../Resources/buttons/"));
+    m_iconsFolder = existingFolder(programDir, QStringLiteral("../Resources/icons/"));
+    m_upperResourcesFolder = existingFolder(programDir, QStringLiteral("../../Resources/"));
+    m_resourcesFolder = existingFolder(programDir, QStringLiteral("../Resources/"));
+    m_buttonsFolder = existingFolder(programDir, QStringLiteral("../Resources/buttons/"));
 }
 
 QString CStyleConfig::GetIconPath(const QString& key) const

@@ -13,13 +13,6 @@ namespace {
 
 LibrarySettings* g_settings = nullptr;
 
-// The absolute path of programDir/relative when that folder exists, else empty.
-QString FolderOf(const QString& programDir, const QString& relative)
-{
-    QDir dir(programDir);
-    return dir.cd(relative) ? dir.absolutePath() : QString();
-}
-
 SplitLayout g_noLayout;
 
 } // namespace
@@ -46,15 +39,15 @@ LibrarySettings* LibrarySettings::resetInstance(const QString& programDir)
 
 LibrarySettings::LibrarySettings(const QString& programDir)
 {
-    m_dataFolder = FolderOf(programDir, QStringLiteral("../Organization/"));
+    m_dataFolder = existingFolder(programDir, QStringLiteral("../Organization/"));
     QSettings config(m_dataFolder + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     const int style = config.value(QStringLiteral("style/style")).toInt();
     m_style = style == 1 || style == 2 ? style : 0;
     const QString skin = m_style == 1   ? QStringLiteral("ResourcesBlank")
                          : m_style == 2 ? QStringLiteral("ResourcesWhite")
                                         : QString();
-    m_skinFolder = FolderOf(programDir, QStringLiteral("../") + skin + QStringLiteral("/"));
-    m_styleSheetFolder = FolderOf(programDir, QStringLiteral("../") + skin + QStringLiteral("/Qss/"));
+    m_skinFolder = existingFolder(programDir, QStringLiteral("../") + skin + QStringLiteral("/"));
+    m_styleSheetFolder = existingFolder(programDir, QStringLiteral("../") + skin + QStringLiteral("/Qss/"));
     m_splitInfoPath = m_dataFolder + QStringLiteral("/SplitInfo.xml");
 }
 
@@ -127,6 +120,12 @@ void LibrarySettings::setLanguageFile(const QString& path)
         return;
     m_languagePath = path;
     m_language = std::make_unique<CIniReader>(path);
+}
+
+QString existingFolder(const QString& programDir, const QString& relative)
+{
+    QDir dir(programDir);
+    return dir.cd(relative) ? dir.absolutePath() : QString();
 }
 
 QPixmap pictureStripFrame(const QString& path, int count, int index)

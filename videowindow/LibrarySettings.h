@@ -88,19 +88,24 @@ private:
 };
 
 // SplitInfo.xml of the settings' data folder into its tables: 1 when both tables were read; 0 when
-// the file cannot be loaded or lacks NormalSplit or CustoSplit; -201 without the root SplitInfo; -401
-// when a Split or Wnd lacks an attribute; -402 when a value is out of range (NID outside 1..10, a layout
-// that is not storable, fewer or more cells than panes, an entry left out). The tables change only
-// when 1 is returned.
+// there is no data folder, or the file cannot be loaded or lacks NormalSplit or CustoSplit; -201 without the
+// root SplitInfo; -401 when a Split or Wnd lacks an attribute; -402 when a value is out of range (NID
+// outside 1..10, a layout that is not storable, fewer or more cells than panes, an entry left out). The
+// tables change only when 1 is returned.
 PANERON_EXPORT int loadSplitInfo(LibrarySettings& settings);
 // The same rules on the bytes of a file, into the given tables (the fuzz target's entry point).
 PANERON_EXPORT int parseSplitInfo(const QByteArray& bytes, SplitLayout* normal, SplitLayout* custom);
-// Writes both tables through a temporary file and a rename; true on success (failures are logged).
+// Writes both tables through a temporary file and a rename; true on success (failures are logged,
+// and nothing is written without a data folder).
 PANERON_EXPORT bool saveSplitInfo(LibrarySettings& settings);
 
 // The index-th of count equal vertical slices of the picture at path; null for an empty path or a
 // count that is not positive.
 PANERON_EXPORT QPixmap pictureStripFrame(const QString& path, int count, int index);
+
+// The absolute path of programDir/relative when that folder exists, else empty (the library's
+// resource folders are resolved this way).
+QString existingFolder(const QString& programDir, const QString& relative);
 
 // The singleton's langText / setLanguageFile.
 PANERON_EXPORT QString LangText(const QString& key);

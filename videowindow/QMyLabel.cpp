@@ -102,7 +102,7 @@ void QMyLabel::resizeEvent(QResizeEvent* event)
     QLabel::resizeEvent(event);
 }
 
-void QMyLabel::dragEnterEvent(QDragEnterEvent* event)
+void QMyLabel::AnswerDrag(QDragMoveEvent* event)
 {
     if (AcceptsDrag(event->mimeData(), event->source() != nullptr)) {
         event->setDropAction(Qt::MoveAction);
@@ -112,14 +112,14 @@ void QMyLabel::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
+void QMyLabel::dragEnterEvent(QDragEnterEvent* event)
+{
+    AnswerDrag(event);
+}
+
 void QMyLabel::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptsDrag(event->mimeData(), event->source() != nullptr)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    AnswerDrag(event);
 }
 
 void QMyLabel::dropEvent(QDropEvent* event)

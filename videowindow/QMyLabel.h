@@ -58,6 +58,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Enter and move: accept an acceptable drag as a move, ignore any other.
+    void AnswerDrag(QDragMoveEvent* event);
+
     QString m_overlay;
     bool m_tour = false;
     quint64 m_paints = 0;

@@ -123,6 +123,9 @@ int parseSplitInfo(const QByteArray& bytes, SplitLayout* normal, SplitLayout* cu
 
 int loadSplitInfo(LibrarySettings& settings)
 {
+    // Without a data folder the path would name the file system's root.
+    if (settings.dataFolder().isEmpty())
+        return 0;
     QFile file(settings.splitInfoPath());
     if (!file.exists()) {
         settings.setSplitInfoRefused(false);
@@ -143,6 +146,10 @@ int loadSplitInfo(LibrarySettings& settings)
 
 bool saveSplitInfo(LibrarySettings& settings)
 {
+    if (settings.dataFolder().isEmpty()) {
+        qWarning() << "Paneron: no data folder - the split layouts are not saved";
+        return false;
+    }
     const QString path = settings.splitInfoPath();
     if (settings.splitInfoRefused() && QFile::exists(path)) {
         // The refused file is kept beside the new one rather than overwritten unseen.

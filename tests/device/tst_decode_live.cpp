@@ -3,10 +3,8 @@
 // devsim's test clip, for H.264 and H.265, main and sub stream.
 #include <QtTest>
 
-#include "DecodeChannelPool.h"
-#include "DevsimProcess.h"
-#include "NewPlayer.h"
-#include "SdkRegistry.h"
+#include "DevsimBars.h"
+#include "LiveDevsim.h"
 #include "TestPane.h"
 
 namespace {
@@ -16,43 +14,6 @@ const char* const kFleet = "[fleet]\nclip_seconds=1\n"
                            "[device.Demo DVR]\ntype=dvr\nanalog=2\ndigital=0\naudio=0\nh265=1\n"
                            "main=704x576\nsub=352x288\n";
 
-int OnLiveData(int, int dataType, const unsigned char* data, int length, void* user)
-{
-    static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
-    return 1;
-}
-
-// devsim's colour bars (Y, U, V) as RGB (BT.601, studio range).
-QVector<QRgb> BarColours()
-{
-    static const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                                   {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
-    QVector<QRgb> out;
-    for (const auto& b : bars) {
-        const double y = 1.164 * (b[0] - 16), u = b[1] - 128, v = b[2] - 128;
-        auto clamp = [](double x) { return qBound(0, qRound(x), 255); };
-        out << qRgb(clamp(y + 1.596 * v), clamp(y - 0.392 * u - 0.813 * v), clamp(y + 2.017 * u));
-    }
-    return out;
-}
-
-// How many of the bar colours a row of the picture shows.
-int BarsSeen(const QImage& image, int row)
-{
-    int seen = 0;
-    for (QRgb bar : BarColours()) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, row);
-            if (qAbs(qRed(p) - qRed(bar)) < 30 && qAbs(qGreen(p) - qGreen(bar)) < 30 &&
-                qAbs(qBlue(p) - qBlue(bar)) < 30) {
-                ++seen;
-                break;
-            }
-        }
-    }
-    return seen;
-}
-
 } // namespace
 
 class TestDecodeLive : public QObject {
@@ -61,21 +22,10 @@ class TestDecodeLive : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_sim.start(QString::fromLatin1(kFleet)), qPrintable(m_sim.error()));
-        QCOMPARE(m_registry.LoadAll(), 0);
-        QVERIFY(m_registry.GetNetSdk(0));
-        QVERIFY(m_pool.CreateChannels(DecodeChannelPool::kMaxChannels));
-        LOGIN_DEVICE_INFO info{};
-        int error = 0;
-        m_login = m_registry.GetNetSdk(0)->LoginDevice("127.0.0.1", m_sim.port(QStringLiteral("Demo DVR")),
-                                                       "admin", "admin", &info, &error, QUEN_LOGIN_DIRECT);
-        QVERIFY2(m_login > 0, qPrintable(QStringLiteral("login error %1").arg(error)));
+        const QString failed = m_live.start(kFleet, QStringLiteral("Demo DVR"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
-    void cleanupTestCase()
-    {
-        if (m_login > 0)
-            m_registry.GetNetSdk(0)->Logout(m_login);
-    }
+    void cleanupTestCase() { m_live.logout(); }
 
     void liveVideoReachesThePane_data()
     {
@@ -96,20 +46,20 @@ private slots:
         QFETCH(bool, h265);
 
         int port = -1;
-        QCOMPARE(m_pool.FindFreePort(&port), 0);
-        CDecodeChannel* channel = m_pool.GetChannel(port);
+        QCOMPARE(m_live.pool.FindFreePort(&port), 0);
+        CDecodeChannel* channel = m_live.pool.GetChannel(port);
         QVERIFY(channel);
         TestPane pane(QSize(320, 180));
         QSignalSpy resized(&pane, &TestPane::sig_VideoResize);
         channel->AddWindow(&pane, WND_KIND_LIVE);
         QVERIFY(channel->OpenStream(0, true));
         QVERIFY(channel->StartPlay(nullptr));
-        m_pool.SetPortFree(port, 0);
+        m_live.pool.SetPortFree(port, 0);
 
         int streamError = 0;
-        NetSdkApi* net = m_registry.GetNetSdk(0);
-        const int stream =
-            net->StartRealPlay(m_login, deviceChannel, streamType, 0, &OnLiveData, channel, &streamError);
+        NetSdkApi* net = m_live.net();
+        const int stream = net->StartRealPlay(m_live.login, deviceChannel, streamType, 0,
+                                              &LiveDevsim::OnLiveData, channel, &streamError);
         QVERIFY2(stream > 0, qPrintable(QStringLiteral("stream error %1").arg(streamError)));
 
         // Two different pictures of the clip at the pane's size.
@@ -119,17 +69,17 @@ private slots:
         const QImage later = pane.Frame();
         const bool isH265 = channel->GetH265();
 
-        QVERIFY(net->StopRealPlay(stream, m_login, deviceChannel));
+        QVERIFY(net->StopRealPlay(stream, m_live.login, deviceChannel));
         QVERIFY(channel->StopPlay());
         QVERIFY(channel->CloseStream());
-        m_pool.SetPortFree(port, 1);
+        m_live.pool.SetPortFree(port, 1);
         QCOMPARE(channel->GetWindowCount(), 0);
 
         QCOMPARE(isH265, h265);
         QCOMPARE(first.size(), QSize(320, 180));
         const int row = first.height() * 4 / 5; // below the moving square and the frame counter
-        QVERIFY2(BarsSeen(first, row) >= 6, qPrintable(QString::number(BarsSeen(first, row))));
-        QVERIFY(BarsSeen(later, row) >= 6);
+        QVERIFY2(DevsimBarsSeen(first, row) >= 6, qPrintable(QString::number(DevsimBarsSeen(first, row))));
+        QVERIFY(DevsimBarsSeen(later, row) >= 6);
 
         // The pane heard the picture size once, then 0 x 0 when it was removed.
         QTRY_COMPARE_WITH_TIMEOUT(resized.count(), 2, 5000);
@@ -138,11 +88,7 @@ private slots:
     }
 
 private:
-    DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
-    NewPlayer m_store;
-    DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
-    int m_login = 0;
+    LiveDevsim m_live;
 };
 
 QTEST_MAIN(TestDecodeLive)

@@ -60,6 +60,19 @@ struct TreeItem {
     }
 };
 
+// A pane surface alone, its label 400 x 300 (the surface's frame is one pixel).
+struct Surface {
+    QWidget host;
+    QSubWidget surface;
+    explicit Surface(int number, int mode, QSize size = QSize(402, 302)) : surface(&host, number)
+    {
+        surface.resize(size);
+        host.show();
+        surface.SetFunction(mode);
+    }
+    QMyLabel* label() const { return surface.GetLabel(); }
+};
+
 } // namespace
 
 class TestPaneron : public QObject {
@@ -440,14 +453,10 @@ private slots:
 
     void mousePtzSectors()
     {
-        QWidget host;
-        QSubWidget surface(&host, 4);
-        surface.resize(402, 302);
-        host.show();
-        QCOMPARE(surface.GetLabel()->size(), QSize(400, 300));
-        surface.SetFunction(1);
-        QSignalSpy ptz(&surface, &QSubWidget::sig_sendPtzCommand);
-        QMyLabel* label = surface.GetLabel();
+        Surface s(4, 1);
+        QCOMPARE(s.label()->size(), QSize(400, 300));
+        QSignalSpy ptz(&s.surface, &QSubWidget::sig_sendPtzCommand);
+        QMyLabel* label = s.label();
         QTest::mouseMove(label, QPoint(380, 150));
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(380, 150));
         QTest::mouseMove(label, QPoint(390, 20));
@@ -472,16 +481,12 @@ private slots:
 
     void wheelZoom()
     {
-        QWidget host;
-        QSubWidget surface(&host, 0);
-        surface.resize(402, 302);
-        host.show();
-        surface.SetFunction(1);
-        QSignalSpy ptz(&surface, &QSubWidget::sig_sendPtzCommand);
+        Surface s(0, 1);
+        QSignalSpy ptz(&s.surface, &QSubWidget::sig_sendPtzCommand);
         auto wheel = [&](int delta) {
-            QWheelEvent e(QPointF(100, 100), surface.GetLabel()->mapToGlobal(QPointF(100, 100)), QPoint(),
+            QWheelEvent e(QPointF(100, 100), s.label()->mapToGlobal(QPointF(100, 100)), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(surface.GetLabel(), &e);
+            QApplication::sendEvent(s.label(), &e);
         };
         wheel(120);
         wheel(120);
@@ -494,14 +499,10 @@ private slots:
 
     void selection()
     {
-        QWidget host;
-        QSubWidget surface(&host, 6);
-        surface.resize(402, 302);
-        host.show();
-        surface.SetFunction(2);
-        QSignalSpy region(&surface, &QSubWidget::sig_selectRegion);
-        QSignalSpy rect(&surface, &QSubWidget::sig_RectanglePoint);
-        QMyLabel* label = surface.GetLabel();
+        Surface s(6, 2);
+        QSignalSpy region(&s.surface, &QSubWidget::sig_selectRegion);
+        QSignalSpy rect(&s.surface, &QSubWidget::sig_RectanglePoint);
+        QMyLabel* label = s.label();
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseMove(label, QPoint(500, -20));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(500, -20));
@@ -512,10 +513,8 @@ private slots:
 
     void scaleModesFitTheLabel()
     {
-        QWidget host;
-        QSubWidget surface(&host, 0);
-        surface.resize(402, 402);
-        host.show();
+        Surface s(0, 0, QSize(402, 402));
+        QSubWidget& surface = s.surface;
         surface.SetScaseType(SCASE_4_3);
         QCOMPARE(surface.GetLabel()->geometry(), QRect(1, 51, 400, 299));
         surface.SetScaseType(SCASE_FILL);
@@ -525,6 +524,51 @@ private slots:
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 402 * 576 / 704 - 2));
         emit surface.GetLabel()->sig_VideoResize(0, 0);
         QCOMPARE(surface.GetLabel()->size(), QSize(400, 400));
+    }
+
+    void escapeLeavesFullScreen()
+    {
+        Window win;
+        win.w.SetShowWndNo(16);
+        win.w.ChangeFull(true);
+        QVERIFY(win.w.IsFull());
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(!win.w.IsFull());
+
+        // In remote-mouse mode Escape also ends the mode and brings the grid back.
+        win.w.setMousMsg(5, true);
+        QVERIFY(win.w.IsFull());
+        QCOMPARE(win.visible(), QList<int>{5});
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(!win.w.IsFull());
+        QVERIFY(!win.w.mousMsg(5));
+        QCOMPARE(win.w.RemoteMousePane(), -1);
+        QCOMPARE(win.visible(), Range(0, 16));
+
+        // A double click does nothing to a pane in remote-mouse mode.
+        win.w.setMousMsg(5, true);
+        QSignalSpy db(&win.w, &CPaneron::sig_DbClickWnd);
+        win.w.slot_dbWndClick(5, 0);
+        QCOMPARE(db.count(), 0);
+        win.w.setMousMsg(5, false);
+    }
+
+    void exchangeDisplay()
+    {
+        Window win;
+        win.w.SetShowWndNo(4);
+        win.w.setScaseType(SCASE_16_9, 1);
+        emit win.label(2)->sig_VideoResize(704, 576);
+        win.w.ExchangeDisplay(1, 2);
+        QCOMPARE(win.w.getScaseType(1), SCASE_FILL);
+        QCOMPARE(win.w.getScaseType(2), SCASE_16_9);
+        int w = 0, h = 0;
+        win.pane(1)->GetVideoSize(w, h);
+        QCOMPARE(QSize(w, h), QSize(704, 576));
+        win.pane(2)->GetVideoSize(w, h);
+        QCOMPARE(QSize(w, h), QSize(0, 0));
+        win.w.ExchangeDisplay(1, 64); // no such pane: nothing
+        QCOMPARE(win.w.getScaseType(1), SCASE_FILL);
     }
 
     void dialogBase()

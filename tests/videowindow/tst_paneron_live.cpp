@@ -7,12 +7,10 @@
 
 #include "CPaneron.h"
 #include "CVideoWidget.h"
-#include "DecodeChannelPool.h"
-#include "DevsimProcess.h"
+#include "DevsimBars.h"
 #include "LibrarySettings.h"
-#include "NewPlayer.h"
+#include "LiveDevsim.h"
 #include "QMyLabel.h"
-#include "SdkRegistry.h"
 
 #include <QScreen>
 
@@ -25,34 +23,6 @@ const char* const kFleet = "[fleet]\nclip_seconds=1\n"
                            "[device.Wall DVR]\ntype=dvr\nanalog=4\ndigital=0\naudio=0\n"
                            "main=704x576\nsub=352x288\n";
 
-int OnLiveData(int, int dataType, const unsigned char* data, int length, void* user)
-{
-    static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
-    return 1;
-}
-
-// How many of devsim's eight bar colours a row of the image shows (BT.601 studio range bars).
-int BarsSeen(const QImage& image, const QRect& area, int row)
-{
-    static const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                                   {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
-    int seen = 0;
-    for (const auto& b : bars) {
-        const double y = 1.164 * (b[0] - 16), u = b[1] - 128, v = b[2] - 128;
-        auto clamp = [](double x) { return qBound(0, qRound(x), 255); };
-        const QRgb bar = qRgb(clamp(y + 1.596 * v), clamp(y - 0.392 * u - 0.813 * v), clamp(y + 2.017 * u));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = image.pixel(x, row);
-            if (qAbs(qRed(p) - qRed(bar)) < 30 && qAbs(qGreen(p) - qGreen(bar)) < 30 &&
-                qAbs(qBlue(p) - qBlue(bar)) < 30) {
-                ++seen;
-                break;
-            }
-        }
-    }
-    return seen;
-}
-
 } // namespace
 
 class TestPaneronLive : public QObject {
@@ -61,15 +31,8 @@ class TestPaneronLive : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_sim.start(QString::fromLatin1(kFleet)), qPrintable(m_sim.error()));
-        QCOMPARE(m_registry.LoadAll(), 0);
-        QVERIFY(m_registry.GetNetSdk(0));
-        QVERIFY(m_pool.CreateChannels(DecodeChannelPool::kMaxChannels));
-        LOGIN_DEVICE_INFO info{};
-        int error = 0;
-        m_login = m_registry.GetNetSdk(0)->LoginDevice("127.0.0.1", m_sim.port(QStringLiteral("Wall DVR")),
-                                                       "admin", "admin", &info, &error, QUEN_LOGIN_DIRECT);
-        QVERIFY2(m_login > 0, qPrintable(QStringLiteral("login error %1").arg(error)));
+        const QString failed = m_live.start(kFleet, QStringLiteral("Wall DVR"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         // The mouse away from the window: the title bar would show over the pane under it.
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
@@ -82,17 +45,17 @@ private slots:
         // Stream s feeds panes s, s + 4, s + 8, s + 12.
         for (int s = 0; s < kStreams; ++s) {
             int port = -1;
-            QCOMPARE(m_pool.FindFreePort(&port), 0);
-            CDecodeChannel* channel = m_pool.GetChannel(port);
+            QCOMPARE(m_live.pool.FindFreePort(&port), 0);
+            CDecodeChannel* channel = m_live.pool.GetChannel(port);
             QVERIFY(channel);
             for (int pane = s; pane < kVideoPanes; pane += kStreams)
                 channel->AddWindow(static_cast<QWidget*>(m_window->GetHWND(pane)), WND_KIND_LIVE);
             QVERIFY(channel->OpenStream(0, true));
             QVERIFY(channel->StartPlay(nullptr));
-            m_pool.SetPortFree(port, 0);
+            m_live.pool.SetPortFree(port, 0);
             int streamError = 0;
-            const int stream =
-                m_registry.GetNetSdk(0)->StartRealPlay(m_login, s, 2, 0, &OnLiveData, channel, &streamError);
+            const int stream = m_live.net()->StartRealPlay(m_live.login, s, 2, 0, &LiveDevsim::OnLiveData,
+                                                           channel, &streamError);
             QVERIFY2(stream > 0, qPrintable(QStringLiteral("stream error %1").arg(streamError)));
             m_streams.append({port, stream, s});
         }
@@ -100,17 +63,16 @@ private slots:
 
     void cleanupTestCase()
     {
-        NetSdkApi* net = m_registry.GetNetSdk(0);
+        NetSdkApi* net = m_live.net();
         for (const Stream& s : m_streams) {
-            net->StopRealPlay(s.stream, m_login, s.channel);
-            CDecodeChannel* channel = m_pool.GetChannel(s.port);
+            net->StopRealPlay(s.stream, m_live.login, s.channel);
+            CDecodeChannel* channel = m_live.pool.GetChannel(s.port);
             channel->StopPlay();
             channel->CloseStream();
-            m_pool.SetPortFree(s.port, 1);
+            m_live.pool.SetPortFree(s.port, 1);
         }
         delete m_window; // after every channel let go of its panes
-        if (m_login > 0)
-            net->Logout(m_login);
+        m_live.logout();
     }
 
     void layoutsOnScreen_data()
@@ -204,7 +166,7 @@ private slots:
         for (int pane : video) {
             const QRect g = m_window->GetVideoWidget(pane)->geometry().adjusted(2, 2, -2, -2);
             const int row = g.top() + g.height() * 4 / 5; // below the moving square and the counter
-            QVERIFY2(BarsSeen(first, g, row) >= 6, qPrintable(QStringLiteral("pane %1").arg(pane)));
+            QVERIFY2(DevsimBarsSeen(first, row, g) >= 6, qPrintable(QStringLiteral("pane %1").arg(pane)));
             QVERIFY2(first.copy(g) != second.copy(g),
                      qPrintable(QStringLiteral("pane %1 did not change").arg(pane)));
         }
@@ -226,11 +188,7 @@ private:
         return image;
     }
 
-    DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
-    NewPlayer m_store;
-    DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
-    int m_login = 0;
+    LiveDevsim m_live;
     CPaneron* m_window = nullptr;
     QList<Stream> m_streams;
 };

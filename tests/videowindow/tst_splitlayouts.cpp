@@ -282,6 +282,17 @@ private slots:
         QCOMPARE(s.layout(LibrarySettings::Custom, 0), kept);
     }
 
+    void noDataFolderNoFile()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("bin"));
+        LibrarySettings s(dir.path() + QStringLiteral("/bin"));
+        QVERIFY(s.dataFolder().isEmpty());
+        s.buildPresets();
+        QVERIFY(TablesArePresets(s));
+        QVERIFY(!saveSplitInfo(s)); // never a file at the root of the file system
+    }
+
     void textLookup()
     {
         Tree tree;
