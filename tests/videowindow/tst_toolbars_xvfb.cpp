@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "CMonitorToolBar.h"
+#include "CPaneron.h"
 #include "CPlaybackSliderWidget.h"
 #include "CPlaybackToolBar.h"
 #include "CSegmentationDialog.h"
@@ -192,6 +193,26 @@ private slots:
         CheckButtonsDrawn(chooser, image);
         SaveArtifact(image, QStringLiteral("chooser_%1").arg(skin));
         chooser->hide();
+
+        // Both bars where the split window puts them.
+        for (_WND_TYPE kind : {WND_TYPE_LIVE, WND_TYPE_PLAYBACK}) {
+            CPaneron paneron(nullptr, kind, 9);
+            paneron.resize(900, 560);
+            paneron.move(20, 100);
+            paneron.SetShowWndNo(4);
+            paneron.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&paneron));
+            QWidget* bar = kind == WND_TYPE_LIVE
+                               ? static_cast<QWidget*>(paneron.findChild<CMonitorToolBar*>())
+                               : paneron.findChild<CPlaybackToolBar*>();
+            QVERIFY(bar);
+            QTRY_COMPARE(bar->geometry().bottom(), paneron.height() - (kind == WND_TYPE_LIVE ? 1 : 0));
+            QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&paneron), Colours(image, bar->geometry()) > 4), 5000);
+            CheckButtonsDrawn(bar, image.copy(bar->geometry()));
+            SaveArtifact(
+                image,
+                QStringLiteral("paneron_%1_%2").arg(kind == WND_TYPE_LIVE ? "live" : "playback", skin));
+        }
 
         CSegmentationDialog editor;
         editor.move(300, 300);
