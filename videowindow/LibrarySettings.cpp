@@ -1,6 +1,7 @@
 #include "LibrarySettings.h"
 
 #include "CIniReader.h"
+#include "SplitGridEditor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,10 +30,11 @@ void LibrarySettings::release()
     g_settings = nullptr;
 }
 
-void LibrarySettings::useProgramFolder(const QString& programDir)
+LibrarySettings* LibrarySettings::resetInstance(const QString& programDir)
 {
-    release();
+    delete g_settings;
     g_settings = new LibrarySettings(programDir);
+    return g_settings;
 }
 
 LibrarySettings::LibrarySettings(const QString& programDir)
@@ -99,27 +101,8 @@ QPixmap LibrarySettings::drawLayoutPreview(int table, int index, const QString& 
     const double rowHeight = double(pixmap.height()) / grid.rows;
     auto x = [&](int p) { return int(p / 2 * colWidth); };
     auto y = [&](int s) { return int(s / 2 * rowHeight); };
-    const int maxS = 2 * grid.rows, maxP = 2 * grid.cols;
-    for (int s = 0; s <= maxS; ++s) {
-        for (int p = 0; p <= maxP; ++p) {
-            if (grid.Mark(s, p) != 2)
-                continue;
-            for (int k = p + 1; k <= maxP && grid.Mark(s, k) != 0; ++k) {
-                if (grid.Mark(s, k) == 2) {
-                    if (s != 0 && s != maxS)
-                        painter.drawLine(x(p), y(s), x(k), y(s));
-                    break;
-                }
-            }
-            for (int k = s + 1; k <= maxS && grid.Mark(k, p) != 0; ++k) {
-                if (grid.Mark(k, p) == 2) {
-                    if (p != 0 && p != maxP)
-                        painter.drawLine(x(p), y(s), x(p), y(k));
-                    break;
-                }
-            }
-        }
-    }
+    for (const SplitGridEditor::Segment& line : SplitGridEditor::innerLines(grid))
+        painter.drawLine(x(line.c1), y(line.r1), x(line.c2), y(line.r2));
     return pixmap;
 }
 

@@ -28,8 +28,8 @@ public:
     static LibrarySettings* instance();
     // Deletes the singleton; nothing in the library calls it, so it lives until the process ends.
     static void release();
-    // Replaces the singleton by settings read from programDir (tests point it at a scratch tree).
-    static void useProgramFolder(const QString& programDir);
+    // Replaces the singleton by the settings of another program folder (tests use a tree of their own).
+    static LibrarySettings* resetInstance(const QString& programDir);
 
     // Settings resolved against programDir (tests use a folder of their own). Reads Config.ini once.
     explicit LibrarySettings(const QString& programDir);

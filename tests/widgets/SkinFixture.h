@@ -23,7 +23,7 @@ public:
                          (english ? "\n[System]\nLanguage=English\n" : "\n"));
         CAppContext::Destroy();
         m_context = CAppContext::GetInstance();
-        LibrarySettings::useProgramFolder(m_tree.Bin());
+        LibrarySettings::resetInstance(m_tree.Bin());
         CInitLanguage::Release();
         if (english) {
             CInitLanguage::GetInstance()->Init(m_tree.Bin());

@@ -3,6 +3,6 @@
 // icons, the PTZ pad and the calendar's arrows.
 #include <vector>
 
-#include "SkinDrawing.h"
+#include "SkinImages.h"
 
 void AppendKit1Pictures(std::vector<Picture>& pictures);

@@ -4,6 +4,6 @@
 // marks. The browse button of the file edit shows Dialog/file.png of the kit's dialog pictures.
 #include <vector>
 
-#include "SkinDrawing.h"
+#include "SkinImages.h"
 
 void AppendKit2Pictures(std::vector<Picture>& pictures);

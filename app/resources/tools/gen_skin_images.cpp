@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "SkinDrawing.h"
+#include "SkinImages.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
 #include "SkinImagesPanes.h"
@@ -101,38 +101,6 @@ void WarningTriangle(QPainter& p, const QRectF& r, const QColor& c)
     p.drawRoundedRect(QRectF(r.center().x() - w / 2, r.top() + r.height() * 0.35, w, r.height() * 0.3), w / 2,
                       w / 2);
     p.drawEllipse(QPointF(r.center().x(), r.bottom() - r.height() * 0.2), w * 0.6, w * 0.6);
-}
-
-void Speaker(QPainter& p, const QRectF& r, const QColor& c, bool on)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    const qreal top = r.top() + r.height() * 0.3, bottom = r.bottom() - r.height() * 0.3;
-    p.drawPolygon(QPolygonF{{r.left() + 2, top},
-                            {r.left() + 6, top},
-                            {r.left() + 11, r.top() + 2},
-                            {r.left() + 11, r.bottom() - 2},
-                            {r.left() + 6, bottom},
-                            {r.left() + 2, bottom}});
-    if (on) {
-        p.setPen(Stroke(c, 1.4));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(r.left() + 8, r.top() + 5, 6, r.height() - 10), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(r.left() + 8, r.top() + 2, 10, r.height() - 4), -60 * 16, 120 * 16);
-    } else {
-        Cross(p, QRectF(r.left() + 12, r.top() + 6, 7, r.height() - 12), c, 0);
-    }
-}
-
-// A "_pass" picture is its plain one on the hover background.
-Draw Hovered(const Draw& draw, bool danger = false)
-{
-    return [draw, danger](QPainter& p, const QRectF& r, const Theme& t) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(danger ? t.danger : t.hover);
-        p.drawRoundedRect(r, 3, 3);
-        draw(p, r, t);
-    };
 }
 
 // ---- the pictures, by file name ------------------------------------------------------------
@@ -296,6 +264,7 @@ int main(int argc, char** argv)
     std::vector<Picture> pictures = Pictures();
     AppendKit1Pictures(pictures);
     AppendKit2Pictures(pictures);
+    AppendToolPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

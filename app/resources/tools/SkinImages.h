@@ -1,0 +1,86 @@
+#pragma once
+// What the skin picture generator's drawing files share: the colours of a skin, a picture by file
+// name with the function that draws it, and the small drawing helpers several files use.
+#include <QByteArray>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+struct Theme {
+    QString folder;
+    QColor background, foreground, hover, accent, online, offline, warning, danger;
+};
+
+using Draw = std::function<void(QPainter&, const QRectF&, const Theme&)>;
+
+struct Picture {
+    QByteArray path;
+    int width, height;
+    Draw draw;
+};
+
+inline QPen Stroke(const QColor& c, qreal w = 1.6)
+{
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A "_pass" picture is its plain one on the hover background.
+inline Draw Hovered(const Draw& draw, bool danger = false)
+{
+    return [draw, danger](QPainter& p, const QRectF& r, const Theme& t) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(danger ? t.danger : t.hover);
+        p.drawRoundedRect(r, 3, 3);
+        draw(p, r, t);
+    };
+}
+
+inline void Folder(QPainter& p, const QRectF& r, const QColor& c)
+{
+    QPainterPath path;
+    path.moveTo(r.left() + 1, r.top() + 4);
+    path.lineTo(r.left() + 6, r.top() + 4);
+    path.lineTo(r.left() + 7.5, r.top() + 5.5);
+    path.lineTo(r.right() - 1, r.top() + 5.5);
+    path.lineTo(r.right() - 1, r.bottom() - 2);
+    path.lineTo(r.left() + 1, r.bottom() - 2);
+    path.closeSubpath();
+    p.fillPath(path, c);
+}
+
+inline void Cross(QPainter& p, const QRectF& r, const QColor& c, qreal inset)
+{
+    p.setPen(Stroke(c, 1.8));
+    const QRectF g = r.adjusted(inset, inset, -inset, -inset);
+    p.drawLine(g.topLeft(), g.bottomRight());
+    p.drawLine(g.topRight(), g.bottomLeft());
+}
+
+inline void Speaker(QPainter& p, const QRectF& r, const QColor& c, bool on)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal top = r.top() + r.height() * 0.3, bottom = r.bottom() - r.height() * 0.3;
+    p.drawPolygon(QPolygonF{{r.left() + 2, top},
+                            {r.left() + 6, top},
+                            {r.left() + 11, r.top() + 2},
+                            {r.left() + 11, r.bottom() - 2},
+                            {r.left() + 6, bottom},
+                            {r.left() + 2, bottom}});
+    if (on) {
+        p.setPen(Stroke(c, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(r.left() + 8, r.top() + 5, 6, r.height() - 10), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(r.left() + 8, r.top() + 2, 10, r.height() - 4), -60 * 16, 120 * 16);
+    } else {
+        Cross(p, QRectF(r.left() + 12, r.top() + 6, 7, r.height() - 12), c, 0);
+    }
+}
+
+// The video-window library's tool bars and time line (SkinImagesTools.cpp).
+void AppendToolPictures(std::vector<Picture>& pictures);
