@@ -298,8 +298,9 @@ bool LiveSession::StartRecord(int recordType)
         m_recordType = recordType;
     const QDateTime now = QDateTime::currentDateTime();
     m_recordFolder = CAppContext::GetInstance()->strHandleRecordPath;
-    if (!m_recordFolder.isEmpty())
-        QDir().mkpath(m_recordFolder);
+    // Without a configured folder the path would start at the file-system root.
+    if (m_recordFolder.isEmpty() || !QDir().mkpath(m_recordFolder))
+        return false;
     CDecodeChannel* channel = PortChannel();
     if (!channel)
         return false;

@@ -70,8 +70,10 @@ public:
     // Levels 0..10 (outside values are taken as the nearest); the decoder's volume is level x 6553.
     bool SetVolume(int level);
     bool GetVolume(int* level); // the level SetVolume set reads back unchanged, 0 included
-    // Local recording into Storage/HandleRecordPath (RecordFileName.h); recordType -1 keeps the
-    // session's type (0 raw, 1 AVI, 2 MP4).
+    // Local recording into Storage/HandleRecordPath (RecordFileName.h), the folder created when
+    // missing; false without a folder setting, when the folder cannot be made, without a decode
+    // channel or device record, or when the decoder refuses. recordType -1 keeps the session's type
+    // (0 raw, 1 AVI, 2 MP4). The setting is a text of CAppContext, read here on the owner's thread.
     bool StartRecord(int recordType);
     void StopRecord();
     // Called periodically (every 5 s by the live view module): kStallNone, kStallStopped once when no

@@ -301,6 +301,18 @@ private slots:
             m_fx.pool.SetPortFree(p, 1);
         QCOMPARE(Streams(m_fx.sim), before); // no stream was asked for
 
+        // No record folder configured: nothing is written (least of all at the file-system root).
+        {
+            LiveSession session(m_fx.deviceId, 0, &m_fx.pool, &m_fx.registry);
+            QCOMPARE(session.Start(&pane, nullptr, 0, WND_KIND_LIVE), 0);
+            CAppContext::GetInstance()->strHandleRecordPath.clear();
+            QVERIFY(!session.StartRecord(0));
+            QVERIFY(!session.IsRecording());
+            CAppContext::GetInstance()->strHandleRecordPath =
+                m_records.path() + QStringLiteral("/manual/deep");
+            QCOMPARE(session.Stop(&pane, nullptr), 0);
+        }
+
         LiveSession unknown(m_fx.deviceId + 100, 0, &m_fx.pool, &m_fx.registry);
         QCOMPARE(unknown.Start(&pane, nullptr, 0, WND_KIND_LIVE), LiveSession::kErrorNoResource);
         QVERIFY(!unknown.StartRecord(0));
