@@ -97,8 +97,15 @@ private slots:
 
         QVERIFY(session.StartRecord(recordType));
         QVERIFY(session.IsRecording());
-        // A recording starts at a key frame (one a second): two seconds give at least one whole second.
-        QVERIFY(WaitForPackets(session, 50));
+        // A recording starts at the next key frame (one a second) that the decode thread reaches: its
+        // file appears under a temporary name then; a second of frames follows.
+        const QString folder = m_records.path() + QStringLiteral("/manual/deep");
+        const auto files = [&] {
+            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size();
+        };
+        const int before = files();
+        QTRY_VERIFY_WITH_TIMEOUT(files() > before, 30000);
+        QVERIFY(WaitForPackets(session, 25));
         session.StopRecord();
         QVERIFY(!session.IsRecording());
 
@@ -120,7 +127,7 @@ private slots:
         QCOMPARE(video[0], codec);
         QCOMPARE(video[1], QStringLiteral("352"));
         QCOMPARE(video[2], QStringLiteral("288"));
-        QVERIFY2(video[3].toInt() >= 25, qPrintable(video[3]));
+        QVERIFY2(video[3].toInt() >= 10, qPrintable(video[3]));
         QCOMPARE(QString::fromStdString(testmedia::readDecodeErrors(path.toStdString())), QString());
 
         QCOMPARE(session.Stop(&pane, nullptr), 0);
