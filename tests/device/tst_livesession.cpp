@@ -41,6 +41,21 @@ QString Streams(const DevsimProcess& sim)
     return sim.control(QStringLiteral("connections Cam"));
 }
 
+// Runs the stall test every 300 ms until it reports `wanted` or the timer passes untilMs: "reported",
+// "none", or the first other report it gave.
+QString PollStall(LiveSession& s, int wanted, const QElapsedTimer& t, int untilMs)
+{
+    while (t.elapsed() < untilMs) {
+        QTest::qWait(300);
+        const int r = s.CheckDataStall();
+        if (r == wanted)
+            return QStringLiteral("reported");
+        if (r != LiveSession::kStallNone)
+            return QStringLiteral("report %1").arg(r);
+    }
+    return QStringLiteral("none");
+}
+
 // Errors FFmpeg's decoders report in this process (the decoder library shares its libavutil).
 std::atomic<int> g_decodeErrors{0};
 
@@ -233,26 +248,11 @@ private slots:
         }
         QCOMPARE(m_fx.sim.control(QStringLiteral("stall Cam 2500")), QStringLiteral("OK"));
         // Periods of 300 ms: one of them sees no new buffer and reports once, the next stay quiet.
-        int stopped = 0, checks = 0;
         QElapsedTimer t;
         t.start();
-        while (stopped == 0 && t.elapsed() < 2400) {
-            QTest::qWait(300);
-            const int r = session.CheckDataStall();
-            QVERIFY(r != LiveSession::kStallResumed);
-            stopped += r == LiveSession::kStallStopped;
-            ++checks;
-        }
-        QCOMPARE(stopped, 1);
+        QCOMPARE(PollStall(session, LiveSession::kStallStopped, t, 2400), QStringLiteral("reported"));
         const int atStall = session.PacketCount();
-        int resumed = 0;
-        while (resumed == 0 && t.elapsed() < 15000) {
-            QTest::qWait(300);
-            const int r = session.CheckDataStall();
-            QVERIFY(r != LiveSession::kStallStopped);
-            resumed += r == LiveSession::kStallResumed;
-        }
-        QCOMPARE(resumed, 1);
+        QCOMPARE(PollStall(session, LiveSession::kStallResumed, t, 15000), QStringLiteral("reported"));
         QVERIFY(session.PacketCount() > atStall);
         QVERIFY(WaitForPackets(session, 3));
         QCOMPARE(session.CheckDataStall(), int(LiveSession::kStallNone));
