@@ -112,149 +112,136 @@ void PlaybackSession::CloseWindowChannel(CDecodeChannel* channel)
     channel->CloseStream();
 }
 
+int PlaybackSession::BeginRequest(bool download, int mode, int devId, int channel, int playNo, int* login)
+{
+    if (m_handle.load())
+        Stop(); // a session runs one playback or download at a time
+    m_download = download;
+    m_mode = mode;
+    {
+        DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
+        if (!device) {
+            Reset();
+            return -1;
+        }
+        m_fac = device->devcFac;
+        *login = device->lLoginHandle;
+    }
+    m_devId = devId;
+    m_channel = channel;
+    m_playNo = playNo;
+    if (!Api()) {
+        Reset();
+        return 0;
+    }
+    PrepareRun();
+    return 1;
+}
+
+CDecodeChannel* PlaybackSession::BeginWindow(int window, QWidget* pane, void* nativeWindow,
+                                             uint32_t spanBegin, uint32_t spanEnd)
+{
+    CDecodeChannel* channel = OpenWindowChannel(window, pane, nativeWindow, m_fac);
+    if (!channel) {
+        Reset();
+        return nullptr;
+    }
+    m_window = window;
+    m_spanBegin = spanBegin;
+    m_spanEnd = spanEnd;
+    return channel;
+}
+
+int PlaybackSession::Settle(int handle, CDecodeChannel* channel)
+{
+    if (handle > 0)
+        return Began(handle);
+    CloseWindowChannel(channel);
+    Reset();
+    return 0;
+}
+
 int PlaybackSession::StartByFile(bool download, const Series_Play_Info_t* info, bool bySpan,
                                  unsigned position, int reserved)
 {
     (void)reserved;
     if (!info)
         return 0;
-    if (m_handle.load())
-        Stop(); // a session runs one playback or download at a time
-    m_download = download;
-    m_mode = download ? DOWNLOAD_BY_FILE : PLAY_BY_FILE;
     int login = 0;
-    {
-        DeviceRef device(CDataManager::GetInstance()->GetDevice(info->nDevId));
-        if (!device) {
-            Reset();
-            return -1;
-        }
-        m_fac = device->devcFac;
-        login = device->lLoginHandle;
-    }
-    m_bySpan = bySpan && !download;
-    m_devId = info->nDevId;
-    m_channel = info->nChannel;
-    m_playNo = info->nPlayNo;
-    NetSdkApi* api = Api();
+    const int begun = BeginRequest(download, download ? DOWNLOAD_BY_FILE : PLAY_BY_FILE, info->nDevId,
+                                   info->nChannel, info->nPlayNo, &login);
+    if (begun <= 0)
+        return begun;
     // The file index is checked before anything is opened, so a bad index leaves nothing behind.
-    if (!api || info->nFileIndex < 0 || size_t(info->nFileIndex) >= info->files.size()) {
+    if (info->nFileIndex < 0 || size_t(info->nFileIndex) >= info->files.size()) {
         Reset();
         return 0;
     }
     const VG_Record_File_Info& file = info->files[size_t(info->nFileIndex)];
     position = std::min(position, 1000u);
-    PrepareRun();
+    NetSdkApi* api = Api();
 
     if (download) {
-        m_stopAsDownload = true;
         m_openAfterDownload = info->byOpenAfterDownload != 0;
-        const int handle = m_saveName.empty()
-                               ? 0
-                               : api->DownLoadByRecordFile(login, m_channel, &file, m_saveName.c_str(),
-                                                           &PlaybackSession::OnPosition, this);
-        if (handle <= 0) {
-            Reset();
-            return 0;
-        }
-        return Began(handle);
+        return Settle(m_saveName.empty()
+                          ? 0
+                          : api->DownLoadByRecordFile(login, m_channel, &file, m_saveName.c_str(),
+                                                      &PlaybackSession::OnPosition, this),
+                      nullptr);
     }
 
-    CDecodeChannel* channel = OpenWindowChannel(info->nWnd, info->pRenderWidget, info->pRenderWindow, m_fac);
-    if (!channel) {
-        Reset();
+    m_bySpan = bySpan;
+    CDecodeChannel* channel =
+        BeginWindow(info->nWnd, info->pRenderWidget, info->pRenderWindow, file.tStart, file.tEnd);
+    if (!channel)
+        return 0;
+    if (m_bySpan)
+        return Settle(api->PlaybackByTime(login, m_channel, TimePosition(file.tStart, file.tEnd, position),
+                                          file.tEnd, &PlaybackSession::OnPosition, &PlaybackSession::OnData,
+                                          this, info->pRenderWindow,
+                                          CPlaybackStore::GetInstance()->GetStreamSelection()),
+                      channel);
+    // The plug-in starts at the file's beginning: go to the asked position (also for 0). What the device
+    // sends before the seek's answer is the file's beginning, not for the window.
+    m_discardData = true;
+    const int handle = api->PlaybackByRecordFile(login, m_channel, &file, &PlaybackSession::OnPosition,
+                                                 &PlaybackSession::OnData, this);
+    const bool sought =
+        handle > 0 && api->SeekPlayBack(handle, -1, BytePosition(file.nFileSize, position), 0, 0);
+    m_discardData = false;
+    if (handle > 0 && !sought) {
+        m_handle = handle;
+        Stop();
         return 0;
     }
-    m_window = info->nWnd;
-    m_spanBegin = file.tStart;
-    m_spanEnd = file.tEnd;
-    int handle;
-    if (!m_bySpan) {
-        // The plug-in starts at the file's beginning: go to the asked position (also for 0). What the
-        // device sends before the seek's answer is the file's beginning, not for the window.
-        m_discardData = true;
-        handle = api->PlaybackByRecordFile(login, m_channel, &file, &PlaybackSession::OnPosition,
-                                           &PlaybackSession::OnData, this);
-        const bool sought =
-            handle > 0 && api->SeekPlayBack(handle, -1, BytePosition(file.nFileSize, position), 0, 0);
-        m_discardData = false;
-        if (handle > 0 && !sought) {
-            m_handle = handle;
-            Stop();
-            return 0;
-        }
-    } else {
-        handle =
-            api->PlaybackByTime(login, m_channel, TimePosition(file.tStart, file.tEnd, position), file.tEnd,
-                                &PlaybackSession::OnPosition, &PlaybackSession::OnData, this,
-                                info->pRenderWindow, CPlaybackStore::GetInstance()->GetStreamSelection());
-    }
-    if (handle <= 0) {
-        CloseWindowChannel(channel);
-        Reset();
-        return 0;
-    }
-    return Began(handle);
+    return Settle(handle, channel);
 }
 
 int PlaybackSession::StartByTime(bool download, const Time_Play_Info_t* info)
 {
     if (!info)
         return 0;
-    if (m_handle.load())
-        Stop();
-    m_download = download;
-    m_mode = download ? DOWNLOAD_BY_TIME : PLAY_BY_TIME;
     int login = 0;
-    {
-        DeviceRef device(CDataManager::GetInstance()->GetDevice(info->nDevId));
-        if (!device) {
-            Reset();
-            return -1;
-        }
-        m_fac = device->devcFac;
-        login = device->lLoginHandle;
-    }
-    m_devId = info->nDevId;
-    m_channel = info->nChannel;
-    m_playNo = info->nPlayNo;
+    const int begun = BeginRequest(download, download ? DOWNLOAD_BY_TIME : PLAY_BY_TIME, info->nDevId,
+                                   info->nChannel, info->nPlayNo, &login);
+    if (begun <= 0)
+        return begun;
     NetSdkApi* api = Api();
-    if (!api) {
-        Reset();
+    if (download)
+        return Settle(m_saveName.empty()
+                          ? 0
+                          : api->DownLoadByTime(login, m_channel, info->tSpanBegin, info->tEnd, 0,
+                                                m_saveName.c_str(), 0, &PlaybackSession::OnPosition, this, 0),
+                      nullptr);
+    CDecodeChannel* channel =
+        BeginWindow(info->nWnd, info->pRenderWidget, info->pRenderWindow, info->tSpanBegin, info->tEnd);
+    if (!channel)
         return 0;
-    }
-    PrepareRun();
-
-    if (download) {
-        m_stopAsDownload = true;
-        const int handle = m_saveName.empty() ? 0
-                                              : api->DownLoadByTime(login, m_channel, info->tSpanBegin,
-                                                                    info->tEnd, 0, m_saveName.c_str(), 0,
-                                                                    &PlaybackSession::OnPosition, this, 0);
-        if (handle <= 0) {
-            Reset();
-            return 0;
-        }
-        return Began(handle);
-    }
-
-    CDecodeChannel* channel = OpenWindowChannel(info->nWnd, info->pRenderWidget, info->pRenderWindow, m_fac);
-    if (!channel) {
-        Reset();
-        return 0;
-    }
-    m_window = info->nWnd;
-    m_spanBegin = info->tSpanBegin;
-    m_spanEnd = info->tEnd;
-    const int handle = api->PlaybackByTime(
-        login, m_channel, info->tPlayFrom, info->tEnd, &PlaybackSession::OnPosition, &PlaybackSession::OnData,
-        this, info->pRenderWindow, CPlaybackStore::GetInstance()->GetStreamSelection());
-    if (handle <= 0) {
-        CloseWindowChannel(channel);
-        Reset();
-        return 0;
-    }
-    return Began(handle);
+    return Settle(api->PlaybackByTime(login, m_channel, info->tPlayFrom, info->tEnd,
+                                      &PlaybackSession::OnPosition, &PlaybackSession::OnData, this,
+                                      info->pRenderWindow,
+                                      CPlaybackStore::GetInstance()->GetStreamSelection()),
+                  channel);
 }
 
 void PlaybackSession::PrepareRun()

@@ -142,6 +142,15 @@ private:
     // (then nothing stays open).
     CDecodeChannel* OpenWindowChannel(int window, QWidget* pane, void* nativeWindow, int fac);
     void CloseWindowChannel(CDecodeChannel* channel);
+    // The common first steps of a start: stops a run, sets mode and request, looks the device up (its
+    // family and login handle). 1 to go on, -1 unknown device, 0 no plug-in; the session is reset unless 1.
+    int BeginRequest(bool download, int mode, int devId, int channel, int playNo, int* login);
+    // Opens the playback window's decode channel and keeps window and span; null (session reset) on failure.
+    CDecodeChannel* BeginWindow(int window, QWidget* pane, void* nativeWindow, uint32_t spanBegin,
+                                uint32_t spanEnd);
+    // Ends a start with the plug-in's handle: kept when > 0, else the channel (if any) closed and the
+    // session reset. The start's result.
+    int Settle(int handle, CDecodeChannel* channel);
     // Clears what the callbacks write, before the plug-in call that starts a run.
     void PrepareRun();
     // Keeps the handle of a run that started, arms the stall test's grace and starts the watch thread.

@@ -3,21 +3,16 @@
 
 #include "DdnsServerInfo.h"
 #include "FarlookWire.h"
+#include "FuzzChunks.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const size_t chunk = 1 + data[0] % 64;
-    ++data;
-    --size;
     farlookwire::MessageParser parser;
-    for (size_t at = 0; at < size; at += chunk) {
-        parser.feed(data + at, std::min(chunk, size - at));
+    FeedInChunks(data, size, [&](const uint8_t* bytes, size_t length) {
+        parser.feed(bytes, length);
         farlookwire::Header h;
         const uint8_t* body = nullptr;
         while (parser.next(&h, &body) == farlookwire::MessageParser::Result::Message) {
@@ -27,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (farlookwire::readAnswer(body, h.length, &result, &entry) && result == FARLOOK_OK)
                 ReadDdnsAnswer(reinterpret_cast<const unsigned char*>(&entry));
         }
-    }
+    });
     // An entry exactly as the bytes give it, unterminated texts included.
     if (size >= sizeof(FARLOOK_ANSWER))
         ReadDdnsAnswer(data);
