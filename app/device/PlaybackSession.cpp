@@ -411,8 +411,8 @@ void PlaybackSession::Position(int total, int current)
     m_current = current;
     if (!m_download)
         return; // a playback's progress comes from the pictures shown, on the watch thread
-    const int progress =
-        total > 0 ? static_cast<int>(static_cast<double>(unsigned(current)) / unsigned(total) * 1000.0) : 0;
+    // Per mille of what the plug-in counts; a count outside 0..total says nothing more than its bound.
+    const int progress = total > 0 ? static_cast<int>(std::clamp(current, 0, total) * 1000.0 / total) : 0;
     m_lastProgress = progress;
     std::lock_guard<std::mutex> lock(m_reportMutex);
     if (!m_endReported.load() && !m_failReported.load())
