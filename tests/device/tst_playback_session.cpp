@@ -461,6 +461,15 @@ private slots:
         QCOMPARE(session.StartByTime(false, &refused), 0);
         QVERIFY(!Channel(4)->IsOpen());
         QCOMPARE(Channel(4)->GetWindowCount(), 0);
+        // A device that refuses the seek to the start position: the start fails and closes the channel.
+        QCOMPARE(m_sim.control(QStringLiteral("fail nvr control -10002")), QStringLiteral("OK"));
+        Series_Play_Info_t byFile = ByFile(4, &pane);
+        QCOMPARE(session.StartByFile(false, &byFile, false, 0), 0);
+        QCOMPARE(session.Handle(), 0);
+        QVERIFY(!Channel(4)->IsOpen());
+        QCOMPARE(Channel(4)->GetWindowCount(), 0);
+        QCOMPARE(m_sim.control(QStringLiteral("connections nvr")),
+                 QStringLiteral("OK 1 0")); // nothing left playing
         // A seek with restart whose start fails answers false.
         QVERIFY(session.StartByTime(false, &refused) > 0);
         refused.nDevId = 999;
