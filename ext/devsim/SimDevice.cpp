@@ -614,6 +614,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         auto it = m_streams.find(id);
         if (!rd.ok() || it == m_streams.end() || it->second.kind != SimStream::Kind::Playback)
             return answer(h, LW_ERR_INVALID_HANDLE);
+        if (const int code = dev.takeFailure(QStringLiteral("control")))
+            return answer(h, code);
         SimStream& s = it->second;
         switch (command) {
         case LW_PLAY_PAUSE:
@@ -820,7 +822,7 @@ void DeviceConnection::reportPosition(SimStream& s, bool force)
 
 bool DeviceConnection::tickPlayback(SimStream& s, qint64 nowUs)
 {
-    if (s.paused)
+    if (s.paused || m_device->playbackHeld())
         return true;
     int budget = s.download ? kDownloadFramesPerTick : 1 << 20;
     if (!s.download && nowUs - s.nextDueUs > kLateResetUs)
