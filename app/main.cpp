@@ -14,6 +14,7 @@
 #include "CLogin.h"
 #include "ConfigValue.h"
 #include "CrashReport.h"
+#include "DdnsServerInfo.h"
 #include "FatherTabWidget.h"
 #include "InstallDefaults.h"
 #include "ProgramDir.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     // Qt 6 reads and writes UTF-8 throughout: there is no codec to set.
 
     CAppContext* ctx = CAppContext::GetInstance();
+    // The DDNS server settings (User/Config.ini), read once for the whole run; a missing folder leaves
+    // them empty, and a lookup then fails with "cannot connect".
+    DdnsServerInfo::GetInstance()->LoadSettings();
     app.setStyleSheet(ReadStyleSheet(ctx));
     InstallStoreNotices(); // stores tell the user through message boxes from here on
 

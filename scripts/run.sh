@@ -40,7 +40,7 @@ else
   else
     echo "run: devsim did not start:" >&2
     sed 's/^/run:   /' "$log" >&2
-    echo "run: (is another devsim, or another program, using its ports 29000 to 29010?)" >&2
+    echo "run: (is another devsim, or another program, using its ports 29000 to 29011?)" >&2
   fi
   devsim_pid=""
   echo "run: starting Zorvik without the simulated devices" >&2

@@ -1,6 +1,3 @@
-// The objects that exist before main, in the order they are built (and destroyed in reverse after
-// main returns): the SDK registry, the DDNS settings record, its mutex and the DDNS error texts.
-// They share this one file so that the order is the declaration order.
 #include "SdkRegistry.h"
 
 #include <QDir>
@@ -15,29 +12,13 @@
 #include "CDataManager.h"
 #include "FieldText.h"
 #include "ProgramDir.h"
-#include "TextKey.h"
 #include "WalkCursor.h"
 #include "XmlStoreFile.h"
 
 namespace {
+// Built before main (it reads SDKInfo.xml and registers the families), destroyed after main returns.
 SdkRegistry g_sdkRegistry;
-DdnsServerInfo g_ddnsServerInfo;
 } // namespace
-
-std::mutex DdnsServerInfoMutex;
-
-const char* const DdnsErrorTexts[10] = {
-    "DDNS Interal Error",
-    "DDNSNo Error",
-    "DDNS Invalid Ip or Port",
-    "DDNS Cannot Connect to The DDNS Server",
-    "DDNS Send Login Request Failed",
-    "DDNS User Name or Password Is Not Correct",
-    "DDNS Login to The DDNS Server Timeout",
-    "DDNS Send Query By ID Request Failed",
-    "DDNS The Device of This ID Is Not Existed",
-    "DDNS Query By ID Timeout",
-};
 
 namespace {
 
@@ -284,16 +265,4 @@ QString SdkRegistry::InfoPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_infoPath;
-}
-
-DdnsServerInfo* DdnsServerInfo::GetInstance()
-{
-    std::lock_guard<std::mutex> lock(DdnsServerInfoMutex);
-    return &g_ddnsServerInfo;
-}
-
-void GetDdnsErrorText(int code, QString* text)
-{
-    *text = code >= 0 && code < 10 ? QString::fromLatin1(DdnsErrorTexts[code])
-                                   : QStringLiteral(TEXT_KEY("Tip.DDNS UnKnown Error"));
 }

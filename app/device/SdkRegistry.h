@@ -97,23 +97,3 @@ private:
     std::map<int, std::unique_ptr<PlaySdkApi>> m_playSdks;
     int m_decodeTypes[kSdkFamilyKeys];
 };
-
-// The DDNS server settings, one static record.
-struct DdnsServerInfo {
-    int nPort = 0;
-    char szServer[256] = {};
-    char szResolved[256] = {};
-    char szLoginName[64] = {};
-    char szPassword[64] = {};
-    bool bHostName = false;
-
-    // The static record; the access is made under DdnsServerInfoMutex.
-    static DdnsServerInfo* GetInstance();
-};
-
-extern std::mutex DdnsServerInfoMutex;
-extern const char* const DdnsErrorTexts[10];
-
-// The DDNS result text of codes 0..9 (shown as it stands, not a text key), "Tip.DDNS UnKnown Error"
-// for any other code.
-void GetDdnsErrorText(int code, QString* text);

@@ -67,6 +67,8 @@ bool Fleet::start(QString* error)
                      .arg(m_discovery.errorString());
         return false;
     }
+    if (!m_ddns.listen(m_config.ddnsPort, error))
+        return false;
     if (!m_control.listen(QHostAddress::LocalHost, m_config.controlPort)) {
         *error = QStringLiteral("cannot listen on the control port %1: %2")
                      .arg(m_config.controlPort)
@@ -201,9 +203,10 @@ QString Fleet::control(const QString& line)
     const QString cmd = a[0];
     auto intArg = [&](int i, bool* ok) { return i < a.size() ? a[i].toInt(ok) : (*ok = false, 0); };
     if (cmd == QLatin1String("ports")) {
-        QString out = QStringLiteral("OK control=%1 discovery=%2")
+        QString out = QStringLiteral("OK control=%1 discovery=%2 ddns=%3")
                           .arg(m_control.serverPort())
-                          .arg(m_discovery.localPort());
+                          .arg(m_discovery.localPort())
+                          .arg(m_ddns.port());
         for (SimDevice* d : m_devices)
             out += QStringLiteral(" %1=%2")
                        .arg(QString(d->spec().name).replace(QLatin1Char(' '), QLatin1Char('_')))
@@ -257,6 +260,13 @@ QString Fleet::control(const QString& line)
         if (!ok1 || ms < 0)
             return QStringLiteral("ERR usage: stall <dev> <ms>");
         d->stall(ms);
+        return QStringLiteral("OK");
+    }
+    if (cmd == QLatin1String("hold")) {
+        const int ms = intArg(2, &ok1);
+        if (!ok1 || ms < 0)
+            return QStringLiteral("ERR usage: hold <dev> <ms>");
+        d->holdPlayback(ms);
         return QStringLiteral("OK");
     }
     if (cmd == QLatin1String("writes")) {

@@ -1,10 +1,11 @@
 #pragma once
 // The whole simulator: the devices of a FleetConfig, the shared clips, the ticker that paces every
-// stream, LAN discovery over UDP and the control socket for tests. One thread (the Qt event loop).
+// stream, LAN discovery over UDP, a DDNS server (DdnsResponder.h) and the control socket for tests. One
+// thread (the Qt event loop).
 //
 // Control socket: one command a line, one answer line "OK ..." or "ERR reason". A device is named by its
 // name or its port.
-//   ports                          OK control=P discovery=P <name>=<port> ...
+//   ports                          OK control=P discovery=P ddns=P <name>=<port> ...
 //   alarm <dev> <ch> <type> <st>   sends an alarm (status 0 on, 1 off) to logins with the alarm channel
 //                                  open; OK <logins reached>
 //   drop <dev>                     drops every connection of the device; OK <logins dropped>
@@ -13,6 +14,7 @@
 //                                  answered with code, or not at all for the code "silent"; OK
 //   limit <dev> <cmd> <bytes>      reads of a configuration command answer at most bytes (0: all); OK
 //   stall <dev> <ms>               the device reads no request for ms, then handles them in order; OK
+//   hold <dev> <ms>                the device's playbacks and downloads send nothing for ms; OK
 //   writes <dev> <cmd>             OK <number of client writes of the command so far>
 //   lastwrite <dev> <cmd>          OK <channel> <hex bytes> of the last configuration write, ERR none
 //   setrecord <dev> <cmd> <ch> <hex>  writes a configuration record as a client would (not logged as written)
@@ -26,6 +28,7 @@
 //   quit                           OK, then devsim exits
 
 #include "ClipLibrary.h"
+#include "DdnsResponder.h"
 #include "FleetConfig.h"
 #include "SimDevice.h"
 
@@ -58,5 +61,6 @@ private:
     QTimer m_ticker;
     QUdpSocket m_discovery;
     QTcpServer m_control;
+    DdnsResponder m_ddns{&m_devices};
     SentTotals m_sent;
 };

@@ -50,6 +50,8 @@ bool FleetConfig::load(const QString& path, FleetConfig* out, QString* error)
     c.controlPort = port(QStringLiteral("fleet/control_port"), 0, &ok);
     if (ok)
         c.discoveryPort = port(QStringLiteral("fleet/discovery_port"), 0, &ok);
+    if (ok)
+        c.ddnsPort = port(QStringLiteral("fleet/ddns_port"), 0, &ok);
     c.clipSeconds = qBound(1, ini.value(QStringLiteral("fleet/clip_seconds"), 2).toInt(), 10);
     c.fps = qBound(1, ini.value(QStringLiteral("fleet/fps"), 25).toInt(), 60);
     if (!ok) {
@@ -116,6 +118,7 @@ FleetConfig FleetConfig::defaultFleet()
     FleetConfig c;
     c.controlPort = 29000;
     c.discoveryPort = 29010;
+    c.ddnsPort = 29011;
 
     DeviceSpec nvr;
     nvr.name = QStringLiteral("Demo NVR");

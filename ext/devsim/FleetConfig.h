@@ -6,6 +6,7 @@
 //   [fleet]
 //   control_port=29000        TCP control socket for tests (0 = any free port)
 //   discovery_port=29010      UDP LAN discovery (0 = any free port)
+//   ddns_port=29011           TCP DDNS server answering by device serial (0 = any free port)
 //   clip_seconds=2            length of the encoded loop each stream repeats
 //   fps=25
 //
@@ -68,6 +69,7 @@ struct DeviceSpec {
 struct FleetConfig {
     quint16 controlPort = 0;
     quint16 discoveryPort = 0;
+    quint16 ddnsPort = 0;
     int clipSeconds = 2;
     int fps = 25;
     QVector<DeviceSpec> devices;
@@ -75,6 +77,7 @@ struct FleetConfig {
     // Reads a config file. On failure returns false with a reason.
     static bool load(const QString& path, FleetConfig* out, QString* error);
     // The fleet devsim serves without a config, on fixed loopback ports: control 29000, discovery 29010,
+    // DDNS 29011,
     // "Demo NVR" 29001 (8 digital channels, channel 8 in H.265), "Demo IPC 1" 29002, "Demo IPC 2" 29003,
     // "Demo DVR" 29004 (4 analog channels). User admin, password admin on every device.
     static FleetConfig defaultFleet();

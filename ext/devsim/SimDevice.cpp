@@ -818,7 +818,7 @@ void DeviceConnection::reportPosition(SimStream& s, bool force)
 
 bool DeviceConnection::tickPlayback(SimStream& s, qint64 nowUs)
 {
-    if (s.paused)
+    if (s.paused || m_device->playbackHeld())
         return true;
     int budget = s.download ? kDownloadFramesPerTick : 1 << 20;
     if (!s.download && nowUs - s.nextDueUs > kLateResetUs)

@@ -97,6 +97,10 @@ public:
     // meantime is then handled in order.
     void stall(int ms) { m_stallEndUs = steadyUs() + qint64(ms) * 1000; }
     int stallLeftMs() const { return int(qMax<qint64>(0, m_stallEndUs - steadyUs()) / 1000); }
+    // For ms from now the device's playbacks and downloads send nothing (a transfer that hangs while its
+    // connection stays up), then go on where they stopped.
+    void holdPlayback(int ms) { m_holdEndUs = steadyUs() + qint64(ms) * 1000; }
+    bool playbackHeld() const { return steadyUs() < m_holdEndUs; }
 
     qint64 deviceTimeMs() const;
     void setDeviceTime(const QDateTime& local);
@@ -120,6 +124,7 @@ private:
     QMap<QString, int> m_failNext;
     QMap<int, int> m_answerLimit;
     qint64 m_stallEndUs = 0;
+    qint64 m_holdEndUs = 0;
 };
 
 class DeviceConnection : public QObject {

@@ -32,6 +32,7 @@ public:
 
     int controlPort() const { return m_ports.value(QStringLiteral("control")); }
     int discoveryPort() const { return m_ports.value(QStringLiteral("discovery")); }
+    int ddnsPort() const { return m_ports.value(QStringLiteral("ddns")); }
     // The service port of a device by name (blanks in the name written as '_'), 0 when unknown.
     int port(const QString& device) const
     {
