@@ -9,6 +9,7 @@
 
 #include "CDataManager.h"
 #include "CMyThread.h"
+#include "DdnsServerInfo.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -49,7 +50,7 @@ template <size_t N> std::string FieldText(const char (&field)[N])
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase* router, const LogicEnvironment& environment)
     : CProcessBase(router, false, LOGIC_MDL_LOGIN),
       m_registry(environment.registry ? environment.registry : SdkRegistry::GetInstance()),
-      m_timing(environment.login), m_ddns(environment.ddns), m_retryThread(std::make_unique<CMyThread>()),
+      m_timing(environment.login), m_retryThread(std::make_unique<CMyThread>()),
       m_messageThread(std::make_unique<CMyThread>()), m_statusThread(std::make_unique<CMyThread>())
 {
     RegisterCallbacks(true);
@@ -257,13 +258,13 @@ int CLoginDeviceMdl::Login(int devId, bool* changed)
     const int loginType = LoginTypeOfConnectMode(mode);
 
     if (mode == CONNECT_SERIAL) {
-        unsigned char answer[IDdnsLookup::kAnswerBytes] = {};
+        unsigned char answer[DdnsServerInfo::kAnswerBytes] = {};
         int error = 0;
-        if (!m_ddns || !m_ddns->QueryDevice(serial.c_str(), answer, &error))
+        if (!DdnsServerInfo::GetInstance()->QueryDevice(serial.c_str(), answer, &error))
             return kLogicRefused;
-        const DdnsDeviceAddress found = ParseDdnsAnswer(answer);
+        const DdnsDeviceAddress found = ReadDdnsAnswer(answer);
         mgr->Lock();
-        CopyField(dev->szDevIP, found.address);
+        CopyField(dev->szDevIP, found.address.toStdString());
         dev->dwPort = found.port;
         mgr->Unlock();
     }

@@ -87,7 +87,6 @@ private:
 
     SdkRegistry* const m_registry;
     const LoginTiming m_timing;
-    IDdnsLookup* const m_ddns;
 
     std::mutex m_retryMutex;
     std::deque<RetryEntry> m_retry;

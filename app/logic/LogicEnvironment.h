@@ -1,7 +1,7 @@
 #pragma once
 // What the logic modules take from outside the layer, so that a test can give its own: the SDK
-// registry, the timing of the login module's loops, the LAN search's wait, the DDNS lookup and the
-// talk sessions. LogicEnvironment{} is the program's: every null or empty member means the default.
+// registry, the timing of the login module's loops, the LAN search's wait and the talk sessions.
+// LogicEnvironment{} is the program's: every null or empty member means the default.
 #include <functional>
 #include <memory>
 
@@ -12,16 +12,6 @@ struct LoginTiming {
     int retryPassMs = 1000;  // the retry thread handles one queue entry per pass
     int statusPassMs = 1000; // the alarm status thread scans all devices once per pass
     int alarmHoldS = 10;     // an alarm held this long is ended by the status thread
-};
-
-// The DDNS lookup of a device registered by its serial number (connection mode 2).
-class IDdnsLookup {
-public:
-    static constexpr int kAnswerBytes = 284;
-    virtual ~IDdnsLookup() = default;
-    // True when the server knows the device; answer (kAnswerBytes) is written only then. error is set
-    // only when no connection could be made (3). Called on the login module's threads, one at a time.
-    virtual bool QueryDevice(const char* deviceId, unsigned char* answer, int* error) = 0;
 };
 
 // One voice talk with a device, as the talk module drives it (on its module thread).
@@ -40,7 +30,6 @@ using TalkSessionFactory = std::function<std::unique_ptr<ITalkSession>(int devId
 struct LogicEnvironment {
     SdkRegistry* registry = nullptr; // null: SdkRegistry::GetInstance()
     LoginTiming login;
-    int searchWaitMs = 7000;     // the wait handed to each plug-in's LAN search
-    IDdnsLookup* ddns = nullptr; // null: the program's lookup; not owned
-    TalkSessionFactory talk;     // empty: the program's talk sessions
+    int searchWaitMs = 7000; // the wait handed to each plug-in's LAN search
+    TalkSessionFactory talk; // empty: the program's talk sessions
 };

@@ -64,20 +64,6 @@ int32_t IntAt(const unsigned char* bytes, size_t offset)
 }
 } // namespace
 
-DdnsDeviceAddress ParseDdnsAnswer(const unsigned char* answer)
-{
-    constexpr size_t kAddressAt = 64;
-    constexpr size_t kAddressEnd = 132;
-    DdnsDeviceAddress out;
-    const char* text = reinterpret_cast<const char*>(answer + kAddressAt);
-    out.address.assign(text, strnlen(text, kAddressEnd - kAddressAt));
-    if (IntAt(answer, 140) == 0 && IntAt(answer, 144) == 0 && IntAt(answer, 148) == 0)
-        out.port = IntAt(answer, 132);
-    else
-        out.port = IntAt(answer, 144);
-    return out;
-}
-
 bool ScreenSizeFromBlock(const unsigned char* block, int* width, int* height)
 {
     constexpr int kTexts = 16;

@@ -1,9 +1,7 @@
 #pragma once
 // The rules of the device login as plain functions: the plug-in's login type of a connection mode, the
-// login state of a refusal, the retry schedule, and the readers of the DDNS answer and of the screen
-// sizes block.
+// login state of a refusal, the retry schedule, and the reader of the screen sizes block.
 #include <cstdint>
-#include <string>
 
 // Login type handed to the plug-in for a device's ConnectMode: 3 -> 1, 4 -> 2, 5 -> 3, 7 -> 5, 8 -> 6,
 // 9 -> 7, any other mode 0 (direct).
@@ -29,15 +27,6 @@ struct RetryEntry {
         turn = turn + 1 > 5 ? 1 : turn + 1;
     }
 };
-
-// What the login reads of the DDNS server's answer (IDdnsLookup::kAnswerBytes): the device's address
-// text at byte 64 (cut at the next field, byte 132) and its port: the integer at 144, or at 132 when the
-// integers at 140, 144 and 148 are all 0.
-struct DdnsDeviceAddress {
-    std::string address;
-    int port = 0;
-};
-DdnsDeviceAddress ParseDdnsAnswer(const unsigned char* answer);
 
 // Configuration command 7 (kScreenSizeBlockBytes): 16 texts of 32 bytes ("width*height"), then two
 // ints, the second the index of the current text. False, and nothing written, when the index is outside

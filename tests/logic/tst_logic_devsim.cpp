@@ -12,6 +12,7 @@
 #include "CConfigureHandle.h"
 #include "CConfigureMdl.h"
 #include "CLoginDeviceMdl.h"
+#include "DdnsServerInfo.h"
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "RecordingMainFrame.h"
@@ -25,25 +26,6 @@ const char* const kFleet =
     "[device.dvr]\nmain=160x120\nsub=96x64\ntype=dvr\nanalog=4\ndigital=0\nalarm_in=4\nalarm_out=1\n"
     "[device.ipc]\nmain=160x120\nsub=96x64\ntype=ipc\nanalog=1\nserial=ZVI0001\n";
 constexpr int kFleetSize = 3;
-
-// Answers every DDNS lookup with one address and port, or fails.
-class FixedDdns : public IDdnsLookup {
-public:
-    bool QueryDevice(const char* deviceId, unsigned char* answer, int* error) override
-    {
-        asked = deviceId;
-        if (port <= 0) {
-            *error = 3;
-            return false;
-        }
-        std::memset(answer, 0, kAnswerBytes);
-        std::strcpy(reinterpret_cast<char*>(answer + 64), "127.0.0.1");
-        std::memcpy(answer + 144, &port, 4);
-        return true;
-    }
-    std::string asked;
-    int port = 0;
-};
 
 bool IsLoggedIn(int devId)
 {
@@ -61,7 +43,6 @@ class TstLogicDevsim : public QObject {
     std::unique_ptr<RecordingMainFrame> frame;
     std::unique_ptr<CLogicMdl> router;
     std::unique_ptr<CAlarmHandle> filter; // driven by hand (ProcessOne)
-    FixedDdns ddns;
 
     void StartLogic(LoginTiming timing = LoginTiming(), int searchWaitMs = 7000)
     {
@@ -69,7 +50,6 @@ class TstLogicDevsim : public QObject {
         env.registry = registry.get();
         env.login = timing;
         env.searchWaitMs = searchWaitMs;
-        env.ddns = &ddns;
         frame = std::make_unique<RecordingMainFrame>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
@@ -108,7 +88,6 @@ private slots:
     void init()
     {
         data = std::make_unique<LogicTestData>();
-        ddns.port = 0;
         DrainGuiQueue();
     }
     void cleanup()
@@ -167,19 +146,24 @@ private slots:
         QCOMPARE(QByteArray(LogicTestData::Snapshot(dev).szDevIP), QByteArray("localhost")); // kept
     }
 
-    // A device registered by its serial: the DDNS answer gives address and port, which the record takes;
-    // a failed lookup refuses the login and changes nothing.
+    // A device registered by its serial: devsim's DDNS server gives its address and port, which the
+    // record takes; an id the server does not know refuses the login and changes nothing.
     void loginByDdnsId()
     {
+        DdnsServerInfo* server = DdnsServerInfo::GetInstance();
+        std::strcpy(server->szServer, "127.0.0.1");
+        server->bHostName = false;
+        server->nPort = sim.ddnsPort();
         StartLogic();
-        const int dev = LogicTestData::AddDevice("", 0, CONNECT_SERIAL, "admin", "admin", "ZVI0001");
-        QVERIFY(dev > 0);
-        QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), -2);
-        QCOMPARE(ddns.asked, std::string("ZVI0001"));
-        QCOMPARE(LogicTestData::Snapshot(dev).dwPort, 0);
+        const int unknown = LogicTestData::AddDevice("", 0, CONNECT_SERIAL, "admin", "admin", "UNKNOWN-ID");
+        QVERIFY(unknown > 0);
+        QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, unknown}}), -2);
+        QCOMPARE(LogicTestData::Snapshot(unknown).dwPort, 0);
+        QCOMPARE(LogicTestData::Snapshot(unknown).nLoginState, 0);
         QCOMPARE(frame->Count(MSG_GUI_DEVICE_UPDATED), 0);
 
-        ddns.port = sim.port(QStringLiteral("ipc"));
+        const int dev = LogicTestData::AddDevice("", 0, CONNECT_SERIAL, "admin", "admin", "ZVI0001");
+        QVERIFY(dev > 0);
         QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), 0);
         QVERIFY(IsLoggedIn(dev));
         const DEVICE_INFO rec = LogicTestData::Snapshot(dev);

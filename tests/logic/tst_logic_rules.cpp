@@ -1,5 +1,5 @@
 // The rules of the logic layer that need no thread: the login's state mapping and retry schedule, the
-// DDNS answer and screen-size readers, the per-device alarm state, the LAN search order and the alarm
+// screen-size reader, the per-device alarm state, the LAN search order and the alarm
 // filter's arming check.
 #include <QtTest>
 #include <cstring>
@@ -82,23 +82,6 @@ private slots:
         }
         QCOMPARE(tried, (std::vector<int>{1, 2, 3, 6, 11, 16, 21}));
         QCOMPARE(entry.tries, 3);
-    }
-
-    void ddnsAnswer()
-    {
-        unsigned char answer[284] = {};
-        std::strcpy(reinterpret_cast<char*>(answer + 64), "127.0.0.1");
-        const int32_t port132 = 8000, port144 = 29001, other = 5;
-        std::memcpy(answer + 132, &port132, 4);
-        QCOMPARE(ParseDdnsAnswer(answer).port, 8000); // 140, 144, 148 all 0
-        QCOMPARE(ParseDdnsAnswer(answer).address, std::string("127.0.0.1"));
-        std::memcpy(answer + 140, &other, 4);
-        QCOMPARE(ParseDdnsAnswer(answer).port, 0); // 144 counts once one of the three is set
-        std::memcpy(answer + 144, &port144, 4);
-        QCOMPARE(ParseDdnsAnswer(answer).port, 29001);
-        // An address without a terminator stops at the next field.
-        std::memset(answer + 64, 'a', 68);
-        QCOMPARE(ParseDdnsAnswer(answer).address.size(), size_t(68));
     }
 
     void screenSizes_data()
