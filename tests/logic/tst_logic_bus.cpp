@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <atomic>
 
+#include "CConfigureHandle.h"
 #include "CDevTalkMdl.h"
 #include "CLogicMdl.h"
 #include "LogicTestData.h"
@@ -296,6 +297,67 @@ private slots:
         log.failStart = false;
         QCOMPARE(ask(MSG_TALK_START, devB), 0);
         frame.Attach(nullptr);
+    }
+
+    // The handle's side of the answers: 267/268 report success only for the module's success value
+    // (1), 270's layout value picks the decoder screen state, a switched alarm output changes its icon.
+    void configureHandleAnswers()
+    {
+        LogicTestData data;
+        DEVICE_INFO ipc;
+        std::strcpy(ipc.szDevIP, "10.0.0.7");
+        ipc.dwPort = 8000;
+        ipc.devcType = 2;
+        const int dev = CDataManager::GetInstance()->AddDevice(ipc);
+        QVERIFY(dev > 0);
+        RecordingMainFrame frame;
+        CConfigureHandle* handle = CConfigureHandle::GetInstance();
+        QSignalSpy tour(handle, &CConfigureHandle::updateDigiChTourCfg);
+        QSignalSpy tourSet(handle, &CConfigureHandle::digiChTourSeted);
+        QSignalSpy screen(handle, &CConfigureHandle::refreshDecodeScreenDiv);
+        QSignalSpy names(handle, &CConfigureHandle::sig_GetChannelNameResult);
+        auto answer = [&](int id, int result, std::initializer_list<std::pair<int, intptr_t>> params) {
+            Inner_Msg_t request = ZeroMsg(), response = ZeroMsg();
+            request.id = response.id = id;
+            request.param[6] = response.param[6] = dev;
+            for (const auto& [i, v] : params)
+                request.param[i] = response.param[i] = v;
+            response.kind = MSG_KIND_RESPONSE;
+            response.result = result;
+            return handle->OnLogicMsgAck(request, response);
+        };
+        for (int result : {1, -1, 0}) {
+            answer(MSG_CFG_GET_DIGI_TOUR, result, {});
+            answer(MSG_CFG_SET_DIGI_TOUR, result, {});
+        }
+        QCOMPARE(tour.size(), 3);
+        QCOMPARE(tour.at(0).at(0).toBool(), true);
+        QCOMPARE(tour.at(1).at(0).toBool(), false);
+        QCOMPARE(tour.at(2).at(0).toBool(), false);
+        QCOMPARE(tourSet.at(1).at(0).toBool(), false);
+
+        answer(MSG_CFG_GET_DECODER, 1, {{1, 2}});
+        QCOMPARE(screen.size(), 1);
+        QCOMPARE(CDataManager::GetInstance()->GetDecoderStatus(dev), 0); // only a logged-in device reports it
+        CDataManager::GetInstance()->SetDeviceLoginState(dev, 2);
+        QCOMPARE(CDataManager::GetInstance()->GetDecoderStatus(dev), 4);
+        answer(MSG_CFG_LINK_DECODER, 1, {});
+        QCOMPARE(CDataManager::GetInstance()->GetDecoderStatus(dev), 1);
+
+        answer(MSG_CFG_GET_CHANNEL_NAMES, -1, {});
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(names.at(0).at(1).toInt(), -1);
+
+        answer(MSG_IO_CONTROL, 0, {{1, 2}, {0, 1}});
+        answer(MSG_IO_CONTROL, -1, {{1, 3}, {0, 1}});
+        answer(MSG_IO_CONTROL, 0, {{1, 3}, {0, 0}});
+        QCOMPARE(frame.images.size(), size_t(2));
+        QCOMPARE(frame.images[0].channel, 2);
+        QCOMPARE(frame.images[0].image, 0);
+        QCOMPARE(frame.images[0].ipc, 1);
+        QCOMPARE(frame.images[0].alarm, 1);
+        QCOMPARE(frame.images[1].image, 1);
+        CConfigureHandle::DestroyInstance();
     }
 };
 

@@ -5,6 +5,7 @@
 // work in flight.
 #include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 
 #include "AlarmLinkItem.h"
@@ -377,6 +378,57 @@ private slots:
         QCOMPARE(Ask(MSG_CFG_GET_CHANNEL_NAMES, {{6, dev}}), 0);
         QCOMPARE(Ask(MSG_CFG_SET_CHANNEL_NAMES, {{6, dev}}), -1);
         CConfigureHandle::DestroyInstance();
+    }
+
+    // 267 with one channel changes only that channel's entry in the caller's block (the rest keeps the
+    // caller's bytes); a channel outside 0..31 is refused before anything is read or written.
+    void digitalChannelEntryOfOneChannel()
+    {
+        StartLogic();
+        const int dev = LoggedInDevice("nvr");
+        QVERIFY(dev > 0);
+        constexpr size_t kEntry = 21208, kBlock = 4 + 32 * kEntry;
+        std::vector<unsigned char> block(kBlock, 0xEE);
+        QCOMPARE(Ask(MSG_CFG_GET_DIGI_TOUR, {{6, dev}, {7, 2}, {4, intptr_t(block.data())}}), 1);
+        const size_t at = 4 + 2 * kEntry;
+        QVERIFY(
+            std::all_of(block.begin(), block.begin() + long(at), [](unsigned char b) { return b == 0xEE; }));
+        QVERIFY(std::all_of(block.begin() + long(at + kEntry), block.end(),
+                            [](unsigned char b) { return b == 0xEE; }));
+        QVERIFY(std::any_of(block.begin() + long(at), block.begin() + long(at + kEntry),
+                            [](unsigned char b) { return b != 0xEE; }));
+        std::vector<unsigned char> untouched(kBlock, 0xEE);
+        QCOMPARE(Ask(MSG_CFG_GET_DIGI_TOUR, {{6, dev}, {7, 32}, {4, intptr_t(untouched.data())}}), -1);
+        QCOMPARE(Ask(MSG_CFG_LINK_DECODER, {{6, dev}, {7, 40}, {8, dev}}), -1);
+        QVERIFY(std::all_of(untouched.begin(), untouched.end(), [](unsigned char b) { return b == 0xEE; }));
+    }
+
+    // 203 puts a device into the retry queue, which logs it in; 205 for a logged-in device has the GUI
+    // log it out, and it comes back through the queue; 204 takes a refused device out of the queue.
+    void retryQueueNotifications()
+    {
+        LoginTiming fast;
+        fast.retryPassMs = 20;
+        StartLogic(fast);
+        const int dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("dvr")));
+        frame->Notify(MSG_DEVICE_ADDED, {{6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_LOGIN_STATE, 1));
+        QVERIFY(IsLoggedIn(dev));
+        const int first = LogicTestData::Snapshot(dev).lLoginHandle;
+        frame->Notify(MSG_DEVICE_MODIFIED, {{6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_LOGIN_STATE, 1,
+                                   [&](const Inner_Msg_t& m) { return m.param[7] == first; }));
+        QVERIFY(
+            frame->WaitNotices(MSG_GUI_LOGIN_STATE, 2, [](const Inner_Msg_t& m) { return m.param[7] == 0; }));
+        QVERIFY(IsLoggedIn(dev));
+
+        const int refused = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")), CONNECT_IP,
+                                                     "admin", "nope");
+        frame->Notify(MSG_DEVICE_ADDED, {{6, refused}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_DEVICE_UPDATED, 1,
+                                   [&](const Inner_Msg_t& m) { return m.param[6] == refused; }));
+        frame->Notify(MSG_DEVICE_DELETED, {{6, refused}});
+        QVERIFY(QTest::qWaitFor([&] { return !router->LoginModule()->IsQueuedForRetry(refused); }, 5000));
     }
 
     // A PTZ movement and a preset reach the device; the preset is kept for the PTZ panel. Channels
