@@ -13,7 +13,8 @@
 //                                  any; read:<cmd> and write:<cmd> for one configuration command) is
 //                                  answered with code, or not at all for the code "silent"; OK
 //   limit <dev> <cmd> <bytes>      reads of a configuration command answer at most bytes (0: all); OK
-//   stall <dev> <ms>               the device reads no request for ms, then handles them in order; OK
+//   stall <dev> <ms>               the device reads no request and sends no live data for ms, then handles
+//                                  the requests in order and resumes its live streams at a key frame; OK
 //   hold <dev> <ms>                the device's playbacks and downloads send nothing for ms; OK
 //   writes <dev> <cmd>             OK <number of client writes of the command so far>
 //   lastwrite <dev> <cmd>          OK <channel> <hex bytes> of the last configuration write, ERR none

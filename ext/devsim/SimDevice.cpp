@@ -771,6 +771,8 @@ void DeviceConnection::tick(qint64 nowUs)
 
 void DeviceConnection::tickLive(SimStream& s, qint64 nowUs)
 {
+    if (liveHeldByStall(s, nowUs))
+        return;
     if (nowUs - s.nextDueUs > kLateResetUs)
         s.nextDueUs = nowUs;
     const DeviceSpec& spec = m_device->spec();

@@ -152,7 +152,8 @@ private:
     int startPlayback(quint32 id, int channel, qint64 start, qint64 end, bool download, bool byFile,
                       qint64 fileSize);
     void tickLive(SimStream& s, qint64 nowUs);
-    bool tickPlayback(SimStream& s, qint64 nowUs); // false when the stream ended
+    bool liveHeldByStall(SimStream& s, qint64 nowUs); // LiveStall.cpp
+    bool tickPlayback(SimStream& s, qint64 nowUs);    // false when the stream ended
     void reportPosition(SimStream& s, bool force);
     void echoTalk(quint32 id, const uint8_t* data, size_t len);
 
