@@ -9,9 +9,15 @@ constexpr int kTalkNotStarted = -3;
 } // namespace
 
 CDevTalkMdl::CDevTalkMdl(CProcessBase* router, const LogicEnvironment& environment)
-    : CProcessBase(router, false, LOGIC_MDL_TALK),
-      m_factory(environment.talk ? environment.talk : TalkSessionFactory(&MakeProgramTalkSession))
+    : CProcessBase(router, false, LOGIC_MDL_TALK), m_factory(environment.talk)
 {
+    if (!m_factory) {
+        DecodeChannelPool* pool = environment.pool;
+        SdkRegistry* registry = environment.registry;
+        m_factory = [pool, registry](int devId, int audioFormat) {
+            return MakeProgramTalkSession(devId, audioFormat, pool, registry);
+        };
+    }
 }
 
 CDevTalkMdl::~CDevTalkMdl()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class DecodeChannelPool;
 class SdkRegistry;
 
 // The login module's loops. The defaults are the program's; tests shorten them.
@@ -28,7 +29,8 @@ public:
 using TalkSessionFactory = std::function<std::unique_ptr<ITalkSession>(int devId, int audioFormat)>;
 
 struct LogicEnvironment {
-    SdkRegistry* registry = nullptr; // null: SdkRegistry::GetInstance()
+    SdkRegistry* registry = nullptr;   // null: SdkRegistry::GetInstance()
+    DecodeChannelPool* pool = nullptr; // talk sessions' decoder ports; null: the program's pool
     LoginTiming login;
     int searchWaitMs = 7000; // the wait handed to each plug-in's LAN search
     TalkSessionFactory talk; // empty: the program's talk sessions

@@ -14,8 +14,10 @@
 #include "CConfigureMdl.h"
 #include "CLoginDeviceMdl.h"
 #include "DdnsServerInfo.h"
+#include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
+#include "NewPlayer.h"
 #include "RecordingMainFrame.h"
 #include "SdkRegistry.h"
 
@@ -43,7 +45,9 @@ class TstLogicDevsim : public QObject {
     std::unique_ptr<LogicTestData> data;
     std::unique_ptr<RecordingMainFrame> frame;
     std::unique_ptr<CLogicMdl> router;
-    std::unique_ptr<CAlarmHandle> filter; // driven by hand (ProcessOne)
+    std::unique_ptr<CAlarmHandle> filter;  // driven by hand (ProcessOne)
+    std::unique_ptr<NewPlayer> frameStore; // the talk sessions' decoder ports, when a test talks
+    std::unique_ptr<DecodeChannelPool> pool;
 
     void StartLogic(LoginTiming timing = LoginTiming(), int searchWaitMs = 7000)
     {
@@ -51,6 +55,7 @@ class TstLogicDevsim : public QObject {
         env.registry = registry.get();
         env.login = timing;
         env.searchWaitMs = searchWaitMs;
+        env.pool = pool.get();
         frame = std::make_unique<RecordingMainFrame>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
@@ -98,6 +103,8 @@ private slots:
         router.reset(); // logs out what is still logged in
         frame.reset();
         filter.reset();
+        pool.reset();
+        frameStore.reset();
         data.reset();
     }
 
@@ -467,6 +474,28 @@ private slots:
         const int refused = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("dvr")), CONNECT_IP,
                                                      "admin", "nope");
         QCOMPARE(Ask(MSG_PTZ_CONTROL, {{6, refused}, {0, 0}, {1, 40}}), -1);
+    }
+
+    // Talk through the device layer's session: it opens with 0, a second talk is refused with -2 while
+    // it runs, it closes with 0; a device that is not logged in cannot talk (-3).
+    void talkOpensAndCloses()
+    {
+        frameStore = std::make_unique<NewPlayer>();
+        pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);
+        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
+        StartLogic();
+        const int dev = LoggedInDevice("nvr");
+        QVERIFY(dev > 0);
+        const int other = LoggedInDevice("dvr");
+        QVERIFY(other > 0);
+        QCOMPARE(Ask(MSG_TALK_START, {{6, dev}, {0, 2}}), 0);
+        QCOMPARE(Ask(MSG_TALK_START, {{6, other}, {0, 2}}), -2);
+        QCOMPARE(Ask(MSG_TALK_STOP, {{6, other}}), -1);
+        QCOMPARE(Ask(MSG_TALK_STOP, {{6, dev}}), 0);
+        QCOMPARE(Ask(MSG_TALK_START, {{6, other}, {0, 2}}), 0);
+        QCOMPARE(Ask(MSG_TALK_STOP, {{6, other}}), 0);
+        const int offline = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("ipc")));
+        QCOMPARE(Ask(MSG_TALK_START, {{6, offline}, {0, 2}}), -3);
     }
 
     // LAN search of every family: one start notice announcing one search, one end of family 0, and the
