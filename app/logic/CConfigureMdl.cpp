@@ -7,6 +7,7 @@
 #include "CDataManager.h"
 #include "CMyThread.h"
 #include "LanSearchPlan.h"
+#include "LoginRules.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr int kReloginCommand = 51;
 constexpr int kReloginBytes = 52;
 constexpr int kNetworkCommand = 41;
 constexpr int kChannelNamesCommand = 1;
-constexpr int kTableLoggedOut = 0;
 // The decoder channel block of command 49: a word, then 32 entries.
 constexpr size_t kDigiEntryBytes = 21208;
 constexpr size_t kDigiBlockBytes = 4 + 32 * kDigiEntryBytes;
@@ -109,7 +109,7 @@ int CConfigureMdl::FindTarget(int devId, Target* target, bool byLoginState)
     target->api = m_registry->GetNetSdk(target->fac);
     if (!target->api)
         return kLogicMissing;
-    if (byLoginState && mgr->GetDeviceLoginState(devId) == kTableLoggedOut)
+    if (byLoginState && mgr->GetDeviceLoginState(devId) == kLoginTableLoggedOut)
         return kLogicMissing;
     return target->handle ? kLogicOk : kLogicMissing;
 }
@@ -337,7 +337,7 @@ int CConfigureMdl::HandlePtzControl(const Inner_Msg_Ex_t& env)
     CDataManager* mgr = CDataManager::GetInstance();
     if (!DeviceRef(mgr->GetDevice(devId)))
         return kLogicMissing;
-    if (mgr->GetDeviceLoginState(devId) == kTableLoggedOut)
+    if (mgr->GetDeviceLoginState(devId) == kLoginTableLoggedOut)
         return LoginFirst(env);
     Target t;
     if (FindTarget(devId, &t, true) != kLogicOk)
@@ -400,7 +400,7 @@ int CConfigureMdl::HandleRelogin(const Inner_Msg_Ex_t& env)
     DeviceRef dev(mgr->GetDevice(devId));
     if (!dev)
         return kLogicMissing;
-    if (mgr->GetDeviceLoginState(devId) == kTableLoggedOut)
+    if (mgr->GetDeviceLoginState(devId) == kLoginTableLoggedOut)
         return LoginFirst(env);
     Target t;
     if (FindTarget(devId, &t, true) != kLogicOk)
@@ -570,13 +570,23 @@ int CConfigureMdl::HandleDecoder(const Inner_Msg_Ex_t& env)
     return 0;
 }
 
+// The network block in text1 and the login description in text2 of 274 and 275; the plug-in of the
+// login's family, or null.
+template <class Net>
+NetSdkApi* ReadNetRequest(SdkRegistry* registry, const Inner_Msg_t& msg, Net* net, LOGININFO* login)
+{
+    static_assert(sizeof(Net) <= sizeof msg.text1 && sizeof(LOGININFO) <= sizeof msg.text2,
+                  "records in the texts");
+    std::memcpy(net, msg.text1, sizeof *net);
+    std::memcpy(login, msg.text2, sizeof *login);
+    return registry->GetNetSdk(login->nFamilyKey);
+}
+
 int CConfigureMdl::HandleSetNet(const Inner_Msg_Ex_t& env)
 {
     VG_NET_CONFIGURE net;
     LOGININFO login;
-    std::memcpy(&net, env.msg.text1, sizeof net);
-    std::memcpy(&login, env.msg.text2, sizeof login);
-    NetSdkApi* api = m_registry->GetNetSdk(login.nFamilyKey);
+    NetSdkApi* api = ReadNetRequest(m_registry, env.msg, &net, &login);
     if (!api)
         return kLogicMissing;
     char address[sizeof login.szAddress + 1] = {};
@@ -604,9 +614,7 @@ int CConfigureMdl::HandleSetNetOverLan(const Inner_Msg_Ex_t& env)
 {
     VG_CONFIG_NET_COMMON net;
     LOGININFO login;
-    std::memcpy(&net, env.msg.text1, sizeof net);
-    std::memcpy(&login, env.msg.text2, sizeof login);
-    NetSdkApi* api = m_registry->GetNetSdk(login.nFamilyKey);
+    NetSdkApi* api = ReadNetRequest(m_registry, env.msg, &net, &login);
     if (!api)
         return kLogicMissing;
     const int r = api->SetConfigOverNet(1, -1, &net, int(sizeof net), kOverNetWaitMs);

@@ -14,9 +14,6 @@
 
 namespace {
 constexpr int kReasonConnectionLost = 16;
-constexpr int kTableLoggedOut = 0;
-constexpr int kTableLoggedIn = 2;
-constexpr int kTableConnectionLost = 3;
 constexpr int kConnectionLostKind = 7;
 // Reads after a login: channel names wait as long as the plug-in's default, the others 1 s.
 constexpr int kChannelNamesWaitMs = -1;
@@ -106,7 +103,7 @@ void CLoginDeviceMdl::LogoutAll()
         if (handle) {
             if (NetSdkApi* api = m_registry->GetNetSdk(fac))
                 api->Logout(handle);
-            mgr->SetDeviceLoginState(id, kTableLoggedOut);
+            mgr->SetDeviceLoginState(id, kLoginTableLoggedOut);
         }
         d->Release();
         d = mgr->GetNextDevice(id);
@@ -195,7 +192,7 @@ void CLoginDeviceMdl::HandleModified(int devId)
     mgr->Unlock();
     if (!handle)
         return;
-    mgr->SetDeviceLoginState(devId, kTableConnectionLost);
+    mgr->SetDeviceLoginState(devId, kLoginTableConnectionLost);
     SendLoginState(devId, handle);
 }
 
@@ -272,7 +269,7 @@ int CLoginDeviceMdl::Login(int devId, bool* changed)
     NetSdkApi* api = m_registry->GetNetSdk(fac);
     if (!api)
         return kLogicMissing;
-    if (mgr->GetDeviceLoginState(devId) == kTableLoggedIn)
+    if (mgr->GetDeviceLoginState(devId) == kLoginTableLoggedIn)
         return kLogicNothingToDo;
 
     LOGIN_DEVICE_INFO info;
@@ -338,7 +335,7 @@ int CLoginDeviceMdl::Login(int devId, bool* changed)
         }
         dev->lLoginHandle = handle;
         mgr->Unlock();
-        mgr->SetDeviceLoginState(devId, kTableLoggedIn);
+        mgr->SetDeviceLoginState(devId, kLoginTableLoggedIn);
         std::lock_guard<std::mutex> lock(m_alarmMutex);
         m_alarms[devId] = DeviceAlarmState(devId);
     } else {
@@ -355,6 +352,16 @@ int CLoginDeviceMdl::Login(int devId, bool* changed)
     return result;
 }
 
+NetSdkApi* CLoginDeviceMdl::CurrentLogin(DEVICE_INFO* dev, int* handle)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    mgr->Lock();
+    const int fac = dev->devcFac;
+    *handle = dev->lLoginHandle;
+    mgr->Unlock();
+    return m_registry->GetNetSdk(fac);
+}
+
 int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
 {
     CDataManager* mgr = CDataManager::GetInstance();
@@ -362,12 +369,10 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
     if (handle == 0) {
         if (!dev)
             return kLogicMissing;
-        if (mgr->GetDeviceLoginState(devId) == kTableLoggedOut)
+        if (mgr->GetDeviceLoginState(devId) == kLoginTableLoggedOut)
             return kLogicOk;
-        mgr->Lock();
-        NetSdkApi* api = m_registry->GetNetSdk(dev->devcFac);
-        const int current = dev->lLoginHandle;
-        mgr->Unlock();
+        int current = 0;
+        NetSdkApi* api = CurrentLogin(dev.get(), &current);
         if (!api)
             return kLogicMissing;
         api->Logout(current);
@@ -375,7 +380,7 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
         dev->lLoginHandle = 0;
         dev->nLoginState = 0;
         mgr->Unlock();
-        mgr->SetDeviceLoginState(devId, kTableLoggedOut);
+        mgr->SetDeviceLoginState(devId, kLoginTableLoggedOut);
         SendLoginState(devId, 0);
         std::lock_guard<std::mutex> lock(m_alarmMutex);
         auto it = m_alarms.find(devId);
@@ -386,19 +391,17 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
     if (reason == kReasonConnectionLost) {
         if (!dev)
             return kLogicMissing;
-        if (mgr->GetDeviceLoginState(devId) == kTableLoggedOut)
+        if (mgr->GetDeviceLoginState(devId) == kLoginTableLoggedOut)
             return kLogicOk;
-        mgr->Lock();
-        NetSdkApi* api = m_registry->GetNetSdk(dev->devcFac);
-        const int current = dev->lLoginHandle;
-        mgr->Unlock();
+        int current = 0;
+        NetSdkApi* api = CurrentLogin(dev.get(), &current);
         if (!api || !current)
             return kLogicMissing;
         api->Logout(handle);
         mgr->Lock();
         dev->lLoginHandle = 0;
         mgr->Unlock();
-        mgr->SetDeviceLoginState(devId, kTableConnectionLost);
+        mgr->SetDeviceLoginState(devId, kLoginTableConnectionLost);
         CHANNEL_STATE closed;
         closed.bOpen = 0;
         mgr->SetDeviceChannelStates(devId, closed);
@@ -514,7 +517,7 @@ int CLoginDeviceMdl::OnNotice(int loginHandle, int, int, void* user)
     if (!self || !dev || loginHandle == 0)
         return 0;
     const int devId = dev->nDevID;
-    mgr->SetDeviceLoginState(devId, kTableConnectionLost);
+    mgr->SetDeviceLoginState(devId, kLoginTableConnectionLost);
     self->SendAlarm(devId, 0, kConnectionLostKind, 1, NowSeconds());
     self->SendLoginState(devId, loginHandle);
     return 0;

@@ -33,7 +33,9 @@
 #include "Pacer.h"
 
 class CMyThread;
+class NetSdkApi;
 class SdkRegistry;
+struct DEVICE_INFO;
 
 class CLoginDeviceMdl : public CProcessBase {
 public:
@@ -78,6 +80,8 @@ private:
     // One attempt from the retry queue (under m_retryMutex).
     void RetryOne();
     void LogoutAll();
+    // The plug-in of the device's family and its login handle (read under the device lock).
+    NetSdkApi* CurrentLogin(DEVICE_INFO* dev, int* handle);
     void RegisterCallbacks(bool on);
 
     void SendLoginState(int devId, int handleToLogOut);

@@ -13,6 +13,11 @@ constexpr int kLoginErrorNotSet = 32;
 int LoginStateOfError(int error);
 constexpr int kLoginStateOnline = 11;
 
+// The data manager's login-state table of a device.
+constexpr int kLoginTableLoggedOut = 0;
+constexpr int kLoginTableLoggedIn = 2;
+constexpr int kLoginTableConnectionLost = 3;
+
 // One device of the retry queue. A device is tried on each of its first three visits, then on every
 // fifth: tries counts up to 3, turn runs 1..5 once tries has reached 3.
 struct RetryEntry {
