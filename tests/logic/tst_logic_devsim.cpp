@@ -458,6 +458,21 @@ private slots:
                  -1); // the plug-in has no such command
     }
 
+    // A click on the device's own screen: button and phase give the action (button 1, phase 1: 5).
+    void mouseClickReachesTheDevice()
+    {
+        StartLogic();
+        const int dev = LoggedInDevice("nvr");
+        QVERIFY(dev > 0);
+        frame->Notify(MSG_MOUSE_CLICK, {{6, dev}, {0, 10}, {1, 20}, {2, 1}, {3, 1}});
+        // The module handles its messages in order: once a later request is answered, the click is sent.
+        QCOMPARE(Ask(MSG_CFG_GET, {{6, dev}, {1, 40}}), -1);
+        QCOMPARE(sim.control(QStringLiteral("lastmouse nvr")), QStringLiteral("OK 10 20 5"));
+        frame->Notify(MSG_MOUSE_CLICK, {{6, dev}, {0, 1}, {1, 2}, {2, 0}, {3, 0}});
+        QCOMPARE(Ask(MSG_CFG_GET, {{6, dev}, {1, 40}}), -1);
+        QCOMPARE(sim.control(QStringLiteral("lastmouse nvr")), QStringLiteral("OK 1 2 1"));
+    }
+
     // 261 for a device that is not logged in asks the login module first, then sends the command.
     void ptzControlLogsInFirst()
     {
