@@ -362,6 +362,14 @@ NetSdkApi* CLoginDeviceMdl::CurrentLogin(DEVICE_INFO* dev, int* handle)
     return m_registry->GetNetSdk(fac);
 }
 
+void CLoginDeviceMdl::ResetAlarms(int devId)
+{
+    std::lock_guard<std::mutex> lock(m_alarmMutex);
+    auto it = m_alarms.find(devId);
+    if (it != m_alarms.end())
+        it->second.Reset();
+}
+
 int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
 {
     CDataManager* mgr = CDataManager::GetInstance();
@@ -382,10 +390,7 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
         mgr->Unlock();
         mgr->SetDeviceLoginState(devId, kLoginTableLoggedOut);
         SendLoginState(devId, 0);
-        std::lock_guard<std::mutex> lock(m_alarmMutex);
-        auto it = m_alarms.find(devId);
-        if (it != m_alarms.end())
-            it->second.Reset();
+        ResetAlarms(devId);
         return kLogicOk;
     }
     if (reason == kReasonConnectionLost) {
@@ -410,10 +415,7 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
             std::lock_guard<std::mutex> lock(m_retryMutex);
             m_retry.push_back(RetryEntry{devId, 0, 0});
         }
-        std::lock_guard<std::mutex> lock(m_alarmMutex);
-        auto it = m_alarms.find(devId);
-        if (it != m_alarms.end())
-            it->second.Reset();
+        ResetAlarms(devId);
         return kLogicOk;
     }
     NetSdkApi* api = m_registry->GetNetSdk(reason);

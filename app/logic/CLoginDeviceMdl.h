@@ -80,6 +80,8 @@ private:
     // One attempt from the retry queue (under m_retryMutex).
     void RetryOne();
     void LogoutAll();
+    // Clears a device's alarm state (kept while the device stays known to the module).
+    void ResetAlarms(int devId);
     // The plug-in of the device's family and its login handle (read under the device lock).
     NetSdkApi* CurrentLogin(DEVICE_INFO* dev, int* handle);
     void RegisterCallbacks(bool on);
