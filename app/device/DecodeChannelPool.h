@@ -20,9 +20,8 @@
 #include <mutex>
 
 #include "CDecodeChannel.h"
+#include "Inner_Msg_ID.h"
 #include "Inner_Msg_t.h"
-
-constexpr int MSG_GUI_DECODE_PASSWORD = 15;
 
 class DecodeChannelPool {
 public:

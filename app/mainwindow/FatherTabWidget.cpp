@@ -3,12 +3,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "CAlarmHandle.h"
 #include "CAppContext.h"
+#include "CConfigureHandle.h"
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CLogicMdl.h"
 #include "CMyThread.h"
 #include "CRecordIndex.h"
+#include "LogicMessages.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -22,7 +25,10 @@ FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
     SdkRegistry::GetInstance()->LoadAll();
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadImages();
-    ctx->SetLogicMdl(std::make_unique<CLogicMdl>());
+    auto router = std::make_unique<CLogicMdl>();
+    router->SetGuiCallback(&FatherTabWidget::OnLogicGuiMessage, this);
+    ctx->SetLogicMdl(std::move(router));
+    SetMainFrame(this);
     CRecordIndex::GetInstance(); // opens StoryageInfo.db
 
     auto* title = new QLabel(this);
@@ -56,6 +62,9 @@ FatherTabWidget::~FatherTabWidget()
 {
     m_stopPump = true;
     m_pump->wait();
+    CAlarmHandle::DestroyInstance();
+    CConfigureHandle::DestroyInstance();
+    SetMainFrame(nullptr);
     CAppContext::GetInstance()->DeleteLogicMdl();
     CRecordIndex::DestroyInstance();
     // Last: stops the data.xml saver (writing pending changes) and the log purger.
@@ -85,6 +94,15 @@ int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
     return ctx->GetLogicMdl()->PostMsg(*msg);
 }
 
+void FatherTabWidget::SetChannelImage(int, int, int, int, int) {}
+
+int FatherTabWidget::OnLogicGuiMessage(const Inner_Msg_Ex_t* env, void* self)
+{
+    if (self)
+        CAppContext::GetInstance()->PostGuiMessage(env->msg);
+    return 0;
+}
+
 int FatherTabWidget::MessagePumpLoop(void* self)
 {
     auto* window = static_cast<FatherTabWidget*>(self);
@@ -106,6 +124,8 @@ int FatherTabWidget::DispatchMessage(const Inner_Msg_t& msg)
             return 0; // an answer to nothing registered is dropped
         return 0;
     }
+    if (msg.kind == MSG_KIND_NOTIFY && msg.id == MSG_GUI_DEVICE_ALARM)
+        CAlarmHandle::GetInstance()->AddAlarm(msg);
     if (msg.kind == MSG_KIND_NOTIFY && msg.id >= 1 && msg.id <= 18)
         emit sig_OnLogicMsgNotify(msg);
     return 0;

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <atomic>
 
+#include "IMainFrame.h"
 #include "Inner_Msg_t.h"
 
 class CMyThread;
 class QLabel;
+struct Inner_Msg_Ex_t;
 
-class FatherTabWidget : public QWidget {
+class FatherTabWidget : public QWidget, public IMainFrame {
     Q_OBJECT
 public:
     explicit FatherTabWidget(QWidget* parent = nullptr);
@@ -23,13 +25,17 @@ public:
     void RestoreStartPage();
 
     // GUI thread: registers a request (kind 0) and hands the message to the logic layer.
-    int PostLogicMsg(Inner_Msg_t* msg);
+    int PostLogicMsg(Inner_Msg_t* msg) override;
+    // No device trees yet: nothing to change.
+    void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) override;
 
 signals:
     // Notifications popped by the pump thread, delivered to the GUI thread.
     void sig_OnLogicMsgNotify(Inner_Msg_t msg);
 
 private:
+    // The router's GUI callback (router thread): the message goes into the context's GUI queue.
+    static int OnLogicGuiMessage(const Inner_Msg_Ex_t* env, void* self);
     static int MessagePumpLoop(void* self);
     // Pump thread: 0 when handled, non-zero to pause before the next message.
     int DispatchMessage(const Inner_Msg_t& msg);

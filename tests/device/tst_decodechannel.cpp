@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(notices.size(), 3);                     // at 1000, 1011, 1022
         DecodeChannelPool::OnDecodePassword(3, 8, user); // another value: at once
         QCOMPARE(notices.size(), 4);
-        QCOMPARE(notices.last().id, MSG_GUI_DECODE_PASSWORD);
+        QCOMPARE(notices.last().id, int(MSG_GUI_DECODE_PASSWORD));
         QCOMPARE(notices.last().kind, int(MSG_KIND_NOTIFY));
         QCOMPARE(notices.last().param[0], intptr_t(3));
         QCOMPARE(notices.last().param[6], intptr_t(8));

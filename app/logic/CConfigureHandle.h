@@ -1,0 +1,51 @@
+#pragma once
+// The GUI-side entry to the configuration module: the pages call the builders, which post requests
+// through the main window (IMainFrame) and never wait; the main window's dispatcher hands the answers to
+// 264..271 and 273 to OnLogicMsgAck, which turns them into signals, data-manager updates and icon
+// changes. Buffers whose address travels in a request stay the caller's until the answer arrives.
+//
+// Threads: GetInstance, DestroyInstance and the builders on the GUI thread; OnLogicMsgAck on the
+// message-pump thread (its signals reach the pages queued). No state of its own.
+#include <QObject>
+
+#include "Inner_Msg_t.h"
+#include "QuenSDK.h"
+
+class CConfigureHandle : public QObject {
+    Q_OBJECT
+public:
+    static CConfigureHandle* GetInstance();
+    static void DestroyInstance();
+
+    void GetDevConfig(long devId, int channel, int command, int value, void* buffer, int selector);
+    void SetDevConfig(long devId, int channel, int command, void* buffer, int selector);
+    void GetChannelName(long devId);
+    // Stores the names with the data manager first (the module writes them from there).
+    void SetChannelName(long devId, VG_CHANNELNAME_CFG names);
+    void GetDigiTourConfig(long devId, int channel, void* buffer);
+    void SetDigiTourConfig(long devId, int channel, void* buffer);
+    void LinkDecoderChannel(long sourceDevId, int value, long decoderDevId, int decoderChannel);
+    void GetDecoderConfig(long devId);
+    void SetDecoderConfig(long devId, int mode, int channel);
+    void IoControl(long devId, int output, int kind, bool on);
+    void SetDeviceNetwork(VG_NET_CONFIGURE net, LOGININFO login);
+    void SetConfigOverNet(VG_CONFIG_NET_COMMON net, LOGININFO login);
+
+    // The answer to a registered request; returns 0.
+    int OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_t& response);
+
+signals:
+    void sig_deviceLogined(long lDevID);
+    void updateCfgInfo();
+    void updateDigiChTourCfg(bool ok);
+    void digiChTourSeted(bool ok);
+    void linkWallResponse(bool ok);
+    void refreshDecodeScreenDiv(ulong lDevID);
+    void sig_RefreshChannelName(long lDevID);
+    void sig_GetChannelNameResult(long lDevid, int nResult);
+    void sig_SetChannelResult(long lDevID, int nResult);
+
+private:
+    CConfigureHandle() = default;
+    static CConfigureHandle* s_instance;
+};

@@ -1,0 +1,23 @@
+#include "IMainFrame.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IMainFrame*> s_frame{nullptr};
+}
+
+void SetMainFrame(IMainFrame* frame)
+{
+    s_frame.store(frame, std::memory_order_release);
+}
+
+IMainFrame* GetMainFrame()
+{
+    return s_frame.load(std::memory_order_acquire);
+}
+
+int PostLogicMsg(Inner_Msg_t* msg)
+{
+    IMainFrame* frame = GetMainFrame();
+    return frame ? frame->PostLogicMsg(msg) : -1;
+}

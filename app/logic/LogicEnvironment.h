@@ -1,0 +1,37 @@
+#pragma once
+// What the logic modules take from outside the layer, so that a test can give its own: the SDK
+// registry, the timing of the login module's loops, the LAN search's wait and the talk sessions.
+// LogicEnvironment{} is the program's: every null or empty member means the default.
+#include <functional>
+#include <memory>
+
+class DecodeChannelPool;
+class SdkRegistry;
+
+// The login module's loops. The defaults are the program's; tests shorten them.
+struct LoginTiming {
+    int retryPassMs = 1000;  // the retry thread handles one queue entry per pass
+    int statusPassMs = 1000; // the alarm status thread scans all devices once per pass
+    int alarmHoldS = 10;     // an alarm held this long is ended by the status thread
+};
+
+// One voice talk with a device, as the talk module drives it (on its module thread).
+class ITalkSession {
+public:
+    virtual ~ITalkSession() = default;
+    // Starts capture, playback and the device's talk; false when any of it failed (nothing keeps
+    // running then).
+    virtual bool Start() = 0;
+    // Ends what Start began; safe after a failed Start.
+    virtual void Stop() = 0;
+};
+// Makes the session of a device and a talk audio format code; null when it cannot be made.
+using TalkSessionFactory = std::function<std::unique_ptr<ITalkSession>(int devId, int audioFormat)>;
+
+struct LogicEnvironment {
+    SdkRegistry* registry = nullptr;   // null: SdkRegistry::GetInstance()
+    DecodeChannelPool* pool = nullptr; // talk sessions' decoder ports; null: the program's pool
+    LoginTiming login;
+    int searchWaitMs = 7000; // the wait handed to each plug-in's LAN search
+    TalkSessionFactory talk; // empty: the program's talk sessions
+};
