@@ -31,6 +31,12 @@ elseif(ZORVIK_SANITIZE)
   add_compile_options(-fsanitize=${ZORVIK_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZORVIK_SANITIZE})
 endif()
+# The build-time generators are sanitized like everything else but are not what a sanitizer build
+# checks: Qt's own image threads, uninstrumented, would stop the build with false race reports.
+set(ZORVIK_TOOL_ENV "")
+if(ZORVIK_SANITIZE STREQUAL "thread")
+  set(ZORVIK_TOOL_ENV TSAN_OPTIONS=report_bugs=0)
+endif()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Sql Multimedia Test)
 find_package(Threads REQUIRED)
