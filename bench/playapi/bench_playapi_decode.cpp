@@ -19,10 +19,12 @@
 // interleaved, in alternating order, for several repetitions; the table gives the median and
 // [min, max] of each side and of the per-repetition ratio playapi / libavcodec.
 //
-// Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--profile SIDE]
+// Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--no-tool]
+//                             [--profile SIDE]
 //   default: 30 s streams, 5 repetitions, N = 1 and 16, H.264 only
 //   --quick: 4 s streams, 2 repetitions, N = 1 and 4 (a smoke run)
 //   --profile playapi|libavcodec: runs that side alone, for `perf record` (no comparison)
+//   --no-tool: leaves the ffmpeg tool's side out (its columns read "-")
 
 #include "BareDecode.h"
 #include "FfmpegTool.h"
@@ -58,6 +60,7 @@ struct Options {
     std::vector<int> streams{1, 16};
     bool hevc = false;
     std::string profile; // the one side to run, when profiling
+    bool tool = true;    // run the ffmpeg tool's side too
 };
 
 struct Size {
@@ -299,6 +302,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.seconds = 4;
             o.reps = 2;
             o.streams = {1, 4};
+        } else if (a == "--no-tool") {
+            o.tool = false;
         } else if (a == "--hevc") {
             o.hevc = true;
         } else if (a == "--profile" && hasValue) {
@@ -344,8 +349,9 @@ bool profileCase(const Clip& clip, int n, int reps, const std::string& side)
     return true;
 }
 
-// Runs the three sides of one case `reps` times, interleaved in alternating order; false on a failure.
-bool runCase(const Clip& clip, int n, int reps)
+// Runs the three sides (two without the tool) of one case `reps` times, interleaved in alternating
+// order; false on a failure.
+bool runCase(const Clip& clip, int n, int reps, bool tool)
 {
     std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
     std::vector<double> oursWall, bareWall, toolWall;
@@ -354,35 +360,39 @@ bool runCase(const Clip& clip, int n, int reps)
         if (rep % 2 == 0) {
             o = runLibrary(clip, n);
             b = runBare(clip, n);
-            t = runTool(clip, n);
+            t = tool ? runTool(clip, n) : t;
         } else {
-            t = runTool(clip, n);
+            t = tool ? runTool(clip, n) : t;
             b = runBare(clip, n);
             o = runLibrary(clip, n);
         }
-        if (!o.ok || !b.ok || !t.ok)
+        if (!o.ok || !b.ok || (tool && !t.ok))
             return false;
         ours.push_back(o.pictures / o.cpu);
         bare.push_back(b.pictures / b.cpu);
-        toolLoop.push_back(t.pictures / t.cpu);
-        toolProcess.push_back(t.pictures / t.processCpu);
         ratio.push_back(ours.back() / bare.back());
-        ratioTool.push_back(ours.back() / toolLoop.back());
         oursWall.push_back(o.pictures / o.wall);
         bareWall.push_back(b.pictures / b.wall);
-        toolWall.push_back(t.pictures / t.wall);
+        if (tool) {
+            toolLoop.push_back(t.pictures / t.cpu);
+            toolProcess.push_back(t.pictures / t.processCpu);
+            ratioTool.push_back(ours.back() / toolLoop.back());
+            toolWall.push_back(t.pictures / t.wall);
+        }
     }
     using bench::formatSpread;
     using bench::spreadOf;
-    std::printf(
-        "%3d  %-20s %-20s %-20s %-20s %-18s %-18s\n", n, formatSpread(spreadOf(ours), "%.0f").c_str(),
-        formatSpread(spreadOf(bare), "%.0f").c_str(), formatSpread(spreadOf(toolLoop), "%.0f").c_str(),
-        formatSpread(spreadOf(toolProcess), "%.0f").c_str(), formatSpread(spreadOf(ratio), "%.3f").c_str(),
-        formatSpread(spreadOf(ratioTool), "%.3f").c_str());
+    // The tool's columns read "-" when it did not run.
+    auto column = [tool](const std::vector<double>& v, const char* conversion) {
+        return tool ? formatSpread(spreadOf(v), conversion) : std::string("-");
+    };
+    std::printf("%3d  %-20s %-20s %-20s %-20s %-18s %-18s\n", n, formatSpread(spreadOf(ours), "%.0f").c_str(),
+                formatSpread(spreadOf(bare), "%.0f").c_str(), column(toolLoop, "%.0f").c_str(),
+                column(toolProcess, "%.0f").c_str(), formatSpread(spreadOf(ratio), "%.3f").c_str(),
+                column(ratioTool, "%.3f").c_str());
     std::printf("     wall pictures/s: playapi %s, libavcodec %s, ffmpeg loop %s\n",
                 formatSpread(spreadOf(oursWall), "%.0f").c_str(),
-                formatSpread(spreadOf(bareWall), "%.0f").c_str(),
-                formatSpread(spreadOf(toolWall), "%.0f").c_str());
+                formatSpread(spreadOf(bareWall), "%.0f").c_str(), column(toolWall, "%.0f").c_str());
     std::fflush(stdout);
     return true;
 }
@@ -405,7 +415,7 @@ bool runClip(Clip& clip, const Size& size, const Options& opt)
     std::fflush(stdout);
     bool ok = true;
     for (int n : opt.streams)
-        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps)
+        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps, opt.tool)
                                   : profileCase(clip, n, opt.reps, opt.profile)) &&
              ok;
     return ok;
@@ -418,7 +428,7 @@ int main(int argc, char** argv)
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
-                     "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc]"
+                     "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--no-tool]"
                      " [--profile playapi|libavcodec]\n",
                      argv[0]);
         return 2;

@@ -39,7 +39,13 @@ PicturePtr PicturePool::take(int width, int height)
     }
     Picture& p = *picture;
     if (p.m_capacity < bytes) {
-        p.m_bytes.reset(new uint8_t[bytes]); // default-initialised: no zero-fill of bytes about to be written
+        p.m_bytes.reset();
+        p.m_bytes = std::unique_ptr<uint8_t, CachedBytesDeleter>(BufferCache::instance().take(bytes),
+                                                                 CachedBytesDeleter{bytes});
+        if (!p.m_bytes) {
+            p.m_capacity = 0;
+            return nullptr;
+        }
         p.m_capacity = bytes;
     }
     p.m_data = p.m_bytes.get();
@@ -51,6 +57,8 @@ PicturePtr PicturePool::take(int width, int height)
 PicturePtr PicturePool::copyOf(const Picture& picture)
 {
     PicturePtr copy = take(picture.width, picture.height);
+    if (!copy)
+        return nullptr;
     std::memcpy(copy->m_data, picture.data(), picture.size());
     copy->timeMs = picture.timeMs;
     copy->absoluteTime = picture.absoluteTime;

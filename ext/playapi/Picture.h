@@ -9,6 +9,7 @@
 // reads the last one from another thread), so a picture is written only while its pool is its single
 // owner.
 
+#include "BufferCache.h"
 #include "FfmpegPtr.h"
 
 #include <cstddef>
@@ -45,7 +46,8 @@ public:
 private:
     friend class PicturePool;
     uint8_t* m_data = nullptr;
-    std::unique_ptr<uint8_t[]> m_bytes; // own bytes, left uninitialised: every byte is written before use
+    // Own bytes, from the BufferCache and left uninitialised: every byte is written before use.
+    std::unique_ptr<uint8_t, CachedBytesDeleter> m_bytes;
     size_t m_capacity = 0;
     FramePtr m_frame; // the decoder frame referenced instead
 };
@@ -57,9 +59,10 @@ using ConstPicturePtr = std::shared_ptr<const Picture>;
 // port's decode thread); a picture still held elsewhere is never handed out again.
 class PicturePool {
 public:
-    // A writable picture of the given even size; its contents are undefined.
+    // A writable picture of the given even size; its contents are undefined. Null when memory is short.
     PicturePtr take(int width, int height);
-    // A writable copy of the picture (colours are about to be changed on a frame handed over).
+    // A writable copy of the picture (colours are about to be changed on a frame handed over); null when
+    // memory is short.
     PicturePtr copyOf(const Picture& picture);
     // A picture that takes over the frame's reference (the frame is left empty); the frame must be
     // packedI420(). Not pooled: the decoder's own buffer pool recycles the planes once it is released.

@@ -306,9 +306,12 @@ void PortSession::takePictures(std::vector<PicturePtr>& pictures)
 {
     for (PicturePtr& p : pictures) {
         if (!m_colorAdjust.identity()) {
-            if (!p->writable()) // a decoder frame handed over stays as the decoder made it
-                p = m_pool.copyOf(*p);
-            m_colorAdjust.apply(p->y(), p->u(), p->v(), p->width, p->height);
+            if (!p->writable()) { // a decoder frame handed over stays as the decoder made it
+                if (PicturePtr copy = m_pool.copyOf(*p))
+                    p = std::move(copy);
+            }
+            if (p->writable()) // memory short for a copy: shown without the colour change
+                m_colorAdjust.apply(p->y(), p->u(), p->v(), p->width, p->height);
         }
         switch (m_collect) {
         case Collect::None:

@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "BufferCache.h"
 #include "Log.h"
 
 #include <algorithm>
@@ -205,6 +206,8 @@ PicturePtr VideoDecoder::pack(AVFrame* frame, PicturePool& pool)
         p = PicturePool::handOver(frame);
     } else if (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) {
         p = pool.take(w, h);
+        if (!p)
+            return nullptr;
         copyPlane(p->y(), w, frame->data[0], frame->linesize[0], w, h);
         copyPlane(p->u(), w / 2, frame->data[1], frame->linesize[1], w / 2, h / 2);
         copyPlane(p->v(), w / 2, frame->data[2], frame->linesize[2], w / 2, h / 2);
@@ -215,6 +218,8 @@ PicturePtr VideoDecoder::pack(AVFrame* frame, PicturePool& pool)
         if (!m_sws)
             return nullptr;
         p = pool.take(w, h);
+        if (!p)
+            return nullptr;
         uint8_t* dst[4] = {p->y(), p->u(), p->v(), nullptr};
         int dstStride[4] = {w, w / 2, w / 2, 0};
         sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
@@ -232,7 +237,7 @@ bool VideoDecoder::fillPacket(const uint8_t* data, size_t size)
     if (need > m_packetPoolBytes) {
         // Room to grow, so a stream's larger key frames soon stop replacing the pool.
         const size_t bytes = std::max(need + need / 2, kMinPacketBytes);
-        m_packetPool.reset(av_buffer_pool_init(bytes, nullptr));
+        m_packetPool.reset(av_buffer_pool_init(bytes, &BufferCache::allocPooled));
         m_packetPoolBytes = m_packetPool ? bytes : 0;
         if (!m_packetPool)
             return false;
@@ -268,7 +273,8 @@ int VideoDecoder::getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
     const size_t luma = static_cast<size_t>(w) * h;
     const size_t bytes = luma * 3 / 2 + static_cast<size_t>(alignedH - h) * w + AV_INPUT_BUFFER_PADDING_SIZE;
     if (bytes != self->m_framePoolBytes) {
-        self->m_framePool.reset(av_buffer_pool_init(bytes, nullptr)); // av_malloc: not zero-filled
+        // Not zero-filled; buffers of a closed port serve the next one (BufferCache).
+        self->m_framePool.reset(av_buffer_pool_init(bytes, &BufferCache::allocPooled));
         self->m_framePoolBytes = self->m_framePool ? bytes : 0;
         if (!self->m_framePool)
             return AVERROR(ENOMEM);

@@ -208,6 +208,25 @@ private slots:
         QVERIFY(sink.Present(last));
     }
 
+    // The renderer recycles image buffers: a picture someone still holds (a paint, a snapshot) keeps its
+    // pixels while later pictures, of the same and of another pane size, are drawn.
+    void heldPictureKeepsItsPixels()
+    {
+        Window w(QSize(160, 90));
+        QCOMPARE(w.Input(Solid(352, 288, kRed)), 0);
+        const QImage held = w.pane.Frame();
+        const Yuv later[] = {kGreen, kBlue, kWhite, kGreen, kBlue, kWhite};
+        for (const Yuv& c : later)
+            QCOMPARE(w.Input(Solid(352, 288, c)), 0);
+        w.pane.SetTargetSize(QSize(80, 60));
+        QCOMPARE(w.Input(Solid(352, 288, kGreen)), 0);
+        QCOMPARE(w.pane.Frame().size(), QSize(80, 60));
+        QVERIFY(qGreen(w.pane.Frame().pixel(40, 30)) > 200);
+        QCOMPARE(held.size(), QSize(160, 90));
+        for (QPoint p : {QPoint(0, 0), QPoint(80, 45), QPoint(159, 89)})
+            QVERIFY2(Near(held.pixel(p), 254, 0, 0), qPrintable(QString::number(held.pixel(p), 16)));
+    }
+
     // A paused window repaints its last picture every second (here: at the pane's new size); resuming
     // ends the repaint; pausing twice resumes.
     void pausedWindowRepaintsItsLastPicture()
