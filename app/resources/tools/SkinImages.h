@@ -3,11 +3,15 @@
 // name with the function that draws it, and the small drawing helpers several files use.
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -84,3 +88,22 @@ inline void Speaker(QPainter& p, const QRectF& r, const QColor& c, bool on)
 
 // The video-window library's tool bars and time line (SkinImagesTools.cpp).
 void AppendToolPictures(std::vector<Picture>& pictures);
+
+// Draws one picture of width x height on a transparent background and saves it at path (folders made
+// as needed). False, with a line on stderr, when the file cannot be written.
+inline bool WritePicture(const QString& path, int width, int height,
+                         const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, QRectF(0, 0, width, height));
+    painter.end();
+    if (!image.save(path)) {
+        std::fprintf(stderr, "gen_skin_images: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}

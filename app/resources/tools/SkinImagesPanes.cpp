@@ -1,5 +1,7 @@
 #include "SkinImagesPanes.h"
 
+#include "SkinImages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -209,17 +211,9 @@ bool WritePanePictures(const QString& outFolder)
         for (const PanePicture& picture : PanePictures()) {
             const QString path = outFolder + QLatin1Char('/') + QLatin1String(skin.folder) +
                                  QLatin1Char('/') + QLatin1String(picture.path);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            picture.draw(painter, QRectF(0, 0, picture.width, picture.height), skin);
-            painter.end();
-            if (!image.save(path)) {
-                std::fprintf(stderr, "gen_skin_images: cannot write %s\n", qPrintable(path));
+            if (!WritePicture(path, picture.width, picture.height,
+                              [&](QPainter& p, const QRectF& r) { picture.draw(p, r, skin); }))
                 return false;
-            }
         }
     }
     return true;

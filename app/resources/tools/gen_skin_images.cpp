@@ -269,17 +269,9 @@ int main(int argc, char** argv)
         for (const Picture& picture : pictures) {
             const QString path =
                 out + QLatin1Char('/') + theme.folder + QLatin1Char('/') + QLatin1String(picture.path);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            picture.draw(painter, QRectF(0, 0, picture.width, picture.height), theme);
-            painter.end();
-            if (!image.save(path)) {
-                std::fprintf(stderr, "gen_skin_images: cannot write %s\n", qPrintable(path));
+            if (!WritePicture(path, picture.width, picture.height,
+                              [&](QPainter& p, const QRectF& r) { picture.draw(p, r, theme); }))
                 return 1;
-            }
         }
     }
     if (!WritePanePictures(out))
