@@ -2,16 +2,18 @@
 
 namespace {
 
+// Dark in both skins: the popup's labels are light (#EEEEEE) whatever the skin.
 void Panel(QPainter& p, const QRectF& r, const Theme& t)
 {
-    QColor fill = t.background;
-    fill.setAlpha(235);
-    p.setPen(QPen(t.hover, 1));
+    QColor fill("#2b2d31");
+    fill.setAlpha(240);
+    p.setPen(QPen(t.accent, 1));
     p.setBrush(fill);
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
-// A round red disc with a bell on its upper half; the number label sits on the lower half.
+// A round red disc with a small bell in its top third; the number label sits below it (the layout puts
+// it at the middle in one skin and lower in the other).
 Draw Badge(bool lit)
 {
     return [lit](QPainter& p, const QRectF& r, const Theme& t) {
@@ -23,16 +25,16 @@ Draw Badge(bool lit)
         p.setPen(QPen(QColor(255, 255, 255, lit ? 220 : 120), 2));
         p.setBrush(disc);
         p.drawEllipse(body);
-        const QPointF c(body.center().x(), body.top() + body.height() * 0.3);
+        const QPointF c(body.center().x(), body.top() + 14);
         QPainterPath bell;
-        bell.moveTo(c.x() - 8, c.y() + 7);
-        bell.quadTo(c.x() - 7, c.y() - 9, c.x(), c.y() - 9);
-        bell.quadTo(c.x() + 7, c.y() - 9, c.x() + 8, c.y() + 7);
+        bell.moveTo(c.x() - 6, c.y() + 5);
+        bell.quadTo(c.x() - 5, c.y() - 7, c.x(), c.y() - 7);
+        bell.quadTo(c.x() + 5, c.y() - 7, c.x() + 6, c.y() + 5);
         bell.closeSubpath();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, lit ? 235 : 150));
         p.drawPath(bell);
-        p.drawEllipse(QPointF(c.x(), c.y() + 9), 2, 2);
+        p.drawEllipse(QPointF(c.x(), c.y() + 6.5), 1.5, 1.5);
     };
 }
 
