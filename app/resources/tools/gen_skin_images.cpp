@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
 #include "SkinImagesPanes.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv)
     AppendKit1Pictures(pictures);
     AppendKit2Pictures(pictures);
     AppendToolPictures(pictures);
+    AppendFramePartPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -1,0 +1,355 @@
+#include "CClient.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "CAppContext.h"
+#include "CInitLanguage.h"
+#include "ProcProcessProbe.h"
+#include "ProgramDir.h"
+#include "ResultTexts.h"
+
+namespace {
+
+constexpr int kCodeStart = 0;
+constexpr int kCodePause = 1;
+constexpr int kCodeResume = 2;
+constexpr int kCodeQuit = 3;
+constexpr int kCodeRestart = 4;
+constexpr int kCodeStatus = 5;
+constexpr int kMaxReplyBytes = 256;  // a reply without a line feed this long is dropped
+constexpr int kRefusedRetryMs = 50;  // pause between connects while a fresh helper opens its port
+constexpr int kKilledGraceMs = 5000; // after a kill, how long the watch waits to see the end
+
+} // namespace
+
+CClient::CClient(QObject* parent, std::unique_ptr<IProcessProbe> probe)
+    : QObject(parent), m_probe(std::move(probe))
+{
+    if (!m_probe) {
+        m_probe = std::make_unique<ProcProcessProbe>();
+    }
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+    m_watch.setInterval(m_settings.watchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &CClient::OnWatchTick);
+}
+
+CClient::~CClient()
+{
+    m_watch.stop();
+    if (m_process) {
+        // The program ends: the helper is not waited for here.
+        m_process->disconnect(this);
+    }
+}
+
+void CClient::SetSettings(const Settings& settings)
+{
+    m_settings = settings;
+    m_watch.setInterval(qMax(1, settings.watchIntervalMs));
+}
+
+QString CClient::ProgramPath() const
+{
+    return m_settings.programPath.isEmpty() ? ProgramDir() + QStringLiteral("/Rivelta.exe")
+                                            : m_settings.programPath;
+}
+
+bool CClient::HasProcess() const
+{
+    return m_process != nullptr || m_adoptedPid > 0;
+}
+
+qint64 CClient::ProcessId() const
+{
+    return m_process ? m_process->processId() : m_adoptedPid;
+}
+
+void CClient::SetBackupState(int state)
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    RunStateInfo run = ctx->GetRunState();
+    run.nBackupState = state;
+    ctx->SetRunState(run);
+}
+
+void CClient::EnsureSocket()
+{
+    if (m_socket) {
+        return;
+    }
+    m_socket = new QTcpSocket(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 0);
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &CClient::slot_OnDataReceive);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CClient::slot_OnDisconnect);
+}
+
+bool CClient::StartProcess(bool timeRecord)
+{
+    m_quitting = false;
+    if (HasProcess()) {
+        return true;
+    }
+    const int state = timeRecord ? 2 : 3;
+    const QString program = ProgramPath();
+    const QList<qint64> running = m_probe->FindProcesses(program);
+    if (!running.isEmpty()) {
+        m_adoptedPid = running.first();
+        m_killed = false;
+        SetBackupState(state);
+        EnsureSocket();
+        // The reply tells whether the running helper records or pauses.
+        SendCommand(kCodeStatus);
+        return true;
+    }
+
+    m_process = new QProcess(this);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_process, &QProcess::finished, this, &CClient::slot_Finished);
+    const QStringList args{CAppContext::GetInstance()->strUserName,
+                           timeRecord ? QStringLiteral("TimeRecord") : QStringLiteral("NoTimeRecord")};
+    m_process->start(program, args);
+    if (!m_process->waitForStarted(m_settings.startTimeoutMs)) {
+        qWarning("backup: %s did not start: %s", qPrintable(program), qPrintable(m_process->errorString()));
+        // Dropped so that a later start tries again.
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->deleteLater();
+        m_process = nullptr;
+        emit sig_Tip(Translate("Tip.Start backup error!"));
+        return true;
+    }
+    m_killed = false;
+    SetBackupState(state);
+    EnsureSocket();
+    return true;
+}
+
+bool CClient::QuitProcess()
+{
+    m_quitting = true;
+    if (!HasProcess()) {
+        SetBackupState(0);
+        return false;
+    }
+    if (SendCommand(kCodeQuit)) {
+        m_killed = false;
+    } else {
+        // Undeliverable: the helper cannot be told, so it is ended; the watch sees the end.
+        slot_closebackupProcess();
+    }
+    m_sinceQuit.start();
+    StartWatch();
+    SetBackupState(0);
+    return true;
+}
+
+void CClient::StartWatch()
+{
+    if (!m_watch.isActive()) {
+        m_watch.start();
+    }
+}
+
+void CClient::OnWatchTick()
+{
+    if (!HasProcess()) {
+        m_watch.stop();
+        return;
+    }
+    if (m_adoptedPid > 0 && !m_probe->IsAlive(m_adoptedPid)) {
+        HelperEnded(true);
+        return;
+    }
+    if (!m_killed && m_sinceQuit.isValid() && m_sinceQuit.hasExpired(m_settings.quitTimeoutMs)) {
+        qWarning("backup: the helper did not end %d ms after quit; killing it", m_settings.quitTimeoutMs);
+        slot_closebackupProcess();
+        m_sinceQuit.start();
+        return;
+    }
+    if (m_killed && m_sinceQuit.hasExpired(kKilledGraceMs)) {
+        // Killed but still seen: give up on it so that the exit is not held forever.
+        qWarning("backup: the killed helper is still listed; going on without it");
+        if (m_process) {
+            m_process->disconnect(this);
+            m_process->deleteLater();
+            m_process = nullptr;
+        }
+        HelperEnded(true);
+    }
+}
+
+void CClient::slot_closebackupProcess()
+{
+    if (m_process) {
+        m_killed = true;
+        m_process->kill();
+    } else if (m_adoptedPid > 0) {
+        m_killed = true;
+        if (!m_probe->Kill(m_adoptedPid)) {
+            qWarning("backup: could not kill helper %lld", m_adoptedPid);
+        }
+    }
+    if (m_killed) {
+        // The end arrives through slot_Finished or the watch.
+        m_sinceQuit.start();
+        StartWatch();
+    }
+}
+
+void CClient::slot_Finished(int exitCode, QProcess::ExitStatus status)
+{
+    Q_UNUSED(exitCode);
+    Q_UNUSED(status);
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    HelperEnded(m_quitting);
+}
+
+void CClient::HelperEnded(bool expected)
+{
+    m_watch.stop();
+    m_sinceQuit.invalidate();
+    m_adoptedPid = 0;
+    m_killed = false;
+    if (m_socket) {
+        m_socket->abort();
+    }
+    m_reply.clear();
+    SetBackupState(0);
+    emit sig_BackStatusChange();
+    const RunStateInfo run = CAppContext::GetInstance()->GetRunState();
+    if (run.bExiting) {
+        emit sig_ExitResume(run.bExitArg != 0);
+    } else if (!expected) {
+        emit sig_Tip(Translate("Tip.The backup progress brake down!"));
+    }
+}
+
+bool CClient::SendStart()
+{
+    return SendCommand(kCodeStart);
+}
+
+bool CClient::SendPause()
+{
+    return SendCommand(kCodePause);
+}
+
+bool CClient::SendRestart()
+{
+    return SendCommand(kCodeRestart);
+}
+
+bool CClient::SendCommand(int code)
+{
+    QString text;
+    GetBackupCommandText(code, &text);
+    // One command per connection: a connection still waiting for an earlier reply is dropped.
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_socket->abort();
+    }
+    m_reply.clear();
+    if (!ConnectToBackup()) {
+        qWarning("backup: cannot connect to the helper for command %d", code);
+        emit sig_SendFailed(code);
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    const qint64 written = m_socket->write(bytes);
+    const bool sent = written == bytes.size() && (m_socket->bytesToWrite() == 0 ||
+                                                  m_socket->waitForBytesWritten(m_settings.writeTimeoutMs));
+    if (!sent) {
+        qWarning("backup: sending command %d failed: %s", code, qPrintable(m_socket->errorString()));
+        m_socket->abort();
+        emit sig_SendFailed(code);
+        return false;
+    }
+    return true;
+}
+
+bool CClient::ConnectToBackup()
+{
+    if (!m_socket) {
+        return false;
+    }
+    const QDeadlineTimer deadline(m_settings.connectTimeoutMs);
+    for (;;) {
+        m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), m_settings.port, QIODevice::ReadWrite);
+        if (m_socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            m_connected = true;
+            return true;
+        }
+        const bool refused = m_socket->error() == QAbstractSocket::ConnectionRefusedError;
+        m_socket->abort();
+        // A helper just started may not listen yet; nothing else is worth another try.
+        const bool helperRuns = m_process && m_process->state() == QProcess::Running;
+        if (!refused || !helperRuns || deadline.remainingTime() <= kRefusedRetryMs) {
+            return false;
+        }
+        QThread::msleep(kRefusedRetryMs);
+    }
+}
+
+bool CClient::IsConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_connected;
+}
+
+void CClient::slot_sessionOpened()
+{
+    ConnectToBackup();
+}
+
+void CClient::slot_OnDataReceive()
+{
+    if (!m_socket) {
+        return;
+    }
+    m_reply += m_socket->readAll();
+    const qsizetype end = m_reply.indexOf('\n');
+    if (end < 0) {
+        if (m_reply.size() > kMaxReplyBytes) {
+            qWarning("backup: reply without a line feed dropped");
+            m_reply.clear();
+            m_socket->abort();
+        }
+        return;
+    }
+    const QString line = QString::fromUtf8(m_reply.left(end + 1));
+    m_reply.clear();
+    // One reply per connection.
+    m_socket->abort();
+    int code = -1;
+    ParseBackupCommandText(line, &code);
+    if (code < 0) {
+        qWarning("backup: unknown reply ignored");
+        return;
+    }
+    if (m_quitting || !HasProcess()) {
+        return;
+    }
+    if (code == kCodeStart || code == kCodeResume) {
+        SetBackupState(2);
+    } else if (code == kCodePause) {
+        SetBackupState(3);
+    } else {
+        return;
+    }
+    emit sig_BackStatusChange();
+}
+
+void CClient::slot_OnDisconnect()
+{
+    m_connected = false;
+    if (m_socket) {
+        m_socket->close();
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The backup controller: finds out whether the backup helper (bin/Rivelta.exe) already runs, starts
+// or adopts it, sends it one-line commands over TCP 127.0.0.1:9800 (one command per connection),
+// turns its replies into the shared backup state (CAppContext RunState.nBackupState: 0 none, 2
+// recording, 3 paused) and reports when it ends.
+//
+// Threads: GUI thread only (every method, slot and signal). Nothing here blocks longer than one
+// connect or send (Settings::connectTimeoutMs / writeTimeoutMs) or one start (startTimeoutMs); the
+// wait for a quitting helper runs on a timer, never in a loop.
+//
+// Exit contract with the main window: before QuitProcess for an exit, the window stores
+// RunState.bExiting = 1 and RunState.bExitArg. QuitProcess returning true means "wait": the controller
+// later emits sig_ExitResume(bExitArg) exactly once, when the helper ended, whether by itself, killed
+// after a failed send, or killed after Settings::quitTimeoutMs. False means no helper was under
+// control: the exit goes on at once.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "IProcessProbe.h"
+
+class QTcpSocket;
+
+class CClient : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString programPath;         // empty: ProgramDir() + "/Rivelta.exe"
+        int connectTimeoutMs = 5000; // connect bound; refused connects retry within it while an
+                                     // owned helper runs (it may not listen yet)
+        int writeTimeoutMs = 5000;   // send bound
+        int startTimeoutMs = 30000;  // process start bound
+        int quitTimeoutMs = 45000;   // after a quit command: then the helper is killed
+        int watchIntervalMs = 1000;  // how often the quit watch looks
+        quint16 port = 9800;
+    };
+
+    // `probe` null: the /proc probe.
+    explicit CClient(QObject* parent = nullptr, std::unique_ptr<IProcessProbe> probe = nullptr);
+    ~CClient() override;
+
+    void SetSettings(const Settings& settings);
+    const Settings& GetSettings() const { return m_settings; }
+    QString ProgramPath() const;
+
+    // Starts the helper with the logged-in user's name and "TimeRecord" (true) or "NoTimeRecord", or
+    // adopts one found running (then asks its status). Does nothing while a helper is under control.
+    // A start that fails emits sig_Tip("Tip.Start backup error!") and leaves the state unchanged; the
+    // next call tries again. Always true.
+    bool StartProcess(bool timeRecord);
+    // Sends the quit command (see the exit contract above); the backup state is 0 afterwards.
+    bool QuitProcess();
+    // Send code 0, 1 or 4 on a fresh connection; false when connecting or sending failed (logged and
+    // reported through sig_SendFailed).
+    bool SendStart();
+    bool SendPause();
+    bool SendRestart();
+    // Connects to the helper's port; true on success.
+    bool ConnectToBackup();
+    bool IsConnected() const;
+
+    // A helper is under control (started by us or adopted).
+    bool HasProcess() const;
+    bool IsAdopted() const { return m_adoptedPid > 0; }
+    // Process id of the helper under control, 0 when none.
+    qint64 ProcessId() const;
+
+signals:
+    // The backup state changed (a reply, or the helper ended).
+    void sig_BackStatusChange();
+    // The exit that waited for the helper may finish: on_closeBtn_clicked(bExit, false).
+    void sig_ExitResume(bool bExit);
+    // A translated message for an information box ("Tip.Start backup error!",
+    // "Tip.The backup progress brake down!").
+    void sig_Tip(const QString& text);
+    // A command (code 0..5) could not be delivered.
+    void sig_SendFailed(int code);
+
+public slots:
+    void slot_sessionOpened();
+    void slot_OnDataReceive();
+    void slot_OnDisconnect();
+    void slot_Finished(int exitCode, QProcess::ExitStatus status);
+    // Kills the helper under control (the quit watch's last resort).
+    void slot_closebackupProcess();
+
+private:
+    bool SendCommand(int code);
+    void EnsureSocket();
+    void SetBackupState(int state);
+    void StartWatch();
+    void OnWatchTick();
+    // The helper is gone (adopted one vanished, or given up on): state 0, signals, exit resume.
+    void HelperEnded(bool expected);
+
+    Settings m_settings;
+    std::unique_ptr<IProcessProbe> m_probe;
+    QTcpSocket* m_socket = nullptr; // child; created at the first successful start
+    QProcess* m_process = nullptr;  // child; the helper we started
+    qint64 m_adoptedPid = 0;        // the helper found running, not our child
+    bool m_quitting = false;        // set by QuitProcess, cleared by StartProcess
+    bool m_connected = true;        // cleared on disconnection
+    bool m_killed = false;          // the quit watch or a failed send killed the helper
+    QByteArray m_reply;             // reply bytes up to the line feed
+    QTimer m_watch;                 // the quit watch
+    QElapsedTimer m_sinceQuit;
+};

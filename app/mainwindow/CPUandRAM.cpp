@@ -1,0 +1,181 @@
+#include "CPUandRAM.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CAppContext.h"
+#include "CMyThread.h"
+
+namespace {
+
+QByteArray ReadProc(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    return file.read(64 * 1024);
+}
+
+QString BarStyle(const QString& color)
+{
+    return QStringLiteral("QProgressBar {background-color:transparent;border-radius: 1px;}"
+                          "QProgressBar::chunk {background-color: %1;}")
+        .arg(color);
+}
+
+} // namespace
+
+CPUandRAM::CPUandRAM(QWidget* parent) : QWidget(parent)
+{
+    const QString skin = CAppContext::GetInstance()->strSkinPath;
+    const QString picture = skin + QStringLiteral("/TabImages/menu_background.png");
+    m_background.load(picture);
+    setWindowFlags(Qt::Window | Qt::Tool | Qt::Popup | Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    BuildForm();
+    resize(m_background.isNull() ? QSize(150, 88) : m_background.size());
+    setStyleSheet(QStringLiteral("QDialog{border:none;background-color:transparent;border-image:url(") +
+                  picture +
+                  QStringLiteral(");}QLabel{border:0px solid ;background-color:transparent;color:#EEEEEE}"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_haveTimes = SystemLoad::ParseProcStat(ReadProc("/proc/stat"), &m_times);
+    TimerUpdate();
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CPUandRAM::TimerUpdate);
+    m_timer->start(1000);
+
+    m_worker = new CMyThread();
+    m_worker->SetCallback(&CPUandRAM::MemoryLoop, this);
+    m_worker->start(QThread::InheritPriority);
+}
+
+CPUandRAM::~CPUandRAM()
+{
+    Stop();
+}
+
+void CPUandRAM::BuildForm()
+{
+    auto* vertical = new QVBoxLayout(this);
+    vertical->setSpacing(6);
+    vertical->setContentsMargins(11, 11, 11, 11);
+    auto makeRow = [this, vertical](const QString& name, QProgressBar** bar, QLabel** number) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(0);
+        auto* label = new QLabel(name, this);
+        *bar = new QProgressBar(this);
+        (*bar)->setOrientation(Qt::Vertical);
+        (*bar)->setMaximumSize(10, 30);
+        (*bar)->setTextVisible(false);
+        (*bar)->setValue(24);
+        *number = new QLabel(QStringLiteral("24"), this);
+        (*number)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(label);
+        row->addWidget(*bar);
+        row->addWidget(*number);
+        vertical->addLayout(row);
+    };
+    makeRow(QStringLiteral("CPU"), &m_pgbCPU, &m_labncpu);
+    makeRow(QStringLiteral("RAM"), &m_pgbRAM, &m_labnram);
+}
+
+void CPUandRAM::Stop()
+{
+    if (m_timer) {
+        m_timer->stop();
+    }
+    if (m_worker) {
+        {
+            std::lock_guard<std::mutex> lock(m_stopMutex);
+            m_stop = true;
+        }
+        m_stopWake.notify_all();
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+    }
+}
+
+int CPUandRAM::MemoryLoop(void* self)
+{
+    auto* popup = static_cast<CPUandRAM*>(self);
+    for (;;) {
+        int mb = 0;
+        if (!SystemLoad::ParseRssMb(ReadProc("/proc/self/status"), &mb)) {
+            mb = 0;
+        }
+        popup->m_programMb.store(mb);
+        std::unique_lock<std::mutex> lock(popup->m_stopMutex);
+        if (popup->m_stopWake.wait_for(lock, std::chrono::seconds(1), [popup] { return popup->m_stop; })) {
+            return 0;
+        }
+    }
+}
+
+void CPUandRAM::TimerUpdate()
+{
+    Update(ReadProc("/proc/stat"), ReadProc("/proc/meminfo"), m_programMb.load());
+}
+
+void CPUandRAM::Update(const QByteArray& procStat, const QByteArray& meminfo, int programMb)
+{
+    SystemLoad::CpuTimes now;
+    if (SystemLoad::ParseProcStat(procStat, &now)) {
+        if (m_haveTimes) {
+            m_lastCpu = SystemLoad::CpuLoad(m_times, now, m_lastCpu);
+        }
+        m_times = now;
+        m_haveTimes = true;
+    }
+    int ram = m_lastRam;
+    if (SystemLoad::ParseMemLoad(meminfo, &ram)) {
+        m_lastRam = ram;
+    }
+    m_pgbCPU->setStyleSheet(BarStyle(SystemLoad::CpuColor(m_lastCpu)));
+    m_pgbCPU->setValue(m_lastCpu);
+    m_labncpu->setText(QString::number(m_lastCpu) + QLatin1Char('%'));
+    m_pgbRAM->setStyleSheet(BarStyle(SystemLoad::RamColor(m_lastRam)));
+    m_pgbRAM->setValue(m_lastRam);
+    m_labnram->setText(QString::number(m_lastRam) + QLatin1Char('%'));
+
+    bool memFull = false;
+    bool cpuFull = false;
+    SystemLoad::Step(m_counters, programMb, m_lastCpu, &memFull, &cpuFull);
+    if (SystemLoad::IsRed(m_lastCpu, m_lastRam)) {
+        emit sig_red();
+    } else {
+        emit sig_normal();
+    }
+    if (memFull) {
+        emit sig_full(true);
+    }
+    if (cpuFull) {
+        emit sig_full(false);
+    }
+}
+
+void CPUandRAM::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+}
+
+void CPUandRAM::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    hide();
+}
+
+void CPUandRAM::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_background);
+}

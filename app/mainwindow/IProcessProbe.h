@@ -1,0 +1,17 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// Finds running programs and ends them: the backup controller's view of the process table, kept
+// behind an interface so that tests can stand in for it. Any thread; implementations keep no state.
+class IProcessProbe {
+public:
+    virtual ~IProcessProbe() = default;
+    // Process ids of live (not zombie) processes, other than this one, whose program file is
+    // `programPath` (absolute).
+    virtual QList<qint64> FindProcesses(const QString& programPath) const = 0;
+    // Whether the process still lives (a zombie counts as ended).
+    virtual bool IsAlive(qint64 pid) const = 0;
+    // Ends the process at once (SIGKILL); false when it could not be signalled.
+    virtual bool Kill(qint64 pid) const = 0;
+};

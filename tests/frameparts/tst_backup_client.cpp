@@ -1,0 +1,319 @@
+// The backup controller against the real helper (bin/Rivelta.exe) on 127.0.0.1:9800, through each
+// of the helper's failure knobs, and with a stand-in process probe where the helper must be absent.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CAppContext.h"
+#include "CClient.h"
+#include "ProcProcessProbe.h"
+
+namespace {
+
+const QString kHelper = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
+const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
+                              "RIVELTA_NO_REPLY",    "RIVELTA_SLOW_MS",     "RIVELTA_GARBAGE",
+                              "RIVELTA_SPLIT"};
+
+int State()
+{
+    return CAppContext::GetInstance()->GetRunState().nBackupState;
+}
+
+void SetState(int state, bool exiting = false, bool exitArg = false)
+{
+    RunStateInfo run = CAppContext::GetInstance()->GetRunState();
+    run.nBackupState = state;
+    run.bExiting = exiting ? 1 : 0;
+    run.bExitArg = exitArg ? 1 : 0;
+    CAppContext::GetInstance()->SetRunState(run);
+}
+
+bool PortFree()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 9800);
+}
+
+bool Listening()
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, 9800);
+    return s.waitForConnected(200);
+}
+
+// A probe that reports one given process as the running helper.
+class FixedProbe : public IProcessProbe {
+public:
+    explicit FixedProbe(qint64 pid) : m_pid(pid) {}
+    QList<qint64> FindProcesses(const QString&) const override { return {m_pid}; }
+    bool IsAlive(qint64 pid) const override { return m_real.IsAlive(pid); }
+    bool Kill(qint64 pid) const override { return m_real.Kill(pid); }
+
+private:
+    qint64 m_pid;
+    ProcProcessProbe m_real;
+};
+
+} // namespace
+
+class TestBackupClient : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_log;
+
+    CClient::Settings FastSettings() const
+    {
+        CClient::Settings s;
+        s.programPath = kHelper;
+        s.connectTimeoutMs = 2000;
+        s.writeTimeoutMs = 2000;
+        s.startTimeoutMs = 5000;
+        s.quitTimeoutMs = 800;
+        s.watchIntervalMs = 50;
+        return s;
+    }
+
+    QStringList Commands() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Quits the helper for an exit and waits until it ended and the exit resumed.
+    void QuitAndWait(CClient& client)
+    {
+        QSignalSpy resumed(&client, &CClient::sig_ExitResume);
+        SetState(State(), true, true);
+        QVERIFY(client.QuitProcess());
+        QCOMPARE(State(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 8000);
+        QCOMPARE(resumed.at(0).at(0).toBool(), true);
+        QVERIFY(!client.HasProcess());
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(kHelper));
+        QVERIFY2(PortFree(), "port 9800 is taken");
+        QVERIFY(m_dir.isValid());
+        m_log = m_dir.filePath(QStringLiteral("commands.log"));
+    }
+
+    void init()
+    {
+        for (const char* knob : kKnobs) {
+            qunsetenv(knob);
+        }
+        QFile::remove(m_log);
+        qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
+        SetState(0);
+    }
+
+    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000); }
+
+    // Start, pause, start, restart; each reply sets the state and closes the connection.
+    void commandsAndReplies()
+    {
+        CClient client;
+        client.SetSettings(FastSettings());
+        QSignalSpy status(&client, &CClient::sig_BackStatusChange);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(client.HasProcess());
+        QVERIFY(!client.IsAdopted());
+        QCOMPARE(State(), 2);
+        QVERIFY(client.StartProcess(false)); // already under control: nothing changes
+        QCOMPARE(State(), 2);
+
+        QVERIFY(client.SendPause());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!client.IsConnected(), 5000);
+        QVERIFY(client.SendStart());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
+        QVERIFY(client.SendPause());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000);
+        QVERIFY(client.SendRestart());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
+        QCOMPARE(status.count(), 4);
+
+        QuitAndWait(client);
+        QCOMPARE(Commands(), QStringList({"qprocess::pause", "qprocess::start", "qprocess::pause",
+                                          "qprocess::restart", "qprocess::quite"}));
+        QCOMPARE(tips.count(), 0); // a quit is no breakdown
+        // Started again after the quit.
+        QVERIFY(client.StartProcess(false));
+        QCOMPARE(State(), 3);
+        QuitAndWait(client);
+    }
+
+    // Knobs that change the reply: slow and split replies still count; garbage is ignored.
+    void replyKnobs_data()
+    {
+        QTest::addColumn<QByteArray>("knob");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("stateAfterPause");
+        QTest::newRow("slow") << QByteArray("RIVELTA_SLOW_MS") << QByteArray("400") << 3;
+        QTest::newRow("split") << QByteArray("RIVELTA_SPLIT") << QByteArray("1") << 3;
+        QTest::newRow("garbage") << QByteArray("RIVELTA_GARBAGE") << QByteArray("1") << 2;
+        QTest::newRow("no reply") << QByteArray("RIVELTA_NO_REPLY") << QByteArray("1") << 2;
+    }
+    void replyKnobs()
+    {
+        QFETCH(QByteArray, knob);
+        QFETCH(QByteArray, value);
+        QFETCH(int, stateAfterPause);
+        qputenv(knob.constData(), value);
+        CClient client;
+        client.SetSettings(FastSettings());
+        QSignalSpy status(&client, &CClient::sig_BackStatusChange);
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(client.SendPause());
+        if (stateAfterPause == 3) {
+            QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000);
+            QCOMPARE(status.count(), 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(Commands().size(), 1, 5000);
+            if (knob == "RIVELTA_GARBAGE") {
+                QTRY_VERIFY_WITH_TIMEOUT(!client.IsConnected(), 5000);
+            }
+            QCOMPARE(State(), 2);
+            QCOMPARE(status.count(), 0);
+        }
+        // The next command goes out on a fresh connection even when the last one got no answer.
+        QVERIFY(client.SendStart());
+        QTRY_COMPARE_WITH_TIMEOUT(Commands().size(), 2, 5000);
+        QuitAndWait(client);
+        QCOMPARE(Commands().last(), QStringLiteral("qprocess::quite"));
+    }
+
+    // The helper dying unasked: state 0, a status signal, the breakdown tip; a later start works.
+    void crashReportsBreakdown()
+    {
+        qputenv("RIVELTA_CRASH", "pause");
+        CClient client;
+        client.SetSettings(FastSettings());
+        QSignalSpy status(&client, &CClient::sig_BackStatusChange);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QSignalSpy resumed(&client, &CClient::sig_ExitResume);
+        QVERIFY(client.StartProcess(true));
+        client.SendPause();
+        QTRY_COMPARE_WITH_TIMEOUT(tips.count(), 1, 5000);
+        QVERIFY(!client.HasProcess());
+        QCOMPARE(State(), 0);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(resumed.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
+        qunsetenv("RIVELTA_CRASH");
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(client.HasProcess());
+        QuitAndWait(client);
+    }
+
+    // A helper that ignores quit is killed after the quit bound and the exit finishes.
+    void ignoredQuitIsKilled()
+    {
+        qputenv("RIVELTA_IGNORE_QUIT", "1");
+        CClient client;
+        client.SetSettings(FastSettings());
+        QVERIFY(client.StartProcess(true));
+        QuitAndWait(client);
+        QCOMPARE(Commands(), QStringList{"qprocess::quite"});
+    }
+
+    // A helper found running is adopted: its status reply sets the state; quit waits for it, and a
+    // helper that ignores quit is killed after the bound also when it is not our child.
+    void adoptedHelper_data()
+    {
+        QTest::addColumn<bool>("ignoreQuit");
+        QTest::newRow("quits") << false;
+        QTest::newRow("ignores quit") << true;
+    }
+    void adoptedHelper()
+    {
+        QFETCH(bool, ignoreQuit);
+        if (ignoreQuit) {
+            qputenv("RIVELTA_IGNORE_QUIT", "1");
+        }
+        QProcess running;
+        running.start(kHelper, {QStringLiteral("admin"), QStringLiteral("NoTimeRecord")});
+        QVERIFY(running.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QFile::remove(m_log);
+
+        CClient client;
+        client.SetSettings(FastSettings());
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(client.IsAdopted());
+        QCOMPARE(client.ProcessId(), running.processId());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000); // "qprocess::pause\n" answered the status
+        QCOMPARE(Commands(), QStringList{"qprocess::status"});
+        QuitAndWait(client);
+        QTRY_COMPARE_WITH_TIMEOUT(running.state(), QProcess::NotRunning, 5000);
+        QCOMPARE(running.exitStatus(), ignoreQuit ? QProcess::CrashExit : QProcess::NormalExit);
+    }
+
+    // A start that fails reports it, keeps the state, and can be tried again.
+    void failedStartCanBeRetried()
+    {
+        CClient client;
+        CClient::Settings s = FastSettings();
+        s.programPath = m_dir.filePath(QStringLiteral("missing/Rivelta.exe"));
+        client.SetSettings(s);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QVERIFY(client.StartProcess(true));
+        QCOMPARE(tips.count(), 1);
+        QVERIFY(!client.HasProcess());
+        QCOMPARE(State(), 0);
+        QVERIFY(!client.QuitProcess()); // nothing to wait for
+        client.SetSettings(FastSettings());
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(client.HasProcess());
+        QCOMPARE(State(), 2);
+        QuitAndWait(client);
+    }
+
+    // A helper that cannot be reached: commands fail and say so; quit kills it and the exit goes on.
+    void unreachableHelper()
+    {
+        QProcess stuck; // stands for a helper that does not listen
+        stuck.start(QStringLiteral("/bin/cat"), {});
+        QVERIFY(stuck.waitForStarted(5000));
+        CClient client(nullptr, std::make_unique<FixedProbe>(stuck.processId()));
+        CClient::Settings s = FastSettings();
+        s.connectTimeoutMs = 300;
+        client.SetSettings(s);
+        QSignalSpy failed(&client, &CClient::sig_SendFailed);
+        QVERIFY(client.StartProcess(false));
+        QVERIFY(client.IsAdopted());
+        QCOMPARE(failed.count(), 1); // the status request
+        QVERIFY(!client.SendPause());
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.at(1).at(0).toInt(), 1);
+        QCOMPARE(State(), 3);
+        QuitAndWait(client);
+        QTRY_COMPARE_WITH_TIMEOUT(stuck.state(), QProcess::NotRunning, 5000);
+        QCOMPARE(stuck.exitStatus(), QProcess::CrashExit);
+    }
+
+    void statText()
+    {
+        QCOMPARE(ProcProcessProbe::ParseStatState("42 (Rivelta.exe) S 1 2"), 'S');
+        QCOMPARE(ProcProcessProbe::ParseStatState("42 (a) b) Z 1"), 'Z');
+        QCOMPARE(ProcProcessProbe::ParseStatState("42 (broken"), char(0));
+        QCOMPARE(ProcProcessProbe::ParseStatState("42 (x)"), char(0));
+        QCOMPARE(ProcProcessProbe::ParseStatState(""), char(0));
+    }
+};
+
+QTEST_MAIN(TestBackupClient)
+#include "tst_backup_client.moc"
