@@ -9,15 +9,10 @@
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CLogicMdl.h"
-#include "CMyThread.h"
 #include "CRecordIndex.h"
+#include "LogicDispatcher.h"
 #include "LogicMessages.h"
 #include "SdkRegistry.h"
-
-namespace {
-// The pump sleeps this long when the queue is empty: messages are user-visible, not real time.
-constexpr unsigned kPumpIdleMs = 10;
-} // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
 {
@@ -53,15 +48,14 @@ FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
         [this](Inner_Msg_t msg) { m_notices->setText(Translate("Main.Last notice: %1").arg(msg.id)); },
         Qt::QueuedConnection);
 
-    m_pump = new CMyThread(this);
-    m_pump->SetCallback(&FatherTabWidget::MessagePumpLoop, this);
-    m_pump->start();
+    m_dispatcher = new LogicDispatcher(this, this);
+    m_dispatcher->Start();
 }
 
 FatherTabWidget::~FatherTabWidget()
 {
-    m_stopPump = true;
-    m_pump->wait();
+    m_dispatcher->Stop();
+    delete m_dispatcher;
     CAlarmHandle::DestroyInstance();
     CConfigureHandle::DestroyInstance();
     SetMainFrame(nullptr);
@@ -103,30 +97,27 @@ int FatherTabWidget::OnLogicGuiMessage(const Inner_Msg_Ex_t* env, void* self)
     return 0;
 }
 
-int FatherTabWidget::MessagePumpLoop(void* self)
+void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)
 {
-    auto* window = static_cast<FatherTabWidget*>(self);
-    CAppContext* ctx = CAppContext::GetInstance();
-    Inner_Msg_t msg;
-    while (!window->m_stopPump) {
-        const bool taken = ctx->PopGuiMessage(&msg) == 0;
-        if (!taken || window->DispatchMessage(msg) != 0)
-            CMyThread::MSleep(kPumpIdleMs);
-    }
-    return 0;
+    emit sig_OnLogicMsgNotify(msg);
 }
 
-int FatherTabWidget::DispatchMessage(const Inner_Msg_t& msg)
+void FatherTabWidget::ConfigureAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
 {
-    if (msg.kind == MSG_KIND_RESPONSE) {
-        Inner_Msg_t request;
-        if (CAppContext::GetInstance()->TakeRequest(msg.seq, &request) != 0)
-            return 0; // an answer to nothing registered is dropped
-        return 0;
-    }
-    if (msg.kind == MSG_KIND_NOTIFY && msg.id == MSG_GUI_DEVICE_ALARM)
-        CAlarmHandle::GetInstance()->AddAlarm(msg);
-    if (msg.kind == MSG_KIND_NOTIFY && msg.id >= 1 && msg.id <= 18)
-        emit sig_OnLogicMsgNotify(msg);
-    return 0;
+    CConfigureHandle::GetInstance()->OnLogicMsgAck(request, response);
+}
+
+void FatherTabWidget::AddAlarm(const Inner_Msg_t& msg)
+{
+    CAlarmHandle::GetInstance()->AddAlarm(msg);
+}
+
+void FatherTabWidget::SaveDevice(int devId)
+{
+    CDataManager::GetInstance()->SaveDevice(devId);
+}
+
+void FatherTabWidget::ShowTip(const QString& text)
+{
+    m_notices->setText(text);
 }

@@ -1,0 +1,380 @@
+// The logic-message pump and dispatcher: every id reaches its receiver, on the pump thread or handed
+// to the GUI thread, through the real GUI queue and request register of the application context.
+#include <QTest>
+#include <cstring>
+
+#include "CAppContext.h"
+#include "CPlayWndInfo.h"
+#include "Inner_Msg_ID.h"
+#include "LogicDispatcher.h"
+#include "RecordingReceivers.h"
+
+namespace {
+Inner_Msg_t Message(int kind, int id)
+{
+    Inner_Msg_t m{};
+    m.kind = kind;
+    m.id = id;
+    return m;
+}
+
+} // namespace
+
+class TstLogicDispatch : public QObject {
+    Q_OBJECT
+    RecordingReceivers rec;
+    QObject gui;
+    LogicDispatcher* dispatcher = nullptr;
+    CAppContext* ctx = nullptr;
+    int lastSeq = 0;
+
+    // A request registered as a page would, then its answer queued for the pump.
+    void Answer(int id, int result = 0, int twice = 1)
+    {
+        Inner_Msg_t request = Message(MSG_KIND_REQUEST, id);
+        ctx->RegisterRequest(&request);
+        lastSeq = request.seq;
+        Inner_Msg_t response = Message(MSG_KIND_RESPONSE, id);
+        response.seq = request.seq;
+        response.result = result;
+        for (int i = 0; i < twice; ++i)
+            ctx->PostGuiMessage(response);
+    }
+    // A marker notification (17) that closes a case: everything queued before it has been dispatched
+    // once the marker's receiver ran.
+    QList<ReceivedCall> Drain()
+    {
+        Inner_Msg_t marker = Message(MSG_KIND_NOTIFY, MSG_GUI_DEVICE_UPDATED);
+        marker.param[6] = -99;
+        ctx->PostGuiMessage(marker);
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!rec.Calls().isEmpty() && rec.Calls().last().values == "-99", 5000);
+        }();
+        QCoreApplication::processEvents();
+        QList<ReceivedCall> calls = rec.Calls();
+        if (!calls.isEmpty() && calls.last().values == QLatin1String("-99"))
+            calls.removeLast();
+        return calls;
+    }
+
+private slots:
+    void init()
+    {
+        ctx = CAppContext::GetInstance();
+        rec.Clear();
+        dispatcher = new LogicDispatcher(&rec, &gui);
+        dispatcher->Start();
+    }
+    void cleanup()
+    {
+        delete dispatcher;
+        dispatcher = nullptr;
+        CAppContext::Destroy();
+    }
+
+    void responsesRouteById_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("receiver"); // empty: nobody
+        QTest::addColumn<bool>("onGui");
+        const struct {
+            int first, last;
+            const char* receiver;
+            bool onGui;
+        } rows[] = {
+            {152, 154, "RealPlayAck", false},
+            {155, 155, "", false},
+            {156, 159, "RealPlayAck", false},
+            {202, 202, "RealPlayAck", false},
+            {272, 272, "RealPlayAck", false},
+            {352, 353, "RealPlayAck", false},
+            {252, 257, "PtzAck", true},
+            {258, 258, "", false},
+            {259, 261, "PtzAck", true},
+            {262, 262, "CfgGetResult", true},
+            {263, 263, "CfgSetResult", true},
+            {264, 271, "ConfigureAck", false},
+            {273, 273, "ConfigureAck", false},
+            {274, 274, "ChangeDevInfoResult", true},
+            {275, 275, "ChangeOverNetDevInfoResult", true},
+            {402, 406, "PlaybackAck", true},
+            {407, 407, "", false},
+            {101, 101, "", false},
+            {0, 0, "", false},
+        };
+        for (const auto& row : rows)
+            for (int id = row.first; id <= row.last; ++id)
+                QTest::addRow("%d", id) << id << QString::fromLatin1(row.receiver) << row.onGui;
+    }
+    void responsesRouteById()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, receiver);
+        QFETCH(bool, onGui);
+        Answer(id);
+        const QList<ReceivedCall> calls = Drain();
+        if (receiver.isEmpty()) {
+            QVERIFY2(calls.isEmpty(), qPrintable(calls.value(0).name));
+        } else {
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls[0].name, receiver);
+            QCOMPARE(calls[0].onGui, onGui);
+        }
+        // Routed or not, the answer took its request out of the register.
+        Inner_Msg_t left{};
+        QCOMPARE(ctx->TakeRequest(lastSeq, &left), -1);
+    }
+
+    void notificationsRouteById_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("receivers"); // in order; "*" after a name: on the GUI thread
+        auto add = [](int id, int result, QStringList receivers) {
+            QTest::addRow("%d/%d", id, result) << id << result << receivers;
+        };
+        for (int id : {1, 3, 4, 6, 7, 8, 13})
+            add(id, 0, {"RealPlayNotify"});
+        add(2, 0, {"AddAlarm"});
+        add(9, 0, {"PlaybackNotify*"});
+        add(10, 0, {"SaveDevice"});
+        add(11, 0, {"SearchResult*"});
+        add(12, 0, {"RealPlayNotify", "ShowTip*"});
+        add(12, -1, {"RealPlayNotify"});
+        add(16, 0, {"RealPlayNotify", "ShowTip*"});
+        add(16, -1, {"RealPlayNotify"});
+        add(17, 0, {"UpdateDevice*"});
+        add(19, 0, {});
+        add(0, 0, {});
+        add(-5, 0, {});
+    }
+    void notificationsRouteById()
+    {
+        QFETCH(int, id);
+        QFETCH(int, result);
+        QFETCH(QStringList, receivers);
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, id);
+        m.result = result;
+        std::strcpy(m.text1, "file.mp4");
+        std::strcpy(m.text2, "/rec");
+        ctx->PostGuiMessage(m);
+        QStringList got;
+        for (const ReceivedCall& c : Drain())
+            got << c.name + (c.onGui ? "*" : "");
+        QCOMPARE(got, receivers);
+    }
+
+    void logRecordsSplitByKind()
+    {
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_LOG);
+        m.param[1] = 10;
+        ctx->PostGuiMessage(m);
+        m.param[1] = 3;
+        ctx->PostGuiMessage(m);
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].name, QStringLiteral("InsertOperateInfo"));
+        QCOMPARE(calls[1].name, QStringLiteral("InsertAlarmInfo"));
+    }
+
+    void recordStoppedJoinsFolderAndFullLengthName()
+    {
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_RECORD_STOPPED);
+        // Both fields full, without a terminating zero: the notice holds both whole and nothing more.
+        std::memset(m.text1, 'f', sizeof m.text1);
+        std::memset(m.text2, 'd', sizeof m.text2);
+        m.param[0] = 0x7a7a7a7a;
+        ctx->PostGuiMessage(m);
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[1].values, QString(256, 'd') + '/' + QString(256, 'f'));
+    }
+
+    void emptyWrittenFileShowsNoNotice()
+    {
+        ctx->PostGuiMessage(Message(MSG_KIND_NOTIFY, MSG_GUI_FILE_WRITTEN));
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].name, QStringLiteral("RealPlayNotify"));
+    }
+
+    void decodePasswordWindowRanges_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("expected"); // receiver and window; empty: ignored
+        QTest::newRow("first live") << 0 << "SetLiveWndMessage 0";
+        QTest::newRow("last live") << 74 << "SetLiveWndMessage 74";
+        QTest::newRow("first playback") << 75 << "SetPlaybackWndMessage 0";
+        QTest::newRow("last playback") << 83 << "SetPlaybackWndMessage 8";
+        QTest::newRow("past playback") << 84 << "";
+        QTest::newRow("negative") << -1 << "";
+        QTest::newRow("huge") << (1 << 30) << "";
+    }
+    void decodePasswordWindowRanges()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, expected);
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_DECODE_PASSWORD);
+        m.param[0] = window;
+        ctx->PostGuiMessage(m);
+        const QList<ReceivedCall> calls = Drain();
+        if (expected.isEmpty()) {
+            QVERIFY(calls.isEmpty());
+            return;
+        }
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(calls[0].onGui);
+        QCOMPARE(calls[0].name + ' ' + calls[0].values.section(' ', 0, 0), expected);
+        QVERIFY(calls[0].values.size() > expected.section(' ', 1).size() + 1); // the text came along
+    }
+
+    void volumeOnlyForTheActiveWindowWithSound_data()
+    {
+        QTest::addColumn<bool>("soundOn");
+        QTest::addColumn<int>("activeWnd");
+        QTest::addColumn<bool>("emitted");
+        QTest::newRow("active, sound on") << true << 5 << true;
+        QTest::newRow("sound off") << false << 5 << false;
+        QTest::newRow("not the active window") << true << 6 << false;
+    }
+    void volumeOnlyForTheActiveWindowWithSound()
+    {
+        QFETCH(bool, soundOn);
+        QFETCH(int, activeWnd);
+        QFETCH(bool, emitted);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            CPlayWndInfo* wnd = ctx->GetLiveWndState(1, 5);
+            wnd->nState = 1;
+            wnd->lDevID = 7;
+            wnd->nChannel = 2;
+            wnd->bSoundOn = soundOn;
+        }
+        ctx->nActiveWnd[1] = activeWnd;
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_VOLUME);
+        m.param[6] = 7;
+        m.param[0] = 2;
+        m.param[1] = 61;
+        ctx->PostGuiMessage(m);
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), emitted ? 1 : 0);
+        if (emitted)
+            QCOMPARE(calls[0].values, QStringLiteral("61"));
+    }
+
+    void colourOnlyForTheActiveWindowOfTheCurrentPage_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("emitted");
+        QTest::newRow("matches") << 2 << 3 << true;
+        QTest::newRow("other channel") << 2 << 4 << false;
+        QTest::newRow("other page") << 1 << 3 << false;
+        QTest::newRow("page out of range") << 9 << 3 << false;
+    }
+    void colourOnlyForTheActiveWindowOfTheCurrentPage()
+    {
+        QFETCH(int, page);
+        QFETCH(int, channel);
+        QFETCH(bool, emitted);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            CPlayWndInfo* wnd = ctx->GetLiveWndState(2, 4);
+            wnd->nState = 1;
+            wnd->lDevID = 9;
+            wnd->nChannel = 3;
+        }
+        ctx->nActiveWnd[2] = 4;
+        ctx->nCurLivePage = page;
+        Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_COLOR);
+        m.param[6] = 9;
+        m.param[0] = channel;
+        m.param[1] = 10;
+        m.param[2] = 20;
+        m.param[3] = 30;
+        m.param[7] = 40;
+        ctx->PostGuiMessage(m);
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), emitted ? 1 : 0);
+        if (emitted)
+            QCOMPARE(calls[0].values, QStringLiteral("10 20 30 40"));
+    }
+
+    void secondAnswerAndUnregisteredAnswerAreDropped()
+    {
+        Answer(MSG_LOGIN_DEVICE, 0, 2);
+        Inner_Msg_t stray = Message(MSG_KIND_RESPONSE, MSG_LOGIN_DEVICE);
+        stray.seq = 123456;
+        ctx->PostGuiMessage(stray);
+        QCOMPARE(Drain().size(), 1);
+    }
+
+    void requestsInTheGuiQueueAreDropped()
+    {
+        ctx->PostGuiMessage(Message(MSG_KIND_REQUEST, MSG_LOGIN_DEVICE));
+        ctx->PostGuiMessage(Message(7, MSG_GUI_LOGIN_STATE));
+        QVERIFY(Drain().isEmpty());
+    }
+
+    void configurationAnswerCarriesItsFields()
+    {
+        Inner_Msg_t request = Message(MSG_KIND_REQUEST, MSG_CFG_GET);
+        ctx->RegisterRequest(&request);
+        Inner_Msg_t response = Message(MSG_KIND_RESPONSE, MSG_CFG_GET);
+        response.seq = request.seq;
+        response.param[7] = 41;
+        response.param[4] = 3;
+        response.result = -2;
+        ctx->PostGuiMessage(response);
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].values, QStringLiteral("%1 41 3 -2").arg(request.seq));
+    }
+
+    void networkRecordsTravelByValue()
+    {
+        LOGININFO login{};
+        std::strcpy(login.szAddress, "10.1.2.3");
+        VG_NET_CONFIGURE net{};
+        std::strcpy(net.szIP, "10.9.9.9");
+        VG_CONFIG_NET_COMMON lan{};
+        std::strcpy(lan.szMac, "00:11:22:33:44:55");
+        for (int id : {MSG_CFG_SET_NET, MSG_CFG_SET_NET_OVER_LAN}) {
+            Inner_Msg_t request = Message(MSG_KIND_REQUEST, id);
+            std::memcpy(request.text2, &login, sizeof login);
+            if (id == MSG_CFG_SET_NET)
+                std::memcpy(request.text1, &net, sizeof net);
+            else
+                std::memcpy(request.text1, &lan, sizeof lan);
+            ctx->RegisterRequest(&request);
+            Inner_Msg_t response = Message(MSG_KIND_RESPONSE, id);
+            response.seq = request.seq;
+            response.result = 1;
+            ctx->PostGuiMessage(response);
+        }
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].values, QStringLiteral("1 10.1.2.3 10.9.9.9"));
+        QCOMPARE(calls[1].values, QStringLiteral("1 10.1.2.3 00:11:22:33:44:55"));
+    }
+
+    void aBurstKeepsItsOrderAndStopEndsThePump()
+    {
+        for (int i = 0; i < 200; ++i) {
+            Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_DEVICE_SAVE);
+            m.param[6] = i;
+            ctx->PostGuiMessage(m);
+        }
+        const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(calls[i].values, QString::number(i));
+        dispatcher->Stop();
+        ctx->PostGuiMessage(Message(MSG_KIND_NOTIFY, MSG_GUI_DEVICE_SAVE));
+        Inner_Msg_t left{};
+        QCOMPARE(ctx->PopGuiMessage(&left), 0); // nobody pops after Stop
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLogicDispatch)
+#include "tst_logicdispatch.moc"
