@@ -146,22 +146,23 @@ void CPlayBackMdl::QueryAnswered(int key, const VG_Record_File_Info* files, int 
     Send(response);
 }
 
-PlaybackSession* CPlayBackMdl::FindSession(int playNo, bool fileTable, Series_Play_Info_t* file,
-                                           Time_Play_Info_t* time, int64_t* key)
+bool CPlayBackMdl::FindSession(const Inner_Msg_Ex_t& env, bool fileTable, SessionTarget* out)
 {
+    const int playNo = int(env.msg.param[0]);
     CPlaybackStore* store = CPlaybackStore::GetInstance();
     if (fileTable) {
-        if (!store->FindFilePlayInfo(playNo, file))
-            return nullptr;
-        *key = SessionKey(file->nDevId, file->nChannel);
+        if (!store->FindFilePlayInfo(playNo, &out->file))
+            return false;
+        out->key = SessionKey(out->file.nDevId, out->file.nChannel);
     } else {
-        if (!store->FindTimePlayInfo(playNo, time))
-            return nullptr;
-        *key = SessionKey(time->nDevId, time->nChannel);
+        if (!store->FindTimePlayInfo(playNo, &out->time))
+            return false;
+        out->key = SessionKey(out->time.nDevId, out->time.nChannel);
     }
     std::lock_guard<std::mutex> lock(m_sessionsMutex);
-    const auto it = m_sessions.find(*key);
-    return it == m_sessions.end() ? nullptr : it->second.get();
+    const auto it = m_sessions.find(out->key);
+    out->session = it == m_sessions.end() ? nullptr : it->second.get();
+    return out->session != nullptr;
 }
 
 int CPlayBackMdl::OnOpen(const Inner_Msg_Ex_t& env)
@@ -215,18 +216,14 @@ int CPlayBackMdl::OnOpen(const Inner_Msg_Ex_t& env)
 
 int CPlayBackMdl::OnClose(const Inner_Msg_Ex_t& env)
 {
-    Series_Play_Info_t file;
-    Time_Play_Info_t time;
-    int64_t key = 0;
-    PlaybackSession* session =
-        FindSession(int(env.msg.param[0]), IsFileMode(int(env.msg.param[1])), &file, &time, &key);
-    if (!session)
+    SessionTarget t;
+    if (!FindSession(env, IsFileMode(int(env.msg.param[1])), &t))
         return -1;
-    session->Stop();
+    t.session->Stop();
     std::unique_ptr<PlaybackSession> removed;
     {
         std::lock_guard<std::mutex> lock(m_sessionsMutex);
-        const auto it = m_sessions.find(key);
+        const auto it = m_sessions.find(t.key);
         if (it != m_sessions.end()) {
             removed = std::move(it->second);
             m_sessions.erase(it);
@@ -239,14 +236,10 @@ int CPlayBackMdl::OnClose(const Inner_Msg_Ex_t& env)
 
 int CPlayBackMdl::OnPause(const Inner_Msg_Ex_t& env)
 {
-    Series_Play_Info_t file;
-    Time_Play_Info_t time;
-    int64_t key = 0;
-    PlaybackSession* session =
-        FindSession(int(env.msg.param[0]), IsFileMode(int(env.msg.param[1])), &file, &time, &key);
-    if (!session)
+    SessionTarget t;
+    if (!FindSession(env, IsFileMode(int(env.msg.param[1])), &t))
         return -1;
-    if (!session->TogglePause())
+    if (!t.session->TogglePause())
         return 1;
     Answer(env, 0);
     return 0;
@@ -255,15 +248,12 @@ int CPlayBackMdl::OnPause(const Inner_Msg_Ex_t& env)
 int CPlayBackMdl::OnSeek(const Inner_Msg_Ex_t& env)
 {
     const bool byFile = int(env.msg.param[1]) == PLAY_BY_FILE;
-    Series_Play_Info_t file;
-    Time_Play_Info_t time;
-    int64_t key = 0;
-    PlaybackSession* session = FindSession(int(env.msg.param[0]), byFile, &file, &time, &key);
-    if (!session)
+    SessionTarget t;
+    if (!FindSession(env, byFile, &t))
         return -1;
     const bool restart = env.msg.param[6] != 0;
-    const bool done = byFile ? session->SeekByFile(unsigned(env.msg.param[7]), &file, restart)
-                             : session->SeekByTime(0, &time, restart);
+    const bool done = byFile ? t.session->SeekByFile(unsigned(env.msg.param[7]), &t.file, restart)
+                             : t.session->SeekByTime(0, &t.time, restart);
     if (!done)
         return -1;
     Answer(env, 0);
@@ -272,12 +262,9 @@ int CPlayBackMdl::OnSeek(const Inner_Msg_Ex_t& env)
 
 int CPlayBackMdl::OnSpeed(const Inner_Msg_Ex_t& env)
 {
-    Series_Play_Info_t file;
-    Time_Play_Info_t time;
-    int64_t key = 0;
-    PlaybackSession* session =
-        FindSession(int(env.msg.param[0]), int(env.msg.param[1]) == PLAY_BY_FILE, &file, &time, &key);
-    if (!session || !session->Control(int(env.msg.param[2]), int(env.msg.param[7])))
+    SessionTarget t;
+    if (!FindSession(env, int(env.msg.param[1]) == PLAY_BY_FILE, &t) ||
+        !t.session->Control(int(env.msg.param[2]), int(env.msg.param[7])))
         return -1;
     Answer(env, 0);
     return 0;

@@ -62,10 +62,16 @@ private:
     int OnPause(const Inner_Msg_Ex_t& env);
     int OnSeek(const Inner_Msg_Ex_t& env);
     int OnSpeed(const Inner_Msg_Ex_t& env);
-    // The session of the device channel of the play number's record (the file table for file modes,
-    // else the time table); null when either is missing. The records are copied to the outs given.
-    PlaybackSession* FindSession(int playNo, bool fileTable, Series_Play_Info_t* file, Time_Play_Info_t* time,
-                                 int64_t* key);
+    // A request's record (copied from the store) and the session of its device channel.
+    struct SessionTarget {
+        Series_Play_Info_t file;
+        Time_Play_Info_t time;
+        int64_t key = 0;
+        PlaybackSession* session = nullptr;
+    };
+    // Finds the record of the request's play number (the file table for file modes, else the time
+    // table) and the session of its device channel; false when either is missing.
+    bool FindSession(const Inner_Msg_Ex_t& env, bool fileTable, SessionTarget* out);
     void StallLoop();
 
     SdkRegistry* m_registry;
