@@ -1,6 +1,7 @@
 #include "CPlayBackMdl.h"
 
 #include <cstring>
+#include <set>
 
 #include "CDataManager.h"
 #include "CPlaybackStore.h"
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr int kResultDeviceUnknown = -7;
+
+// The modules alive: a query answer that arrives after its module was destroyed finds it gone here.
+std::mutex g_liveModulesMutex;
+std::set<const void*> g_liveModules;
 constexpr int kResultChannelBusy = -10;
 
 int64_t SessionKey(int devId, int channel)
@@ -44,10 +49,16 @@ CPlayBackMdl::CPlayBackMdl(CProcessBase* router, const LogicEnvironment& environ
       m_pool(environment.pool)
 {
     m_stallThread = std::thread([this] { StallLoop(); });
+    std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+    g_liveModules.insert(this);
 }
 
 CPlayBackMdl::~CPlayBackMdl()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+        g_liveModules.erase(this);
+    }
     {
         std::lock_guard<std::mutex> lock(m_stallMutex);
         m_stallStop = true;
@@ -126,7 +137,10 @@ int CPlayBackMdl::OnQueryRecord(const Inner_Msg_Ex_t& env)
 void CPlayBackMdl::OnQueryAnswer(VG_Record_File_Info* files, int count, void* user)
 {
     std::unique_ptr<QueryContext> context(static_cast<QueryContext*>(user));
-    if (context)
+    if (!context)
+        return;
+    std::lock_guard<std::mutex> lock(g_liveModulesMutex);
+    if (g_liveModules.count(context->module))
         context->module->QueryAnswered(context->key, files, count);
 }
 

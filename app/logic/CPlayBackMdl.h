@@ -19,7 +19,8 @@
 // Threads:
 // - The module thread runs the request handlers; only it creates and deletes sessions.
 // - The stall thread checks every session every kStallPassMs under m_sessionsMutex.
-// - The plug-in's query thread delivers query answers (uses the store and the saved contexts only).
+// - The plug-in's query thread delivers query answers (uses the store and the saved contexts only); an
+//   answer that arrives after the module was destroyed is dropped.
 // - Sessions' threads call OnPlaybackEvent, which only sends a message.
 // m_sessionsMutex guards the map only; the module thread uses a session after releasing it.
 #include <condition_variable>
