@@ -3,6 +3,7 @@
 #include <QMetaType>
 
 #include "Inner_Msg_t.h"
+#include "PlayRecords.h"
 #include "QuenSDK.h"
 
 QString ProgramNameFromPath(const QString& path)
@@ -52,6 +53,7 @@ template <typename T> void RegisterWithReference(const char* name)
 void RegisterRecordTypes()
 {
     RegisterWithReference<Inner_Msg_t>("Inner_Msg_t");
+    RegisterWithReference<VG_Record_Result_Info>("VG_Record_Result_Info");
     RegisterWithReference<LOGININFO>("LOGININFO");
     RegisterWithReference<VG_NET_CONFIGURE>("VG_NET_CONFIGURE");
     RegisterWithReference<VG_CONFIG_NET_COMMON>("VG_CONFIG_NET_COMMON");

@@ -28,7 +28,6 @@ StartStep StepAfterWizard(int result, bool showLoginAfterWizard);
 StartStep StepAfterLogin(int result);
 
 // Registers the records that travel by value or by reference through queued signals, each under its
-// type name and its name followed by "&": Inner_Msg_t, LOGININFO, VG_NET_CONFIGURE and
-// VG_CONFIG_NET_COMMON (VG_Record_Result_Info joins after Inner_Msg_t when the logic layer defines
-// it). Before any queued connection carries them.
+// type name and its name followed by "&": Inner_Msg_t, VG_Record_Result_Info, LOGININFO,
+// VG_NET_CONFIGURE and VG_CONFIG_NET_COMMON. Before any queued connection carries them.
 void RegisterRecordTypes();

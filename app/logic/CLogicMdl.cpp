@@ -12,7 +12,7 @@ CLogicMdl::CLogicMdl(const LogicEnvironment& environment) : CProcessBase(this, t
     m_login = new CLoginDeviceMdl(this, environment);
     m_configure = new CConfigureMdl(this, environment);
     m_talk = new CDevTalkMdl(this, environment);
-    m_playback = new CPlayBackMdl(this);
+    m_playback = new CPlayBackMdl(this, environment);
     for (CProcessBase* module : Modules())
         module->Start(7);
     Start(7);

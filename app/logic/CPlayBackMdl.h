@@ -1,11 +1,88 @@
 #pragma once
-// STAND-IN until the playback module is built: module 3 of the bus, which answers every request with
-// -1 (no handler) and ignores notifications.
-#include "CProcessBase.h"
+// The playback module (module 3 of the bus): record queries of a device (402), and the playbacks and
+// downloads of device channels (403 start, 404 stop, 405 pause, 406 seek, 407 speed), one session per
+// device channel. The records of the requests are in CPlaybackStore under the number in param[0];
+// param[1] is the PlayMode (0 play by file, 1 play by time, 2 download by file, 3 download by time).
+//
+// Answers: 402 is answered when the plug-in's query answer arrives (0, with its entries merged into the
+// store's result of the query number; -1 for a failed query), or at once with -1 (no condition, device
+// unknown or not logged in, no plug-in, a plug-in without the query function, a query still running).
+// The answer to 402 carries its result in param[0] too. 403: 0 started, -7 device unknown, -10 the
+// device channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
+// session). 405: 0 toggled, 1 the toggle failed, -1 no record or no session.
+//
+// Notifications to the GUI: 9 for every session event (param[0] event, param[1] mode, param[6] play
+// number, param[7] value); 7 / 8 when the stall check finds a playback's data stopped / back (param[6]
+// device, param[7] channel, param[8] 1). A download's data are its position reports, so a running
+// download is never reported stalled.
+//
+// Threads:
+// - The module thread runs the request handlers; only it creates and deletes sessions.
+// - The stall thread checks every session every kStallPassMs under m_sessionsMutex.
+// - The plug-in's query thread delivers query answers (uses the store and the saved contexts only); an
+//   answer that arrives after the module was destroyed is dropped.
+// - Sessions' threads call OnPlaybackEvent, which only sends a message.
+// m_sessionsMutex guards the map only; the module thread uses a session after releasing it.
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-class CPlayBackMdl : public CProcessBase {
+#include "CProcessBase.h"
+#include "LogicEnvironment.h"
+#include "PlaybackSession.h"
+
+class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
 public:
-    explicit CPlayBackMdl(CProcessBase* router) : CProcessBase(router, false, LOGIC_MDL_PLAYBACK) {}
-    ~CPlayBackMdl() override { Stop(-1); }
-    int OnRequest(const Inner_Msg_Ex_t&) override { return kLogicMissing; }
+    static constexpr int kStallPassMs = 5000;
+
+    CPlayBackMdl(CProcessBase* router, const LogicEnvironment& environment);
+    // Stops the stall thread and the module thread, then stops and deletes every session.
+    ~CPlayBackMdl() override;
+
+    int OnRequest(const Inner_Msg_Ex_t& env) override;
+    int OnPlaybackEvent(int event, PlaybackSession* session, int value) override;
+
+    // One pass of the stall check over all sessions (the stall thread's work; tests call it).
+    void CheckStalls();
+    // How many sessions the table holds (tests).
+    int SessionCount();
+
+private:
+    struct QueryContext {
+        CPlayBackMdl* module;
+        int key;
+    };
+    static void OnQueryAnswer(VG_Record_File_Info* files, int count, void* user);
+    void QueryAnswered(int key, const VG_Record_File_Info* files, int count);
+
+    int OnQueryRecord(const Inner_Msg_Ex_t& env);
+    int OnOpen(const Inner_Msg_Ex_t& env);
+    int OnClose(const Inner_Msg_Ex_t& env);
+    int OnPause(const Inner_Msg_Ex_t& env);
+    int OnSeek(const Inner_Msg_Ex_t& env);
+    int OnSpeed(const Inner_Msg_Ex_t& env);
+    // A request's record (copied from the store) and the session of its device channel.
+    struct SessionTarget {
+        Series_Play_Info_t file;
+        Time_Play_Info_t time;
+        int64_t key = 0;
+        PlaybackSession* session = nullptr;
+    };
+    // Finds the record of the request's play number (the file table for file modes, else the time
+    // table) and the session of its device channel; false when either is missing.
+    bool FindSession(const Inner_Msg_Ex_t& env, bool fileTable, SessionTarget* out);
+    void StallLoop();
+
+    SdkRegistry* m_registry;
+    DecodeChannelPool* m_pool;
+
+    std::mutex m_sessionsMutex; // guards m_sessions (the map, not the sessions)
+    std::map<int64_t, std::unique_ptr<PlaybackSession>> m_sessions;
+
+    std::mutex m_stallMutex; // guards m_stallStop
+    std::condition_variable m_stallCv;
+    bool m_stallStop = false;
+    std::thread m_stallThread;
 };

@@ -2,12 +2,22 @@
 // The requests of remote playback and download that travel between the playback page, the playback
 // request handle, the playback module and the playback session, by value (Qt signal parameters, the
 // store's tables). Times are 32-bit counts of seconds since 1970 (UTC).
+#include <QMetaType>
 #include <cstdint>
 #include <vector>
 
 #include "QuenSDK.h" // VG_Record_File_Info
 
 class QWidget;
+
+// The answer to a record query: every entry found so far (total) and how many the last answer added.
+// It owns its entries, so copies (Qt signal parameters, the store's lookups) are independent.
+struct VG_Record_Result_Info {
+    int nTotal = 0;
+    int nAdded = 0;
+    std::vector<VG_Record_File_Info> files; // nTotal entries
+    int nReserved[2] = {0, 0};
+};
 
 // A play-by-file or download-by-file request: a list of files played one after another in one window.
 struct Series_Play_Info_t {
@@ -41,3 +51,5 @@ struct Time_Play_Info_t {
     QWidget* pRenderWidget = nullptr;
     void* pRenderWindow = nullptr;
 };
+
+Q_DECLARE_METATYPE(VG_Record_Result_Info)

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Inner_Msg_t.h"
+#include "PlayRecords.h"
 #include "QuenSDK.h"
 #include "StartupSteps.h"
 
@@ -82,6 +83,7 @@ private slots:
             const char* name;
             qsizetype size;
         } records[] = {{"Inner_Msg_t", qsizetype(sizeof(Inner_Msg_t))},
+                       {"VG_Record_Result_Info", qsizetype(sizeof(VG_Record_Result_Info))},
                        {"LOGININFO", qsizetype(sizeof(LOGININFO))},
                        {"VG_NET_CONFIGURE", qsizetype(sizeof(VG_NET_CONFIGURE))},
                        {"VG_CONFIG_NET_COMMON", qsizetype(sizeof(VG_CONFIG_NET_COMMON))}};

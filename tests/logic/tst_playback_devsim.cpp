@@ -1,0 +1,247 @@
+// The playback module on the bus against devsim through the program's plug-in and decoder library: a
+// record query of a day fills the store and the day's time bar, a play by time and a play by file run
+// to their end, a second start of a busy channel is refused, and a download by time completes.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+#include <set>
+
+#include "CPlayBackMdl.h"
+#include "CPlaybackHandle.h"
+#include "CPlaybackStore.h"
+#include "DecodeChannelPool.h"
+#include "DevsimProcess.h"
+#include "LogicTestData.h"
+#include "NewPlayer.h"
+#include "RecordingMainFrame.h"
+#include "SdkRegistry.h"
+#include "TestPane.h"
+
+namespace {
+
+const char* const kFleet = "[fleet]\nclip_seconds=1\n"
+                           "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=2\naudio=0\n";
+
+uint32_t T(const QDateTime& t)
+{
+    return uint32_t(t.toSecsSinceEpoch());
+}
+
+QDate Yesterday()
+{
+    return QDate::currentDate().addDays(-1);
+}
+
+// Yesterday at noon: recorded on every channel.
+uint32_t Noon()
+{
+    return T(QDateTime(Yesterday(), QTime(12, 0)));
+}
+
+bool IsEnd(const Inner_Msg_t& m, int playNo)
+{
+    return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
+           m.param[7] == PLAYBACK_PROGRESS_END;
+}
+
+} // namespace
+
+class TstPlaybackDevsim : public QObject {
+    Q_OBJECT
+
+    DevsimProcess sim;
+    std::unique_ptr<SdkRegistry> registry;
+    std::unique_ptr<NewPlayer> frameStore;
+    std::unique_ptr<DecodeChannelPool> pool;
+    std::unique_ptr<LogicTestData> data;
+    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<CLogicMdl> router;
+    int dev = 0;
+    int nextNo = 5000;
+
+    int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr,
+            RecordingMainFrame::Answer* out = nullptr)
+    {
+        RecordingMainFrame::Answer a;
+        if (!frame->WaitAnswer(frame->Request(id, params, text1), &a, 30000))
+            return -100;
+        if (out)
+            *out = a;
+        return a.response.result;
+    }
+    // Queries channel 0 of the device for yesterday; the answer's result.
+    int QueryDay(int queryNo, int device, RecordingMainFrame::Answer* out = nullptr)
+    {
+        VG_Record_Query_Info q;
+        std::memset(&q, 0, sizeof q);
+        q.nQueryNo = queryNo;
+        q.nDeviceId = device;
+        q.nChannel = 0;
+        q.tBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
+        q.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
+        q.nMaxEntries = 320;
+        q.nClientMark = 1;
+        CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+        return Ask(MSG_PB_QUERY_RECORD, {{0, queryNo}}, nullptr, out);
+    }
+    Time_Play_Info_t ByTime(uint32_t from, uint32_t to, TestPane* pane)
+    {
+        Time_Play_Info_t t;
+        t.nPlayNo = ++nextNo;
+        t.nReserved = 0;
+        t.tSpanBegin = from;
+        t.tPlayFrom = from;
+        t.tEnd = to;
+        t.nDevId = dev;
+        t.nChannel = 0;
+        t.nWnd = 0;
+        t.pRenderWidget = pane;
+        return t;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
+        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        QCOMPARE(registry->LoadAll(), 0);
+        frameStore = std::make_unique<NewPlayer>();
+        pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);
+        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
+        data = std::make_unique<LogicTestData>();
+        LogicEnvironment env;
+        env.registry = registry.get();
+        env.pool = pool.get();
+        frame = std::make_unique<RecordingMainFrame>();
+        router = std::make_unique<CLogicMdl>(env);
+        frame->Attach(router.get());
+        dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
+        QVERIFY(dev > 0);
+        QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), 0);
+    }
+    void cleanupTestCase()
+    {
+        if (frame)
+            frame->Attach(nullptr);
+        router.reset();
+        frame.reset();
+        pool.reset();
+        frameStore.reset();
+        data.reset();
+        CPlaybackStore::DestroyInstance();
+    }
+
+    // The day's files land in the store under the query number; the time bar takes their colours, from
+    // midnight (the file that began the day before) to the last file.
+    void queryFillsStoreAndTimeBar()
+    {
+        RecordingMainFrame::Answer answer;
+        QCOMPARE(QueryDay(101, dev, &answer), 0);
+        QCOMPARE(int(answer.response.param[0]), 0);
+        VG_Record_Result_Info result;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryResult(101, &result), 0);
+        QVERIFY2(result.nTotal > 100, qPrintable(QString::number(result.nTotal)));
+        QCOMPARE(result.nAdded, result.nTotal);
+        QCOMPARE(int(result.files.size()), result.nTotal);
+        for (const VG_Record_File_Info& e : result.files) {
+            QCOMPARE(e.nDeviceId, dev);
+            QCOMPARE(int(e.byChannel), 0);
+        }
+        QVERIFY(CPlaybackStore::GetInstance()->HasQueryResultFor(dev, 0));
+        QVERIFY(!CPlaybackStore::GetInstance()->HasQueryResultFor(dev, 1));
+
+        std::vector<uint32_t> bar(CPlaybackHandle::kSecondsPerDay, CPlaybackHandle::kTimeBarGrey);
+        QCOMPARE(CPlaybackHandle::FillTimeBarColors(bar.data(), result, Yesterday()), result.nTotal);
+        std::set<uint32_t> colours;
+        for (const VG_Record_File_Info& e : result.files) {
+            const QDateTime start = QDateTime::fromSecsSinceEpoch(e.tStart);
+            if (start.date() != Yesterday())
+                continue;
+            const int s = start.time().msecsSinceStartOfDay() / 1000;
+            QCOMPARE(bar[size_t(s)], CPlaybackHandle::TimeBarColor(CPlaybackHandle::TimeBarType(e)));
+            colours.insert(bar[size_t(s)]);
+        }
+        QVERIFY(!colours.empty());
+        QVERIFY(bar[0] != CPlaybackHandle::kTimeBarGrey); // the file across midnight
+        QVERIFY(bar[43200] != CPlaybackHandle::kTimeBarGrey);
+        CPlaybackStore::GetInstance()->RemoveQueryResult(101);
+        CPlaybackStore::GetInstance()->RemoveQueryCondition(101);
+    }
+
+    void queryRefusals()
+    {
+        QCOMPARE(Ask(MSG_PB_QUERY_RECORD, {{0, 999}}), -1); // no condition
+        const int offline = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
+        QCOMPARE(QueryDay(102, offline), -1);
+        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryResult(102, nullptr), -1);
+    }
+
+    // A play by time runs to its end in window 0; while it runs the channel is busy for any mode; the
+    // stop frees it, and a second stop finds no session.
+    void playByTimeRunsToItsEnd()
+    {
+        TestPane pane;
+        const Time_Play_Info_t t = ByTime(Noon(), Noon() + 4, &pane);
+        CPlaybackStore::GetInstance()->PutTimePlayInfo(t.nPlayNo, &t);
+        QCOMPARE(Ask(MSG_PB_OPEN, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), 0);
+        Time_Play_Info_t other = ByTime(Noon() + 60, Noon() + 64, &pane);
+        CPlaybackStore::GetInstance()->PutTimePlayInfo(other.nPlayNo, &other);
+        QCOMPARE(Ask(MSG_PB_OPEN, {{0, other.nPlayNo}, {1, DOWNLOAD_BY_TIME}}, "/tmp/x"), -10);
+        QVERIFY(frame->WaitNotices(
+            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, t.nPlayNo); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !pane.Frame().isNull(); }, 5000));
+        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), 0);
+        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), -1);
+        QCOMPARE(router->PlaybackModule()->SessionCount(), 0);
+        QVERIFY(!pool->GetChannel(PlaybackSession::kPlaybackSlotBase)->IsOpen());
+        CPlaybackStore::GetInstance()->RemoveTimePlayInfo(t.nPlayNo);
+        CPlaybackStore::GetInstance()->RemoveTimePlayInfo(other.nPlayNo);
+    }
+
+    // A play by file of a queried file, by its time span (cut to a few seconds), runs to its end.
+    void playByFileRunsToItsEnd()
+    {
+        QCOMPARE(QueryDay(103, dev), 0);
+        VG_Record_Result_Info result;
+        QVERIFY(CPlaybackStore::GetInstance()->FindQueryResultFor(dev, 0, &result));
+        TestPane pane;
+        Series_Play_Info_t s;
+        s.nReserved = 0;
+        s.nPlayNo = ++nextNo;
+        s.nDevId = dev;
+        s.nChannel = 0;
+        s.nWnd = 1;
+        s.pRenderWidget = &pane;
+        s.files = {result.files[result.files.size() / 2]};
+        s.files[0].tEnd = s.files[0].tStart + 4;
+        CPlaybackStore::GetInstance()->PutFilePlayInfo(s.nPlayNo, &s);
+        QCOMPARE(Ask(MSG_PB_OPEN, {{0, s.nPlayNo}, {1, PLAY_BY_FILE}, {6, 1}}), 0);
+        QVERIFY(frame->WaitNotices(
+            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, s.nPlayNo); }, 30000));
+        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, s.nPlayNo}, {1, PLAY_BY_FILE}}), 0);
+        CPlaybackStore::GetInstance()->RemoveFilePlayInfo(s.nPlayNo);
+        CPlaybackStore::GetInstance()->RemoveQueryResult(103);
+        CPlaybackStore::GetInstance()->RemoveQueryCondition(103);
+    }
+
+    // A download by time completes into its file; the stall check reports nothing for it.
+    void downloadByTimeCompletes()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("noon.dat")).toUtf8();
+        const Time_Play_Info_t t = ByTime(Noon(), Noon() + 3, nullptr);
+        CPlaybackStore::GetInstance()->PutTimePlayInfo(t.nPlayNo, &t);
+        QCOMPARE(Ask(MSG_PB_OPEN, {{0, t.nPlayNo}, {1, DOWNLOAD_BY_TIME}}, path.constData()), 0);
+        router->PlaybackModule()->CheckStalls();
+        router->PlaybackModule()->CheckStalls();
+        QVERIFY(frame->WaitNotices(
+            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, t.nPlayNo); }, 30000));
+        QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 0);
+        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, DOWNLOAD_BY_TIME}}), 0);
+        QVERIFY(QFileInfo(QString::fromUtf8(path)).size() > 0);
+        CPlaybackStore::GetInstance()->RemoveTimePlayInfo(t.nPlayNo);
+    }
+};
+
+QTEST_MAIN(TstPlaybackDevsim)
+#include "tst_playback_devsim.moc"
