@@ -380,28 +380,33 @@ int CRealPlayMdl::OnStopChannel(const Inner_Msg_Ex_t& env)
 
 int CRealPlayMdl::OnCloseDevice(const Inner_Msg_Ex_t& env)
 {
-    const int devId = int(env.msg.param[6]);
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         if (m_sessions.empty())
             return kLogicMissing;
-        for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-            LiveSession* session = it->second;
-            if (session->DeviceId() != devId || session->StreamHandle() == 0) {
-                ++it;
-                continue;
-            }
-            if (session->IsRecording())
-                StopRecording(session, kStopRequested);
-            session->Stop(nullptr, nullptr);
-            const std::string key = it->first;
-            delete session;
-            it = m_sessions.erase(it);
-            StoreClosedState(key);
-        }
+        EndDeviceStreams(int(env.msg.param[6]), kStopRequested, true);
     }
     Answer(env, 0);
     return 0;
+}
+
+void CRealPlayMdl::EndDeviceStreams(int devId, int recordStopReason, bool storeClosedState)
+{
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        LiveSession* session = it->second;
+        if (session->DeviceId() != devId || session->StreamHandle() == 0) {
+            ++it;
+            continue;
+        }
+        if (session->IsRecording())
+            StopRecording(session, recordStopReason);
+        session->Stop(nullptr, nullptr);
+        const std::string key = it->first;
+        delete session;
+        it = m_sessions.erase(it);
+        if (storeClosedState)
+            StoreClosedState(key);
+    }
 }
 
 int CRealPlayMdl::OnSwapWindows(const Inner_Msg_Ex_t& env)
@@ -654,20 +659,8 @@ void CRealPlayMdl::OnSessionCall(const Inner_Msg_Ex_t& env)
 
 void CRealPlayMdl::OnDeviceGone(const Inner_Msg_Ex_t& env)
 {
-    const int devId = int(env.msg.param[6]);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        LiveSession* session = it->second;
-        if (session->DeviceId() != devId || session->StreamHandle() == 0) {
-            ++it;
-            continue;
-        }
-        if (session->IsRecording())
-            StopRecording(session, kStopDeviceGone);
-        session->Stop(nullptr, nullptr);
-        delete session;
-        it = m_sessions.erase(it);
-    }
+    EndDeviceStreams(int(env.msg.param[6]), kStopDeviceGone, false);
 }
 
 // ---- Loops --------------------------------------------------------------------------------------

@@ -92,6 +92,9 @@ private:
     void OnCapture(const Inner_Msg_Ex_t& env);
     void OnSessionCall(const Inner_Msg_Ex_t& env); // 163-170
     void OnDeviceGone(const Inner_Msg_Ex_t& env);
+    // Ends every streaming session of the device (its recording reported with the reason) and drops
+    // it from the table; sessions that do not stream stay. Session lock held.
+    void EndDeviceStreams(int devId, int recordStopReason, bool storeClosedState);
 
     // Takes a snapshot of the session (or none) and sends notification 16. Session lock held.
     void Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat);

@@ -239,6 +239,24 @@ private slots:
         CDataManager::GetInstance()->SetDeviceLoginState(dev, 2);
     }
 
+    // A device that went away (101, fanned out as 171) loses its streams; a running recording is
+    // reported with reason 3.
+    void deviceGoneEndsStreams()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        const int port = live()->SessionPort(dev, 0);
+        QVERIFY(port >= 0);
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        frame->Notify(MSG_DEVICE_DISCONNECTED, {{6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1));
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 3);
+        QVERIFY(Sync());
+        QVERIFY(!live()->HasSession(dev, 0));
+        QCOMPARE(LowestFreePort(), port);
+    }
+
     // A snapshot lands in the picture folder under the made-safe device name and reads back as a
     // picture; one of a channel without a session reports -1 with an empty path. A local recording
     // lands under a safe name in the record folder, its stop is reported (reason 0) and it decodes.
