@@ -239,6 +239,25 @@ private slots:
         CDataManager::GetInstance()->SetDeviceLoginState(dev, 2);
     }
 
+    // Closing one of two windows keeps the recording; closing the last one reports it (reason 0). A
+    // stream switch keeps the session and stores the new stream type.
+    void closeWithRecordingAndSwitch()
+    {
+        TestPane &a = *paneA, &b = *paneB;
+        Open(0, &a, WND_KIND_LIVE);
+        Open(0, &b, WND_KIND_ALARM);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 2));
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        QCOMPARE(Ask(MSG_RP_SWITCH_STREAM, {{0, 0}, {6, dev}}), 0);
+        QCOMPARE(State(0).nStreamType, 1);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 0);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1); // sent before the answer
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 0);
+        QVERIFY(!live()->HasSession(dev, 0));
+    }
+
     // A device that went away (101, fanned out as 171) loses its streams; a running recording is
     // reported with reason 3.
     void deviceGoneEndsStreams()
