@@ -8,7 +8,7 @@
 
 CLogicMdl::CLogicMdl(const LogicEnvironment& environment) : CProcessBase(this, true, LOGIC_MDL_ROUTER)
 {
-    m_realPlay = new CRealPlayMdl(this);
+    m_realPlay = new CRealPlayMdl(this, environment);
     m_login = new CLoginDeviceMdl(this, environment);
     m_configure = new CConfigureMdl(this, environment);
     m_talk = new CDevTalkMdl(this, environment);

@@ -1,12 +1,141 @@
 #pragma once
-// STAND-IN until the live-view module is built: module 1 of the bus, which answers every request with
-// -1 (no handler) and ignores notifications, so the router and its fan-out have their target.
+// The live view module (module 1 of the bus): owns every live stream of the program, one LiveSession
+// per device channel in the session table (key "devId:channel"). Requests 152-159 open nothing but
+// close, stop, swap, record and switch; notifications 160-171 open windows, take snapshots and carry
+// sound, colour, volume and rectangle settings. It answers with responses and the GUI notifications
+// 3, 6, 7, 8, 12, 13, 14, 16 and 18, and keeps the data manager's CHANNEL_STATE of each channel.
+//
+// Threads:
+//  - The module thread runs every handler; only it creates and removes sessions.
+//  - The disk-check thread (started by the first successful 157, ended by a full disk without
+//    Storage/isCover or at destruction) stops or reports recordings on a full volume and splits
+//    long ones.
+//  - The stall watcher (started at construction) asks every session for a data stall.
+//  - The status worker (started by the first stream-status report) stops streams the plug-in
+//    reported broken, one report per pass.
+//  - Plug-in threads call StreamStatusCallback only; it touches the status queue alone.
+// Locks: m_sessionMutex guards the table and every session in it, held by a handler from the lookup
+// of its session to the last call on it and by the loops while they walk the table; the data
+// manager's locks are taken inside it. m_statusMutex guards the status queue and the status thread's
+// start; never held together with the session lock. m_threadMutex guards the disk-check thread's
+// start. m_wakeMutex only pairs with m_wakeCv, which the destructor signals so the loops' bounded
+// waits end at once.
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
 #include "CProcessBase.h"
+#include "LogicEnvironment.h"
+#include "QImageRender.h"
+
+class CMyThread;
+class LiveSession;
+
+// What param[10] of 160 points to (0 = none): the drawing hook laid over a window's pictures. The
+// caller keeps it alive while the window shows the channel.
+struct LiveDrawBack {
+    VideoDrawCallback callback = nullptr;
+    void* user = nullptr;
+};
 
 class CRealPlayMdl : public CProcessBase {
 public:
-    explicit CRealPlayMdl(CProcessBase* router) : CProcessBase(router, false, LOGIC_MDL_REALPLAY) {}
-    ~CRealPlayMdl() override { Stop(-1); }
-    int OnRequest(const Inner_Msg_Ex_t&) override { return kLogicMissing; }
-    int OnNotify(const Inner_Msg_Ex_t&) override { return kLogicMissing; }
+    // The plug-ins' message kind of stream-status reports.
+    static constexpr int kStreamStatusMessage = 10;
+    // Capture kind of a live snapshot; other kinds are alarm types.
+    static constexpr int kCaptureLive = 14;
+    // Recording stops (or notification 13 is sent) below this much free space.
+    static constexpr uint32_t kMinimumFreeMiB = 2;
+
+    CRealPlayMdl(CProcessBase* router, const LogicEnvironment& environment = LogicEnvironment());
+    ~CRealPlayMdl() override;
+
+    int OnRequest(const Inner_Msg_Ex_t& env) override;
+    int OnNotify(const Inner_Msg_Ex_t& env) override;
+
+    // A plug-in's stream-status report (message kind 10), on the plug-in's thread; user is the module.
+    static int StreamStatusCallback(int streamHandle, int status, void* user);
+
+    // The snapshot path of a device channel and the moment it names; empty path without a device
+    // record or when the path does not fit the 256-byte text of notification 16. Creates the folder.
+    QString MakeCaptureFileName(int devId, int channel, int captureKind, time_t* captureTime);
+    // True when the recording folder's volume has less than kMinimumFreeMiB free, or the query fails.
+    bool IsDiskFull();
+
+    static std::string SessionKey(int devId, int channel);
+    // For tests: whether a session of the key exists and its decode port (-1 without one).
+    bool HasSession(int devId, int channel);
+    int SessionPort(int devId, int channel);
+    int SessionHandle(int devId, int channel); // 0 without a session
+
+private:
+    LiveSession* FindSession(const std::string& key);      // session lock held
+    LiveSession* FindSessionByHandle(int streamHandle);    // session lock held
+    void AddSession(const std::string& key, LiveSession*); // session lock held
+    void RemoveSession(const std::string& key);            // session lock held
+    void DeleteAllSessions();
+
+    int OnCloseView(const Inner_Msg_Ex_t& env);
+    int OnStopChannel(const Inner_Msg_Ex_t& env);
+    int OnCloseDevice(const Inner_Msg_Ex_t& env);
+    int OnSwapWindows(const Inner_Msg_Ex_t& env);
+    int OnStartRecord(const Inner_Msg_Ex_t& env);
+    int OnStopRecord(const Inner_Msg_Ex_t& env);
+    int OnSwitchStream(const Inner_Msg_Ex_t& env);
+    void OnOpenView(const Inner_Msg_Ex_t& env);
+    void OnCapture(const Inner_Msg_Ex_t& env);
+    void OnSessionCall(const Inner_Msg_Ex_t& env); // 163-170
+    void OnDeviceGone(const Inner_Msg_Ex_t& env);
+    // Ends every streaming session of the device (its recording reported with the reason) and drops
+    // it from the table; sessions that do not stream stay. Session lock held.
+    void EndDeviceStreams(int devId, int recordStopReason, bool storeClosedState);
+
+    // Takes a snapshot of the session (or none) and sends notification 16. Session lock held.
+    void Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat);
+    // Stops the recording and sends notification 12 with the reason. Session lock held.
+    void StopRecording(LiveSession* session, int reason);
+    void SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,
+                           const QString& file, const QString& folder);
+    void SendGui(Inner_Msg_t msg);
+    void StoreClosedState(const std::string& key);
+    void StartDiskCheck();
+
+    static int DiskCheckLoop(void* self);
+    static int StallWatchLoop(void* self);
+    static int StatusLoop(void* self);
+    void StopAllRecordings();
+    void SplitRecordings();
+    void ProcessStatus(int streamHandle, int status);
+    // Waits up to ms or until stop is set; false when stop is set.
+    bool WaitFor(int ms, const std::atomic<bool>& stop);
+
+    const LogicEnvironment m_environment;
+
+    std::mutex m_sessionMutex;
+    std::map<std::string, LiveSession*> m_sessions; // owned
+
+    std::mutex m_threadMutex; // guards starting m_diskThread
+    std::unique_ptr<CMyThread> m_diskThread;
+    std::atomic<bool> m_diskStop{false};
+    std::unique_ptr<CMyThread> m_stallThread;
+    std::atomic<bool> m_stallStop{false};
+
+    struct StatusItem {
+        int handle;
+        int status;
+        int unused;
+    };
+    std::mutex m_statusMutex;
+    std::deque<StatusItem> m_statusQueue;
+    std::unique_ptr<CMyThread> m_statusThread;
+    std::atomic<bool> m_statusStop{false};
+
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeCv;
 };

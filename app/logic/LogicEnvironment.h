@@ -1,9 +1,13 @@
 #pragma once
 // What the logic modules take from outside the layer, so that a test can give its own: the SDK
-// registry, the timing of the login module's loops, the LAN search's wait and the talk sessions.
+// registry, the timing of the login module's loops, the LAN search's wait, the talk sessions,
+// the live view's loops and the free space of the recording volume.
 // LogicEnvironment{} is the program's: every null or empty member means the default.
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+class QString;
 
 class DecodeChannelPool;
 class SdkRegistry;
@@ -28,10 +32,22 @@ public:
 // Makes the session of a device and a talk audio format code; null when it cannot be made.
 using TalkSessionFactory = std::function<std::unique_ptr<ITalkSession>(int devId, int audioFormat)>;
 
+// The live view module's loops. The defaults are the program's; tests shorten them.
+struct LiveTiming {
+    int stallPassMs = 5000;  // the stall watcher asks every session once per pass
+    int diskPassMs = 5000;   // the disk check runs once per pass
+    int statusPassMs = 1000; // the status worker handles at most one report per pass
+};
+
+// The free space of the volume that holds path, in MiB; false when it cannot be read. Any thread.
+using FreeSpaceProbe = std::function<bool(const QString& path, uint32_t* freeMiB)>;
+
 struct LogicEnvironment {
     SdkRegistry* registry = nullptr;   // null: SdkRegistry::GetInstance()
     DecodeChannelPool* pool = nullptr; // talk sessions' decoder ports; null: the program's pool
     LoginTiming login;
     int searchWaitMs = 7000; // the wait handed to each plug-in's LAN search
     TalkSessionFactory talk; // empty: the program's talk sessions
+    LiveTiming live;
+    FreeSpaceProbe freeSpace; // empty: QStorageInfo of the path's nearest existing folder
 };

@@ -45,7 +45,8 @@ CPUandRAM::CPUandRAM(QWidget* parent) : QWidget(parent)
                   QStringLiteral(");}QLabel{border:0px solid ;background-color:transparent;color:#EEEEEE}"));
     setFocusPolicy(Qt::StrongFocus);
 
-    m_haveTimes = SystemLoad::ParseProcStat(ReadProc("/proc/stat"), &m_times);
+    // The first reading only sets the CPU baseline: a load measured between two reads a moment apart
+    // says nothing (one clock tick of work reads as 100 %).
     TimerUpdate();
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CPUandRAM::TimerUpdate);

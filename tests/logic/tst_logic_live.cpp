@@ -1,0 +1,399 @@
+// The live view module end to end, driven through the bus as the main window drives it
+// (RecordingMainFrame), against devsim through the program's plug-in and decoder library, with test
+// panes on the frame store: pictures in the pane, the duplicate rule of a second open, close and
+// device close freeing the decode port, snapshots and local recordings under safe names that read
+// back, the disk check on a small (faked) volume, and the stall watcher's notifications.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#include "../device/TestPane.h"
+#include "CAppContext.h"
+#include "CLogicMdl.h"
+#include "CRealPlayMdl.h"
+#include "DecodeChannelPool.h"
+#include "DevsimProcess.h"
+#include "LogicTestData.h"
+#include "NewPlayer.h"
+#include "ReadBack.h"
+#include "RecordingMainFrame.h"
+#include "SdkRegistry.h"
+
+namespace {
+
+const char* const kFleet = "[fleet]\nclip_seconds=1\n"
+                           "[device.cam]\ntype=dvr\nanalog=2\ndigital=0\naudio=0\n"
+                           "main=352x288\nsub=176x144\n";
+// A device name that tries to leave the picture and record folders.
+const char kHostileName[] = "../Gate/..\\x\x01";
+
+intptr_t Ptr(QWidget* w)
+{
+    return reinterpret_cast<intptr_t>(w);
+}
+
+} // namespace
+
+class TstLogicLive : public QObject {
+    Q_OBJECT
+
+    DevsimProcess sim;
+    std::unique_ptr<SdkRegistry> registry;
+    std::unique_ptr<NewPlayer> store;
+    std::unique_ptr<DecodeChannelPool> pool;
+    std::unique_ptr<LogicTestData> data;
+    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<CLogicMdl> router;
+    QTemporaryDir folders;
+    std::atomic<uint32_t> freeMiB{100000};
+    int dev = 0;
+    // The panes outlive the router: the frame store posts work for a pane to the GUI thread, which
+    // runs after the module dropped the pane.
+    std::unique_ptr<TestPane> paneA, paneB, paneC;
+
+    CRealPlayMdl* live() const { return router->RealPlayModule(); }
+
+    void StartLogic()
+    {
+        LogicEnvironment env;
+        env.registry = registry.get();
+        env.pool = pool.get();
+        env.live.stallPassMs = 300;
+        env.live.diskPassMs = 200;
+        env.live.statusPassMs = 50;
+        env.freeSpace = [this](const QString&, uint32_t* out) {
+            *out = freeMiB.load();
+            return true;
+        };
+        frame = std::make_unique<RecordingMainFrame>();
+        router = std::make_unique<CLogicMdl>(env);
+        frame->Attach(router.get());
+    }
+    int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, int ms = 15000)
+    {
+        RecordingMainFrame::Answer a;
+        if (!frame->WaitAnswer(frame->Request(id, params), &a, ms))
+            return -100;
+        return a.response.result;
+    }
+    // Logs the device in through the bus and gives it the hostile name.
+    int LoggedInDevice()
+    {
+        const int id = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("cam")));
+        if (id <= 0 || Ask(MSG_LOGIN_DEVICE, {{6, id}}) != 0)
+            return 0;
+        CDataManager* mgr = CDataManager::GetInstance();
+        DeviceRef device(mgr->GetDevice(id));
+        mgr->Lock();
+        std::memset(device->szDevName, 0, sizeof device->szDevName);
+        std::memcpy(device->szDevName, kHostileName, sizeof kHostileName);
+        mgr->Unlock();
+        return id;
+    }
+    // Opens channel in pane with the window kind (sub stream).
+    void Open(int channel, QWidget* pane, int kind, int windowCode = 1001)
+    {
+        frame->Notify(MSG_RP_OPEN_VIEW,
+                      {{0, channel}, {1, 2}, {2, kind}, {4, Ptr(pane)}, {6, dev}, {8, windowCode}});
+    }
+    // The module handles its notifications in order: once the volume answer of a later 168 is in,
+    // every earlier notification has been handled.
+    bool Sync()
+    {
+        const int n = frame->Count(MSG_GUI_VOLUME);
+        frame->Notify(MSG_RP_GET_VOLUME, {{0, 0}, {6, dev}});
+        return frame->WaitNotices(MSG_GUI_VOLUME, n + 1);
+    }
+    Inner_Msg_t Last(int id)
+    {
+        Inner_Msg_t found = ZeroMsg();
+        for (const Inner_Msg_t& m : frame->Notices())
+            if (m.id == id)
+                found = m;
+        return found;
+    }
+    int LowestFreePort()
+    {
+        int port = -1;
+        pool->FindFreePort(&port);
+        return port;
+    }
+    CHANNEL_STATE State(int channel)
+    {
+        CHANNEL_STATE s;
+        s.bOpen = -1;
+        CDataManager::GetInstance()->GetChannelState(CRealPlayMdl::SessionKey(dev, channel), &s);
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
+        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        QCOMPARE(registry->LoadAll(), 0);
+        store = std::make_unique<NewPlayer>();
+        pool = std::make_unique<DecodeChannelPool>(registry.get(), store.get(), nullptr);
+        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
+        QVERIFY(folders.isValid());
+        CAppContext::GetInstance()->strPicturePath = folders.path() + QStringLiteral("/pictures/new");
+        CAppContext::GetInstance()->strHandleRecordPath = folders.path() + QStringLiteral("/records");
+    }
+    void init()
+    {
+        data = std::make_unique<LogicTestData>();
+        paneA = std::make_unique<TestPane>();
+        paneB = std::make_unique<TestPane>();
+        paneC = std::make_unique<TestPane>();
+        freeMiB = 100000;
+        CAppContext::GetInstance()->bIsCover = false;
+        CAppContext::GetInstance()->nPictureType = 0;
+        StartLogic();
+        dev = LoggedInDevice();
+        QVERIFY(dev > 0);
+    }
+    void cleanup()
+    {
+        if (frame)
+            frame->Attach(nullptr);
+        router.reset();
+        frame.reset();
+        QCoreApplication::sendPostedEvents();
+        paneA.reset();
+        paneB.reset();
+        paneC.reset();
+        data.reset();
+    }
+    void cleanupTestCase() { pool.reset(); }
+
+    // A first open shows decoded pictures; the same channel again in a live window sends nothing; an
+    // alarm window adds itself once and a second alarm window gets -14; closing the windows one by one
+    // keeps the stream until the last, which frees the port and closes the channel state.
+    void openDuplicateAndClose()
+    {
+        TestPane &a = *paneA, &b = *paneB, &c = *paneC;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        const Inner_Msg_t opened = Last(MSG_GUI_OPEN_RESULT);
+        QCOMPARE(int(opened.param[1]), 0);
+        QCOMPARE(int(opened.param[3]), 1001);
+        QCOMPARE(int(opened.param[6]), dev);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        const int port = live()->SessionPort(dev, 0);
+        QVERIFY(port >= 0);
+        QVERIFY(LowestFreePort() != port);
+        QCOMPARE(State(0).bOpen, 1);
+        QCOMPARE(State(0).nStreamType, 2);
+
+        Open(0, &b, WND_KIND_LIVE);
+        QVERIFY(Sync());
+        QCOMPARE(frame->Count(MSG_GUI_OPEN_RESULT), 1);
+
+        Open(0, &b, WND_KIND_ALARM);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 2));
+        QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.Frame().isNull(), 20000);
+        Open(0, &c, WND_KIND_ALARM);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 3));
+        QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), -14);
+        QCOMPARE(live()->SessionPort(dev, 0), port); // one stream for all windows
+
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
+        QVERIFY(live()->HasSession(dev, 0));
+        QCOMPARE(State(0).nWndKindMask & 2, 0);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
+        QVERIFY(!live()->HasSession(dev, 0));
+        QCOMPARE(LowestFreePort(), port);
+        QCOMPARE(State(0).bOpen, 0);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {4, Ptr(&a)}, {6, dev}}), -1);
+    }
+
+    // A device close ends every stream of the device and frees their ports; with no session at all
+    // it answers -1. An open of a device that is not logged in answers -3, of an unknown one -7.
+    void closeDeviceAndRefusedOpens()
+    {
+        QCOMPARE(Ask(MSG_RP_CLOSE_DEVICE, {{6, dev}}), -1);
+        TestPane &a = *paneA, &b = *paneB;
+        Open(0, &a, WND_KIND_LIVE);
+        Open(1, &b, WND_KIND_LIVE, 1002);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 2));
+        QCOMPARE(frame->Count(MSG_GUI_OPEN_RESULT, [](const Inner_Msg_t& m) { return m.param[1] == 0; }), 2);
+        const int first = std::min(live()->SessionPort(dev, 0), live()->SessionPort(dev, 1));
+        QVERIFY(first >= 0);
+        QVERIFY(LowestFreePort() > std::max(live()->SessionPort(dev, 0), live()->SessionPort(dev, 1)));
+        QCOMPARE(Ask(MSG_RP_CLOSE_DEVICE, {{6, dev}}), 0);
+        QCOMPARE(LowestFreePort(), first);
+        QVERIFY(!live()->HasSession(dev, 0) && !live()->HasSession(dev, 1));
+        QCOMPARE(State(1).bOpen, 0);
+
+        frame->Notify(MSG_RP_OPEN_VIEW, {{0, 0}, {1, 2}, {4, Ptr(&a)}, {6, 4242}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 3));
+        QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), -7);
+        CDataManager::GetInstance()->SetDeviceLoginState(dev, 0);
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 4));
+        QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), -3);
+        CDataManager::GetInstance()->SetDeviceLoginState(dev, 2);
+    }
+
+    // Closing one of two windows keeps the recording; closing the last one reports it (reason 0). A
+    // stream switch keeps the session and stores the new stream type.
+    void closeWithRecordingAndSwitch()
+    {
+        TestPane &a = *paneA, &b = *paneB;
+        Open(0, &a, WND_KIND_LIVE);
+        Open(0, &b, WND_KIND_ALARM);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 2));
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        QCOMPARE(Ask(MSG_RP_SWITCH_STREAM, {{0, 0}, {6, dev}}), 0);
+        QCOMPARE(State(0).nStreamType, 1);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 0);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1); // sent before the answer
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 0);
+        QVERIFY(!live()->HasSession(dev, 0));
+    }
+
+    // A device that went away (101, fanned out as 171) loses its streams; a running recording is
+    // reported with reason 3.
+    void deviceGoneEndsStreams()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        const int port = live()->SessionPort(dev, 0);
+        QVERIFY(port >= 0);
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        frame->Notify(MSG_DEVICE_DISCONNECTED, {{6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1));
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 3);
+        QVERIFY(Sync());
+        QVERIFY(!live()->HasSession(dev, 0));
+        QCOMPARE(LowestFreePort(), port);
+    }
+
+    // A snapshot lands in the picture folder under the made-safe device name and reads back as a
+    // picture; one of a channel without a session reports -1 with an empty path. A local recording
+    // lands under a safe name in the record folder, its stop is reported (reason 0) and it decodes.
+    void snapshotAndRecording()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+
+        frame->Notify(MSG_RP_CAPTURE, {{0, 0}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 1));
+        Inner_Msg_t shot = Last(MSG_GUI_FILE_WRITTEN);
+        QCOMPARE(shot.result, 0);
+        const QString path = QString::fromUtf8(shot.text1);
+        const QString folder = CAppContext::GetInstance()->strPicturePath;
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+        QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("[RealCapture][")), qPrintable(path));
+        QVERIFY(!QFileInfo(path).fileName().contains(QStringLiteral("..")));
+        QVERIFY(path.endsWith(
+            QStringLiteral("_1]") +
+            QDateTime::fromSecsSinceEpoch(shot.param[7]).toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+            QStringLiteral(".jpg")));
+        std::vector<uint8_t> i420;
+        int w = 0, h = 0;
+        QVERIFY(testmedia::readFirstPicture(QFile::encodeName(path).toStdString(), i420, &w, &h));
+        QCOMPARE(w, 176);
+
+        frame->Notify(MSG_RP_CAPTURE, {{0, 1}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 2));
+        shot = Last(MSG_GUI_FILE_WRITTEN);
+        QCOMPARE(shot.result, -1);
+        QCOMPARE(shot.text1[0], '\0');
+
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        QCOMPARE(int(CDataManager::GetInstance()->GetChannelRecording(CRealPlayMdl::SessionKey(dev, 0))), 1);
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), -1); // records already
+        const QString records = CAppContext::GetInstance()->strHandleRecordPath;
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty(), 15000);
+        QTest::qWait(1500); // a second of frames after the first key frame
+        QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), 0);
+        QVERIFY(frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1));
+        const Inner_Msg_t stopped = Last(MSG_GUI_RECORD_STOPPED);
+        QCOMPARE(int(stopped.param[1]), 0);
+        QCOMPARE(QString::fromUtf8(stopped.text2), records);
+        const QString file = QString::fromUtf8(stopped.text1);
+        QVERIFY2(!file.contains(QLatin1Char('/')) && !file.contains(QStringLiteral("..")), qPrintable(file));
+        QVERIFY(file.endsWith(QStringLiteral(".mp4")));
+        const std::string video =
+            testmedia::readVideo(QFile::encodeName(records + QLatin1Char('/') + file).toStdString());
+        QVERIFY2(video.rfind("h264,176,144,", 0) == 0, video.c_str());
+        QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), -1);
+    }
+
+    // On a volume with less than 2 MiB free: without isCover every recording stops with reason 2 and
+    // the check ends; a later start runs it again; with isCover the GUI is told (13) and the recording
+    // runs on.
+    void diskCheckOnASmallVolume()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        freeMiB = 1;
+        QVERIFY(frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1));
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 2);
+        QCOMPARE(frame->Count(MSG_GUI_DISK_LOW), 0);
+
+        CAppContext::GetInstance()->bIsCover = true;
+        QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
+        QVERIFY(frame->WaitNotices(MSG_GUI_DISK_LOW, 2));
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1);
+        QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), 0);
+    }
+
+    // A stalled device raises 7 once and 8 once when the data comes back.
+    void stallRaisesOneNoticeEach()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        QTest::qWait(700); // past the grace period of a fresh stream
+        QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 0);
+        QCOMPARE(sim.control(QStringLiteral("stall cam 2500")), QStringLiteral("OK"));
+        QVERIFY(frame->WaitNotices(MSG_GUI_DATA_STALL, 1));
+        QVERIFY(frame->WaitNotices(MSG_GUI_DATA_RESUME, 1));
+        const Inner_Msg_t stall = Last(MSG_GUI_DATA_STALL);
+        QCOMPARE(int(stall.param[6]), dev);
+        QCOMPARE(int(stall.param[7]), 0);
+        QTest::qWait(1000); // three more passes with data flowing
+        QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 1);
+        QCOMPARE(frame->Count(MSG_GUI_DATA_RESUME), 1);
+    }
+
+    // A stream-status report of a plug-in stops the stream (it stays in the table, idle) and tells the
+    // GUI with the mapped result; unknown codes and handles are dropped.
+    void streamStatusStopsTheStream()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        const int port = live()->SessionPort(dev, 0);
+        QVERIFY(port >= 0);
+        CRealPlayMdl::StreamStatusCallback(987654, 1, live());
+        const int handle = live()->SessionHandle(dev, 0);
+        CRealPlayMdl::StreamStatusCallback(handle, 7, live());
+        QVERIFY(handle != 0);
+        CRealPlayMdl::StreamStatusCallback(handle, 3, live());
+        QVERIFY(frame->WaitNotices(MSG_GUI_STREAM_STATUS, 1));
+        QCOMPARE(frame->Count(MSG_GUI_STREAM_STATUS), 1);
+        QCOMPARE(int(Last(MSG_GUI_STREAM_STATUS).param[1]), -1);
+        QVERIFY(live()->HasSession(dev, 0));
+        QCOMPARE(live()->SessionPort(dev, 0), -1);
+        QCOMPARE(LowestFreePort(), port);
+        QCOMPARE(State(0).bOpen, 0);
+    }
+};
+
+QTEST_MAIN(TstLogicLive)
+#include "tst_logic_live.moc"
