@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CDataManager.h"
+#include "FuzzRequire.h"
 #include "ProgramDir.h"
 
 namespace {
@@ -24,12 +25,6 @@ const QString& DataFolder()
         return root.path() + QStringLiteral("/Organization");
     }();
     return folder;
-}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 bool Contains(const std::vector<int>& ids, int id)

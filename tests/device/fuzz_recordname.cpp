@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzRequire.h"
 #include "RecordFileName.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 

@@ -6,15 +6,10 @@
 #include <string>
 #include <tinyxml2.h>
 
+#include "FuzzRequire.h"
 #include "SdkInfoFile.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool Bounded(const std::string& text)
 {

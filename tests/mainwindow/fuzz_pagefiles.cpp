@@ -5,18 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzRequire.h"
 #include "PagePersistence.h"
 #include "XmlStoreFile.h"
 
 using namespace PagePersistence;
-
-namespace {
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
