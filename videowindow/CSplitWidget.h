@@ -23,7 +23,7 @@ public:
     const SplitGrid& grid() const { return m_editor.grid(); }
 
 signals:
-    // The grid was changed by a click or by setGridSize (also after a click that changed no mark).
+    // Sent after every click and every setGridSize, whether or not a mark changes.
     void sig_update();
 
 protected:
