@@ -25,7 +25,14 @@ stage_done "the build and every test"
 if [ "${ZORVIK_SKIP_TSAN:-0}" != 1 ]; then
   BUILD_DIR="$build-tsan" CMAKE_ARGS="-DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF" \
     bash "$root/scripts/build.sh" --target tsan_tests
-  (cd "$build-tsan" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -L '^tsan$')
+  # This compiler's ThreadSanitizer expects the classic address layout; on kernels with a larger
+  # mmap randomisation a library can land where its shadow mapping fails ("failed to allocate
+  # 0xfff... bytes"). Address randomisation is switched off for the stage where the host allows it.
+  no_aslr=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    no_aslr=(setarch "$(uname -m)" -R)
+  fi
+  (cd "$build-tsan" && "${no_aslr[@]}" ctest --output-on-failure --parallel "$jobs" --timeout 600 -L '^tsan$')
   stage_done "the ThreadSanitizer stage"
 fi
 

@@ -1,6 +1,7 @@
 #pragma once
 // Test fake of the dispatcher's receivers: records which receiver got a call, with which values and
-// whether it ran on the GUI thread. Any thread may record; Calls() copies under the lock.
+// whether it ran on the GUI thread. Any thread may record; Calls() copies under the lock, element by
+// element, so the caller's list never shares its buffer with the one the pump keeps appending to.
 #include <QCoreApplication>
 #include <QStringList>
 #include <QThread>
@@ -19,7 +20,11 @@ public:
     QList<ReceivedCall> Calls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
+        QList<ReceivedCall> copy;
+        copy.reserve(m_calls.size());
+        for (const ReceivedCall& call : m_calls)
+            copy.append(call);
+        return copy;
     }
     void Clear()
     {
