@@ -137,10 +137,12 @@ void CAppContext::LoadConfig()
     nCheckDate = leading("System/CheckDate");
     strCheckTime = text("System/CheckTime");
 
-    strPicturePath = text("Storage/PicturePath");
-    strHandleRecordPath = text("Storage/HandleRecordPath");
-    strRemoteRecordPath = text("Storage/RemoteRecordPath");
-    strBackupRecordPath = text("Storage/BackupRecordPath");
+    StorageFolders storage;
+    storage.picture = text("Storage/PicturePath");
+    storage.handleRecord = text("Storage/HandleRecordPath");
+    storage.remoteRecord = text("Storage/RemoteRecordPath");
+    storage.backupRecord = text("Storage/BackupRecordPath");
+    SetStorageFolders(storage);
     nPictureType = whole("Storage/Picture");
     nRecordType = whole("Storage/Record");
     nMiniLimitSpace = leading("Storage/MiniLimitSpace");
@@ -417,6 +419,18 @@ CPlayWndInfo* CAppContext::FindPlaybackWndState(int devId, int channel) const
             return info;
     }
     return nullptr;
+}
+
+StorageFolders CAppContext::GetStorageFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_storageMutex);
+    return m_storageFolders;
+}
+
+void CAppContext::SetStorageFolders(const StorageFolders& folders)
+{
+    std::lock_guard<std::mutex> lock(m_storageMutex);
+    m_storageFolders = folders;
 }
 
 RunStateInfo CAppContext::GetRunState() const

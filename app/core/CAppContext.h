@@ -19,6 +19,16 @@
 #include "Inner_Msg_t.h"
 
 // Tour and backup-process state; copied in and out as a whole (CAppContext::GetRunState/SetRunState).
+// The storage folders of Config.ini's [Storage] section. Module threads (snapshots, local recording,
+// the disk check) read them while the settings may change on the GUI thread, so they travel as one
+// copy under a lock.
+struct StorageFolders {
+    QString picture;      // snapshots
+    QString handleRecord; // local recordings
+    QString remoteRecord; // downloads
+    QString backupRecord;
+};
+
 struct RunStateInfo {
     int bTourRunning = 0; // 1 while a tour runs
     QString strTourName;
@@ -39,7 +49,8 @@ struct RunStateInfo {
 //  - Folders, skin values, icons, images and user rights are filled on the GUI thread before other
 //    threads use them, and only read afterwards.
 //  - Settings: written by LoadConfig and the system configuration dialog on the GUI thread; numbers
-//    and flags are atomics that any thread may read; texts are read on the GUI thread.
+//    and flags are atomics that any thread may read; texts are read on the GUI thread, except the
+//    storage folders, which any thread reads through GetStorageFolders (a copy under a lock).
 //  - Shared state fields (nLiveSplit .. nTourTaskID) are atomics: the GUI thread and the message-pump
 //    thread both write them. RunState is guarded by its own lock (copy in, copy out).
 //  - The message stores, the event-entry pool and the window-state records have locks of their own;
@@ -114,6 +125,10 @@ public:
     // First playback record in state 2 or 3 showing this device and channel.
     CPlayWndInfo* FindPlaybackWndState(int devId, int channel) const;
 
+    // ---- Storage folders (any thread; a copy under their own lock) ----------------------------
+    StorageFolders GetStorageFolders() const;
+    void SetStorageFolders(const StorageFolders& folders);
+
     // ---- Run state (any thread) -------------------------------------------------------------
     RunStateInfo GetRunState() const;
     void SetRunState(const RunStateInfo& state);
@@ -184,10 +199,6 @@ public:
     std::atomic<bool> bIsCheck{false};
     std::atomic<int> nCheckDate{0};
     QString strCheckTime;
-    QString strPicturePath;
-    QString strHandleRecordPath;
-    QString strRemoteRecordPath;
-    QString strBackupRecordPath;
     std::atomic<int> nPictureType{0};
     std::atomic<int> nRecordType{0};
     std::atomic<int> nMiniLimitSpace{0};
@@ -232,6 +243,9 @@ private:
     std::map<int, AlarmLinkTask> mapAlarmLinkTask;
     std::mutex mutexAlarmLinkTask;
     AtomicCounter counterAlarmLinkTask;
+
+    StorageFolders m_storageFolders;
+    mutable std::mutex m_storageMutex;
 
     std::unique_ptr<ILogicRouter> pLogicMdl;
 

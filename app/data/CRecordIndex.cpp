@@ -82,9 +82,9 @@ bool CRecordIndex::RequestRecycle(bool pictureDrive, bool wait)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_request[drive] = true;
-        // Taken here, on the caller's thread: the context's texts are not read by other threads.
-        m_folder[drive] = pictureDrive ? ctx->strPicturePath : ctx->strHandleRecordPath;
-        m_recordFolder = ctx->strHandleRecordPath;
+        const StorageFolders folders = ctx->GetStorageFolders();
+        m_folder[drive] = pictureDrive ? folders.picture : folders.handleRecord;
+        m_recordFolder = folders.handleRecord;
         if (!m_running) {
             m_running = true;
             m_stop = false;

@@ -297,7 +297,7 @@ bool LiveSession::StartRecord(int recordType)
     if (recordType != -1)
         m_recordType = recordType;
     const QDateTime now = QDateTime::currentDateTime();
-    m_recordFolder = CAppContext::GetInstance()->strHandleRecordPath;
+    m_recordFolder = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
     // Without a configured folder the path would start at the file-system root.
     if (m_recordFolder.isEmpty() || !QDir().mkpath(m_recordFolder))
         return false;

@@ -500,7 +500,7 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
     if (!device)
         return QString();
     CAppContext* app = CAppContext::GetInstance();
-    const QString folder = app->strPicturePath;
+    const QString folder = app->GetStorageFolders().picture;
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return QString();
     const QString extension = app->nPictureType.load() != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
@@ -695,7 +695,7 @@ void CRealPlayMdl::StartDiskCheck()
 bool CRealPlayMdl::IsDiskFull()
 {
     char folder[kTextBytes] = {};
-    CopyToCharBuffer(CAppContext::GetInstance()->strHandleRecordPath, folder, sizeof folder);
+    CopyToCharBuffer(CAppContext::GetInstance()->GetStorageFolders().handleRecord, folder, sizeof folder);
     const QString path = QString::fromUtf8(folder);
     uint32_t freeMiB = 0;
     const bool known =

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(!ctx->bPopDialog);
         QVERIFY(ctx->bPopEmap);
         QVERIFY(!ctx->bAutoLogin); // "1" is not "true"
-        QCOMPARE(ctx->strPicturePath, QString("/srv/pic"));
+        QCOMPARE(ctx->GetStorageFolders().picture, QString("/srv/pic"));
         QCOMPARE(ctx->strCheckTime, QString("02:30"));
         QCOMPARE(ctx->strLanguage, QString("English"));
         QCOMPARE(ctx->strRelayServerIP, QString("relay"));
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(ctx->nInitPage.load(), 0);
         QCOMPARE(ctx->nAlarmLogSaveTime.load(), 0);
         QVERIFY(ctx->strLanguage.isEmpty());
-        QVERIFY(ctx->strHandleRecordPath.isEmpty());
+        QVERIFY(ctx->GetStorageFolders().handleRecord.isEmpty());
         QCOMPARE(ctx->nSkinType, 0);
     }
 
@@ -90,7 +90,7 @@ private slots:
     void valueWithCommaStaysText()
     {
         CAppContext* ctx = ContextWith("[Storage]\nPicturePath=/data/a,b\n");
-        QCOMPARE(ctx->strPicturePath, QString("/data/a,b"));
+        QCOMPARE(ctx->GetStorageFolders().picture, QString("/data/a,b"));
     }
 
     void numberRules_data()

@@ -193,8 +193,10 @@ class TstRecordIndex : public QObject {
         drive = std::make_shared<FakeDrive>(dir->path(), capacityMiB, 10);
         index = new CRecordIndex(dir->path(), drive);
         CAppContext* ctx = CAppContext::GetInstance();
-        ctx->strHandleRecordPath = records;
-        ctx->strPicturePath = dir->filePath(QStringLiteral("pictures"));
+        StorageFolders folders = ctx->GetStorageFolders();
+        folders.handleRecord = records;
+        folders.picture = dir->filePath(QStringLiteral("pictures"));
+        ctx->SetStorageFolders(folders);
         ctx->nMiniLimitSpace = minimumGiB;
     }
 

@@ -77,7 +77,7 @@ private slots:
         QVERIFY2(m_fx.Start(QString::fromLatin1(kFleet), QStringLiteral("Cam"), kHostileName),
                  qPrintable(m_fx.error));
         QVERIFY(m_records.isValid());
-        CAppContext::GetInstance()->strHandleRecordPath = m_records.path() + QStringLiteral("/manual/deep");
+        SetRecordFolder(m_records.path() + QStringLiteral("/manual/deep"));
     }
 
     void liveDecodesAndRecords_data()
@@ -312,11 +312,10 @@ private slots:
         {
             LiveSession session(m_fx.deviceId, 0, &m_fx.pool, &m_fx.registry);
             QCOMPARE(session.Start(&pane, nullptr, 0, WND_KIND_LIVE), 0);
-            CAppContext::GetInstance()->strHandleRecordPath.clear();
+            SetRecordFolder(QString());
             QVERIFY(!session.StartRecord(0));
             QVERIFY(!session.IsRecording());
-            CAppContext::GetInstance()->strHandleRecordPath =
-                m_records.path() + QStringLiteral("/manual/deep");
+            SetRecordFolder(m_records.path() + QStringLiteral("/manual/deep"));
             QCOMPARE(session.Stop(&pane, nullptr), 0);
         }
 
@@ -336,6 +335,12 @@ private slots:
     }
 
 private:
+    static void SetRecordFolder(const QString& folder)
+    {
+        StorageFolders storage = CAppContext::GetInstance()->GetStorageFolders();
+        storage.handleRecord = folder;
+        CAppContext::GetInstance()->SetStorageFolders(storage);
+    }
     SessionFixture m_fx;
     QTemporaryDir m_records;
 };

@@ -139,8 +139,10 @@ private slots:
         pool = std::make_unique<DecodeChannelPool>(registry.get(), store.get(), nullptr);
         QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
         QVERIFY(folders.isValid());
-        CAppContext::GetInstance()->strPicturePath = folders.path() + QStringLiteral("/pictures/new");
-        CAppContext::GetInstance()->strHandleRecordPath = folders.path() + QStringLiteral("/records");
+        StorageFolders storage;
+        storage.picture = folders.path() + QStringLiteral("/pictures/new");
+        storage.handleRecord = folders.path() + QStringLiteral("/records");
+        CAppContext::GetInstance()->SetStorageFolders(storage);
     }
     void init()
     {
@@ -291,7 +293,7 @@ private slots:
         Inner_Msg_t shot = Last(MSG_GUI_FILE_WRITTEN);
         QCOMPARE(shot.result, 0);
         const QString path = QString::fromUtf8(shot.text1);
-        const QString folder = CAppContext::GetInstance()->strPicturePath;
+        const QString folder = CAppContext::GetInstance()->GetStorageFolders().picture;
         QCOMPARE(QFileInfo(path).absolutePath(), folder);
         QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("[RealCapture][")), qPrintable(path));
         QVERIFY(!QFileInfo(path).fileName().contains(QStringLiteral("..")));
@@ -313,7 +315,7 @@ private slots:
         QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
         QCOMPARE(int(CDataManager::GetInstance()->GetChannelRecording(CRealPlayMdl::SessionKey(dev, 0))), 1);
         QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), -1); // records already
-        const QString records = CAppContext::GetInstance()->strHandleRecordPath;
+        const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty(), 15000);
         QTest::qWait(1500); // a second of frames after the first key frame
         QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), 0);
