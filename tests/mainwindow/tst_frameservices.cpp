@@ -2,10 +2,12 @@
 // scratch data folder, the emitters and their thread hand-over, the relay to the frame's signals, the
 // notice, the preview right and its use by the start-page restore, and the restart's steps.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <functional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CHintDialog.h"
+#include "CInformation.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
 #include "LogInserts.h"
@@ -443,6 +446,29 @@ private slots:
         actions.starts = starts;
         QCOMPARE(RestartApp(actions), result);
         QCOMPARE(actions.steps, steps);
+    }
+
+    // The program's own question: declining it leaves the window shown and the program running.
+    void restartQuestionDeclined()
+    {
+        QWidget window;
+        window.show();
+        AppRestartActions actions(nullptr, &window);
+        QString question;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<CInformation*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QLabel* label : box->findChildren<QLabel*>())
+                question += label->text();
+            auto* cancel = box->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+            QVERIFY(cancel && cancel->isVisible());
+            cancel->click();
+        });
+        QVERIFY(!RestartApp(actions));
+        QVERIFY(question.contains(QStringLiteral("Are you restarting?")));
+        QVERIFY(window.isVisible());
+        QCOMPARE(actions.ProgramPath(), QCoreApplication::applicationFilePath());
     }
 };
 
