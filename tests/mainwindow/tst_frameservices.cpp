@@ -18,9 +18,14 @@
 #include "CDataManager.h"
 #include "CHintDialog.h"
 #include "CInformation.h"
+#include "CLoginDeviceTree.h"
+#include "DeviceEdits.h"
+#include "DeviceTreeBuilder.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
 #include "LogInserts.h"
+#include "LogicTestData.h"
+#include "MainWindowLink.h"
 #include "PreviewRight.h"
 #include "ScratchTree.h"
 #include "SignalRelay.h"
@@ -104,6 +109,34 @@ signals:
     void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
     void sig_InsertOperateInfo(long number, QString text);
 };
+
+// The main window's device and group signals that the kit's trees connect to by signature.
+class KitFacingFrame : public QObject {
+    Q_OBJECT
+signals:
+    void sig_LoginDevice(long);
+    void sig_LogoutDevice(long, long);
+    void sig_DelDevice(long, long);
+    void sig_UpdateDevice(long);
+    void sig_DropDevice(long, long);
+    void sig_DelGroupOrg(long);
+    void sig_EditGroupOrg(long);
+    void sig_AddGroupOrg(long);
+    void sig_DropGroup(long, long);
+};
+
+// The device item of a device under an item, depth first; null when there is none.
+QTreeWidgetItem* DeviceItem(QTreeWidgetItem* start, int devId)
+{
+    if (!start)
+        return nullptr;
+    if (start->data(0, ItemRoleKind).toInt() == 1 && start->data(0, ItemRoleId).toInt() == devId)
+        return start;
+    for (int i = 0; i < start->childCount(); ++i)
+        if (QTreeWidgetItem* found = DeviceItem(start->child(i), devId))
+            return found;
+    return nullptr;
+}
 
 } // namespace
 
@@ -307,6 +340,40 @@ private slots:
         QCOMPARE(threads[0], QThread::currentThread());
         QCOMPARE(threads[1], QThread::currentThread());
         QCOMPARE(notified, 16);
+    }
+
+    // The services reach a device tree of the kit through the frame's signals: a login announced on
+    // the pump thread adds the device; deleting its group removes group and device.
+    void kitTreeFollowsTheServices()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        FrameEmitters emitters;
+        KitFacingFrame frame;
+        RelaySignals(&edits, &frame);
+        RelaySignals(&emitters, &frame);
+        SetMainWindowObject(&frame);
+        ORG_INFO hall;
+        hall.nParentID = 0;
+        std::strcpy(hall.szOrgName, "Hall");
+        QCOMPARE(edits.AddGroupOrg(&hall), 0);
+        CLoginDeviceTree tree;
+        QVERIFY(DeviceTreeBuilder::FindGroupItem(tree.rootGroupItem(), hall.nOrgID));
+        DEVICE_INFO dev;
+        std::strcpy(dev.szDevIP, "10.0.3.1");
+        dev.dwPort = 8000;
+        dev.nOrgID = hall.nOrgID;
+        const int devId = CDataManager::GetInstance()->AddDevice(dev);
+        QVERIFY(devId > 0);
+        std::thread pump([&] { emitters.LoginDevice(devId, 0); });
+        pump.join();
+        QTRY_VERIFY(DeviceItem(tree.rootGroupItem(), devId));
+        ORG_INFO record;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall.nOrgID, &record), 0);
+        edits.DelGroupOrg(record);
+        QVERIFY(!DeviceTreeBuilder::FindGroupItem(tree.rootGroupItem(), hall.nOrgID));
+        QVERIFY(!DeviceItem(tree.rootGroupItem(), devId));
+        SetMainWindowObject(nullptr);
     }
 
     // A notice asked for on any thread is built on the GUI thread with the translated text; a notice
