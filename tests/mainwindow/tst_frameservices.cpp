@@ -21,6 +21,7 @@
 #include "CLoginDeviceTree.h"
 #include "DeviceEdits.h"
 #include "DeviceTreeBuilder.h"
+#include "FakeMainWindow.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
 #include "LogInserts.h"
@@ -108,21 +109,6 @@ signals:
     void sig_LoginDevice(long devId);
     void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
     void sig_InsertOperateInfo(long number, QString text);
-};
-
-// The main window's device and group signals that the kit's trees connect to by signature.
-class KitFacingFrame : public QObject {
-    Q_OBJECT
-signals:
-    void sig_LoginDevice(long);
-    void sig_LogoutDevice(long, long);
-    void sig_DelDevice(long, long);
-    void sig_UpdateDevice(long);
-    void sig_DropDevice(long, long);
-    void sig_DelGroupOrg(long);
-    void sig_EditGroupOrg(long);
-    void sig_AddGroupOrg(long);
-    void sig_DropGroup(long, long);
 };
 
 // The device item of a device under an item, depth first; null when there is none.
@@ -349,7 +335,7 @@ private slots:
         LogicTestData data;
         DeviceEdits edits;
         FrameEmitters emitters;
-        KitFacingFrame frame;
+        FakeMainWindow frame;
         RelaySignals(&edits, &frame);
         RelaySignals(&emitters, &frame);
         SetMainWindowObject(&frame);
