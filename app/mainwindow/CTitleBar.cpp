@@ -25,6 +25,8 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
+#include "CPageTabs.h"
+#include "PageTabRules.h"
 #include "SafeFile.h"
 
 namespace {
@@ -117,16 +119,6 @@ void CTitleBar::SetLoadPopup(CPUandRAM* popup)
 int CTitleBar::TabCount() const
 {
     return m_tabs ? m_tabs->count() : 0;
-}
-
-QString CTitleBar::TabTitle(int index) const
-{
-    if (!m_tabs)
-        return QString();
-    // The light skin's tab bars keep the title in the tab data and show a captioned picture.
-    if (CAppContext::GetInstance()->nSkinType == 1)
-        return m_tabs->tabText(index);
-    return m_tabs->tabBar()->tabData(index).toString();
 }
 
 TitleBarLayout CTitleBar::Layout() const
@@ -295,6 +287,8 @@ void CTitleBar::PressButton(TitleButton button)
         const int barBottom = m_tabs ? m_tabs->tabBar()->geometry().bottom() + 1 : height();
         menu->exec(Layout().TabListMenuPos(window()->pos(), barBottom));
         delete menu;
+        // The menu took the release: without this the next move over the bar would drag.
+        m_titlePressed = false;
         break;
     }
     case kBtnNewTab:
@@ -305,6 +299,8 @@ void CTitleBar::PressButton(TitleButton button)
         break;
     case kBtnClose:
         emit sig_CloseClicked();
+        // The exit question took the release (the exit was declined if we are still here).
+        m_titlePressed = false;
         break;
     case kBtnMax:
     case kBtnRestore:
@@ -396,7 +392,7 @@ QMenu* CTitleBar::BuildTabListMenu()
     menu->setObjectName(QStringLiteral("tabListMenu"));
     m_tabListActions.clear();
     for (int i = m_shownTabs; i < TabCount(); ++i) {
-        auto* action = new CAction(TabTitle(i), menu);
+        auto* action = new CAction(PageTabRules::TabText(CPageTabs::TitleOf(m_tabs, i)), menu);
         m_tabListActions.append(action);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, &CTitleBar::SetTabSelectedSlot);

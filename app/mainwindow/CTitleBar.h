@@ -109,7 +109,6 @@ private:
     void ToggleMaximized();
     void ShowLoadPopup();
     int TabCount() const;
-    QString TabTitle(int index) const;
 
     QPointer<QTabWidget> m_tabs;
     QWidget* m_capSpace = nullptr; // the tab widget's top-left corner widget

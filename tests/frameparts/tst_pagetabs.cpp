@@ -209,6 +209,19 @@ private slots:
         QCOMPARE(f.main.currentIndex(), 0);
     }
 
+    void titleWithAmpersandIsFoundAgain()
+    {
+        Frame f;
+        f.tabs->AddHomeTab();
+        f.ClickTile("TourTask");
+        f.tabs->AddHomeTab();
+        f.ClickTile("TourTask");
+        // The second launcher stays; the open tour page came to the front.
+        QCOMPARE(f.main.count(), 2);
+        QCOMPARE(f.main.currentWidget(), f.registry.Page(kTabTourTask, 0));
+        QCOMPARE(CPageTabs::TitleOf(&f.main, f.main.currentIndex()), PageTabRules::Title(kTabTourTask));
+    }
+
     void kindWithoutPageOpensNothing()
     {
         Frame f;
@@ -298,8 +311,8 @@ private slots:
         // No skin: the title pictures are empty, so (1024 - 130) / 100 tabs fit.
         f.tabs->RefreshTabBar();
         QCOMPARE(spy.last().at(0).toInt(), 8);
-        f.main.resize(100, 768);
-        f.tabs->RefreshTabBar();
+        f.main.show();
+        f.main.resize(100, 768); // a resize refreshes by itself
         QCOMPARE(spy.last().at(0).toInt(), 0);
     }
 };
