@@ -122,8 +122,12 @@ void CPageTabs::RefreshTabBar()
         m_main->count(), TitleBarLayout::MaxShownTabs(m_main->window()->width(), pictures));
     emit sig_ShownTabCount(m_shownTabs);
     const QString first = m_main->count() > 0 ? TitleOf(m_main, 0) : QString();
-    m_main->tabBar()->setStyleSheet(ReadSkinStyleSheet(
-        PageTabRules::TabBarSheetFile(m_main->count(), first, PageTabRules::Title(kTabHome))));
+    const QString sheet = ReadSkinStyleSheet(
+        PageTabRules::TabBarSheetFile(m_main->count(), first, PageTabRules::Title(kTabHome)));
+    // Setting a sheet polishes the bar again; while a window edge is dragged that would happen at
+    // every step for the same text.
+    if (m_main->tabBar()->styleSheet() != sheet)
+        m_main->tabBar()->setStyleSheet(sheet);
 }
 
 void CPageTabs::slot_TabOpen(tab_type tabType, int type)

@@ -33,32 +33,29 @@ namespace {
 
 constexpr int kCountCheckMs = 1000; // the unhandled-alarm count is repainted within a second
 
+const QImage& Picture(TitlePicture p)
+{
+    return CAppContext::GetInstance()->GetTabImage(p);
+}
+
 // The tab widget's top-left corner widget: the tab widget places its tab bar after the corner
 // widget's size hint, so this keeps the left cap's width free. It paints nothing and lets the mouse
 // through to the title bar under it.
 class CapSpace : public QWidget {
 public:
-    CapSpace(int width, QWidget* parent) : QWidget(parent), m_width(width)
+    explicit CapSpace(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("titleCapSpace"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
-        setFixedWidth(width);
     }
-    QSize sizeHint() const override { return QSize(m_width, 1); }
-
-private:
-    int m_width;
+    // Read at every layout, so pictures loaded later still count.
+    QSize sizeHint() const override { return QSize(std::max(1, Picture(kPicTitle).width()), 1); }
 };
 
 QString Tr(const char* key)
 {
     return CInitLanguage::GetInstance()->Translate(key);
-}
-
-const QImage& Picture(TitlePicture p)
-{
-    return CAppContext::GetInstance()->GetTabImage(p);
 }
 
 } // namespace
@@ -85,7 +82,8 @@ void CTitleBar::SetTabWidget(QTabWidget* tabs)
         return;
     tabs->tabBar()->installEventFilter(this);
     // The tab bar starts after the left cap.
-    m_capSpace = new CapSpace(std::max(1, Picture(kPicTitle).width()), tabs);
+    delete m_capSpace.data();
+    m_capSpace = new CapSpace(tabs);
     tabs->setCornerWidget(m_capSpace, Qt::TopLeftCorner);
     FollowParent();
     update();

@@ -111,7 +111,7 @@ private:
     int TabCount() const;
 
     QPointer<QTabWidget> m_tabs;
-    QWidget* m_capSpace = nullptr; // the tab widget's top-left corner widget
+    QPointer<QWidget> m_capSpace; // the tab widget's top-left corner widget
     QPointer<QWidget> m_clock;
     QPointer<CPUandRAM> m_loadPopup;
     QList<CAction*> m_tabListActions;

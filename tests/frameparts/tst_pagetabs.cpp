@@ -16,6 +16,8 @@
 #include "CPageTabs.h"
 #include "CPictureToolButton.h"
 #include "PageTabRules.h"
+#include "SkinFixture.h"
+#include "SkinStyleSheet.h"
 
 namespace {
 
@@ -300,6 +302,19 @@ private slots:
         f.tabs->SelectListedTab(3);
         QCOMPARE(f.Titles(&f.main), (QStringList{"D", "A", "B", "C"}));
         QCOMPARE(f.main.currentIndex(), 0);
+    }
+
+    void tabBarSheetFollowsTheHomeTab()
+    {
+        SkinFixture skin(1);
+        Frame f;
+        f.tabs->AddHomeTab();
+        const QString homeSheet = ReadSkinStyleSheet(QStringLiteral("/newtabsheet.qss"));
+        QVERIFY(!homeSheet.isEmpty());
+        QCOMPARE(f.main.tabBar()->styleSheet(), homeSheet);
+        f.tabs->OpenTabByType(kTabLog);
+        f.tabs->RefreshTabBar();
+        QCOMPARE(f.main.tabBar()->styleSheet(), ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
     }
 
     void shownCountFollowsTheWidth()
