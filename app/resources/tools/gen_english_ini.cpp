@@ -1,12 +1,13 @@
 // Build-time generator of Language/English.ini: collects every text key the code passes literally
 // to Translate(...) or marks with TEXT_KEY(...) and writes "key=English text", the English text being
-// the key after its first dot ("Group.English text"). A key the language-file reader could not hold
-// (with "=", both brackets or a line break) is reported and left out.
+// the key after its first dot ("Group.English text"), spelt right where the key is not. A key the
+// language-file reader could not hold (with "=", both brackets or a line break) is reported and left out.
 //
 // gen_english_ini <output file> <source folder>...
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -14,6 +15,22 @@
 #include <cstdio>
 
 namespace {
+
+// Keys whose text after the dot is misspelt: the key stays what the code and the other language
+// files use, the English text is spelt right.
+QString EnglishText(const QString& key)
+{
+    static const QHash<QString, QString> corrected = {
+        {QStringLiteral("NewTab.Seach"), QStringLiteral("Search")},
+        {QStringLiteral("NewTab.Configration"), QStringLiteral("Configuration")},
+        {QStringLiteral("NewTab.Event Congfig"), QStringLiteral("Event Config")},
+    };
+    const auto it = corrected.constFind(key);
+    if (it != corrected.constEnd())
+        return *it;
+    const qsizetype dot = key.indexOf(QLatin1Char('.'));
+    return dot < 0 ? key : key.mid(dot + 1);
+}
 
 QString Unescape(const QString& literal)
 {
@@ -123,8 +140,7 @@ int main(int argc, char** argv)
 
     QByteArray out = "[Info]\nLanguage=English\nAuthor=Zorvik\n[String]\n";
     for (const QString& key : sorted) {
-        const qsizetype dot = key.indexOf(QLatin1Char('.'));
-        out += (key + QLatin1Char('=') + (dot < 0 ? key : key.mid(dot + 1)) + QLatin1Char('\n')).toUtf8();
+        out += (key + QLatin1Char('=') + EnglishText(key) + QLatin1Char('\n')).toUtf8();
     }
     // Leave an unchanged file alone, so nothing that depends on it rebuilds.
     QFile current(args[1]);
