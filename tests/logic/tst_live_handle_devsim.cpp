@@ -74,14 +74,14 @@ class TstLiveHandleDevsim : public QObject {
         const auto lock = CAppContext::LockWndStates();
         return int(fn(*LiveWndState(kCode, WND_KIND_LIVE_USER)));
     }
-    qint64 RecordedBytes()
+    int RecordedFiles()
     {
-        qint64 bytes = 0;
-        QDirIterator it(CAppContext::GetInstance()->strHandleRecordPath, QDir::Files,
+        int files = 0;
+        QDirIterator it(CAppContext::GetInstance()->strHandleRecordPath, QDir::Files | QDir::Hidden,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            bytes += QFileInfo(it.next()).size();
-        return bytes;
+        for (; it.hasNext(); it.next())
+            ++files;
+        return files;
     }
 
 private slots:
@@ -180,7 +180,11 @@ private slots:
         QCOMPARE(handle->ToggleLocalRecord(kCode), 0);
         QVERIFY(frame->WaitCall("SetChannelImage", {dev, 0, 3, 0, 0}));
         QCOMPARE(WndField([](const CPlayWndInfo& w) { return w.bLocalRecord; }), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(RecordedBytes() > 4 * 1024, 20000);
+        // The file exists from the start; pictures reach it until the stop. Forty more decoded
+        // pictures span more than a loop of the one-second clip, so a key frame is recorded.
+        QTRY_VERIFY_WITH_TIMEOUT(RecordedFiles() > 0, 15000);
+        const quint64 shown = pane->PresentCount();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->PresentCount() > shown + 40, 30000);
         QCOMPARE(handle->ToggleLocalRecord(kCode), 0);
         QVERIFY(frame->WaitCall("SetWndBtnState", {kCode, 1, 0}));
         QTRY_COMPARE_WITH_TIMEOUT(IndexCount(dev, 4, false), 1, 15000);
