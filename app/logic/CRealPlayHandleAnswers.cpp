@@ -573,12 +573,14 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
     const QString name = FieldText(msg.text1);
     const QFileInfo file(FieldText(msg.text2) + QLatin1Char('/') + name);
     if (!name.isEmpty() && file.isFile()) {
-        if (file.size() > kEmptyRecordBytes)
-            Index()->AddRecord(MakeIndexEntry(devId, channel, false, kRecordTypeManual,
-                                              uint32_t(msg.param[7]), uint32_t(msg.param[8]), file.filePath(),
-                                              file.size(), device.address));
-        else
+        VG_Record_File_Info entry;
+        if (file.size() <= kEmptyRecordBytes)
             QFile::remove(file.filePath());
+        else if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]),
+                                uint32_t(msg.param[8]), file.filePath(), file.size(), device.address, &entry))
+            Index()->AddRecord(entry);
+        else
+            qWarning("live: recording path too long for the index: %s", qUtf8Printable(file.filePath()));
     }
 
     if (reason == kStopDeviceGone || !frame)
@@ -616,6 +618,8 @@ void CRealPlayHandle::OnFileWritten(const Inner_Msg_t& msg)
     if (!device.exists || msg.text1[0] == '\0' || !file.isFile())
         return;
     const uint32_t when = uint32_t(msg.param[7]);
-    Index()->AddRecord(MakeIndexEntry(devId, Param(msg, 0), true, PictureRecordType(Param(msg, 1)), when,
-                                      when, file.filePath(), file.size(), device.address));
+    VG_Record_File_Info entry;
+    if (MakeIndexEntry(devId, Param(msg, 0), true, PictureRecordType(Param(msg, 1)), when, when,
+                       file.filePath(), file.size(), device.address, &entry))
+        Index()->AddRecord(entry);
 }

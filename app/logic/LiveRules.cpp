@@ -199,11 +199,14 @@ int PictureRecordType(int captureKind)
     return captureKind == 16 || captureKind == 17 ? 11 : captureKind;
 }
 
-VG_Record_File_Info MakeIndexEntry(int devId, int channel, bool picture, int recordType, uint32_t start,
-                                   uint32_t end, const QString& path, int64_t sizeBytes,
-                                   const std::string& address)
+bool MakeIndexEntry(int devId, int channel, bool picture, int recordType, uint32_t start, uint32_t end,
+                    const QString& path, int64_t sizeBytes, const std::string& address,
+                    VG_Record_File_Info* out)
 {
-    VG_Record_File_Info entry;
+    const QByteArray utf8 = path.toUtf8();
+    if (utf8.isEmpty() || size_t(utf8.size()) >= sizeof out->szFileName)
+        return false;
+    VG_Record_File_Info& entry = *out;
     std::memset(&entry, 0, sizeof entry);
     entry.nDeviceId = devId;
     entry.byPicture = picture ? 1 : 0;
@@ -211,10 +214,10 @@ VG_Record_File_Info MakeIndexEntry(int devId, int channel, bool picture, int rec
     entry.byChannel = static_cast<uint8_t>(channel);
     entry.tStart = start;
     entry.tEnd = end;
-    CopyToCharBuffer(path, entry.szFileName, sizeof entry.szFileName);
+    std::memcpy(entry.szFileName, utf8.constData(), size_t(utf8.size()));
     entry.nFileSize = static_cast<int32_t>(std::min<int64_t>(sizeBytes / 1024, INT32_MAX));
     std::memcpy(entry.szDeviceAddress, address.data(), std::min(address.size(), kIndexAddressBytes));
-    return entry;
+    return true;
 }
 
 bool UserFreeSpaceMiB(const QString& path, uint32_t* freeMiB)

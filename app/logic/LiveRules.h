@@ -114,11 +114,12 @@ int RecordImage(bool playing, bool recording);
 // Record type of a picture in the index: 11 for the capture kinds 16 and 17 (alarm pictures of the
 // device), else the capture kind itself (14 a manual snapshot).
 int PictureRecordType(int captureKind);
-// A recording index entry: the path cut to 255 bytes (the field stays terminated), the size in whole
-// KiB, the first 64 bytes of the device address.
-VG_Record_File_Info MakeIndexEntry(int devId, int channel, bool picture, int recordType, uint32_t start,
-                                   uint32_t end, const QString& path, int64_t sizeBytes,
-                                   const std::string& address);
+// A recording index entry: the path (UTF-8), the size in whole KiB, the first 64 bytes of the device
+// address. False (out untouched) for an empty path or one that does not fit the 256-byte field with
+// its terminator: a cut path would name another file, which the recycler might then delete.
+bool MakeIndexEntry(int devId, int channel, bool picture, int recordType, uint32_t start, uint32_t end,
+                    const QString& path, int64_t sizeBytes, const std::string& address,
+                    VG_Record_File_Info* out);
 
 // The free space of the volume holding path (its nearest existing folder) that the user may write, in
 // MiB; false when it cannot be read.

@@ -10,19 +10,16 @@
 #include <QtTest>
 #include <memory>
 
+#include "../device/LiveDevsim.h"
 #include "../device/TestPane.h"
 #include "CAppContext.h"
 #include "CLogicMdl.h"
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
-#include "DecodeChannelPool.h"
-#include "DevsimProcess.h"
 #include "LiveRecordingFrame.h"
 #include "LiveRules.h"
 #include "LogicTestData.h"
-#include "NewPlayer.h"
-#include "SdkRegistry.h"
 
 namespace {
 const char* const kFleet = "[fleet]\nclip_seconds=1\n"
@@ -34,10 +31,8 @@ constexpr int kCode = 1; // live page 0, window 1
 class TstLiveHandleDevsim : public QObject {
     Q_OBJECT
 
-    DevsimProcess sim;
-    std::unique_ptr<SdkRegistry> registry;
-    std::unique_ptr<NewPlayer> store;
-    std::unique_ptr<DecodeChannelPool> pool;
+    // Devsim, the SDK tree and the decode channels; its own login is not the program's and ends at once.
+    std::unique_ptr<LiveDevsim> live;
     std::unique_ptr<LogicTestData> data;
     std::unique_ptr<LiveRecordingFrame> frame;
     std::unique_ptr<CLogicMdl> router;
@@ -87,12 +82,10 @@ class TstLiveHandleDevsim : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
-        QCOMPARE(registry->LoadAll(), 0);
-        store = std::make_unique<NewPlayer>();
-        pool = std::make_unique<DecodeChannelPool>(registry.get(), store.get(), nullptr);
-        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
+        live = std::make_unique<LiveDevsim>();
+        const QString failed = live->start(kFleet, QStringLiteral("cam"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        live->logout();
         QVERIFY(folders.isValid());
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strPicturePath = folders.path() + QStringLiteral("/pictures");
@@ -111,8 +104,8 @@ private slots:
         CRealPlayHandle::GetInstance()->SetHooks(hooks);
 
         LogicEnvironment env;
-        env.registry = registry.get();
-        env.pool = pool.get();
+        env.registry = &live->registry;
+        env.pool = &live->pool;
         env.live.stallPassMs = 300;
         frame = std::make_unique<LiveRecordingFrame>();
         frame->SetAnswerLostLogins(false); // the handle answers a lost login itself
@@ -135,9 +128,11 @@ private slots:
         data.reset();
     }
 
+    void cleanupTestCase() { live.reset(); }
+
     void openBehindLoginThenRecordAndClose()
     {
-        const int dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("cam")));
+        const int dev = LogicTestData::AddDevice("127.0.0.1", live->sim.port(QStringLiteral("cam")));
         QVERIFY(dev > 0);
         CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
 

@@ -179,12 +179,14 @@ private slots:
         QCOMPARE(PictureRecordType(1), 1);
     }
 
-    // The path is cut to 255 bytes and stays terminated; the size is whole KiB; 64 bytes of address.
+    // A path of 255 bytes fits with its terminator, one of 256 is refused (a cut path would name
+    // another file); the size is whole KiB, clamped; 64 bytes of address.
     void indexEntry()
     {
-        const QString longPath = QStringLiteral("/rec/") + QString(300, QLatin1Char('a'));
+        const QString fits = QStringLiteral("/rec/") + QString(250, QLatin1Char('a'));
         const std::string address(100, 'x');
-        const VG_Record_File_Info e = MakeIndexEntry(9, 258, true, 11, 1000, 2000, longPath, 2047, address);
+        VG_Record_File_Info e;
+        QVERIFY(MakeIndexEntry(9, 258, true, 11, 1000, 2000, fits, 2047, address, &e));
         QCOMPARE(e.nDeviceId, 9);
         QCOMPARE(int(e.byPicture), 1);
         QCOMPARE(int(e.byRecordType), 11);
@@ -192,12 +194,17 @@ private slots:
         QCOMPARE(e.tStart, 1000u);
         QCOMPARE(e.tEnd, 2000u);
         QCOMPARE(e.nFileSize, 1);
-        QCOMPARE(e.szFileName[255], '\0');
-        QCOMPARE(qstrlen(e.szFileName), 255u);
+        QCOMPARE(QString::fromUtf8(e.szFileName), fits);
         QCOMPARE(qstrnlen(e.szDeviceAddress, sizeof e.szDeviceAddress), 64u);
-        const VG_Record_File_Info big =
-            MakeIndexEntry(1, 0, false, 4, 0, 0, QStringLiteral("/r"), int64_t(5) << 40, std::string());
-        QCOMPARE(big.nFileSize, INT32_MAX); // clamped, not wrapped
+
+        e.nDeviceId = -1;
+        QVERIFY(!MakeIndexEntry(9, 0, true, 11, 0, 0, fits + QLatin1Char('b'), 2047, address, &e));
+        QVERIFY(!MakeIndexEntry(9, 0, true, 11, 0, 0, QString(), 2047, address, &e));
+        QCOMPARE(e.nDeviceId, -1); // untouched
+
+        QVERIFY(
+            MakeIndexEntry(1, 0, false, 4, 0, 0, QStringLiteral("/r"), int64_t(5) << 40, std::string(), &e));
+        QCOMPARE(e.nFileSize, INT32_MAX); // clamped, not wrapped
     }
 };
 
