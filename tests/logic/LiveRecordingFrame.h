@@ -115,9 +115,9 @@ public:
             },
             ms);
     }
+    // Forgets what the handle posted and called (not what the router delivered: the pump walks that).
     void ClearRecords()
     {
-        Clear();
         std::lock_guard<std::mutex> lock(waiter.m);
         posted.clear();
         calls.clear();

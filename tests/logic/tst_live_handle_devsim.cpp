@@ -107,6 +107,7 @@ private slots:
         env.registry = &live->registry;
         env.pool = &live->pool;
         env.live.stallPassMs = 300;
+        env.login.retryPassMs = 50;
         frame = std::make_unique<LiveRecordingFrame>();
         frame->SetAnswerLostLogins(false); // the handle answers a lost login itself
         router = std::make_unique<CLogicMdl>(env);
@@ -191,6 +192,42 @@ private slots:
         QVERIFY(frame->WaitCall("SetChannelImage", {dev, 0, 1, 0, 0}));
         QVERIFY(frame->WaitCall("resetWnd", {kCode, 0}));
         QCOMPARE(router->RealPlayModule()->HasSession(dev, 0), false);
+    }
+
+    // A dropped connection: the handle logs the lost login out (206, reason 16), has the streams
+    // stopped (101) and marks the window the user opened for reopening; the device logs in again by
+    // itself, and the page's reopen clears the mark.
+    void lostConnectionMarksWindowForReopen()
+    {
+        const int dev = LogicTestData::AddDevice("127.0.0.1", live->sim.port(QStringLiteral("cam")));
+        QVERIFY(dev > 0);
+        CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
+        handle->LoginDevice(dev);
+        QVERIFY(frame->WaitCall("LoginDevice", {dev}));
+        handle->OpenLiveView(dev, 1, 2, kCode, WND_KIND_LIVE_USER);
+        QVERIFY(frame->WaitCall("SetChannelImage", {dev, 1, 0, 0, 0}));
+        QVERIFY(router->RealPlayModule()->HasSession(dev, 1));
+        const int lost = LogicTestData::Snapshot(dev).lLoginHandle;
+        frame->ClearRecords();
+
+        QCOMPARE(live->sim.control(QStringLiteral("drop cam")), QStringLiteral("OK 1"));
+        QVERIFY(frame->WaitCall("startReconnectTimer", {}));
+        const auto logouts = frame->Posted(MSG_LOGOUT_DEVICE);
+        QCOMPARE(int(logouts.size()), 1);
+        QCOMPARE(int(logouts[0].param[7]), lost);
+        QCOMPARE(int(logouts[0].param[1]), 16);
+        QCOMPARE(int(frame->Posted(MSG_DEVICE_DISCONNECTED).size()), 1);
+        QVERIFY(frame->Called("EnableRefresWnd", {kCode, 1, 0}));
+        QVERIFY(frame->Called("LogoutDevice", {dev, 0, 1}));
+        QCOMPARE(WndField([](const CPlayWndInfo& w) { return w.bReopen; }), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!router->RealPlayModule()->HasSession(dev, 1), 15000);
+
+        // Back online: the page reopens the window, and a successful open clears the mark.
+        QVERIFY(frame->WaitCall("LoginDevice", {dev}, 20000));
+        handle->OpenLiveView(dev, 1, 2, kCode, WND_KIND_LIVE_USER);
+        QVERIFY(frame->WaitCall("SetChannelImage", {dev, 1, 0, 0, 0}));
+        QCOMPARE(WndField([](const CPlayWndInfo& w) { return w.bReopen; }), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(router->RealPlayModule()->HasSession(dev, 1), 15000);
     }
 };
 
