@@ -15,9 +15,11 @@
 // the message-pump thread and call OpenLiveView, CloseChannelViews, NotifyDeviceDisconnected and the
 // deferred table from there. No handler touches a widget. Locks: m_deferredMutex guards the deferred
 // table (a leaf); every read-and-change of window-state records holds CAppContext::LockWndStates(),
-// under which the data manager's locks and the main window's (queuing) emitters may be taken, never
-// the other way round. GetInstance and DestroyInstance are guarded; DestroyInstance runs after the
-// pump thread stopped.
+// under which the data manager's table locks (channel states, recording flags, PTZ status), the
+// deferred table and the main window's (queuing) emitters may be taken; a device record is read
+// before that lock, never under it. GetInstance and DestroyInstance are guarded; DestroyInstance runs
+// after the pump thread stopped. The program's recording index (CRecordIndex::GetInstance) exists
+// before the pump starts (the main window creates it).
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -30,7 +32,6 @@
 
 class CPlayWndInfo;
 class CRecordIndex;
-struct DEVICE_INFO;
 
 class CRealPlayHandle {
 public:
@@ -96,6 +97,8 @@ public:
     // The live module names the picture itself; the path (UTF-8) rides along. False when the window
     // does not play; the result arrives as notification 16.
     bool CaptureLivePicture(int wndCode, const QString& path, int pictureFormat);
+    // param[1] of 163 is the window's sound flag: a window whose sound is on already does not ask the
+    // device for its audio again.
     bool OpenLiveSound(const CPlayWndInfo& wnd);
     bool CloseLiveSound(const CPlayWndInfo& wnd);
     // For the active window of the current live page; false when it does not play.
