@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QStorageInfo>
 #include <chrono>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CMyThread.h"
+#include "LiveRules.h"
 #include "LiveSession.h"
 #include "NetSdkApi.h"
 #include "RecordFileName.h"
@@ -38,21 +38,6 @@ CHANNEL_STATE ClosedState()
 int KindBit(int kind)
 {
     return int(1u << unsigned((kind - 1) & 31));
-}
-
-bool DefaultFreeSpace(const QString& path, uint32_t* freeMiB)
-{
-    const QString probe = NearestExistingPath(path);
-    if (probe.isEmpty())
-        return false;
-    QStorageInfo info(probe);
-    if (!info.isValid())
-        return false;
-    const qint64 bytes = info.bytesAvailable();
-    if (bytes < 0)
-        return false;
-    *freeMiB = uint32_t(std::min<qint64>(bytes >> 20, UINT32_MAX));
-    return true;
 }
 
 void CopyText(const QString& text, char (&field)[kTextBytes])
@@ -699,7 +684,7 @@ bool CRealPlayMdl::IsDiskFull()
     const QString path = QString::fromUtf8(folder);
     uint32_t freeMiB = 0;
     const bool known =
-        m_environment.freeSpace ? m_environment.freeSpace(path, &freeMiB) : DefaultFreeSpace(path, &freeMiB);
+        m_environment.freeSpace ? m_environment.freeSpace(path, &freeMiB) : UserFreeSpaceMiB(path, &freeMiB);
     return !known || freeMiB < kMinimumFreeMiB;
 }
 

@@ -5,7 +5,11 @@
 //
 // Threads: SetMainFrame on the GUI thread while no handle runs; the handles call PostLogicMsg on the GUI
 // thread and the emitters on the message-pump thread (the main window queues them to the GUI thread).
+#include <QString>
+
 #include "Inner_Msg_t.h"
+
+class QTreeWidgetItem;
 
 class IMainFrame {
 public:
@@ -15,6 +19,42 @@ public:
     virtual int PostLogicMsg(Inner_Msg_t* msg) = 0;
     // The device trees change the icon of a channel or alarm-output item.
     virtual void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) = 0;
+
+    // ---- Live view (CRealPlayHandle) ---------------------------------------------------------
+    // Called on the GUI thread (requests) and on the message-pump thread (answers), some with the
+    // window-state lock held: an implementation only queues the call to the GUI thread and never
+    // blocks. PostLogicMsg is called from both threads as well (an open re-issued after a login, the
+    // close of a stray stream, the logout of a lost connection).
+    // Windows: a live window by its code page x 1000 + window, an alarm window by its number 0..74,
+    // an e-map window by 0 or 1, a playback window by 0..8. Window types: 0 live, 1 alarm,
+    // 2 playback, 4 the device-configuration page's window, 5 e-map.
+    virtual void SetFunctionParam(int /*wndCode*/, int /*value*/) {}
+    virtual void EnableRefresWnd(int /*wnd*/, bool /*on*/, int /*wndType*/) {}
+    virtual void resetWnd(int /*wnd*/, int /*wndType*/) {}
+    virtual void freshRtMonitor(int /*wndCode*/) {}
+    virtual void SetWndMessage(int /*wnd*/, int /*wndType*/, const QString& /*text*/) {}
+    virtual void SetWndTitle(int /*wnd*/, int /*wndType*/, const QString& /*title*/) {}
+    virtual void setActiceWnd(int /*wndCode*/) {}
+    // The active live window's buttons follow its record (nothing needs to receive it).
+    virtual void RefreshWndBtnStatus(int /*wndCode*/) {}
+    // button: a Btn_type_EX of the live tool bar (1 local recording).
+    virtual void SetWndBtnState(int /*wndCode*/, int /*button*/, int /*state*/) {}
+    virtual void SetDevImage(int /*devId*/, int /*image*/, bool /*ipc*/) {}
+    // item: the device's tree item (DEVICE_INFO::pTreeItem), used on the GUI thread only.
+    virtual void CreateDevChannelItem(QTreeWidgetItem* /*item*/, int /*devId*/, int /*channels*/,
+                                      int /*extra*/, bool /*ipc*/)
+    {
+    }
+    virtual void LoginDevice(int /*devId*/) {}
+    virtual void LogoutDevice(int /*devId*/, int /*orgId*/, bool /*emitSignal*/) {}
+    // A login-state notification (1) for the device trees.
+    virtual void OnLogicMsgNotify(const Inner_Msg_t& /*msg*/) {}
+    // The live-view page retries the windows marked for reopening.
+    virtual void startReconnectTimer() {}
+    virtual void ChangeShowWnd(int /*count*/) {}
+    virtual void showTipMessage(const QString& /*text*/, bool /*show*/, int /*tipType*/) {}
+    virtual void showAlarmVideoDlg() {}
+    virtual void ShowEmap() {}
 };
 
 // The registered main window, or null.
