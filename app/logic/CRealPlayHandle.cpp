@@ -376,7 +376,7 @@ int CRealPlayHandle::ToggleLocalRecord(int wndCode)
         devId = wnd->lDevID;
         channel = wnd->nChannel;
     }
-    const QString folder = ctx->strHandleRecordPath;
+    const QString folder = ctx->GetStorageFolders().handleRecord;
     if (folder.isEmpty())
         return -1;
     int space = CheckRecordSpace(folder);

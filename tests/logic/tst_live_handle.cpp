@@ -74,6 +74,12 @@ class TstLiveHandle : public QObject {
     int nextPort = 9000;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
+    void SetRecordFolder(const QString& folder)
+    {
+        StorageFolders storage = ctx()->GetStorageFolders();
+        storage.handleRecord = folder;
+        ctx()->SetStorageFolders(storage);
+    }
     CDataManager* mgr() { return CDataManager::GetInstance(); }
 
     // A device of type 1 (DVR) with 4 channels (2 analog); logged in: a handle and state 2.
@@ -167,7 +173,7 @@ private slots:
         hooks.recycle = [this](bool) { ++recycles; };
         hooks.runOnGui = [](std::function<void()> fn) { fn(); };
         handle->SetHooks(hooks);
-        ctx()->strHandleRecordPath = scratch->path() + QStringLiteral("/records");
+        SetRecordFolder(scratch->path() + QStringLiteral("/records"));
         ctx()->bIsCover = false;
         ctx()->nRecordType = 2;
         ctx()->nCurLivePage = 1;
@@ -391,7 +397,7 @@ private slots:
         const int dev = Device(true);
         Playing(1002, dev, 1);
         if (!folderSet)
-            ctx()->strHandleRecordPath.clear();
+            SetRecordFolder(QString());
         ctx()->bIsCover = cover;
         freeSpace.assign(space.begin(), space.end());
         QTEST(handle->ToggleLocalRecord(1002), "expected");

@@ -72,8 +72,8 @@ class TstLiveHandleDevsim : public QObject {
     int RecordedFiles()
     {
         int files = 0;
-        QDirIterator it(CAppContext::GetInstance()->strHandleRecordPath, QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(CAppContext::GetInstance()->GetStorageFolders().handleRecord,
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         for (; it.hasNext(); it.next())
             ++files;
         return files;
@@ -88,8 +88,10 @@ private slots:
         live->logout();
         QVERIFY(folders.isValid());
         CAppContext* ctx = CAppContext::GetInstance();
-        ctx->strPicturePath = folders.path() + QStringLiteral("/pictures");
-        ctx->strHandleRecordPath = folders.path() + QStringLiteral("/records");
+        StorageFolders storage;
+        storage.picture = folders.path() + QStringLiteral("/pictures");
+        storage.handleRecord = folders.path() + QStringLiteral("/records");
+        ctx->SetStorageFolders(storage);
         ctx->nPictureType = 0;
         ctx->nRecordType = 2;
     }
