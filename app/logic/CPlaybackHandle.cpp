@@ -124,7 +124,20 @@ CPlaybackHandle::CPlaybackHandle(DecodeChannelPool* pool, SdkRegistry* registry,
 {
 }
 
-CPlaybackHandle::~CPlaybackHandle() = default;
+CPlaybackHandle::~CPlaybackHandle()
+{
+    // A local file still playing would call OnFileEnd on a deleted handle.
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        CPlayWndInfo* ws = Wnd(wnd);
+        bool local = false;
+        {
+            auto lock = CAppContext::LockWndStates();
+            local = ws && ws->nState == 3;
+        }
+        if (local)
+            StopWindow(wnd);
+    }
+}
 
 void CPlaybackHandle::SetPlaybackPage(IPlaybackPage* page)
 {
@@ -209,12 +222,10 @@ bool CPlaybackHandle::PlayByFile(Series_Play_Info_t* info)
     return true;
 }
 
-bool CPlaybackHandle::StopFilePlayback(int playNo, bool stop, int nextIndex, int localPlayNo, bool keepLocal)
+bool CPlaybackHandle::PostStop(int playNo, int mode, int wnd, bool remove, int localPlayNo, bool keepLocal,
+                               CPlayWndInfo** shown)
 {
-    Series_Play_Info_t info;
-    if (!CPlaybackStore::GetInstance()->FindFilePlayInfo(playNo, &info))
-        return false;
-    CPlayWndInfo* ws = Wnd(info.nWnd);
+    CPlayWndInfo* ws = Wnd(wnd);
     if (!ws)
         return false;
     int linked = -1;
@@ -224,13 +235,25 @@ bool CPlaybackHandle::StopFilePlayback(int playNo, bool stop, int nextIndex, int
             return false;
         linked = LinkedNumber(ws);
     }
-    Inner_Msg_t msg = Request(MSG_PB_CLOSE, playNo, PLAY_BY_FILE);
+    Inner_Msg_t msg = Request(MSG_PB_CLOSE, playNo, mode);
     msg.param[2] = keepLocal ? 1 : 0;
     msg.param[3] = linked;
-    msg.param[6] = stop ? 1 : 0; // the answer removes the record only when the play ends
+    msg.param[6] = remove ? 1 : 0;
     msg.param[7] = localPlayNo;
-    msg.param[8] = info.nWnd;
+    msg.param[8] = wnd;
     Post(&msg);
+    *shown = ws;
+    return true;
+}
+
+bool CPlaybackHandle::StopFilePlayback(int playNo, bool stop, int nextIndex, int localPlayNo, bool keepLocal)
+{
+    Series_Play_Info_t info;
+    CPlayWndInfo* ws = nullptr;
+    // The answer removes the record only when the play ends.
+    if (!CPlaybackStore::GetInstance()->FindFilePlayInfo(playNo, &info) ||
+        !PostStop(playNo, PLAY_BY_FILE, info.nWnd, stop, localPlayNo, keepLocal, &ws))
+        return false;
     if (stop) {
         ResetWithLinked(ws);
         return true;
@@ -298,24 +321,10 @@ bool CPlaybackHandle::PlayByTime(Time_Play_Info_t* info, bool /*flag*/)
 bool CPlaybackHandle::StopTimePlayback(int playNo, int localPlayNo, bool keepLocal)
 {
     Time_Play_Info_t info;
-    if (!CPlaybackStore::GetInstance()->FindTimePlayInfo(playNo, &info))
+    CPlayWndInfo* ws = nullptr;
+    if (!CPlaybackStore::GetInstance()->FindTimePlayInfo(playNo, &info) ||
+        !PostStop(playNo, PLAY_BY_TIME, info.nWnd, false, localPlayNo, keepLocal, &ws))
         return false;
-    CPlayWndInfo* ws = Wnd(info.nWnd);
-    if (!ws)
-        return false;
-    int linked = -1;
-    {
-        auto lock = CAppContext::LockWndStates();
-        if (ws->nPlayID != playNo || ws->nState != 2)
-            return false;
-        linked = LinkedNumber(ws);
-    }
-    Inner_Msg_t msg = Request(MSG_PB_CLOSE, playNo, PLAY_BY_TIME);
-    msg.param[2] = keepLocal ? 1 : 0;
-    msg.param[3] = linked;
-    msg.param[7] = localPlayNo;
-    msg.param[8] = info.nWnd;
-    Post(&msg);
     ResetWithLinked(ws);
     OneLessTimePlay();
     return true;

@@ -68,6 +68,7 @@ public:
 
     // pool and registry must outlive the handle (tests give their own).
     CPlaybackHandle(DecodeChannelPool* pool, SdkRegistry* registry, QObject* parent = nullptr);
+    // Stops the local files still playing (their decoders would call back into the handle).
     ~CPlaybackHandle() override;
 
     // The page that receives tool-bar resets and download states; null: none.
@@ -174,6 +175,9 @@ private:
     // The decoder for picture operations of a window (see the linked-window rule above).
     CDecodeChannel* PictureChannel(int wnd) const;
     void Post(Inner_Msg_t* msg);
+    // Posts the 404 of a remote play when its window (*shown) still shows it; false otherwise.
+    bool PostStop(int playNo, int mode, int wnd, bool remove, int localPlayNo, bool keepLocal,
+                  CPlayWndInfo** shown);
     bool ChangeSpeed(int wnd, bool faster);
     void OneLessTimePlay(); // never below 0
     // Window state of a play by file showing file index of the record.

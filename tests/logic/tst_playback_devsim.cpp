@@ -13,38 +13,10 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
+#include "PlaybackDevsimDay.h"
 #include "RecordingMainFrame.h"
 #include "SdkRegistry.h"
 #include "TestPane.h"
-
-namespace {
-
-const char* const kFleet = "[fleet]\nclip_seconds=1\n"
-                           "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=2\naudio=0\n";
-
-uint32_t T(const QDateTime& t)
-{
-    return uint32_t(t.toSecsSinceEpoch());
-}
-
-QDate Yesterday()
-{
-    return QDate::currentDate().addDays(-1);
-}
-
-// Yesterday at noon: recorded on every channel.
-uint32_t Noon()
-{
-    return T(QDateTime(Yesterday(), QTime(12, 0)));
-}
-
-bool IsEnd(const Inner_Msg_t& m, int playNo)
-{
-    return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
-           m.param[7] == PLAYBACK_PROGRESS_END;
-}
-
-} // namespace
 
 class TstPlaybackDevsim : public QObject {
     Q_OBJECT
@@ -102,7 +74,7 @@ class TstPlaybackDevsim : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
+        QVERIFY2(sim.start(QString::fromLatin1(kPlaybackFleet)), qPrintable(sim.error()));
         registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
         QCOMPARE(registry->LoadAll(), 0);
         frameStore = std::make_unique<NewPlayer>();

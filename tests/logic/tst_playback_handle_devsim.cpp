@@ -1,7 +1,7 @@
 // The playback request handle against devsim through the bus, the program's plug-in and the decoder
 // library: a play by time started by the handle shows pictures in a test pane and takes pause, speed
 // and seeks; a download by file lands in a UTF-8 path; a list of local files plays to its end, each
-// end reaching the handle on the GUI thread.
+// end reaching the handle on the GUI thread, and takes a snapshot and the volume levels on the way.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +16,7 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
+#include "PlaybackDevsimDay.h"
 #include "PlaybackHandleFakes.h"
 #include "PlaybackSession.h"
 #include "RecordingMainFrame.h"
@@ -23,25 +24,6 @@
 #include "TestPane.h"
 
 namespace {
-
-const char* const kFleet = "[fleet]\nclip_seconds=1\n"
-                           "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=2\naudio=0\n";
-
-uint32_t T(const QDateTime& t)
-{
-    return uint32_t(t.toSecsSinceEpoch());
-}
-
-QDate Yesterday()
-{
-    return QDate::currentDate().addDays(-1);
-}
-
-// Yesterday at noon: recorded on every channel.
-uint32_t Noon()
-{
-    return T(QDateTime(Yesterday(), QTime(12, 0)));
-}
 
 CPlayWndInfo* Wnd(int n)
 {
@@ -93,12 +75,7 @@ class TstPlaybackHandleDevsim : public QObject {
     bool WaitEnd(int playNo)
     {
         return frame->WaitNotices(
-            MSG_GUI_PLAYBACK_EVENT, 1,
-            [&](const Inner_Msg_t& m) {
-                return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
-                       m.param[7] == PLAYBACK_PROGRESS_END;
-            },
-            30000);
+            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, playNo); }, 30000);
     }
     // Queries channel 0 of the device for yesterday through the handle; one file from the middle.
     bool QueryFile(VG_Record_File_Info* out)
@@ -126,7 +103,7 @@ class TstPlaybackHandleDevsim : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
+        QVERIFY2(sim.start(QString::fromLatin1(kPlaybackFleet)), qPrintable(sim.error()));
         registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
         QCOMPARE(registry->LoadAll(), 0);
         frameStore = std::make_unique<NewPlayer>();
@@ -282,6 +259,18 @@ private slots:
         const int playNo = ws->nPlayID;
         QVERIFY(playNo > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.Frame().isNull(), 10000);
+
+        // While it plays: a snapshot into a UTF-8 path, and the volume levels read back.
+        const QString snapshot = dir.filePath(QStringLiteral("instantan\u00e9.jpg"));
+        QVERIFY(handle->CapturePicture(2, snapshot, 0));
+        QFile picture(snapshot);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(picture.read(2), QByteArray("\xff\xd8")); // a JPEG
+        picture.close();
+        for (int level = 0; level <= 10; ++level) {
+            QVERIFY(handle->SetVolume(2, level));
+            QCOMPARE(handle->GetVolume(2), qMax(level, 1));
+        }
 
         QTRY_COMPARE_WITH_TIMEOUT(page.Resets().size(), size_t(1), 20000);
         Series_Play_Info_t stored;
