@@ -746,32 +746,33 @@ bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, boo
     return ok;
 }
 
-bool CPlaybackHandle::DrawRectangle(int wnd, QPoint p1, QPoint p2)
+CDecodeChannel* CPlaybackHandle::PictureChannel(int wnd, QWidget** pane) const
 {
     CPlayWndInfo* ws = Wnd(wnd);
     CDecodeChannel* channel = PictureChannel(wnd);
     if (!ws || !channel)
-        return false;
+        return nullptr;
+    auto lock = CAppContext::LockWndStates();
+    *pane = ws->pWnd;
+    return channel;
+}
+
+bool CPlaybackHandle::DrawRectangle(int wnd, QPoint p1, QPoint p2)
+{
     QWidget* pane = nullptr;
-    {
-        auto lock = CAppContext::LockWndStates();
-        pane = ws->pWnd;
-    }
+    CDecodeChannel* channel = PictureChannel(wnd, &pane);
+    if (!channel)
+        return false;
     channel->SetDrawRect(pane, p1, p2);
     return true;
 }
 
 bool CPlaybackHandle::SetZoomRange(int wnd, QPoint start, QPoint end)
 {
-    CPlayWndInfo* ws = Wnd(wnd);
-    CDecodeChannel* channel = PictureChannel(wnd);
-    if (!ws || !channel)
-        return false;
     QWidget* pane = nullptr;
-    {
-        auto lock = CAppContext::LockWndStates();
-        pane = ws->pWnd;
-    }
+    CDecodeChannel* channel = PictureChannel(wnd, &pane);
+    if (!channel)
+        return false;
     channel->SetZoomRect(pane, start, end, end.x() >= start.x());
     return true;
 }

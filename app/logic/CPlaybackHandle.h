@@ -44,6 +44,7 @@ class CDecodeChannel;
 class CPlayWndInfo;
 class DecodeChannelPool;
 class IPlaybackPage;
+class QWidget;
 class SdkRegistry;
 
 class CPlaybackHandle : public QObject {
@@ -174,6 +175,8 @@ private:
     CDecodeChannel* Channel(int wnd) const;
     // The decoder for picture operations of a window (see the linked-window rule above).
     CDecodeChannel* PictureChannel(int wnd) const;
+    // The same, with the window's pane (in *pane), which the decoder draws rectangles and zooms on.
+    CDecodeChannel* PictureChannel(int wnd, QWidget** pane) const;
     void Post(Inner_Msg_t* msg);
     // Posts the 404 of a remote play when its window (*shown) still shows it; false otherwise.
     bool PostStop(int playNo, int mode, int wnd, bool remove, int localPlayNo, bool keepLocal,

@@ -16,7 +16,7 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
-#include "PlaybackDevsimDay.h"
+#include "PlaybackDevsim.h"
 #include "PlaybackHandleFakes.h"
 #include "PlaybackSession.h"
 #include "RecordingMainFrame.h"
@@ -32,22 +32,14 @@ CPlayWndInfo* Wnd(int n)
 
 } // namespace
 
-class TstPlaybackHandleDevsim : public QObject {
+class TstPlaybackHandleDevsim : public QObject, private PlaybackDevsimRig {
     Q_OBJECT
 
-    DevsimProcess sim;
-    std::unique_ptr<SdkRegistry> registry;
-    std::unique_ptr<NewPlayer> frameStore;
-    std::unique_ptr<DecodeChannelPool> pool;
-    std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<RecordingMainFrame> frame;
-    std::unique_ptr<CLogicMdl> router;
     std::unique_ptr<CPlaybackHandle> handle;
     RecordingPlaybackPage page;
     QTemporaryDir dir;
     QString downloaded; // the file the download test wrote
-    int dev = 0;
-    size_t seen = 0; // answers already handed to the handle
+    size_t seen = 0;    // answers already handed to the handle
 
     // Waits for the next answer to a request of the id and play number, hands it to the handle as the
     // playback page does, and returns its result (-100 when none came).
@@ -81,16 +73,7 @@ class TstPlaybackHandleDevsim : public QObject {
     bool QueryFile(VG_Record_File_Info* out)
     {
         const int queryNo = CAppContext::GetInstance()->NextRequestNumber();
-        VG_Record_Query_Info q;
-        std::memset(&q, 0, sizeof q);
-        q.nQueryNo = queryNo;
-        q.nDeviceId = dev;
-        q.nChannel = 0;
-        q.tBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
-        q.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
-        q.nMaxEntries = 320;
-        q.nClientMark = 1;
-        CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+        StoreDayQuery(queryNo, dev);
         if (handle->QueryRecord(queryNo, true) != 0 || Answer(MSG_PB_QUERY_RECORD, queryNo) != 0)
             return false;
         VG_Record_Result_Info result;
@@ -103,42 +86,20 @@ class TstPlaybackHandleDevsim : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(sim.start(QString::fromLatin1(kPlaybackFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
-        QCOMPARE(registry->LoadAll(), 0);
-        frameStore = std::make_unique<NewPlayer>();
-        pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);
-        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
-        data = std::make_unique<LogicTestData>();
-        LogicEnvironment env;
-        env.registry = registry.get();
-        env.pool = pool.get();
-        frame = std::make_unique<RecordingMainFrame>();
-        router = std::make_unique<CLogicMdl>(env);
-        frame->Attach(router.get());
+        Start();
+        if (QTest::currentTestFailed())
+            return;
         handle = std::make_unique<CPlaybackHandle>(pool.get(), registry.get());
         handle->SetPlaybackPage(&page);
-        dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
-        QVERIFY(dev > 0);
-        RecordingMainFrame::Answer login;
-        QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login, 30000));
-        QCOMPARE(login.response.result, 0);
     }
     void cleanupTestCase()
     {
         if (handle)
             handle->StopAll();
         handle.reset();
-        if (frame)
-            frame->Attach(nullptr);
-        router.reset();
-        frame.reset();
-        pool.reset();
-        frameStore.reset();
-        data.reset();
+        Stop();
         for (int w = 0; w < CPlaybackHandle::kWindows; ++w)
             Wnd(w)->Reset();
-        CPlaybackStore::DestroyInstance();
     }
 
     // Started by the handle in the page's active window: the day's colours, pictures in the pane, and
