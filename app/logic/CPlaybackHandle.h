@@ -1,17 +1,51 @@
 #pragma once
-// The GUI-side half of playback: the time bar of a play by time. FillTimeBarColors colours the seconds
-// of the shown day that the files of a record-query result cover, one 32-bit RGB value per second.
+// The GUI-side half of playback and download. The playback page calls it to query records, to play a
+// device's recordings remotely by file or by time in one of the nine playback windows, to download
+// them, to play local recording files, and for the picture operations of a window (pause, seek, speed,
+// sound, volume, snapshot, local record, rectangles, zoom).
 //
-// Colours: by the tag in the file name ("[A]" alarm 1, "[D]" 2, "[R]" 3, "[M]" 4, "[I]" 5: the first
-// "[" decides, when "]" follows two characters later), else by the entry's record type 0..5; any other
-// type is painted grey, like the seconds without recording. Times are shown in local time.
+// Remote work: the request's record goes into CPlaybackStore under a fresh play number
+// (CAppContext::NextRequestNumber), the window's state record (CAppContext::GetPlaybackWndState)
+// takes the play, and a request (402..407) is posted through the main window (IMainFrame) to the
+// playback module; the page hands the answers to 403 and 404 back to OnLogicMsgAck. Local files and
+// the picture operations go straight to the window's decode channel: playback window n (0..8) always
+// uses decode-pool slot 75 + n. Without that channel an operation is skipped and answers false.
 //
-// Threads: GUI thread (plain functions of their arguments).
+// Window states: idle (0) -> remote playback (2) by PlayByFile / PlayByTime, or -> local file (3) by
+// PlayLocalFile; back to idle by StopWindow, a failed start answer or the end of the last local file.
+// Play speed is in 1/1024 of normal, 128..8192. With a linked window (CPlayWndInfo::pLinked) the two
+// share their play state; picture operations then use this window's decoder only when its
+// bLinkOwner flag (own picture) is set, else the linked window's.
+//
+// Time bar: FillTimeBarColors colours the seconds of the shown day that the files of a record-query
+// result cover, one 32-bit RGB value per second, by the tag in the file name ("[A]" alarm 1, "[D]" 2,
+// "[R]" 3, "[M]" 4, "[I]" 5: the first "[" decides, when "]" follows two characters later), else by the
+// entry's record type 0..5; any other type is painted grey, like the seconds without recording. Times
+// are shown in local time.
+//
+// Threads: everything runs on the thread the handle lives on (the GUI thread). OnLogicMsgAck may be
+// called from the main window's message-pump thread: it hands the answer to the handle's thread and
+// returns. The decoder's end-of-file callback only hands the end to the handle's thread; the end is
+// never handled on the decoder's own thread (stopping the decoder there would wait for itself). The
+// window-state fields are read and written under CAppContext::LockWndStates(), never held across a
+// decoder call. The running-play count and the synchronous flag are atomics for readers elsewhere.
 #include <QDate>
 #include <QObject>
+#include <QPoint>
+#include <QString>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "Inner_Msg_t.h"
 #include "PlayRecords.h"
+
+class CDecodeChannel;
+class CPlayWndInfo;
+class DecodeChannelPool;
+class IPlaybackPage;
+class QWidget;
+class SdkRegistry;
 
 class CPlaybackHandle : public QObject {
     Q_OBJECT
@@ -20,6 +54,106 @@ public:
     static constexpr int kSecondsPerDay = 86400;
     // The value of a second without recording (every byte 0x80: grey).
     static constexpr uint32_t kTimeBarGrey = 0x80808080u;
+    static constexpr int kWindows = 9;
+    static constexpr int kSlotBase = 75; // decode-pool slot of playback window 0
+    static constexpr int kNormalSpeed = 1024;
+    static constexpr int kMaxSpeed = 8192;
+    static constexpr int kMinSpeed = 128;
+    static constexpr int kVolumeStep = 6553; // decoder volume (0..65535) of one volume level (0..10)
+    static constexpr int kMaxPathBytes = 255;
+
+    // The program's handle on the program's decode pool and SDK registry, created on the first call
+    // (GUI thread); DestroyInstance deletes it at shutdown, after StopAll.
+    static CPlaybackHandle* GetInstance();
+    static void DestroyInstance();
+
+    // pool and registry must outlive the handle (tests give their own).
+    CPlaybackHandle(DecodeChannelPool* pool, SdkRegistry* registry, QObject* parent = nullptr);
+    // Stops the local files still playing (their decoders would call back into the handle).
+    ~CPlaybackHandle() override;
+
+    // The page that receives tool-bar resets and download states; null: none.
+    void SetPlaybackPage(IPlaybackPage* page);
+
+    // ---- Remote playback and download ------------------------------------------------------------
+    // Posts 402 for a condition the caller stored under queryNo; flag travels in param[6] for the
+    // page's answer handler. The post's result (0 posted).
+    int QueryRecord(int queryNo, bool flag);
+    // Plays the record's current file in its window (nWnd). Writes the play number into *info. False
+    // for a window outside 0..8 or a current file index outside the list.
+    bool PlayByFile(Series_Play_Info_t* info);
+    // Stops (stop true) or moves a play by file to another file: nextIndex -1 the following file,
+    // else that index; localPlayNo, when not 0, is a stored local play started again when the module
+    // has stopped (unless keepLocal). False when the number is unknown or its window shows another play.
+    bool StopFilePlayback(int playNo, bool stop, int nextIndex = -1, int localPlayNo = 0,
+                          bool keepLocal = false);
+    // Plays the period of the record in its window; the window keeps the day's time-bar colours from a
+    // stored query result of the channel. Writes the play number into *info. False for a window outside
+    // 0..8. flag is handed over by the page and not used.
+    bool PlayByTime(Time_Play_Info_t* info, bool flag = false);
+    // As StopFilePlayback, for a play by time; one less running time play.
+    bool StopTimePlayback(int playNo, int localPlayNo = 0, bool keepLocal = false);
+    // Downloads into path (UTF-8, at most 255 bytes; false for a longer one). Write the play number
+    // into *info; the download list learns the start's outcome through FlushDownLoadStatus.
+    bool DownloadByFile(Series_Play_Info_t* info, const QString& path);
+    bool DownloadByTime(Time_Play_Info_t* info, const QString& path);
+    bool StopDownloadByFile(int playNo);
+    bool StopDownloadByTime(int playNo);
+    // PlayByTime for each record (numbers written back); sets synchronous time play. Returns how many
+    // started.
+    int PlayByTimeList(std::vector<Time_Play_Info_t>& list);
+    // Restarts a play by time from info->tPlayFrom; with synchronous time play every window playing by
+    // time moves there. True when a request was posted.
+    bool SeekTimePlayback(const Time_Play_Info_t* info);
+
+    // ---- Window operations (window 0..8) -------------------------------------------------------------
+    // Seek to a position in per mille: remote, the module restarts there; local, the decoder jumps.
+    bool SetPlayPos(int wnd, int permille);
+    // Toggles pause; false when nothing plays or the decoder refuses (the play state stays then).
+    bool PauseOrResume(int wnd);
+    // Doubles / halves the speed; false while paused, at the limit, or without a decoder channel.
+    bool PlayFast(int wnd);
+    bool PlaySlow(int wnd);
+    // On: only for a playing window while no voice talk runs; every other sound stops first. Off
+    // stops all sound. The decoder's answer when switching on, else false.
+    bool EnableSound(int wnd, bool on);
+    // Level 0..10 (clamped); the decoder's answer.
+    bool SetVolume(int wnd, int level);
+    // 1..10; 1 when the window plays nothing.
+    int GetVolume(int wnd);
+    // Stops whatever the window shows.
+    void StopWindow(int wnd);
+    // StopWindow for every window; ends synchronous time play.
+    void StopAll();
+    // Plays the record's current file (a local path) from disk in its window; with newNumber the
+    // record gets a fresh play number and is stored. The decoder's start answer.
+    bool PlayLocalFile(Series_Play_Info_t info, bool newNumber);
+    // Snapshot and local recording of the window's picture into path (UTF-8); the decoder's answer.
+    bool CapturePicture(int wnd, const QString& path, int type);
+    bool SetLocalRecord(int wnd, const QString& path, int type, bool on);
+    // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
+    bool DrawRectangle(int wnd, QPoint p1, QPoint p2);
+    bool SetZoomRange(int wnd, QPoint start, QPoint end);
+
+    // ---- Answers ------------------------------------------------------------------------------------
+    // The answer to a registered 403 or 404 (other ids are ignored); any thread. Returns 0.
+    int OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    // Nothing to do for any notification; returns 0.
+    int OnLogicMsgNotify(const Inner_Msg_t& msg);
+
+    int RunningTimePlays() const { return m_runningTimePlays.load(); }
+    bool IsSynchronousTimePlay() const { return m_syncTimePlay.load(); }
+
+    // ---- Rules (plain functions, for the tests) --------------------------------------------------
+    struct SpeedRequest {
+        int command; // 1 faster, 0 slower (param[2] of 407)
+        int code;    // steps away from normal speed (param[7] of 407)
+    };
+    // The 407 request that sets this speed: 2048/4096/8192 -> (1, 1/2/3), 512/256/128 -> (0, 1/2/3),
+    // 1024 -> (1, 0). False for any other value.
+    static bool SpeedRequestFor(int speed, SpeedRequest* out);
+    // The volume level 1..10 of a decoder volume 0..65535.
+    static int VolumeLevel(int volume);
 
     // The record type a file of this name and entry type is coloured by.
     static int TimeBarType(const VG_Record_File_Info& entry);
@@ -31,4 +165,43 @@ public:
     // overwrite earlier ones; entries ending before they start or outside the day are skipped. Returns
     // the number of entries of the result.
     static int FillTimeBarColors(uint32_t* colors, const VG_Record_Result_Info& result, QDate shownDay);
+
+signals:
+    // A window started playing (or its start was answered) while it is the page's active window.
+    void sig_activeWnd(int wnd);
+
+private:
+    CPlayWndInfo* Wnd(int wnd) const;
+    CDecodeChannel* Channel(int wnd) const;
+    // The decoder for picture operations of a window (see the linked-window rule above).
+    CDecodeChannel* PictureChannel(int wnd) const;
+    // The same, with the window's pane (in *pane), which the decoder draws rectangles and zooms on.
+    CDecodeChannel* PictureChannel(int wnd, QWidget** pane) const;
+    void Post(Inner_Msg_t* msg);
+    // Posts the 404 of a remote play when its window (*shown) still shows it; false otherwise.
+    bool PostStop(int playNo, int mode, int wnd, bool remove, int localPlayNo, bool keepLocal,
+                  CPlayWndInfo** shown);
+    bool ChangeSpeed(int wnd, bool faster);
+    void OneLessTimePlay(); // never below 0
+    // Window state of a play by file showing file index of the record.
+    void ShowFile(CPlayWndInfo* ws, const VG_Record_File_Info& file);
+    bool StartDownload(int playNo, int mode, const QByteArray& path);
+    void AfterStart(int wnd);
+    void PlayLocalAgain(int localPlayNo);
+    void HandleAck(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    void OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t& response);
+    void CloseAnswered(const Inner_Msg_t& request);
+    void LocalFileEnded(int wnd, unsigned generation);
+    static void OnFileEnd(int port, void* user);
+
+    DecodeChannelPool* const m_pool;
+    SdkRegistry* const m_registry;
+    std::atomic<IPlaybackPage*> m_page{nullptr};
+    std::atomic<int> m_runningTimePlays{0};
+    std::atomic<bool> m_syncTimePlay{false};
+    // Raised each time a window's local file is stopped, so an end callback of that file that is still
+    // on its way to the handle's thread is recognised as stale.
+    std::atomic<unsigned> m_localGeneration[kWindows] = {};
+
+    static CPlaybackHandle* s_instance;
 };

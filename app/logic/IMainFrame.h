@@ -52,9 +52,14 @@ public:
     // The live-view page retries the windows marked for reopening.
     virtual void startReconnectTimer() {}
     virtual void ChangeShowWnd(int /*count*/) {}
+    // A sliding tip with the text while show is true.
     virtual void showTipMessage(const QString& /*text*/, bool /*show*/, int /*tipType*/) {}
     virtual void showAlarmVideoDlg() {}
     virtual void ShowEmap() {}
+
+    // ---- Playback (CPlaybackHandle, GUI thread) ------------------------------------------------
+    // The playback page enables (or disables) its window tool bar, with or without the sound buttons.
+    virtual void SetToolBtnEnable(bool /*enable*/, bool /*audio*/) {}
 };
 
 // The registered main window, or null.

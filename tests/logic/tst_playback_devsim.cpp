@@ -13,50 +13,14 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
+#include "PlaybackDevsim.h"
 #include "RecordingMainFrame.h"
 #include "SdkRegistry.h"
 #include "TestPane.h"
 
-namespace {
-
-const char* const kFleet = "[fleet]\nclip_seconds=1\n"
-                           "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=2\naudio=0\n";
-
-uint32_t T(const QDateTime& t)
-{
-    return uint32_t(t.toSecsSinceEpoch());
-}
-
-QDate Yesterday()
-{
-    return QDate::currentDate().addDays(-1);
-}
-
-// Yesterday at noon: recorded on every channel.
-uint32_t Noon()
-{
-    return T(QDateTime(Yesterday(), QTime(12, 0)));
-}
-
-bool IsEnd(const Inner_Msg_t& m, int playNo)
-{
-    return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
-           m.param[7] == PLAYBACK_PROGRESS_END;
-}
-
-} // namespace
-
-class TstPlaybackDevsim : public QObject {
+class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
     Q_OBJECT
 
-    DevsimProcess sim;
-    std::unique_ptr<SdkRegistry> registry;
-    std::unique_ptr<NewPlayer> frameStore;
-    std::unique_ptr<DecodeChannelPool> pool;
-    std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<RecordingMainFrame> frame;
-    std::unique_ptr<CLogicMdl> router;
-    int dev = 0;
     int nextNo = 5000;
 
     int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr,
@@ -72,16 +36,7 @@ class TstPlaybackDevsim : public QObject {
     // Queries channel 0 of the device for yesterday; the answer's result.
     int QueryDay(int queryNo, int device, RecordingMainFrame::Answer* out = nullptr)
     {
-        VG_Record_Query_Info q;
-        std::memset(&q, 0, sizeof q);
-        q.nQueryNo = queryNo;
-        q.nDeviceId = device;
-        q.nChannel = 0;
-        q.tBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
-        q.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
-        q.nMaxEntries = 320;
-        q.nClientMark = 1;
-        CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+        StoreDayQuery(queryNo, device);
         return Ask(MSG_PB_QUERY_RECORD, {{0, queryNo}}, nullptr, out);
     }
     Time_Play_Info_t ByTime(uint32_t from, uint32_t to, TestPane* pane)
@@ -100,36 +55,8 @@ class TstPlaybackDevsim : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
-        QCOMPARE(registry->LoadAll(), 0);
-        frameStore = std::make_unique<NewPlayer>();
-        pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);
-        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
-        data = std::make_unique<LogicTestData>();
-        LogicEnvironment env;
-        env.registry = registry.get();
-        env.pool = pool.get();
-        frame = std::make_unique<RecordingMainFrame>();
-        router = std::make_unique<CLogicMdl>(env);
-        frame->Attach(router.get());
-        dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
-        QVERIFY(dev > 0);
-        QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), 0);
-    }
-    void cleanupTestCase()
-    {
-        if (frame)
-            frame->Attach(nullptr);
-        router.reset();
-        frame.reset();
-        pool.reset();
-        frameStore.reset();
-        data.reset();
-        CPlaybackStore::DestroyInstance();
-    }
+    void initTestCase() { Start(); }
+    void cleanupTestCase() { Stop(); }
 
     // The day's files land in the store under the query number; the time bar takes their colours, from
     // midnight (the file that began the day before) to the last file.

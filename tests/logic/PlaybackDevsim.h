@@ -1,0 +1,110 @@
+#pragma once
+// What the playback tests against devsim share: the fleet (one NVR), times of yesterday (which its
+// channels recorded), the end notice of a play, and the rig: devsim, the program's plug-in and decoder
+// library, the decode pool, a data folder with the NVR logged in, the router and the main-window
+// stand-in.
+#include <QDateTime>
+#include <QtTest>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "CLogicMdl.h"
+#include "CPlaybackStore.h"
+#include "DecodeChannelPool.h"
+#include "DevsimProcess.h"
+#include "Inner_Msg_t.h"
+#include "LogicTestData.h"
+#include "NewPlayer.h"
+#include "PlaybackSession.h"
+#include "RecordingMainFrame.h"
+#include "SdkRegistry.h"
+
+inline const char* const kPlaybackFleet =
+    "[fleet]\nclip_seconds=1\n"
+    "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=2\naudio=0\n";
+
+inline uint32_t T(const QDateTime& t)
+{
+    return uint32_t(t.toSecsSinceEpoch());
+}
+
+inline QDate Yesterday()
+{
+    return QDate::currentDate().addDays(-1);
+}
+
+// Yesterday at noon: recorded on every channel.
+inline uint32_t Noon()
+{
+    return T(QDateTime(Yesterday(), QTime(12, 0)));
+}
+
+// A playback notice (9) saying that the play or download of the number reached its end.
+inline bool IsEnd(const Inner_Msg_t& m, int playNo)
+{
+    return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
+           m.param[7] == PLAYBACK_PROGRESS_END;
+}
+
+// Stores the condition of a query of channel 0 of the device for all of yesterday under queryNo.
+inline void StoreDayQuery(int queryNo, int device)
+{
+    VG_Record_Query_Info q;
+    std::memset(&q, 0, sizeof q);
+    q.nQueryNo = queryNo;
+    q.nDeviceId = device;
+    q.nChannel = 0;
+    q.tBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
+    q.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
+    q.nMaxEntries = 320;
+    q.nClientMark = 1;
+    CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+}
+
+// A test class derives from it (after QObject) and calls Start from initTestCase, Stop from
+// cleanupTestCase.
+struct PlaybackDevsimRig {
+    DevsimProcess sim;
+    std::unique_ptr<SdkRegistry> registry;
+    std::unique_ptr<NewPlayer> frameStore;
+    std::unique_ptr<DecodeChannelPool> pool;
+    std::unique_ptr<LogicTestData> data;
+    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<CLogicMdl> router;
+    int dev = 0; // the NVR, logged in
+
+    // Fails the running test function when any step fails.
+    void Start()
+    {
+        QVERIFY2(sim.start(QString::fromLatin1(kPlaybackFleet)), qPrintable(sim.error()));
+        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        QCOMPARE(registry->LoadAll(), 0);
+        frameStore = std::make_unique<NewPlayer>();
+        pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);
+        QVERIFY(pool->CreateChannels(DecodeChannelPool::kMaxChannels));
+        data = std::make_unique<LogicTestData>();
+        LogicEnvironment env;
+        env.registry = registry.get();
+        env.pool = pool.get();
+        frame = std::make_unique<RecordingMainFrame>();
+        router = std::make_unique<CLogicMdl>(env);
+        frame->Attach(router.get());
+        dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
+        QVERIFY(dev > 0);
+        RecordingMainFrame::Answer login;
+        QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login, 30000));
+        QCOMPARE(login.response.result, 0);
+    }
+    void Stop()
+    {
+        if (frame)
+            frame->Attach(nullptr);
+        router.reset();
+        frame.reset();
+        pool.reset();
+        frameStore.reset();
+        data.reset();
+        CPlaybackStore::DestroyInstance();
+    }
+};
