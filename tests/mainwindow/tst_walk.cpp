@@ -1,0 +1,261 @@
+// The program as its user meets it, under Xvfb, in both skins: bin/Zorvik on a copy of the demo data
+// folder (its devices served by a devsim the test starts), logged in automatically, shows its main
+// window centred with the title area and a Live View tab; the screenshot is checked by its pixels;
+// then the close button and the confirmation end the program with exit code 773, and the log holds no
+// complaint about widgets used off the GUI thread.
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QtTest>
+#include <unistd.h>
+
+#include "DevsimProcess.h"
+#include "FleetConfig.h"
+
+namespace {
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+
+// Runs a short command and returns its standard output (empty after a failure or 10 s).
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Hard links (a copy where that fails) of every file under from; /proc/self/exe of the program then
+// names the copy, so the program finds the copied data folder beside it.
+bool LinkTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(source, target))
+            return false;
+        QFile::setPermissions(target, QFileInfo(source).permissions());
+    }
+    return true;
+}
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+QString FleetText()
+{
+    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
+    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
+    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
+        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
+                               "main=160x120\nsub=96x64\n")
+                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
+                    .arg(d.analog)
+                    .arg(d.digital)
+                    .arg(d.alarmIn)
+                    .arg(d.alarmOut);
+    }
+    return text;
+}
+
+// The mean colour of a rectangle of an image.
+QColor Mean(const QImage& image, const QRect& rect)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+int Distance(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+int DistinctColours(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colours;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+} // namespace
+
+class TstWalk : public QObject {
+    Q_OBJECT
+
+    // The visible top-level windows of a process.
+    QStringList Windows(qint64 pid) const
+    {
+        return Run(QStringLiteral("xdotool"),
+                   {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The geometry of an X window: position and size from xdotool.
+    QRect Geometry(const QString& window) const
+    {
+        const QString text = Run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
+        QRect rect;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QLatin1String("X=")))
+                rect.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                rect.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                rect.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                rect.setHeight(value.toInt());
+        }
+        return rect;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (Run(QStringLiteral("xdotool"), {"version"}).isEmpty())
+            QSKIP("xdotool is missing (scripts/install-deps.sh installs it)");
+        QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/bin/Zorvik")));
+        QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/Organization/data.xml")));
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("dark") << 1 << "ResourcesBlank";
+        QTest::newRow("light") << 2 << "ResourcesWhite";
+    }
+    void walk()
+    {
+        QFETCH(int, skin);
+        QFETCH(QString, folder);
+
+        // A runnable tree of our own: the program's files linked, the skins and language shared, the
+        // demo data folder copied.
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QVERIFY(root.isValid());
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
+        const QString data = root.filePath(QStringLiteral("Organization"));
+        QDir().mkpath(data);
+        QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
+                            data + QStringLiteral("/data.xml")));
+
+        DevsimProcess sim;
+        QVERIFY2(sim.start(FleetText()), qPrintable(sim.error()));
+        QFile xml(data + QStringLiteral("/data.xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(xml.readAll());
+        xml.close();
+        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
+            const int port = sim.port(d.name);
+            QVERIFY2(port > 0, qPrintable(d.name));
+            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
+        }
+        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        xml.write(text.toUtf8());
+        xml.close();
+        {
+            QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+            config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), skin);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+        }
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(root.filePath(QStringLiteral("bin/Zorvik")), {});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        auto stopProgram = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        });
+
+        // The main window appears, 1024 x 768, centred on the screen.
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = Windows(program.processId()).value(0)).isEmpty(), 60000);
+        QRect frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = Geometry(window)).size() == QSize(1024, 768), 10000);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
+        QTest::qWait(1500); // two clock ticks: the window has painted its title and page
+
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inWindow = shot.copy(frame);
+        inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
+        QVERIFY2(DistinctColours(inWindow, inWindow.rect()) > 20, "the window is blank");
+
+        // The title area: the skin's left cap at the top left, the close button at the top right.
+        const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
+        const QImage cap(pictures + QStringLiteral("title.png"));
+        const QImage close(pictures + QStringLiteral("close.png"));
+        QVERIFY(!cap.isNull() && !close.isNull());
+        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
+        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        const QRect closeRect(inWindow.width() - close.width(), 0, close.width(), close.height());
+        QVERIFY2(Distance(Mean(inWindow, closeRect),
+                          Mean(close.convertToFormat(QImage::Format_RGB32), close.rect())) < 60,
+                 "no close button at the top right");
+        // The page area below the title holds the live view tab's page, not an empty window.
+        QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
+                 "the page area is empty");
+
+        // Close button, then OK in the confirmation: the program ends with 773.
+        const int windowsBefore = Windows(program.processId()).size();
+        Run(QStringLiteral("xdotool"), {"mousemove", QString::number(frame.right() - close.width() / 2),
+                                        QString::number(frame.top() + close.height() / 2), "click", "1"});
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT((windows = Windows(program.processId())).size() > windowsBefore, 10000);
+        windows.removeAll(window);
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", windows.value(0)});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QVERIFY2(program.waitForFinished(60000), "the program did not end after the confirmed exit");
+        const QString log = QString::fromUtf8(program.readAll());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 773,
+                 qPrintable(QStringLiteral("exit code %1; log:\n%2").arg(program.exitCode()).arg(log)));
+        static const QRegularExpression offThread(QStringLiteral(
+            "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
+        QVERIFY2(!log.contains(offThread), qPrintable(log));
+    }
+};
+
+QTEST_MAIN(TstWalk)
+#include "tst_walk.moc"
