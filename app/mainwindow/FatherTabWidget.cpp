@@ -348,7 +348,8 @@ void FatherTabWidget::slot_full(bool memory)
 {
     if (!m_loadWarnEnabled || !m_loadPopup)
         return;
-    m_loadPopup->move(width() - m_loadPopup->width() - 10, tabBar()->height());
+    // The popup is a window of its own: placed in screen coordinates under the title area's right end.
+    m_loadPopup->move(mapToGlobal(QPoint(width() - m_loadPopup->width() - 10, tabBar()->height())));
     m_loadPopup->show();
     showTipMessage(memory ? QStringLiteral(TEXT_KEY("Main.Excessive memory usage!"))
                           : QStringLiteral(TEXT_KEY("Main.Excessive CPU usage!")),

@@ -5,6 +5,7 @@
 // complaint about widgets used off the GUI thread.
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "DevsimProcess.h"
+#include "FatherTabWidget.h"
 #include "FleetConfig.h"
 
 namespace {
@@ -209,9 +211,18 @@ private slots:
 
         // The main window appears, 1024 x 768, centred on the screen.
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = Windows(program.processId()).value(0)).isEmpty(), 60000);
         QRect frame;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = Geometry(window)).size() == QSize(1024, 768), 10000);
+        const auto findMain = [&] {
+            for (const QString& w : Windows(program.processId())) {
+                if (Geometry(w).size() == QSize(1024, 768)) {
+                    window = w;
+                    frame = Geometry(w);
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findMain(), 60000);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
         QTest::qWait(1500); // two clock ticks: the window has painted its title and page
@@ -229,28 +240,37 @@ private slots:
         QVERIFY(!cap.isNull() && !close.isNull());
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
         QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        const QImage blank(pictures + QStringLiteral("blank.png"));
+        QImage expected(close.size(), QImage::Format_RGB32);
+        expected.fill(Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()));
+        QPainter(&expected).drawImage(0, 0, close);
         const QRect closeRect(inWindow.width() - close.width(), 0, close.width(), close.height());
-        QVERIFY2(Distance(Mean(inWindow, closeRect),
-                          Mean(close.convertToFormat(QImage::Format_RGB32), close.rect())) < 60,
+        QVERIFY2(Distance(Mean(inWindow, closeRect), Mean(expected, expected.rect())) < 30,
                  "no close button at the top right");
+        QVERIFY2(DistinctColours(inWindow, closeRect) > 2, "no close button at the top right");
         // The page area below the title holds the live view tab's page, not an empty window.
         QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
                  "the page area is empty");
 
         // Close button, then OK in the confirmation: the program ends with 773.
-        const int windowsBefore = Windows(program.processId()).size();
         Run(QStringLiteral("xdotool"), {"mousemove", QString::number(frame.right() - close.width() / 2),
                                         QString::number(frame.top() + close.height() / 2), "click", "1"});
-        QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT((windows = Windows(program.processId())).size() > windowsBefore, 10000);
-        windows.removeAll(window);
-        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", windows.value(0)});
+        // The confirmation box takes the keyboard focus; Return chooses its OK.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString focus = Run(QStringLiteral("xdotool"), {"getwindowfocus"});
+                return focus != window && Windows(program.processId()).contains(focus);
+            }(),
+            10000);
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QVERIFY2(program.waitForFinished(60000), "the program did not end after the confirmed exit");
         const QString log = QString::fromUtf8(program.readAll());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == 773,
-                 qPrintable(QStringLiteral("exit code %1; log:\n%2").arg(program.exitCode()).arg(log)));
+        // The event loop ends with 773; a Linux process status keeps its low 8 bits.
+        QVERIFY2(
+            program.exitCode() == (FatherTabWidget::kExitCode & 0xff),
+            qPrintable(
+                QStringLiteral("exit status %1; log:\n%2").arg(program.exitCode()).arg(log.right(2000))));
         static const QRegularExpression offThread(QStringLiteral(
             "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
         QVERIFY2(!log.contains(offThread), qPrintable(log));
