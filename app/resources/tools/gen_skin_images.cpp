@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesChrome.h"
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
@@ -215,10 +216,10 @@ std::vector<Picture> Pictures()
          icon([](QPainter& p, const QRectF& r, const Theme& t) { Bell(p, r, t.warning, false); })},
         {"TreeIcon/AlarmOut.png", 16, 16,
          icon([](QPainter& p, const QRectF& r, const Theme& t) { Bell(p, r, t.danger, true); })},
-        {"TabImages/addtab.png", 24, 24, plus},
-        {"TabImages/addtab_pass.png", 24, 24, Hovered(plus)},
-        {"TabImages/tab_list.png", 24, 24, list},
-        {"TabImages/tab_list_pass.png", 24, 24, Hovered(list)},
+        {"TabImages/addtab.png", 24, 32, plus},
+        {"TabImages/addtab_pass.png", 24, 32, Hovered(plus)},
+        {"TabImages/tab_list.png", 24, 32, list},
+        {"TabImages/tab_list_pass.png", 24, 32, Hovered(list)},
         {"TabImages/title.png", 240, 32, title},
         {"TabImages/blank.png", 8, 32, blank},
         {"TabImages/close.png", 30, 24, close},
@@ -239,8 +240,12 @@ std::vector<Picture> Pictures()
          icon([](QPainter& p, const QRectF& r, const Theme& t) { Speaker(p, r, t.foreground, true); })},
         {"TabImages/alarm_voice_off.png", 20, 20,
          icon([](QPainter& p, const QRectF& r, const Theme& t) { Speaker(p, r, t.offline, false); })},
-        {"TabImages/alarm_warning.png", 20, 20,
-         icon([](QPainter& p, const QRectF& r, const Theme& t) { WarningTriangle(p, r, t.danger); })},
+        // A plain badge: the title bar writes the unhandled-alarm count on it ("99+" at most).
+        {"TabImages/alarm_warning.png", 28, 20, icon([](QPainter& p, const QRectF& r, const Theme& t) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(t.danger);
+             p.drawRoundedRect(r.adjusted(1, 2, -1, -2), 8, 8);
+         })},
         {"Common/Warning_tip.png", 48, 48,
          icon([](QPainter& p, const QRectF& r, const Theme& t) { WarningTriangle(p, r, t.warning); })},
     };
@@ -267,6 +272,7 @@ int main(int argc, char** argv)
     AppendKit2Pictures(pictures);
     AppendToolPictures(pictures);
     AppendFramePartPictures(pictures);
+    AppendChromePictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -1,0 +1,520 @@
+#include "CTitleBar.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <algorithm>
+
+#include "CAboutDialog.h"
+#include "CAction.h"
+#include "CAlarmEventDialog.h"
+#include "CAppContext.h"
+#include "CHintDialog.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CPUandRAM.h"
+#include "SafeFile.h"
+
+namespace {
+
+constexpr int kCountCheckMs = 1000; // the unhandled-alarm count is repainted within a second
+
+// The tab widget's top-left corner widget: the tab widget places its tab bar after the corner
+// widget's size hint, so this keeps the left cap's width free. It paints nothing and lets the mouse
+// through to the title bar under it.
+class CapSpace : public QWidget {
+public:
+    CapSpace(int width, QWidget* parent) : QWidget(parent), m_width(width)
+    {
+        setObjectName(QStringLiteral("titleCapSpace"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFixedWidth(width);
+    }
+    QSize sizeHint() const override { return QSize(m_width, 1); }
+
+private:
+    int m_width;
+};
+
+QString Tr(const char* key)
+{
+    return CInitLanguage::GetInstance()->Translate(key);
+}
+
+const QImage& Picture(TitlePicture p)
+{
+    return CAppContext::GetInstance()->GetTabImage(p);
+}
+
+} // namespace
+
+CTitleBar::CTitleBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("titleBar"));
+    setMouseTracking(true);
+    if (parent)
+        parent->installEventFilter(this);
+    m_paintedCount = CAppContext::GetInstance()->nEventCount[1];
+    m_countTimer = startTimer(kCountCheckMs);
+    FollowParent();
+}
+
+CTitleBar::~CTitleBar() = default;
+
+void CTitleBar::SetTabWidget(QTabWidget* tabs)
+{
+    if (m_tabs)
+        m_tabs->tabBar()->removeEventFilter(this);
+    m_tabs = tabs;
+    if (!tabs)
+        return;
+    tabs->tabBar()->installEventFilter(this);
+    // The tab bar starts after the left cap.
+    m_capSpace = new CapSpace(std::max(1, Picture(kPicTitle).width()), tabs);
+    tabs->setCornerWidget(m_capSpace, Qt::TopLeftCorner);
+    FollowParent();
+    update();
+}
+
+void CTitleBar::SetShownTabCount(int shown)
+{
+    m_shownTabs = shown;
+    update();
+}
+
+void CTitleBar::SetClockLabel(QWidget* clock)
+{
+    m_clock = clock;
+    // The clock's box reaches into the window buttons' lowest rows; clicks there belong to them.
+    if (clock)
+        clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FollowParent();
+}
+
+void CTitleBar::SetLoadPopup(CPUandRAM* popup)
+{
+    m_loadPopup = popup;
+    if (!popup)
+        return;
+    connect(popup, &CPUandRAM::sig_red, this, &CTitleBar::slo_red);
+    connect(popup, &CPUandRAM::sig_normal, this, &CTitleBar::slo_normal);
+    connect(popup, &CPUandRAM::sig_full, this, &CTitleBar::slot_full);
+}
+
+int CTitleBar::TabCount() const
+{
+    return m_tabs ? m_tabs->count() : 0;
+}
+
+QString CTitleBar::TabTitle(int index) const
+{
+    if (!m_tabs)
+        return QString();
+    // The light skin's tab bars keep the title in the tab data and show a captioned picture.
+    if (CAppContext::GetInstance()->nSkinType == 1)
+        return m_tabs->tabText(index);
+    return m_tabs->tabBar()->tabData(index).toString();
+}
+
+TitleBarLayout CTitleBar::Layout() const
+{
+    const CAppContext* ctx = CAppContext::GetInstance();
+    TitleBarState s;
+    for (int i = 0; i < kTitlePictures; ++i)
+        s.pictures[i] = ctx->GetTabImage(i).size();
+    s.width = width();
+    if (m_tabs) {
+        s.barWidth = m_tabs->tabBar()->width();
+        s.barHeight = m_tabs->tabBar()->height();
+    } else {
+        s.barHeight = height();
+    }
+    s.buttonTop = ctx->nTabTop;
+    s.skinStyle = ctx->nSkinType;
+    s.tabListShown = m_shownTabs < TabCount();
+    s.maximized = ctx->bMainMaximized;
+    return TitleBarLayout(s);
+}
+
+void CTitleBar::FollowParent()
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    // Every button lies whole on the bar even when the tab bar is lower than the buttons reach;
+    // below the tab bar the bar paints nothing, so the page shows through.
+    setGeometry(0, 0, parent->width(), std::max(1, Layout().Height()));
+    StackUnderTabBar();
+    update();
+    if (m_clock) {
+        m_clock->setGeometry(Layout().ClockGeometry());
+        m_clock->show();
+        m_clock->raise();
+    }
+}
+
+void CTitleBar::StackUnderTabBar()
+{
+    // Above the pages, so that no page covers a button, and under the tab bar and its corner.
+    if (m_tabs)
+        stackUnder(m_tabs->tabBar());
+    else
+        lower();
+}
+
+bool CTitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FollowParent();
+    else if (m_tabs && watched == m_tabs->tabBar() &&
+             (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        FollowParent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CTitleBar::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_countTimer)
+        return QWidget::timerEvent(event);
+    if (CAppContext::GetInstance()->nEventCount[1] != m_paintedCount)
+        update();
+}
+
+void CTitleBar::paintEvent(QPaintEvent*)
+{
+    if (TabCount() < 1)
+        return;
+    const CAppContext* ctx = CAppContext::GetInstance();
+    const TitleBarLayout layout = Layout();
+    QPainter p(this);
+    p.drawImage(layout.Area(kAreaBackground), Picture(kPicBlank));
+    p.drawImage(layout.Area(kAreaLeftCap), Picture(kPicTitle));
+    if (layout.Area(kAreaTabList).isValid())
+        p.drawImage(layout.Area(kAreaTabList), Picture(kPicTabList));
+    p.drawImage(layout.Area(kAreaNewTab), Picture(kPicAddTab));
+    p.drawImage(layout.Area(kAreaBarRest), Picture(kPicBlank));
+    p.drawImage(layout.Area(kAreaClose).topLeft(), Picture(kPicClose));
+    p.drawImage(layout.Area(kAreaMax).topLeft(), Picture(ctx->bMainMaximized ? kPicReinstate : kPicMax));
+    p.drawImage(layout.Area(kAreaMin).topLeft(), Picture(kPicMin));
+    p.drawImage(layout.Area(kAreaLoad).topLeft(), Picture(m_loadRed ? kPicCpuRed : kPicCpu));
+    p.drawImage(layout.Area(kAreaSetting).topLeft(), Picture(kPicSetting));
+    p.drawImage(layout.Area(kAreaUser).topLeft(), Picture(kPicUser));
+    const QRect count = layout.Area(kAreaAlarmCount);
+    p.drawImage(count.topLeft(), Picture(kPicAlarmWarning));
+    m_paintedCount = ctx->nEventCount[1];
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(10);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(count, Qt::AlignCenter, CAlarmEventDialog::CountText(m_paintedCount));
+    p.drawImage(layout.Area(kAreaAlarmSound).topLeft(),
+                Picture(ctx->bAlarmVoice ? kPicAlarmVoiceOn : kPicAlarmVoiceOff));
+
+    switch (m_hover) {
+    case kBtnNewTab:
+        p.drawImage(layout.Area(kAreaNewTab), Picture(kPicAddTabPass));
+        break;
+    case kBtnTabList:
+        if (layout.Area(kAreaTabList).isValid())
+            p.drawImage(layout.Area(kAreaTabList), Picture(kPicTabListPass));
+        break;
+    case kBtnClose:
+        p.drawImage(layout.Area(kAreaClose).topLeft(), Picture(kPicClosePass));
+        break;
+    case kBtnMax:
+        p.drawImage(layout.Area(kAreaMax).topLeft(), Picture(kPicMaxPass));
+        break;
+    case kBtnRestore:
+        p.drawImage(layout.Area(kAreaMax).topLeft(), Picture(kPicReinstatePass));
+        break;
+    case kBtnMin:
+        p.drawImage(layout.Area(kAreaMin).topLeft(), Picture(kPicMinPass));
+        break;
+    case kBtnSetting:
+        p.drawImage(layout.Area(kAreaSetting).topLeft(), Picture(kPicSettingPass));
+        break;
+    case kBtnUser:
+        p.drawImage(layout.Area(kAreaUser).topLeft(), Picture(kPicUserPass));
+        break;
+    default:
+        break;
+    }
+}
+
+void CTitleBar::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_titlePressed && !CAppContext::GetInstance()->bMainMaximized) {
+        // While the bar is dragged the press point stays and no hover mark changes.
+        window()->move(event->globalPosition().toPoint() - m_pressPos);
+        return;
+    }
+    m_pressPos = mapTo(window(), pos);
+    int tip = kBtnNone;
+    const int hover = Layout().HoverAfterMove(m_hover, pos, &tip);
+    if (tip != kBtnNone)
+        QTimer::singleShot(kTipDelayMs, this, [this, tip] { ShowTip(static_cast<TitleButton>(tip)); });
+    if (hover != m_hover || tip != kBtnNone) {
+        m_hover = hover;
+        update();
+    }
+}
+
+void CTitleBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        if (pos.y() < Picture(kPicTitle).height()) {
+            m_titlePressed = true;
+            m_pressPos = mapTo(window(), pos);
+        }
+        PressButton(Layout().PressAt(pos));
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CTitleBar::PressButton(TitleButton button)
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    switch (button) {
+    case kBtnTabList: {
+        QMenu* menu = BuildTabListMenu();
+        const int barBottom = m_tabs ? m_tabs->tabBar()->geometry().bottom() + 1 : height();
+        menu->exec(Layout().TabListMenuPos(window()->pos(), barBottom));
+        delete menu;
+        break;
+    }
+    case kBtnNewTab:
+        if (ctx->nTabCount < kMaxOpenTabs) {
+            emit sig_AddHomeTab();
+            update();
+        }
+        break;
+    case kBtnClose:
+        emit sig_CloseClicked();
+        break;
+    case kBtnMax:
+    case kBtnRestore:
+        ToggleMaximized();
+        break;
+    case kBtnMin:
+        if (window()->windowState() != Qt::WindowMinimized) {
+            window()->setWindowState(Qt::WindowMinimized);
+            m_titlePressed = false;
+            update();
+        }
+        break;
+    case kBtnLoad:
+        if (m_loadPopup) {
+            ShowLoadPopup();
+            m_loadPopup->setFocus();
+        }
+        break;
+    case kBtnSetting:
+        emit sig_SystemConfig();
+        m_titlePressed = false;
+        break;
+    case kBtnUser: {
+        QMenu* menu = BuildUserMenu();
+        menu->exec(Layout().UserMenuPos(window()->pos()));
+        delete menu;
+        m_titlePressed = false;
+        break;
+    }
+    case kBtnAlarmSound:
+        ctx->bAlarmVoice = !ctx->bAlarmVoice;
+        update();
+        emit sig_AlarmSoundChanged(ctx->bAlarmVoice);
+        break;
+    case kBtnNone:
+    case kBtnAlarmCount:
+        break;
+    }
+}
+
+void CTitleBar::ToggleMaximized()
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    QWidget* win = window();
+    if (!ctx->bMainMaximized) {
+        ctx->bMainMaximized = true;
+        m_normalGeometry = win->geometry();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            win->setGeometry(ctx->bMaxtype ? screen->geometry() : screen->availableGeometry());
+    } else {
+        ctx->bMainMaximized = false;
+        win->setGeometry(m_normalGeometry);
+    }
+    update();
+}
+
+void CTitleBar::ShowLoadPopup()
+{
+    m_loadPopup->move(Layout().LoadPopupPos(window()->pos(), m_loadPopup->width()));
+    m_loadPopup->show();
+}
+
+void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_titlePressed = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CTitleBar::leaveEvent(QEvent* event)
+{
+    if (m_hover != kBtnNone) {
+        m_hover = kBtnNone;
+        update();
+    }
+    m_titlePressed = false;
+    QWidget::leaveEvent(event);
+}
+
+void CTitleBar::ShowTip(TitleButton button)
+{
+    const QPoint cursor = QCursor::pos();
+    if (Layout().TipZoneContains(button, mapFromGlobal(cursor)))
+        QToolTip::showText(cursor, Tr(TitleBarLayout::TipKey(button)), this);
+}
+
+QMenu* CTitleBar::BuildTabListMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("tabListMenu"));
+    m_tabListActions.clear();
+    for (int i = m_shownTabs; i < TabCount(); ++i) {
+        auto* action = new CAction(TabTitle(i), menu);
+        m_tabListActions.append(action);
+        menu->addAction(action);
+        connect(action, &QAction::triggered, this, &CTitleBar::SetTabSelectedSlot);
+    }
+    return menu;
+}
+
+void CTitleBar::SetTabSelectedSlot()
+{
+    for (int e = 0; e < m_tabListActions.size(); ++e) {
+        if (m_tabListActions[e]->isTriggered()) {
+            m_titlePressed = false;
+            emit sig_TabListChosen(e + m_shownTabs);
+            return;
+        }
+    }
+}
+
+QMenu* CTitleBar::BuildUserMenu()
+{
+    const CAppContext* ctx = CAppContext::GetInstance();
+    // The icons are four-column strips: column 0 for the dark skin, 3 for the light one.
+    const int column = ctx->nSkinType == 1 ? 0 : 3;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("userMenu"));
+    const struct {
+        const char* key;
+        const char* picture;
+        void (CTitleBar::*slot)();
+    } entries[] = {
+        {TEXT_KEY("Main.Lock screen"), "/TabImages/lock.png", &CTitleBar::slo_Lock_click},
+        {TEXT_KEY("Main.Switch User"), "/TabImages/switchuser.png", &CTitleBar::slo_Switch_click},
+        {TEXT_KEY("Main.Help manual"), "/TabImages/Document.png", &CTitleBar::slo_Help_click},
+        {TEXT_KEY("Main.About"), "/TabImages/about.png", &CTitleBar::slo_About_click},
+    };
+    for (const auto& entry : entries) {
+        QAction* action = menu->addAction(
+            QIcon(ctx->CutPixmapColumn(ctx->strSkinPath + QLatin1String(entry.picture), 4, column)),
+            Tr(entry.key));
+        connect(action, &QAction::triggered, this, entry.slot);
+    }
+    return menu;
+}
+
+void CTitleBar::slo_Lock_click()
+{
+    emit sig_LockScreen();
+}
+
+void CTitleBar::slo_About_click()
+{
+    CAboutDialog about;
+    about.resize(325, 169);
+    about.exec();
+}
+
+void CTitleBar::slo_Help_click()
+{
+    // The manual's file name is itself a language entry, so each language can ship its own manual.
+    // The key is passed through a variable: it has no group, and the English file would otherwise
+    // hold only the text after its first dot.
+    const QString key = QStringLiteral("Zorvik USER MANUA.pdf");
+    const QString path = QDir::toNativeSeparators(CAppContext::GetInstance()->strSkinPath + QLatin1Char('/') +
+                                                  CInitLanguage::GetInstance()->Translate(key));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CTitleBar::slo_Switch_click()
+{
+    CInformation question;
+    question.setText(Tr("Main.Are you sure to switch user now?"));
+    question.showCancel();
+    if (question.exec() == 1)
+        SwitchUserConfirmed();
+}
+
+bool CTitleBar::SwitchUserConfirmed()
+{
+    const QString config = CAppContext::GetInstance()->ConfigPath();
+    QString error;
+    // The login dialog writes the same text; only "true" turns automatic login on.
+    const bool written =
+        !config.isEmpty() &&
+        SafeWriteIni(
+            config, [](QSettings& s) { s.setValue(QStringLiteral("Login/AutoLogin"), "flase"); }, &error);
+    if (!written)
+        qWarning("switch user: Config.ini not written: %s", qPrintable(error));
+    emit sig_SwitchUser();
+    return written;
+}
+
+void CTitleBar::slo_red()
+{
+    m_loadRed = true;
+    update();
+}
+
+void CTitleBar::slo_normal()
+{
+    m_loadRed = false;
+    update();
+}
+
+void CTitleBar::slot_full(bool memory)
+{
+    if (!m_loadWarnEnabled)
+        return;
+    if (m_loadPopup)
+        ShowLoadPopup();
+    auto* notice = new CHintDialog(window());
+    notice->addHint(memory ? Tr("Main.Excessive RAM will cause program exceptions.")
+                           : Tr("Main.Excessive CPU will cause program exceptions."),
+                    2);
+    connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click);
+    notice->myShow();
+}
+
+void CTitleBar::slot_hintbutton_click()
+{
+    m_loadWarnEnabled = false;
+}

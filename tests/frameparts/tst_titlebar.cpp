@@ -1,0 +1,287 @@
+// The title bar offscreen on a frameless tab widget with a built skin: presses on each button and what
+// they ask for, maximise and restore, dragging, hover marks, the menus, load warnings, switch user.
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+
+#include "CAppContext.h"
+#include "CHintDialog.h"
+#include "CTitleBar.h"
+#include "SkinFixture.h"
+
+namespace {
+
+struct Window {
+    SkinFixture skin;
+    QTabWidget tabs;
+    CTitleBar* bar;
+
+    explicit Window(int style, int tabCount = 1) : skin(style, true)
+    {
+        CAppContext* ctx = skin.Context();
+        ctx->LoadImages();
+        ctx->bMainMaximized = false;
+        ctx->bAlarmVoice = true;
+        ctx->nTabCount = tabCount;
+        tabs.setWindowFlags(Qt::FramelessWindowHint);
+        bar = new CTitleBar(&tabs);
+        bar->SetTabWidget(&tabs);
+        for (int i = 0; i < tabCount; ++i)
+            tabs.addTab(new QLabel, QStringLiteral("Tab %1").arg(i));
+        bar->SetShownTabCount(tabCount);
+        tabs.setGeometry(100, 80, 1024, 600);
+        tabs.show();
+    }
+    ~Window() { CAppContext::GetInstance()->bMainMaximized = false; }
+
+    void Press(QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), button, button, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    }
+    void Move(QPoint p, QPoint global)
+    {
+        QMouseEvent move(QEvent::MouseMove, p, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    QPoint Centre(TitleButton b) const { return bar->Layout().ButtonRect(b).center(); }
+};
+
+} // namespace
+
+class TestTitleBar : public QObject {
+    Q_OBJECT
+private slots:
+    void followsTheWindowUnderTheTabBar()
+    {
+        Window w(1);
+        QCOMPARE(w.bar->width(), w.tabs.width());
+        QCOMPARE(w.bar->pos(), QPoint(0, 0));
+        // The tab bar starts after the left cap.
+        QCOMPARE(w.tabs.tabBar()->x(), CAppContext::GetInstance()->GetTabImage(kPicTitle).width());
+        w.tabs.resize(1200, 600);
+        QCOMPARE(w.bar->width(), 1200);
+        // A press where the tab bar lies reaches the tab bar, not the title bar.
+        const QPoint onTab = w.tabs.tabBar()->geometry().center();
+        QCOMPARE(w.tabs.childAt(onTab), w.tabs.tabBar());
+    }
+
+    void newTabUntilEighteen_data()
+    {
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<int>("emitted");
+        QTest::newRow("seventeen") << 17 << 1;
+        QTest::newRow("eighteen") << 18 << 0;
+    }
+    void newTabUntilEighteen()
+    {
+        QFETCH(int, counted);
+        QFETCH(int, emitted);
+        Window w(1);
+        CAppContext::GetInstance()->nTabCount = counted;
+        QSignalSpy spy(w.bar, &CTitleBar::sig_AddHomeTab);
+        w.Press(w.Centre(kBtnNewTab));
+        QCOMPARE(spy.size(), emitted);
+    }
+
+    void closeAsksTheFrame()
+    {
+        Window w(2);
+        QSignalSpy spy(w.bar, &CTitleBar::sig_CloseClicked);
+        w.Press(w.Centre(kBtnClose));
+        QCOMPARE(spy.size(), 1);
+        // The light skin's buttons stand 10 pixels further left: the right edge is empty.
+        w.Press(QPoint(w.bar->width() - 3, w.Centre(kBtnClose).y()));
+        QCOMPARE(spy.size(), 1);
+    }
+
+    void maximiseAndRestore_data()
+    {
+        QTest::addColumn<bool>("wholeScreen");
+        QTest::newRow("work area") << false;
+        QTest::newRow("whole screen") << true;
+    }
+    void maximiseAndRestore()
+    {
+        QFETCH(bool, wholeScreen);
+        Window w(1);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->bMaxtype = wholeScreen;
+        const QRect before = w.tabs.geometry();
+        w.Press(w.Centre(kBtnMax));
+        QVERIFY(ctx->bMainMaximized);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(w.tabs.geometry(), wholeScreen ? screen->geometry() : screen->availableGeometry());
+        QCOMPARE(w.bar->NormalGeometry(), before);
+        // While maximised the bar does not drag the window.
+        const QPoint grip(300, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, grip, w.bar->mapToGlobal(grip), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &press);
+        QMouseEvent drag(QEvent::MouseMove, grip + QPoint(40, 40), w.bar->mapToGlobal(grip) + QPoint(40, 40),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &drag);
+        QCOMPARE(w.tabs.geometry(), wholeScreen ? screen->geometry() : screen->availableGeometry());
+        QMouseEvent release(QEvent::MouseButtonRelease, grip, w.bar->mapToGlobal(grip), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &release);
+        w.Press(w.Centre(kBtnRestore));
+        QVERIFY(!ctx->bMainMaximized);
+        QCOMPARE(w.tabs.geometry(), before);
+        ctx->bMaxtype = false;
+    }
+
+    void dragMovesTheWindow()
+    {
+        Window w(1);
+        const QPoint start = w.tabs.pos();
+        const QPoint grip(300, 5);
+        const QPoint globalGrip = w.tabs.mapToGlobal(grip);
+        QMouseEvent press(QEvent::MouseButtonPress, grip, globalGrip, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &press);
+        QVERIFY(w.bar->TitlePressed());
+        QMouseEvent drag(QEvent::MouseMove, grip, globalGrip + QPoint(25, 15), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &drag);
+        QCOMPARE(w.tabs.pos(), start + QPoint(25, 15));
+        QMouseEvent release(QEvent::MouseButtonRelease, grip, globalGrip, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &release);
+        QVERIFY(!w.bar->TitlePressed());
+        // A press below the left cap's height does not hold the bar.
+        const QPoint low(300, 40);
+        QMouseEvent lowPress(QEvent::MouseButtonPress, low, w.tabs.mapToGlobal(low), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &lowPress);
+        QVERIFY(!w.bar->TitlePressed());
+    }
+
+    void hoverMarkAndLeave()
+    {
+        Window w(1);
+        const QPoint user = w.Centre(kBtnUser);
+        w.Move(user, w.bar->mapToGlobal(user));
+        QCOMPARE(w.bar->HoverButton(), int(kBtnUser));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(w.bar, &leave);
+        QCOMPARE(w.bar->HoverButton(), int(kBtnNone));
+    }
+
+    void restingShowsTheTranslatedTip()
+    {
+        Window w(1);
+        const QPoint user = w.Centre(kBtnUser);
+        QCursor::setPos(w.bar->mapToGlobal(user));
+        if (QCursor::pos() != w.bar->mapToGlobal(user))
+            QSKIP("this platform cannot place the cursor");
+        w.bar->ShowTip(kBtnUser);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("user"));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        // Moved off the button before the second is over: no tip.
+        QCursor::setPos(w.bar->mapToGlobal(QPoint(300, 40)));
+        w.bar->ShowTip(kBtnUser);
+        QVERIFY(!QToolTip::isVisible());
+    }
+
+    void alarmSoundSwitch()
+    {
+        Window w(1);
+        QSignalSpy spy(w.bar, &CTitleBar::sig_AlarmSoundChanged);
+        w.Press(w.Centre(kBtnAlarmSound));
+        QVERIFY(!CAppContext::GetInstance()->bAlarmVoice);
+        w.Press(w.Centre(kBtnAlarmSound));
+        QVERIFY(CAppContext::GetInstance()->bAlarmVoice);
+        QCOMPARE(spy.size(), 2);
+    }
+
+    void userMenuEntries()
+    {
+        Window w(2);
+        std::unique_ptr<QMenu> menu(w.bar->BuildUserMenu());
+        const auto actions = menu->actions();
+        QCOMPARE(actions.size(), 4);
+        QStringList texts;
+        for (QAction* a : actions) {
+            texts << a->text();
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+        }
+        QCOMPARE(texts, (QStringList{"Lock screen", "Switch User", "Help manual", "About"}));
+        QSignalSpy lock(w.bar, &CTitleBar::sig_LockScreen);
+        actions[0]->trigger();
+        QCOMPARE(lock.size(), 1);
+    }
+
+    void tabListOffersTheHiddenTabs()
+    {
+        Window w(1, 5);
+        w.bar->SetShownTabCount(2);
+        QVERIFY(w.bar->Layout().Area(kAreaTabList).isValid());
+        std::unique_ptr<QMenu> menu(w.bar->BuildTabListMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"Tab 2", "Tab 3", "Tab 4"}));
+        QSignalSpy chosen(w.bar, &CTitleBar::sig_TabListChosen);
+        menu->actions()[1]->trigger();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 3);
+    }
+
+    void tabListReadsTheDataInTheLightSkin()
+    {
+        Window w(2, 3);
+        w.tabs.tabBar()->setTabData(2, QStringLiteral("Playback"));
+        w.bar->SetShownTabCount(1);
+        std::unique_ptr<QMenu> menu(w.bar->BuildTabListMenu());
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Playback"));
+    }
+
+    void loadWarningsStopAfterTheNoticeButton()
+    {
+        Window w(1);
+        w.bar->slot_full(true);
+        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), 1);
+        w.bar->slot_hintbutton_click();
+        w.bar->slot_full(false);
+        w.bar->slot_full(true);
+        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), 1);
+        w.bar->slo_red();
+        QVERIFY(w.bar->LoadRed());
+        w.bar->slo_normal();
+        QVERIFY(!w.bar->LoadRed());
+    }
+
+    void switchUserTurnsAutomaticLoginOff()
+    {
+        Window w(1);
+        const QString config = CAppContext::GetInstance()->ConfigPath();
+        {
+            QSettings s(config, QSettings::IniFormat);
+            s.setValue("Login/AutoLogin", "true");
+        }
+        QSignalSpy spy(w.bar, &CTitleBar::sig_SwitchUser);
+        QVERIFY(w.bar->SwitchUserConfirmed());
+        QCOMPARE(spy.size(), 1);
+        QSettings s(config, QSettings::IniFormat);
+        QCOMPARE(s.value("Login/AutoLogin").toString(), QStringLiteral("flase"));
+        QCOMPARE(s.value("style/style").toString(), QStringLiteral("1")); // other keys kept
+    }
+};
+
+QTEST_MAIN(TestTitleBar)
+#include "tst_titlebar.moc"
