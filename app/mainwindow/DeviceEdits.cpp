@@ -1,6 +1,7 @@
 #include "DeviceEdits.h"
 
 #include "CDataManager.h"
+#include "FieldText.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
 
@@ -14,7 +15,27 @@ void NotifyLogin(int id, int devId)
     msg.param[6] = devId;
     PostLogicMsg(&msg);
 }
+
+// Logs a device out without closing windows: the login module frees the handle it is given, since
+// the device record may be gone by the time it runs.
+void PostLogout(int devId, int loginHandle, int family)
+{
+    Inner_Msg_t msg{};
+    msg.id = MSG_LOGOUT_DEVICE;
+    msg.kind = MSG_KIND_NOTIFY;
+    msg.param[6] = devId;
+    msg.param[7] = loginHandle;
+    msg.param[1] = family;
+    PostLogicMsg(&msg);
+}
 } // namespace
+
+DeviceEdits::DeviceEdits(QObject* parent) : QObject(parent), m_closeAndLogout(&PostLogout) {}
+
+void DeviceEdits::SetCloseAndLogout(CloseAndLogoutFn fn)
+{
+    m_closeAndLogout = fn ? std::move(fn) : CloseAndLogoutFn(&PostLogout);
+}
 
 int DeviceEdits::AddDevice(DEVICE_INFO device)
 {
@@ -24,6 +45,28 @@ int DeviceEdits::AddDevice(DEVICE_INFO device)
     emit sig_AddDevice(devId);
     NotifyLogin(MSG_DEVICE_ADDED, devId);
     return 0;
+}
+
+void DeviceEdits::DelDevice(DEVICE_INFO device)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    const int devId = device.nDevID;
+    int handle = device.lLoginHandle;
+    int orgId = device.nOrgID;
+    int family = device.devcFac;
+    if (DeviceRef stored{mgr->GetDevice(devId)}) {
+        mgr->Lock();
+        handle = stored->lLoginHandle;
+        orgId = stored->nOrgID;
+        family = stored->devcFac;
+        mgr->Unlock();
+    }
+    if (handle != 0 || mgr->GetDeviceLoginState(devId) == kConnectionLost)
+        m_closeAndLogout(devId, handle, family);
+    emit sig_DelDevTreeItem(devId, true);
+    emit sig_DelDevice(devId, orgId);
+    mgr->DeleteDevice(devId);
+    NotifyLogin(MSG_DEVICE_DELETED, devId);
 }
 
 int DeviceEdits::ModifyDevice(DEVICE_INFO device)
@@ -43,4 +86,58 @@ int DeviceEdits::ModifyDevice(DEVICE_INFO device)
     if (loggedIn && change == 1)
         NotifyLogin(MSG_DEVICE_MODIFIED, device.nDevID);
     return 0;
+}
+
+int DeviceEdits::AddGroupOrg(ORG_INFO* org)
+{
+    if (!org)
+        return -1;
+    CDataManager* mgr = CDataManager::GetInstance();
+    // The record's name field may fill all its bytes: the store sees it terminated.
+    const std::string name = FieldString(org->szOrgName);
+    if (mgr->IsOrgNameUsed(name.c_str()))
+        return -1;
+    const int orgId = mgr->AddOrg(org);
+    if (orgId < 0)
+        return -1;
+    org->nOrgID = orgId;
+    emit sig_AddGroupOrg(orgId);
+    return 0;
+}
+
+int DeviceEdits::DelGroupOrg(ORG_INFO org)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    std::vector<ORG_DEVICE_ITEM> devices;
+    const bool collected = mgr->GetOrgDeviceTree(org.nOrgID, &devices) == 0;
+    mgr->DeleteOrg(org.nOrgID, true);
+    if (collected) {
+        for (const ORG_DEVICE_ITEM& d : devices) {
+            if (d.lLoginHandle > 0 || d.nLoginState == kConnectionLost)
+                m_closeAndLogout(d.nDevID, d.lLoginHandle, d.devcFac);
+        }
+    }
+    if (org.pTreeItem)
+        emit sig_DelOrgItem(org.nOrgID, true);
+    emit sig_DelGroupOrg(org.nOrgID);
+    return 0;
+}
+
+int DeviceEdits::EditGroupOrg(ORG_INFO org)
+{
+    const int result = CDataManager::GetInstance()->ModifyOrg(org);
+    if (result == 0)
+        emit sig_EditGroupOrg(org.nOrgID);
+    return result;
+}
+
+void DeviceEdits::AnnounceAllDevices()
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    for (DEVICE_INFO* dev = mgr->GetFirstDevice(); dev;) {
+        const int devId = dev->nDevID;
+        dev->Release();
+        NotifyLogin(MSG_DEVICE_ADDED, devId);
+        dev = mgr->GetNextDevice(devId);
+    }
 }

@@ -1,6 +1,8 @@
 // The main window's device edits: what reaches the store, the device trees and the login module.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <vector>
 
 #include "DeviceEdits.h"
@@ -13,9 +15,12 @@ namespace {
 class PostedIds : public IMainFrame {
 public:
     std::vector<int> ids;
+    QStringList* events = nullptr; // when set, "post <id> <device>" in the order of all events
     int PostLogicMsg(Inner_Msg_t* msg) override
     {
         ids.push_back(msg->id);
+        if (events)
+            *events << QStringLiteral("post %1 %2").arg(msg->id).arg(msg->param[6]);
         return 0;
     }
     void SetChannelImage(int, int, int, int, int) override {}
@@ -29,6 +34,61 @@ void SetLoginHandle(int devId, int handle)
     dev->lLoginHandle = handle;
     mgr->Unlock();
 }
+
+// Adds a device in a group; its id.
+int AddDeviceIn(int orgId, const char* address)
+{
+    DEVICE_INFO dev;
+    std::strcpy(dev.szDevIP, address);
+    std::strcpy(dev.szDevName, address);
+    dev.dwPort = 8000;
+    dev.nOrgID = orgId;
+    return CDataManager::GetInstance()->AddDevice(dev);
+}
+
+int AddGroup(DeviceEdits& edits, const char* name, int parent)
+{
+    ORG_INFO org;
+    org.nParentID = parent;
+    std::strcpy(org.szOrgName, name);
+    return edits.AddGroupOrg(&org) == 0 ? org.nOrgID : -1;
+}
+
+bool DeviceStored(int devId)
+{
+    DeviceRef dev(CDataManager::GetInstance()->GetDevice(devId));
+    return dev != nullptr;
+}
+
+QByteArray DataXml()
+{
+    QFile f(CDataManager::GetInstance()->strDataPath + QStringLiteral("/data.xml"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Records, in one list, the signals of the edits (with whether the device was still stored when the
+// tree was told), the logouts asked for and the posted notifications.
+struct EditLog {
+    QStringList events;
+    explicit EditLog(DeviceEdits& edits, PostedIds& frame)
+    {
+        frame.events = &events;
+        edits.SetCloseAndLogout([this](int devId, int handle, int family) {
+            events << QStringLiteral("logout %1 %2 %3").arg(devId).arg(handle).arg(family);
+        });
+        QObject::connect(&edits, &DeviceEdits::sig_DelDevTreeItem, [this](long devId, bool remove) {
+            events << QStringLiteral("treeitem %1 %2 %3").arg(devId).arg(remove).arg(DeviceStored(devId));
+        });
+        QObject::connect(&edits, &DeviceEdits::sig_DelDevice, [this](long devId, long orgId) {
+            events << QStringLiteral("deldevice %1 %2").arg(devId).arg(orgId);
+        });
+        QObject::connect(&edits, &DeviceEdits::sig_DelOrgItem, [this](long orgId, bool remove) {
+            events << QStringLiteral("orgitem %1 %2").arg(orgId).arg(remove);
+        });
+        QObject::connect(&edits, &DeviceEdits::sig_DelGroupOrg,
+                         [this](long orgId) { events << QStringLiteral("delgroup %1").arg(orgId); });
+    }
+};
 } // namespace
 
 class TstDeviceEdits : public QObject {
@@ -39,6 +99,7 @@ private slots:
     void init()
     {
         frame.ids.clear();
+        frame.events = nullptr;
         SetMainFrame(&frame);
     }
     void cleanup() { SetMainFrame(nullptr); }
@@ -106,6 +167,177 @@ private slots:
         QCOMPARE(frame.ids, notified ? std::vector<int>{MSG_DEVICE_MODIFIED} : std::vector<int>{});
         if (result != 0 && edit == "conflict")
             QCOMPARE(QString(LogicTestData::Snapshot(first).szDevIP), QStringLiteral("10.0.0.1"));
+    }
+
+    // Deleting a device: logged in or with a lost connection it is logged out first; the trees hear of
+    // it while it is still stored; then it leaves the store and the login module drops it (204).
+    void deleteDeviceOrder_data()
+    {
+        QTest::addColumn<int>("storedHandle");
+        QTest::addColumn<int>("copyHandle");
+        QTest::addColumn<int>("loginState");
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("logged in") << 7 << 7 << 2 << true;
+        QTest::newRow("connection lost, no handle") << 0 << 0 << 3 << true;
+        QTest::newRow("offline, never logged in") << 0 << 0 << 0 << false;
+        // The device list's copy was taken before the login: the stored handle decides.
+        QTest::newRow("copy older than the login") << 9 << 0 << 2 << true;
+    }
+    void deleteDeviceOrder()
+    {
+        QFETCH(int, storedHandle);
+        QFETCH(int, copyHandle);
+        QFETCH(int, loginState);
+        QFETCH(bool, logout);
+        LogicTestData data;
+        DeviceEdits edits;
+        EditLog log(edits, frame);
+        const int group = AddGroup(edits, "Hall", 0);
+        const int devId = AddDeviceIn(group, "10.0.0.7");
+        QVERIFY(group > 0 && devId > 0);
+        DEVICE_INFO copy = LogicTestData::Snapshot(devId);
+        copy.lLoginHandle = copyHandle;
+        SetLoginHandle(devId, storedHandle);
+        CDataManager::GetInstance()->SetDeviceLoginState(devId, loginState);
+
+        edits.DelDevice(copy);
+
+        QStringList expected;
+        if (logout)
+            expected << QStringLiteral("logout %1 %2 0").arg(devId).arg(storedHandle);
+        expected << QStringLiteral("treeitem %1 1 1").arg(devId)
+                 << QStringLiteral("deldevice %1 %2").arg(devId).arg(group)
+                 << QStringLiteral("post 204 %1").arg(devId);
+        QCOMPARE(log.events, expected);
+        QVERIFY(!DeviceStored(devId));
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(),
+                 0); // the saver thread writes it in the program
+        QVERIFY(!DataXml().contains("10.0.0.7"));
+    }
+
+    // Without a live-view handle, a deleted device is logged out by notification 206 carrying its
+    // handle and family (the record is gone by the time the login module runs).
+    void deleteDeviceLogsOutByNotification()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        const int devId = LogicTestData::AddDevice("10.0.0.8", 8000);
+        SetLoginHandle(devId, 5);
+        edits.DelDevice(LogicTestData::Snapshot(devId));
+        QCOMPARE(frame.ids, (std::vector<int>{MSG_LOGOUT_DEVICE, MSG_DEVICE_DELETED}));
+    }
+
+    // Deleting a group takes its sub-groups and all their devices; the connected ones are logged out,
+    // the offline ones are not; the tree item signal only for a record that carries one.
+    void deleteGroupWithSubGroups_data()
+    {
+        QTest::addColumn<bool>("treeItem");
+        QTest::newRow("from the organisation tree") << true;
+        QTest::newRow("record without tree item") << false;
+    }
+    void deleteGroupWithSubGroups()
+    {
+        QFETCH(bool, treeItem);
+        LogicTestData data;
+        DeviceEdits edits;
+        const int hall = AddGroup(edits, "Hall", 0);
+        const int wing = AddGroup(edits, "Wing", hall);
+        const int other = AddGroup(edits, "Yard", 0);
+        const int online = AddDeviceIn(hall, "10.0.1.1");
+        const int lost = AddDeviceIn(wing, "10.0.1.2");
+        const int offline = AddDeviceIn(wing, "10.0.1.3");
+        const int kept = AddDeviceIn(other, "10.0.1.4");
+        QVERIFY(wing > 0 && online > 0 && lost > 0 && offline > 0 && kept > 0);
+        SetLoginHandle(online, 11);
+        CDataManager::GetInstance()->SetDeviceLoginState(online, 2);
+        CDataManager::GetInstance()->SetDeviceLoginState(lost, 3);
+        EditLog log(edits, frame);
+
+        ORG_INFO record;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &record), 0);
+        QTreeWidgetItem marker;
+        record.pTreeItem = treeItem ? &marker : nullptr;
+        QCOMPARE(edits.DelGroupOrg(record), 0);
+
+        QStringList expected{QStringLiteral("logout %1 11 0").arg(online),
+                             QStringLiteral("logout %1 0 0").arg(lost)};
+        if (treeItem)
+            expected << QStringLiteral("orgitem %1 1").arg(hall);
+        expected << QStringLiteral("delgroup %1").arg(hall);
+        QCOMPARE(log.events, expected);
+        ORG_INFO gone;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(wing, &gone), -1);
+        QVERIFY(!DeviceStored(online) && !DeviceStored(lost) && !DeviceStored(offline));
+        QVERIFY(DeviceStored(kept));
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        const QByteArray xml = DataXml();
+        QVERIFY(!xml.contains("Wing") && !xml.contains("10.0.1.3"));
+        QVERIFY(xml.contains("Yard") && xml.contains("10.0.1.4"));
+    }
+
+    void addGroupRefusesUsedNamesWithoutWriting()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        QSignalSpy added(&edits, &DeviceEdits::sig_AddGroupOrg);
+        const int hall = AddGroup(edits, "Hall", 0);
+        QVERIFY(hall > 0);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.at(0).at(0).toLongLong(), qlonglong(hall));
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        const QByteArray before = DataXml();
+        ORG_INFO again;
+        std::strcpy(again.szOrgName, "Hall");
+        QCOMPARE(edits.AddGroupOrg(&again), -1);
+        QCOMPARE(edits.AddGroupOrg(nullptr), -1);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        QCOMPARE(DataXml(), before);
+        // A name that fills the whole field, with no terminating zero, is taken as 64 characters.
+        ORG_INFO full;
+        std::memset(full.szOrgName, 'x', sizeof full.szOrgName);
+        QVERIFY(edits.AddGroupOrg(&full) == 0);
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        QVERIFY(DataXml().contains(QByteArray(64, 'x')));
+        QVERIFY(!DataXml().contains(QByteArray(65, 'x')));
+    }
+
+    void editGroupSignalsOnlyWhenStored()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        const int hall = AddGroup(edits, "Hall", 0);
+        const int wing = AddGroup(edits, "Wing", hall);
+        QSignalSpy edited(&edits, &DeviceEdits::sig_EditGroupOrg);
+        ORG_INFO org;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &org), 0);
+        std::strcpy(org.szOrgName, "Lobby");
+        QCOMPARE(edits.EditGroupOrg(org), 0);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        QVERIFY(DataXml().contains("Lobby"));
+        // A group cannot move below its own sub-group: refused, no signal.
+        org.nParentID = wing;
+        QCOMPARE(edits.EditGroupOrg(org), -1);
+        QCOMPARE(edited.size(), 1);
+    }
+
+    void announceTellsLoginOfEveryDevice()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        const int a = LogicTestData::AddDevice("10.0.2.1", 8000);
+        const int b = LogicTestData::AddDevice("10.0.2.2", 8000);
+        const int c = LogicTestData::AddDevice("10.0.2.3", 8000);
+        edits.DelDevice(LogicTestData::Snapshot(b));
+        frame.ids.clear();
+        QStringList events;
+        frame.events = &events;
+        edits.AnnounceAllDevices();
+        frame.events = nullptr;
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("post 203 %1").arg(a), QStringLiteral("post 203 %1").arg(c)}));
     }
 };
 

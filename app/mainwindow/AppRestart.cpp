@@ -1,0 +1,61 @@
+#include "AppRestart.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include "CClient.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+
+bool RestartApp(IRestartActions& actions)
+{
+    if (!actions.ConfirmRestart())
+        return false;
+    actions.QuitBackup();
+    actions.HideWindow();
+    actions.QuitApplication();
+    const QString program = actions.ProgramPath();
+    if (!actions.StartProgram(program, QStringList())) {
+        qWarning("restart: %s did not start", qPrintable(program));
+        return false;
+    }
+    return true;
+}
+
+AppRestartActions::AppRestartActions(CClient* backup, QWidget* window) : m_backup(backup), m_window(window) {}
+
+bool AppRestartActions::ConfirmRestart()
+{
+    CInformation box;
+    box.setText(Translate("Main.Are you restarting?"));
+    box.showCancel();
+    return box.exec() == 1;
+}
+
+void AppRestartActions::QuitBackup()
+{
+    if (m_backup)
+        m_backup->QuitProcess();
+}
+
+void AppRestartActions::HideWindow()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void AppRestartActions::QuitApplication()
+{
+    QCoreApplication::quit();
+}
+
+bool AppRestartActions::StartProgram(const QString& path, const QStringList& arguments)
+{
+    return QProcess::startDetached(path, arguments);
+}
+
+QString AppRestartActions::ProgramPath() const
+{
+    return QCoreApplication::applicationFilePath();
+}

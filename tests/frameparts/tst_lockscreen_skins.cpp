@@ -1,0 +1,143 @@
+// The lock screen on a real X server (Xvfb) in both skins: the skin's title bar without a close
+// button, the prompt and the password field side by side and readable, the OK button, and after a
+// wrong attempt the red message. The screenshots are saved beside the test binary
+// (lockscreen_<skin>.png, lockscreen_error_<skin>.png) for a look by eye.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include "CLockDialog.h"
+#include "SkinFixture.h"
+#include "SkinStyleSheet.h"
+
+namespace {
+
+class NoPassword : public IPasswordCheck {
+public:
+    bool IsUserPassword(const QString&, const QString&) override { return false; }
+};
+
+struct SkinRow {
+    int style;
+    const char* name;
+    QRgb titleBar;
+    QRgb background;
+};
+const SkinRow kSkins[] = {
+    {1, "dark", qRgb(0x1b, 0x1c, 0x1f), qRgb(0x2b, 0x2d, 0x31)},
+    {2, "light", qRgb(0xdf, 0xe3, 0xe8), qRgb(0xf4, 0xf5, 0xf7)},
+};
+
+int Distance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+QImage GrabScreen(const QWidget* dialog)
+{
+    const QRect g = dialog->frameGeometry();
+    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+}
+
+QRect RectIn(const QWidget* child, const QWidget* dialog)
+{
+    return QRect(child->mapTo(dialog, QPoint(0, 0)), child->size());
+}
+
+// Pixels of the rectangle that differ clearly from the colour.
+int PixelsUnlike(const QImage& shot, const QRect& r, QRgb colour, int threshold = 120)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += Distance(shot.pixel(x, y), colour) > threshold;
+    return n;
+}
+
+} // namespace
+
+class TstLockScreenSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void lockScreen_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        for (int s = 0; s < int(std::size(kSkins)); ++s)
+            QTest::addRow("%s", kSkins[s].name) << s;
+    }
+    void lockScreen()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        NoPassword check;
+        CLockDialog dialog(QStringLiteral("admin"), check);
+        dialog.resize(325, 169);
+        dialog.move(200, 150);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = GrabScreen(&dialog), !shot.isNull() && Distance(shot.pixel(6, 6), skinRow.titleBar) < 12),
+            5000);
+        const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        QVERIFY(shot.save(dir + QStringLiteral("lockscreen_%1.png").arg(QLatin1String(skinRow.name))));
+        QCOMPARE(shot.size(), QSize(325, 169));
+
+        const QPoint backgroundPoint(6, dialog.height() - 7);
+        QVERIFY(Distance(shot.pixel(backgroundPoint), skinRow.background) < 12);
+        // The title text is drawn; the right end of the title bar holds no close button.
+        QVERIFY(PixelsUnlike(shot, QRect(8, 4, 150, 20), skinRow.titleBar) >= 10);
+        QCOMPARE(PixelsUnlike(shot, QRect(dialog.width() - 40, 2, 38, 22), skinRow.titleBar, 40), 0);
+
+        auto* prompt = dialog.findChild<QLabel*>(QStringLiteral("labPassword"));
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("linePassword"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        auto* error = dialog.findChild<QLabel*>(QStringLiteral("labError"));
+        const QRect dialogRect = dialog.rect();
+        for (QWidget* w : std::initializer_list<QWidget*>{prompt, edit, ok, error})
+            QVERIFY2(dialogRect.contains(RectIn(w, &dialog)), qPrintable(w->objectName()));
+        // The prompt is shown whole, beside a field wide enough to type in, without overlap.
+        QVERIFY(prompt->width() >= prompt->sizeHint().width());
+        QVERIFY(PixelsUnlike(shot, RectIn(prompt, &dialog), skinRow.background) >= 30);
+        QVERIFY(edit->width() >= 80);
+        QVERIFY(!RectIn(prompt, &dialog).intersects(RectIn(edit, &dialog)));
+        QVERIFY(!RectIn(edit, &dialog).intersects(RectIn(ok, &dialog)));
+        const QRect editInside = RectIn(edit, &dialog).adjusted(4, 4, -4, -4);
+        QVERIFY(Distance(shot.pixel(editInside.center()), skinRow.background) > 20);
+        // The OK button: its caption drawn.
+        QVERIFY(PixelsUnlike(shot, RectIn(ok, &dialog).adjusted(3, 3, -3, -3),
+                             shot.pixel(RectIn(ok, &dialog).topLeft() + QPoint(4, 4)), 150) >= 10);
+
+        // A wrong attempt: a red message, and the typed characters shown as bullets.
+        edit->setText(QStringLiteral("wrong"));
+        ok->click();
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY(error->width() >= error->sizeHint().width());
+        int red = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((
+                                     shot = GrabScreen(&dialog), red = 0,
+                                     [&] {
+                                         const QRect r = RectIn(error, &dialog);
+                                         for (int y = r.top(); y <= r.bottom(); ++y)
+                                             for (int x = r.left(); x <= r.right(); ++x) {
+                                                 const QRgb p = shot.pixel(x, y);
+                                                 red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+                                             }
+                                     }(),
+                                     red >= 10),
+                                 5000);
+        QVERIFY(shot.save(dir + QStringLiteral("lockscreen_error_%1.png").arg(QLatin1String(skinRow.name))));
+        QVERIFY(PixelsUnlike(shot, editInside,
+                             shot.pixel(editInside.center() + QPoint(editInside.width() / 2 - 2, 0)),
+                             100) >= 6);
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(TstLockScreenSkins)
+#include "tst_lockscreen_skins.moc"
