@@ -4,62 +4,44 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 
+#include "AppRestart.h"
 #include "CAlarmEventDialog.h"
 #include "CAlarmHandle.h"
 #include "CAppContext.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
 #include "CGuiCenter.h"
-#include "CHintDialog.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CLockDialog.h"
 #include "CLogicMdl.h"
 #include "CMyLabel.h"
 #include "CMyThread.h"
 #include "CPUandRAM.h"
+#include "CPageTabs.h"
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
 #include "CRecordIndex.h"
+#include "CTitleBar.h"
 #include "DecodeChannelPool.h"
-#include "FieldText.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
-#include "LogRecords.h"
 #include "LogicDispatcher.h"
 #include "MainWindowLink.h"
 #include "NewPlayer.h"
 #include "PagePersistence.h"
+#include "PreviewRight.h"
 #include "SdkRegistry.h"
-#include "TextKey.h"
+#include "SignalRelay.h"
 
 namespace {
 FatherTabWidget* g_mainWindow = nullptr;
 
 // Decode channels made at start: 64 live ports and the playback, download and talk ports.
 constexpr int kDecodeChannels = 90;
-// Tabs counted over all tab windows; a closed last tab gets a home tab only below this.
-constexpr int kMaxOpenTabs = 18;
-constexpr int kLiveViewType = 2;
-constexpr int kDeviceCfgType = 10;
-constexpr char kHomePageName[] = "HomePage";
-
-// Indexes of the title-bar pictures in the context's tab images.
-enum TitleImage {
-    kImgTitle = 4,
-    kImgBlank = 5,
-    kImgClose = 6,
-    kImgMin = 8,
-    kImgMax = 10,
-    kImgReinstate = 12
-};
 
 QString DataFile(const char* name)
 {
@@ -116,33 +98,35 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     setUsesScrollButtons(false);
     setMovable(true);
     setTabShape(QTabWidget::Triangular);
-    connect(this, &QTabWidget::tabCloseRequested, this, &FatherTabWidget::RemoveSubTabSlot);
+    m_pageTabs = new CPageTabs(
+        this, [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type, liveIndex); },
+        this);
 
     m_clock = new QTimer(this);
     connect(m_clock, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
     m_clock->start(1000);
-    BuildTitleArea();
+    m_clockLabel = new CMyLabel(this);
+    m_clockLabel->setObjectName(QStringLiteral("labTime"));
+    m_clockLabel->setText(m_clockText);
 
     m_dispatcher = new LogicDispatcher(this, this);
     m_dispatcher->Start();
 
     m_badge = new CAlarmEventDialog;
     m_badge->setVisible(ctx->bEventDialog.load());
-    connect(m_badge, &CAlarmEventDialog::sig_OpenEventPage, this, [this] { slot_TabOpen(5, 1); });
+    connect(m_badge, &CAlarmEventDialog::sig_OpenEventPage, this, [this] { slot_TabOpen(kTabEvent, 1); });
 
-    connect(this, &FatherTabWidget::sig_tabown, this, &FatherTabWidget::slo_tabown);
-    connect(this, &FatherTabWidget::sig_previewown, this, &FatherTabWidget::slo_previewown);
+    // The secondary tab windows come with the tab windows' part; until then pages open in the main
+    // window only.
+    connect(m_pageTabs, &CPageTabs::sig_tabown, this, &FatherTabWidget::sig_tabown);
+    connect(m_pageTabs, &CPageTabs::sig_previewown, this, &FatherTabWidget::sig_previewown);
 
     m_loadPopup = new CPUandRAM(this);
     m_loadPopup->hide();
-    m_loadWarnEnabled = true;
     m_loadPopup->resize(150, 88);
-    connect(m_loadPopup, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
-    connect(m_loadPopup, &CPUandRAM::sig_normal, this, &FatherTabWidget::slo_normal);
-    connect(m_loadPopup, &CPUandRAM::sig_full, this, &FatherTabWidget::slot_full);
+    BuildParts();
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
-    connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
 
     CRecordIndex::GetInstance(); // opens StoryageInfo.db
 
@@ -165,9 +149,31 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
 
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmPaneron);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
-    connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
-    connect(this, &FatherTabWidget::sig_EmapEnableRefresWnd, this,
-            &FatherTabWidget::slot_EmapEnableRefresWnd);
+}
+
+void FatherTabWidget::BuildParts()
+{
+    // The services emit the signals the pages connect to on the window.
+    for (const QObject* part : {static_cast<QObject*>(&m_edits), static_cast<QObject*>(&m_logs),
+                                static_cast<QObject*>(&m_emitters)}) {
+        const QStringList missing = RelaySignals(part, this);
+        if (!missing.isEmpty())
+            qWarning("main window: signals not relayed: %s", qPrintable(missing.join(QStringLiteral(", "))));
+    }
+    m_emitters.SetNoticeParent(this);
+    m_emitters.SetAlarmBadge(m_badge, this);
+
+    m_titleBar = new CTitleBar(this);
+    m_titleBar->SetTabWidget(this);
+    m_titleBar->SetClockLabel(m_clockLabel);
+    m_titleBar->SetLoadPopup(m_loadPopup);
+    connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_titleBar, &CTitleBar::SetShownTabCount);
+    connect(m_titleBar, &CTitleBar::sig_CloseClicked, this, [this] { on_closeBtn_clicked(true, true); });
+    connect(m_titleBar, &CTitleBar::sig_AddHomeTab, this, &FatherTabWidget::AddHomeTab);
+    connect(m_titleBar, &CTitleBar::sig_TabListChosen, m_pageTabs, &CPageTabs::SelectListedTab);
+    connect(m_titleBar, &CTitleBar::sig_LockScreen, this, &FatherTabWidget::LockScreen);
+    connect(m_titleBar, &CTitleBar::sig_SwitchUser, this, &FatherTabWidget::SwitchUser);
+    // The system configuration dialog comes with its subsystem; its button does nothing until then.
 }
 
 FatherTabWidget::~FatherTabWidget()
@@ -176,6 +182,9 @@ FatherTabWidget::~FatherTabWidget()
     m_clockLabel = nullptr;
     StopLocalRecordings();
     ShutdownModules();
+    // The title bar and the badge's links go before the popup and the badge they point at.
+    delete m_titleBar;
+    m_titleBar = nullptr;
     delete m_loadPopup;
     m_loadPopup = nullptr;
     SetMainWindowObject(nullptr);
@@ -236,93 +245,11 @@ void FatherTabWidget::SetChannelImage(int devId, int channel, int image, int ipc
 
 // ---- Title area -----------------------------------------------------------------------------
 
-void FatherTabWidget::BuildTitleArea()
-{
-    CAppContext* ctx = CAppContext::GetInstance();
-    m_titleButtons = new QWidget(this);
-    m_titleButtons->setObjectName(QStringLiteral("titleButtons"));
-    auto* row = new QHBoxLayout(m_titleButtons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto addButton = [&](const char* name, int image, auto slot) {
-        auto* button = new QPushButton(m_titleButtons);
-        button->setObjectName(QLatin1String(name));
-        button->setFlat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        const QImage& picture = ctx->GetTabImage(image);
-        if (!picture.isNull()) {
-            button->setIcon(QIcon(QPixmap::fromImage(picture)));
-            button->setIconSize(picture.size());
-            button->setFixedSize(picture.size());
-        } else {
-            button->setFixedSize(28, 24);
-        }
-        connect(button, &QPushButton::clicked, this, slot);
-        row->addWidget(button);
-        return button;
-    };
-    addButton("btnMin", kImgMin, [this] { showMinimized(); });
-    addButton("btnMax", kImgMax, [this] { isMaximized() ? showNormal() : showMaximized(); });
-    addButton("btnClose", kImgClose, [this] { on_closeBtn_clicked(true); });
-    setCornerWidget(m_titleButtons, Qt::TopRightCorner);
-
-    m_clockLabel = new CMyLabel(this);
-    m_clockLabel->setObjectName(QStringLiteral("labTime"));
-    m_clockLabel->setText(m_clockText);
-    // Left of the tab bar: the left cap of the title bar.
-    const QImage& cap = ctx->GetTabImage(kImgTitle);
-    tabBar()->setObjectName(QStringLiteral("FatherTabBar"));
-    setStyleSheet(QStringLiteral("QTabWidget#FatherTabWidget::tab-bar { left: %1px; }")
-                      .arg(cap.isNull() ? 0 : cap.width()));
-}
-
-void FatherTabWidget::paintEvent(QPaintEvent* event)
-{
-    CAppContext* ctx = CAppContext::GetInstance();
-    const int barHeight = qMax(tabBar()->height(), m_titleButtons ? m_titleButtons->height() : 0);
-    QPainter painter(this);
-    const QImage& blank = ctx->GetTabImage(kImgBlank);
-    const QImage& cap = ctx->GetTabImage(kImgTitle);
-    if (!blank.isNull())
-        painter.drawImage(QRect(0, 0, width(), barHeight), blank);
-    if (!cap.isNull())
-        painter.drawImage(QRect(0, 0, cap.width(), barHeight), cap);
-    painter.end();
-    QTabWidget::paintEvent(event);
-}
-
 void FatherTabWidget::resizeEvent(QResizeEvent* event)
 {
     QTabWidget::resizeEvent(event);
-    if (m_clockLabel && m_titleButtons) {
-        const int labelWidth = qMax(m_titleButtons->sizeHint().width(), 80);
-        m_clockLabel->setGeometry(width() - labelWidth - 4, m_titleButtons->sizeHint().height(), labelWidth,
-                                  20);
-        m_clockLabel->raise();
-        m_clockLabel->show();
-    }
-}
-
-void FatherTabWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && event->position().y() < tabBar()->height() && !isMaximized()) {
-        m_titlePressed = true;
-        m_pressPos = event->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QTabWidget::mousePressEvent(event);
-}
-
-void FatherTabWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_titlePressed = false;
-    QTabWidget::mouseReleaseEvent(event);
-}
-
-void FatherTabWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_titlePressed && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - m_pressPos);
-    QTabWidget::mouseMoveEvent(event);
+    if (m_pageTabs)
+        m_pageTabs->RefreshTabBar();
 }
 
 void FatherTabWidget::TimerUpdate()
@@ -334,26 +261,17 @@ void FatherTabWidget::TimerUpdate()
 
 void FatherTabWidget::slo_red()
 {
-    m_loadRed = true;
-    update();
+    m_titleBar->slo_red();
 }
 
 void FatherTabWidget::slo_normal()
 {
-    m_loadRed = false;
-    update();
+    m_titleBar->slo_normal();
 }
 
 void FatherTabWidget::slot_full(bool memory)
 {
-    if (!m_loadWarnEnabled || !m_loadPopup)
-        return;
-    // The popup is a window of its own: placed in screen coordinates under the title area's right end.
-    m_loadPopup->move(mapToGlobal(QPoint(width() - m_loadPopup->width() - 10, tabBar()->height())));
-    m_loadPopup->show();
-    showTipMessage(memory ? QStringLiteral(TEXT_KEY("Main.Excessive memory usage!"))
-                          : QStringLiteral(TEXT_KEY("Main.Excessive CPU usage!")),
-                   true, 1);
+    m_titleBar->slot_full(memory);
 }
 
 // ---- Time sync ------------------------------------------------------------------------------
@@ -511,106 +429,58 @@ void FatherTabWidget::StopBackUpProcess()
 
 void FatherTabWidget::showTipMessage(const QString& text, bool show, int type)
 {
-    if (show)
-        emit sig_showTipMessage(text, type);
+    m_emitters.showTipMessage(text, show, type);
 }
 
 void FatherTabWidget::slot_showTipMessage(QString text, int type)
 {
-    auto* hint = new CHintDialog(this);
-    hint->addHint(CInitLanguage::GetInstance()->Translate(text), type);
-    hint->myShow();
+    m_emitters.slot_showTipMessage(text, type);
 }
 
 void FatherTabWidget::InsertOperateInfo(const Inner_Msg_t& msg)
 {
-    CAppContext* ctx = CAppContext::GetInstance();
-    EventEntry* entry = ctx->NewEventEntry();
-    if (!entry)
-        return;
-    entry->nEventType = uint8_t(msg.param[1]);
-    entry->bReleased = 0;
-    entry->lDevID = int(msg.param[6]);
-    entry->nChannel = uint8_t(msg.param[0]);
-    entry->nTime = msg.param[7];
-    const QString text = tr(FieldString(msg.text1).c_str());
-    OPERATE_LOG_INFO info;
-    info.pEvent = entry;
-    const QByteArray utf8 = text.toUtf8();
-    CopyUtf8Field(info.szDescription, sizeof info.szDescription, utf8.constData(), size_t(utf8.size()));
-    if (msg.param[1] == 10)
-        CDataManager::GetInstance()->GetLogStore().AddOperationLog(info);
-    const int number = entry->nNumber;
-    emit sig_InsertOperateInfo(number, text);
-    // No page keeps an operation entry (the signal carries the text), so it goes back to the pool
-    // at once instead of growing it by one entry per operation.
-    ctx->ReleaseEventEntry(number);
+    m_logs.InsertOperateInfo(msg);
 }
 
 void FatherTabWidget::InsertAlarmInfo(const Inner_Msg_t& msg)
 {
-    EventEntry* entry = CAppContext::GetInstance()->NewEventEntry();
-    if (!entry)
-        return;
-    entry->nChannel = uint8_t(msg.param[0]);
-    entry->nEventType = uint8_t(msg.param[1]);
-    entry->bAlarm = 1;
-    entry->bReleased = 0;
-    entry->lDevID = int(msg.param[6]);
-    entry->nTime = msg.param[7];
-    CDataManager::GetInstance()->GetLogStore().AddAlarmLog(*entry);
-    emit sig_InsertAlarmInfo(entry->nNumber);
+    m_logs.InsertAlarmInfo(msg);
 }
 
 void FatherTabWidget::RefreshEventDialog()
 {
-    if (m_badge)
-        m_badge->setVisible(CAppContext::GetInstance()->bEventDialog.load());
+    m_emitters.RefreshEventDialog();
 }
 
 void FatherTabWidget::RefreshAlarmCount()
 {
-    if (m_badge)
-        m_badge->RefreshCount();
-    update();
+    m_emitters.RefreshAlarmCount();
 }
 
 void FatherTabWidget::slot_ShowAlarmPaneron(bool) {}
 
 void FatherTabWidget::slot_ShowEmap() {}
 
-void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool on)
+void FatherTabWidget::RestartApp()
 {
-    auto lock = CAppContext::LockWndStates();
-    if (CPlayWndInfo* info = CAppContext::GetInstance()->GetSingleWndState(); info && info->pWnd)
-        info->pWnd->setUpdatesEnabled(on);
+    AppRestartActions actions(&m_client, this);
+    ::RestartApp(actions);
 }
 
-void FatherTabWidget::slot_EmapEnableRefresWnd(int window, bool on)
+void FatherTabWidget::SwitchUser()
 {
-    auto lock = CAppContext::LockWndStates();
-    if (CPlayWndInfo* info = CAppContext::GetInstance()->GetEmapWndState(window); info && info->pWnd)
-        info->pWnd->setUpdatesEnabled(on);
+    AppRestartActions actions(&m_client, this);
+    actions.QuitBackup();
+    actions.HideWindow();
+    actions.QuitApplication();
+    actions.StartProgram(actions.ProgramPath(), {});
 }
 
-bool FatherTabWidget::HasPreviewRight(const QString& key) const
+void FatherTabWidget::LockScreen()
 {
-    const auto& rights = CAppContext::GetInstance()->mapChannelRight;
-    if (rights.value(QStringLiteral("admin")) == QLatin1String("admin"))
-        return true;
-    const auto it = rights.find(key);
-    return it != rights.end() && (it.value().toInt() & 1) != 0;
-}
-
-void FatherTabWidget::AnnounceAllDevices()
-{
-    CDataManager* mgr = CDataManager::GetInstance();
-    for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
-        const int id = d->nDevID;
-        d->Release();
-        PostDeviceNotify(MSG_DEVICE_ADDED, id);
-        d = mgr->GetNextDevice(id);
-    }
+    CLockDialog lock(CAppContext::GetInstance()->strUserName, m_passwordCheck);
+    lock.resize(325, 169);
+    lock.exec();
 }
 
 // ---- Receivers of the dispatcher --------------------------------------------------------------
@@ -687,148 +557,34 @@ void FatherTabWidget::SetColor(int brightness, int contrast, int saturation, int
 
 // ---- Page tabs --------------------------------------------------------------------------------
 
-QString FatherTabWidget::TabTitle(int index) const
-{
-    const QString data = tabBar()->tabData(index).toString();
-    return data.isEmpty() ? tabText(index) : data;
-}
-
-int FatherTabWidget::TabTypeOf(int index) const
-{
-    return FrameRules::TabTypeOfTitle(TabTitle(index));
-}
-
-void FatherTabWidget::InsertPage(int position, QWidget* page, const QString& title)
-{
-    if (!page)
-        return;
-    const int index = insertTab(position, page, title);
-    tabBar()->setTabData(index, title);
-}
-
-void FatherTabWidget::RemoveTabAt(int index)
-{
-    QWidget* page = widget(index);
-    removeTab(index);
-    // Registry pages live on; a home tab's page belongs to its tab alone.
-    if (page && page->objectName() == QLatin1String(kHomePageName))
-        page->deleteLater();
-}
-
 void FatherTabWidget::AddHomeTab()
 {
-    CAppContext* ctx = CAppContext::GetInstance();
-    ctx->nTabCount += 1;
-    // The launcher comes with the page tabs; until then a home page names what it will hold.
-    QWidget* home = CGuiCenter::MakePlaceholder(0);
-    home->setObjectName(QLatin1String(kHomePageName));
-    InsertPage(0, home, FrameRules::TabTitle(0));
-    setCurrentIndex(0);
+    m_pageTabs->AddHomeTab();
 }
 
 int FatherTabWidget::OpenTabByType(int type)
 {
-    if (type == kDeviceCfgType)
-        return 0;
-    CAppContext* ctx = CAppContext::GetInstance();
-    const int n = count();
-    if (type == 0) {
-        AddHomeTab();
-    } else if (type == kLiveViewType) {
-        RecountLivePages();
-        const int page = ctx->GetFreeLivePage();
-        if (page >= 0) {
-            ctx->bLivePageUsed[page] = true;
-            InsertPage(n, CGuiCenter::GetInstance()->GetLiveViewWidget(page),
-                       FrameRules::TabTitle(kLiveViewType, page + 1));
-            ctx->nTabCount += 1;
-        }
-    } else if (CGuiCenter::IsPageType(type)) {
-        InsertPage(n, CGuiCenter::GetInstance()->GetPage(type), FrameRules::TabTitle(type));
-        ctx->nTabCount += 1;
-    }
-    return 1;
+    return m_pageTabs->OpenTabByType(type);
 }
 
-bool FatherTabWidget::ActivateTabTitled(const QString& title)
+void FatherTabWidget::slot_TabOpen(tab_type tabType, int type)
 {
-    for (int i = 0; i < count(); ++i) {
-        if (TabTitle(i) == title) {
-            setCurrentIndex(i);
-            setWindowState(Qt::WindowActive);
-            activateWindow();
-            return true;
-        }
-    }
-    return false;
+    m_pageTabs->slot_TabOpen(tabType, type);
 }
 
 void FatherTabWidget::slo_tabown(QString title)
 {
-    if (m_pageAlreadyOpen)
-        return;
-    if (ActivateTabTitled(title))
-        m_pageAlreadyOpen = true;
-}
-
-bool FatherTabWidget::RecountLivePages()
-{
-    CAppContext* ctx = CAppContext::GetInstance();
-    bool all = true;
-    for (int n = 1; n <= CAppContext::kLivePages; ++n) {
-        const QString title = FrameRules::TabTitle(kLiveViewType, n);
-        bool used = false;
-        for (int i = 0; i < count() && !used; ++i)
-            used = TabTitle(i) == title;
-        ctx->bLivePageUsed[n - 1] = used;
-        all = all && used;
-    }
-    return all;
+    m_pageTabs->slo_tabown(title);
 }
 
 void FatherTabWidget::slo_previewown(QString title)
 {
-    if (RecountLivePages() && ActivateTabTitled(title + QStringLiteral(" 1")))
-        m_pageAlreadyOpen = true;
-}
-
-void FatherTabWidget::slot_TabOpen(int tabType, int type)
-{
-    m_pageAlreadyOpen = false;
-    if (tabType == kLiveViewType)
-        emit sig_previewown(Translate("Main.Live View"));
-    else if (CGuiCenter::IsPageType(tabType))
-        emit sig_tabown(FrameRules::TabTitle(tabType));
-    else
-        return;
-    if (m_pageAlreadyOpen)
-        return;
-    const int i = qMax(currentIndex(), 0);
-    if (tabType == kLiveViewType) {
-        const int n = CAppContext::GetInstance()->GetFreeLivePage();
-        if (n < 0)
-            return;
-        InsertPage(i, CGuiCenter::GetInstance()->GetLiveViewWidget(n),
-                   FrameRules::TabTitle(kLiveViewType, n + 1));
-    } else {
-        InsertPage(i, CGuiCenter::GetInstance()->GetPage(tabType), FrameRules::TabTitle(tabType));
-    }
-    if (type == 0 && count() > i + 1)
-        RemoveTabAt(i + 1);
-    else
-        CAppContext::GetInstance()->nTabCount += 1;
-    setCurrentIndex(i);
+    m_pageTabs->slo_previewown(title);
 }
 
 void FatherTabWidget::RemoveSubTabSlot(int index)
 {
-    if (index < 0 || index >= count())
-        return;
-    CAppContext* ctx = CAppContext::GetInstance();
-    RemoveTabAt(index);
-    ctx->nTabCount -= 1;
-    if (count() == 0 && ctx->nTabCount.load() < kMaxOpenTabs)
-        AddHomeTab();
+    m_pageTabs->RemoveSubTabSlot(index);
 }
 
 // ---- Start page and persistence ---------------------------------------------------------------
@@ -842,15 +598,16 @@ void FatherTabWidget::RestoreStartPage()
         break;
     case 1:
         AddHomeTab();
-        slot_TabOpen(kLiveViewType, 0);
+        slot_TabOpen(kTabLiveView, 0);
         break;
     default:
         RestoreLastPages();
         break;
     }
+    m_pageTabs->RefreshTabBar();
     if (ctx->bRecoverPreview.load())
         RestorePreview();
-    AnnounceAllDevices();
+    m_edits.AnnounceAllDevices();
 }
 
 void FatherTabWidget::RestoreLastPages()
@@ -882,10 +639,7 @@ void FatherTabWidget::RestorePreview()
         return;
     if (preview.screenNumber >= 0)
         emit sig_changePageNo(preview.screenNumber / 10, preview.screenNumber % 10);
-    const auto windows =
-        PagePersistence::WindowsToRestore(preview, ctx->nLiveWndCount.load(), [this](int devId, int channel) {
-            return HasPreviewRight(QStringLiteral("%1:%2").arg(devId).arg(channel));
-        });
+    const auto windows = WindowsWithPreviewRight(preview, ctx->nLiveWndCount.load());
     CDataManager* mgr = CDataManager::GetInstance();
     int restored = 0;
     for (const PagePersistence::SavedWindow& w : windows) {
@@ -924,7 +678,7 @@ void FatherTabWidget::SavePreview()
         main.x = x();
         main.y = y();
         for (int i = 0; i < count(); ++i) {
-            const int type = TabTypeOf(i);
+            const int type = FrameRules::TabTypeOfTitle(CPageTabs::TitleOf(this, i));
             if (type >= 0)
                 main.tabTypes.push_back(type);
         }

@@ -14,23 +14,35 @@
 // from the pump thread: their signals reach the pages through queued connections. PostLogicMsg is
 // callable from any thread.
 //
-// Pages connect themselves to the signals through MainWindow() (or the kit's MainWindowObject()).
+// The window is assembled from parts of its own: the title bar (CTitleBar), the page tabs and the
+// new-tab launcher (CPageTabs, CNewtab), the services for pages and logic (DeviceEdits, LogInserts,
+// FrameEmitters, whose signals the window relays as its own), the lock screen, the backup controller
+// (CClient), the load popup and the alarm badge. Pages connect themselves to the window's signals
+// through MainWindow() (or the kit's MainWindowObject()) and call its services through the same
+// pointer (Edits(), Emitters() for the emitters).
 #include <QPointer>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
 
 #include "CClient.h"
+#include "DeviceEdits.h"
+#include "FrameEmitters.h"
 #include "ILogicReceivers.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_t.h"
+#include "LogInserts.h"
 #include "PaneronTypes.h"
 #include "QuenSDK.h"
+#include "TabType.h"
+#include "UnlockCheck.h"
 
 class CAlarmEventDialog;
 class CMyLabel;
 class CMyThread;
 class CPUandRAM;
+class CPageTabs;
+class CTitleBar;
 class CPlayWndInfo;
 class LogicDispatcher;
 class QTimer;
@@ -78,6 +90,21 @@ public:
     void RefreshEventDialog();
     // The badge's count and the title bar.
     void RefreshAlarmCount();
+    // Device and group edits (0 or -1 as DeviceEdits documents).
+    int AddDevice(DEVICE_INFO device) { return m_edits.AddDevice(device); }
+    void DelDevice(DEVICE_INFO device) { m_edits.DelDevice(device); }
+    int ModifyDevice(DEVICE_INFO device) { return m_edits.ModifyDevice(device); }
+    int AddGroupOrg(ORG_INFO* org) { return m_edits.AddGroupOrg(org); }
+    int DelGroupOrg(ORG_INFO org) { return m_edits.DelGroupOrg(org); }
+    int EditGroupOrg(ORG_INFO org) { return m_edits.EditGroupOrg(org); }
+    DeviceEdits* Edits() { return &m_edits; }
+    // Any thread: the emitters (their signals are the window's own).
+    FrameEmitters* Emitters() { return &m_emitters; }
+    // The restart after a setting that needs one: asks, then quits the backup helper and starts the
+    // program again.
+    void RestartApp();
+    // Runs the lock screen until the logged-in user's password is typed.
+    void LockScreen();
 
     // Backup helper (the record-plan page drives it through these).
     void SendBackUpStart();
@@ -91,6 +118,8 @@ public:
     // (refuses 10; 1 otherwise).
     void AddHomeTab();
     int OpenTabByType(int type);
+    CPageTabs* PageTabs() const { return m_pageTabs; }
+    CTitleBar* TitleBar() const { return m_titleBar; }
 
     // ---- Exit and shutdown parts (tests call them) ---------------------------------------------
     // Posts request 158 for every recording channel once a pass until none records or the passes run
@@ -159,14 +188,12 @@ public slots:
     void slot_showTipMessage(QString text, int type);
     void slot_ShowAlarmPaneron(bool show);
     void slot_ShowEmap();
-    void slot_CFGEnableRefresWnd(int window, bool on);
-    void slot_EmapEnableRefresWnd(int window, bool on);
     void RemoveSubTabSlot(int index);
     void TimerUpdate();
     // The exit path: confirmation (bShowTip), recordings, backup helper, closing; with bExit the
     // event loop ends with kExitCode.
     void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
-    void slot_TabOpen(int tabType, int type = 0);
+    void slot_TabOpen(tab_type tabType, int type = 0);
     void slo_tabown(QString title);
     void slo_previewown(QString title);
     void slo_red();
@@ -177,10 +204,6 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -188,20 +211,11 @@ private:
     // The router's GUI callback (router thread, under its lock): the message goes into the GUI queue.
     static int GuiMsgCallback(const Inner_Msg_Ex_t* env, void* self);
     void InitLogicLayer();
-    void BuildTitleArea();
+    void BuildParts();
     void ShutdownModules();
     void RestoreLastPages();
     void RestorePreview();
-    void AnnounceAllDevices();
-    bool HasPreviewRight(const QString& key) const;
-    QString TabTitle(int index) const;
-    int TabTypeOf(int index) const;
-    bool ActivateTabTitled(const QString& title);
-    // Sets the context's live-page flags from the tab titles; true when all four pages are open.
-    bool RecountLivePages();
-    void InsertPage(int position, QWidget* page, const QString& title);
-    // Takes a tab out; a home tab's page is deleted with it.
-    void RemoveTabAt(int index);
+    void SwitchUser();
 
     // ILogicReceivers: pump group.
     void RealPlayAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
@@ -228,19 +242,19 @@ private:
 
     Hooks m_hooks;
     QString m_clockText;
-    QPoint m_pressPos;
-    bool m_titlePressed = false;
     CClient m_client;
+    DeviceEdits m_edits;
+    LogInserts m_logs;
+    FrameEmitters m_emitters;
+    StoredPasswordCheck m_passwordCheck;
     LogicDispatcher* m_dispatcher = nullptr;
     CMyThread* m_recordStopThread = nullptr;
     QTimer* m_clock = nullptr;
     CMyLabel* m_clockLabel = nullptr;
-    QWidget* m_titleButtons = nullptr;
+    CTitleBar* m_titleBar = nullptr;
+    CPageTabs* m_pageTabs = nullptr;
     CAlarmEventDialog* m_badge = nullptr;
     CPUandRAM* m_loadPopup = nullptr;
-    bool m_loadRed = false;
-    bool m_loadWarnEnabled = false;
-    bool m_pageAlreadyOpen = false;
     int m_timeSyncTimer = 0;
 };
 

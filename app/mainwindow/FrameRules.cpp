@@ -5,7 +5,8 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "Inner_Msg_ID.h"
-#include "TextKey.h"
+#include "PageTabRules.h"
+#include "TabType.h"
 #include "UtilityFunctions.h"
 
 namespace FrameRules {
@@ -78,40 +79,18 @@ RecordStopResult StopRecordings(const std::function<std::vector<RecordingChannel
 
 namespace FrameRules {
 
-namespace {
-struct TitleEntry {
-    int type;
-    const char* key;
-};
-const TitleEntry kTitles[] = {
-    {0, TEXT_KEY("Main.new Tab")},      {2, TEXT_KEY("Main.Live View")},  {5, TEXT_KEY("Main.Event")},
-    {7, TEXT_KEY("Main.Playback")},     {8, TEXT_KEY("Main.E-Map")},      {9, TEXT_KEY("Main.Log")},
-    {10, TEXT_KEY("Main.Device CFG")},  {11, TEXT_KEY("Main.User")},      {12, TEXT_KEY("Main.Devices")},
-    {13, TEXT_KEY("Main.Tour & Task")}, {14, TEXT_KEY("Main.Event CFG")}, {15, TEXT_KEY("Main.Record Plan")},
-};
-} // namespace
-
-QString TabTitle(int type, int liveNumber)
-{
-    for (const TitleEntry& e : kTitles) {
-        if (e.type != type)
-            continue;
-        const QString title = Translate(e.key);
-        return type == 2 ? title + QLatin1Char(' ') + QString::number(liveNumber) : title;
-    }
-    return QString();
-}
-
 int TabTypeOfTitle(const QString& title)
 {
-    for (const TitleEntry& e : kTitles) {
-        if (e.type == 2) {
-            for (int n = 1; n <= 4; ++n)
-                if (title == TabTitle(2, n))
-                    return 2;
-        } else if (title == Translate(e.key)) {
-            return e.type;
+    for (int type : {kTabHome, kTabLiveView, kTabEvent, kTabPlayback, kTabEmap, kTabLog, kTabDeviceCfg,
+                     kTabUsers, kTabDevices, kTabTourTask, kTabEventCfg, kTabRecordPlan}) {
+        if (type != kTabLiveView) {
+            if (title == PageTabRules::Title(type))
+                return type;
+            continue;
         }
+        for (int n = 1; n <= PageTabRules::kLivePages; ++n)
+            if (title == PageTabRules::Title(kTabLiveView, n))
+                return type;
     }
     return -1;
 }

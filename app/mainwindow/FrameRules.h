@@ -58,10 +58,8 @@ RecordStopResult StopRecordings(const std::function<std::vector<RecordingChannel
 
 namespace FrameRules {
 
-// The title of a page type's tab: the translation of its "Main." key (the live view with a blank and
-// its number 1..4 added); empty for a type without a tab.
-QString TabTitle(int type, int liveNumber = 1);
-// The type of a tab from its title (the reverse of TabTitle); -1 for an unknown title.
+// The page kind of a tab from its title (the reverse of PageTabRules::Title, live views numbered 1..4);
+// -1 for an unknown title.
 int TabTypeOfTitle(const QString& title);
 
 } // namespace FrameRules

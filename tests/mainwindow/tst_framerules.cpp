@@ -1,10 +1,11 @@
 // The main window's life-cycle rules without a window: the time-sync check, the recording table
-// walk, the bounded recording stop, the login log message and the tab titles.
+// walk, the bounded recording stop, the login log message and the page kind of a tab title.
 #include <QTest>
 
 #include "CInitLanguage.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
+#include "PageTabRules.h"
 
 using namespace FrameRules;
 
@@ -120,15 +121,15 @@ private slots:
         QVERIFY(QString::fromUtf8(stored).startsWith(QStringLiteral("[") + QString(10, QChar(0x4E2D))));
     }
 
-    void tabTitlesRoundTrip()
+    void tabTypesFromTitles()
     {
         for (int type : {0, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15})
-            QCOMPARE(TabTypeOfTitle(TabTitle(type)), type);
+            QCOMPARE(TabTypeOfTitle(PageTabRules::Title(type)), type);
         for (int n = 1; n <= 4; ++n)
-            QCOMPARE(TabTypeOfTitle(TabTitle(2, n)), 2);
-        QCOMPARE(TabTypeOfTitle(TabTitle(2, 5)), -1);
+            QCOMPARE(TabTypeOfTitle(PageTabRules::Title(2, n)), 2);
+        QCOMPARE(TabTypeOfTitle(PageTabRules::Title(2, 5)), -1);
+        QCOMPARE(TabTypeOfTitle(PageTabRules::Title(2)), -1); // a live view without its number
         QCOMPARE(TabTypeOfTitle(QStringLiteral("no such page")), -1);
-        QVERIFY(TabTitle(3).isEmpty());
     }
 };
 

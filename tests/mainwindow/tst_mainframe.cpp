@@ -13,6 +13,7 @@
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
+#include "CPageTabs.h"
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
 #include "IMainFrame.h"
@@ -21,6 +22,7 @@
 #include "LogicTestData.h"
 #include "MainWindowLink.h"
 #include "PagePersistence.h"
+#include "PageTabRules.h"
 
 namespace {
 int AddDevice(const char* address, int port)
@@ -40,10 +42,8 @@ void SetLoginHandle(int devId, int handle)
 std::vector<int> TabTypes(const FatherTabWidget& w)
 {
     std::vector<int> types;
-    for (int i = 0; i < w.count(); ++i) {
-        const QString data = w.tabBar()->tabData(i).toString();
-        types.push_back(FrameRules::TabTypeOfTitle(data.isEmpty() ? w.tabText(i) : data));
-    }
+    for (int i = 0; i < w.count(); ++i)
+        types.push_back(FrameRules::TabTypeOfTitle(CPageTabs::TitleOf(&w, i)));
     return types;
 }
 
@@ -273,7 +273,7 @@ private slots:
         window->RestoreStartPage();
         QCOMPARE(TabTypes(*window), (std::vector<int>{5, 2, 7}));
         QCOMPARE(window->currentIndex(), 2);
-        QCOMPARE(window->tabText(1), FrameRules::TabTitle(2, 1));
+        QCOMPARE(CPageTabs::TitleOf(window.get(), 1), PageTabRules::Title(2, 1));
         QCOMPARE(ctx->nTabCount.load(), 3);
 
         window->setCurrentIndex(1);
@@ -291,36 +291,34 @@ private slots:
         QCOMPARE(TabTypes(*window), std::vector<int>{0});
     }
 
-    // Opening a page that is open already brings its tab forward; a fifth live view is never opened;
-    // closing the last tab leaves a home tab.
-    void tabsOpenOnceAndHomeTabReturns()
+    // The parts are wired to the window: the badge's double click opens the event page, a closed
+    // last tab leaves a home tab, and the services' signals are the window's own.
+    void partsWiredToTheWindow()
     {
         CAppContext* ctx = CAppContext::GetInstance();
         while (window->count() > 0)
             window->removeTab(0);
         ctx->nTabCount = 0;
         window->AddHomeTab();
-        window->slot_TabOpen(7, 0); // replaces the home tab
-        QCOMPARE(TabTypes(*window), std::vector<int>{7});
-        window->slot_TabOpen(5, 1);
-        window->setCurrentIndex(1);
-        window->slot_TabOpen(5, 1);
-        QCOMPARE(window->count(), 2);
-        QCOMPARE(window->currentIndex(), 0);
-        for (int i = 0; i < 5; ++i)
-            window->slot_TabOpen(2, 1);
-        QCOMPARE(window->count(), 6);
-        QStringList live;
-        for (int i = 0; i < window->count(); ++i)
-            if (TabTypes(*window)[size_t(i)] == 2)
-                live << window->tabText(i);
-        live.sort();
-        QCOMPARE(live, (QStringList{FrameRules::TabTitle(2, 1), FrameRules::TabTitle(2, 2),
-                                    FrameRules::TabTitle(2, 3), FrameRules::TabTitle(2, 4)}));
-        while (window->count() > 0 && TabTypes(*window) != std::vector<int>{0})
-            window->RemoveSubTabSlot(0);
+        emit window->AlarmBadge()->sig_OpenEventPage();
+        QCOMPARE(TabTypes(*window), (std::vector<int>{5, 0}));
+        window->RemoveSubTabSlot(0);
+        window->RemoveSubTabSlot(0);
         QCOMPARE(TabTypes(*window), std::vector<int>{0});
-        QCOMPARE(ctx->nTabCount.load(), 1);
+
+        QSignalSpy added(window.get(), &FatherTabWidget::sig_AddDevice);
+        QSignalSpy tip(window.get(), &FatherTabWidget::sig_showTipMessage);
+        QSignalSpy login(window.get(), &FatherTabWidget::sig_LoginDevice);
+        DEVICE_INFO device;
+        std::strcpy(device.szDevName, "added");
+        std::strcpy(device.szDevIP, "127.0.0.9");
+        device.dwPort = 9;
+        QCOMPARE(window->AddDevice(device), 0);
+        QCOMPARE(added.count(), 1);
+        window->showTipMessage(QStringLiteral("Main.note"), true, 1);
+        QCOMPARE(tip.count(), 1);
+        window->Emitters()->LoginDevice(deviceA, 0);
+        QCOMPARE(login.count(), 1);
     }
 
     // The destructor shuts down in order: the recordings are stopped while the router still runs,

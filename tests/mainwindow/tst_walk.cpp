@@ -244,17 +244,37 @@ private slots:
         QImage expected(close.size(), QImage::Format_RGB32);
         expected.fill(Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()));
         QPainter(&expected).drawImage(0, 0, close);
-        const QRect closeRect(inWindow.width() - close.width(), 0, close.width(), close.height());
-        QVERIFY2(Distance(Mean(inWindow, closeRect), Mean(expected, expected.rect())) < 30,
-                 "no close button at the top right");
-        QVERIFY2(DistinctColours(inWindow, closeRect) > 2, "no close button at the top right");
+        // The bar draws the close button at its right end, a few pixels from the edges (the skin
+        // decides how many): the best match of the picture there.
+        const auto difference = [&](const QRect& at) {
+            qint64 sum = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = inWindow.pixel(at.x() + x, at.y() + y);
+                    const QRgb b = expected.pixel(x, y);
+                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+                }
+            return sum / (expected.width() * expected.height());
+        };
+        qint64 best = std::numeric_limits<qint64>::max();
+        QRect closeRect;
+        for (int dx = 0; dx <= 16; ++dx)
+            for (int dy = 0; dy <= 12; ++dy) {
+                const QRect at(inWindow.width() - close.width() - dx, dy, close.width(), close.height());
+                if (const qint64 d = difference(at); d < best) {
+                    best = d;
+                    closeRect = at;
+                }
+            }
+        QVERIFY2(best < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(best)));
         // The page area below the title holds the live view tab's page, not an empty window.
         QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
                  "the page area is empty");
 
         // Close button, then OK in the confirmation: the program ends with 773.
-        Run(QStringLiteral("xdotool"), {"mousemove", QString::number(frame.right() - close.width() / 2),
-                                        QString::number(frame.top() + close.height() / 2), "click", "1"});
+        const QPoint closeAt = frame.topLeft() + closeRect.center();
+        Run(QStringLiteral("xdotool"),
+            {"mousemove", QString::number(closeAt.x()), QString::number(closeAt.y()), "click", "1"});
         // The confirmation box takes the keyboard focus; Return chooses its OK.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
