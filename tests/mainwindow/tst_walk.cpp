@@ -1,8 +1,9 @@
 // The program as its user meets it, under Xvfb, in both skins: bin/Zorvik on a copy of the demo data
 // folder (its devices served by a devsim the test starts), logged in automatically, shows its main
 // window centred with the title area and a Live View tab; the screenshot is checked by its pixels;
-// then the close button and the confirmation end the program with exit code 773, and the log holds no
-// complaint about widgets used off the GUI thread.
+// the user menu locks the screen and the user's password unlocks it; then the close button and the
+// confirmation end the program with exit code 773, and the log holds no complaint about widgets used off the
+// GUI thread.
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,9 +14,13 @@
 #include <QtTest>
 #include <unistd.h>
 
+#include "CAppContext.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
 #include "FleetConfig.h"
+#include "ScratchTree.h"
+#include "TextCipher.h"
+#include "XMLUserInfo.h"
 
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
@@ -43,19 +48,6 @@ bool LinkTree(const QString& from, const QString& to)
             !QFile::copy(source, target))
             return false;
         QFile::setPermissions(target, QFileInfo(source).permissions());
-    }
-    return true;
-}
-
-bool CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
     }
     return true;
 }
@@ -95,6 +87,33 @@ QColor Mean(const QImage& image, const QRect& rect)
 int Distance(const QColor& a, const QColor& b)
 {
     return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+// Where a skin picture, drawn over its bar's background colour, best matches the image inside a
+// search area: the rectangle, and the mean difference per pixel there in *best.
+QRect FindPicture(const QImage& image, const QImage& picture, const QColor& background, const QRect& area,
+                  qint64* best)
+{
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(background);
+    QPainter(&expected).drawImage(0, 0, picture);
+    *best = std::numeric_limits<qint64>::max();
+    QRect found;
+    for (int top = area.top(); top + expected.height() <= area.bottom() + 1; ++top)
+        for (int left = area.left(); left + expected.width() <= area.right() + 1; ++left) {
+            qint64 sum = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = image.pixel(left + x, top + y);
+                    const QRgb b = expected.pixel(x, y);
+                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+                }
+            if (const qint64 d = sum / (expected.width() * expected.height()); d < *best) {
+                *best = d;
+                found = QRect(QPoint(left, top), expected.size());
+            }
+        }
+    return found;
 }
 
 int DistinctColours(const QImage& image, const QRect& rect)
@@ -138,6 +157,14 @@ class TstWalk : public QObject {
         return rect;
     }
 
+    static void Click(const QPoint& at)
+    {
+        Run(QStringLiteral("xdotool"),
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    QByteArray m_userFile; // userinfo.xml with the user admin and the password admin
+
 private slots:
     void initTestCase()
     {
@@ -145,6 +172,20 @@ private slots:
             QSKIP("xdotool is missing (scripts/install-deps.sh installs it)");
         QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/bin/Zorvik")));
         QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/Organization/data.xml")));
+        // The user store the lock screen checks: written once in a scratch tree, copied per walk.
+        ScratchTree scratch;
+        scratch.MakeDir(QStringLiteral("Organization"));
+        CAppContext::GetInstance();
+        QCOMPARE(XMLUserInfo::EnsureUserFile(), 0);
+        USER_INFO admin;
+        admin.name = QStringLiteral("admin");
+        QByteArray cipher;
+        QVERIFY(EncryptToHex("admin", "admin", &cipher));
+        admin.pwd = QString::fromLatin1(cipher);
+        QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
+        QFile file(CAppContext::GetInstance()->strUserInfoPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_userFile = file.readAll();
     }
 
     void walk_data()
@@ -171,6 +212,11 @@ private slots:
         QDir().mkpath(data);
         QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
                             data + QStringLiteral("/data.xml")));
+
+        QFile users(data + QStringLiteral("/userinfo.xml"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        QCOMPARE(users.write(m_userFile), m_userFile.size());
+        users.close();
 
         DevsimProcess sim;
         QVERIFY2(sim.start(FleetText()), qPrintable(sim.error()));
@@ -241,40 +287,47 @@ private slots:
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
         QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
         const QImage blank(pictures + QStringLiteral("blank.png"));
-        QImage expected(close.size(), QImage::Format_RGB32);
-        expected.fill(Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()));
-        QPainter(&expected).drawImage(0, 0, close);
+        const QColor barColour = Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
         // The bar draws the close button at its right end, a few pixels from the edges (the skin
         // decides how many): the best match of the picture there.
-        const auto difference = [&](const QRect& at) {
-            qint64 sum = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x) {
-                    const QRgb a = inWindow.pixel(at.x() + x, at.y() + y);
-                    const QRgb b = expected.pixel(x, y);
-                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-                }
-            return sum / (expected.width() * expected.height());
-        };
-        qint64 best = std::numeric_limits<qint64>::max();
-        QRect closeRect;
-        for (int dx = 0; dx <= 16; ++dx)
-            for (int dy = 0; dy <= 12; ++dy) {
-                const QRect at(inWindow.width() - close.width() - dx, dy, close.width(), close.height());
-                if (const qint64 d = difference(at); d < best) {
-                    best = d;
-                    closeRect = at;
-                }
-            }
+        qint64 best = 0;
+        const QRect closeRect =
+            FindPicture(inWindow, close, barColour,
+                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY2(best < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(best)));
         // The page area below the title holds the live view tab's page, not an empty window.
         QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
                  "the page area is empty");
 
+        // The user menu's first entry locks the screen; the logged-in user's password unlocks it.
+        const QImage user(pictures + QStringLiteral("user.png"));
+        const QRect userRect =
+            FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &best);
+        QVERIFY2(best < 12, qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(best)));
+        const QStringList beforeMenu = Windows(program.processId());
+        Click(frame.topLeft() + userRect.center());
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(program.processId()).size() > beforeMenu.size(), 10000);
+        Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
+        QString lock;
+        const auto findLock = [&] {
+            for (const QString& w : Windows(program.processId()))
+                if (!beforeMenu.contains(w) && Geometry(w).size() == QSize(325, 169))
+                    lock = w;
+            return !lock.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findLock(), 10000);
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong"});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTest::qWait(500);
+        QVERIFY2(Windows(program.processId()).contains(lock), "a wrong password unlocked the screen");
+        Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), 10000);
+
         // Close button, then OK in the confirmation: the program ends with 773.
-        const QPoint closeAt = frame.topLeft() + closeRect.center();
-        Run(QStringLiteral("xdotool"),
-            {"mousemove", QString::number(closeAt.x()), QString::number(closeAt.y()), "click", "1"});
+        Click(frame.topLeft() + closeRect.center());
         // The confirmation box takes the keyboard focus; Return chooses its OK.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -294,6 +347,8 @@ private slots:
         static const QRegularExpression offThread(QStringLiteral(
             "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
         QVERIFY2(!log.contains(offThread), qPrintable(log));
+        // The end of the event loop saved the live windows (Basic/RecoverPreview is on).
+        QVERIFY(QFileInfo::exists(data + QStringLiteral("/preview.xml")));
     }
 };
 
