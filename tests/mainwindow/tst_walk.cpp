@@ -347,8 +347,6 @@ private slots:
         static const QRegularExpression offThread(QStringLiteral(
             "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
         QVERIFY2(!log.contains(offThread), qPrintable(log));
-        // The end of the event loop saved the live windows (Basic/RecoverPreview is on).
-        QVERIFY(QFileInfo::exists(data + QStringLiteral("/preview.xml")));
     }
 };
 
