@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -47,9 +48,16 @@ CNewtab::CNewtab(QWidget* parent) : QWidget(parent)
     outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* central = new QWidget(this);
+    // The groups keep their fixed heights; a window too low for all three scrolls them instead of
+    // laying them over each other.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("newTabScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* central = new QWidget;
     central->setObjectName(QStringLiteral("centralWidget"));
-    outer->addWidget(central);
+    scroll->setWidget(central);
     auto* grid = new QGridLayout(central);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(6);

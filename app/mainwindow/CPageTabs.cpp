@@ -1,5 +1,6 @@
 #include "CPageTabs.h"
 
+#include <QEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -29,8 +30,18 @@ CPageTabs::CPageTabs(QTabWidget* mainTabs, PageSource pages, QObject* parent)
     m_hooks.moveToFront = [](QTabWidget* w, int index) { w->tabBar()->moveTab(index, 0); };
     connect(this, &CPageTabs::sig_tabown, this, &CPageTabs::slo_tabown);
     connect(this, &CPageTabs::sig_previewown, this, &CPageTabs::slo_previewown);
-    if (m_main)
+    if (m_main) {
         connect(m_main, &QTabWidget::tabCloseRequested, this, &CPageTabs::RemoveSubTabSlot);
+        m_main->installEventFilter(this);
+    }
+}
+
+bool CPageTabs::eventFilter(QObject* watched, QEvent* event)
+{
+    // The number of tabs that fit follows the window's width.
+    if (watched == m_main && event->type() == QEvent::Resize)
+        RefreshTabBar();
+    return QObject::eventFilter(watched, event);
 }
 
 void CPageTabs::SetSecondaryWindows(const QList<QTabWidget*>& windows, WindowHooks hooks)
@@ -65,7 +76,7 @@ void CPageTabs::AddHomeTab()
         return;
     CAppContext::GetInstance()->nTabCount += 1;
     auto* launcher = new CNewtab(m_main);
-    m_main->insertTab(0, launcher, PageTabRules::Title(kTabHome));
+    m_main->insertTab(0, launcher, PageTabRules::TabText(PageTabRules::Title(kTabHome)));
     m_main->setCurrentIndex(0);
     RefreshTabBar();
     connect(launcher, &CNewtab::sig_TabOpen, this, [this](tab_type type) { slot_TabOpen(type, 0); });
@@ -87,12 +98,12 @@ int CPageTabs::OpenTabByType(int type)
             return 1; // all four live views are open: a fifth is never opened
         if (QWidget* page = m_pages(kTabLiveView, p)) {
             ctx->bLivePageUsed[p] = true;
-            m_main->insertTab(n, page, PageTabRules::Title(kTabLiveView, p + 1));
+            m_main->insertTab(n, page, PageTabRules::TabText(PageTabRules::Title(kTabLiveView, p + 1)));
             ctx->nTabCount += 1;
         }
     } else if (PageTabRules::IsRestorableKind(type)) {
         if (QWidget* page = m_pages(type, 0)) {
-            m_main->insertTab(n, page, PageTabRules::Title(type));
+            m_main->insertTab(n, page, PageTabRules::TabText(PageTabRules::Title(type)));
             ctx->nTabCount += 1;
         }
     }
@@ -111,8 +122,12 @@ void CPageTabs::RefreshTabBar()
         m_main->count(), TitleBarLayout::MaxShownTabs(m_main->window()->width(), pictures));
     emit sig_ShownTabCount(m_shownTabs);
     const QString first = m_main->count() > 0 ? TitleOf(m_main, 0) : QString();
-    m_main->tabBar()->setStyleSheet(ReadSkinStyleSheet(
-        PageTabRules::TabBarSheetFile(m_main->count(), first, PageTabRules::Title(kTabHome))));
+    const QString sheet = ReadSkinStyleSheet(
+        PageTabRules::TabBarSheetFile(m_main->count(), first, PageTabRules::Title(kTabHome)));
+    // Setting a sheet polishes the bar again; while a window edge is dragged that would happen at
+    // every step for the same text.
+    if (m_main->tabBar()->styleSheet() != sheet)
+        m_main->tabBar()->setStyleSheet(sheet);
 }
 
 void CPageTabs::slot_TabOpen(tab_type tabType, int type)
@@ -147,7 +162,7 @@ void CPageTabs::slot_TabOpen(tab_type tabType, int type)
     }
     if (!page)
         return;
-    m_main->insertTab(i, page, title);
+    m_main->insertTab(i, page, PageTabRules::TabText(title));
     if (type == 0 && i + 1 < m_main->count()) {
         // The page takes the home tab's place and its count; the launcher goes with its tab.
         QWidget* replaced = m_main->widget(i + 1);

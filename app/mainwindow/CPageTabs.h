@@ -9,9 +9,9 @@
 // bTabFlag (a page was found open and activated), bLivePageUsed (live-view numbers in use).
 //
 // The frame must:
-//  - create it with the main tab widget (it connects the widget's tabCloseRequested itself) and the
-//    page source, [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type,
-//    liveIndex); }, and call RefreshTabBar from the window's resizeEvent;
+//  - create it with the main tab widget and the page source, [](int type, int liveIndex) { return
+//    CGuiCenter::GetInstance()->GetPage(type, liveIndex); } (it connects the widget's
+//    tabCloseRequested itself and refreshes the tab bar whenever the widget is resized);
 //  - connect sig_ShownTabCount to the tab bar's SetVisibleTabCount and CTitleBar::SetShownTabCount;
 //  - hand over the 17 secondary windows in their order (SetSecondaryWindows) and connect their
 //    sig_tabown/sig_previewown to slo_tabown/slo_previewown (direct: they must run before the
@@ -84,6 +84,9 @@ public slots:
     void SelectListedTab(int index);
     // The main tab bar's last tab was dragged out: a new home tab.
     void slo_tabcount0();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Activate(const QString& title);

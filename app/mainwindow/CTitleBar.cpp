@@ -25,38 +25,37 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
+#include "CPageTabs.h"
+#include "PageTabRules.h"
 #include "SafeFile.h"
 
 namespace {
 
 constexpr int kCountCheckMs = 1000; // the unhandled-alarm count is repainted within a second
 
+const QImage& Picture(TitlePicture p)
+{
+    return CAppContext::GetInstance()->GetTabImage(p);
+}
+
 // The tab widget's top-left corner widget: the tab widget places its tab bar after the corner
 // widget's size hint, so this keeps the left cap's width free. It paints nothing and lets the mouse
 // through to the title bar under it.
 class CapSpace : public QWidget {
 public:
-    CapSpace(int width, QWidget* parent) : QWidget(parent), m_width(width)
+    explicit CapSpace(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("titleCapSpace"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
-        setFixedWidth(width);
     }
-    QSize sizeHint() const override { return QSize(m_width, 1); }
-
-private:
-    int m_width;
+    // Read at every layout, so pictures loaded later still count.
+    QSize sizeHint() const override { return QSize(std::max(1, Picture(kPicTitle).width()), 1); }
 };
 
 QString Tr(const char* key)
 {
     return CInitLanguage::GetInstance()->Translate(key);
-}
-
-const QImage& Picture(TitlePicture p)
-{
-    return CAppContext::GetInstance()->GetTabImage(p);
 }
 
 } // namespace
@@ -83,7 +82,8 @@ void CTitleBar::SetTabWidget(QTabWidget* tabs)
         return;
     tabs->tabBar()->installEventFilter(this);
     // The tab bar starts after the left cap.
-    m_capSpace = new CapSpace(std::max(1, Picture(kPicTitle).width()), tabs);
+    delete m_capSpace.data();
+    m_capSpace = new CapSpace(tabs);
     tabs->setCornerWidget(m_capSpace, Qt::TopLeftCorner);
     FollowParent();
     update();
@@ -117,16 +117,6 @@ void CTitleBar::SetLoadPopup(CPUandRAM* popup)
 int CTitleBar::TabCount() const
 {
     return m_tabs ? m_tabs->count() : 0;
-}
-
-QString CTitleBar::TabTitle(int index) const
-{
-    if (!m_tabs)
-        return QString();
-    // The light skin's tab bars keep the title in the tab data and show a captioned picture.
-    if (CAppContext::GetInstance()->nSkinType == 1)
-        return m_tabs->tabText(index);
-    return m_tabs->tabBar()->tabData(index).toString();
 }
 
 TitleBarLayout CTitleBar::Layout() const
@@ -295,6 +285,8 @@ void CTitleBar::PressButton(TitleButton button)
         const int barBottom = m_tabs ? m_tabs->tabBar()->geometry().bottom() + 1 : height();
         menu->exec(Layout().TabListMenuPos(window()->pos(), barBottom));
         delete menu;
+        // The menu took the release: without this the next move over the bar would drag.
+        m_titlePressed = false;
         break;
     }
     case kBtnNewTab:
@@ -305,6 +297,8 @@ void CTitleBar::PressButton(TitleButton button)
         break;
     case kBtnClose:
         emit sig_CloseClicked();
+        // The exit question took the release (the exit was declined if we are still here).
+        m_titlePressed = false;
         break;
     case kBtnMax:
     case kBtnRestore:
@@ -396,7 +390,7 @@ QMenu* CTitleBar::BuildTabListMenu()
     menu->setObjectName(QStringLiteral("tabListMenu"));
     m_tabListActions.clear();
     for (int i = m_shownTabs; i < TabCount(); ++i) {
-        auto* action = new CAction(TabTitle(i), menu);
+        auto* action = new CAction(PageTabRules::TabText(CPageTabs::TitleOf(m_tabs, i)), menu);
         m_tabListActions.append(action);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, &CTitleBar::SetTabSelectedSlot);

@@ -109,10 +109,9 @@ private:
     void ToggleMaximized();
     void ShowLoadPopup();
     int TabCount() const;
-    QString TabTitle(int index) const;
 
     QPointer<QTabWidget> m_tabs;
-    QWidget* m_capSpace = nullptr; // the tab widget's top-left corner widget
+    QPointer<QWidget> m_capSpace; // the tab widget's top-left corner widget
     QPointer<QWidget> m_clock;
     QPointer<CPUandRAM> m_loadPopup;
     QList<CAction*> m_tabListActions;

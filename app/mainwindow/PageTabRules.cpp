@@ -56,11 +56,18 @@ bool IsRestorableKind(int type)
     return IsSinglePageKind(type) && type != kTabDeviceCfg;
 }
 
+QString TabText(const QString& title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString ReadTitle(int skinStyle, const QString& text, const QString& data)
 {
-    if (skinStyle == 1)
-        return text;
-    return data.isEmpty() ? text : data;
+    if (skinStyle != 1 && !data.isEmpty())
+        return data;
+    QString title = text;
+    return title.replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 std::array<bool, kLivePages> LiveNumbersInUse(const QStringList& titles, const QString& liveTitle)

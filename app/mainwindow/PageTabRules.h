@@ -18,8 +18,11 @@ bool IsSinglePageKind(int type);
 // Kinds the start-page restore opens as pages (the device configuration is never reopened).
 bool IsRestorableKind(int type);
 
-// A tab's title: its text in the dark skin (1); in the others the tab bar keeps the title in the
-// tab's data, and a tab whose data is empty has its title in the text.
+// The text of a tab (or menu entry) that shows title: tab bars and menus take a single "&" as a
+// shortcut mark, so it is doubled ("Tour & Task" keeps its "&").
+QString TabText(const QString& title);
+// A tab's title: its text in the dark skin (1), with a doubled "&" read as one; in the others the
+// tab bar keeps the title in the tab's data, and a tab whose data is empty has its title in the text.
 QString ReadTitle(int skinStyle, const QString& text, const QString& data);
 
 // For the live-view numbers 1..4: whether a title liveTitle + " n" is among titles.

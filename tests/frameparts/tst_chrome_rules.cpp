@@ -275,6 +275,11 @@ private slots:
         QCOMPARE(PageTabRules::ReadTitle(1, "text", "data"), QStringLiteral("text"));
         QCOMPARE(PageTabRules::ReadTitle(2, "text", "data"), QStringLiteral("data"));
         QCOMPARE(PageTabRules::ReadTitle(2, "text", ""), QStringLiteral("text"));
+        // A "&" is doubled on the tab and read back single.
+        QCOMPARE(PageTabRules::TabText("Tour & Task"), QStringLiteral("Tour && Task"));
+        QCOMPARE(PageTabRules::ReadTitle(1, "Tour && Task", ""), QStringLiteral("Tour & Task"));
+        QCOMPARE(PageTabRules::ReadTitle(2, "Tour && Task", ""), QStringLiteral("Tour & Task"));
+        QCOMPARE(PageTabRules::ReadTitle(2, "", "Tour & Task"), QStringLiteral("Tour & Task"));
     }
 
     void liveNumbers()

@@ -14,6 +14,7 @@
 
 #include "CAppContext.h"
 #include "CNewtab.h"
+#include "CPageTabs.h"
 #include "CPictureToolButton.h"
 #include "CTitleBar.h"
 #include "SkinFixture.h"
@@ -162,6 +163,62 @@ private slots:
         QVERIFY(menuShot.save(ShotPath(QStringLiteral("chrome_menu_") + QLatin1String(skinRow.name))));
         menu->hide();
         ctx->nEventCount[1] = 0;
+        qApp->setStyleSheet(QString());
+    }
+
+    // The frame's parts wired as the frame wires them: the page tabs count what fits and hand it to
+    // the title bar, which then shows its tab-list button between the tab bar and the new-tab button.
+    void manyTabsShowTheTabList_data() { titleBarAndLauncher_data(); }
+    void manyTabsShowTheTabList()
+    {
+        QFETCH(int, row);
+        const SkinRow& skinRow = kSkins[row];
+        SkinFixture skin(skinRow.style, true);
+        CAppContext* ctx = skin.Context();
+        ctx->LoadImages();
+        ctx->nUserRight = 0x0108;
+        ctx->nTabCount = 0;
+        for (auto& used : ctx->bLivePageUsed)
+            used = false;
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+
+        QTabWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setGeometry(0, 0, 1024, 560); // lower than the launcher: it scrolls
+        auto* bar = new CTitleBar(&window);
+        bar->SetTabWidget(&window);
+        CPageTabs tabs(&window, [](int type, int index) {
+            return new QLabel(QStringLiteral("page %1/%2").arg(type).arg(index));
+        });
+        connect(&tabs, &CPageTabs::sig_ShownTabCount, bar, &CTitleBar::SetShownTabCount);
+        // What the frame's tab bar does with the count: it shows that many 100-pixel tabs.
+        connect(&tabs, &CPageTabs::sig_ShownTabCount, &window,
+                [&window](int shown) { window.tabBar()->setMaximumWidth(std::max(1, shown) * 100); });
+        connect(bar, &CTitleBar::sig_AddHomeTab, &tabs, &CPageTabs::AddHomeTab);
+        connect(bar, &CTitleBar::sig_TabListChosen, &tabs, &CPageTabs::SelectListedTab);
+        for (int type : {2, 2, 7, 9, 11, 12, 13, 14, 15})
+            tabs.OpenTabByType(type);
+        tabs.AddHomeTab();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tabs.ShownTabCount() < window.count());
+
+        const TitleBarLayout layout = bar->Layout();
+        const QRect list = layout.Area(kAreaTabList);
+        QVERIFY(list.isValid());
+        QImage shot;
+        const bool drawn = QTest::qWaitFor(
+            [&] { return shot = Grab(&window), PixelsApart(shot, list, skinRow.background) > 10; }, 5000);
+        const QString file = ShotPath(QStringLiteral("chrome_tablist_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        QVERIFY2(drawn, qPrintable(file));
+        QVERIFY2(PixelsApart(shot, layout.Area(kAreaNewTab), skinRow.background) > 10, qPrintable(file));
+        // The launcher with only the log and record-plan rights: one tile at the left of each of
+        // its rows, and an empty Operation group.
+        auto* log = window.findChild<CPictureToolButton*>(QStringLiteral("Log"));
+        QVERIFY(log && log->isVisible());
+        QVERIFY(!window.findChild<CPictureToolButton*>(QStringLiteral("LiveView")));
+        ctx->nTabCount = 0;
         qApp->setStyleSheet(QString());
     }
 };

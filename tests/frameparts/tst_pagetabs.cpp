@@ -16,6 +16,8 @@
 #include "CPageTabs.h"
 #include "CPictureToolButton.h"
 #include "PageTabRules.h"
+#include "SkinFixture.h"
+#include "SkinStyleSheet.h"
 
 namespace {
 
@@ -209,6 +211,19 @@ private slots:
         QCOMPARE(f.main.currentIndex(), 0);
     }
 
+    void titleWithAmpersandIsFoundAgain()
+    {
+        Frame f;
+        f.tabs->AddHomeTab();
+        f.ClickTile("TourTask");
+        f.tabs->AddHomeTab();
+        f.ClickTile("TourTask");
+        // The second launcher stays; the open tour page came to the front.
+        QCOMPARE(f.main.count(), 2);
+        QCOMPARE(f.main.currentWidget(), f.registry.Page(kTabTourTask, 0));
+        QCOMPARE(CPageTabs::TitleOf(&f.main, f.main.currentIndex()), PageTabRules::Title(kTabTourTask));
+    }
+
     void kindWithoutPageOpensNothing()
     {
         Frame f;
@@ -289,6 +304,19 @@ private slots:
         QCOMPARE(f.main.currentIndex(), 0);
     }
 
+    void tabBarSheetFollowsTheHomeTab()
+    {
+        SkinFixture skin(1);
+        Frame f;
+        f.tabs->AddHomeTab();
+        const QString homeSheet = ReadSkinStyleSheet(QStringLiteral("/newtabsheet.qss"));
+        QVERIFY(!homeSheet.isEmpty());
+        QCOMPARE(f.main.tabBar()->styleSheet(), homeSheet);
+        f.tabs->OpenTabByType(kTabLog);
+        f.tabs->RefreshTabBar();
+        QCOMPARE(f.main.tabBar()->styleSheet(), ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+    }
+
     void shownCountFollowsTheWidth()
     {
         Frame f;
@@ -298,8 +326,8 @@ private slots:
         // No skin: the title pictures are empty, so (1024 - 130) / 100 tabs fit.
         f.tabs->RefreshTabBar();
         QCOMPARE(spy.last().at(0).toInt(), 8);
-        f.main.resize(100, 768);
-        f.tabs->RefreshTabBar();
+        f.main.show();
+        f.main.resize(100, 768); // a resize refreshes by itself
         QCOMPARE(spy.last().at(0).toInt(), 0);
     }
 };

@@ -99,8 +99,18 @@ private slots:
     {
         Window w(2);
         QSignalSpy spy(w.bar, &CTitleBar::sig_CloseClicked);
-        w.Press(w.Centre(kBtnClose));
+        // The frame's exit question runs modally and takes the release; a declined exit must not
+        // leave the bar held, or the next move would drag the window.
+        connect(w.bar, &CTitleBar::sig_CloseClicked, this, [&w] { QVERIFY(w.bar->TitlePressed()); });
+        const QPoint close = w.Centre(kBtnClose);
+        QMouseEvent press(QEvent::MouseButtonPress, close, w.bar->mapToGlobal(close), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar, &press);
         QCOMPARE(spy.size(), 1);
+        QVERIFY(!w.bar->TitlePressed());
+        const QPoint start = w.tabs.pos();
+        w.Move(close + QPoint(-200, 30), w.bar->mapToGlobal(close) + QPoint(-200, 30));
+        QCOMPARE(w.tabs.pos(), start);
         // The light skin's buttons stand 10 pixels further left: the right edge is empty.
         w.Press(QPoint(w.bar->width() - 3, w.Centre(kBtnClose).y()));
         QCOMPARE(spy.size(), 1);
