@@ -10,7 +10,9 @@
 // of sig_OnLogicMsgNotify's message). The slots run on the GUI thread.
 //
 // The frame connects every signal to its own signal of the same signature (RelaySignals) and, where
-// the pop-ups exist, sig_showAlarmVideoDlg and sig_ShowEmap to the slots that show them.
+// the pop-ups exist, sig_showAlarmVideoDlg and sig_ShowEmap to the slots that show them. The notice
+// and the two repaint switches are already connected here: the frame connects no slot of its own to
+// its twins of sig_showTipMessage, sig_CFGEnableRefresWnd and sig_EmapEnableRefresWnd.
 #include <QObject>
 #include <QPointer>
 #include <QString>

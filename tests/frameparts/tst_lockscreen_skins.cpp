@@ -11,6 +11,7 @@
 
 #include "CLockDialog.h"
 #include "SkinFixture.h"
+#include "SkinShots.h"
 #include "SkinStyleSheet.h"
 
 namespace {
@@ -19,28 +20,6 @@ class NoPassword : public IPasswordCheck {
 public:
     bool IsUserPassword(const QString&, const QString&) override { return false; }
 };
-
-struct SkinRow {
-    int style;
-    const char* name;
-    QRgb titleBar;
-    QRgb background;
-};
-const SkinRow kSkins[] = {
-    {1, "dark", qRgb(0x1b, 0x1c, 0x1f), qRgb(0x2b, 0x2d, 0x31)},
-    {2, "light", qRgb(0xdf, 0xe3, 0xe8), qRgb(0xf4, 0xf5, 0xf7)},
-};
-
-int Distance(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-}
-
-QImage GrabScreen(const QWidget* dialog)
-{
-    const QRect g = dialog->frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-}
 
 QRect RectIn(const QWidget* child, const QWidget* dialog)
 {
@@ -84,8 +63,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             (shot = GrabScreen(&dialog), !shot.isNull() && Distance(shot.pixel(6, 6), skinRow.titleBar) < 12),
             5000);
-        const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        QVERIFY(shot.save(dir + QStringLiteral("lockscreen_%1.png").arg(QLatin1String(skinRow.name))));
+        QVERIFY(shot.save(ShotPath(QStringLiteral("lockscreen_") + QLatin1String(skinRow.name))));
         QCOMPARE(shot.size(), QSize(325, 169));
 
         const QPoint backgroundPoint(6, dialog.height() - 7);
@@ -131,7 +109,7 @@ private slots:
                                      }(),
                                      red >= 10),
                                  5000);
-        QVERIFY(shot.save(dir + QStringLiteral("lockscreen_error_%1.png").arg(QLatin1String(skinRow.name))));
+        QVERIFY(shot.save(ShotPath(QStringLiteral("lockscreen_error_") + QLatin1String(skinRow.name))));
         QVERIFY(PixelsUnlike(shot, editInside,
                              shot.pixel(editInside.center() + QPoint(editInside.width() / 2 - 2, 0)),
                              100) >= 6);

@@ -2,10 +2,12 @@
 // scratch data folder, the emitters and their thread hand-over, the relay to the frame's signals, the
 // notice, the preview right and its use by the start-page restore, and the restart's steps.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <functional>
 #include <thread>
@@ -15,9 +17,16 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CHintDialog.h"
+#include "CInformation.h"
+#include "CLoginDeviceTree.h"
+#include "DeviceEdits.h"
+#include "DeviceTreeBuilder.h"
+#include "FakeMainWindow.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
 #include "LogInserts.h"
+#include "LogicTestData.h"
+#include "MainWindowLink.h"
 #include "PreviewRight.h"
 #include "ScratchTree.h"
 #include "SignalRelay.h"
@@ -101,6 +110,19 @@ signals:
     void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
     void sig_InsertOperateInfo(long number, QString text);
 };
+
+// The device item of a device under an item, depth first; null when there is none.
+QTreeWidgetItem* DeviceItem(QTreeWidgetItem* start, int devId)
+{
+    if (!start)
+        return nullptr;
+    if (start->data(0, ItemRoleKind).toInt() == 1 && start->data(0, ItemRoleId).toInt() == devId)
+        return start;
+    for (int i = 0; i < start->childCount(); ++i)
+        if (QTreeWidgetItem* found = DeviceItem(start->child(i), devId))
+            return found;
+    return nullptr;
+}
 
 } // namespace
 
@@ -306,6 +328,40 @@ private slots:
         QCOMPARE(notified, 16);
     }
 
+    // The services reach a device tree of the kit through the frame's signals: a login announced on
+    // the pump thread adds the device; deleting its group removes group and device.
+    void kitTreeFollowsTheServices()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        FrameEmitters emitters;
+        FakeMainWindow frame;
+        RelaySignals(&edits, &frame);
+        RelaySignals(&emitters, &frame);
+        SetMainWindowObject(&frame);
+        ORG_INFO hall;
+        hall.nParentID = 0;
+        std::strcpy(hall.szOrgName, "Hall");
+        QCOMPARE(edits.AddGroupOrg(&hall), 0);
+        CLoginDeviceTree tree;
+        QVERIFY(DeviceTreeBuilder::FindGroupItem(tree.rootGroupItem(), hall.nOrgID));
+        DEVICE_INFO dev;
+        std::strcpy(dev.szDevIP, "10.0.3.1");
+        dev.dwPort = 8000;
+        dev.nOrgID = hall.nOrgID;
+        const int devId = CDataManager::GetInstance()->AddDevice(dev);
+        QVERIFY(devId > 0);
+        std::thread pump([&] { emitters.LoginDevice(devId, 0); });
+        pump.join();
+        QTRY_VERIFY(DeviceItem(tree.rootGroupItem(), devId));
+        ORG_INFO record;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall.nOrgID, &record), 0);
+        edits.DelGroupOrg(record);
+        QVERIFY(!DeviceTreeBuilder::FindGroupItem(tree.rootGroupItem(), hall.nOrgID));
+        QVERIFY(!DeviceItem(tree.rootGroupItem(), devId));
+        SetMainWindowObject(nullptr);
+    }
+
     // A notice asked for on any thread is built on the GUI thread with the translated text; a notice
     // with show false is never built.
     void tipMessages()
@@ -443,6 +499,29 @@ private slots:
         actions.starts = starts;
         QCOMPARE(RestartApp(actions), result);
         QCOMPARE(actions.steps, steps);
+    }
+
+    // The program's own question: declining it leaves the window shown and the program running.
+    void restartQuestionDeclined()
+    {
+        QWidget window;
+        window.show();
+        AppRestartActions actions(nullptr, &window);
+        QString question;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<CInformation*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QLabel* label : box->findChildren<QLabel*>())
+                question += label->text();
+            auto* cancel = box->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+            QVERIFY(cancel && cancel->isVisible());
+            cancel->click();
+        });
+        QVERIFY(!RestartApp(actions));
+        QVERIFY(question.contains(QStringLiteral("Are you restarting?")));
+        QVERIFY(window.isVisible());
+        QCOMPARE(actions.ProgramPath(), QCoreApplication::applicationFilePath());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CSearchEdit.h"
+#include "FakeMainWindow.h"
 #include "MainWindowLink.h"
 #include "ScratchTree.h"
 
@@ -38,22 +39,6 @@ const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Device ID="13" DevName="Lost" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="20"/>
 </DeviceInfo>
 )";
-
-// The main window's device and group signals, as the tree connects to them.
-class FakeMainWindow : public QObject {
-    Q_OBJECT
-signals:
-    void sig_LoginDevice(long);
-    void sig_LogoutDevice(long, long);
-    void sig_DelDevice(long, long);
-    void sig_UpdateDevice(long);
-    void sig_DropDevice(long, long);
-    void sig_DelGroupOrg(long);
-    void sig_EditGroupOrg(long);
-    void sig_AddGroupOrg(long);
-    void sig_DropGroup(long, long);
-    void sig_AddDevice(long);
-};
 
 QStringList Texts(const QTreeWidgetItem* item)
 {

@@ -34,6 +34,7 @@
 #include "DefDateTimeEdit.h"
 #include "DefineCalendar.h"
 #include "SkinFixture.h"
+#include "SkinShots.h"
 #include "SkinStyleSheet.h"
 
 namespace {
@@ -106,34 +107,6 @@ const DialogRow kDialogs[] = {
     {"about", QSize(325, 169), [] { return new CAboutDialog; }},
     {"line_edits_and_trees", QSize(420, 330), [] { return new KitControlsDialog; }},
 };
-
-// The colours each skin's dialogsheet.qss gives the title bar and the content frame.
-struct SkinRow {
-    int style;
-    const char* name;
-    QRgb titleBar;
-    QRgb background;
-};
-const SkinRow kSkins[] = {
-    {1, "dark", qRgb(0x1b, 0x1c, 0x1f), qRgb(0x2b, 0x2d, 0x31)},
-    {2, "light", qRgb(0xdf, 0xe3, 0xe8), qRgb(0xf4, 0xf5, 0xf7)},
-};
-
-int Distance(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-}
-
-QString ShotPath(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-QImage GrabScreen(const QWidget* dialog)
-{
-    const QRect g = dialog->frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-}
 
 } // namespace
 
