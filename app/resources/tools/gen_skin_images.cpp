@@ -17,6 +17,7 @@
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
 #include "SkinImagesPanes.h"
+#include "SkinImagesTabWindows.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ int main(int argc, char** argv)
     AppendKit2Pictures(pictures);
     AppendToolPictures(pictures);
     AppendFramePartPictures(pictures);
+    AppendTabWindowPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
