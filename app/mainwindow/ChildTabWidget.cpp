@@ -113,29 +113,54 @@ int ChildTabWidget::OpenTabByType(int tabType)
         AddHomeTab();
         return 1;
     }
-    if (!TabWindowRules::TitleKey(tabType) || !m_pages)
-        return 1;
-    CAppContext* ctx = CAppContext::GetInstance();
-    QWidget* page = nullptr;
+    int liveIndex = -1;
     QString title;
-    if (tabType == TabWindowRules::kLiveViewTab) {
-        // With all four live-view numbers in use no fifth live view opens.
-        const int p = ctx->GetFreeLivePage();
-        if (p < 0)
-            return 1;
-        page = m_pages(tabType, p);
-        if (page)
-            ctx->bLivePageUsed[p] = true;
-        title = TabWindowRules::TabTitle(tabType, p + 1);
-    } else {
-        page = m_pages(tabType, 0);
-        title = TabWindowRules::TabTitle(tabType);
-    }
+    QWidget* page = PageOfType(tabType, &liveIndex, &title);
     if (!page)
         return 1;
+    CAppContext* ctx = CAppContext::GetInstance();
+    if (liveIndex >= 0)
+        ctx->bLivePageUsed[liveIndex] = true;
     insertTab(n, page, title);
     ctx->nTabCount += 1;
     return 1;
+}
+
+QWidget* ChildTabWidget::PageOfType(int tabType, int* liveIndex, QString* title) const
+{
+    if (!TabWindowRules::TitleKey(tabType) || tabType == TabWindowRules::kHomeTab || !m_pages)
+        return nullptr;
+    if (tabType != TabWindowRules::kLiveViewTab) {
+        *title = TabWindowRules::TabTitle(tabType);
+        return m_pages(tabType, 0);
+    }
+    // With all four live-view numbers in use no fifth live view opens.
+    const int p = CAppContext::GetInstance()->GetFreeLivePage();
+    if (p < 0)
+        return nullptr;
+    *liveIndex = p;
+    *title = TabWindowRules::TabTitle(tabType, p + 1);
+    return m_pages(tabType, p);
+}
+
+void ChildTabWidget::MovePage(QTabWidget* from, QTabBar* fromBar, int index, QTabWidget* to, QTabBar* toBar,
+                              int position)
+{
+    QWidget* page = from->widget(index);
+    if (!page)
+        return;
+    if (from == to) {
+        fromBar->moveTab(index, std::min(position, from->count() - 1));
+        from->setCurrentIndex(std::min(position, from->count() - 1));
+        return;
+    }
+    const QString text = from->tabText(index);
+    const QVariant data = fromBar->tabData(index);
+    const QIcon icon = from->tabIcon(index);
+    const int at = to->insertTab(position, page, text);
+    toBar->setTabData(at, data);
+    to->setTabIcon(at, icon);
+    to->setCurrentIndex(at);
 }
 
 void ChildTabWidget::RefreshTabBar()
@@ -240,21 +265,13 @@ void ChildTabWidget::slot_TabOpen(int tabType)
         emit sig_previewown(Translate("Main.Live View"));
     else
         emit sig_tabown(TabWindowRules::TabTitle(tabType));
-    if (ctx->bTabFlag || !m_pages)
+    if (ctx->bTabFlag)
         return;
     const int i = currentIndex();
-    QWidget* page = nullptr;
+    // The live-view flags are not set here: the frame recomputes them from the titles each time.
+    int liveIndex = -1;
     QString title;
-    if (tabType == TabWindowRules::kLiveViewTab) {
-        const int p = ctx->GetFreeLivePage();
-        if (p < 0)
-            return;
-        page = m_pages(tabType, p);
-        title = TabWindowRules::TabTitle(tabType, p + 1);
-    } else {
-        page = m_pages(tabType, 0);
-        title = TabWindowRules::TabTitle(tabType);
-    }
+    QWidget* page = PageOfType(tabType, &liveIndex, &title);
     if (!page)
         return;
     const int at = std::max(i, 0);

@@ -20,9 +20,9 @@
 //      sig_previewown(QString)  -> slo_previewown: recompute bLivePageUsed from the live-view titles
 //                                  title + " 1".." 4" of all windows; when all four are in use
 //                                  activate " 1" and set bTabFlag.
-//  - after moving a tab into a window: insertTab(0, page, text), SetTabData(0, data), setTabIcon,
-//    then RefreshTabBar; a hidden window first takes TabWindowRules::DropWindowGeometry() and is
-//    moved to the drop point and shown;
+//  - a tab moves into a window with MovePage(from, fromBar, index, window, window->TabBar(), 0),
+//    then the window's RefreshTabBar; a hidden window first takes
+//    TabWindowRules::DropWindowGeometry(), and after the move is moved to the drop point and shown;
 //  - the start-page restore: OpenTabByType per saved tab, then setCurrentIndex, setGeometry(x, y,
 //    1024, 768), RefreshTabBar and show().
 //
@@ -88,6 +88,11 @@ public:
     QMenu* BuildTabListMenu();
     // True for a tab page made by AddHomeTab.
     static bool IsHomeTab(const QWidget* page);
+    // Moves the page of tab `index` of one tab window (its bar given, since a QTabWidget keeps it
+    // protected) to `position` of another, with its text, data and icon; selects it there. The
+    // page leaves the first window as it enters the second. For the frame's tab drops.
+    static void MovePage(QTabWidget* from, QTabBar* fromBar, int index, QTabWidget* to, QTabBar* toBar,
+                         int position);
 
 signals:
     void sig_tabDrag(int index, QPoint point);
@@ -128,6 +133,9 @@ private:
     void ShowToolTipIfOn(int button, const QString& text);
     void StartToolTipTimer(int button);
     void DropHomeTab(QWidget* page);
+    // The registry page of a tab type and its title; a live view takes the first free number.
+    // Null when there is none (no provider, no free live-view number, no page).
+    QWidget* PageOfType(int tabType, int* liveIndex, QString* title) const;
 
     bool m_maximized = false;
     int m_hoverButton = 0;

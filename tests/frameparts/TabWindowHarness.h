@@ -99,23 +99,9 @@ public:
     int Emptied() const { return m_emptied; }
 
 private:
-    static QVariant DataOf(QTabWidget* from, int index)
+    QTabBar* BarOf(QTabWidget* w) const
     {
-        if (auto* w = dynamic_cast<ChildTabWidget*>(from))
-            return w->TabData(index);
-        return static_cast<TestFrame*>(from)->m_bar->tabData(index);
-    }
-
-    static void InsertFront(QTabWidget* to, QWidget* page, const QString& text, const QVariant& data,
-                            const QIcon& icon)
-    {
-        to->insertTab(0, page, text);
-        to->setTabIcon(0, icon);
-        if (auto* w = dynamic_cast<ChildTabWidget*>(to))
-            w->SetTabData(0, data);
-        else
-            static_cast<TestFrame*>(to)->m_bar->setTabData(0, data);
-        to->setCurrentIndex(0);
+        return w == this ? static_cast<QTabBar*>(m_bar) : static_cast<ChildTabWidget*>(w)->TabBar();
     }
 
     void MoveOut(QTabWidget* from, int index, const QPoint& point)
@@ -125,22 +111,20 @@ private:
             windows.push_back({w->isVisible(), w->geometry()});
         const TabWindowRules::DropTarget target =
             TabWindowRules::ChooseDropTarget(from == this, geometry(), m_bar->height(), windows, point);
-        QWidget* page = from->widget(index);
-        const QString text = from->tabText(index);
-        const QVariant data = DataOf(from, index);
-        const QIcon icon = from->tabIcon(index);
         switch (target.kind) {
         case TabWindowRules::DropTarget::MainWindow:
-            InsertFront(this, page, text, data, icon);
+            ChildTabWidget::MovePage(from, BarOf(from), index, this, m_bar, 0);
             break;
-        case TabWindowRules::DropTarget::OpenWindow:
-            InsertFront(m_windows[target.window], page, text, data, icon);
-            m_windows[target.window]->RefreshTabBar();
+        case TabWindowRules::DropTarget::OpenWindow: {
+            ChildTabWidget* w = m_windows[target.window];
+            ChildTabWidget::MovePage(from, BarOf(from), index, w, w->TabBar(), 0);
+            w->RefreshTabBar();
             break;
+        }
         case TabWindowRules::DropTarget::HiddenWindow: {
             ChildTabWidget* w = m_windows[target.window];
             w->setGeometry(TabWindowRules::DropWindowGeometry());
-            InsertFront(w, page, text, data, icon);
+            ChildTabWidget::MovePage(from, BarOf(from), index, w, w->TabBar(), 0);
             w->move(point);
             w->show();
             w->RefreshTabBar();

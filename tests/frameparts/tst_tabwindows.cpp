@@ -1,6 +1,7 @@
 // The tab bars with drag-out and the secondary tab windows offscreen: dragging tabs out and back,
 // opening tabs by type and from a home tab, the tab-list menu, closing, and the title strip's
 // buttons, hover marks and tool tips.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -47,6 +48,20 @@ struct Skin {
     SkinFixture fixture;
 };
 
+// Gives the window the label registry and the stand-in launcher, opens the tabs by type and, when
+// asked, shows it at (100, 100), 1024 x 768.
+void Prepare(ChildTabWidget& w, TestPages& pages, std::initializer_list<int> tabs, bool shown)
+{
+    w.SetPageProvider(pages.Provider());
+    w.SetHomeTabFactory(LauncherFactory());
+    for (int type : tabs)
+        w.OpenTabByType(type);
+    if (shown) {
+        w.setGeometry(100, 100, 1024, 768);
+        w.show();
+    }
+}
+
 QStringList Titles(const ChildTabWidget& w)
 {
     QStringList titles;
@@ -79,11 +94,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        for (int type : {kPlayback, kLog, kDevices})
-            w.OpenTabByType(type);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback, kLog, kDevices}, true);
         w.setCurrentIndex(1);
         ChildTabBar* bar = w.TabBar();
         QSignalSpy relayed(&w, &ChildTabWidget::sig_tabDrag);
@@ -114,11 +125,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        for (int type : {kPlayback, kLog, kDevices})
-            w.OpenTabByType(type);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback, kLog, kDevices}, true);
         ChildTabBar* bar = w.TabBar();
         QSignalSpy relayed(&w, &ChildTabWidget::sig_tabDrag);
         const QPoint from = bar->tabRect(0).center();
@@ -168,8 +175,7 @@ private slots:
         Skin skin(2);
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
+        Prepare(w, pages, {kPlayback}, false);
         w.AddHomeTab();
         // Converted as the tabs went in, so the titles are found before any paint.
         QCOMPARE(w.tabText(1), QString());
@@ -177,6 +183,13 @@ private slots:
         QVERIFY(!w.tabIcon(1).isNull());
         QCOMPARE(w.TabTitle(1), QStringLiteral("Main.Playback"));
         QCOMPARE(w.TabTitle(0), TabWindowRules::HomeTitle());
+        // A move keeps the title in the data and the picture.
+        ChildTabWidget other;
+        ChildTabWidget::MovePage(&w, w.TabBar(), 1, &other, other.TabBar(), 0);
+        QCOMPARE(other.TabTitle(0), QStringLiteral("Main.Playback"));
+        QVERIFY(!other.tabIcon(0).isNull());
+        QCOMPARE(other.currentIndex(), 0);
+        QCOMPARE(w.count(), 1);
         // A home tab converted to its picture still never leaves.
         w.setGeometry(100, 100, 1024, 768);
         w.show();
@@ -235,10 +248,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.SetHomeTabFactory(LauncherFactory());
-        for (int type : {kPlayback, kLog, 0})
-            w.OpenTabByType(type);
+        Prepare(w, pages, {kPlayback, kLog, 0}, false);
         QCOMPARE(skin.ctx()->nTabCount.load(), 3);
         w.setGeometry(100, 100, 1024, 768);
         w.show();
@@ -261,11 +271,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
-        w.OpenTabByType(kLog);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback, kLog}, true);
         w.RemoveSubTabSlot(0);
         QCOMPARE(skin.ctx()->nTabCount.load(), 1);
         QVERIFY(w.isVisible());
@@ -301,7 +307,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
+        Prepare(w, pages, {}, false);
         QCOMPARE(w.OpenTabByType(type), result);
         QCOMPARE(w.count(), tabs);
         QCOMPARE(skin.ctx()->nTabCount.load(), counted);
@@ -312,9 +318,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
-        w.OpenTabByType(kLog);
+        Prepare(w, pages, {kPlayback, kLog}, false);
         w.setCurrentIndex(0);
         w.OpenTabByType(kEvent);
         QCOMPARE(Titles(w), (QStringList{QStringLiteral("Main.Playback"), QStringLiteral("Main.Log"),
@@ -327,7 +331,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
+        Prepare(w, pages, {}, false);
         skin.ctx()->bLivePageUsed[0] = true;
         skin.ctx()->bLivePageUsed[2] = true;
         QCOMPARE(w.OpenTabByType(kLive), 1);
@@ -356,9 +360,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.SetHomeTabFactory(LauncherFactory());
-        w.OpenTabByType(kLog);
+        Prepare(w, pages, {kLog}, false);
         w.AddHomeTab();
         QCOMPARE(skin.ctx()->nTabCount.load(), 2);
         QSignalSpy asked(&w, &ChildTabWidget::sig_tabown);
@@ -379,8 +381,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.SetHomeTabFactory(LauncherFactory());
+        Prepare(w, pages, {}, false);
         w.AddHomeTab();
         // The frame finds the page open in another window and answers through bTabFlag.
         connect(&w, &ChildTabWidget::sig_tabown, this, [&skin] { skin.ctx()->bTabFlag = true; });
@@ -395,8 +396,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.SetHomeTabFactory(LauncherFactory());
+        Prepare(w, pages, {}, false);
         w.AddHomeTab();
         // The frame recomputes the numbers from the open titles: 1 and 3 are open.
         QSignalSpy asked(&w, &ChildTabWidget::sig_previewown);
@@ -418,9 +418,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {}, true);
         for (int type : {kPlayback, kLog, kDevices, kEvent, 8, 11})
             w.OpenTabByType(type);
         w.RefreshTabBar();
@@ -443,7 +441,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
+        Prepare(w, pages, {}, false);
         w.resize(800, 600); // four tabs fit
         for (int type : {kPlayback, kLog, kDevices, kEvent, 8, 11, 13})
             w.OpenTabByType(type);
@@ -461,6 +459,38 @@ private slots:
         QVERIFY(!w.TabListActions()[0]->isTriggered());
     }
 
+    void tabListButtonRunsTheMenu()
+    {
+        Skin skin;
+        TestPages pages;
+        ChildTabWidget w;
+        Prepare(w, pages, {kPlayback, kLog, kDevices, kEvent, 8, 11, 13, 14}, true);
+        w.RefreshTabBar();
+        QTRY_COMPARE(w.TabBar()->width(), 600);
+        QVERIFY(w.TabListShown());
+        // The menu lists the two tabs that do not fit; choosing the second brings it forward.
+        bool listed = false;
+        QTimer::singleShot(0, this, [&] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            listed = menu->actions().size() == 2;
+            menu->actions()[1]->trigger();
+            menu->close();
+        });
+        const QPoint list = Centre(w.StripGeometry().TabListRect());
+        SendMouse(&w, QEvent::MouseButtonPress, list, Qt::LeftButton);
+        QVERIFY(listed);
+        QCOMPARE(w.TabTitle(0), QStringLiteral("Main.Event CFG"));
+        QCOMPARE(w.currentIndex(), 0);
+        // Closed without a choice: the window does not follow the mouse afterwards.
+        QTimer::singleShot(0, this, [] { QApplication::activePopupWidget()->close(); });
+        SendMouse(&w, QEvent::MouseButtonPress, list, Qt::LeftButton);
+        QVERIFY(!w.TitlePressed());
+        const QPoint before = w.pos();
+        SendMouse(&w, QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(w.pos(), before);
+    }
+
     // ---- title strip -------------------------------------------------------------------------
 
     void plusAddsHomeTabsBelowTheLimit()
@@ -468,10 +498,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback}, true);
         skin.ctx()->nTabCount = 18;
         const QPoint plus = Centre(w.StripGeometry().AddTabRect());
         SendMouse(&w, QEvent::MouseButtonPress, plus, Qt::LeftButton);
@@ -491,8 +518,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
+        Prepare(w, pages, {kPlayback}, false);
         const QRect normal(100, 100, 700, 500);
         w.setGeometry(normal);
         w.show();
@@ -534,10 +560,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback}, true);
         SendMouse(&w, QEvent::MouseButtonPress, Centre(w.StripGeometry().MinRect()), Qt::LeftButton);
         QVERIFY(w.windowState() & Qt::WindowMinimized);
         QVERIFY(!w.TitlePressed());
@@ -549,10 +572,7 @@ private slots:
         Skin skin;
         TestPages pages;
         ChildTabWidget w;
-        w.SetPageProvider(pages.Provider());
-        w.OpenTabByType(kPlayback);
-        w.setGeometry(100, 100, 1024, 768);
-        w.show();
+        Prepare(w, pages, {kPlayback}, true);
         const QPoint close = Centre(w.StripGeometry().CloseRect());
         QCursor::setPos(w.mapToGlobal(close));
         SendMouse(&w, QEvent::MouseMove, close, Qt::NoButton, Qt::NoButton);

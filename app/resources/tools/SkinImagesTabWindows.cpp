@@ -30,20 +30,14 @@ void Screen(QPainter& p, const QRectF& g, const QColor& c)
     p.drawLine(QPointF(g.left() + 9, g.top() + 29), QPointF(g.right() - 9, g.top() + 29));
 }
 
-void BellShape(QPainter& p, const QRectF& g, const QColor& c, bool outline)
+// The shared 16 x 16 bell, twice as large in the glyph box.
+void BigBell(QPainter& p, const QRectF& g, const QColor& c, bool ringing)
 {
-    QPainterPath bell;
-    const qreal cx = g.center().x();
-    bell.moveTo(cx - 12, g.top() + 24);
-    bell.cubicTo(cx - 10, g.top() + 18, cx - 11, g.top() + 4, cx, g.top() + 4);
-    bell.cubicTo(cx + 11, g.top() + 4, cx + 10, g.top() + 18, cx + 12, g.top() + 24);
-    bell.closeSubpath();
-    p.setPen(outline ? Stroke(c, 2.5) : QPen(Qt::NoPen));
-    p.setBrush(outline ? QBrush(Qt::NoBrush) : QBrush(c));
-    p.drawPath(bell);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QPointF(cx, g.top() + 28), 3, 3);
+    p.save();
+    p.translate(g.topLeft());
+    p.scale(2, 2);
+    Bell(p, QRectF(0, 0, 16, 16), c, ringing);
+    p.restore();
 }
 
 void PlayDisc(QPainter& p, const QRectF& g, const QColor& c)
@@ -163,7 +157,7 @@ void AppendTabWindowPictures(std::vector<Picture>& pictures)
     add("Home.png", Tile(House));
     add("Monitor_normal.png", Tile(Screen));
     add("AlarmInfo_normal.png",
-        Tile([](QPainter& p, const QRectF& g, const QColor& c) { BellShape(p, g, c, false); }));
+        Tile([](QPainter& p, const QRectF& g, const QColor& c) { BigBell(p, g, c, true); }));
     add("playback_normal.png", Tile(PlayDisc));
     add("Map_normal.png", Tile(Pin));
     add("VersionInfo_normal.png", Tile(Document));
@@ -171,7 +165,7 @@ void AppendTabWindowPictures(std::vector<Picture>& pictures)
     add("DeviceManager_normal.png", Tile(Recorders));
     add("TourConfig_normal.png", Tile(Cycle));
     add("AlarmConfig_normal.png", Tile([](QPainter& p, const QRectF& g, const QColor& c) {
-            BellShape(p, g, c, true);
+            BigBell(p, g, c, false);
             Gear(p, QPointF(g.right() - 3, g.bottom() - 6), 6, c);
         }));
     add("RecordPlan_normal.png", Tile(Calendar));

@@ -56,26 +56,6 @@ void Dome(QPainter& p, const QRectF& r, const QColor& c)
     p.drawEllipse(QPointF(r.center().x(), r.top() + 9), 1.6, 1.6);
 }
 
-void Bell(QPainter& p, const QRectF& r, const QColor& c, bool ringing)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    QPainterPath bell;
-    const qreal cx = r.center().x();
-    bell.moveTo(cx - 5, r.top() + 11);
-    bell.cubicTo(cx - 4, r.top() + 8, cx - 5, r.top() + 2, cx, r.top() + 2);
-    bell.cubicTo(cx + 5, r.top() + 2, cx + 4, r.top() + 8, cx + 5, r.top() + 11);
-    bell.closeSubpath();
-    p.drawPath(bell);
-    p.drawEllipse(QPointF(cx, r.top() + 12.5), 1.5, 1.5);
-    if (ringing) {
-        p.setPen(Stroke(c, 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(r.left(), r.top() + 1, 4, 8), 100 * 16, 160 * 16);
-        p.drawArc(QRectF(r.right() - 4, r.top() + 1, 4, 8), -80 * 16, 160 * 16);
-    }
-}
-
 void PlayBadge(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Qt::NoPen);
