@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int kCloseButtonY = 5;
+constexpr int kDarkSkin = 1;
 constexpr int kLightSkin = 2;
 } // namespace
 
@@ -71,8 +72,11 @@ void DragOutTabBar::mousePressEvent(QMouseEvent* event)
 void DragOutTabBar::mouseMoveEvent(QMouseEvent* event)
 {
     const int current = currentIndex();
-    if (current >= 0)
-        setTabTextColor(current, QColor(QRgb(TabWindowRules::kDraggedTabRgb)));
+    if (current >= 0) {
+        const bool dark = CAppContext::GetInstance()->nSkinType == kDarkSkin;
+        setTabTextColor(current, QColor(QRgb(dark ? TabWindowRules::kDraggedTabDarkSkinRgb
+                                                  : TabWindowRules::kDraggedTabRgb)));
+    }
     if (m_pressedInside && TabWindowRules::OutsideBand(event->position().toPoint().y(), height()) &&
         current >= 0 && tabText(current) != TabWindowRules::HomeTitle()) {
         setCursor(Qt::SizeAllCursor);

@@ -26,8 +26,10 @@ constexpr int kMaxOpenTabs = 18;
 constexpr int kTabWidth = 100;
 // The drag-out preview is at most this long on its longer side, so it never hides the drop target.
 constexpr int kPreviewMaxSide = 300;
-// Text colour the drag-out gives the tab being pulled (the tab keeps it).
+// Text colour the drag-out gives the tab being pulled (the tab keeps it); a dark blue that the dark
+// skin's tab background would swallow, so that skin takes its own lighter blue.
 constexpr int kDraggedTabRgb = 0x3a4ead;
+constexpr int kDraggedTabDarkSkinRgb = 0x3d8bfd;
 
 // The language key of a tab type's title ("Main.Playback"; the live view "Main.Live View" without
 // its number); null for a value that names no tab.

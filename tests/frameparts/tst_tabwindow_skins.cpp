@@ -132,6 +132,38 @@ private slots:
             QVERIFY(shot.save(QCoreApplication::applicationDirPath() +
                               QStringLiteral("/tabwindow_%1_list.png").arg(QLatin1String(skin.name))));
             QCOMPARE(w.TabBar()->geometry().right() + 1, full.TabListX());
+
+            // A tab pulled below the bar drags the picture of its page along, at most 300 pixels long.
+            DragOutTabBar* bar = w.TabBar();
+            const QPoint from = bar->tabRect(1).center();
+            const QPoint pulled(from.x(), bar->height() + 700); // below the window, over the bare screen
+            SendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            SendMouse(bar, QEvent::MouseMove, pulled, Qt::LeftButton, Qt::NoButton);
+            QWidget* preview = bar->DragPreview();
+            QVERIFY(preview->isVisible());
+            QCOMPARE(preview->pos(), bar->mapToGlobal(pulled));
+            // On screen the preview shows the page's picture as the label holds it.
+            const QImage picture = bar->DragPreviewLabel()->pixmap().toImage();
+            QVERIFY(!picture.isNull());
+            QCOMPARE(preview->size(), picture.size());
+            QImage screen;
+            const auto grabPreview = [&] {
+                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                const QImage shown = screen.copy(preview->geometry());
+                int differing = 0;
+                for (int y = 0; y < picture.height(); y += 3)
+                    for (int x = 0; x < picture.width(); x += 3)
+                        differing += Near(shown.pixelColor(x, y), picture.pixelColor(x, y)) ? 0 : 1;
+                return differing < picture.width() * picture.height() / 9 / 20;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(grabPreview(), 5000);
+            QVERIFY(picture.width() <= 300 && picture.height() <= 300);
+            QVERIFY(screen.save(QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/tabwindow_%1_drag.png").arg(QLatin1String(skin.name))));
+            // Released back on the bar: no drag-out, the preview goes.
+            SendMouse(bar, QEvent::MouseButtonRelease, from, Qt::NoButton);
+            QVERIFY(!preview->isVisible());
+            QCOMPARE(w.count(), 9);
         }
         qApp->setStyleSheet(QString());
     }
