@@ -116,7 +116,9 @@ int ChildTabWidget::OpenTabByType(int tabType)
     int liveIndex = -1;
     QString title;
     QWidget* page = PageOfType(tabType, &liveIndex, &title);
-    if (!page)
+    // A page has one tab: a type named twice for one window (a hand-edited page file) opens once
+    // and is counted once.
+    if (!page || indexOf(page) >= 0)
         return 1;
     CAppContext* ctx = CAppContext::GetInstance();
     if (liveIndex >= 0)
@@ -274,6 +276,10 @@ void ChildTabWidget::slot_TabOpen(int tabType)
     QWidget* page = PageOfType(tabType, &liveIndex, &title);
     if (!page)
         return;
+    if (indexOf(page) >= 0) { // open here already (the frame does not search hidden windows)
+        setCurrentIndex(indexOf(page));
+        return;
+    }
     const int at = std::max(i, 0);
     insertTab(at, page, title);
     // The page takes the place (and the count) of the home tab whose tile was clicked, so the

@@ -326,6 +326,19 @@ private slots:
         QCOMPARE(w.currentIndex(), 0);
     }
 
+    void aPageNamedTwiceOpensOnce()
+    {
+        Skin skin;
+        TestPages pages;
+        ChildTabWidget w;
+        Prepare(w, pages, {kPlayback, kLog, kPlayback}, false);
+        QCOMPARE(Titles(w), (QStringList{QStringLiteral("Main.Playback"), QStringLiteral("Main.Log")}));
+        QCOMPARE(skin.ctx()->nTabCount.load(), 2);
+        // Closing its one tab leaves no tab behind that shows it.
+        w.RemoveSubTabSlot(0);
+        QCOMPARE(w.indexOf(pages.Existing(kPlayback)), -1);
+    }
+
     void liveViewTakesTheFirstFreeNumber()
     {
         Skin skin;
