@@ -77,8 +77,10 @@ void DragOutTabBar::mouseMoveEvent(QMouseEvent* event)
         setTabTextColor(current, QColor(QRgb(dark ? TabWindowRules::kDraggedTabDarkSkinRgb
                                                   : TabWindowRules::kDraggedTabRgb)));
     }
+    // A home tab never leaves, so it never shows a preview either (in the light skin its title is
+    // in its data).
     if (m_pressedInside && TabWindowRules::OutsideBand(event->position().toPoint().y(), height()) &&
-        current >= 0 && tabText(current) != TabWindowRules::HomeTitle()) {
+        current >= 0 && TabTitle(current) != TabWindowRules::HomeTitle()) {
         setCursor(Qt::SizeAllCursor);
         ShowPreview(event->globalPosition().toPoint());
     }

@@ -194,7 +194,11 @@ private slots:
         w.setGeometry(100, 100, 1024, 768);
         w.show();
         QSignalSpy relayed(&w, &ChildTabWidget::sig_tabDrag);
-        DragTab(w.TabBar(), 0, QPoint(40, 300));
+        const QPoint home = w.TabBar()->tabRect(0).center();
+        SendMouse(w.TabBar(), QEvent::MouseButtonPress, home, Qt::LeftButton);
+        SendMouse(w.TabBar(), QEvent::MouseMove, QPoint(home.x(), 300), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!w.TabBar()->DragPreview()->isVisible());
+        SendMouse(w.TabBar(), QEvent::MouseButtonRelease, QPoint(home.x(), 300), Qt::NoButton);
         QCOMPARE(relayed.count(), 0);
     }
 
