@@ -412,7 +412,7 @@ void ChildTabWidget::mousePressEvent(QMouseEvent* event)
             QMenu* menu = BuildTabListMenu();
             menu->exec(QCursor::pos());
             delete menu;
-            // The menu took the release: whatever was chosen, the window no longer follows the mouse.
+            // The menu took the release: whatever was chosen, the window stops following the mouse.
             m_titlePressed = false;
             break;
         }

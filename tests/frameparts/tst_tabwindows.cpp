@@ -549,7 +549,7 @@ private slots:
         SendMouse(&w, QEvent::MouseButtonRelease, QPoint(50, 10), Qt::NoButton);
         QVERIFY(!w.TitlePressed());
         const QRect moved = w.geometry();
-        // Maximise: the screen's work area (System/Maxtype off); the strip no longer drags.
+        // Maximise: the screen's work area (System/Maxtype off); while maximised the strip does not drag.
         SendMouse(&w, QEvent::MouseButtonPress, Centre(w.StripGeometry().MaxRect()), Qt::LeftButton);
         SendMouse(&w, QEvent::MouseButtonRelease, Centre(w.StripGeometry().MaxRect()), Qt::NoButton);
         QVERIFY(w.IsMaximized());
