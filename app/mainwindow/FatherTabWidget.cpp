@@ -20,13 +20,17 @@
 #include "CLogicMdl.h"
 #include "CMyLabel.h"
 #include "CMyThread.h"
+#include "CNewtab.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
 #include "CRecordIndex.h"
 #include "CTitleBar.h"
+#include "ChildTabBar.h"
+#include "ChildTabWidget.h"
 #include "DecodeChannelPool.h"
+#include "FatherTabBar.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
 #include "LogicDispatcher.h"
@@ -36,6 +40,7 @@
 #include "PreviewRight.h"
 #include "SdkRegistry.h"
 #include "SignalRelay.h"
+#include "TabWindowRules.h"
 
 namespace {
 FatherTabWidget* g_mainWindow = nullptr;
@@ -94,6 +99,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setMouseTracking(true);
+    m_tabBar = new FatherTabBar(this);
+    setTabBar(m_tabBar);
     setTabsClosable(true);
     setUsesScrollButtons(false);
     setMovable(true);
@@ -116,8 +123,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     m_badge->setVisible(ctx->bEventDialog.load());
     connect(m_badge, &CAlarmEventDialog::sig_OpenEventPage, this, [this] { slot_TabOpen(kTabEvent, 1); });
 
-    // The secondary tab windows come with the tab windows' part; until then pages open in the main
-    // window only.
+    CreateSecondaryWindows();
     connect(m_pageTabs, &CPageTabs::sig_tabown, this, &FatherTabWidget::sig_tabown);
     connect(m_pageTabs, &CPageTabs::sig_previewown, this, &FatherTabWidget::sig_previewown);
 
@@ -151,6 +157,40 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
 }
 
+void FatherTabWidget::CreateSecondaryWindows()
+{
+    connect(m_tabBar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
+    connect(m_tabBar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);
+    connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_tabBar, &FatherTabBar::SetVisibleTabCount);
+    QList<QTabWidget*> windows;
+    for (ChildTabWidget*& w : m_windows) {
+        w = new ChildTabWidget(nullptr);
+        w->SetPageProvider(
+            [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type, liveIndex); });
+        w->SetHomeTabFactory([](ChildTabWidget* owner) {
+            auto* launcher = new CNewtab(owner);
+            connect(launcher, &CNewtab::sig_TabOpen, owner,
+                    [owner](tab_type type) { owner->slot_TabOpen(type); });
+            return launcher;
+        });
+        // Direct: the window reads the answers (bTabFlag, bLivePageUsed) when the signal returns.
+        connect(w, &ChildTabWidget::sig_tabDrag, this, &FatherTabWidget::slo_tabDrag, Qt::DirectConnection);
+        connect(w, &ChildTabWidget::sig_tabown, this, &FatherTabWidget::slo_tabown, Qt::DirectConnection);
+        connect(w, &ChildTabWidget::sig_previewown, this, &FatherTabWidget::slo_previewown,
+                Qt::DirectConnection);
+        windows.append(w);
+    }
+    CPageTabs::WindowHooks hooks;
+    hooks.shownTabs = [](QTabWidget* w) { return static_cast<ChildTabWidget*>(w)->ShownTabCount(); };
+    hooks.moveToFront = [](QTabWidget* w, int index) { static_cast<ChildTabWidget*>(w)->MoveTab(index, 0); };
+    m_pageTabs->SetSecondaryWindows(windows, hooks);
+}
+
+ChildTabWidget* FatherTabWidget::SecondaryWindow(int n) const
+{
+    return n >= 0 && n < kSecondaryWindows ? m_windows[n] : nullptr;
+}
+
 void FatherTabWidget::BuildParts()
 {
     // The services emit the signals the pages connect to on the window.
@@ -180,6 +220,12 @@ FatherTabWidget::~FatherTabWidget()
 {
     delete m_clockLabel;
     m_clockLabel = nullptr;
+    // The windows' pages are registry pages: they go with the windows, which are the last to hold
+    // them.
+    for (ChildTabWidget*& w : m_windows) {
+        delete w;
+        w = nullptr;
+    }
     StopLocalRecordings();
     ShutdownModules();
     // The title bar and the badge's links go before the popup and the badge they point at.
@@ -587,6 +633,66 @@ void FatherTabWidget::RemoveSubTabSlot(int index)
     m_pageTabs->RemoveSubTabSlot(index);
 }
 
+void FatherTabWidget::slo_tabcount0()
+{
+    m_pageTabs->slo_tabcount0();
+}
+
+void FatherTabWidget::sloself_tabDrag(int index, QPoint point)
+{
+    DropTab(this, tabBar(), index, point, true);
+}
+
+void FatherTabWidget::slo_tabDrag(int index, QPoint point)
+{
+    if (auto* from = qobject_cast<ChildTabWidget*>(sender()))
+        DropTab(from, from->TabBar(), index, point, false);
+}
+
+void FatherTabWidget::DropTab(QTabWidget* from, QTabBar* fromBar, int index, const QPoint& point,
+                              bool fromMain)
+{
+    std::vector<TabWindowRules::DropWindow> windows;
+    for (const ChildTabWidget* w : m_windows)
+        windows.push_back({w->isVisible(), w->geometry()});
+    const TabWindowRules::DropTarget target =
+        TabWindowRules::ChooseDropTarget(fromMain, geometry(), tabBar()->height(), windows, point);
+    switch (target.kind) {
+    case TabWindowRules::DropTarget::None:
+        return; // every secondary window is open and none lies under the point: the tab stays
+    case TabWindowRules::DropTarget::MainWindow:
+        ChildTabWidget::MovePage(from, fromBar, index, this, tabBar(), 0);
+        setCurrentIndex(0);
+        setWindowState(Qt::WindowActive);
+        activateWindow();
+        break;
+    case TabWindowRules::DropTarget::OpenWindow: {
+        ChildTabWidget* w = m_windows[target.window];
+        ChildTabWidget::MovePage(from, fromBar, index, w, w->TabBar(), 0);
+        if (count() > 0)
+            setCurrentIndex(0);
+        w->setWindowState(Qt::WindowActive);
+        w->activateWindow();
+        w->RefreshTabBar();
+        break;
+    }
+    case TabWindowRules::DropTarget::HiddenWindow: {
+        ChildTabWidget* w = m_windows[target.window];
+        w->setGeometry(TabWindowRules::DropWindowGeometry());
+        ChildTabWidget::MovePage(from, fromBar, index, w, w->TabBar(), w->count());
+        w->move(point);
+        w->show();
+        if (fromMain) {
+            w->setWindowState(Qt::WindowActive);
+            w->activateWindow();
+        }
+        w->RefreshTabBar();
+        break;
+    }
+    }
+    m_pageTabs->RefreshTabBar();
+}
+
 // ---- Start page and persistence ---------------------------------------------------------------
 
 void FatherTabWidget::RestoreStartPage()
@@ -618,14 +724,22 @@ void FatherTabWidget::RestoreLastPages()
         return;
     }
     for (const PagePersistence::SavedPage& page : pages) {
-        // The secondary windows come with the tab windows; their saved tabs open in the main window.
-        const int current =
-            PagePersistence::ReplayTabs(page, [this](int type) { return OpenTabByType(type) == 1; });
         if (page.no == PagePersistence::kMainWindow) {
+            const int current =
+                PagePersistence::ReplayTabs(page, [this](int type) { return OpenTabByType(type) == 1; });
             setCurrentIndex(current);
             if (count() == 0)
                 AddHomeTab();
             move(page.x, page.y);
+        } else if (ChildTabWidget* w = SecondaryWindow(page.no)) {
+            const int current =
+                PagePersistence::ReplayTabs(page, [w](int type) { return w->OpenTabByType(type) == 1; });
+            w->setCurrentIndex(current);
+            if (w->count() > 0) {
+                w->setGeometry(page.x, page.y, 1024, 768);
+                w->RefreshTabBar();
+                w->show();
+            }
         }
     }
 }
@@ -682,7 +796,22 @@ void FatherTabWidget::SavePreview()
             if (type >= 0)
                 main.tabTypes.push_back(type);
         }
-        if (!PagePersistence::WriteLastPage(DataFile("LastPage.xml"), {main}))
+        std::vector<PagePersistence::SavedPage> pages{main};
+        for (int n = 0; n < kSecondaryWindows; ++n) {
+            const ChildTabWidget* w = m_windows[n];
+            if (w->count() == 0)
+                continue;
+            PagePersistence::SavedPage page;
+            page.no = n;
+            page.current = w->currentIndex();
+            page.x = w->x();
+            page.y = w->y();
+            for (int i = 0; i < w->count(); ++i)
+                if (const int type = FrameRules::TabTypeOfTitle(w->TabTitle(i)); type >= 0)
+                    page.tabTypes.push_back(type);
+            pages.push_back(page);
+        }
+        if (!PagePersistence::WriteLastPage(DataFile("LastPage.xml"), pages))
             qWarning("main window: LastPage.xml could not be written; the old file is kept");
     }
     const SystemLoad::Counters counters = m_loadPopup ? m_loadPopup->Counters() : SystemLoad::Counters();

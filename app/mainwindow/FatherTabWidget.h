@@ -38,6 +38,9 @@
 #include "UnlockCheck.h"
 
 class CAlarmEventDialog;
+class ChildTabWidget;
+class FatherTabBar;
+class QTabBar;
 class CMyLabel;
 class CMyThread;
 class CPUandRAM;
@@ -119,6 +122,9 @@ public:
     void AddHomeTab();
     int OpenTabByType(int type);
     CPageTabs* PageTabs() const { return m_pageTabs; }
+    static constexpr int kSecondaryWindows = 17;
+    // Secondary tab window 0..16 (hidden while it has no tab); null outside the range.
+    ChildTabWidget* SecondaryWindow(int n) const;
     CTitleBar* TitleBar() const { return m_titleBar; }
 
     // ---- Exit and shutdown parts (tests call them) ---------------------------------------------
@@ -196,6 +202,13 @@ public slots:
     void slot_TabOpen(tab_type tabType, int type = 0);
     void slo_tabown(QString title);
     void slo_previewown(QString title);
+    // A tab of the main window, or of the sending secondary window, dropped outside its tab bar at a
+    // global point: the page moves to the window under the point, or into a hidden secondary window
+    // opened there.
+    void sloself_tabDrag(int index, QPoint point);
+    void slo_tabDrag(int index, QPoint point);
+    // The main tab bar's last tab was dragged out: a new home tab.
+    void slo_tabcount0();
     void slo_red();
     void slo_normal();
     void slot_full(bool memory);
@@ -216,6 +229,8 @@ private:
     void RestoreLastPages();
     void RestorePreview();
     void SwitchUser();
+    void CreateSecondaryWindows();
+    void DropTab(QTabWidget* from, QTabBar* fromBar, int index, const QPoint& point, bool fromMain);
 
     // ILogicReceivers: pump group.
     void RealPlayAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
@@ -252,6 +267,8 @@ private:
     QTimer* m_clock = nullptr;
     CMyLabel* m_clockLabel = nullptr;
     CTitleBar* m_titleBar = nullptr;
+    FatherTabBar* m_tabBar = nullptr;
+    ChildTabWidget* m_windows[kSecondaryWindows] = {};
     CPageTabs* m_pageTabs = nullptr;
     CAlarmEventDialog* m_badge = nullptr;
     CPUandRAM* m_loadPopup = nullptr;

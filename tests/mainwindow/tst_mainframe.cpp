@@ -14,6 +14,7 @@
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
+#include "ChildTabWidget.h"
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
 #include "IMainFrame.h"
@@ -319,6 +320,56 @@ private slots:
         QCOMPARE(tip.count(), 1);
         window->Emitters()->LoginDevice(deviceA, 0);
         QCOMPARE(login.count(), 1);
+    }
+
+    // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped
+    // on the main window's tab strip it comes back. The secondary windows' tabs are saved in
+    // LastPage.xml and come back into their window.
+    void tabsMoveBetweenWindowsAndAreSaved()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nInitPage = 2;
+        ctx->bRecoverPreview = false;
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+        window->move(0, 0);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->AddHomeTab();
+        window->slot_TabOpen(kTabPlayback, 1);
+        QCOMPARE(TabTypes(*window), (std::vector<int>{7, 0}));
+
+        ChildTabWidget* second = window->SecondaryWindow(0);
+        QVERIFY(second && !second->isVisible());
+        window->sloself_tabDrag(0, QPoint(1500, 900));
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->count(), 1);
+        QCOMPARE(FrameRules::TabTypeOfTitle(second->TabTitle(0)), 7);
+
+        window->SavePreview();
+        std::vector<PagePersistence::SavedPage> saved;
+        QCOMPARE(
+            PagePersistence::ReadLastPage(tree->Path(QStringLiteral("Organization/LastPage.xml")), &saved),
+            0);
+        QCOMPARE(saved.size(), size_t(2));
+        QCOMPARE(saved[1].no, 0);
+        QCOMPARE(saved[1].tabTypes, std::vector<int>{7});
+
+        const QPoint mainStrip = window->geometry().topLeft() + QPoint(300, 5);
+        emit second->sig_tabDrag(0, mainStrip);
+        QCOMPARE(TabTypes(*window), (std::vector<int>{7, 0}));
+        QCOMPARE(second->count(), 0);
+
+        while (window->count() > 0)
+            window->removeTab(0);
+        window->RestoreStartPage();
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+        QCOMPARE(second->count(), 1);
+        QVERIFY(second->isVisible());
+        second->RemoveSubTabSlot(0);
+        QVERIFY(!second->isVisible());
     }
 
     // The destructor shuts down in order: the recordings are stopped while the router still runs,
