@@ -104,7 +104,9 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     setTabsClosable(true);
     setUsesScrollButtons(false);
     setMovable(true);
-    setTabShape(QTabWidget::Triangular);
+    // The skins style the tabs as 100-pixel boxes, as in the secondary windows; triangular tabs would
+    // overlap their neighbours' close buttons.
+    setTabShape(QTabWidget::Rounded);
     m_pageTabs = new CPageTabs(
         this, [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type, liveIndex); },
         this);
