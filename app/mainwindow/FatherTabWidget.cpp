@@ -52,16 +52,6 @@ QString DataFile(const char* name)
 {
     return CAppContext::GetInstance()->strDataPath + QLatin1Char('/') + QLatin1String(name);
 }
-
-// A notification about one device for the logic layer.
-void PostDeviceNotify(int id, int devId)
-{
-    Inner_Msg_t msg{};
-    msg.id = id;
-    msg.kind = MSG_KIND_NOTIFY;
-    msg.param[6] = devId;
-    PostLogicMsg(&msg);
-}
 } // namespace
 
 FatherTabWidget* MainWindow()
@@ -344,7 +334,7 @@ int FatherTabWidget::CheckTimeSync(const QDateTime& now)
         const bool loggedIn = d->lLoginHandle != 0;
         d->Release();
         if (loggedIn) {
-            PostDeviceNotify(MSG_SYNC_TIME, id);
+            DeviceEdits::NotifyLogin(MSG_SYNC_TIME, id);
             ++posted;
         }
         d = mgr->GetNextDevice(id);
@@ -768,7 +758,7 @@ void FatherTabWidget::RestorePreview()
             continue;
         emit sig_SetWndMessage(w.wndNo, 0, Translate("Main.Connecting device now"));
         const QString title = mgr->GetChannelDisplayName(w.devId, w.channel);
-        PostDeviceNotify(MSG_DEVICE_ADDED, w.devId);
+        DeviceEdits::NotifyLogin(MSG_DEVICE_ADDED, w.devId);
         emit sig_SetWndTitle(w.wndNo, 0, title);
         info->lDevID = w.devId;
         info->nChannel = w.channel;

@@ -26,19 +26,6 @@
 #include "PageTabRules.h"
 
 namespace {
-int AddDevice(const char* address, int port)
-{
-    return LogicTestData::AddDevice(address, port);
-}
-
-void SetLoginHandle(int devId, int handle)
-{
-    CDataManager* mgr = CDataManager::GetInstance();
-    DeviceRef dev(mgr->GetDevice(devId));
-    mgr->Lock();
-    dev->lLoginHandle = handle;
-    mgr->Unlock();
-}
 
 std::vector<int> TabTypes(const FatherTabWidget& w)
 {
@@ -101,8 +88,8 @@ private slots:
         CDataManager* mgr = CDataManager::GetInstance();
         mgr->currentUserName = QStringLiteral("admin");
         mgr->LoadAll();
-        deviceA = AddDevice("127.0.0.1", 1);
-        deviceB = AddDevice("127.0.0.2", 2);
+        deviceA = LogicTestData::AddDevice("127.0.0.1", 1);
+        deviceB = LogicTestData::AddDevice("127.0.0.2", 2);
         QVERIFY(deviceA > 0 && deviceB > 0);
 
         FatherTabWidget::Hooks hooks;
@@ -241,7 +228,7 @@ private slots:
     void timeSyncPostsForLoggedInDevices()
     {
         CAppContext* ctx = CAppContext::GetInstance();
-        SetLoginHandle(deviceA, 77);
+        LogicTestData::SetLoginHandle(deviceA, 77);
         const QDateTime now = QDateTime::currentDateTime();
         ctx->bIsCheck = true;
         ctx->nCheckDate = 0;
@@ -250,7 +237,7 @@ private slots:
         ctx->nCheckDate = now.date().dayOfWeek() % 7 + 1; // another day
         QCOMPARE(window->CheckTimeSync(now), 0);
         ctx->bIsCheck = false;
-        SetLoginHandle(deviceA, 0);
+        LogicTestData::SetLoginHandle(deviceA, 0);
     }
 
     // Basic/Init 2: the saved tabs come back (the device configuration is refused and the saved
