@@ -130,12 +130,14 @@ int DistinctColours(const QImage& image, const QRect& rect)
 class TstWalk : public QObject {
     Q_OBJECT
 
-    // The visible top-level windows of a process.
+    // The visible top-level windows of a process (xdotool lists the root window with them: left out).
     QStringList Windows(qint64 pid) const
     {
-        return Run(QStringLiteral("xdotool"),
-                   {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList windows = Run(QStringLiteral("xdotool"),
+                                  {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        windows.removeAll(m_rootWindow);
+        return windows;
     }
 
     // The geometry of an X window: position and size from xdotool.
@@ -164,6 +166,114 @@ class TstWalk : public QObject {
     }
 
     QByteArray m_userFile; // userinfo.xml with the user admin and the password admin
+    QString m_rootWindow;
+
+    // A runnable tree of our own in root: the program's files linked, the skins and language shared,
+    // the demo data folder copied with the user store, devsim serving its devices (when sim is given)
+    // and Config.ini set for an automatic login in the skin.
+    void MakeTree(const QTemporaryDir& root, int skin, DevsimProcess* sim)
+    {
+        QVERIFY(root.isValid());
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
+        const QString data = root.filePath(QStringLiteral("Organization"));
+        QDir().mkpath(data);
+        QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
+                            data + QStringLiteral("/data.xml")));
+
+        QFile users(data + QStringLiteral("/userinfo.xml"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        QCOMPARE(users.write(m_userFile), m_userFile.size());
+        users.close();
+
+        if (sim) {
+            QVERIFY2(sim->start(FleetText()), qPrintable(sim->error()));
+            RewritePorts(data + QStringLiteral("/data.xml"), *sim);
+        }
+        {
+            QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+            config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), skin);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+        }
+    }
+
+    static void RewritePorts(const QString& path, const DevsimProcess& sim)
+    {
+        QFile xml(path);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(xml.readAll());
+        xml.close();
+        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
+            const int port = sim.port(d.name);
+            QVERIFY2(port > 0, qPrintable(d.name));
+            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
+        }
+        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        xml.write(text.toUtf8());
+    }
+
+    // Starts bin/Zorvik of the tree; the guard kills it when the test ends early.
+    auto StartProgram(const QTemporaryDir& root, QProcess* program)
+    {
+        program->setProcessChannelMode(QProcess::MergedChannels);
+        program->start(root.filePath(QStringLiteral("bin/Zorvik")), {});
+        if (!program->waitForStarted(10000))
+            QTest::qFail(qPrintable(program->errorString()), __FILE__, __LINE__);
+        return qScopeGuard([program] {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(5000);
+            }
+        });
+    }
+
+    // The main window: the program's visible window of 1024 x 768.
+    bool FindMainWindow(qint64 pid, QString* window, QRect* frame) const
+    {
+        for (const QString& w : Windows(pid)) {
+            if (Geometry(w).size() == QSize(1024, 768)) {
+                *window = w;
+                *frame = Geometry(w);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Close button, then OK in the confirmation: the program ends with 773, and its log holds no
+    // complaint about widgets used off the GUI thread.
+    void ExitThroughCloseButton(QProcess* program, const QString& window, const QPoint& closeButton)
+    {
+        // Close button, then OK in the confirmation: the program ends with 773.
+        Click(closeButton);
+        // The confirmation box takes the keyboard focus; Return chooses its OK.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString focus = Run(QStringLiteral("xdotool"), {"getwindowfocus"});
+                return focus != window && Windows(program->processId()).contains(focus);
+            }(),
+            10000);
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QVERIFY2(program->waitForFinished(60000), "the program did not end after the confirmed exit");
+        const QString log = QString::fromUtf8(program->readAll());
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        // The event loop ends with 773; a Linux process status keeps its low 8 bits.
+        QVERIFY2(
+            program->exitCode() == (FatherTabWidget::kExitCode & 0xff),
+            qPrintable(
+                QStringLiteral("exit status %1; log:\n%2").arg(program->exitCode()).arg(log.right(2000))));
+        static const QRegularExpression offThread(QStringLiteral(
+            "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
+        QVERIFY2(!log.contains(offThread), qPrintable(log));
+    }
 
 private slots:
     void initTestCase()
@@ -172,6 +282,8 @@ private slots:
             QSKIP("xdotool is missing (scripts/install-deps.sh installs it)");
         QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/bin/Zorvik")));
         QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/Organization/data.xml")));
+        m_rootWindow = Run(QStringLiteral("xdotool"), {"search", "--maxdepth", "0", "--name", ""});
+        QVERIFY(!m_rootWindow.isEmpty());
         // The user store the lock screen checks: written once in a scratch tree, copied per walk.
         ScratchTree scratch;
         scratch.MakeDir(QStringLiteral("Organization"));
@@ -200,75 +312,18 @@ private slots:
         QFETCH(int, skin);
         QFETCH(QString, folder);
 
-        // A runnable tree of our own: the program's files linked, the skins and language shared, the
-        // demo data folder copied.
         QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
-        QVERIFY(root.isValid());
-        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                        root.filePath(QLatin1String(shared)));
-        const QString data = root.filePath(QStringLiteral("Organization"));
-        QDir().mkpath(data);
-        QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
-                            data + QStringLiteral("/data.xml")));
-
-        QFile users(data + QStringLiteral("/userinfo.xml"));
-        QVERIFY(users.open(QIODevice::WriteOnly));
-        QCOMPARE(users.write(m_userFile), m_userFile.size());
-        users.close();
-
         DevsimProcess sim;
-        QVERIFY2(sim.start(FleetText()), qPrintable(sim.error()));
-        QFile xml(data + QStringLiteral("/data.xml"));
-        QVERIFY(xml.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(xml.readAll());
-        xml.close();
-        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
-            const int port = sim.port(d.name);
-            QVERIFY2(port > 0, qPrintable(d.name));
-            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
-        }
-        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        xml.write(text.toUtf8());
-        xml.close();
-        {
-            QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
-            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-            config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), skin);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
-            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
-        }
+        MakeTree(root, skin, &sim);
+        if (QTest::currentTestFailed())
+            return;
+        const QString data = root.filePath(QStringLiteral("Organization"));
 
         QProcess program;
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(root.filePath(QStringLiteral("bin/Zorvik")), {});
-        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-        auto stopProgram = qScopeGuard([&] {
-            if (program.state() != QProcess::NotRunning) {
-                program.kill();
-                program.waitForFinished(5000);
-            }
-        });
-
-        // The main window appears, 1024 x 768, centred on the screen.
+        auto stopProgram = StartProgram(root, &program);
         QString window;
         QRect frame;
-        const auto findMain = [&] {
-            for (const QString& w : Windows(program.processId())) {
-                if (Geometry(w).size() == QSize(1024, 768)) {
-                    window = w;
-                    frame = Geometry(w);
-                    return true;
-                }
-            }
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(findMain(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
         QTest::qWait(1500); // two clock ticks: the window has painted its title and page
@@ -326,27 +381,48 @@ private slots:
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), 10000);
 
-        // Close button, then OK in the confirmation: the program ends with 773.
-        Click(frame.topLeft() + closeRect.center());
-        // The confirmation box takes the keyboard focus; Return chooses its OK.
+        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+    }
+
+    // A data.xml that cannot be read: the user is told before the main window opens, the program
+    // runs and exits as usual, and the file is kept byte for byte.
+    void damagedDeviceFileIsShownAndKept()
+    {
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        MakeTree(root, 1, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = root.filePath(QStringLiteral("Organization/data.xml"));
+        const QByteArray damaged = "<?xml version=\"1.0\"?>\n<DeviceInfo><Device ID=\"1\" Port=";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        QProcess program;
+        auto stopProgram = StartProgram(root, &program);
+        // The message box comes first and takes the focus; no main window yet.
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QString focus = Run(QStringLiteral("xdotool"), {"getwindowfocus"});
-                return focus != window && Windows(program.processId()).contains(focus);
-            }(),
-            10000);
+            Windows(program.processId()).contains(Run(QStringLiteral("xdotool"), {"getwindowfocus"})), 60000);
+        QString window;
+        QRect frame;
+        QVERIFY(!FindMainWindow(program.processId(), &window, &frame));
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QVERIFY2(program.waitForFinished(60000), "the program did not end after the confirmed exit");
-        const QString log = QString::fromUtf8(program.readAll());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        // The event loop ends with 773; a Linux process status keeps its low 8 bits.
-        QVERIFY2(
-            program.exitCode() == (FatherTabWidget::kExitCode & 0xff),
-            qPrintable(
-                QStringLiteral("exit status %1; log:\n%2").arg(program.exitCode()).arg(log.right(2000))));
-        static const QRegularExpression offThread(QStringLiteral(
-            "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
-        QVERIFY2(!log.contains(offThread), qPrintable(log));
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
+        QTest::qWait(500);
+
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage close(kDist + QStringLiteral("/ResourcesBlank/TabImages/close.png"));
+        const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
+        qint64 best = 0;
+        const QRect closeRect = FindPicture(
+            shot.copy(frame), close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        QVERIFY(best < 12);
+        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
     }
 };
 
