@@ -5,6 +5,7 @@
 // program's life, as the program has one window.
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
@@ -223,6 +224,41 @@ private slots:
         QCOMPARE(waits, 1);
         QCOMPARE(window->StopLocalRecordings(), 0);
         QCOMPARE(waits, 1);
+    }
+
+    // An exit while the backup helper runs asks it to quit and waits; once the helper ended (here it
+    // cannot be told, so it is ended) the exit goes on by itself, without asking again, with 773.
+    void exitWaitsForTheBackupHelper()
+    {
+        ResetExit();
+        CAppContext* ctx = CAppContext::GetInstance();
+        const QString helper = tree->Path(QStringLiteral("bin/helper.sh"));
+        tree->Write(QStringLiteral("bin/helper.sh"), "#!/bin/sh\nexec sleep 30\n");
+        QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 silentPort = probe.serverPort();
+        probe.close(); // nothing listens there: the quit command cannot be delivered
+        CClient::Settings settings = window->BackupClient()->GetSettings();
+        settings.programPath = helper;
+        settings.port = silentPort;
+        settings.connectTimeoutMs = 300;
+        settings.writeTimeoutMs = 300;
+        settings.watchIntervalMs = 50;
+        settings.quitTimeoutMs = 3000;
+        window->BackupClient()->SetSettings(settings);
+        window->StartBackUpProcess(true);
+        QVERIFY(window->BackupClient()->HasProcess());
+        QCOMPARE(ctx->GetRunState().nBackupState, 2);
+
+        window->on_closeBtn_clicked(true, true);
+        QCOMPARE(ctx->GetRunState().bExiting, uint8_t(1));
+        QVERIFY(exitCodes.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(exitCodes, std::vector<int>{FatherTabWidget::kExitCode}, 10000);
+        QCOMPARE(confirmations, 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->BackupClient()->HasProcess());
+        QCOMPARE(ctx->GetRunState().nBackupState, 0);
     }
 
     void timeSyncPostsForLoggedInDevices()
