@@ -523,6 +523,10 @@ void FatherTabWidget::LockScreen()
 
 // ---- Receivers of the dispatcher --------------------------------------------------------------
 
+// The live-view answers and notifications belong to the live-view request handle
+// (CRealPlayHandle::OnLogicMsgAck / OnLogicMsgNotify), which also clears the recording flags the exit
+// waits for. Without it in this build the answers reach nobody and the notifications go to the
+// organisation tree's signal only.
 void FatherTabWidget::RealPlayAck(const Inner_Msg_t&, const Inner_Msg_t&) {}
 
 void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)

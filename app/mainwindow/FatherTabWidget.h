@@ -15,15 +15,14 @@
 // callable from any thread.
 //
 // The window is assembled from parts of its own: the title bar (CTitleBar), the page tabs and the
-// new-tab launcher (CPageTabs, CNewtab), the services for pages and logic (DeviceEdits, LogInserts,
-// FrameEmitters, whose signals the window relays as its own), the lock screen, the backup controller
-// (CClient), the load popup and the alarm badge. Pages connect themselves to the window's signals
-// through MainWindow() (or the kit's MainWindowObject()) and call its services through the same
+// new-tab launcher (CPageTabs, CNewtab), its tab bar with drag-out (FatherTabBar) and the 17 hidden
+// secondary tab windows (ChildTabWidget, deleted by the destructor), the services for pages and logic
+// (DeviceEdits, LogInserts, FrameEmitters, whose signals the window relays as its own), the lock screen, the
+// backup controller (CClient), the load popup and the alarm badge. Pages connect themselves to the window's
+// signals through MainWindow() (or the kit's MainWindowObject()) and call its services through the same
 // pointer (Edits(), Emitters() for the emitters).
-#include <QPointer>
 #include <QTabWidget>
 #include <functional>
-#include <memory>
 
 #include "CClient.h"
 #include "DeviceEdits.h"
