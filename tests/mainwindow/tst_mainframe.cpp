@@ -15,6 +15,7 @@
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
+#include "CPlayWndInfo.h"
 #include "ChildTabWidget.h"
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
@@ -343,6 +344,44 @@ private slots:
         QCOMPARE(tip.count(), 1);
         window->Emitters()->LoginDevice(deviceA, 0);
         QCOMPARE(login.count(), 1);
+    }
+
+    // Basic/RecoverPreview: the saved live windows of page 0 that play a stored device come back
+    // marked for reopening, and the live view is told to start its reconnect timer.
+    void liveWindowsRestored()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nInitPage = 0;
+        ctx->bRecoverPreview = true;
+        ctx->nLiveWndCount = 4;
+        PagePersistence::SavedPreview preview;
+        preview.screenNumber = 12;
+        preview.windows = {{1, 2, deviceA, 3, 1, 0}, {2, 1, 99999, 0, 1, 0}, {3, 1, deviceB, 1, 0, 0}};
+        QVERIFY(
+            PagePersistence::WritePreview(tree->Path(QStringLiteral("Organization/preview.xml")), preview));
+        QSignalSpy layout(window.get(), &FatherTabWidget::sig_changePageNo);
+        QSignalSpy titles(window.get(), &FatherTabWidget::sig_SetWndTitle);
+        QSignalSpy reconnect(window.get(), &FatherTabWidget::sig_startReconnectTimer);
+        window->RestoreStartPage();
+        QCOMPARE(layout.count(), 1);
+        QCOMPARE(layout.at(0), (QList<QVariant>{1, 2}));
+        QCOMPARE(titles.count(), 1); // the unknown device and the stopped window stay closed
+        QCOMPARE(titles.at(0).at(0).toInt(), 1);
+        QCOMPARE(reconnect.count(), 1);
+        {
+            auto lock = CAppContext::LockWndStates();
+            const CPlayWndInfo* info = ctx->GetLiveWndState(0, 1);
+            QCOMPARE(info->lDevID, deviceA);
+            QCOMPARE(info->nChannel, 3);
+            QCOMPARE(info->nStreamType, 2);
+            QCOMPARE(info->nState, 1);
+            QCOMPARE(int(info->bReopen), 1);
+            QCOMPARE(ctx->GetLiveWndState(0, 2)->lDevID, 0);
+            QCOMPARE(ctx->GetLiveWndState(0, 3)->lDevID, 0);
+            ctx->GetLiveWndState(0, 1)->Reset();
+        }
+        ctx->bRecoverPreview = false;
+        ctx->nLiveWndCount = 0;
     }
 
     // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped
