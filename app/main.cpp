@@ -9,6 +9,7 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
@@ -31,8 +32,21 @@ QString ReadStyleSheet(const CAppContext* ctx)
     return ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath);
 }
 
+// A data.xml that could not be read is kept untouched, and device changes are not saved over it: the
+// user learns it before working with an empty device list.
+void ShowDamagedDeviceFile()
+{
+    if (!CDataManager::GetInstance()->IsDeviceFileDamaged())
+        return;
+    CInformation box;
+    box.setText(
+        Translate("Main.The device list cannot be read; it is kept, and device changes are not saved."));
+    box.exec();
+}
+
 int RunMainWindow(const QString& programName)
 {
+    ShowDamagedDeviceFile();
     FatherTabWidget window;
     window.setWindowTitle(programName);
     window.resize(1024, 768);

@@ -461,7 +461,7 @@ void CTitleBar::slo_Help_click()
 void CTitleBar::slo_Switch_click()
 {
     CInformation question;
-    question.setText(Tr("Main.Are you sure to switch user now?"));
+    question.setText(Tr(TEXT_KEY("Main.Are you sure to switch user now?")));
     question.showCancel();
     if (question.exec() == 1)
         SwitchUserConfirmed();
@@ -501,8 +501,8 @@ void CTitleBar::slot_full(bool memory)
     if (m_loadPopup)
         ShowLoadPopup();
     auto* notice = new CHintDialog(window());
-    notice->addHint(memory ? Tr("Main.Excessive RAM will cause program exceptions.")
-                           : Tr("Main.Excessive CPU will cause program exceptions."),
+    notice->addHint(memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
+                           : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
                     2);
     connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click);
     notice->myShow();

@@ -5,9 +5,7 @@
 #include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
 
-namespace {
-// A notification about one device for the login module.
-void NotifyLogin(int id, int devId)
+void DeviceEdits::NotifyLogin(int id, int devId)
 {
     Inner_Msg_t msg{};
     msg.id = id;
@@ -16,6 +14,7 @@ void NotifyLogin(int id, int devId)
     PostLogicMsg(&msg);
 }
 
+namespace {
 // Logs a device out without closing windows: the login module frees the handle it is given, since
 // the device record may be gone by the time it runs.
 void PostLogout(int devId, int loginHandle, int family)

@@ -58,6 +58,10 @@ public:
     // restore calls it once the live windows are reopened.
     void AnnounceAllDevices();
 
+    // Any thread: a notification (kind 2) of this id about one device (param[6]) for the logic layer,
+    // through the registered main frame.
+    static void NotifyLogin(int id, int devId);
+
 signals:
     void sig_AddDevice(long devId);
     void sig_DelDevTreeItem(long devId, bool removeItem);

@@ -1,83 +1,269 @@
 #include "FatherTabWidget.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QTabBar>
+#include <QTimer>
 
+#include "AppRestart.h"
+#include "CAlarmEventDialog.h"
 #include "CAlarmHandle.h"
 #include "CAppContext.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
+#include "CGuiCenter.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CLockDialog.h"
 #include "CLogicMdl.h"
+#include "CMyLabel.h"
+#include "CMyThread.h"
+#include "CNewtab.h"
+#include "CPUandRAM.h"
+#include "CPageTabs.h"
+#include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRecordIndex.h"
+#include "CTitleBar.h"
+#include "ChildTabBar.h"
+#include "ChildTabWidget.h"
+#include "DecodeChannelPool.h"
+#include "FatherTabBar.h"
+#include "FrameRules.h"
+#include "Inner_Msg_ID.h"
 #include "LogicDispatcher.h"
-#include "LogicMessages.h"
+#include "MainWindowLink.h"
+#include "NewPlayer.h"
+#include "PagePersistence.h"
+#include "PreviewRight.h"
 #include "SdkRegistry.h"
+#include "SignalRelay.h"
+#include "TabWindowRules.h"
 
-FatherTabWidget::FatherTabWidget(QWidget* parent) : QWidget(parent)
+namespace {
+FatherTabWidget* g_mainWindow = nullptr;
+
+// Decode channels made at start: 64 live ports and the playback, download and talk ports.
+constexpr int kDecodeChannels = 90;
+
+QString DataFile(const char* name)
+{
+    return CAppContext::GetInstance()->strDataPath + QLatin1Char('/') + QLatin1String(name);
+}
+} // namespace
+
+FatherTabWidget* MainWindow()
+{
+    return g_mainWindow;
+}
+
+FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("FatherTabWidget"));
-    SdkRegistry::GetInstance()->LoadAll();
-    CAppContext* ctx = CAppContext::GetInstance();
-    ctx->LoadImages();
-    auto router = std::make_unique<CLogicMdl>();
-    router->SetGuiCallback(&FatherTabWidget::OnLogicGuiMessage, this);
-    ctx->SetLogicMdl(std::move(router));
+    if (!m_hooks.confirmExit) {
+        m_hooks.confirmExit = [] {
+            CInformation box;
+            box.setText(Translate("Main.Are you sure to exit application?"));
+            box.showCancel();
+            return box.exec() == 1;
+        };
+    }
+    if (!m_hooks.exitLoop)
+        m_hooks.exitLoop = [](int code) { QCoreApplication::exit(code); };
+    if (!m_hooks.recordStopWait)
+        m_hooks.recordStopWait = [](int ms) { CMyThread::MSleep(unsigned(ms)); };
+
+    g_mainWindow = this;
     SetMainFrame(this);
-    CRecordIndex::GetInstance(); // opens StoryageInfo.db
+    SetMainWindowObject(this);
+    CAppContext* ctx = CAppContext::GetInstance();
+    CPaneron::SetLanguageFile(CInitLanguage::GetInstance()->GetLanguageFile());
+    ctx->LoadImages();
+    CGuiCenter::GetInstance(); // also creates the event page
+    NewPlayer::GetInstance();
+    InitLogicLayer();
+    m_clockText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 
-    auto* title = new QLabel(this);
-    title->setObjectName(QStringLiteral("labTitle"));
-    const QImage& banner = ctx->GetTabImage(4); // title.png
-    if (!banner.isNull())
-        title->setPixmap(QPixmap::fromImage(banner));
-    auto* user = new QLabel(Translate("Main.Logged in as %1").arg(ctx->strUserName), this);
-    m_page = new QLabel(this);
-    m_page->setObjectName(QStringLiteral("labPage"));
-    m_page->setAlignment(Qt::AlignCenter);
-    m_notices = new QLabel(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(user);
-    layout->addWidget(m_page, 1);
-    layout->addWidget(m_notices);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setMouseTracking(true);
+    m_tabBar = new FatherTabBar(this);
+    setTabBar(m_tabBar);
+    setTabsClosable(true);
+    setUsesScrollButtons(false);
+    setMovable(true);
+    // The skins style the tabs as 100-pixel boxes, as in the secondary windows; triangular tabs would
+    // overlap their neighbours' close buttons.
+    setTabShape(QTabWidget::Rounded);
+    m_pageTabs = new CPageTabs(
+        this, [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type, liveIndex); },
+        this);
 
-    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
-    connect(
-        this, &FatherTabWidget::sig_OnLogicMsgNotify, this,
-        [this](Inner_Msg_t msg) { m_notices->setText(Translate("Main.Last notice: %1").arg(msg.id)); },
-        Qt::QueuedConnection);
+    m_clock = new QTimer(this);
+    connect(m_clock, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
+    m_clock->start(1000);
+    m_clockLabel = new CMyLabel(this);
+    m_clockLabel->setObjectName(QStringLiteral("labTime"));
+    m_clockLabel->setText(m_clockText);
 
     m_dispatcher = new LogicDispatcher(this, this);
     m_dispatcher->Start();
+
+    m_badge = new CAlarmEventDialog;
+    m_badge->setVisible(ctx->bEventDialog.load());
+    connect(m_badge, &CAlarmEventDialog::sig_OpenEventPage, this, [this] { slot_TabOpen(kTabEvent, 1); });
+
+    CreateSecondaryWindows();
+    connect(m_pageTabs, &CPageTabs::sig_tabown, this, &FatherTabWidget::sig_tabown);
+    connect(m_pageTabs, &CPageTabs::sig_previewown, this, &FatherTabWidget::sig_previewown);
+
+    m_loadPopup = new CPUandRAM(this);
+    m_loadPopup->hide();
+    m_loadPopup->resize(150, 88);
+    BuildParts();
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
+
+    CRecordIndex::GetInstance(); // opens StoryageInfo.db
+
+    InsertOperateInfo(FrameRules::OperationLogMessage(
+        FrameRules::LoginLogText(CDataManager::GetInstance()->currentUserName),
+        QDateTime::currentSecsSinceEpoch()));
+    m_timeSyncTimer = startTimer(FrameRules::kTimeSyncCheckMs);
+
+    connect(&m_client, &CClient::sig_BackStatusChange, this, &FatherTabWidget::sig_BackStatusChange);
+    connect(
+        &m_client, &CClient::sig_ExitResume, this, [this](bool exit) { on_closeBtn_clicked(exit, false); },
+        Qt::QueuedConnection);
+    connect(&m_client, &CClient::sig_Tip, this, [](const QString& text) {
+        CInformation box;
+        box.setText(text);
+        box.exec();
+    });
+    if (ctx->bStartRecordPlan.load())
+        StartBackUpProcess(true);
+
+    connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmPaneron);
+    connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
+}
+
+void FatherTabWidget::CreateSecondaryWindows()
+{
+    connect(m_tabBar, &FatherTabBar::sig_tabDrag, this, &FatherTabWidget::sloself_tabDrag);
+    connect(m_tabBar, &FatherTabBar::sig_tabcount0, this, &FatherTabWidget::slo_tabcount0);
+    connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_tabBar, &FatherTabBar::SetVisibleTabCount);
+    QList<QTabWidget*> windows;
+    for (ChildTabWidget*& w : m_windows) {
+        w = new ChildTabWidget(nullptr);
+        w->SetPageProvider(
+            [](int type, int liveIndex) { return CGuiCenter::GetInstance()->GetPage(type, liveIndex); });
+        w->SetHomeTabFactory([](ChildTabWidget* owner) {
+            auto* launcher = new CNewtab(owner);
+            connect(launcher, &CNewtab::sig_TabOpen, owner,
+                    [owner](tab_type type) { owner->slot_TabOpen(type); });
+            return launcher;
+        });
+        // Direct: the window reads the answers (bTabFlag, bLivePageUsed) when the signal returns.
+        connect(w, &ChildTabWidget::sig_tabDrag, this, &FatherTabWidget::slo_tabDrag, Qt::DirectConnection);
+        connect(w, &ChildTabWidget::sig_tabown, this, &FatherTabWidget::slo_tabown, Qt::DirectConnection);
+        connect(w, &ChildTabWidget::sig_previewown, this, &FatherTabWidget::slo_previewown,
+                Qt::DirectConnection);
+        windows.append(w);
+    }
+    CPageTabs::WindowHooks hooks;
+    hooks.shownTabs = [](QTabWidget* w) { return static_cast<ChildTabWidget*>(w)->ShownTabCount(); };
+    hooks.moveToFront = [](QTabWidget* w, int index) { static_cast<ChildTabWidget*>(w)->MoveTab(index, 0); };
+    m_pageTabs->SetSecondaryWindows(windows, hooks);
+}
+
+ChildTabWidget* FatherTabWidget::SecondaryWindow(int n) const
+{
+    return n >= 0 && n < kSecondaryWindows ? m_windows[n] : nullptr;
+}
+
+void FatherTabWidget::BuildParts()
+{
+    // The services emit the signals the pages connect to on the window.
+    for (const QObject* part : {static_cast<QObject*>(&m_edits), static_cast<QObject*>(&m_logs),
+                                static_cast<QObject*>(&m_emitters)}) {
+        const QStringList missing = RelaySignals(part, this);
+        if (!missing.isEmpty())
+            qWarning("main window: signals not relayed: %s", qPrintable(missing.join(QStringLiteral(", "))));
+    }
+    m_emitters.SetNoticeParent(this);
+    m_emitters.SetAlarmBadge(m_badge, this);
+
+    m_titleBar = new CTitleBar(this);
+    m_titleBar->SetTabWidget(this);
+    m_titleBar->SetClockLabel(m_clockLabel);
+    m_titleBar->SetLoadPopup(m_loadPopup);
+    connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_titleBar, &CTitleBar::SetShownTabCount);
+    connect(m_titleBar, &CTitleBar::sig_CloseClicked, this, [this] { on_closeBtn_clicked(true, true); });
+    connect(m_titleBar, &CTitleBar::sig_AddHomeTab, this, &FatherTabWidget::AddHomeTab);
+    connect(m_titleBar, &CTitleBar::sig_TabListChosen, m_pageTabs, &CPageTabs::SelectListedTab);
+    connect(m_titleBar, &CTitleBar::sig_LockScreen, this, &FatherTabWidget::LockScreen);
+    connect(m_titleBar, &CTitleBar::sig_SwitchUser, this, &FatherTabWidget::SwitchUser);
+    // The system configuration dialog comes with its subsystem; its button does nothing until then.
 }
 
 FatherTabWidget::~FatherTabWidget()
 {
+    delete m_clockLabel;
+    m_clockLabel = nullptr;
+    // The windows' pages are registry pages: they go with the windows, which are the last to hold
+    // them.
+    for (ChildTabWidget*& w : m_windows) {
+        delete w;
+        w = nullptr;
+    }
+    StopLocalRecordings();
+    ShutdownModules();
+    // The title bar and the badge's links go before the popup and the badge they point at.
+    delete m_titleBar;
+    m_titleBar = nullptr;
+    delete m_loadPopup;
+    m_loadPopup = nullptr;
+    SetMainWindowObject(nullptr);
+    SetMainFrame(nullptr);
+    g_mainWindow = nullptr;
+    // The badge has no parent; the program ends with the window, so it goes with it here.
+    delete m_badge;
+}
+
+void FatherTabWidget::InitLogicLayer()
+{
+    SdkRegistry::GetInstance()->LoadAll();
+    DecodeChannelPool::GetInstance()->CreateChannels(kDecodeChannels);
+    auto router = std::make_unique<CLogicMdl>();
+    router->SetGuiCallback(&FatherTabWidget::GuiMsgCallback, this);
+    CAppContext::GetInstance()->SetLogicMdl(std::move(router));
+}
+
+void FatherTabWidget::ShutdownModules()
+{
+    if (m_loadPopup)
+        m_loadPopup->Stop();
+    CAlarmHandle::DestroyInstance(); // stops the alarm filter without a time limit
+    // Every router module stops its sessions as it is deleted; the pump still dispatches meanwhile.
+    CAppContext::GetInstance()->DeleteLogicMdl();
     m_dispatcher->Stop();
     delete m_dispatcher;
-    CAlarmHandle::DestroyInstance();
+    m_dispatcher = nullptr;
+    DecodeChannelPool::DestroyInstance();
     CConfigureHandle::DestroyInstance();
-    SetMainFrame(nullptr);
-    CAppContext::GetInstance()->DeleteLogicMdl();
     CRecordIndex::DestroyInstance();
+    SdkRegistry::DestroyInstance();
     // Last: stops the data.xml saver (writing pending changes) and the log purger.
     CDataManager::DestroyInstance();
 }
 
-void FatherTabWidget::RestoreStartPage()
+int FatherTabWidget::GuiMsgCallback(const Inner_Msg_Ex_t* env, void* self)
 {
-    switch (CAppContext::GetInstance()->nInitPage.load()) {
-    case 1:
-        m_page->setText(Translate("NewTab.Live View"));
-        break;
-    case 2:
-        m_page->setText(Translate("Main.The pages of the last session"));
-        break;
-    default:
-        m_page->setText(Translate("NewTab.Home"));
-        break;
-    }
+    if (self)
+        CAppContext::GetInstance()->PostGuiMessage(env->msg);
+    return 0;
 }
 
 int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
@@ -85,21 +271,268 @@ int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
     CAppContext* ctx = CAppContext::GetInstance();
     if (msg->kind == MSG_KIND_REQUEST)
         ctx->RegisterRequest(msg);
-    return ctx->GetLogicMdl()->PostMsg(*msg);
-}
-
-void FatherTabWidget::SetChannelImage(int, int, int, int, int) {}
-
-int FatherTabWidget::OnLogicGuiMessage(const Inner_Msg_Ex_t* env, void* self)
-{
-    if (self)
-        CAppContext::GetInstance()->PostGuiMessage(env->msg);
+    if (ILogicRouter* router = ctx->GetLogicMdl())
+        router->PostMsg(*msg);
     return 0;
 }
 
+void FatherTabWidget::SetChannelImage(int devId, int channel, int image, int ipc, int alarm)
+{
+    emit sig_SetChannelImage(devId, channel, image, ipc != 0, alarm != 0);
+}
+
+// ---- Title area -----------------------------------------------------------------------------
+
+void FatherTabWidget::resizeEvent(QResizeEvent* event)
+{
+    QTabWidget::resizeEvent(event);
+    if (m_pageTabs)
+        m_pageTabs->RefreshTabBar();
+}
+
+void FatherTabWidget::TimerUpdate()
+{
+    m_clockText = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    if (m_clockLabel)
+        m_clockLabel->setText(m_clockText);
+}
+
+void FatherTabWidget::slo_red()
+{
+    m_titleBar->slo_red();
+}
+
+void FatherTabWidget::slo_normal()
+{
+    m_titleBar->slo_normal();
+}
+
+void FatherTabWidget::slot_full(bool memory)
+{
+    m_titleBar->slot_full(memory);
+}
+
+// ---- Time sync ------------------------------------------------------------------------------
+
+void FatherTabWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timeSyncTimer)
+        CheckTimeSync(QDateTime::currentDateTime());
+    else
+        QTabWidget::timerEvent(event);
+}
+
+int FatherTabWidget::CheckTimeSync(const QDateTime& now)
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    if (!FrameRules::TimeSyncDue(ctx->bIsCheck.load(), ctx->nCheckDate.load(), ctx->strCheckTime, now))
+        return 0;
+    int posted = 0;
+    CDataManager* mgr = CDataManager::GetInstance();
+    for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
+        const int id = d->nDevID;
+        const bool loggedIn = d->lLoginHandle != 0;
+        d->Release();
+        if (loggedIn) {
+            DeviceEdits::NotifyLogin(MSG_SYNC_TIME, id);
+            ++posted;
+        }
+        d = mgr->GetNextDevice(id);
+    }
+    return posted;
+}
+
+// ---- Exit -----------------------------------------------------------------------------------
+
+void FatherTabWidget::closeEvent(QCloseEvent* event)
+{
+    QApplication::closeAllWindows();
+    event->accept();
+}
+
+void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
+{
+    if (bShowTip && !m_hooks.confirmExit())
+        return;
+    CAppContext* ctx = CAppContext::GetInstance();
+    RunStateInfo state = ctx->GetRunState();
+    state.bExitArg = bExit ? 1 : 0;
+    ctx->SetRunState(state);
+    StopLocalRecordings();
+    state = ctx->GetRunState();
+    if (state.nBackupState != 0) {
+        state.bExiting = 1;
+        ctx->SetRunState(state);
+        // true: the controller resumes this exit once the helper ended (sig_ExitResume). false: no
+        // helper was under control although a state was set; the exit ends here, and a second exit
+        // goes straight on, as the state is 0 now.
+        m_client.QuitProcess();
+        emit sig_BackStatusChange();
+        return;
+    }
+    QApplication::closeAllWindows();
+    if (bExit)
+        m_hooks.exitLoop(kExitCode);
+}
+
+namespace {
+struct RecordStopJob {
+    std::function<void(int)> wait;
+    int passes = 0;
+};
+
+std::vector<FrameRules::RecordingChannel> RecordingChannels()
+{
+    std::vector<std::pair<std::string, uint8_t>> table;
+    CDataManager* mgr = CDataManager::GetInstance();
+    uint8_t flag = 0;
+    std::string key;
+    for (int r = mgr->GetFirstChannelRecording(&flag, &key); r == 0;) {
+        table.emplace_back(key, flag);
+        const std::string previous = key;
+        r = mgr->GetNextChannelRecording(previous, &flag, &key);
+    }
+    return FrameRules::ChannelsRecording(table);
+}
+
+int RecordStopThreadProc(void* arg)
+{
+    auto* job = static_cast<RecordStopJob*>(arg);
+    const FrameRules::RecordStopResult result = FrameRules::StopRecordings(
+        RecordingChannels,
+        [](const FrameRules::RecordingChannel& c) {
+            Inner_Msg_t msg{};
+            msg.id = MSG_RP_STOP_RECORD;
+            msg.kind = MSG_KIND_REQUEST;
+            msg.param[6] = c.devId;
+            msg.param[0] = c.channel;
+            PostLogicMsg(&msg);
+        },
+        job->wait);
+    job->passes = result.passes;
+    if (!result.stopped)
+        qWarning("main window: recordings did not report their stop after %d passes; exiting without them",
+                 result.passes);
+    return 0;
+}
+} // namespace
+
+int FatherTabWidget::StopLocalRecordings()
+{
+    RecordStopJob job;
+    job.wait = m_hooks.recordStopWait;
+    m_recordStopThread = new CMyThread;
+    m_recordStopThread->SetCallback(&RecordStopThreadProc, &job);
+    m_recordStopThread->start();
+    m_recordStopThread->wait();
+    delete m_recordStopThread;
+    m_recordStopThread = nullptr;
+    return job.passes;
+}
+
+// ---- Backup helper --------------------------------------------------------------------------
+
+void FatherTabWidget::SendBackUpStart()
+{
+    const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
+    if (state != 0 && state != 2)
+        m_client.SendStart();
+    emit sig_BackStatusChange();
+}
+
+void FatherTabWidget::SendBackUpPause()
+{
+    if (CAppContext::GetInstance()->GetRunState().nBackupState == 2)
+        m_client.SendPause();
+    emit sig_BackStatusChange();
+}
+
+void FatherTabWidget::StartBackUpProcess(bool timeRecord)
+{
+    if (CAppContext::GetInstance()->GetRunState().nBackupState == 0)
+        m_client.StartProcess(timeRecord);
+    emit sig_BackStatusChange();
+}
+
+void FatherTabWidget::StopBackUpProcess()
+{
+    m_client.QuitProcess();
+    CAppContext* ctx = CAppContext::GetInstance();
+    RunStateInfo state = ctx->GetRunState();
+    state.nBackupState = 0;
+    ctx->SetRunState(state);
+}
+
+// ---- Services -------------------------------------------------------------------------------
+
+void FatherTabWidget::showTipMessage(const QString& text, bool show, int type)
+{
+    m_emitters.showTipMessage(text, show, type);
+}
+
+void FatherTabWidget::slot_showTipMessage(QString text, int type)
+{
+    m_emitters.slot_showTipMessage(text, type);
+}
+
+void FatherTabWidget::InsertOperateInfo(const Inner_Msg_t& msg)
+{
+    m_logs.InsertOperateInfo(msg);
+}
+
+void FatherTabWidget::InsertAlarmInfo(const Inner_Msg_t& msg)
+{
+    m_logs.InsertAlarmInfo(msg);
+}
+
+void FatherTabWidget::RefreshEventDialog()
+{
+    m_emitters.RefreshEventDialog();
+}
+
+void FatherTabWidget::RefreshAlarmCount()
+{
+    m_emitters.RefreshAlarmCount();
+}
+
+void FatherTabWidget::slot_ShowAlarmPaneron(bool) {}
+
+void FatherTabWidget::slot_ShowEmap() {}
+
+void FatherTabWidget::RestartApp()
+{
+    AppRestartActions actions(&m_client, this);
+    ::RestartApp(actions);
+}
+
+void FatherTabWidget::SwitchUser()
+{
+    AppRestartActions actions(&m_client, this);
+    actions.QuitBackup();
+    actions.HideWindow();
+    actions.QuitApplication();
+    actions.StartProgram(actions.ProgramPath(), {});
+}
+
+void FatherTabWidget::LockScreen()
+{
+    CLockDialog lock(CAppContext::GetInstance()->strUserName, m_passwordCheck);
+    lock.resize(325, 169);
+    lock.exec();
+}
+
+// ---- Receivers of the dispatcher --------------------------------------------------------------
+
+// The live-view answers and notifications belong to the live-view request handle
+// (CRealPlayHandle::OnLogicMsgAck / OnLogicMsgNotify), which also clears the recording flags the exit
+// waits for. Without it in this build the answers reach nobody and the notifications go to the
+// organisation tree's signal only.
+void FatherTabWidget::RealPlayAck(const Inner_Msg_t&, const Inner_Msg_t&) {}
+
 void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)
 {
-    emit sig_OnLogicMsgNotify(msg);
+    Inner_Msg_t copy = msg;
+    emit sig_OnLogicMsgNotify(copy);
 }
 
 void FatherTabWidget::ConfigureAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
@@ -117,7 +550,294 @@ void FatherTabWidget::SaveDevice(int devId)
     CDataManager::GetInstance()->SaveDevice(devId);
 }
 
+void FatherTabWidget::PtzAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    Inner_Msg_t answer = response;
+    emit sig_ptzOnLogicMsgAck(request, answer);
+}
+
+void FatherTabWidget::ChangeDevInfoResult(int result, const LOGININFO& login, const VG_NET_CONFIGURE& net)
+{
+    emit sig_ChangeDevInfoResult(result, login, net);
+}
+
+void FatherTabWidget::ChangeOverNetDevInfoResult(int result, const LOGININFO& login,
+                                                 const VG_CONFIG_NET_COMMON& net)
+{
+    emit sig_ChangeOverNetDevInfoResult(result, login, net);
+}
+
+void FatherTabWidget::SearchResult(int result, int family, int count)
+{
+    emit sig_searchResult(result, family, count);
+}
+
 void FatherTabWidget::ShowTip(const QString& text)
 {
-    m_notices->setText(text);
+    showTipMessage(text, true, 1);
+}
+
+void FatherTabWidget::SetLiveWndMessage(int window, const QString& text)
+{
+    emit sig_SetWndMessage(window, 0, text);
+}
+
+void FatherTabWidget::UpdateDevice(long devId)
+{
+    emit sig_UpdateDevice(devId);
+}
+
+void FatherTabWidget::SetVoice(int volume)
+{
+    emit sig_setVoice(volume);
+}
+
+void FatherTabWidget::SetColor(int brightness, int contrast, int saturation, int hue)
+{
+    emit sig_setColor(brightness, contrast, saturation, hue);
+}
+
+// ---- Page tabs --------------------------------------------------------------------------------
+
+void FatherTabWidget::AddHomeTab()
+{
+    m_pageTabs->AddHomeTab();
+}
+
+int FatherTabWidget::OpenTabByType(int type)
+{
+    return m_pageTabs->OpenTabByType(type);
+}
+
+void FatherTabWidget::slot_TabOpen(tab_type tabType, int type)
+{
+    m_pageTabs->slot_TabOpen(tabType, type);
+}
+
+void FatherTabWidget::slo_tabown(QString title)
+{
+    m_pageTabs->slo_tabown(title);
+}
+
+void FatherTabWidget::slo_previewown(QString title)
+{
+    m_pageTabs->slo_previewown(title);
+}
+
+void FatherTabWidget::RemoveSubTabSlot(int index)
+{
+    m_pageTabs->RemoveSubTabSlot(index);
+}
+
+void FatherTabWidget::slo_tabcount0()
+{
+    m_pageTabs->slo_tabcount0();
+}
+
+void FatherTabWidget::sloself_tabDrag(int index, QPoint point)
+{
+    DropTab(this, tabBar(), index, point, true);
+}
+
+void FatherTabWidget::slo_tabDrag(int index, QPoint point)
+{
+    if (auto* from = qobject_cast<ChildTabWidget*>(sender()))
+        DropTab(from, from->TabBar(), index, point, false);
+}
+
+void FatherTabWidget::DropTab(QTabWidget* from, QTabBar* fromBar, int index, const QPoint& point,
+                              bool fromMain)
+{
+    std::vector<TabWindowRules::DropWindow> windows;
+    for (const ChildTabWidget* w : m_windows)
+        windows.push_back({w->isVisible(), w->geometry()});
+    const TabWindowRules::DropTarget target =
+        TabWindowRules::ChooseDropTarget(fromMain, geometry(), tabBar()->height(), windows, point);
+    switch (target.kind) {
+    case TabWindowRules::DropTarget::None:
+        return; // every secondary window is open and none lies under the point: the tab stays
+    case TabWindowRules::DropTarget::MainWindow:
+        ChildTabWidget::MovePage(from, fromBar, index, this, tabBar(), 0);
+        setCurrentIndex(0);
+        setWindowState(Qt::WindowActive);
+        activateWindow();
+        break;
+    case TabWindowRules::DropTarget::OpenWindow: {
+        ChildTabWidget* w = m_windows[target.window];
+        ChildTabWidget::MovePage(from, fromBar, index, w, w->TabBar(), 0);
+        if (count() > 0)
+            setCurrentIndex(0);
+        w->setWindowState(Qt::WindowActive);
+        w->activateWindow();
+        w->RefreshTabBar();
+        break;
+    }
+    case TabWindowRules::DropTarget::HiddenWindow: {
+        ChildTabWidget* w = m_windows[target.window];
+        w->setGeometry(TabWindowRules::DropWindowGeometry());
+        ChildTabWidget::MovePage(from, fromBar, index, w, w->TabBar(), w->count());
+        w->move(point);
+        w->show();
+        if (fromMain) {
+            w->setWindowState(Qt::WindowActive);
+            w->activateWindow();
+        }
+        w->RefreshTabBar();
+        break;
+    }
+    }
+    m_pageTabs->RefreshTabBar();
+}
+
+// ---- Start page and persistence ---------------------------------------------------------------
+
+void FatherTabWidget::RestoreStartPage()
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    switch (ctx->nInitPage.load()) {
+    case 0:
+        AddHomeTab();
+        break;
+    case 1:
+        AddHomeTab();
+        slot_TabOpen(kTabLiveView, 0);
+        break;
+    default:
+        RestoreLastPages();
+        break;
+    }
+    m_pageTabs->RefreshTabBar();
+    if (ctx->bRecoverPreview.load())
+        RestorePreview();
+    m_edits.AnnounceAllDevices();
+}
+
+void FatherTabWidget::RestoreLastPages()
+{
+    std::vector<PagePersistence::SavedPage> pages;
+    if (PagePersistence::ReadLastPage(DataFile("LastPage.xml"), &pages) != 0) {
+        AddHomeTab();
+        return;
+    }
+    for (const PagePersistence::SavedPage& page : pages) {
+        if (page.no == PagePersistence::kMainWindow) {
+            const int current =
+                PagePersistence::ReplayTabs(page, [this](int type) { return OpenTabByType(type) == 1; });
+            setCurrentIndex(current);
+            if (count() == 0)
+                AddHomeTab();
+            move(page.x, page.y);
+        } else if (ChildTabWidget* w = SecondaryWindow(page.no)) {
+            const int current =
+                PagePersistence::ReplayTabs(page, [w](int type) { return w->OpenTabByType(type) == 1; });
+            w->setCurrentIndex(current);
+            if (w->count() > 0) {
+                w->setGeometry(page.x, page.y, 1024, 768);
+                w->RefreshTabBar();
+                w->show();
+            }
+        }
+    }
+}
+
+void FatherTabWidget::RestorePreview()
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    CGuiCenter::GetInstance()->GetLiveViewWidget(0);
+    PagePersistence::SavedPreview preview;
+    if (PagePersistence::ReadPreview(DataFile("preview.xml"), &preview) != 0)
+        return;
+    if (preview.screenNumber >= 0)
+        emit sig_changePageNo(preview.screenNumber / 10, preview.screenNumber % 10);
+    const auto windows = WindowsWithPreviewRight(preview, ctx->nLiveWndCount.load());
+    CDataManager* mgr = CDataManager::GetInstance();
+    int restored = 0;
+    for (const PagePersistence::SavedWindow& w : windows) {
+        DeviceRef device(mgr->GetDevice(w.devId));
+        if (!device)
+            continue;
+        auto lock = CAppContext::LockWndStates();
+        CPlayWndInfo* info = ctx->GetLiveWndState(0, w.wndNo);
+        if (!info)
+            continue;
+        emit sig_SetWndMessage(w.wndNo, 0, Translate("Main.Connecting device now"));
+        const QString title = mgr->GetChannelDisplayName(w.devId, w.channel);
+        DeviceEdits::NotifyLogin(MSG_DEVICE_ADDED, w.devId);
+        emit sig_SetWndTitle(w.wndNo, 0, title);
+        info->lDevID = w.devId;
+        info->nChannel = w.channel;
+        info->nWndKind = WND_KIND_LIVE_USER;
+        info->nStreamType = w.streamType;
+        info->nState = 1;
+        info->nPlayStatus = 1;
+        info->bReopen = 1;
+        info->bNeverFocus = w.neverFocus;
+        ++restored;
+    }
+    if (restored > 0)
+        emit sig_startReconnectTimer();
+}
+
+void FatherTabWidget::SavePreview()
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    if (ctx->nInitPage.load() == 2) {
+        PagePersistence::SavedPage main;
+        main.no = PagePersistence::kMainWindow;
+        main.current = currentIndex();
+        main.x = x();
+        main.y = y();
+        for (int i = 0; i < count(); ++i) {
+            const int type = FrameRules::TabTypeOfTitle(CPageTabs::TitleOf(this, i));
+            if (type >= 0)
+                main.tabTypes.push_back(type);
+        }
+        std::vector<PagePersistence::SavedPage> pages{main};
+        for (int n = 0; n < kSecondaryWindows; ++n) {
+            const ChildTabWidget* w = m_windows[n];
+            if (w->count() == 0)
+                continue;
+            PagePersistence::SavedPage page;
+            page.no = n;
+            page.current = w->currentIndex();
+            page.x = w->x();
+            page.y = w->y();
+            for (int i = 0; i < w->count(); ++i)
+                if (const int type = FrameRules::TabTypeOfTitle(w->TabTitle(i)); type >= 0)
+                    page.tabTypes.push_back(type);
+            pages.push_back(page);
+        }
+        if (!PagePersistence::WriteLastPage(DataFile("LastPage.xml"), pages))
+            qWarning("main window: LastPage.xml could not be written; the old file is kept");
+    }
+    const SystemLoad::Counters counters = m_loadPopup ? m_loadPopup->Counters() : SystemLoad::Counters();
+    if (counters.memHigh != 0 || counters.cpuHigh != 0 || !ctx->bRecoverPreview.load())
+        return;
+    PagePersistence::SavedPreview preview;
+    preview.screenNumber = -1; // the live page's split window keeps its own layout
+    const RunStateInfo run = ctx->GetRunState();
+    preview.tour = run.bTourRunning == 1 && run.nTourID != -1;
+    if (preview.tour)
+        preview.planId = QString::number(run.nTourID);
+    {
+        auto lock = CAppContext::LockWndStates();
+        const int panes = qMin(ctx->nLiveWndCount.load(), CAppContext::kLiveWindows);
+        for (int n = 0; n < panes; ++n) {
+            const CPlayWndInfo* info = ctx->GetLiveWndState(0, n);
+            if (!info || info->nWndKind != WND_KIND_LIVE_USER)
+                continue;
+            if (info->pLinked && info->strTitle.isEmpty())
+                continue;
+            PagePersistence::SavedWindow w;
+            w.wndNo = n;
+            w.streamType = info->nStreamType;
+            w.devId = info->lDevID;
+            w.channel = info->nChannel;
+            w.playStatus = info->nPlayStatus;
+            w.neverFocus = info->bNeverFocus;
+            preview.windows.push_back(w);
+        }
+    }
+    if (!PagePersistence::WritePreview(DataFile("preview.xml"), preview))
+        qWarning("main window: preview.xml could not be written; the old file is kept");
 }

@@ -44,6 +44,18 @@ public:
         return CDataManager::GetInstance()->AddDevice(dev);
     }
 
+    // Sets a stored device's login handle, as a login would.
+    static void SetLoginHandle(int devId, int handle)
+    {
+        CDataManager* mgr = CDataManager::GetInstance();
+        DeviceRef dev(mgr->GetDevice(devId));
+        if (!dev)
+            return;
+        mgr->Lock();
+        dev->lLoginHandle = handle;
+        mgr->Unlock();
+    }
+
     // A copy of a device record's fields, read under the device lock.
     static DEVICE_INFO Snapshot(int devId)
     {

@@ -26,15 +26,6 @@ public:
     void SetChannelImage(int, int, int, int, int) override {}
 };
 
-void SetLoginHandle(int devId, int handle)
-{
-    CDataManager* mgr = CDataManager::GetInstance();
-    DeviceRef dev(mgr->GetDevice(devId));
-    mgr->Lock();
-    dev->lLoginHandle = handle;
-    mgr->Unlock();
-}
-
 // Adds a device in a group; its id.
 int AddDeviceIn(int orgId, const char* address)
 {
@@ -148,7 +139,7 @@ private slots:
         const int first = LogicTestData::AddDevice("10.0.0.1", 8000);
         const int other = LogicTestData::AddDevice("10.0.0.2", 8000);
         QVERIFY(first > 0 && other > 0);
-        SetLoginHandle(first, loginHandle);
+        LogicTestData::SetLoginHandle(first, loginHandle);
         DEVICE_INFO dev = LogicTestData::Snapshot(first);
         if (edit == "name")
             std::strcpy(dev.szDevName, "renamed");
@@ -197,7 +188,7 @@ private slots:
         QVERIFY(group > 0 && devId > 0);
         DEVICE_INFO copy = LogicTestData::Snapshot(devId);
         copy.lLoginHandle = copyHandle;
-        SetLoginHandle(devId, storedHandle);
+        LogicTestData::SetLoginHandle(devId, storedHandle);
         CDataManager::GetInstance()->SetDeviceLoginState(devId, loginState);
 
         edits.DelDevice(copy);
@@ -222,7 +213,7 @@ private slots:
         LogicTestData data;
         DeviceEdits edits;
         const int devId = LogicTestData::AddDevice("10.0.0.8", 8000);
-        SetLoginHandle(devId, 5);
+        LogicTestData::SetLoginHandle(devId, 5);
         edits.DelDevice(LogicTestData::Snapshot(devId));
         QCOMPARE(frame.ids, (std::vector<int>{MSG_LOGOUT_DEVICE, MSG_DEVICE_DELETED}));
     }
@@ -248,7 +239,7 @@ private slots:
         const int offline = AddDeviceIn(wing, "10.0.1.3");
         const int kept = AddDeviceIn(other, "10.0.1.4");
         QVERIFY(wing > 0 && online > 0 && lost > 0 && offline > 0 && kept > 0);
-        SetLoginHandle(online, 11);
+        LogicTestData::SetLoginHandle(online, 11);
         CDataManager::GetInstance()->SetDeviceLoginState(online, 2);
         CDataManager::GetInstance()->SetDeviceLoginState(lost, 3);
         EditLog log(edits, frame);

@@ -86,6 +86,27 @@ inline void Speaker(QPainter& p, const QRectF& r, const QColor& c, bool on)
     }
 }
 
+// A bell in a 16 x 16 box, with sound arcs when ringing.
+inline void Bell(QPainter& p, const QRectF& r, const QColor& c, bool ringing)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    QPainterPath bell;
+    const qreal cx = r.center().x();
+    bell.moveTo(cx - 5, r.top() + 11);
+    bell.cubicTo(cx - 4, r.top() + 8, cx - 5, r.top() + 2, cx, r.top() + 2);
+    bell.cubicTo(cx + 5, r.top() + 2, cx + 4, r.top() + 8, cx + 5, r.top() + 11);
+    bell.closeSubpath();
+    p.drawPath(bell);
+    p.drawEllipse(QPointF(cx, r.top() + 12.5), 1.5, 1.5);
+    if (ringing) {
+        p.setPen(Stroke(c, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(r.left(), r.top() + 1, 4, 8), 100 * 16, 160 * 16);
+        p.drawArc(QRectF(r.right() - 4, r.top() + 1, 4, 8), -80 * 16, 160 * 16);
+    }
+}
+
 // The video-window library's tool bars and time line (SkinImagesTools.cpp).
 void AppendToolPictures(std::vector<Picture>& pictures);
 

@@ -18,6 +18,7 @@
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
 #include "SkinImagesPanes.h"
+#include "SkinImagesTabWindows.h"
 
 namespace {
 
@@ -54,26 +55,6 @@ void Dome(QPainter& p, const QRectF& r, const QColor& c)
     p.drawChord(QRectF(r.left() + 3, r.top() + 1, r.width() - 6, 12), 180 * 16, 180 * 16);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(r.center().x(), r.top() + 9), 1.6, 1.6);
-}
-
-void Bell(QPainter& p, const QRectF& r, const QColor& c, bool ringing)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    QPainterPath bell;
-    const qreal cx = r.center().x();
-    bell.moveTo(cx - 5, r.top() + 11);
-    bell.cubicTo(cx - 4, r.top() + 8, cx - 5, r.top() + 2, cx, r.top() + 2);
-    bell.cubicTo(cx + 5, r.top() + 2, cx + 4, r.top() + 8, cx + 5, r.top() + 11);
-    bell.closeSubpath();
-    p.drawPath(bell);
-    p.drawEllipse(QPointF(cx, r.top() + 12.5), 1.5, 1.5);
-    if (ringing) {
-        p.setPen(Stroke(c, 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(r.left(), r.top() + 1, 4, 8), 100 * 16, 160 * 16);
-        p.drawArc(QRectF(r.right() - 4, r.top() + 1, 4, 8), -80 * 16, 160 * 16);
-    }
 }
 
 void PlayBadge(QPainter& p, const QRectF& r, const QColor& c)
@@ -273,6 +254,7 @@ int main(int argc, char** argv)
     AppendToolPictures(pictures);
     AppendFramePartPictures(pictures);
     AppendChromePictures(pictures);
+    AppendTabWindowPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -1,0 +1,464 @@
+// The main window's life cycle on a scratch installation: what the constructor starts, the pump
+// reaching the window's receivers, the exit path (confirmation, the bounded recording stop that gives
+// up and goes on, the backup state, exit code 773), the time sync, the start pages and their saving,
+// and the ordered shutdown. One window for the whole run: the page registry keeps its pages for the
+// program's life, as the program has one window.
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+#include "CAlarmEventDialog.h"
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CInitLanguage.h"
+#include "CPUandRAM.h"
+#include "CPageTabs.h"
+#include "CPlayWndInfo.h"
+#include "ChildTabWidget.h"
+#include "FatherTabWidget.h"
+#include "FrameRules.h"
+#include "IMainFrame.h"
+#include "Inner_Msg_ID.h"
+#include "LogRecords.h"
+#include "LogicTestData.h"
+#include "MainWindowLink.h"
+#include "PagePersistence.h"
+#include "PageTabRules.h"
+
+namespace {
+
+std::vector<int> TabTypes(const FatherTabWidget& w)
+{
+    std::vector<int> types;
+    for (int i = 0; i < w.count(); ++i)
+        types.push_back(FrameRules::TabTypeOfTitle(CPageTabs::TitleOf(&w, i)));
+    return types;
+}
+
+QStringList OperationTexts()
+{
+    std::vector<EventEntry> events(20);
+    std::vector<OPERATE_LOG_INFO> rows(20);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].pEvent = &events[i];
+    const int n = CDataManager::GetInstance()->GetLogStore().QueryOperationLogs(
+        QStringLiteral("admin"), 0, QDateTime::currentSecsSinceEpoch() + 86400, rows.data(),
+        int(rows.size()));
+    QStringList texts;
+    for (int i = 0; i < n; ++i)
+        texts << QString::fromUtf8(rows[i].szDescription);
+    return texts;
+}
+} // namespace
+
+class TstMainFrame : public QObject {
+    Q_OBJECT
+    std::unique_ptr<ScratchTree> tree;
+    std::unique_ptr<FatherTabWidget> window;
+    bool confirm = true;
+    int confirmations = 0;
+    std::vector<int> exitCodes;
+    int waits = 0;
+    std::function<void()> onWait;
+    int deviceA = 0;
+    int deviceB = 0;
+
+    void ResetExit()
+    {
+        confirm = true;
+        confirmations = 0;
+        exitCodes.clear();
+        waits = 0;
+        onWait = nullptr;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false); // the exit path closes the window
+        tree = std::make_unique<ScratchTree>();
+        tree->Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->strUserName = QStringLiteral("admin");
+        ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+        ctx->bEventDialog = false;
+        ctx->bStartRecordPlan = false;
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+        deviceA = LogicTestData::AddDevice("127.0.0.1", 1);
+        deviceB = LogicTestData::AddDevice("127.0.0.2", 2);
+        QVERIFY(deviceA > 0 && deviceB > 0);
+
+        FatherTabWidget::Hooks hooks;
+        hooks.confirmExit = [this] {
+            ++confirmations;
+            return confirm;
+        };
+        hooks.exitLoop = [this](int code) { exitCodes.push_back(code); };
+        hooks.recordStopWait = [this](int) {
+            ++waits;
+            if (onWait)
+                onWait();
+        };
+        window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        window->resize(1024, 768);
+    }
+
+    void constructorStartsTheLogicSide()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        QCOMPARE(MainWindow(), window.get());
+        QCOMPARE(GetMainFrame(), static_cast<IMainFrame*>(window.get()));
+        QCOMPARE(MainWindowObject(), static_cast<QObject*>(window.get()));
+        QVERIFY(ctx->GetLogicMdl() != nullptr);
+        QVERIFY(QFile::exists(tree->Path(QStringLiteral("Organization/StoryageInfo.db"))));
+        QCOMPARE(OperationTexts(), QStringList{QStringLiteral("[admin]") + Translate("Main.Login System")});
+        QVERIFY(window->AlarmBadge() && !window->AlarmBadge()->isVisible());
+        ctx->bEventDialog = true;
+        window->RefreshEventDialog();
+        QVERIFY(window->AlarmBadge()->isVisible());
+        ctx->bEventDialog = false;
+        window->RefreshEventDialog();
+        QVERIFY(!window->AlarmBadge()->isVisible());
+        QVERIFY(window->LoadPopup() && !window->LoadPopup()->isVisible());
+        QCOMPARE(window->LoadPopup()->size(), QSize(150, 88));
+        QVERIFY(QTime::fromString(window->ClockText(), QStringLiteral("hh:mm:ss")).isValid());
+        QCOMPARE(window->count(), 0); // the start page opens the first tab
+    }
+
+    // Messages of the GUI queue reach the window through its pump: a search result on the GUI thread
+    // by its signal, an operation-log record on the pump thread into the user's log table.
+    void pumpReachesTheReceivers()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        QSignalSpy search(window.get(), &FatherTabWidget::sig_searchResult);
+        QSignalSpy operation(window.get(), &FatherTabWidget::sig_InsertOperateInfo);
+        Inner_Msg_t msg{};
+        msg.id = MSG_GUI_SEARCH_RESULT;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.result = 0;
+        msg.param[0] = -1;
+        msg.param[1] = 3;
+        ctx->PostGuiMessage(msg);
+        Inner_Msg_t log = FrameRules::OperationLogMessage(QStringLiteral("pump entry"), 1000);
+        ctx->PostGuiMessage(log);
+        QTRY_COMPARE_WITH_TIMEOUT(search.count(), 1, 5000);
+        QCOMPARE(search.at(0), (QList<QVariant>{0, -1, 3}));
+        QTRY_COMPARE_WITH_TIMEOUT(operation.count(), 1, 5000);
+        QCOMPARE(operation.at(0).at(1).toString(), QStringLiteral("pump entry"));
+        QVERIFY(OperationTexts().contains(QStringLiteral("pump entry")));
+    }
+
+    void exitPath_data()
+    {
+        QTest::addColumn<bool>("bExit");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("backupState");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("exitCode"); // -1: the loop is not ended with a code
+        QTest::newRow("cancelled") << true << true << false << 0 << false << -1;
+        QTest::newRow("exit with code") << true << true << true << 0 << true << FatherTabWidget::kExitCode;
+        QTest::newRow("close only") << false << true << true << 0 << true << -1;
+        QTest::newRow("resumed without asking")
+            << true << false << false << 0 << true << FatherTabWidget::kExitCode;
+        // A backup state without a helper under control: nothing to wait for, the window stays open.
+        QTest::newRow("backup state, no helper") << true << true << true << 2 << false << -1;
+    }
+    void exitPath()
+    {
+        QFETCH(bool, bExit);
+        QFETCH(bool, ask);
+        QFETCH(bool, answer);
+        QFETCH(int, backupState);
+        QFETCH(bool, closed);
+        QFETCH(int, exitCode);
+        ResetExit();
+        CAppContext* ctx = CAppContext::GetInstance();
+        RunStateInfo state = ctx->GetRunState();
+        state.nBackupState = backupState;
+        state.bExiting = 0;
+        ctx->SetRunState(state);
+        confirm = answer;
+        window->on_closeBtn_clicked(bExit, ask);
+        QCOMPARE(confirmations, ask ? 1 : 0);
+        QCOMPARE(window->isVisible(), !closed);
+        QCOMPARE(exitCodes, exitCode < 0 ? std::vector<int>() : std::vector<int>{exitCode});
+        if (ask && !answer)
+            QCOMPARE(ctx->GetRunState().bExitArg, uint8_t(0)); // a cancelled exit stores nothing
+        if (backupState != 0) {
+            QCOMPARE(ctx->GetRunState().nBackupState, 0);
+            QCOMPARE(ctx->GetRunState().bExiting, uint8_t(1));
+            // The second exit finds the state 0 and goes through.
+            window->on_closeBtn_clicked(true, false);
+            QVERIFY(!window->isVisible());
+            QCOMPARE(exitCodes, std::vector<int>{FatherTabWidget::kExitCode});
+        }
+    }
+
+    // Channels whose recording is never reported stopped hold the exit for the bounded number of
+    // passes only; then the exit goes on. Channels that stop end the wait at once.
+    void recordingStopGivesUpAndExitGoesOn()
+    {
+        ResetExit();
+        CDataManager* mgr = CDataManager::GetInstance();
+        const std::string a = std::to_string(deviceA) + ":0";
+        const std::string b = std::to_string(deviceB) + ":3";
+        mgr->SetChannelRecording(a, 1);
+        mgr->SetChannelRecording(b, 1);
+        window->on_closeBtn_clicked(true, false);
+        QCOMPARE(waits, FrameRules::kRecordStopMaxPasses);
+        QCOMPARE(exitCodes, std::vector<int>{FatherTabWidget::kExitCode});
+        QVERIFY(!window->isVisible());
+
+        ResetExit();
+        onWait = [&] {
+            mgr->SetChannelRecording(a, 0);
+            mgr->SetChannelRecording(b, 0);
+        };
+        QCOMPARE(window->StopLocalRecordings(), 1);
+        QCOMPARE(waits, 1);
+        QCOMPARE(window->StopLocalRecordings(), 0);
+        QCOMPARE(waits, 1);
+    }
+
+    // An exit while the backup helper runs asks it to quit and waits; once the helper ended (here it
+    // cannot be told, so it is ended) the exit goes on by itself, without asking again, with 773.
+    void exitWaitsForTheBackupHelper()
+    {
+        ResetExit();
+        CAppContext* ctx = CAppContext::GetInstance();
+        const QString helper = tree->Path(QStringLiteral("bin/helper.sh"));
+        tree->Write(QStringLiteral("bin/helper.sh"), "#!/bin/sh\nexec sleep 30\n");
+        QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 silentPort = probe.serverPort();
+        probe.close(); // nothing listens there: the quit command cannot be delivered
+        CClient::Settings settings = window->BackupClient()->GetSettings();
+        settings.programPath = helper;
+        settings.port = silentPort;
+        settings.connectTimeoutMs = 300;
+        settings.writeTimeoutMs = 300;
+        settings.watchIntervalMs = 50;
+        settings.quitTimeoutMs = 3000;
+        window->BackupClient()->SetSettings(settings);
+        window->StartBackUpProcess(true);
+        QVERIFY(window->BackupClient()->HasProcess());
+        QCOMPARE(ctx->GetRunState().nBackupState, 2);
+
+        window->on_closeBtn_clicked(true, true);
+        QCOMPARE(ctx->GetRunState().bExiting, uint8_t(1));
+        QVERIFY(exitCodes.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(exitCodes, std::vector<int>{FatherTabWidget::kExitCode}, 10000);
+        QCOMPARE(confirmations, 1);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->BackupClient()->HasProcess());
+        QCOMPARE(ctx->GetRunState().nBackupState, 0);
+    }
+
+    void timeSyncPostsForLoggedInDevices()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        LogicTestData::SetLoginHandle(deviceA, 77);
+        const QDateTime now = QDateTime::currentDateTime();
+        ctx->bIsCheck = true;
+        ctx->nCheckDate = 0;
+        ctx->strCheckTime = now.toString(QStringLiteral("hh:mm"));
+        QCOMPARE(window->CheckTimeSync(now), 1);
+        ctx->nCheckDate = now.date().dayOfWeek() % 7 + 1; // another day
+        QCOMPARE(window->CheckTimeSync(now), 0);
+        ctx->bIsCheck = false;
+        LogicTestData::SetLoginHandle(deviceA, 0);
+    }
+
+    // Basic/Init 2: the saved tabs come back (the device configuration is refused and the saved
+    // current tab stays current); a damaged file gives a home tab; the tabs are saved on exit.
+    void startPagesRestoredAndSaved()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+        ctx->nInitPage = 2;
+        ctx->bRecoverPreview = false;
+        const QString lastPage = tree->Path(QStringLiteral("Organization/LastPage.xml"));
+        PagePersistence::SavedPage saved;
+        saved.no = PagePersistence::kMainWindow;
+        saved.tabTypes = {5, 10, 2, 7};
+        saved.current = 3;
+        saved.x = 40;
+        saved.y = 30;
+        QVERIFY(PagePersistence::WriteLastPage(lastPage, {saved}));
+        window->RestoreStartPage();
+        QCOMPARE(TabTypes(*window), (std::vector<int>{5, 2, 7}));
+        QCOMPARE(window->currentIndex(), 2);
+        QCOMPARE(CPageTabs::TitleOf(window.get(), 1), PageTabRules::Title(2, 1));
+        QCOMPARE(ctx->nTabCount.load(), 3);
+
+        window->setCurrentIndex(1);
+        window->SavePreview();
+        std::vector<PagePersistence::SavedPage> read;
+        QCOMPARE(PagePersistence::ReadLastPage(lastPage, &read), 0);
+        QCOMPARE(read.size(), size_t(1));
+        QCOMPARE(read[0].tabTypes, (std::vector<int>{5, 2, 7}));
+        QCOMPARE(read[0].current, 1);
+
+        while (window->count() > 0)
+            window->removeTab(0);
+        tree->Write(QStringLiteral("Organization/LastPage.xml"), "<LastPage><Page No=");
+        window->RestoreStartPage();
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+    }
+
+    // The parts are wired to the window: the badge's double click opens the event page, a closed
+    // last tab leaves a home tab, and the services' signals are the window's own.
+    void partsWiredToTheWindow()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+        window->AddHomeTab();
+        emit window->AlarmBadge()->sig_OpenEventPage();
+        QCOMPARE(TabTypes(*window), (std::vector<int>{5, 0}));
+        window->RemoveSubTabSlot(0);
+        window->RemoveSubTabSlot(0);
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+
+        QSignalSpy added(window.get(), &FatherTabWidget::sig_AddDevice);
+        QSignalSpy tip(window.get(), &FatherTabWidget::sig_showTipMessage);
+        QSignalSpy login(window.get(), &FatherTabWidget::sig_LoginDevice);
+        DEVICE_INFO device;
+        std::strcpy(device.szDevName, "added");
+        std::strcpy(device.szDevIP, "127.0.0.9");
+        device.dwPort = 9;
+        QCOMPARE(window->AddDevice(device), 0);
+        QCOMPARE(added.count(), 1);
+        window->showTipMessage(QStringLiteral("Main.note"), true, 1);
+        QCOMPARE(tip.count(), 1);
+        window->Emitters()->LoginDevice(deviceA, 0);
+        QCOMPARE(login.count(), 1);
+    }
+
+    // Basic/RecoverPreview: the saved live windows of page 0 that play a stored device come back
+    // marked for reopening, and the live view is told to start its reconnect timer.
+    void liveWindowsRestored()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nInitPage = 0;
+        ctx->bRecoverPreview = true;
+        ctx->nLiveWndCount = 4;
+        PagePersistence::SavedPreview preview;
+        preview.screenNumber = 12;
+        preview.windows = {{1, 2, deviceA, 3, 1, 0}, {2, 1, 99999, 0, 1, 0}, {3, 1, deviceB, 1, 0, 0}};
+        QVERIFY(
+            PagePersistence::WritePreview(tree->Path(QStringLiteral("Organization/preview.xml")), preview));
+        QSignalSpy layout(window.get(), &FatherTabWidget::sig_changePageNo);
+        QSignalSpy titles(window.get(), &FatherTabWidget::sig_SetWndTitle);
+        QSignalSpy reconnect(window.get(), &FatherTabWidget::sig_startReconnectTimer);
+        window->RestoreStartPage();
+        QCOMPARE(layout.count(), 1);
+        QCOMPARE(layout.at(0), (QList<QVariant>{1, 2}));
+        QCOMPARE(titles.count(), 1); // the unknown device and the stopped window stay closed
+        QCOMPARE(titles.at(0).at(0).toInt(), 1);
+        QCOMPARE(reconnect.count(), 1);
+        {
+            auto lock = CAppContext::LockWndStates();
+            const CPlayWndInfo* info = ctx->GetLiveWndState(0, 1);
+            QCOMPARE(info->lDevID, deviceA);
+            QCOMPARE(info->nChannel, 3);
+            QCOMPARE(info->nStreamType, 2);
+            QCOMPARE(info->nState, 1);
+            QCOMPARE(int(info->bReopen), 1);
+            QCOMPARE(ctx->GetLiveWndState(0, 2)->lDevID, 0);
+            QCOMPARE(ctx->GetLiveWndState(0, 3)->lDevID, 0);
+            ctx->GetLiveWndState(0, 1)->Reset();
+        }
+        ctx->bRecoverPreview = false;
+        ctx->nLiveWndCount = 0;
+    }
+
+    // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped
+    // on the main window's tab strip it comes back. The secondary windows' tabs are saved in
+    // LastPage.xml and come back into their window.
+    void tabsMoveBetweenWindowsAndAreSaved()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nInitPage = 2;
+        ctx->bRecoverPreview = false;
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+        window->move(0, 0);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->AddHomeTab();
+        window->slot_TabOpen(kTabPlayback, 1);
+        QCOMPARE(TabTypes(*window), (std::vector<int>{7, 0}));
+
+        ChildTabWidget* second = window->SecondaryWindow(0);
+        QVERIFY(second && !second->isVisible());
+        window->sloself_tabDrag(0, QPoint(1500, 900));
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->count(), 1);
+        QCOMPARE(FrameRules::TabTypeOfTitle(second->TabTitle(0)), 7);
+
+        window->SavePreview();
+        std::vector<PagePersistence::SavedPage> saved;
+        QCOMPARE(
+            PagePersistence::ReadLastPage(tree->Path(QStringLiteral("Organization/LastPage.xml")), &saved),
+            0);
+        QCOMPARE(saved.size(), size_t(2));
+        QCOMPARE(saved[1].no, 0);
+        QCOMPARE(saved[1].tabTypes, std::vector<int>{7});
+
+        const QPoint mainStrip = window->geometry().topLeft() + QPoint(300, 5);
+        emit second->sig_tabDrag(0, mainStrip);
+        QCOMPARE(TabTypes(*window), (std::vector<int>{7, 0}));
+        QCOMPARE(second->count(), 0);
+
+        while (window->count() > 0)
+            window->removeTab(0);
+        window->RestoreStartPage();
+        QCOMPARE(TabTypes(*window), std::vector<int>{0});
+        QCOMPARE(second->count(), 1);
+        QVERIFY(second->isVisible());
+        second->RemoveSubTabSlot(0);
+        QVERIFY(!second->isVisible());
+    }
+
+    // The destructor shuts down in order: the recordings are stopped while the router still runs,
+    // then the router goes and the pump stops, and the window links are cleared.
+    void cleanupTestCase()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        CDataManager* mgr = CDataManager::GetInstance();
+        const std::string key = std::to_string(deviceA) + ":1";
+        mgr->SetChannelRecording(key, 1);
+        bool routerDuringStop = false;
+        onWait = [&] {
+            routerDuringStop = ctx->GetLogicMdl() != nullptr;
+            mgr->SetChannelRecording(key, 0);
+        };
+        waits = 0;
+        window.reset();
+        QCOMPARE(waits, 1);
+        QVERIFY(routerDuringStop);
+        QVERIFY(ctx->GetLogicMdl() == nullptr);
+        QCOMPARE(MainWindow(), nullptr);
+        QCOMPARE(GetMainFrame(), nullptr);
+        QCOMPARE(MainWindowObject(), nullptr);
+        CDataManager::DestroyInstance();
+        tree.reset();
+    }
+};
+
+QTEST_MAIN(TstMainFrame)
+#include "tst_mainframe.moc"

@@ -1,0 +1,430 @@
+// The program as its user meets it, under Xvfb, in both skins: bin/Zorvik on a copy of the demo data
+// folder (its devices served by a devsim the test starts), logged in automatically, shows its main
+// window centred with the title area and a Live View tab; the screenshot is checked by its pixels;
+// the user menu locks the screen and the user's password unlocks it; then the close button and the
+// confirmation end the program with exit code 773, and the log holds no complaint about widgets used off the
+// GUI thread.
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QtTest>
+#include <unistd.h>
+
+#include "CAppContext.h"
+#include "DevsimProcess.h"
+#include "FatherTabWidget.h"
+#include "FleetConfig.h"
+#include "ScratchTree.h"
+#include "TextCipher.h"
+#include "XMLUserInfo.h"
+
+namespace {
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+
+// Runs a short command and returns its standard output (empty after a failure or 10 s).
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Hard links (a copy where that fails) of every file under from; /proc/self/exe of the program then
+// names the copy, so the program finds the copied data folder beside it.
+bool LinkTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
+            !QFile::copy(source, target))
+            return false;
+        QFile::setPermissions(target, QFileInfo(source).permissions());
+    }
+    return true;
+}
+
+QString FleetText()
+{
+    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
+    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
+    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
+        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
+                               "main=160x120\nsub=96x64\n")
+                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
+                    .arg(d.analog)
+                    .arg(d.digital)
+                    .arg(d.alarmIn)
+                    .arg(d.alarmOut);
+    }
+    return text;
+}
+
+// The mean colour of a rectangle of an image.
+QColor Mean(const QImage& image, const QRect& rect)
+{
+    qint64 r = 0, g = 0, b = 0, n = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+int Distance(const QColor& a, const QColor& b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+// Where a skin picture, drawn over its bar's background colour, best matches the image inside a
+// search area: the rectangle, and the mean difference per pixel there in *best.
+QRect FindPicture(const QImage& image, const QImage& picture, const QColor& background, const QRect& area,
+                  qint64* best)
+{
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(background);
+    QPainter(&expected).drawImage(0, 0, picture);
+    *best = std::numeric_limits<qint64>::max();
+    QRect found;
+    for (int top = area.top(); top + expected.height() <= area.bottom() + 1; ++top)
+        for (int left = area.left(); left + expected.width() <= area.right() + 1; ++left) {
+            qint64 sum = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = image.pixel(left + x, top + y);
+                    const QRgb b = expected.pixel(x, y);
+                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+                }
+            if (const qint64 d = sum / (expected.width() * expected.height()); d < *best) {
+                *best = d;
+                found = QRect(QPoint(left, top), expected.size());
+            }
+        }
+    return found;
+}
+
+int DistinctColours(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colours;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+} // namespace
+
+class TstWalk : public QObject {
+    Q_OBJECT
+
+    // The visible top-level windows of a process (xdotool lists the root window with them: left out).
+    QStringList Windows(qint64 pid) const
+    {
+        QStringList windows = Run(QStringLiteral("xdotool"),
+                                  {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        windows.removeAll(m_rootWindow);
+        return windows;
+    }
+
+    // The geometry of an X window: position and size from xdotool.
+    QRect Geometry(const QString& window) const
+    {
+        const QString text = Run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window});
+        QRect rect;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QLatin1String("X=")))
+                rect.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                rect.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                rect.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                rect.setHeight(value.toInt());
+        }
+        return rect;
+    }
+
+    static void Click(const QPoint& at)
+    {
+        Run(QStringLiteral("xdotool"),
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    QByteArray m_userFile; // userinfo.xml with the user admin and the password admin
+    QString m_rootWindow;
+
+    // A runnable tree of our own in root: the program's files linked, the skins and language shared,
+    // the demo data folder copied with the user store, devsim serving its devices (when sim is given)
+    // and Config.ini set for an automatic login in the skin.
+    void MakeTree(const QTemporaryDir& root, int skin, DevsimProcess* sim)
+    {
+        QVERIFY(root.isValid());
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
+        const QString data = root.filePath(QStringLiteral("Organization"));
+        QDir().mkpath(data);
+        QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
+                            data + QStringLiteral("/data.xml")));
+
+        QFile users(data + QStringLiteral("/userinfo.xml"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        QCOMPARE(users.write(m_userFile), m_userFile.size());
+        users.close();
+
+        if (sim) {
+            QVERIFY2(sim->start(FleetText()), qPrintable(sim->error()));
+            RewritePorts(data + QStringLiteral("/data.xml"), *sim);
+        }
+        {
+            QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+            config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), skin);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+        }
+    }
+
+    static void RewritePorts(const QString& path, const DevsimProcess& sim)
+    {
+        QFile xml(path);
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(xml.readAll());
+        xml.close();
+        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
+            const int port = sim.port(d.name);
+            QVERIFY2(port > 0, qPrintable(d.name));
+            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
+        }
+        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        xml.write(text.toUtf8());
+    }
+
+    // Starts bin/Zorvik of the tree; the guard kills it when the test ends early.
+    auto StartProgram(const QTemporaryDir& root, QProcess* program)
+    {
+        program->setProcessChannelMode(QProcess::MergedChannels);
+        program->start(root.filePath(QStringLiteral("bin/Zorvik")), {});
+        if (!program->waitForStarted(10000))
+            QTest::qFail(qPrintable(program->errorString()), __FILE__, __LINE__);
+        return qScopeGuard([program] {
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(5000);
+            }
+        });
+    }
+
+    // The main window: the program's visible window of 1024 x 768.
+    bool FindMainWindow(qint64 pid, QString* window, QRect* frame) const
+    {
+        for (const QString& w : Windows(pid)) {
+            if (Geometry(w).size() == QSize(1024, 768)) {
+                *window = w;
+                *frame = Geometry(w);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Close button, then OK in the confirmation: the program ends with 773, and its log holds no
+    // complaint about widgets used off the GUI thread.
+    void ExitThroughCloseButton(QProcess* program, const QString& window, const QPoint& closeButton)
+    {
+        // Close button, then OK in the confirmation: the program ends with 773.
+        Click(closeButton);
+        // The confirmation box takes the keyboard focus; Return chooses its OK.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QString focus = Run(QStringLiteral("xdotool"), {"getwindowfocus"});
+                return focus != window && Windows(program->processId()).contains(focus);
+            }(),
+            10000);
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QVERIFY2(program->waitForFinished(60000), "the program did not end after the confirmed exit");
+        const QString log = QString::fromUtf8(program->readAll());
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        // The event loop ends with 773; a Linux process status keeps its low 8 bits.
+        QVERIFY2(
+            program->exitCode() == (FatherTabWidget::kExitCode & 0xff),
+            qPrintable(
+                QStringLiteral("exit status %1; log:\n%2").arg(program->exitCode()).arg(log.right(2000))));
+        static const QRegularExpression offThread(QStringLiteral(
+            "different thread|another thread|QObject::startTimer|QBasicTimer|QPixmap: It is not safe"));
+        QVERIFY2(!log.contains(offThread), qPrintable(log));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (Run(QStringLiteral("xdotool"), {"version"}).isEmpty())
+            QSKIP("xdotool is missing (scripts/install-deps.sh installs it)");
+        QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/bin/Zorvik")));
+        QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/Organization/data.xml")));
+        m_rootWindow = Run(QStringLiteral("xdotool"), {"search", "--maxdepth", "0", "--name", ""});
+        QVERIFY(!m_rootWindow.isEmpty());
+        // The user store the lock screen checks: written once in a scratch tree, copied per walk.
+        ScratchTree scratch;
+        scratch.MakeDir(QStringLiteral("Organization"));
+        CAppContext::GetInstance();
+        QCOMPARE(XMLUserInfo::EnsureUserFile(), 0);
+        USER_INFO admin;
+        admin.name = QStringLiteral("admin");
+        QByteArray cipher;
+        QVERIFY(EncryptToHex("admin", "admin", &cipher));
+        admin.pwd = QString::fromLatin1(cipher);
+        QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
+        QFile file(CAppContext::GetInstance()->strUserInfoPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_userFile = file.readAll();
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("dark") << 1 << "ResourcesBlank";
+        QTest::newRow("light") << 2 << "ResourcesWhite";
+    }
+    void walk()
+    {
+        QFETCH(int, skin);
+        QFETCH(QString, folder);
+
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        DevsimProcess sim;
+        MakeTree(root, skin, &sim);
+        if (QTest::currentTestFailed())
+            return;
+        const QString data = root.filePath(QStringLiteral("Organization"));
+
+        QProcess program;
+        auto stopProgram = StartProgram(root, &program);
+        QString window;
+        QRect frame;
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
+        QTest::qWait(1500); // two clock ticks: the window has painted its title and page
+
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inWindow = shot.copy(frame);
+        inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
+        QVERIFY2(DistinctColours(inWindow, inWindow.rect()) > 20, "the window is blank");
+
+        // The title area: the skin's left cap at the top left, the close button at the top right.
+        const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
+        const QImage cap(pictures + QStringLiteral("title.png"));
+        const QImage close(pictures + QStringLiteral("close.png"));
+        QVERIFY(!cap.isNull() && !close.isNull());
+        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
+        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        const QImage blank(pictures + QStringLiteral("blank.png"));
+        const QColor barColour = Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
+        // The bar draws the close button at its right end, a few pixels from the edges (the skin
+        // decides how many): the best match of the picture there.
+        qint64 best = 0;
+        const QRect closeRect =
+            FindPicture(inWindow, close, barColour,
+                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        QVERIFY2(best < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(best)));
+        // The page area below the title holds the live view tab's page, not an empty window.
+        QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
+                 "the page area is empty");
+
+        // The user menu's first entry locks the screen; the logged-in user's password unlocks it.
+        const QImage user(pictures + QStringLiteral("user.png"));
+        const QRect userRect =
+            FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &best);
+        QVERIFY2(best < 12, qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(best)));
+        const QStringList beforeMenu = Windows(program.processId());
+        Click(frame.topLeft() + userRect.center());
+        QTRY_VERIFY_WITH_TIMEOUT(Windows(program.processId()).size() > beforeMenu.size(), 10000);
+        Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
+        QString lock;
+        const auto findLock = [&] {
+            for (const QString& w : Windows(program.processId()))
+                if (!beforeMenu.contains(w) && Geometry(w).size() == QSize(325, 169))
+                    lock = w;
+            return !lock.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(findLock(), 10000);
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong"});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTest::qWait(500);
+        QVERIFY2(Windows(program.processId()).contains(lock), "a wrong password unlocked the screen");
+        Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), 10000);
+
+        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+    }
+
+    // A data.xml that cannot be read: the user is told before the main window opens, the program
+    // runs and exits as usual, and the file is kept byte for byte.
+    void damagedDeviceFileIsShownAndKept()
+    {
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        MakeTree(root, 1, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = root.filePath(QStringLiteral("Organization/data.xml"));
+        const QByteArray damaged = "<?xml version=\"1.0\"?>\n<DeviceInfo><Device ID=\"1\" Port=";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        QProcess program;
+        auto stopProgram = StartProgram(root, &program);
+        // The message box comes first and takes the focus; no main window yet.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Windows(program.processId()).contains(Run(QStringLiteral("xdotool"), {"getwindowfocus"})), 60000);
+        QString window;
+        QRect frame;
+        QVERIFY(!FindMainWindow(program.processId(), &window, &frame));
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
+        QTest::qWait(500);
+
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage close(kDist + QStringLiteral("/ResourcesBlank/TabImages/close.png"));
+        const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
+        qint64 best = 0;
+        const QRect closeRect = FindPicture(
+            shot.copy(frame), close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        QVERIFY(best < 12);
+        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+    }
+};
+
+QTEST_MAIN(TstWalk)
+#include "tst_walk.moc"
