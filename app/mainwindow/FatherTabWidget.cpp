@@ -25,6 +25,8 @@
 #include "CPageTabs.h"
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
+#include "CPlaybackHandle.h"
+#include "CRealPlayHandle.h"
 #include "CRecordIndex.h"
 #include "CTitleBar.h"
 #include "ChildTabBar.h"
@@ -33,6 +35,7 @@
 #include "FatherTabBar.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
+#include "LiveRules.h"
 #include "LogicDispatcher.h"
 #include "MainWindowLink.h"
 #include "NewPlayer.h"
@@ -193,6 +196,9 @@ void FatherTabWidget::BuildParts()
             qWarning("main window: signals not relayed: %s", qPrintable(missing.join(QStringLiteral(", "))));
     }
     m_emitters.SetNoticeParent(this);
+    m_edits.SetCloseAndLogout([](int devId, int loginHandle, int family) {
+        CRealPlayHandle::GetInstance()->CloseAndLogoutDevice(devId, loginHandle, family);
+    });
     m_emitters.SetAlarmBadge(m_badge, this);
 
     m_titleBar = new CTitleBar(this);
@@ -246,11 +252,16 @@ void FatherTabWidget::ShutdownModules()
     if (m_loadPopup)
         m_loadPopup->Stop();
     CAlarmHandle::DestroyInstance(); // stops the alarm filter without a time limit
+    // Local playback files close on their decode channels; remote plays end with their module.
+    CPlaybackHandle::GetInstance()->StopAll();
     // Every router module stops its sessions as it is deleted; the pump still dispatches meanwhile.
     CAppContext::GetInstance()->DeleteLogicMdl();
     m_dispatcher->Stop();
     delete m_dispatcher;
     m_dispatcher = nullptr;
+    // No answer reaches the handles any more.
+    CPlaybackHandle::DestroyInstance();
+    CRealPlayHandle::DestroyInstance();
     DecodeChannelPool::DestroyInstance();
     CConfigureHandle::DestroyInstance();
     CRecordIndex::DestroyInstance();
@@ -523,16 +534,41 @@ void FatherTabWidget::LockScreen()
 
 // ---- Receivers of the dispatcher --------------------------------------------------------------
 
-// The live-view answers and notifications belong to the live-view request handle
-// (CRealPlayHandle::OnLogicMsgAck / OnLogicMsgNotify), which also clears the recording flags the exit
-// waits for. Without it in this build the answers reach nobody and the notifications go to the
-// organisation tree's signal only.
-void FatherTabWidget::RealPlayAck(const Inner_Msg_t&, const Inner_Msg_t&) {}
+// The live-view answers and notifications belong to the live-view request handle, which also clears
+// the recording flags the exit waits for; it hands the login states on to the trees through
+// OnLogicMsgNotify.
+void FatherTabWidget::RealPlayAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    CRealPlayHandle::GetInstance()->OnLogicMsgAck(request, response);
+}
 
 void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)
 {
+    CRealPlayHandle::GetInstance()->OnLogicMsgNotify(msg);
+}
+
+void FatherTabWidget::OnLogicMsgNotify(const Inner_Msg_t& msg)
+{
     Inner_Msg_t copy = msg;
-    emit sig_OnLogicMsgNotify(copy);
+    m_emitters.OnLogicMsgNotify(copy);
+}
+
+void FatherTabWidget::RefreshWndBtnStatus(int wndCode)
+{
+    QMetaObject::invokeMethod(this, [this, wndCode] {
+        auto lock = CAppContext::LockWndStates();
+        if (CPlayWndInfo* record = LiveWndState(wndCode, WND_KIND_LIVE))
+            m_emitters.RefreshWndBtnStatus(record);
+    });
+}
+
+// The answers to opening and closing a remote play or download (403, 404) go back to the playback request
+// handle (it hands them to its own thread); the page's other answers have no receiver until the
+// playback page exists.
+void FatherTabWidget::PlaybackAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
+{
+    if (request.id == MSG_PB_OPEN || request.id == MSG_PB_CLOSE)
+        CPlaybackHandle::GetInstance()->OnLogicMsgAck(request, response);
 }
 
 void FatherTabWidget::ConfigureAck(const Inner_Msg_t& request, const Inner_Msg_t& response)

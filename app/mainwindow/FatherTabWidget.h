@@ -81,10 +81,50 @@ public:
     int PostLogicMsg(Inner_Msg_t* msg) override;
     // Any thread: emits sig_SetChannelImage.
     void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) override;
+    // Any thread (the live and playback request handles): each emits the window's signal of the same
+    // name through the emitters, so the pages receive it on the GUI thread.
+    void SetFunctionParam(int wndCode, int value) override { m_emitters.SetFunctionParam(wndCode, value); }
+    void EnableRefresWnd(int wnd, bool on, int wndType) override
+    {
+        m_emitters.EnableRefresWnd(wnd, on, wndType);
+    }
+    void resetWnd(int wnd, int wndType) override { m_emitters.resetWnd(wnd, wndType); }
+    void freshRtMonitor(int wndCode) override { m_emitters.freshRtMonitor(wndCode); }
+    void SetWndMessage(int wnd, int wndType, const QString& text) override
+    {
+        m_emitters.SetWndMessage(wnd, wndType, text);
+    }
+    void SetWndTitle(int wnd, int wndType, const QString& title) override
+    {
+        m_emitters.SetWndTitle(wnd, wndType, title);
+    }
+    void setActiceWnd(int wndCode) override { m_emitters.setActiceWnd(wndCode); }
+    // The record of the live window is looked up on the GUI thread, where the pages read it.
+    void RefreshWndBtnStatus(int wndCode) override;
+    void SetWndBtnState(int wndCode, int button, int state) override
+    {
+        m_emitters.SetWndBtnState(wndCode, static_cast<Btn_type_EX>(button), state);
+    }
+    void SetDevImage(int devId, int image, bool ipc) override { m_emitters.SetDevImage(devId, image, ipc); }
+    void CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra, bool ipc) override
+    {
+        m_emitters.CreateDevChannelItem(item, devId, channels, extra, ipc);
+    }
+    void LoginDevice(int devId) override { m_emitters.LoginDevice(devId, 0); }
+    void LogoutDevice(int devId, int orgId, bool emitSignal) override
+    {
+        m_emitters.LogoutDevice(devId, orgId, emitSignal);
+    }
+    void OnLogicMsgNotify(const Inner_Msg_t& msg) override;
+    void startReconnectTimer() override { m_emitters.startReconnectTimer(); }
+    void ChangeShowWnd(int count) override { m_emitters.ChangeShowWnd(count); }
+    void showAlarmVideoDlg() override { m_emitters.showAlarmVideoDlg(); }
+    void ShowEmap() override { m_emitters.ShowEmap(); }
+    void SetToolBtnEnable(bool enable, bool audio) override { m_emitters.SetToolBtnEnable(enable, audio); }
 
     // ---- Services (GUI thread unless marked) ---------------------------------------------------
     // Any thread: a sliding notice with the translation of the text, built on the GUI thread.
-    void showTipMessage(const QString& text, bool show, int type);
+    void showTipMessage(const QString& text, bool show, int type) override;
     // Pump thread: the two log inserts (an entry of the pool, the user's log table, the signal).
     void InsertOperateInfo(const Inner_Msg_t& msg) override;
     void InsertAlarmInfo(const Inner_Msg_t& msg) override;
@@ -244,7 +284,7 @@ private:
     void ChangeDevInfoResult(int result, const LOGININFO& login, const VG_NET_CONFIGURE& net) override;
     void ChangeOverNetDevInfoResult(int result, const LOGININFO& login,
                                     const VG_CONFIG_NET_COMMON& net) override;
-    void PlaybackAck(const Inner_Msg_t&, const Inner_Msg_t&) override {}
+    void PlaybackAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
     void PlaybackNotify(const Inner_Msg_t&) override {}
     void SearchResult(int result, int family, int count) override;
     void ShowTip(const QString& text) override;
