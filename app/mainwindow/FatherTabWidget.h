@@ -192,7 +192,7 @@ signals:
     void sig_startReconnectTimer();
     void sig_SetWndTitle(int window, int windowType, QString text);
     void sig_SetWndMessage(int window, int windowType, QString text);
-    void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
+    void sig_OnLogicMsgNotify(Inner_Msg_t msg);
     void sig_resetWnd(int window);
     void sig_resetAlarmWnd(int window);
     void sig_CreateDevChannelItem(QTreeWidgetItem* item, long devId, int a, int b, bool c);

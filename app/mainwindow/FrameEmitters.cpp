@@ -23,6 +23,7 @@ void EnablePanePainting(CPlayWndInfo* info, bool enable)
 FrameEmitters::FrameEmitters(QObject* parent) : QObject(parent)
 {
     // The pointer and enum arguments travel queued when an emitter runs on the pump thread.
+    qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
     qRegisterMetaType<CPlayWndInfo*>("CPlayWndInfo*");
     qRegisterMetaType<QTreeWidgetItem*>("QTreeWidgetItem*");
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");

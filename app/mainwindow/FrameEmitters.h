@@ -91,7 +91,7 @@ signals:
     void sig_startReconnectTimer();
     void sig_SetWndTitle(int wnd, int wndType, QString text);
     void sig_SetWndMessage(int wnd, int wndType, QString text);
-    void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
+    void sig_OnLogicMsgNotify(Inner_Msg_t msg);
     void sig_resetWnd(int wnd);
     void sig_resetAlarmWnd(int wnd);
     void sig_CreateDevChannelItem(QTreeWidgetItem* item, long devId, int a, int b, bool c);

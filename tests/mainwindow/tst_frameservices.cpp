@@ -107,7 +107,7 @@ class PartialFrame : public QObject {
     Q_OBJECT
 signals:
     void sig_LoginDevice(long devId);
-    void sig_OnLogicMsgNotify(Inner_Msg_t& msg);
+    void sig_OnLogicMsgNotify(Inner_Msg_t msg);
     void sig_InsertOperateInfo(long number, QString text);
 };
 
@@ -310,7 +310,7 @@ private slots:
             threads << QThread::currentThread();
             QCOMPARE(devId, 41L);
         });
-        connect(&frame, &PartialFrame::sig_OnLogicMsgNotify, [&](Inner_Msg_t& msg) {
+        connect(&frame, &PartialFrame::sig_OnLogicMsgNotify, [&](const Inner_Msg_t& msg) {
             threads << QThread::currentThread();
             notified = msg.id;
         });

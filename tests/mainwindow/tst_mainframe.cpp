@@ -154,6 +154,29 @@ private slots:
         QVERIFY(OperationTexts().contains(QStringLiteral("pump entry")));
     }
 
+    // A login-state notification goes through the live request handle, which hands it on through the
+    // window's emitters: the trees receive it on the GUI thread, unchanged.
+    void liveNotificationsPassThroughTheRequestHandle()
+    {
+        QList<Inner_Msg_t> received;
+        QList<QThread*> threads;
+        const auto connection =
+            connect(window.get(), &FatherTabWidget::sig_OnLogicMsgNotify, this, [&](const Inner_Msg_t& msg) {
+                received << msg;
+                threads << QThread::currentThread();
+            });
+        Inner_Msg_t msg{};
+        msg.id = MSG_GUI_LOGIN_STATE;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[6] = deviceB;
+        CAppContext::GetInstance()->PostGuiMessage(msg);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+        disconnect(connection);
+        QCOMPARE(received[0].id, int(MSG_GUI_LOGIN_STATE));
+        QCOMPARE(int(received[0].param[6]), deviceB);
+        QCOMPARE(threads[0], QThread::currentThread());
+    }
+
     void exitPath_data()
     {
         QTest::addColumn<bool>("bExit");
