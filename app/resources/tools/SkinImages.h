@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <QtMath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -112,6 +113,23 @@ void AppendToolPictures(std::vector<Picture>& pictures);
 
 // Draws one picture of width x height on a transparent background and saves it at path (folders made
 // as needed). False, with a line on stderr, when the file cannot be written.
+// Two arcs chasing each other round the box, an arrow head at the end of each (a cycle, a tour).
+inline void Cycle(QPainter& p, const QRectF& r, const QColor& c)
+{
+    p.setPen(Stroke(c, 3));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = r.adjusted(4, 4, -4, -4);
+    p.drawArc(ring, 30 * 16, 150 * 16);
+    p.drawArc(ring, 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const QPointF a(ring.center().x() + ring.width() / 2 * qCos(qDegreesToRadians(30.0)),
+                    ring.center().y() - ring.height() / 2 * qSin(qDegreesToRadians(30.0)));
+    p.drawPolygon(QPolygonF{{a.x() - 6, a.y() - 2}, {a.x() + 4, a.y() - 6}, {a.x() + 3, a.y() + 5}});
+    const QPointF b(2 * ring.center().x() - a.x(), 2 * ring.center().y() - a.y());
+    p.drawPolygon(QPolygonF{{b.x() + 6, b.y() + 2}, {b.x() - 4, b.y() + 6}, {b.x() - 3, b.y() - 5}});
+}
+
 inline bool WritePicture(const QString& path, int width, int height,
                          const std::function<void(QPainter&, const QRectF&)>& draw)
 {

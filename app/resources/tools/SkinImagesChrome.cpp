@@ -116,21 +116,6 @@ void Recorders(QPainter& p, const QRectF& r, const QColor& c)
     }
 }
 
-void Cycle(QPainter& p, const QRectF& r, const QColor& c)
-{
-    p.setPen(Stroke(c, 3));
-    p.setBrush(Qt::NoBrush);
-    const QRectF ring = r.adjusted(4, 4, -4, -4);
-    p.drawArc(ring, 30 * 16, 150 * 16);
-    p.drawArc(ring, 210 * 16, 150 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    const QPointF a(ring.left(), ring.center().y());
-    p.drawPolygon(QPolygonF{{a.x() - 6, a.y() - 4}, {a.x() + 6, a.y() - 4}, {a.x(), a.y() + 4}});
-    const QPointF b(ring.right(), ring.center().y());
-    p.drawPolygon(QPolygonF{{b.x() - 6, b.y() + 4}, {b.x() + 6, b.y() + 4}, {b.x(), b.y() - 4}});
-}
-
 void Sliders(QPainter& p, const QRectF& r, const QColor& c)
 {
     for (int i = 0; i < 3; ++i) {

@@ -95,22 +95,6 @@ void Recorders(QPainter& p, const QRectF& g, const QColor& c)
     }
 }
 
-void Cycle(QPainter& p, const QRectF& g, const QColor& c)
-{
-    p.setPen(Stroke(c, 3));
-    p.setBrush(Qt::NoBrush);
-    const QRectF ring = g.adjusted(4, 4, -4, -4);
-    p.drawArc(ring, 30 * 16, 150 * 16);
-    p.drawArc(ring, 210 * 16, 150 * 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    const QPointF a(ring.center().x() + ring.width() / 2 * qCos(qDegreesToRadians(30.0)),
-                    ring.center().y() - ring.height() / 2 * qSin(qDegreesToRadians(30.0)));
-    p.drawPolygon(QPolygonF{{a.x() - 6, a.y() - 2}, {a.x() + 4, a.y() - 6}, {a.x() + 3, a.y() + 5}});
-    const QPointF b(2 * ring.center().x() - a.x(), 2 * ring.center().y() - a.y());
-    p.drawPolygon(QPolygonF{{b.x() + 6, b.y() + 2}, {b.x() - 4, b.y() + 6}, {b.x() - 3, b.y() - 5}});
-}
-
 void Gear(QPainter& p, const QPointF& centre, qreal radius, const QColor& c)
 {
     p.setPen(Stroke(c, radius / 3));
