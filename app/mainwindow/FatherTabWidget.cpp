@@ -44,6 +44,7 @@
 #include "SdkRegistry.h"
 #include "SignalRelay.h"
 #include "TabWindowRules.h"
+#include "TextKey.h"
 
 namespace {
 FatherTabWidget* g_mainWindow = nullptr;
@@ -525,11 +526,18 @@ void FatherTabWidget::SwitchUser()
     actions.StartProgram(actions.ProgramPath(), {});
 }
 
-void FatherTabWidget::LockScreen()
+bool FatherTabWidget::LockScreen()
 {
-    CLockDialog lock(CAppContext::GetInstance()->strUserName, m_passwordCheck);
+    const QString user = CAppContext::GetInstance()->strUserName;
+    if (!StoredPasswordCheck::HasStoredPassword(user)) {
+        showTipMessage(TEXT_KEY("Main.No password is stored for this user; the screen is not locked."), true,
+                       1);
+        return false;
+    }
+    CLockDialog lock(user, m_passwordCheck);
     lock.resize(325, 169);
     lock.exec();
+    return true;
 }
 
 // ---- Receivers of the dispatcher --------------------------------------------------------------

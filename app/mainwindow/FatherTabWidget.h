@@ -145,8 +145,9 @@ public:
     // The restart after a setting that needs one: asks, then quits the backup helper and starts the
     // program again.
     void RestartApp();
-    // Runs the lock screen until the logged-in user's password is typed.
-    void LockScreen();
+    // Runs the lock screen until the logged-in user's password is typed. A user without a stored
+    // password could never unlock: the lock is refused with a notice and false returned.
+    bool LockScreen();
 
     // Backup helper (the record-plan page drives it through these).
     void SendBackUpStart();

@@ -15,6 +15,11 @@ bool StoredPasswordCheck::IsUserPassword(const QString& user, const QString& pas
     return !password.isEmpty() && password == deciphered;
 }
 
+bool StoredPasswordCheck::HasStoredPassword(const QString& user)
+{
+    return !XMLUserInfo::GetUserPassword(user).isEmpty();
+}
+
 UnlockResult CheckUnlock(const QString& typed, const QString& user, IPasswordCheck& check)
 {
     if (typed.isEmpty())

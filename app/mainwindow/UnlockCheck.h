@@ -20,6 +20,8 @@ public:
 class StoredPasswordCheck : public IPasswordCheck {
 public:
     bool IsUserPassword(const QString& user, const QString& password) override;
+    // True when the user store holds a password for the user, so a lock can end at all.
+    static bool HasStoredPassword(const QString& user);
 };
 
 enum class UnlockResult {

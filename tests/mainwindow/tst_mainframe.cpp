@@ -177,6 +177,16 @@ private slots:
         QCOMPARE(threads[0], QThread::currentThread());
     }
 
+    // Without a stored password the user could never unlock, so the lock is refused with a notice.
+    void noLockWithoutAStoredPassword()
+    {
+        QVERIFY(!StoredPasswordCheck::HasStoredPassword(CAppContext::GetInstance()->strUserName));
+        QSignalSpy notice(window.get(), &FatherTabWidget::sig_showTipMessage);
+        QVERIFY(!window->LockScreen());
+        QTRY_COMPARE_WITH_TIMEOUT(notice.count(), 1, 5000);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
     void exitPath_data()
     {
         QTest::addColumn<bool>("bExit");
