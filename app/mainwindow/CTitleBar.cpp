@@ -58,6 +58,16 @@ QString Tr(const char* key)
     return CInitLanguage::GetInstance()->Translate(key);
 }
 
+// The "+" and tab-list pictures keep their own size, centred in the full height of their area (the
+// light skin's bar is twice their height; stretched, the "+" became a line).
+void DrawUpright(QPainter& p, const QRect& area, const QImage& picture)
+{
+    QRect r(QPoint(0, 0), picture.size());
+    r.moveCenter(area.center());
+    r.moveLeft(area.left());
+    p.drawImage(r.topLeft(), picture);
+}
+
 } // namespace
 
 CTitleBar::CTitleBar(QWidget* parent) : QWidget(parent)
@@ -193,8 +203,8 @@ void CTitleBar::paintEvent(QPaintEvent*)
     p.drawImage(layout.Area(kAreaBackground), Picture(kPicBlank));
     p.drawImage(layout.Area(kAreaLeftCap), Picture(kPicTitle));
     if (layout.Area(kAreaTabList).isValid())
-        p.drawImage(layout.Area(kAreaTabList), Picture(kPicTabList));
-    p.drawImage(layout.Area(kAreaNewTab), Picture(kPicAddTab));
+        DrawUpright(p, layout.Area(kAreaTabList), Picture(kPicTabList));
+    DrawUpright(p, layout.Area(kAreaNewTab), Picture(kPicAddTab));
     p.drawImage(layout.Area(kAreaBarRest), Picture(kPicBlank));
     p.drawImage(layout.Area(kAreaClose).topLeft(), Picture(kPicClose));
     p.drawImage(layout.Area(kAreaMax).topLeft(), Picture(ctx->bMainMaximized ? kPicReinstate : kPicMax));
@@ -215,11 +225,11 @@ void CTitleBar::paintEvent(QPaintEvent*)
 
     switch (m_hover) {
     case kBtnNewTab:
-        p.drawImage(layout.Area(kAreaNewTab), Picture(kPicAddTabPass));
+        DrawUpright(p, layout.Area(kAreaNewTab), Picture(kPicAddTabPass));
         break;
     case kBtnTabList:
         if (layout.Area(kAreaTabList).isValid())
-            p.drawImage(layout.Area(kAreaTabList), Picture(kPicTabListPass));
+            DrawUpright(p, layout.Area(kAreaTabList), Picture(kPicTabListPass));
         break;
     case kBtnClose:
         p.drawImage(layout.Area(kAreaClose).topLeft(), Picture(kPicClosePass));
