@@ -214,13 +214,14 @@ private slots:
 
         QCOMPARE(live->sim.control(QStringLiteral("drop cam")), QStringLiteral("OK 1"));
         QVERIFY(frame->WaitCall("startReconnectTimer", {}));
+        // The trees hear of the logout last, after the reconnect timer: wait for it before reading the rest.
+        QVERIFY(frame->WaitCall("LogoutDevice", {dev, 0, 1}));
         const auto logouts = frame->Posted(MSG_LOGOUT_DEVICE);
         QCOMPARE(int(logouts.size()), 1);
         QCOMPARE(int(logouts[0].param[7]), lost);
         QCOMPARE(int(logouts[0].param[1]), 16);
         QCOMPARE(int(frame->Posted(MSG_DEVICE_DISCONNECTED).size()), 1);
         QVERIFY(frame->Called("EnableRefresWnd", {kCode, 1, 0}));
-        QVERIFY(frame->Called("LogoutDevice", {dev, 0, 1}));
         QCOMPARE(WndField([](const CPlayWndInfo& w) { return w.bReopen; }), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!router->RealPlayModule()->HasSession(dev, 1), 15000);
 
