@@ -21,6 +21,29 @@ constexpr int kAudioSampleRate = 8000;
 constexpr int kMinVideoBytes = 4; // the start code the writer puts in place
 const unsigned char kStartCode[4] = {0, 0, 0, 1};
 
+// libavcodec's decoder checks the parameter sets of a key frame in full (it refuses out-of-range
+// counts that the MP4 muxer's own parameter-set writer would loop over for minutes when the file is
+// closed). A key frame the decoder refuses with errors made fatal starts no file.
+bool DecoderAcceptsKeyFrame(bool hevc, const uint8_t* data, int size)
+{
+    const AVCodec* codec = avcodec_find_decoder(hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* pkt = av_packet_alloc();
+    bool accepted = false;
+    if (ctx && pkt) {
+        ctx->err_recognition = AV_EF_EXPLODE;
+        ctx->thread_count = 1;
+        if (avcodec_open2(ctx, codec, nullptr) == 0 && av_new_packet(pkt, size) == 0) {
+            std::memcpy(pkt->data, data, size_t(size));
+            pkt->flags = AV_PKT_FLAG_KEY;
+            accepted = avcodec_send_packet(ctx, pkt) == 0;
+        }
+    }
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return accepted;
+}
+
 } // namespace
 
 CMp4Writer::CMp4Writer() = default;
@@ -108,6 +131,13 @@ int CMp4Writer::WriteVideo(const StreamFrame& frame)
         if (frame.frameRate <= 0 || frame.width <= 0 || frame.height <= 0)
             return -1;
         m_hevc = frame.codec == STREAM_CODEC_H265;
+        std::memcpy(frame.data, kStartCode, sizeof kStartCode);
+        if (!DecoderAcceptsKeyFrame(m_hevc, frame.data, frame.videoSize)) {
+            std::fprintf(
+                stderr, "mp4 writer: the first key frame's parameter sets are refused; nothing is written\n");
+            m_openFailed = true;
+            return -1;
+        }
         if (!OpenStreams(frame.height, frame.width, frame.frameRate)) {
             m_openFailed = true;
             return -1;

@@ -359,6 +359,22 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    // An H.265 stream whose parameter sets the decoder refuses (found by fuzzing: the MP4 muxer looped
+    // over them for minutes when the file was closed) starts no file, and closing returns at once.
+    void refusedParameterSetsStartNoFile()
+    {
+        QFile seed(QFINDTESTDATA("corpus_writer/hevc_sps_hostile"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        const QByteArray input = seed.readAll();
+        QVERIFY(input.size() > 1 && !(uchar(input[0]) & 0x80)); // an MP4 case of the fuzz target
+        const QString file = path("hostile.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        m.write(h, input.constData() + 1, int(input.size() - 1));
+        m.close(h);
+        QVERIFY(!QFile::exists(file));
+    }
+
     // The first key frame fixes codec and size; later frames' fields are not read.
     void firstKeyFrameFixesCodecAndSize()
     {
