@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "CInitLanguage.h"
+#include "ProgramPages.h"
 #include "TextKey.h"
 
 namespace {
@@ -44,7 +45,7 @@ CGuiCenter* CGuiCenter::GetInstance()
 CGuiCenter::CGuiCenter(PageFactory factory) : m_factory(std::move(factory))
 {
     if (!m_factory)
-        m_factory = [](int type, int) { return MakePlaceholder(type); };
+        m_factory = MakeProgramPage;
     slot_Creat(kEvent, 0);
 }
 
