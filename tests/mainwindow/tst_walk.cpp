@@ -197,6 +197,11 @@ class TstWalk : public QObject {
             config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
             config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
             config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+            // Automatic login needs the remembered password of the user.
+            QByteArray remembered;
+            QVERIFY(EncryptToHex("admin", "admin", &remembered));
+            config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
             config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
             config.setValue(QStringLiteral("style/style"), skin);
             config.setValue(QStringLiteral("Basic/Init"), 1);
@@ -294,6 +299,8 @@ private slots:
         QByteArray cipher;
         QVERIFY(EncryptToHex("admin", "admin", &cipher));
         admin.pwd = QString::fromLatin1(cipher);
+        QVERIFY(EncryptToHex("65535", "admin", &cipher)); // every menu
+        admin.right = QString::fromLatin1(cipher);
         QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
         QFile file(CAppContext::GetInstance()->strUserInfoPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
