@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "CAppContext.h"
+#include "CForgotpwd.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "LoginRules.h"

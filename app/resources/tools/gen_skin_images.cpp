@@ -20,6 +20,7 @@
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
+#include "SkinImagesUsers2.h"
 
 namespace {
 
@@ -257,6 +258,7 @@ int main(int argc, char** argv)
     AppendChromePictures(pictures);
     AppendTabWindowPictures(pictures);
     AppendUsersPictures(pictures);
+    AppendUsers2Pictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
