@@ -12,18 +12,15 @@
 #include <QVBoxLayout>
 
 #include "CAppContext.h"
-#include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "FirstRunStores.h"
+#include "LoginRules.h"
 #include "SecurityQuestions.h"
 #include "TextKey.h"
 #include "UserFieldLimits.h"
 
 namespace {
-
-// Every menu right of the administrator.
-constexpr int kAllMenuRights = 0xFFFF;
 
 QLabel* StepLabel(QWidget* page, const char* name, const QRect& geometry, const char* key,
                   const char* picture)
@@ -231,8 +228,10 @@ void CInitialization::butFinsh_click()
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadConfig();
     if (m_autoLogin->isChecked()) {
+        // The same login as the login dialog's: admin with every menu right (from the role just
+        // written) and every channel.
         ctx->bShowLoginAfterWizard = false;
-        LogInAdmin();
+        ApplyLogin(QStringLiteral("admin"));
     } else {
         ctx->bShowLoginAfterWizard = true;
     }
@@ -242,17 +241,4 @@ void CInitialization::butFinsh_click()
 void CInitialization::GradeChanged(const QString& text)
 {
     m_fields->UpdateMeter(text);
-}
-
-void CInitialization::LogInAdmin()
-{
-    CAppContext* ctx = CAppContext::GetInstance();
-    ctx->strUserName = QStringLiteral("admin");
-    ctx->nUserRight = kAllMenuRights;
-    ctx->mapChannelRight.clear();
-    ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    ctx->BuildRightsMap();
-    CDataManager* data = CDataManager::GetInstance();
-    data->currentUserName = QStringLiteral("admin");
-    data->LoadAll();
 }

@@ -20,6 +20,7 @@
 
 #include "CInformation.h"
 #include "CInitialization.h"
+#include "LoginRules.h"
 #include "PasswordRules.h"
 #include "TextCipher.h"
 #include "WizardTree.h"
@@ -326,6 +327,11 @@ private slots:
         QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(Decipher(XMLUserInfo::GetUserPassword(QStringLiteral("admin")), "admin"), password);
+        // The login dialog's own check takes it, and only it.
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), password), LoginCheck::Accepted);
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), QStringLiteral("secret12!")),
+                 LoginCheck::WrongPassword);
+        QCOMPARE(StoredMenuRights(QStringLiteral("admin")), 0xFFFF);
         QCOMPARE(Decipher(XMLUserInfo::GetUserRight(QStringLiteral("admin")), "admin"),
                  QStringLiteral("65535"));
         QCOMPARE(XMLUserInfo::GetUserDesc(QStringLiteral("admin")), QStringLiteral("admin user"));
