@@ -115,7 +115,7 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
               "/Dialog/step1_normal.png");
     StepLabel(m_questionPage, "labProtecion2", QRect(258, 0, 331, 41),
               TEXT_KEY("Login.2.Passward Protection"), "/Dialog/step2_check.png");
-    InformationIcon(m_questionPage, "labIcon2", QRect(50, 50, 23, 23));
+    QLabel* icon2 = InformationIcon(m_questionPage, "labIcon2", QRect(50, 50, 23, 23));
     auto* title2 = new QLabel(Translate("Login.Please set security questions!"), m_questionPage);
     title2->setObjectName(QStringLiteral("labTitle2"));
     title2->setGeometry(80, 50, 401, 21);
@@ -164,6 +164,8 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
         box2Layout->addWidget(m_answerErrors[i]);
     }
     box2Layout->addStretch(1);
+    // The question box starts just above the sign's lower edge: the sign stays whole on top.
+    icon2->raise();
     m_finish = Button(m_questionPage, "btnOk", QRect(440, 310, 75, 23), TEXT_KEY("Login.finsh"));
 
     m_stack->addWidget(m_passwordPage);

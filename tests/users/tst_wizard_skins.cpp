@@ -176,6 +176,10 @@ private slots:
         QVERIFY(Distance(second.pixel(Inside(&wizard, step2b, QPoint(step2b->width() - 60, 8))), current) <
                 12);
         QVERIFY(Distance(second.pixel(Inside(&wizard, step1b, QPoint(8, 8))), other) < 12);
+        // The sign is whole down to its lower edge, above the question box that starts beside it.
+        const QRgb signFoot = second.pixel(
+            Centre(&wizard, wizard.findChild<QLabel*>(QStringLiteral("labIcon2"))) + QPoint(0, 9));
+        QVERIFY2(Distance(signFoot, skin.background) > 100, qPrintable(QColor(signFoot).name()));
         CheckButtons(second, &wizard, stack->widget(1), skin);
 
         // Finishing without answers: the message under the first answer, the rows still apart.
