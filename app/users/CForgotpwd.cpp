@@ -9,8 +9,8 @@
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
+#include "LoginRules.h"
 #include "SecurityQuestions.h"
-#include "TextCipher.h"
 #include "TextKey.h"
 #include "UserFieldLimits.h"
 #include "XMLUserInfo.h"
@@ -149,9 +149,9 @@ void CForgotpwd::butOK_click()
 {
     if (!m_fields->Check())
         return;
-    QByteArray hex;
-    const bool stored = EncryptToHex(m_fields->Password().toUtf8(), kAdmin.toUtf8(), &hex) &&
-                        XMLUserInfo::ChangePassword(kAdmin, QString::fromLatin1(hex));
+    QString hex;
+    const bool stored =
+        EncipherOwnedText(m_fields->Password(), kAdmin, &hex) && XMLUserInfo::ChangePassword(kAdmin, hex);
     if (!stored) {
         // The old password still holds: say so and stay, so the operator can try again or cancel.
         m_fields->ShowConfirmError(Translate("Login.The new password could not be saved!"));

@@ -121,7 +121,8 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
     title2->setGeometry(80, 50, 401, 21);
     auto* box2 = new QWidget(m_questionPage);
     box2->setObjectName(QStringLiteral("widget_2"));
-    box2->setGeometry(40, 70, 451, 241);
+    // Wide enough for the longest question of the lists.
+    box2->setGeometry(40, 70, 491, 241);
     auto* box2Layout = new QVBoxLayout(box2);
     box2Layout->setContentsMargins(0, 0, 0, 0);
     // Every entry carries a transparent 1 x 24 icon so that each row of the open list is 24 high.

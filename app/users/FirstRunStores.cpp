@@ -7,9 +7,9 @@
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
+#include "LoginRules.h"
 #include "ProgramDir.h"
 #include "SafeFile.h"
-#include "TextCipher.h"
 #include "XMLDeviceInfo.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
@@ -34,12 +34,12 @@ QString CannotWrite(const QString& path)
     return QStringLiteral("%1 could not be written").arg(QFileInfo(path).fileName());
 }
 
-QString Encipher(const QString& text, const QString& suffix)
+// The stored form of a text owned by a user (password, rights): enciphered with the owner's name;
+// empty when it does not fit the cipher.
+QString Encipher(const QString& text, const QString& owner)
 {
-    QByteArray hex;
-    if (!EncryptToHex(text.toUtf8(), suffix.toUtf8(), &hex))
-        return QString();
-    return QString::fromLatin1(hex);
+    QString hex;
+    return EncipherOwnedText(text, owner, &hex) ? hex : QString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // and every button inside the window. Screenshots are saved beside the test binary
 // (<dialog>_<page>_<skin>.png) for a look by eye.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +183,17 @@ private slots:
         QVERIFY2(Distance(signFoot, skin.background) > 100, qPrintable(QColor(signFoot).name()));
         CheckButtons(second, &wizard, stack->widget(1), skin);
 
+        // Every question of every list reads whole in its box (text, margins and the arrow).
+        for (QComboBox* list : wizard.findChildren<QComboBox*>()) {
+            const QFontMetrics metrics(list->font());
+            for (int i = 0; i < list->count(); ++i)
+                QVERIFY2(metrics.horizontalAdvance(list->itemText(i)) + 36 <= list->width(),
+                         qPrintable(QStringLiteral("%1 (%2 in %3)")
+                                        .arg(list->itemText(i))
+                                        .arg(metrics.horizontalAdvance(list->itemText(i)))
+                                        .arg(list->width())));
+        }
+
         // Finishing without answers: the message under the first answer, the rows still apart.
         wizard.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
         auto* error3 = wizard.findChild<QLabel*>(QStringLiteral("labError3"));
@@ -203,9 +215,10 @@ private slots:
         qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
         FirstRunInput input;
         input.password = QStringLiteral("abcd1234");
-        input.questions = {Translate("Login.What is your favorite children's book?"),
-                           Translate("Login.When is your father's birthday?"),
-                           Translate("Login.Where is your hometown?")};
+        // The longest question of each list.
+        input.questions = {Translate("Login.What was you dream job when you were young?"),
+                           Translate("Login.When was the name of your first wlwmentary school?"),
+                           Translate("Login.Where did you go the first time you flew on a plane?")};
         input.answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         QVERIFY(WriteFirstRunStores(input));
         CForgotpwd dialog;
