@@ -231,8 +231,8 @@ void CInitialization::butFinsh_click()
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadConfig();
     if (m_autoLogin->isChecked()) {
-        // The same login as the login dialog's: admin with every menu right (from the role just
-        // written) and every channel.
+        // The same login as the login dialog's: admin with every menu right (from the user record
+        // just written) and every channel.
         ctx->bShowLoginAfterWizard = false;
         ApplyLogin(QStringLiteral("admin"));
     } else {
