@@ -158,6 +158,8 @@ function(zorvik_add_test name)
   if(A_XVFB)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> ${A_ARGS})
     list(APPEND A_LABELS xvfb)
+    # On the X server even when the caller's environment asks every test for the offscreen platform.
+    list(APPEND A_ENV QT_QPA_PLATFORM=xcb)
   else()
     add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
     list(APPEND A_ENV QT_QPA_PLATFORM=offscreen)

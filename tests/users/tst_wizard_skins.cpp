@@ -246,14 +246,5 @@ private slots:
     }
 };
 
-// The screenshots need the X server that the test runs under, even when the caller's environment
-// asks every test for the offscreen platform.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TstWizardSkins test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TstWizardSkins)
 #include "tst_wizard_skins.moc"
