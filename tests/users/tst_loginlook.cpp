@@ -2,15 +2,19 @@
 // the skin's background card, the styled edits with their icons, the accent Login button, the
 // turning spinner and the "loading..." text, checked by the pixels of a screenshot (saved beside the
 // test binary for a look by eye).
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionButton>
 #include <QtTest>
 
+#include "CAppContext.h"
 #include "CLogin.h"
 #include "CLogining.h"
 #include "LoginFixture.h"
 #include "SkinShots.h"
+#include "StartupSteps.h"
 
 namespace {
 struct LookRow {
@@ -31,6 +35,16 @@ int Colours(const QImage& image, const QRect& rect)
         for (int x = inside.left(); x <= inside.right(); ++x)
             colours.insert(image.pixel(x, y));
     return colours.size();
+}
+
+// The program's own style sheet, as start-up sets it on the application: the dialogs must hold
+// their look under it.
+void ApplyProgramStyleSheet()
+{
+    const CAppContext* ctx = CAppContext::GetInstance();
+    QFile file(ctx->strQssPath + QStringLiteral("/mystylesheet.qss"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath));
 }
 
 QImage Shoot(QWidget* window, const QString& name)
@@ -59,6 +73,8 @@ private slots:
         const LookRow& look = kLooks[index];
         LoginFixture tree(skin.style);
         tree.SetLogin({{"User", "admin"}});
+        ApplyProgramStyleSheet();
+        auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
 
         CLogin login;
         login.resize(754, 478);
@@ -89,6 +105,18 @@ private slots:
         QVERIFY(login.form().butForget->isVisible());
         QVERIFY2(Colours(shot, QRect(login.form().butclose->mapTo(&login, QPoint(0, 0)), QSize(23, 23))) > 2,
                  "no close button");
+        QVERIFY2(Colours(shot, QRect(login.form().btnSee->mapTo(&login, QPoint(0, 0)), QSize(20, 20))) > 2,
+                 "no show-password button");
+        // The boxes show the skin's check pictures, not a frame of the program's style sheet.
+        const QImage unchecked(CAppContext::GetInstance()->strSkinPath +
+                               QStringLiteral("/Dialog/Unchecked.png"));
+        QVERIFY(!unchecked.isNull());
+        QCheckBox* remember = login.form().checkRemember;
+        QStyleOptionButton option;
+        option.initFrom(remember);
+        const QRect indicator =
+            remember->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, remember);
+        QCOMPARE(indicator.size(), QSize(16, 16));
         login.close();
 
         CLogining splash;
