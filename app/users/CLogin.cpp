@@ -189,7 +189,13 @@ void CLogin::butclose_click()
     close();
 }
 
-void CLogin::butForget_click() {}
+void CLogin::butForget_click()
+{
+    // The reset changes only admin's stored password; the fields here stay as they are.
+    CForgotpwd reset;
+    reset.resize(541, 377);
+    reset.exec();
+}
 
 void CLogin::autologin_click()
 {

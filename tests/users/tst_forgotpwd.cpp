@@ -2,15 +2,19 @@
 // ones first); three right answers lead to the new password, which is checked by the same rules as
 // in the wizard and then replaces admin's password alone (role and rights untouched). A reset that
 // cannot be stored keeps the dialog open with a message; Cancel changes nothing.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
 
 #include "CForgotpwd.h"
+#include "CInformation.h"
+#include "CLogin.h"
 #include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "TextCipher.h"
@@ -75,6 +79,25 @@ void NewPassword(CForgotpwd& dialog, const QString& password, const QString& con
     QTest::keyClicks(again, confirm);
     Child<QPushButton>(&dialog, "btnOk")->click();
 }
+
+// Answers every message box that opens with OK and counts them.
+class MessageBoxes : public QObject {
+public:
+    int seen = 0;
+    MessageBoxes()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<CInformation*>(QApplication::activeModalWidget())) {
+                ++seen;
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -201,6 +224,43 @@ private slots:
         QCOMPARE(notices.size(), unreadable ? 1 : 0);
         if (!unreadable)
             QVERIFY(!XMLUserInfo::UserExists(QStringLiteral("admin")));
+    }
+
+    // From the login dialog: Forget Password opens the reset, and the login then takes the new
+    // password and no longer the old one.
+    void resetFromLogin()
+    {
+        WizardTree tree;
+        FirstRun();
+        QSettings(tree.ConfigPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+        CLogin login;
+        int resetsSeen = 0;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto* reset = qobject_cast<CForgotpwd*>(QApplication::activeModalWidget());
+            if (!reset || !reset->isVisible())
+                return;
+            ++resetsSeen;
+            Answer(*reset, kAnswers);
+            NewPassword(*reset, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
+        });
+        watcher.start(10);
+        QVERIFY(!login.form().butForget->isHidden());
+        login.form().butForget->click();
+        watcher.stop();
+        QCOMPARE(resetsSeen, 1);
+        QCOMPARE(AdminPassword(), QStringLiteral("newpass12"));
+
+        login.form().linePassword->setText(kOldPassword);
+        MessageBoxes refusals;
+        login.form().butLogin->click();
+        QCOMPARE(login.result(), int(QDialog::Rejected));
+        QCOMPARE(refusals.seen, 1);
+        login.form().linePassword->setText(QStringLiteral("newpass12"));
+        login.form().butLogin->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(tree.Context()->strUserName, QStringLiteral("admin"));
     }
 
     void cancelChangesNothing()
