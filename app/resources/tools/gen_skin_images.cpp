@@ -19,6 +19,7 @@
 #include "SkinImagesKit2.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
+#include "SkinImagesUsers.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ int main(int argc, char** argv)
     AppendFramePartPictures(pictures);
     AppendChromePictures(pictures);
     AppendTabWindowPictures(pictures);
+    AppendUsersPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
