@@ -133,7 +133,7 @@ private:
                    const ChannelRightsMap& checked);
     void FillRoleList(const QString& preselect);
     // Common start of the four edit tasks.
-    void BeginEdit(const char* titleKey, bool user);
+    void BeginEdit(const QString& title, bool user);
     void SetUserWidgetsVisible(bool visible);
     void LeaveEditPage();
     void PaintGradeBars(int grade);

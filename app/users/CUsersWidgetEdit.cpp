@@ -25,6 +25,8 @@ using UserEditRules::IsAdmin;
 namespace {
 
 const QString kTitleIndent = QStringLiteral("     ");
+// The menu-rights bit a check box stands for.
+const char kMenuBitProperty[] = "menuBit";
 
 int RoleMask(const QString& role)
 {
@@ -46,11 +48,11 @@ void CUsersWidget::SetUserWidgetsVisible(bool visible)
         w->setVisible(visible);
 }
 
-void CUsersWidget::BeginEdit(const char* titleKey, bool user)
+void CUsersWidget::BeginEdit(const QString& title, bool user)
 {
     ui.stackedRight->setCurrentIndex(1);
     ui.wndLeftContainer->setEnabled(false);
-    ui.labTitle_2->setText(kTitleIndent + Translate(titleKey));
+    ui.labTitle_2->setText(kTitleIndent + title);
     ui.labName_2->setText(user ? Translate("User.User Name:") : Translate("User.Rule Name:"));
 }
 
@@ -64,7 +66,10 @@ void CUsersWidget::BuildMenuChecks(const QList<int>& bits, int checked)
 {
     ClearMenuChecks();
     for (int bit : bits) {
-        auto* box = new QCheckBox(Translate(MenuRights::Key(bit)));
+        // A check box reads "&" as a shortcut mark ("User.Toue&Task"): doubled, it shows as it is.
+        auto* box =
+            new QCheckBox(Translate(MenuRights::Key(bit)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        box->setProperty(kMenuBitProperty, bit);
         box->setChecked((checked & bit) != 0);
         m_menuChecks << box;
         connect(box, &QCheckBox::clicked, this, &CUsersWidget::stateCheckAll);
@@ -77,7 +82,7 @@ int CUsersWidget::CheckedMenuMask() const
     int mask = 0;
     for (const QCheckBox* box : m_menuChecks)
         if (box->isChecked())
-            mask = MenuRights::AddBitByText(mask, box->text());
+            mask |= box->property(kMenuBitProperty).toInt();
     return mask;
 }
 
@@ -115,7 +120,7 @@ void CUsersWidget::FillRoleList(const QString& preselect)
 
 void CUsersWidget::addRole()
 {
-    BeginEdit("User.Rule Add", false);
+    BeginEdit(Translate("User.Rule Add"), false);
     m_editMode = UserEditRules::kAddRole;
     SetUserWidgetsVisible(false);
     ui.lineName_2->clear();
@@ -139,7 +144,7 @@ void CUsersWidget::addUser()
     else
         role = CurrentName();
 
-    BeginEdit("User.User Add", true);
+    BeginEdit(Translate("User.User Add"), true);
     m_editMode = UserEditRules::kAddUser;
     m_passwordGrade = 0;
     m_passwordUnchanged = false;
@@ -162,7 +167,7 @@ void CUsersWidget::Updatewidgetedit()
         return;
     const QString name = CurrentName();
     if (CurrentIsUser()) {
-        BeginEdit("User.User Edit", true);
+        BeginEdit(Translate("User.User Edit"), true);
         m_editMode = UserEditRules::kEditUser;
         SetUserWidgetsVisible(true);
         m_passwordUnchanged = true; // before the fields are filled, so the grading ignores the filling
@@ -187,7 +192,7 @@ void CUsersWidget::Updatewidgetedit()
         return;
     }
 
-    BeginEdit("User.Rule Edit", false);
+    BeginEdit(Translate("User.Rule Edit"), false);
     m_editMode = UserEditRules::kEditRole;
     SetUserWidgetsVisible(false);
     ui.lineName_2->setText(name);

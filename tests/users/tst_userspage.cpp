@@ -85,7 +85,7 @@ QStringList Texts(const QList<QCheckBox*>& boxes)
 {
     QStringList out;
     for (const QCheckBox* b : boxes)
-        out << b->text();
+        out << b->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
     return out;
 }
 
@@ -216,6 +216,8 @@ private slots:
         QVERIFY(!w.ui.wndLeftContainer->isEnabled());
         QVERIFY(w.ui.comRole_2->isHidden());
         QCOMPARE(w.menuChecks().size(), 11);
+        QVERIFY(Texts(w.menuChecks()).contains(QStringLiteral("Toue&Task")));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Rule Add"));
         QVERIFY(!Texts(w.menuChecks()).contains(QStringLiteral("User")));
         QCOMPARE(w.ui.checkRightAll_2->checkState(), Qt::Checked);
         w.menuChecks()[1]->click(); // Playback off
