@@ -28,8 +28,8 @@ void CUsersWidget::PaintGradeBars(int grade)
     const int lit = UserEditRules::LitBars(grade);
     QLabel* const bars[3] = {ui.labGrade1_2, ui.labGrade2_2, ui.labGrade3_2};
     for (int i = 0; i < 3; ++i)
-        bars[i]->setStyleSheet(i < lit ? QStringLiteral("background-color:rgba(237,70,2);")
-                                       : QStringLiteral("background-color:rgba(20,25,30);"));
+        bars[i]->setStyleSheet(i < lit ? QStringLiteral("background-color:rgb(237,70,2);")
+                                       : QStringLiteral("background-color:rgb(20,25,30);"));
 }
 
 void CUsersWidget::CollectChannelRights(ChannelRightsMap& out) const

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "CDataManager.h"
+#include "CPasswordlineEdit.h"
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
@@ -125,6 +126,7 @@ private slots:
             QCOMPARE(preview->treeWidget->findItems(QStringLiteral("Lobby"), Qt::MatchRecursive).size(), 1);
 
             page.addUser();
+            page.ui.linePassword_2->setText(QStringLiteral("abc123"));
             QTest::qWait(200);
             QImage edit = page.grab().toImage();
             edit.save(ShotPath(QStringLiteral("userspage_edit_%1").arg(QLatin1String(skin.name))));
@@ -135,6 +137,13 @@ private slots:
             QVERIFY(QRect(QPoint(0, 0), page.size()).contains(save));
             QVERIFY(!In(&page, page.ui.frame_2).intersects(save));
             QVERIFY(Differing(edit, save, skin.panel) > 50);
+            // Two character classes light two of the three strength bars.
+            const QRect bar2 = In(&page, page.ui.labGrade2_2);
+            const QRect bar3 = In(&page, page.ui.labGrade3_2);
+            QVERIFY2(bar2.width() == 50 && bar2.height() == 10,
+                     qPrintable(QStringLiteral("%1x%2").arg(bar2.width()).arg(bar2.height())));
+            QCOMPARE(edit.pixel(bar2.center()), qRgb(237, 70, 2));
+            QCOMPARE(edit.pixel(bar3.center()), qRgb(20, 25, 30));
         }
     }
 };
