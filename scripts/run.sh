@@ -2,7 +2,9 @@
 # Installs what is missing, builds, starts the simulated devices on loopback and then the client on its
 # embedded default data folder (<build>/dist/Organization). Without a display it runs under Xvfb.
 # BUILD_DIR (default build/), CMAKE_ARGS and JOBS are passed to build.sh; DEVSIM_WAIT_SECONDS (default
-# 60) bounds the wait for devsim.
+# 60) bounds the wait for devsim. ZORVIK_FRESH=1 runs the client on a throw-away copy of the tree with
+# an empty data folder instead (its first start shows the first-run wizard); the copy is removed at
+# the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -13,9 +15,11 @@ dist="$build/dist"
 # devsim prints "DEVSIM READY control=29000 ..." once every port of its fleet is open, or an error on
 # stderr and exits (a port already taken, for instance). Its output goes to <build>/devsim.log.
 devsim_pid=""
+fresh=""
 cleanup() {
   if [ -n "$devsim_pid" ]; then kill "$devsim_pid" 2>/dev/null || true; fi
   rm -rf "${fifo_dir:-}"
+  if [ -n "$fresh" ]; then rm -rf "$fresh"; fi
 }
 trap cleanup EXIT
 log="$build/devsim.log"
@@ -47,9 +51,24 @@ else
 fi
 exec 3<&-
 
+# The program finds its data folder beside its own folder: a fresh run gets its own bin/ (hard links
+# where the file system allows, a copy otherwise), the shared skins and language, and an empty
+# Organization/.
+program="$dist/bin/Zorvik"
+if [ -n "${ZORVIK_FRESH:-}" ]; then
+  fresh=$(mktemp -d "$build/fresh-XXXXXX")
+  cp -al "$dist/bin" "$fresh/bin" 2>/dev/null || { rm -rf "$fresh/bin"; cp -a "$dist/bin" "$fresh/bin"; }
+  for shared in Language ResourcesBlank ResourcesWhite sound User; do
+    if [ -e "$dist/$shared" ]; then ln -s "$dist/$shared" "$fresh/$shared"; fi
+  done
+  mkdir "$fresh/Organization"
+  program="$fresh/bin/Zorvik"
+  echo "run: fresh data folder $fresh/Organization: the first-run wizard comes first" >&2
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display found; starting Zorvik under Xvfb" >&2
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$dist/bin/Zorvik" "$@"
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$@"
 else
-  "$dist/bin/Zorvik" "$@"
+  "$program" "$@"
 fi

@@ -18,6 +18,7 @@
 #include "CInitLanguage.h"
 #include "CLockDialog.h"
 #include "CLogicMdl.h"
+#include "CLogining.h"
 #include "CMyLabel.h"
 #include "CMyThread.h"
 #include "CNewtab.h"
@@ -515,6 +516,26 @@ void FatherTabWidget::RestartApp()
 {
     AppRestartActions actions(&m_client, this);
     ::RestartApp(actions);
+}
+
+void FatherTabWidget::login()
+{
+    if (m_logining)
+        return;
+    m_logining = new CLogining;
+    m_logining->resize(754, 478);
+    m_logining->exec();
+}
+
+void FatherTabWidget::loginquit()
+{
+    if (!m_logining)
+        return;
+    CLogining* splash = m_logining;
+    m_logining = nullptr;
+    splash->close();
+    // Deleted once its modal loop in login() has returned.
+    splash->deleteLater();
 }
 
 void FatherTabWidget::SwitchUser()

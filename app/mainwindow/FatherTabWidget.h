@@ -37,6 +37,7 @@
 #include "UnlockCheck.h"
 
 class CAlarmEventDialog;
+class CLogining;
 class ChildTabWidget;
 class FatherTabBar;
 class QTabBar;
@@ -254,6 +255,10 @@ public slots:
     void slot_full(bool memory);
     // aboutToQuit: LastPage.xml (Basic/Init 2) and preview.xml (Basic/RecoverPreview).
     void SavePreview();
+    // The loading splash: login() creates it and runs it modally (it returns once loginquit() has
+    // closed it); loginquit() closes and deletes it. A second login() while one runs does nothing.
+    void login();
+    void loginquit();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -296,6 +301,7 @@ private:
     void SetColor(int brightness, int contrast, int saturation, int hue) override;
 
     Hooks m_hooks;
+    CLogining* m_logining = nullptr; // the loading splash while login() runs it
     QString m_clockText;
     CClient m_client;
     DeviceEdits m_edits;

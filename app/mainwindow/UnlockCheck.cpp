@@ -1,18 +1,13 @@
 #include "UnlockCheck.h"
 
-#include "TextCipher.h"
+#include "LoginRules.h"
 #include "TextKey.h"
 #include "XMLUserInfo.h"
 
 bool StoredPasswordCheck::IsUserPassword(const QString& user, const QString& password)
 {
-    const QByteArray stored = XMLUserInfo::GetUserPassword(user).toLatin1();
-    const QByteArray suffix = user.toUtf8();
-    char plain[256] = {};
-    if (!DecryptString(stored.constData(), plain, suffix.constData()))
-        plain[0] = '\0'; // nothing deciphered: only an empty text would match, and that is refused
-    const QString deciphered = QString::fromUtf8(plain, static_cast<qsizetype>(strnlen(plain, sizeof plain)));
-    return !password.isEmpty() && password == deciphered;
+    // The login's own check: a stored password that does not decipher matches nothing.
+    return !password.isEmpty() && CheckUserPassword(user, password) == LoginCheck::Accepted;
 }
 
 bool StoredPasswordCheck::HasStoredPassword(const QString& user)

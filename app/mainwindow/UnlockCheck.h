@@ -13,10 +13,9 @@ public:
     virtual bool IsUserPassword(const QString& user, const QString& password) = 0;
 };
 
-// The users store's check: the user's pwd attribute (XMLUserInfo::GetUserPassword, hexadecimal
-// Blowfish text of the password followed by the user name) deciphered with the user name as suffix
-// into a cleared 256-byte buffer, read as UTF-8 and compared exactly (letter case counts). A user
-// without a stored password, or a text that does not decipher, matches nothing.
+// The users store's check, the same as the login's (CheckUserPassword): the user's pwd attribute
+// deciphered, ending in the user's name, compared exactly (letter case counts). A user without a
+// stored password, or a text that does not decipher, matches nothing.
 class StoredPasswordCheck : public IPasswordCheck {
 public:
     bool IsUserPassword(const QString& user, const QString& password) override;

@@ -1,24 +1,65 @@
 #pragma once
-// STAND-IN until the users subsystem lands: the first-run wizard, reduced to what start-up relies
-// on. Accepting it writes Login/First "false" and the default storage folders to Config.ini, reloads
-// the settings, writes the first data.xml where there is none, runs the data manager's start-up load
-// for "admin", and either logs in as the administrator (its automatic-login box checked) or asks
-// start-up to show the login dialog next. It creates no user account (the users subsystem will).
-#include <QDialog>
+// The first-run wizard: on the first start the operator sets the password of the built-in user
+// "admin" (page "page") and three security questions with their answers (page "page_2"). Finishing
+// writes the first files (FirstRunStores: the user, role, view and device files and the first-run
+// settings of Config.ini), reloads the settings and either logs "admin" in at once (its auto-login
+// box checked) or leaves the login to the login dialog (the context's bShowLoginAfterWizard set).
+//
+// Next checks the password (PasswordRules) and turns to the questions; there is no way back.
+// Finish checks that every answer is filled, then writes. When a file cannot be written the wizard
+// says so in a message box and stays open; Login/First then still reads "true", so the wizard runs
+// again at the next start. Cancel, the title bar's close button and Escape reject the wizard at any
+// time, with nothing written.
+//
+// Start-up creates it without parent, resizes it to 568 x 376 and runs ExecWizard (1 accepted,
+// 0 rejected). GUI thread only; it runs before the main window and before any logic thread.
+#include "CTitleDialog.h"
+#include "NewPasswordFields.h"
+
+#include <memory>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 
-class CInitialization : public QDialog {
+class CInitialization : public CTitleDialog {
     Q_OBJECT
 public:
     explicit CInitialization(QWidget* parent = nullptr);
     ~CInitialization() override;
 
-    // Shows the wizard modally; 1 when accepted.
+    // Runs the wizard modally: 1 when it was finished, 0 when it was rejected.
     int ExecWizard();
 
-private:
-    bool Finish();
+    // The current strength grade of the new password (0..4).
+    int grade() const { return m_fields->Grade(); }
 
+public slots:
+    // Password page: checks the new password and turns to the questions page.
+    void butNext_click();
+    // Password page: rejects the wizard.
+    void butCancel_click();
+    // Questions page: checks the answers, writes the first files and accepts.
+    void butFinsh_click();
+    // The strength meter follows the password line.
+    void GradeChanged(const QString& text);
+
+private:
+    // The logged-in state of "admin" after an automatic login: every menu right, every channel.
+    void LogInAdmin();
+
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_passwordPage = nullptr;
+    QWidget* m_questionPage = nullptr;
+    std::unique_ptr<NewPasswordFields> m_fields;
     QCheckBox* m_autoLogin = nullptr;
+    QComboBox* m_questions[3] = {};
+    QLineEdit* m_answers[3] = {};
+    QLabel* m_answerErrors[3] = {};
+    QPushButton* m_next = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_finish = nullptr;
 };

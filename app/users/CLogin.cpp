@@ -1,108 +1,271 @@
 #include "CLogin.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
 #include "CAppContext.h"
-#include "CDataManager.h"
+#include "CForgotpwd.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
-#include "ConfigValue.h"
-#include "SafeFile.h"
-#include "TextCipher.h"
+#include "LoginRules.h"
+#include "StartupSteps.h"
+#include "UserFieldLimits.h"
+
+namespace {
+const QString kAdmin = QStringLiteral("admin");
+constexpr int kIconWidth = 41;
+} // namespace
+
+QString LoginStyleSheet()
+{
+    const CAppContext* ctx = CAppContext::GetInstance();
+    QFile file(ctx->strQssPath + QStringLiteral("/loginsheet.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString(); // no style sheet: the dialog still works, unstyled
+    return ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath);
+}
+
+void CLoginClass::setupUi(QWidget* form)
+{
+    form->setObjectName(QStringLiteral("CLoginClass"));
+    form->resize(754, 478);
+    auto* horizontalLayout = new QHBoxLayout(form);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    centralWidget = new QWidget(form);
+    centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    centralWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    horizontalLayout->addWidget(centralWidget);
+
+    // Later controls lie above earlier ones: each icon label covers the left end of its edit.
+    lineUserName = new QLineEdit(centralWidget);
+    lineUserName->setObjectName(QStringLiteral("lineUserName"));
+    lineUserName->setGeometry(260, 130, 241, 41);
+    QFont nameFont = lineUserName->font();
+    nameFont.setPointSize(12);
+    lineUserName->setFont(nameFont);
+    linePassword = new QLineEdit(centralWidget);
+    linePassword->setObjectName(QStringLiteral("linePassword"));
+    linePassword->setGeometry(260, 180, 241, 41);
+    linePassword->setEchoMode(QLineEdit::Password);
+    linePassword->setFrame(true);
+    linePassword->setDragEnabled(false);
+    labUserName = new QLabel(centralWidget);
+    labUserName->setObjectName(QStringLiteral("labUserName"));
+    labUserName->setGeometry(260, 130, kIconWidth, 41);
+    labPassword = new QLabel(centralWidget);
+    labPassword->setObjectName(QStringLiteral("labPassword"));
+    labPassword->setGeometry(260, 180, kIconWidth, 41);
+    checkRemember = new QCheckBox(centralWidget);
+    checkRemember->setObjectName(QStringLiteral("checkRemember"));
+    checkRemember->setGeometry(260, 240, 151, 31);
+    checkAutoLogin = new QCheckBox(centralWidget);
+    checkAutoLogin->setObjectName(QStringLiteral("checkAutoLogin"));
+    checkAutoLogin->setGeometry(410, 240, 131, 31);
+    butLogin = new QPushButton(centralWidget);
+    butLogin->setObjectName(QStringLiteral("butLogin"));
+    butLogin->setGeometry(280, 330, 211, 51);
+    butForget = new QPushButton(centralWidget);
+    butForget->setObjectName(QStringLiteral("butForget"));
+    butForget->setGeometry(320, 420, 131, 23);
+    butclose = new QPushButton(centralWidget);
+    butclose->setObjectName(QStringLiteral("butclose"));
+    butclose->setGeometry(720, 10, 23, 23);
+    butclose->setFocusPolicy(Qt::NoFocus);
+    labImageCode = new QLabel(centralWidget);
+    labImageCode->setObjectName(QStringLiteral("labImageCode"));
+    labImageCode->setGeometry(520, 130, 121, 41);
+    labImageCode->setScaledContents(true);
+    lineImageCode = new QLineEdit(centralWidget);
+    lineImageCode->setObjectName(QStringLiteral("lineImageCode"));
+    lineImageCode->setGeometry(520, 190, 121, 31);
+    btnSee = new QPushButton(centralWidget);
+    btnSee->setObjectName(QStringLiteral("btnSee"));
+    btnSee->setGeometry(474, 190, 20, 20);
+    btnSee->setFocusPolicy(Qt::NoFocus);
+}
 
 CLogin::CLogin(QWidget* parent) : QDialog(parent)
 {
-    CAppContext* ctx = CAppContext::GetInstance();
-    const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
-    const QString lastUser = SettingText(config, QStringLiteral("Login/User"));
-    const bool remember = SettingFlag(config, QStringLiteral("Login/RemeberPW"));
+    auto* holder = new QWidget;
+    ui.setupUi(holder);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(holder);
 
-    m_user = new QLineEdit(lastUser.isEmpty() ? QStringLiteral("admin") : lastUser, this);
-    m_password = new QLineEdit(this);
-    m_password->setEchoMode(QLineEdit::Password);
-    if (remember) {
-        QByteArray plain;
-        if (DecryptFromHex(SettingText(config, QStringLiteral("Login/PW")).toUtf8(), lastUser.toUtf8(),
-                           &plain))
-            m_password->setText(QString::fromUtf8(plain));
+    const CAppContext* ctx = CAppContext::GetInstance();
+    if (ctx->nSkinType == 2)
+        ui.butclose->move(710, 20);
+    setStyleSheet(LoginStyleSheet());
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+
+    ui.checkAutoLogin->setText(Translate("Login.Auto Login"));
+    ui.checkRemember->setText(Translate("Login.Remember Password"));
+    ui.butLogin->setText(Translate("Login.Login"));
+    ui.butForget->setText(Translate("Login.Forget Password"));
+    // Return in either edit logs in.
+    ui.butLogin->setDefault(true);
+
+    // Typing starts right of the icon that covers the edit's left end.
+    ui.lineUserName->setTextMargins(kIconWidth, 0, 0, 0);
+    ui.linePassword->setTextMargins(kIconWidth, 0, 0, 0);
+    // Longer texts could not be enciphered together and compared.
+    ui.lineUserName->setValidator(new CUtf8LengthValidator(kMaxUserNameBytes, ui.lineUserName));
+    ui.linePassword->setValidator(new CUtf8LengthValidator(kMaxPasswordBytes, ui.linePassword));
+
+    const int strip = ctx->nSkinType == 1 ? 0 : 3;
+    ui.labUserName->setPixmap(
+        ctx->CutPixmapColumn(ctx->strSkinPath + QStringLiteral("/TabImages/UserName.png"), 4, strip));
+    ui.labPassword->setPixmap(
+        ctx->CutPixmapColumn(ctx->strSkinPath + QStringLiteral("/TabImages/Password.png"), 4, strip));
+    ui.labUserName->setAlignment(Qt::AlignCenter);
+    ui.labPassword->setAlignment(Qt::AlignCenter);
+
+    ui.butForget->hide();
+    const LoginSettings settings = ReadLoginSettings(ctx->ConfigPath());
+    ui.lineUserName->setText(CutToUtf8Bytes(settings.user, kMaxUserNameBytes));
+    lineUserName_Changed(ui.lineUserName->text());
+    if (settings.remember) {
+        ui.checkRemember->setChecked(true);
+        ui.linePassword->setText(CutToUtf8Bytes(settings.password, kMaxPasswordBytes));
     }
-    m_remember = new QCheckBox(Translate("Login.Remember password"), this);
-    m_remember->setChecked(remember);
-    m_autoLogin = new QCheckBox(Translate("Login.Auto login"), this);
-    m_autoLogin->setChecked(ctx->bAutoLogin);
-    m_error = new QLabel(this);
-    m_error->hide();
+    if (settings.autoLogin)
+        ui.checkAutoLogin->setChecked(true);
 
-    auto* login = new QPushButton(Translate("Login.Login"), this);
-    login->setDefault(true);
-    auto* cancel = new QPushButton(Translate("MyCtrl.Cancel"), this);
-    connect(login, &QPushButton::clicked, this, [this] {
-        if (TryLogin(m_user->text(), m_password->text()))
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_background = QPixmap(ctx->strSkinPath + QStringLiteral("/TabImages/bg.png"));
+    if (!m_background.isNull())
+        resize(m_background.size());
 
-    auto* form = new QFormLayout;
-    form->addRow(Translate("Login.User name"), m_user);
-    form->addRow(Translate("Login.Password"), m_password);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_remember);
-    buttons->addWidget(m_autoLogin);
-    buttons->addStretch();
-    buttons->addWidget(login);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addLayout(form);
-    layout->addWidget(m_error);
-    layout->addLayout(buttons);
-    layout->addStretch();
+    ui.labImageCode->hide();
+    ui.lineImageCode->hide();
+    ui.lineImageCode->setPlaceholderText(Translate("Enter image code"));
+    ui.btnSee->setCheckable(true);
+
+    connect(ui.btnSee, &QPushButton::clicked, this, &CLogin::btnSee_click);
+    connect(ui.butclose, &QPushButton::clicked, this, &CLogin::butclose_click);
+    connect(ui.checkAutoLogin, &QCheckBox::clicked, this, &CLogin::autologin_click);
+    connect(ui.checkRemember, &QCheckBox::clicked, this, &CLogin::remember_click);
+    connect(ui.butForget, &QPushButton::clicked, this, &CLogin::butForget_click);
+    connect(ui.butLogin, &QPushButton::clicked, this, &CLogin::butLogin_click);
+    connect(ui.lineUserName, &QLineEdit::textChanged, this, &CLogin::lineUserName_Changed);
+
+    // The cursor starts where typing is needed.
+    if (ui.lineUserName->text().isEmpty())
+        ui.lineUserName->setFocus();
+    else
+        ui.linePassword->setFocus();
 }
 
 CLogin::~CLogin() = default;
 
 int CLogin::ExecLogin()
 {
-    if (m_autoLogin->isChecked() && TryLogin(m_user->text(), m_password->text()))
-        return 1;
+    if (ui.checkAutoLogin->isChecked()) {
+        butLogin_click();
+        if (!m_loginFailed)
+            return 1;
+    }
     return exec();
 }
 
-bool CLogin::TryLogin(const QString& user, const QString& password)
+void CLogin::btnSee_click()
 {
-    if (user != QLatin1String("admin")) {
-        m_error->setText(Translate("Login.Login failed-invalid user name or password!"));
-        m_error->show();
-        return false;
-    }
-    CAppContext* ctx = CAppContext::GetInstance();
-    ctx->strUserName = user;
-    ctx->nUserRight = 65535;
-    ctx->mapChannelRight.clear();
-    ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    ctx->bAutoLogin = m_autoLogin->isChecked();
-    CDataManager* data = CDataManager::GetInstance();
-    data->currentUserName = user;
-    data->LoadAll();
+    ui.linePassword->setEchoMode(ui.btnSee->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
 
-    QByteArray cipher;
-    if (!EncryptToHex(password.toUtf8(), user.toUtf8(), &cipher))
-        cipher.clear(); // too long to store: remember nothing rather than something unreadable
-    const bool remember = m_remember->isChecked();
-    const bool autoLogin = m_autoLogin->isChecked();
-    SafeWriteIni(ctx->ConfigPath(), [&](QSettings& s) {
-        s.setValue(QStringLiteral("Login/User"), user);
-        s.setValue(QStringLiteral("Login/PW"), remember ? QString::fromLatin1(cipher) : QString());
-        s.setValue(QStringLiteral("Login/RemeberPW"),
-                   remember ? QStringLiteral("true") : QStringLiteral("false"));
-        s.setValue(QStringLiteral("Login/AutoLogin"),
-                   autoLogin ? QStringLiteral("true") : QStringLiteral("false"));
-    });
-    return true;
+void CLogin::butclose_click()
+{
+    close();
+}
+
+void CLogin::butForget_click() {}
+
+void CLogin::autologin_click()
+{
+    if (ui.checkAutoLogin->isChecked())
+        ui.checkRemember->setChecked(true);
+}
+
+void CLogin::remember_click()
+{
+    if (!ui.checkRemember->isChecked())
+        ui.checkAutoLogin->setChecked(false);
+}
+
+void CLogin::butLogin_click()
+{
+    const QString name = ui.lineUserName->text();
+    const QString password = ui.linePassword->text();
+    if (CheckUserPassword(name, password) != LoginCheck::Accepted) {
+        // One message for every refusal: it does not tell which of name and password was wrong.
+        m_loginFailed = true;
+        CInformation box;
+        box.setText(Translate("Login.Login failed-invalid user name or password!"));
+        box.exec();
+        return;
+    }
+    hide();
+    LoginSettings settings;
+    settings.user = name;
+    settings.password = password;
+    settings.remember = ui.checkRemember->isChecked();
+    settings.autoLogin = ui.checkAutoLogin->isChecked() && settings.remember;
+    QString error;
+    if (!WriteLoginSettings(CAppContext::GetInstance()->ConfigPath(), settings, &error))
+        qWarning("login: the login settings could not be saved: %s", qPrintable(error));
+    CAppContext::GetInstance()->bAutoLogin = settings.autoLogin;
+    ApplyLogin(name);
+    accept();
+}
+
+void CLogin::lineUserName_Changed(const QString& text)
+{
+    ui.butForget->setVisible(text == kAdmin);
+}
+
+void CLogin::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragOffset = event->position().toPoint();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CLogin::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CLogin::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CLogin::leaveEvent(QEvent* event)
+{
+    m_dragging = false;
+    QDialog::leaveEvent(event);
+}
+
+void CLogin::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    if (!m_background.isNull())
+        painter.drawPixmap(rect(), m_background); // stretched to the dialog, fast scaling
+    QDialog::paintEvent(event);
 }

@@ -60,6 +60,12 @@ void CWaitingDialog::setWaitDelay(int milliseconds)
         m_timerId = startTimer(m_delay);
 }
 
+void CWaitingDialog::setSpokeColour(const QColor& colour)
+{
+    m_spokeColour = colour;
+    update();
+}
+
 void CWaitingDialog::timerEvent(QTimerEvent*)
 {
     m_angle = (m_angle + kStepDegrees) % 360;
@@ -73,7 +79,7 @@ void CWaitingDialog::paintEvent(QPaintEvent* event)
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < kSpokes; ++i) {
-            QColor colour(0, 0, 0);
+            QColor colour = m_spokeColour;
             colour.setAlphaF(1.0f - static_cast<float>(i) / kSpokes);
             p.setPen(Qt::NoPen);
             p.setBrush(colour);

@@ -2,6 +2,7 @@
 // A busy indicator: a ring of twelve rounded spokes fading around the ring, turning by one spoke
 // (30 degrees) every step (40 ms by default) while it runs. Placed as a small child widget inside
 // a dialog; callers give it its geometry. GUI thread only.
+#include <QColor>
 #include <QDialog>
 #include <QRect>
 
@@ -35,6 +36,9 @@ public:
     bool isWaiting() const { return m_timerId != -1; }
     int waitDelay() const { return m_delay; }
     bool isShownWhenStopped() const { return m_showWhenStopped; }
+    // The colour of the leading spoke (black by default; the others fade from it); repaints.
+    void setSpokeColour(const QColor& colour);
+    QColor spokeColour() const { return m_spokeColour; }
     // Restarts a running timer with the new delay.
     void setWaitDelay(int milliseconds);
     int angle() const { return m_angle; }
@@ -48,4 +52,5 @@ private:
     int m_timerId = -1;
     int m_delay = 40;
     bool m_showWhenStopped = false;
+    QColor m_spokeColour = Qt::black;
 };

@@ -1,4 +1,5 @@
-// The program as its user meets it, under Xvfb, in both skins: bin/Zorvik on a copy of the demo data
+// The program as its user meets it, under Xvfb, in both skins: on a fresh data folder the first-run
+// wizard, the login dialog and then the main window; bin/Zorvik on a copy of the demo data
 // folder (its devices served by a devsim the test starts), logged in automatically, shows its main
 // window centred with the title area and a Live View tab; the screenshot is checked by its pixels;
 // the user menu locks the screen and the user's password unlocks it; then the close button and the
@@ -197,6 +198,11 @@ class TstWalk : public QObject {
             config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
             config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
             config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+            // Automatic login needs the remembered password of the user.
+            QByteArray remembered;
+            QVERIFY(EncryptToHex("admin", "admin", &remembered));
+            config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
             config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
             config.setValue(QStringLiteral("style/style"), skin);
             config.setValue(QStringLiteral("Basic/Init"), 1);
@@ -294,6 +300,8 @@ private slots:
         QByteArray cipher;
         QVERIFY(EncryptToHex("admin", "admin", &cipher));
         admin.pwd = QString::fromLatin1(cipher);
+        QVERIFY(EncryptToHex("65535", "admin", &cipher)); // every menu
+        admin.right = QString::fromLatin1(cipher);
         QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
         QFile file(CAppContext::GetInstance()->strUserInfoPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -381,6 +389,127 @@ private slots:
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), 10000);
 
+        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+    }
+
+    // A fresh data folder, as a new installation meets the program: the first-run wizard sets the
+    // password of "admin" and the security answers, the login dialog (automatic login left off)
+    // refuses a wrong password and takes the new one, and the main window opens. Each window is
+    // checked by the pixels of a screenshot; the typing goes through the keyboard, as the user's.
+    void freshFolderWizardThenLogin_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QColor>("card");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("dark") << 1 << "ResourcesBlank" << QColor("#2b2d31") << QColor("#3d8bfd");
+        QTest::newRow("light") << 2 << "ResourcesWhite" << QColor("#f4f5f7") << QColor("#0b66e4");
+    }
+    void freshFolderWizardThenLogin()
+    {
+        QFETCH(int, skin);
+        QFETCH(QString, folder);
+        QFETCH(QColor, card);
+        QFETCH(QColor, accent);
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QVERIFY(root.isValid());
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
+        const QString data = root.filePath(QStringLiteral("Organization"));
+        QVERIFY(QDir().mkpath(data));
+        // The dark skin is the installation's own choice; the light one is chosen before the first
+        // start, with the wizard still due.
+        if (skin == 2) {
+            QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), 2);
+        }
+
+        QProcess program;
+        auto stopProgram = StartProgram(root, &program);
+        const auto findWindow = [&](QSize size, QString* found) {
+            for (const QString& w : Windows(program.processId()))
+                if (Geometry(w).size() == size)
+                    *found = w;
+            return !found->isEmpty();
+        };
+        const auto shoot = [&](const QString& window, const QString& name) {
+            QTest::qWait(700);
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .copy(Geometry(window));
+            shot.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1-%2.png").arg(name, folder));
+            return shot;
+        };
+
+        // The wizard: password twice, on to the questions, three answers, Finish.
+        QString wizard;
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(568, 376), &wizard), 60000);
+        QVERIFY2(DistinctColours(shoot(wizard, QStringLiteral("wizard")), QRect(0, 0, 568, 376)) > 20,
+                 "the wizard is blank");
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", wizard});
+        const QString password = QStringLiteral("Zorvik-42");
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
+        Run(QStringLiteral("xdotool"), {"key", "Tab"});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
+        Run(QStringLiteral("xdotool"), {"key", "Tab", "Tab", "space"}); // past Auto Login, Next
+        QTest::qWait(300);
+        for (int i = 0; i < 3; ++i) {
+            Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "blue"});
+            Run(QStringLiteral("xdotool"), {"key", "Tab", i < 2 ? "Tab" : "space"}); // Finish after the last
+        }
+        Run(QStringLiteral("xdotool"), {"key", "space"});
+
+        // The login dialog: the skin's card and the accent Login button; a wrong password is refused
+        // with the message box, the right one opens the main window.
+        QString login;
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), 30000);
+        const QImage loginShot = shoot(login, QStringLiteral("login"));
+        QVERIFY2(Distance(Mean(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
+        QVERIFY2(Distance(Mean(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
+        QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41)) > 3, "no user icon");
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
+        Run(QStringLiteral("xdotool"), {"key", "Tab"});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong-pass"});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QString box;
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(325, 169), &box), 10000);
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(box), 10000);
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
+        Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
+        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+
+        QString window;
+        QRect frame;
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
+        const QImage inWindow = shoot(window, QStringLiteral("main"));
+        const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
+        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
+        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+
+        // What the login left in Config.ini: the user, no password kept, no automatic login.
+        const QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("Login/First")).toString(), QStringLiteral("false"));
+        QCOMPARE(config.value(QStringLiteral("Login/User")).toString(), QStringLiteral("admin"));
+        QVERIFY(!config.contains(QStringLiteral("Login/PW")));
+        QCOMPARE(config.value(QStringLiteral("Login/AutoLogin")).toString(), QStringLiteral("false"));
+
+        const QImage close(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/close.png"));
+        const QImage blank(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/blank.png"));
+        qint64 best = 0;
+        const QRect closeRect =
+            FindPicture(inWindow, close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
     }
 

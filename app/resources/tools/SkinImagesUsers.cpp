@@ -4,95 +4,91 @@ namespace {
 
 using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
-// A head and shoulders centred at x in the box r, scaled by s (1 fills a 16-pixel box).
-void Person(QPainter& p, const QRectF& r, const QColor& c, qreal x, qreal s)
+// The background card: a rounded panel, a darker band at the top with the program name, and a
+// thin accent line under the band.
+void Card(QPainter& p, const QRectF& r, const Theme& t)
+{
+    const bool dark = t.background.lightness() < 128;
+    const QRectF card = r.adjusted(4, 4, -4, -4);
+    QPainterPath outline;
+    outline.addRoundedRect(card, 10, 10);
+    p.fillPath(outline, t.background);
+    p.save();
+    p.setClipPath(outline);
+    const QColor band = dark ? QColor("#1b1c1f") : QColor("#dfe3e8");
+    p.fillRect(QRectF(card.left(), card.top(), card.width(), 96), band);
+    p.fillRect(QRectF(card.left(), card.top() + 96, card.width(), 2), t.accent);
+    // A lens mark beside the name.
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.accent);
+    p.drawEllipse(QPointF(320, 52), 17, 17);
+    p.setBrush(band);
+    p.drawEllipse(QPointF(320, 52), 9, 9);
+    p.setBrush(t.accent);
+    p.drawEllipse(QPointF(320, 52), 4, 4);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(t.foreground);
+    p.drawText(QRectF(346, 28, 220, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zorvik"));
+    p.restore();
+    p.setPen(QPen(dark ? QColor("#3c3f45") : QColor("#c9ced6"), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void Person(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    const qreal top = r.top() + r.height() * 0.12;
-    p.drawEllipse(QPointF(x, top + 3.2 * s), 3.0 * s, 3.0 * s);
-    QPainterPath body;
-    const qreal base = r.bottom() - r.height() * 0.08;
-    body.moveTo(x - 5.5 * s, base);
-    body.cubicTo(x - 5.5 * s, top + 7.5 * s, x + 5.5 * s, top + 7.5 * s, x + 5.5 * s, base);
-    body.closeSubpath();
-    p.drawPath(body);
+    const QPointF centre = r.center();
+    p.drawEllipse(QPointF(centre.x(), centre.y() - 4), 5, 5);
+    p.drawChord(QRectF(centre.x() - 9, centre.y() + 3, 18, 16), 0, 180 * 16);
 }
 
-void OnePerson(QPainter& p, const QRectF& r, const QColor& c)
+void Padlock(QPainter& p, const QRectF& r, const QColor& c)
 {
-    Person(p, r, c, r.center().x(), r.height() / 16.0);
-}
-
-void TwoPersons(QPainter& p, const QRectF& r, const QColor& c)
-{
-    const qreal s = r.height() / 16.0 * 0.8;
-    QColor back = c;
-    back.setAlphaF(0.6);
-    Person(p, r, back, r.center().x() + 3.5 * s, s);
-    Person(p, r, c, r.center().x() - 2.5 * s, s);
-}
-
-void Plus(QPainter& p, const QRectF& r, const QColor& c)
-{
-    p.setPen(Stroke(c, 1.8));
-    p.drawLine(QPointF(r.right() - 5, r.top() + 2), QPointF(r.right() - 5, r.top() + 8));
-    p.drawLine(QPointF(r.right() - 8, r.top() + 5), QPointF(r.right() - 2, r.top() + 5));
-}
-
-void AddRoleGlyph(QPainter& p, const QRectF& r, const QColor& c)
-{
-    TwoPersons(p, r.adjusted(0, 2, -4, 0), c);
-    Plus(p, r, c);
-}
-
-void AddUserGlyph(QPainter& p, const QRectF& r, const QColor& c)
-{
-    Person(p, r.adjusted(0, 2, -5, 0), c, r.left() + 6.5, 0.85);
-    Plus(p, r, c);
-}
-
-void DeleteGlyph(QPainter& p, const QRectF& r, const QColor& c)
-{
-    p.setPen(Stroke(c, 1.5));
+    const QPointF centre = r.center();
+    p.setPen(Stroke(c, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(r.left() + 3.5, r.top() + 4.5), QPointF(r.right() - 3.5, r.top() + 4.5));
-    p.drawLine(QPointF(r.left() + 7, r.top() + 2.5), QPointF(r.right() - 7, r.top() + 2.5));
-    QPainterPath can;
-    can.moveTo(r.left() + 5, r.top() + 5.5);
-    can.lineTo(r.left() + 6, r.bottom() - 2.5);
-    can.lineTo(r.right() - 6, r.bottom() - 2.5);
-    can.lineTo(r.right() - 5, r.top() + 5.5);
-    p.drawPath(can);
-    p.drawLine(QPointF(r.center().x(), r.top() + 7.5), QPointF(r.center().x(), r.bottom() - 4.5));
+    p.drawArc(QRectF(centre.x() - 5, centre.y() - 11, 10, 12), 0, 180 * 16);
+    p.drawLine(QPointF(centre.x() - 5, centre.y() - 5), QPointF(centre.x() - 5, centre.y() - 2));
+    p.drawLine(QPointF(centre.x() + 5, centre.y() - 5), QPointF(centre.x() + 5, centre.y() - 2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(centre.x() - 8, centre.y() - 2, 16, 12), 2, 2);
 }
 
-// Four button states side by side: normal, hover (on the hover background), pressed, disabled.
-Draw ButtonStrip(const Glyph& glyph)
+// Four strips side by side: the dark skin's colour, hover, pressed, the light skin's colour.
+Draw Strips(const Glyph& glyph)
 {
     return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
         const qreal w = r.width() / 4;
-        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
-        for (int i = 0; i < 4; ++i) {
-            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
-            if (i == 1 || i == 2) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(t.hover);
-                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            }
-            glyph(p, piece, colours[i]);
-        }
+        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.foreground};
+        for (int i = 0; i < 4; ++i)
+            glyph(p, QRectF(r.left() + w * i, r.top(), w, r.height()), colours[i]);
     };
 }
 
-// Three icon strips: plain, accent, plain (the light skin takes the third).
-Draw IconStrip(const Glyph& glyph)
+Draw Eye(bool open)
 {
-    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
-        const qreal w = r.width() / 3;
-        const QColor colours[3] = {t.foreground, t.accent, t.foreground};
-        for (int i = 0; i < 3; ++i)
-            glyph(p, QRectF(r.left() + w * i, r.top(), w, r.height()), colours[i]);
+    return [open](QPainter& p, const QRectF& r, const Theme& t) {
+        const QColor c = open ? t.accent : t.offline;
+        QPainterPath lid;
+        lid.moveTo(r.left() + 2, r.center().y());
+        lid.quadTo(r.center().x(), r.top() - 2, r.right() - 2, r.center().y());
+        lid.quadTo(r.center().x(), r.bottom() + 2, r.left() + 2, r.center().y());
+        p.setPen(Stroke(c, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(lid);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(r.center(), 2.6, 2.6);
+        if (!open) {
+            p.setPen(Stroke(c, 1.5));
+            p.drawLine(QPointF(r.left() + 4, r.bottom() - 3), QPointF(r.right() - 4, r.top() + 3));
+        }
     };
 }
 
@@ -100,9 +96,9 @@ Draw IconStrip(const Glyph& glyph)
 
 void AppendUsersPictures(std::vector<Picture>& pictures)
 {
-    pictures.push_back({"User/TreeRole.png", 48, 16, IconStrip(TwoPersons)});
-    pictures.push_back({"User/TreeUser.png", 48, 16, IconStrip(OnePerson)});
-    pictures.push_back({"User/AddRole.png", 72, 18, ButtonStrip(AddRoleGlyph)});
-    pictures.push_back({"User/AddUser.png", 72, 18, ButtonStrip(AddUserGlyph)});
-    pictures.push_back({"User/Delete.png", 72, 18, ButtonStrip(DeleteGlyph)});
+    pictures.push_back({"TabImages/bg.png", 754, 478, Card});
+    pictures.push_back({"TabImages/UserName.png", 164, 41, Strips(Person)});
+    pictures.push_back({"TabImages/Password.png", 164, 41, Strips(Padlock)});
+    pictures.push_back({"TabImages/see.png", 20, 20, Eye(false)});
+    pictures.push_back({"TabImages/see_on.png", 20, 20, Eye(true)});
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The pictures of the users and roles page: the role and user icons of its tree (three 16-pixel
-// strips side by side; the dark skin uses the first, the light skin the third) and the add-role,
-// add-user and delete buttons (four 18-pixel states side by side: normal, hover, pressed,
-// disabled).
+// The pictures of the login dialog and the loading splash: the background card (TabImages/bg.png,
+// 754 x 478, transparent outside its rounded edge), the user and password icons (four 41 x 41 strips
+// side by side: the dark skin shows the first, the light skin the last) and the show-password eye.
 #include <vector>
 
 #include "SkinImages.h"

@@ -1,13 +1,23 @@
-// Writes the demo data folder's data.xml: the simulated default fleet of devsim on loopback, in the
-// root group. It never touches an existing data.xml, so a rebuild keeps what the user changed.
+// Writes the demo data folder: data.xml with the simulated default fleet of devsim on loopback, in
+// the root group, and, in a folder that was never run (no Config.ini, no userinfo.xml), the stores
+// and settings of a finished first run with the demo user "admin" / kDemoPassword, so the program
+// starts at the login dialog. It never touches an existing data.xml or user store, so a rebuild keeps
+// what the user changed.
 //   gen_demo_data <data folder>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
+#include <QDir>
+#include <QSettings>
+
 #include "DeviceRecords.h"
+#include "FirstRunStores.h"
 #include "FleetConfig.h"
+#include "InstallDefaults.h"
+#include "ProgramDir.h"
+#include "SafeFile.h"
 #include "XMLDeviceInfo.h"
 
 namespace {
@@ -29,6 +39,37 @@ int RecordDeviceType(int simType)
     }
 }
 
+// The demo user's password and the answer to each security question (README.md names both).
+const QString kDemoPassword = QStringLiteral("Admin123");
+const QString kDemoAnswer = QStringLiteral("demo");
+
+// What the first-run wizard writes when "admin" gets the demo password and one question of each list
+// is answered with the demo answer; then Login/User "admin", so the login dialog starts filled.
+bool WriteDemoUsers(const QString& folder)
+{
+    // The stores' paths come from the program folder beside the data folder.
+    OverrideProgramDir(QDir(folder + QStringLiteral("/../bin")).absolutePath());
+    if (!WriteInstallDefaults(folder))
+        return false;
+    FirstRunInput input;
+    input.password = kDemoPassword;
+    // Questions whose English text is the text of their key.
+    const int choices[kSecurityQuestions] = {0, 2, 0};
+    for (int i = 0; i < kSecurityQuestions; ++i) {
+        const QString key = QLatin1String(kQuestionKeys[i][choices[i]]);
+        input.questions[i] = key.mid(key.indexOf(QLatin1Char('.')) + 1);
+        input.answers[i] = kDemoAnswer;
+    }
+    QString error;
+    if (!WriteFirstRunStores(input, &error)) {
+        std::fprintf(stderr, "gen_demo_data: %s\n", qPrintable(error));
+        return false;
+    }
+    return SafeWriteIni(folder + QStringLiteral("/Config.ini"), [](QSettings& s) {
+        s.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+    });
+}
+
 void CopyField(char* field, size_t size, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -48,6 +89,9 @@ int main(int argc, char** argv)
     const QString path = folder + QStringLiteral("/data.xml");
     if (QFileInfo::exists(path))
         return 0;
+    if (!QFileInfo::exists(folder + QStringLiteral("/Config.ini")) &&
+        !QFileInfo::exists(folder + QStringLiteral("/userinfo.xml")) && !WriteDemoUsers(folder))
+        return 1;
 
     if (XMLDeviceInfo::CreateDefaultXml(folder) != XMLDeviceInfo::kOk) {
         std::fprintf(stderr, "gen_demo_data: cannot create %s\n", qPrintable(path));

@@ -20,6 +20,8 @@
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
+#include "SkinImagesUsers2.h"
+#include "SkinImagesUsersPage.h"
 
 namespace {
 
@@ -257,6 +259,8 @@ int main(int argc, char** argv)
     AppendChromePictures(pictures);
     AppendTabWindowPictures(pictures);
     AppendUsersPictures(pictures);
+    AppendUsers2Pictures(pictures);
+    AppendUsersPagePictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

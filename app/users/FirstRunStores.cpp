@@ -1,0 +1,137 @@
+#include "FirstRunStores.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "CAppContext.h"
+#include "CInitLanguage.h"
+#include "ConfigValue.h"
+#include "ProgramDir.h"
+#include "SafeFile.h"
+#include "TextCipher.h"
+#include "XMLDeviceInfo.h"
+#include "XMLRoleInfo.h"
+#include "XMLUserInfo.h"
+#include "XMLViewInfo.h"
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+// Every menu right.
+const QString kAllMenuRights = QStringLiteral("65535");
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The reason shown to the operator names the file; the folder is the data folder they know.
+QString CannotWrite(const QString& path)
+{
+    return QStringLiteral("%1 could not be written").arg(QFileInfo(path).fileName());
+}
+
+QString Encipher(const QString& text, const QString& suffix)
+{
+    QByteArray hex;
+    if (!EncryptToHex(text.toUtf8(), suffix.toUtf8(), &hex))
+        return QString();
+    return QString::fromLatin1(hex);
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& programDir, const QString& language)
+{
+    QString relative = QStringLiteral("../sound/else");
+    const bool named = language == QLatin1String("Chinese") || language == QLatin1String("English");
+    if (language == QLatin1String("Chinese"))
+        relative = QStringLiteral("../sound/zh_cn");
+    else if (language == QLatin1String("English"))
+        relative = QStringLiteral("../sound/en");
+    const QDir folder(QDir(programDir).absoluteFilePath(relative));
+    const bool exists = !programDir.isEmpty() && folder.exists();
+    const auto value = [&](const char* name) {
+        const QString file = named ? QLatin1String(name) : QStringLiteral("alarm sensor.wav");
+        return exists ? QDir::cleanPath(folder.absoluteFilePath(file)) : file;
+    };
+    return {
+        {QStringLiteral("Alarm/Alarm_Motion"), value("motion detect.wav")},
+        {QStringLiteral("Alarm/Alarm_Shelter"), value("video shelter.wav")},
+        {QStringLiteral("Alarm/Alarm_Lost"), value("video lost.wav")},
+        {QStringLiteral("Alarm/Alarm_Analyze"), value("analyze.wav")},
+        {QStringLiteral("Alarm/Alarm_Alarm"), value("alarm sensor.wav")},
+        {QStringLiteral("Alarm/Alarm_DiskFul"), value("diskfull.wav")},
+        {QStringLiteral("Alarm/Alarm_DiskError"), value("disk error.wav")},
+        {QStringLiteral("Alarm/Alarm_Disconnect"), value("disconnect.wav")},
+    };
+}
+
+bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
+{
+    CAppContext* ctx = CAppContext::GetInstance();
+    const QString data = ctx->strDataPath;
+    if (data.isEmpty())
+        return Fail(error, QStringLiteral("there is no data folder"));
+
+    // Everything that is enciphered is enciphered first: nothing is written for input that cannot be.
+    const QString password = Encipher(input.password, kAdmin);
+    const QString rights = Encipher(kAllMenuRights, kAdmin);
+    if (password.isEmpty() || rights.isEmpty())
+        return Fail(error, QStringLiteral("the password is too long to be stored"));
+    ThreeTexts answers;
+    for (int i = 0; i < kSecurityQuestions; ++i) {
+        answers[i] = EncipherAnswer(input.answers[i]);
+        if (answers[i].isEmpty())
+            return Fail(error, QStringLiteral("answer %1 is too long to be stored").arg(i + 1));
+    }
+
+    ROLE_INFO role;
+    role.name = kAdmin;
+    role.right = rights;
+    role.desc = QStringLiteral("admin role");
+    if (XMLRoleInfo::CreateRoleFile() != 0 || XMLRoleInfo::AddRole(role) != 0)
+        return Fail(error, CannotWrite(ctx->strRoleInfoPath));
+
+    USER_INFO user;
+    user.name = kAdmin;
+    user.pwd = password;
+    user.roleID = 1;
+    user.right = rights;
+    user.desc = QStringLiteral("admin user");
+    if (XMLUserInfo::CreateUserFile() != 0 || XMLUserInfo::AddUser(user) != 0)
+        return Fail(error, CannotWrite(ctx->strUserInfoPath));
+
+    if (XMLViewInfo::CreateViewFile() != 0 || XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
+        return Fail(error, CannotWrite(ctx->strViewInfoPath));
+
+    if (XMLDeviceInfo::CreateDefaultXml(data) != XMLDeviceInfo::kOk)
+        return Fail(error, CannotWrite(data + QStringLiteral("/data.xml")));
+
+    const QString configPath = ctx->ConfigPath();
+    QString language;
+    {
+        const QSettings config(configPath, QSettings::IniFormat);
+        language = SettingText(config, QStringLiteral("System/Language"));
+    }
+    const QList<QPair<QString, QString>> sounds = FirstRunAlarmSounds(ProgramDir(), language);
+    const bool written = SafeWriteIni(configPath, [&](QSettings& s) {
+        s.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
+        for (int i = 0; i < kSecurityQuestions; ++i)
+            s.setValue(QStringLiteral("Login/Question%1").arg(i + 1), input.questions[i]);
+        for (int i = 0; i < kSecurityQuestions; ++i)
+            s.setValue(QStringLiteral("Login/Answer%1").arg(i + 1), answers[i]);
+        s.setValue(QStringLiteral("Storage/PicturePath"), data + QStringLiteral("/Picture"));
+        s.setValue(QStringLiteral("Storage/HandleRecordPath"), data + QStringLiteral("/HandleRecord"));
+        s.setValue(QStringLiteral("Storage/RemoteRecordPath"), data + QStringLiteral("/RemoteRecord"));
+        s.setValue(QStringLiteral("Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
+        for (const auto& sound : sounds)
+            s.setValue(sound.first, sound.second);
+    });
+    if (!written)
+        return Fail(error, CannotWrite(configPath));
+    return true;
+}

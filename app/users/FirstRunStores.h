@@ -1,0 +1,41 @@
+#pragma once
+// The files of a first run: what the first-run wizard writes when it is finished, without its
+// widgets, so that a test (or a tool that prepares a data folder) writes exactly the same.
+//
+// WriteFirstRunStores writes, in this order, each step only after the one before succeeded:
+//   1. roleinfo.xml afresh with the one role "admin" (id 1, every menu right, "admin role");
+//   2. userinfo.xml afresh with the one user "admin" (id 1, role 1, every menu right, "admin user",
+//      the given password enciphered with the suffix "admin");
+//   3. viewinfo.xml afresh with one view group named by the key "ViewGroud" (id 0);
+//   4. data.xml afresh with the default device group alone (a damaged data.xml is kept and fails);
+//   5. Config.ini, in one write through a temporary file: Login/First "false", the three questions
+//      and enciphered answers (SecurityQuestions.h), the four Storage folders under the data
+//      folder and the eight alarm sounds (FirstRunAlarmSounds). Nothing else of the file changes.
+// Config.ini is written last, so Login/First reads "false" only when every store was written: any
+// failure leaves the first run due, and the next start runs the wizard again, which writes every
+// file afresh. The store paths are the application context's; the sound folder is found from the
+// program folder (ProgramDir()).
+//
+// GUI thread (the stores are GUI-thread stores); no state of its own.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "SecurityQuestions.h"
+
+struct FirstRunInput {
+    QString password;     // the new password of "admin", as typed
+    ThreeTexts questions; // the chosen questions as shown
+    ThreeTexts answers;   // the answers as typed
+};
+
+// True when every file was written; otherwise false with a short reason in *error (which file
+// could not be written, by its name in the data folder).
+bool WriteFirstRunStores(const FirstRunInput& input, QString* error = nullptr);
+
+// The alarm-sound settings of a first run, key and value in the order they are written. The sound
+// folder lies beside the program folder: "../sound/zh_cn" for the language "Chinese", "../sound/en"
+// for "English" and "../sound/else" for any other (or none), made absolute. Chinese and English
+// name one sound per alarm kind, any other language "alarm sensor.wav" for all. When the folder does
+// not exist the values are the bare file names.
+QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& programDir, const QString& language);

@@ -1,0 +1,436 @@
+// The first-run wizard: its password page applies the new-password rules to the widgets (messages
+// under the right line, the strength bars, the input filter), the questions page asks for every
+// answer, and finishing from an empty data folder writes stores that the login accepts (admin and
+// its password, the role, one view group, the default device group, the first-run settings), then
+// logs admin in or leaves it to the login dialog. A file that cannot be written leaves the wizard
+// open and due (Login/First stays "true"); Cancel rejects.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+#include <tinyxml2.h>
+
+#include "CInformation.h"
+#include "CInitialization.h"
+#include "PasswordRules.h"
+#include "TextCipher.h"
+#include "WizardTree.h"
+#include "XMLRoleInfo.h"
+#include "XMLUserInfo.h"
+#include "XMLViewInfo.h"
+
+namespace {
+
+template <typename T> T* Child(QWidget* w, const char* name)
+{
+    T* child = w->findChild<T*>(QLatin1String(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+QString Setting(const QString& path, const char* key)
+{
+    return QSettings(path, QSettings::IniFormat).value(QLatin1String(key)).toString();
+}
+
+QString Decipher(const QString& hex, const QByteArray& suffix)
+{
+    QByteArray plain;
+    if (!DecryptFromHex(hex.toLatin1(), suffix, &plain))
+        return QStringLiteral("<does not decipher>");
+    return QString::fromUtf8(plain);
+}
+
+// Closes the next message box that opens and keeps its text.
+class MessageBoxCloser : public QObject {
+public:
+    QString text;
+    int seen = 0;
+    MessageBoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<CInformation*>(QApplication::activeModalWidget())) {
+                text = box->findChild<QLabel*>(QStringLiteral("labtext"))->text();
+                ++seen;
+                box->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+int XmlCount(const QString& path, const char* parent, const char* child)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(path.toUtf8().constData()) != tinyxml2::XML_SUCCESS)
+        return -1;
+    // Depth-first count of child elements under every element named parent.
+    int count = 0;
+    std::function<void(tinyxml2::XMLElement*)> walk = [&](tinyxml2::XMLElement* e) {
+        for (; e; e = e->NextSiblingElement()) {
+            if (QByteArray(e->Name()) == parent)
+                for (auto* c = e->FirstChildElement(child); c; c = c->NextSiblingElement(child))
+                    ++count;
+            walk(e->FirstChildElement());
+        }
+    };
+    walk(doc.FirstChildElement());
+    return count;
+}
+
+} // namespace
+
+class TstWizard : public QObject {
+    Q_OBJECT
+
+    // Types the password twice and goes on to the questions page.
+    static void PassPasswordPage(CInitialization& wizard, const QString& password)
+    {
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), password);
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "lineConfirm"), password);
+        Child<QPushButton>(&wizard, "btnNext")->click();
+    }
+    static void TypeAnswers(CInitialization& wizard, const QStringList& answers)
+    {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClicks(Child<QLineEdit>(&wizard, qPrintable(QStringLiteral("lineAnswer%1").arg(i + 1))),
+                             answers[i]);
+    }
+    static QString CurrentPage(CInitialization& wizard)
+    {
+        return Child<QStackedWidget>(&wizard, "stackedWidget")->currentWidget()->objectName();
+    }
+
+private slots:
+    // Each rule shows its message under the line it concerns, and a failing check keeps the page.
+    void passwordPage_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("error1"); // empty: hidden
+        QTest::addColumn<QString>("error2");
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Login.Password should not be empty!"
+                               << "";
+        QTest::newRow("seven characters, four classes")
+            << "Ab1!Ab1"
+            << "Ab1!Ab1"
+            << "Login.Password should not be less than 8 characters!"
+            << "";
+        QTest::newRow("no confirmation") << "abcd1234"
+                                         << ""
+                                         << ""
+                                         << "Login.Please confirm password!";
+        QTest::newRow("different") << "abcd1234"
+                                   << "abcd12345"
+                                   << ""
+                                   << "Login.Password is noy same!";
+        QTest::newRow("one class") << "abcdefgh"
+                                   << "abcdefgh"
+                                   << ""
+                                   << "Login.Please enter a min of two different types of character!";
+        QTest::newRow("passes") << "abcd1234"
+                                << "abcd1234"
+                                << ""
+                                << "";
+    }
+    void passwordPage()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirm);
+        QFETCH(QString, error1);
+        QFETCH(QString, error2);
+        WizardTree tree;
+        CInitialization wizard;
+        QCOMPARE(CurrentPage(wizard), QStringLiteral("page"));
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), password);
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "lineConfirm"), confirm);
+        Child<QPushButton>(&wizard, "btnNext")->click();
+        auto* label1 = Child<QLabel>(&wizard, "labError1");
+        auto* label2 = Child<QLabel>(&wizard, "labError2");
+        QCOMPARE(!label1->isHidden(), !error1.isEmpty());
+        QCOMPARE(!label2->isHidden(), !error2.isEmpty());
+        if (!error1.isEmpty())
+            QCOMPARE(label1->text(), error1);
+        if (!error2.isEmpty())
+            QCOMPARE(label2->text(), error2);
+        const bool passes = error1.isEmpty() && error2.isEmpty();
+        QCOMPARE(CurrentPage(wizard), passes ? QStringLiteral("page_2") : QStringLiteral("page"));
+    }
+
+    // After a mismatch, an emptied password line shows its message while the confirmation's stays.
+    void messagesUnderBothLines()
+    {
+        WizardTree tree;
+        CInitialization wizard;
+        auto* password = Child<QLineEdit>(&wizard, "linePassword");
+        QTest::keyClicks(password, "abcd1234");
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "lineConfirm"), "abcd1235");
+        Child<QPushButton>(&wizard, "btnNext")->click();
+        password->clear();
+        Child<QPushButton>(&wizard, "btnNext")->click();
+        QVERIFY(!Child<QLabel>(&wizard, "labError1")->isHidden());
+        QCOMPARE(Child<QLabel>(&wizard, "labError1")->text(),
+                 QStringLiteral("Login.Password should not be empty!"));
+        QVERIFY(!Child<QLabel>(&wizard, "labError2")->isHidden());
+        QCOMPARE(Child<QLabel>(&wizard, "labError2")->text(), QStringLiteral("Login.Password is noy same!"));
+        // An acceptable password with no confirmation moves the message under the confirmation.
+        QTest::keyClicks(password, "abcd1234");
+        Child<QLineEdit>(&wizard, "lineConfirm")->clear();
+        Child<QPushButton>(&wizard, "btnNext")->click();
+        QVERIFY(Child<QLabel>(&wizard, "labError1")->isHidden());
+        QCOMPARE(Child<QLabel>(&wizard, "labError2")->text(),
+                 QStringLiteral("Login.Please confirm password!"));
+    }
+
+    void meterFollowsPasswordLine()
+    {
+        WizardTree tree;
+        CInitialization wizard;
+        auto* password = Child<QLineEdit>(&wizard, "linePassword");
+        const auto bars = [&] {
+            QString lit;
+            for (const char* name : {"labGrade1", "labGrade2", "labGrade3"}) {
+                const QString style = Child<QLabel>(&wizard, name)->styleSheet();
+                lit += style == QLatin1String(kBarOrangeStyle) ? QLatin1Char('o')
+                       : style == QLatin1String(kBarDarkStyle) ? QLatin1Char('-')
+                                                               : QLatin1Char('?');
+            }
+            return lit;
+        };
+        QCOMPARE(bars(), QStringLiteral("---"));
+        QTest::keyClicks(password, "abcdefgh");
+        QCOMPARE(bars(), QStringLiteral("o--"));
+        QTest::keyClicks(password, "12");
+        QCOMPARE(bars(), QStringLiteral("oo-"));
+        QTest::keyClicks(password, "X");
+        QCOMPARE(bars(), QStringLiteral("oo-")); // three classes still light two bars
+        QTest::keyClicks(Child<QLineEdit>(&wizard, "lineConfirm"), "!!!");
+        QCOMPARE(wizard.grade(), 3); // the confirmation line does not touch the meter
+        QTest::keyClicks(password, "!");
+        QCOMPARE(bars(), QStringLiteral("ooo"));
+        QCOMPARE(wizard.grade(), 4);
+        password->clear();
+        QCOMPARE(bars(), QStringLiteral("---"));
+        QCOMPARE(wizard.grade(), 0);
+    }
+
+    // Refused characters change nothing; the lines and answers stop at what can be stored.
+    void inputLimits()
+    {
+        WizardTree tree;
+        CInitialization wizard;
+        for (const char* name : {"linePassword", "lineConfirm"}) {
+            auto* line = Child<QLineEdit>(&wizard, name);
+            QTest::keyClicks(line, "ab c[d]\\e");
+            QCOMPARE(line->text(), QStringLiteral("abcde"));
+            line->clear();
+            QTest::keyClicks(line, QString(kMaxPasswordBytes + 8, QLatin1Char('a')));
+            QCOMPARE(line->text().size(), kMaxPasswordBytes);
+        }
+        auto* answer = Child<QLineEdit>(&wizard, "lineAnswer1");
+        QTest::keyClicks(answer, QString(kMaxAnswerBytes + 8, QLatin1Char('x')));
+        QCOMPARE(answer->text().size(), kMaxAnswerBytes);
+        answer->clear();
+        // Three bytes a character in UTF-8: the limit counts bytes, not characters.
+        for (int i = 0; i < kMaxAnswerBytes; ++i) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x4e2d)));
+            QApplication::sendEvent(answer, &press);
+        }
+        QCOMPARE(answer->text().toUtf8().size(), kMaxAnswerBytes / 3 * 3);
+    }
+
+    // The first empty answer alone shows its message; nothing is written.
+    void answersRequired_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("shown"); // 3, 4 or 5
+        QTest::newRow("all empty") << QStringList{"", "", ""} << 3;
+        QTest::newRow("second empty") << QStringList{"a", "", ""} << 4;
+        QTest::newRow("third empty") << QStringList{"a", "b", ""} << 5;
+    }
+    void answersRequired()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, shown);
+        WizardTree tree;
+        CInitialization wizard;
+        PassPasswordPage(wizard, QStringLiteral("abcd1234"));
+        // An earlier message under another answer disappears.
+        Child<QPushButton>(&wizard, "btnOk")->click();
+        TypeAnswers(wizard, answers);
+        QSignalSpy finished(&wizard, &QDialog::finished);
+        Child<QPushButton>(&wizard, "btnOk")->click();
+        for (int n = 3; n <= 5; ++n) {
+            auto* label = Child<QLabel>(&wizard, qPrintable(QStringLiteral("labError%1").arg(n)));
+            QCOMPARE(!label->isHidden(), n == shown);
+        }
+        QCOMPARE(Child<QLabel>(&wizard, qPrintable(QStringLiteral("labError%1").arg(shown)))->text(),
+                 QStringLiteral("Login.Please fill in answer!"));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
+        QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
+    }
+
+    // From a data folder with only the installation's Config.ini (and files of an earlier run, which
+    // are replaced): the stores hold admin alone with the typed password, the login can use them,
+    // and the first-run settings are in Config.ini, the login's own keys untouched.
+    void finishWritesStores_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("auto login") << true;
+        QTest::newRow("login dialog next") << false;
+    }
+    void finishWritesStores()
+    {
+        QFETCH(bool, autoLogin);
+        WizardTree tree("[Login]\nFirst=true\nUser=bob\nAutoLogin=false\n[System]\nLanguage=English\n");
+        USER_INFO bob;
+        bob.name = QStringLiteral("bob");
+        QCOMPARE(XMLUserInfo::AddUser(bob), 0); // left from an earlier run
+
+        CInitialization wizard;
+        const QString password = QStringLiteral("Secret12!");
+        PassPasswordPage(wizard, password);
+        QCOMPARE(CurrentPage(wizard), QStringLiteral("page_2"));
+        Child<QCheckBox>(&wizard, "checkLogin")->setChecked(autoLogin);
+        auto* first = Child<QComboBox>(&wizard, "comQuestion1");
+        auto* third = Child<QComboBox>(&wizard, "comQuestion3");
+        QCOMPARE(first->count(), 6);
+        first->setCurrentIndex(5); // the film question, offered in the first and the third list
+        third->setCurrentIndex(0);
+        QCOMPARE(first->currentText(), third->currentText());
+        TypeAnswers(wizard, {QStringLiteral("Blue Car"), QStringLiteral(" rex"), QStringLiteral("x")});
+
+        int result = -1;
+        QTimer::singleShot(0, &wizard, [&] { Child<QPushButton>(&wizard, "btnOk")->click(); });
+        result = wizard.ExecWizard();
+        QCOMPARE(result, 1);
+
+        // The user store: admin alone, id 1, role 1, whose password the login deciphers.
+        QVERIFY(XMLUserInfo::UserExists(QStringLiteral("admin")));
+        QVERIFY(!XMLUserInfo::UserExists(QStringLiteral("bob")));
+        QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("admin")), QStringLiteral("1"));
+        QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), QStringLiteral("1"));
+        QCOMPARE(Decipher(XMLUserInfo::GetUserPassword(QStringLiteral("admin")), "admin"), password);
+        QCOMPARE(Decipher(XMLUserInfo::GetUserRight(QStringLiteral("admin")), "admin"),
+                 QStringLiteral("65535"));
+        QCOMPARE(XMLUserInfo::GetUserDesc(QStringLiteral("admin")), QStringLiteral("admin user"));
+        QMap<QString, QString> roles;
+        QVERIFY(XMLRoleInfo::GetRoleList(roles));
+        QCOMPARE(roles, (QMap<QString, QString>{{QStringLiteral("1"), QStringLiteral("admin")}}));
+        QCOMPARE(Decipher(XMLRoleInfo::GetRoleRight(QStringLiteral("admin")), "admin"),
+                 QStringLiteral("65535"));
+        QMap<QString, QString> groups;
+        QCOMPARE(XMLViewInfo::GetViewGroups(groups), 0);
+        QCOMPARE(groups.keys(), QStringList{QStringLiteral("0")});
+        QCOMPARE(XmlCount(tree.Data(QStringLiteral("data.xml")), "OrgInfo", "Org"), 1);
+        QCOMPARE(XmlCount(tree.Data(QStringLiteral("data.xml")), "DeviceInfo", "Device"), 0);
+
+        // Config.ini: the first run is done; readable questions, enciphered answers.
+        const QString config = tree.ConfigPath();
+        QCOMPARE(Setting(config, "Login/First"), QStringLiteral("false"));
+        QCOMPARE(Setting(config, "Login/Question1"), first->currentText());
+        QCOMPARE(Setting(config, "Login/Question3"), first->currentText());
+        QCOMPARE(Setting(config, "Login/Question2"), Child<QComboBox>(&wizard, "comQuestion2")->itemText(0));
+        QVERIFY(Setting(config, "Login/Answer1") != QLatin1String("Blue Car"));
+        QCOMPARE(Decipher(Setting(config, "Login/Answer1"), kAnswerSuffix), QStringLiteral("Blue Car"));
+        QCOMPARE(Decipher(Setting(config, "Login/Answer2"), kAnswerSuffix), QStringLiteral(" rex"));
+        const QString data = tree.Context()->strDataPath;
+        QCOMPARE(Setting(config, "Storage/PicturePath"), data + QStringLiteral("/Picture"));
+        QCOMPARE(Setting(config, "Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
+        QCOMPARE(Setting(config, "Alarm/Alarm_Lost"),
+                 QDir(tree.Tree().Path(QStringLiteral("sound/en")))
+                     .absoluteFilePath(QStringLiteral("video lost.wav")));
+        QCOMPARE(Setting(config, "Login/User"), QStringLiteral("bob"));
+        QCOMPARE(Setting(config, "Login/AutoLogin"), QStringLiteral("false"));
+        QCOMPARE(Setting(config, "System/Language"), QStringLiteral("English"));
+        // The context reloaded the settings.
+        QCOMPARE(tree.Context()->GetStorageFolders().picture, data + QStringLiteral("/Picture"));
+
+        CAppContext* ctx = tree.Context();
+        QCOMPARE(bool(ctx->bShowLoginAfterWizard), !autoLogin);
+        if (autoLogin) {
+            QCOMPARE(ctx->strUserName, QStringLiteral("admin"));
+            QCOMPARE(ctx->nUserRight, 0xFFFF);
+            QCOMPARE(ctx->mapChannelRight,
+                     (QMap<QString, QString>{{QStringLiteral("admin"), QStringLiteral("admin")}}));
+            QCOMPARE(CDataManager::GetInstance()->currentUserName, QStringLiteral("admin"));
+            QVERIFY(QFileInfo::exists(tree.Data(QStringLiteral("ProcessInfo.db")))); // the stores were loaded
+        } else {
+            QVERIFY(ctx->strUserName.isEmpty());
+            QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("ProcessInfo.db"))));
+        }
+    }
+
+    // A store that cannot be written: the operator is told which, the wizard stays open, and
+    // Login/First still reads "true" so the next start runs it again; once the file can be
+    // written, finishing again succeeds.
+    void writeFailureLeavesWizardDue()
+    {
+        WizardTree tree;
+        tree.Tree().MakeDir(QStringLiteral("Organization/viewinfo.xml")); // a folder where the file goes
+        CInitialization wizard;
+        wizard.show();
+        PassPasswordPage(wizard, QStringLiteral("abcd1234"));
+        TypeAnswers(wizard, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QSignalSpy finished(&wizard, &QDialog::finished);
+        {
+            MessageBoxCloser closer;
+            Child<QPushButton>(&wizard, "btnOk")->click();
+            QCOMPARE(closer.seen, 1);
+            QVERIFY2(closer.text.contains(QLatin1String("viewinfo.xml")), qPrintable(closer.text));
+        }
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
+        QVERIFY(Setting(tree.ConfigPath(), "Login/Answer1").isEmpty());
+        QVERIFY(tree.Context()->strUserName.isEmpty());
+
+        QVERIFY(QDir().rmdir(tree.Data(QStringLiteral("viewinfo.xml"))));
+        Child<QPushButton>(&wizard, "btnOk")->click();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
+    }
+
+    // Cancel and Escape reject the wizard with nothing written.
+    void cancelRejects_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelRejects()
+    {
+        QFETCH(bool, escape);
+        WizardTree tree;
+        CInitialization wizard;
+        QTimer::singleShot(0, &wizard, [&] {
+            QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), "abcd1234");
+            if (escape)
+                QTest::keyClick(&wizard, Qt::Key_Escape);
+            else
+                Child<QPushButton>(&wizard, "butCancel")->click();
+        });
+        QCOMPARE(wizard.ExecWizard(), 0);
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
+        QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
+    }
+};
+
+QTEST_MAIN(TstWizard)
+#include "tst_wizard.moc"
