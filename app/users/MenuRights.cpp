@@ -1,7 +1,7 @@
 #include "MenuRights.h"
 
 #include "CInitLanguage.h"
-#include "TextCipher.h"
+#include "LoginRules.h"
 #include "TextKey.h"
 #include "XmlStoreFile.h"
 
@@ -85,21 +85,15 @@ int AddBitByText(int mask, const QString& text)
 
 bool EncipherMask(int mask, const QString& owner, QString* hex)
 {
-    QByteArray cipher;
-    if (!EncryptToHex(QByteArray::number(mask), owner.toUtf8(), &cipher))
-        return false;
-    *hex = QString::fromLatin1(cipher);
-    return true;
+    return EncipherOwnedText(QString::number(mask), owner, hex);
 }
 
 int DecipherMask(const QString& hex, const QString& owner)
 {
-    if (hex.isEmpty())
-        return 0;
-    QByteArray plain;
-    if (!DecryptFromHex(hex.toUtf8(), owner.toUtf8(), &plain))
-        return 0;
-    return LeadingInt(plain.constData());
+    QString plain;
+    if (!DecipherOwnedText(hex, owner, &plain))
+        return 0; // missing, damaged, or the text of another owner
+    return LeadingInt(plain.toUtf8().constData());
 }
 
 } // namespace MenuRights

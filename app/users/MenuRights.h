@@ -55,7 +55,8 @@ int AddBitByText(int mask, const QString& text);
 // The stored form of mask for owner: false (out untouched) when the owner's name is too long for the
 // cipher.
 bool EncipherMask(int mask, const QString& owner, QString* hex);
-// The mask a stored right text holds for owner: 0 when the text is missing or does not decipher.
+// The mask a stored right text holds for owner: 0 when the text is missing, does not decipher or
+// does not end in the owner's name.
 int DecipherMask(const QString& hex, const QString& owner);
 
 } // namespace MenuRights

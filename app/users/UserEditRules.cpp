@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
+#include "LoginRules.h"
 #include "MenuRights.h"
-#include "TextCipher.h"
 #include "TextKey.h"
 #include "UserFieldLimits.h"
 #include "XMLRoleInfo.h"
@@ -29,11 +29,7 @@ namespace {
 
 bool EncipherPassword(const QString& password, const QString& user, QString* hex)
 {
-    QByteArray cipher;
-    if (!EncryptToHex(password.toUtf8(), user.toUtf8(), &cipher))
-        return false;
-    *hex = QString::fromLatin1(cipher);
-    return true;
+    return EncipherOwnedText(password, user, hex);
 }
 
 // Every user name of the store, whatever its role.
@@ -75,10 +71,9 @@ const char* SaveUser(const EditInput& in, const QString& right)
         setPassword = false;
         if (in.name != in.currentName) {
             // Stored under the old name as suffix: re-encipher it under the new one.
-            QByteArray plain;
-            if (DecryptFromHex(XMLUserInfo::GetUserPassword(in.currentName).toUtf8(), in.currentName.toUtf8(),
-                               &plain)) {
-                if (!EncipherPassword(QString::fromUtf8(plain), in.name, &pwd))
+            QString plain;
+            if (DecipherOwnedText(XMLUserInfo::GetUserPassword(in.currentName), in.currentName, &plain)) {
+                if (!EncipherPassword(plain, in.name, &pwd))
                     return kNameTooLong;
                 setPassword = true;
             }

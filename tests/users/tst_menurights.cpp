@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("not hexadecimal") << "XYZ1"
                                          << "admin" << 0;
         QTest::newRow("odd length") << admin.left(admin.size() - 1) << "admin" << 0;
+        // Another owner's text (a copied attribute, a renamed owner) grants nothing.
+        QTest::newRow("other owner") << admin << "bob" << 0;
     }
     void decipherMask()
     {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "LoginRules.h"
 #include "UserEditRules.h"
 #include "UsersFixture.h"
 
@@ -224,8 +225,9 @@ private slots:
         in.menuMask = 0x4000;
         QCOMPARE(Key(Save(in)), QString());
         QVERIFY(XMLUserInfo::GetUserId(QStringLiteral("bob")).isEmpty());
-        QCOMPARE(UsersFixture::PasswordOf(QStringLiteral("robert")), QStringLiteral("bobpass12"));
-        QCOMPARE(UsersFixture::UserMask(QStringLiteral("robert")), 0x4000);
+        QCOMPARE(CheckUserPassword(QStringLiteral("robert"), QStringLiteral("bobpass12")),
+                 LoginCheck::Accepted);
+        QCOMPARE(StoredMenuRights(QStringLiteral("robert")), 0x4000);
     }
 
     void editUserWithNewPassword()

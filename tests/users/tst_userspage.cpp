@@ -22,6 +22,7 @@
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "LoginRules.h"
 #include "UserEditRules.h"
 #include "UsersFixture.h"
 
@@ -304,8 +305,9 @@ private slots:
         w.ui.lineName_2->setText(QStringLiteral("robert"));
         w.save();
         QVERIFY(boxes.texts.isEmpty());
-        QCOMPARE(UsersFixture::PasswordOf(QStringLiteral("robert")), QStringLiteral("bobpass12"));
-        QCOMPARE(UsersFixture::UserMask(QStringLiteral("robert")), 0x8100);
+        QCOMPARE(CheckUserPassword(QStringLiteral("robert"), QStringLiteral("bobpass12")),
+                 LoginCheck::Accepted);
+        QCOMPARE(StoredMenuRights(QStringLiteral("robert")), 0x8100);
         QCOMPARE(UsersFixture::UserChannels(QStringLiteral("robert")), (ChannelRightsMap{{"12:0", "1"}}));
         QVERIFY(!Item(w, QStringLiteral("bob")) && Item(w, QStringLiteral("robert")));
     }
