@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QTreeWidgetItem>
 
+#include "CAppContext.h"
 #include "CInitLanguage.h"
 #include "CPasswordlineEdit.h"
 #include "CUserDeviceTree.h"
@@ -62,6 +63,10 @@ void CUsersWidget::save()
         ShowMessage(Translate(problem), false); // the edit page keeps everything typed
         return;
     }
+    // The logged-in user renamed: the lock screen and the backup process go by the new name.
+    CAppContext* ctx = CAppContext::GetInstance();
+    if (in.mode == UserEditRules::kEditUser && in.currentName == ctx->strUserName)
+        ctx->strUserName = in.name;
     ui.stackedRight->setCurrentIndex(0);
     ui.wndLeftContainer->setEnabled(true);
     LoadUserTree();

@@ -290,6 +290,7 @@ private slots:
     void editUserRenameKeepsLogin()
     {
         Boxes boxes;
+        fx->Context()->strUserName = QStringLiteral("bob"); // bob is logged in and renames himself
         CUsersWidget w;
         w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("bob")));
         w.Updatewidgetedit();
@@ -310,6 +311,8 @@ private slots:
         QCOMPARE(StoredMenuRights(QStringLiteral("robert")), 0x8100);
         QCOMPARE(UsersFixture::UserChannels(QStringLiteral("robert")), (ChannelRightsMap{{"12:0", "1"}}));
         QVERIFY(!Item(w, QStringLiteral("bob")) && Item(w, QStringLiteral("robert")));
+        // The session follows: unlocking checks the new name.
+        QCOMPARE(fx->Context()->strUserName, QStringLiteral("robert"));
     }
 
     void focusClearsTheShownPasswordOnce()
