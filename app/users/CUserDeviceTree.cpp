@@ -31,9 +31,7 @@ CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(n
     treeWidget->headerItem()->setText(0, QStringLiteral("1"));
     verticalLayout->addWidget(treeWidget);
 
-    m_builder = DeviceTreeBuilder(treeWidget, false);
-    m_builder.SetChannelFilter(
-        [this](int devId, int channel) { return HasRight(ChannelRights::Key(devId, channel), 1); });
+    ResetBuilder();
     lineSearch->setTreeWidget(treeWidget);
     treeWidget->header()->hide();
     connect(treeWidget, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);
@@ -50,6 +48,14 @@ CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(n
     }
 }
 
+void CUserDeviceTree::ResetBuilder()
+{
+    // A fresh builder forgets the root group's item of the cleared tree.
+    m_builder = DeviceTreeBuilder(treeWidget, false);
+    m_builder.SetChannelFilter(
+        [this](int devId, int channel) { return HasRight(ChannelRights::Key(devId, channel), 1); });
+}
+
 bool CUserDeviceTree::HasRight(const QString& key, int which) const
 {
     return ChannelRights::HasRight(which == 1 ? m_availableRights : m_checkedRights, key, m_rightKind);
@@ -64,9 +70,7 @@ void CUserDeviceTree::FillRights(int rightKind, int editable, ChannelRightsMap a
     m_checkedRights = std::move(checkedRights);
 
     treeWidget->clear();
-    m_builder = DeviceTreeBuilder(treeWidget, false);
-    m_builder.SetChannelFilter(
-        [this](int devId, int channel) { return HasRight(ChannelRights::Key(devId, channel), 1); });
+    ResetBuilder();
     m_builder.LoadGroups();
     if (m_editable == 1)
         for (QTreeWidgetItemIterator it(treeWidget); *it; ++it)

@@ -56,6 +56,7 @@ public slots:
     void slot_DropGroup(long nchildID, long nfatherID);
 
 private:
+    void ResetBuilder();
     // which 1: the available map, else the checked one.
     bool HasRight(const QString& key, int which) const;
     QTreeWidgetItem* AddGroup(long groupId);
