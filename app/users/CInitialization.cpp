@@ -12,18 +12,15 @@
 #include <QVBoxLayout>
 
 #include "CAppContext.h"
-#include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "FirstRunStores.h"
+#include "LoginRules.h"
 #include "SecurityQuestions.h"
 #include "TextKey.h"
 #include "UserFieldLimits.h"
 
 namespace {
-
-// Every menu right of the administrator.
-constexpr int kAllMenuRights = 0xFFFF;
 
 QLabel* StepLabel(QWidget* page, const char* name, const QRect& geometry, const char* key,
                   const char* picture)
@@ -118,7 +115,7 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
               "/Dialog/step1_normal.png");
     StepLabel(m_questionPage, "labProtecion2", QRect(258, 0, 331, 41),
               TEXT_KEY("Login.2.Passward Protection"), "/Dialog/step2_check.png");
-    InformationIcon(m_questionPage, "labIcon2", QRect(50, 50, 23, 23));
+    QLabel* icon2 = InformationIcon(m_questionPage, "labIcon2", QRect(50, 50, 23, 23));
     auto* title2 = new QLabel(Translate("Login.Please set security questions!"), m_questionPage);
     title2->setObjectName(QStringLiteral("labTitle2"));
     title2->setGeometry(80, 50, 401, 21);
@@ -167,6 +164,8 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
         box2Layout->addWidget(m_answerErrors[i]);
     }
     box2Layout->addStretch(1);
+    // The question box starts just above the sign's lower edge: the sign stays whole on top.
+    icon2->raise();
     m_finish = Button(m_questionPage, "btnOk", QRect(440, 310, 75, 23), TEXT_KEY("Login.finsh"));
 
     m_stack->addWidget(m_passwordPage);
@@ -231,8 +230,10 @@ void CInitialization::butFinsh_click()
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->LoadConfig();
     if (m_autoLogin->isChecked()) {
+        // The same login as the login dialog's: admin with every menu right (from the role just
+        // written) and every channel.
         ctx->bShowLoginAfterWizard = false;
-        LogInAdmin();
+        ApplyLogin(QStringLiteral("admin"));
     } else {
         ctx->bShowLoginAfterWizard = true;
     }
@@ -242,17 +243,4 @@ void CInitialization::butFinsh_click()
 void CInitialization::GradeChanged(const QString& text)
 {
     m_fields->UpdateMeter(text);
-}
-
-void CInitialization::LogInAdmin()
-{
-    CAppContext* ctx = CAppContext::GetInstance();
-    ctx->strUserName = QStringLiteral("admin");
-    ctx->nUserRight = kAllMenuRights;
-    ctx->mapChannelRight.clear();
-    ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-    ctx->BuildRightsMap();
-    CDataManager* data = CDataManager::GetInstance();
-    data->currentUserName = QStringLiteral("admin");
-    data->LoadAll();
 }

@@ -48,9 +48,6 @@ public slots:
     void GradeChanged(const QString& text);
 
 private:
-    // The logged-in state of "admin" after an automatic login: every menu right, every channel.
-    void LogInAdmin();
-
     QStackedWidget* m_stack = nullptr;
     QWidget* m_passwordPage = nullptr;
     QWidget* m_questionPage = nullptr;

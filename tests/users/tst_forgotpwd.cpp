@@ -12,6 +12,7 @@
 
 #include "CForgotpwd.h"
 #include "FirstRunStores.h"
+#include "LoginRules.h"
 #include "TextCipher.h"
 #include "WizardTree.h"
 #include "XMLUserInfo.h"
@@ -158,6 +159,9 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(AdminPassword(), QStringLiteral("newpass12"));
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), QStringLiteral("newpass12")),
+                 LoginCheck::Accepted);
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), kOldPassword), LoginCheck::WrongPassword);
         QCOMPARE(XMLUserInfo::GetUserRight(QStringLiteral("admin")), right);
         QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), role);
     }

@@ -17,9 +17,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include "CInformation.h"
 #include "CInitialization.h"
+#include "LoginRules.h"
 #include "PasswordRules.h"
 #include "TextCipher.h"
 #include "WizardTree.h"
@@ -326,6 +328,11 @@ private slots:
         QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(Decipher(XMLUserInfo::GetUserPassword(QStringLiteral("admin")), "admin"), password);
+        // The login dialog's own check takes it, and only it.
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), password), LoginCheck::Accepted);
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), QStringLiteral("secret12!")),
+                 LoginCheck::WrongPassword);
+        QCOMPARE(StoredMenuRights(QStringLiteral("admin")), 0xFFFF);
         QCOMPARE(Decipher(XMLUserInfo::GetUserRight(QStringLiteral("admin")), "admin"),
                  QStringLiteral("65535"));
         QCOMPARE(XMLUserInfo::GetUserDesc(QStringLiteral("admin")), QStringLiteral("admin user"));
@@ -376,13 +383,37 @@ private slots:
         }
     }
 
-    // A store that cannot be written: the operator is told which, the wizard stays open, and
-    // Login/First still reads "true" so the next start runs it again; once the file can be
-    // written, finishing again succeeds.
+    // A file that cannot be written: the operator is told which, the wizard stays open, and
+    // Login/First still reads "true" so the next start runs it again; a damaged device list is kept
+    // as it is. Once the file can be written, finishing again succeeds.
+    void writeFailureLeavesWizardDue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("folder in the way of viewinfo.xml") << 0 << "viewinfo.xml";
+        QTest::newRow("damaged data.xml") << 1 << "data.xml";
+        QTest::newRow("read-only data folder") << 2 << "roleinfo.xml";
+    }
     void writeFailureLeavesWizardDue()
     {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
         WizardTree tree;
-        tree.Tree().MakeDir(QStringLiteral("Organization/viewinfo.xml")); // a folder where the file goes
+        const QString data = tree.Data(QString());
+        const QByteArray damaged = "<OrgInfo><Org ID=\"0\"";
+        switch (kind) {
+        case 0:
+            tree.Tree().MakeDir(QStringLiteral("Organization/viewinfo.xml"));
+            break;
+        case 1:
+            tree.Tree().Write(QStringLiteral("Organization/data.xml"), damaged);
+            break;
+        case 2:
+            if (geteuid() == 0)
+                QSKIP("the superuser writes into read-only folders");
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+            break;
+        }
         CInitialization wizard;
         wizard.show();
         PassPasswordPage(wizard, QStringLiteral("abcd1234"));
@@ -392,7 +423,7 @@ private slots:
             MessageBoxCloser closer;
             Child<QPushButton>(&wizard, "btnOk")->click();
             QCOMPARE(closer.seen, 1);
-            QVERIFY2(closer.text.contains(QLatin1String("viewinfo.xml")), qPrintable(closer.text));
+            QVERIFY2(closer.text.contains(file), qPrintable(closer.text));
         }
         QCOMPARE(finished.count(), 0);
         QVERIFY(wizard.isVisible());
@@ -400,7 +431,22 @@ private slots:
         QVERIFY(Setting(tree.ConfigPath(), "Login/Answer1").isEmpty());
         QVERIFY(tree.Context()->strUserName.isEmpty());
 
-        QVERIFY(QDir().rmdir(tree.Data(QStringLiteral("viewinfo.xml"))));
+        switch (kind) {
+        case 0:
+            QVERIFY(QDir().rmdir(tree.Data(QStringLiteral("viewinfo.xml"))));
+            break;
+        case 1: {
+            QFile kept(tree.Data(QStringLiteral("data.xml")));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), damaged);
+            kept.close();
+            QVERIFY(kept.remove());
+            break;
+        }
+        case 2:
+            QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            break;
+        }
         Child<QPushButton>(&wizard, "btnOk")->click();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(wizard.result(), int(QDialog::Accepted));

@@ -176,6 +176,10 @@ private slots:
         QVERIFY(Distance(second.pixel(Inside(&wizard, step2b, QPoint(step2b->width() - 60, 8))), current) <
                 12);
         QVERIFY(Distance(second.pixel(Inside(&wizard, step1b, QPoint(8, 8))), other) < 12);
+        // The sign is whole down to its lower edge, above the question box that starts beside it.
+        const QRgb signFoot = second.pixel(
+            Centre(&wizard, wizard.findChild<QLabel*>(QStringLiteral("labIcon2"))) + QPoint(0, 9));
+        QVERIFY2(Distance(signFoot, skin.background) > 100, qPrintable(QColor(signFoot).name()));
         CheckButtons(second, &wizard, stack->widget(1), skin);
 
         // Finishing without answers: the message under the first answer, the rows still apart.
@@ -229,5 +233,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWizardSkins)
+// The screenshots need the X server that the test runs under, even when the caller's environment
+// asks every test for the offscreen platform.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TstWizardSkins test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_wizard_skins.moc"
