@@ -405,6 +405,22 @@ private slots:
         QVERIFY(w.ui.wndLeftContainer->isEnabled());
     }
 
+    // A store that cannot be read deletes nothing, and says so.
+    void failedDeleteIsReported()
+    {
+        Boxes boxes;
+        CUsersWidget w;
+        w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("bob")));
+        const QString path = fx->Context()->strUserInfoPath;
+        QFile::remove(path);
+        fx->Tree().Write(QStringLiteral("Organization/userinfo.xml"), "<UserInfo><Users");
+        w.deleteRoleOrUser();
+        QCOMPARE(boxes.texts, (QStringList{"Delete User bob?", "Failed to delete, nothing was changed!"}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("<UserInfo><Users"));
+    }
+
     void dropMovesUserToRole()
     {
         UsersFixture::AddRole(QStringLiteral("viewers"), 0x8000, {{"12:1", "1"}});
