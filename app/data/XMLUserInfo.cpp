@@ -123,6 +123,16 @@ bool XMLUserInfo::GetUsersOfRole(QMap<QString, QString>& out, const QString& rol
     return true;
 }
 
+bool XMLUserInfo::GetUserNames(QStringList& out)
+{
+    RecordDocument doc;
+    if (Open(&doc) != kStoreOk)
+        return false;
+    for (const XMLElement* user : RecordsById(doc.root, kRecord))
+        out << XmlAttributeText(user, "name");
+    return true;
+}
+
 int XMLUserInfo::AddUser(USER_INFO user)
 {
     return AddRecord(UserFilePath(), kUsers, [&](XMLElement* e) {

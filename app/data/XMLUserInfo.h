@@ -14,6 +14,7 @@
 // Threads: the GUI thread only (the callers are dialogs and pages); no lock.
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -64,6 +65,9 @@ public:
     static void GetUserChannelRights(QMap<QString, QString>& out, const QString& name);
     // Inserts user id -> name of every user of the role; false when the file cannot be read.
     static bool GetUsersOfRole(QMap<QString, QString>& out, const QString& roleId);
+    // Appends the name of every user in the file, whatever its role; false when the file cannot be
+    // read.
+    static bool GetUserNames(QStringList& out);
 
     // Appends the user with the next id (the store does not check that the name is new).
     static int AddUser(USER_INFO user);

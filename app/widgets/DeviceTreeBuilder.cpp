@@ -163,21 +163,28 @@ void DeviceTreeBuilder::AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_I
     RefreshChannels(item);
 }
 
+QTreeWidgetItem* DeviceTreeBuilder::NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names)
+{
+    // The stored block names the first 32 channels only; later channels get the default text.
+    const QString text = names && j < kNamedChannels ? FieldText(FieldString(names->entries[j].szName))
+                                                     : DefaultChannelText(j);
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setData(0, ItemRoleId, j);
+    item->setData(0, ItemRoleDevice, devId);
+    item->setData(0, ItemRoleKind, int(NodeChannel));
+    SetIcon(item, 2, 1);
+    return item;
+}
+
 void DeviceTreeBuilder::AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount)
 {
     VG_CHANNELNAME_CFG names;
     const bool haveNames = CDataManager::GetInstance()->GetDeviceChannelNames(devId, &names) == 0;
     for (int j = from; j < videoCount; ++j) {
-        // The stored block names the first 32 channels only; later channels get the default text.
-        const QString text = haveNames && j < kNamedChannels ? FieldText(FieldString(names.entries[j].szName))
-                                                             : DefaultChannelText(j);
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, text);
-        item->setData(0, ItemRoleId, j);
-        item->setData(0, ItemRoleDevice, devId);
-        item->setData(0, ItemRoleKind, int(NodeChannel));
-        SetIcon(item, 2, 1);
-        deviceItem->addChild(item);
+        if (m_channelFilter && !m_channelFilter(devId, j))
+            continue;
+        deviceItem->addChild(NewChannelItem(devId, j, haveNames ? &names : nullptr));
     }
 }
 
@@ -202,6 +209,31 @@ void DeviceTreeBuilder::RefreshChannels(QTreeWidgetItem* deviceItem)
             item->setData(0, ItemRoleKind, int(NodeAlarmIn));
             SetIcon(item, 4, 0);
             deviceItem->addChild(item);
+        }
+        return;
+    }
+    if (m_channelFilter) {
+        // Filtered: the items are not one per index, so they are kept and added by their index.
+        QSet<int> present;
+        const QList<QTreeWidgetItem*> kept = deviceItem->takeChildren();
+        for (QTreeWidgetItem* child : kept) {
+            const int index = child->data(0, ItemRoleId).toInt();
+            if (index < videoCount && !present.contains(index)) {
+                present.insert(index);
+                deviceItem->addChild(child);
+            } else {
+                delete child;
+            }
+        }
+        VG_CHANNELNAME_CFG names;
+        const bool haveNames = CDataManager::GetInstance()->GetDeviceChannelNames(devId, &names) == 0;
+        for (int j = 0; j < videoCount; ++j) {
+            if (present.contains(j) || !m_channelFilter(devId, j))
+                continue;
+            int at = 0; // after the kept items of lower index, so the channels stay in index order
+            while (at < deviceItem->childCount() && deviceItem->child(at)->data(0, ItemRoleId).toInt() < j)
+                ++at;
+            deviceItem->insertChild(at, NewChannelItem(devId, j, haveNames ? &names : nullptr));
         }
         return;
     }

@@ -12,9 +12,11 @@
 // the builder.
 #include <QSet>
 #include <QString>
+#include <functional>
 
 struct DEVICE_INFO;
 struct ORG_INFO;
+struct VG_CHANNELNAME_CFG;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -23,6 +25,12 @@ public:
     DeviceTreeBuilder(QTreeWidget* tree, bool withAlarmChannels);
 
     QTreeWidgetItem* rootGroupItem() const { return m_rootGroupItem; }
+
+    // Which channels get an item (the channel-rights trees show only the channels a right allows);
+    // none set: every channel. With a filter, a refresh keeps the existing channel items whose index
+    // is below the device's channel count and adds the missing indices the filter lets through.
+    using ChannelFilter = std::function<bool(int devId, int channel)>;
+    void SetChannelFilter(ChannelFilter filter) { m_channelFilter = std::move(filter); }
 
     // Depth-first through group items only, from start; null when not found.
     static QTreeWidgetItem* FindGroupItem(QTreeWidgetItem* start, qlonglong groupId);
@@ -57,8 +65,10 @@ private:
     int AddGroupItem(ORG_INFO& org, QSet<int>& visiting);
     QTreeWidgetItem* NewGroupItem(const ORG_INFO& org) const;
     void AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount);
+    static QTreeWidgetItem* NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names);
 
     QTreeWidget* m_tree = nullptr;
     bool m_withAlarmChannels = false;
     QTreeWidgetItem* m_rootGroupItem = nullptr;
+    ChannelFilter m_channelFilter;
 };

@@ -21,6 +21,7 @@
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
+#include "SkinImagesUsersPage.h"
 
 namespace {
 
@@ -259,6 +260,7 @@ int main(int argc, char** argv)
     AppendTabWindowPictures(pictures);
     AppendUsersPictures(pictures);
     AppendUsers2Pictures(pictures);
+    AppendUsersPagePictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

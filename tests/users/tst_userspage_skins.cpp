@@ -1,0 +1,152 @@
+// The users and roles page on a real X server (Xvfb) in both skins, under the program's own style
+// sheet: its info page and its edit page must show the skin's panels, the drawn tree icons and
+// tool buttons, and the rights trees with their channels. The screenshots are saved beside the test
+// binary (userspage_<page>_<skin>.png) for a look by eye.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "CDataManager.h"
+#include "CPasswordlineEdit.h"
+#include "CUserDeviceTree.h"
+#include "CUsersWidget.h"
+#include "CUsertreewidget.h"
+#include "SkinShots.h"
+#include "SkinStyleSheet.h"
+#include "UsersFixture.h"
+
+namespace {
+
+const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GlobalID ID="30"/>
+<OrgInfo>
+    <Org ID="0" OrgID="0" OrgName="Headquarters" OrgType="0">
+        <Org ID="5" OrgID="0" OrgName="Warehouse" OrgType="1"/>
+    </Org>
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="12" DevName="Gate NVR" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="4" OrgID="5"/>
+    <Device ID="13" DevName="Lobby" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="0"/>
+</DeviceInfo>
+)";
+
+// The page's panel colours of each skin's usersheet.qss.
+struct PageSkin {
+    int style;
+    const char* name;
+    QRgb panel;
+    QRgb title;
+};
+const PageSkin kPageSkins[] = {
+    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x26, 0x28, 0x2c)},
+    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1)},
+};
+
+// Pixels of the rectangle that differ clearly from the colour.
+int Differing(const QImage& image, const QRect& rect, QRgb colour)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (Distance(image.pixel(x, y), colour) > 60)
+                ++n;
+    return n;
+}
+
+QRect In(const QWidget* page, const QWidget* w)
+{
+    return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+class TstUsersPageSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void pagesInBothSkins_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("dark") << 0;
+        QTest::newRow("light") << 1;
+    }
+    void pagesInBothSkins()
+    {
+        QFETCH(int, row);
+        const PageSkin& skin = kPageSkins[row];
+        UsersFixture fx(skin.style, true);
+        fx.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
+        CDataManager* mgr = CDataManager::GetInstance();
+        const auto release = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            CDataManager::DestroyInstance();
+        });
+        QCOMPARE(mgr->LoadOrgs(), 0);
+        mgr->LoadDevices();
+        fx.Context()->LoadImages();
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        UsersFixture::AddRole(QStringLiteral("admin"), 0xFFFF, ChannelRights::AllChannels());
+        UsersFixture::AddRole(QStringLiteral("operators"), 0xE1FB,
+                              {{"12:0", "3"}, {"12:1", "1"}, {"13:0", "1"}});
+        UsersFixture::AddUser(QStringLiteral("admin"), QStringLiteral("Admin1234"), QStringLiteral("admin"),
+                              0xFFFF);
+        UsersFixture::AddUser(QStringLiteral("bob"), QStringLiteral("bobpass12"), QStringLiteral("operators"),
+                              0xC1F1, {{"12:0", "1"}, {"13:0", "1"}});
+
+        {
+            CUsersWidget page;
+            page.resize(1000, 700);
+            page.move(20, 20);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.ui.userstree->setCurrentItem(
+                page.ui.userstree->findItems(QStringLiteral("bob"), Qt::MatchRecursive).value(0));
+            page.Updatewidget();
+            QTest::qWait(200);
+            QImage info = page.grab().toImage();
+            info.save(ShotPath(QStringLiteral("userspage_info_%1").arg(QLatin1String(skin.name))));
+
+            // The skin's panels, a drawn add button and role icon, labels of the menu rights, channels.
+            const QRect panel = In(&page, page.ui.wndRightContainer).adjusted(4, 60, -4, -4);
+            QVERIFY(Distance(info.pixel(panel.right() - 10, panel.bottom() - 10), skin.panel) < 20);
+            const QRect title = In(&page, page.ui.labTitle);
+            QVERIFY(Distance(info.pixel(title.right() - 5, title.center().y()), skin.title) < 20);
+            QVERIFY(Differing(info, In(&page, page.ui.btnAddRole), skin.panel) > 10);
+            QVERIFY(Differing(info, In(&page, page.ui.btnDel), skin.panel) > 10);
+            QCOMPARE(page.menuLabels().size(), 8);
+            QVERIFY(page.menuLabels().last()->isVisible());
+            QVERIFY(Differing(info, In(&page, page.menuLabels().last()), skin.panel) > 20);
+            QVERIFY(!page.ui.userstree->topLevelItem(0)->icon(0).isNull());
+            CUserDeviceTree* preview = page.rightsTrees(1)[0];
+            QVERIFY(preview->isVisible());
+            QCOMPARE(preview->treeWidget->findItems(QStringLiteral("Lobby"), Qt::MatchRecursive).size(), 1);
+
+            page.addUser();
+            page.ui.linePassword_2->setText(QStringLiteral("abc123"));
+            QTest::qWait(200);
+            QImage edit = page.grab().toImage();
+            edit.save(ShotPath(QStringLiteral("userspage_edit_%1").arg(QLatin1String(skin.name))));
+            QVERIFY(page.ui.btnSave->isVisible() && page.ui.comRole_2->isVisible());
+            QVERIFY(page.menuChecks().last()->isVisible());
+            // The edit page's widgets lie inside the page, none overlapping the save buttons.
+            const QRect save = In(&page, page.ui.btnSave);
+            QVERIFY(QRect(QPoint(0, 0), page.size()).contains(save));
+            QVERIFY(!In(&page, page.ui.frame_2).intersects(save));
+            QVERIFY(Differing(edit, save, skin.panel) > 50);
+            // Two character classes light two of the three strength bars.
+            const QRect bar2 = In(&page, page.ui.labGrade2_2);
+            const QRect bar3 = In(&page, page.ui.labGrade3_2);
+            QVERIFY2(bar2.width() == 50 && bar2.height() == 10,
+                     qPrintable(QStringLiteral("%1x%2").arg(bar2.width()).arg(bar2.height())));
+            QCOMPARE(edit.pixel(bar2.center()), qRgb(237, 70, 2));
+            QCOMPARE(edit.pixel(bar3.center()), qRgb(20, 25, 30));
+        }
+    }
+};
+
+QTEST_MAIN(TstUsersPageSkins)
+#include "tst_userspage_skins.moc"
