@@ -123,6 +123,8 @@ CForgotpwd::CForgotpwd(QWidget* parent) : CTitleDialog(parent, true)
     connect(m_next, &QPushButton::clicked, this, &CForgotpwd::butNext_click);
     connect(m_cancel, &QPushButton::clicked, this, &CForgotpwd::butCancel_click);
     connect(m_ok, &QPushButton::clicked, this, &CForgotpwd::butOK_click);
+    // Enter confirms the page shown: Next here, OK on the new-password page.
+    m_next->setDefault(true);
 }
 
 CForgotpwd::~CForgotpwd() = default;
@@ -137,6 +139,7 @@ void CForgotpwd::butNext_click()
         return;
     }
     m_stack->setCurrentWidget(m_passwordPage);
+    m_ok->setDefault(true);
     m_fields->passwordLine->setFocus();
 }
 

@@ -178,6 +178,8 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
     connect(m_next, &QPushButton::clicked, this, &CInitialization::butNext_click);
     connect(m_cancel, &QPushButton::clicked, this, &CInitialization::butCancel_click);
     connect(m_finish, &QPushButton::clicked, this, &CInitialization::butFinsh_click);
+    // Enter confirms the page shown: Next here, Finish on the questions page.
+    m_next->setDefault(true);
     m_fields->passwordLine->setFocus();
 }
 
@@ -193,6 +195,7 @@ void CInitialization::butNext_click()
     if (!m_fields->Check())
         return;
     m_stack->setCurrentWidget(m_questionPage);
+    m_finish->setDefault(true);
     m_answers[0]->setFocus();
 }
 

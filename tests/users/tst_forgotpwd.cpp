@@ -263,6 +263,30 @@ private slots:
         QCOMPARE(tree.Context()->strUserName, QStringLiteral("admin"));
     }
 
+    // Enter in a line confirms the page it is on: Next on the questions, OK on the new password.
+    void enterConfirmsThePage()
+    {
+        WizardTree tree;
+        FirstRun();
+        CForgotpwd dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClicks(
+                    Child<QLineEdit>(&dialog, qPrintable(QStringLiteral("lineAnswer%1").arg(i + 1))),
+                    kAnswers[i]);
+            QTest::keyClick(Child<QLineEdit>(&dialog, "lineAnswer3"), Qt::Key_Return);
+            if (Page(dialog) != QLatin1String("page"))
+                return dialog.reject();
+            QTest::keyClicks(Child<QLineEdit>(&dialog, "linePassword"), "newpass12");
+            QTest::keyClicks(Child<QLineEdit>(&dialog, "lineConfirm"), "newpass12");
+            QTest::keyClick(Child<QLineEdit>(&dialog, "lineConfirm"), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        QCOMPARE(dialog.exec(), 1);
+        QCOMPARE(AdminPassword(), QStringLiteral("newpass12"));
+    }
+
     void cancelChangesNothing()
     {
         WizardTree tree;

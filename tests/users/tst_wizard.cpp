@@ -453,6 +453,28 @@ private slots:
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
     }
 
+    // Enter in a line confirms the page it is on: Next on the password page, Finish on the questions.
+    void enterConfirmsThePage()
+    {
+        WizardTree tree;
+        CInitialization wizard;
+        QTimer::singleShot(0, &wizard, [&] {
+            QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), "abcd1234");
+            auto* confirm = Child<QLineEdit>(&wizard, "lineConfirm");
+            confirm->setFocus();
+            QTest::keyClicks(confirm, "abcd1234");
+            QTest::keyClick(confirm, Qt::Key_Return);
+            if (CurrentPage(wizard) != QLatin1String("page_2"))
+                return wizard.reject();
+            TypeAnswers(wizard, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+            QTest::keyClick(Child<QLineEdit>(&wizard, "lineAnswer3"), Qt::Key_Return);
+            if (wizard.isVisible())
+                wizard.reject();
+        });
+        QCOMPARE(wizard.ExecWizard(), 1);
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
+    }
+
     // Cancel and Escape reject the wizard with nothing written.
     void cancelRejects_data()
     {
