@@ -1,0 +1,7 @@
+# The live-view page (CLiveViewWidget): its rules, the page against a recording main window, and the
+# road from the tree to video in panes against devsim under Xvfb.
+zorvik_add_test(tst_liveview_rules LIBS zorvik_liveview)
+zorvik_add_test(tst_liveview_page SOURCES tst_liveview_page.cpp ../logic/LiveRecordingFrame.h
+  ../logic/RecordingMainFrame.h ../logic/LogicTestData.h ../widgets/SkinFixture.h
+  LIBS zorvik_liveview zorvik_logic Qt6::Widgets
+  INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic ${CMAKE_SOURCE_DIR}/tests/widgets DEPENDS zorvik_runtree)
