@@ -144,6 +144,9 @@ public:
 
     // ---- Shared state of the pages (atomics: GUI thread and message-pump thread) ------------
     std::atomic<int> nLiveSplit{0};
+    // The live view's show mode (__WND_SHOW_MODE: 0 grid, 1 one pane per page, 2 one pane enlarged),
+    // written by the live page that last changed it; the trees choose main or sub stream by it.
+    std::atomic<int> nLiveShowMode{0};
     std::atomic<int> lTalkDevID{0};
     std::atomic<int> nActiveWnd[kLivePages] = {};
     std::atomic<int> nLiveWndCount{0};

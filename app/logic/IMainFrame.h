@@ -57,6 +57,13 @@ public:
     virtual void showAlarmVideoDlg() {}
     virtual void ShowEmap() {}
 
+    // ---- Device trees (GUI thread) -------------------------------------------------------------
+    // A device or group dragged onto another group in a live page's tree: the main window announces
+    // the move to every tree (sig_DropDevice before the data manager changes the device's group,
+    // sig_DropGroup for a group).
+    virtual void DropDevice(int /*devId*/, int /*orgId*/) {}
+    virtual void DropGroup(int /*childOrgId*/, int /*parentOrgId*/) {}
+
     // ---- Playback (CPlaybackHandle, GUI thread) ------------------------------------------------
     // The playback page enables (or disables) its window tool bar, with or without the sound buttons.
     virtual void SetToolBtnEnable(bool /*enable*/, bool /*audio*/) {}

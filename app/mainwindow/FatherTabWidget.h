@@ -120,6 +120,11 @@ public:
     void ChangeShowWnd(int count) override { m_emitters.ChangeShowWnd(count); }
     void showAlarmVideoDlg() override { m_emitters.showAlarmVideoDlg(); }
     void ShowEmap() override { m_emitters.ShowEmap(); }
+    void DropDevice(int devId, int orgId) override { m_emitters.DropDevice(devId, orgId); }
+    void DropGroup(int childOrgId, int parentOrgId) override
+    {
+        m_emitters.DropGroup(childOrgId, parentOrgId);
+    }
     void SetToolBtnEnable(bool enable, bool audio) override { m_emitters.SetToolBtnEnable(enable, audio); }
 
     // ---- Services (GUI thread unless marked) ---------------------------------------------------
