@@ -294,8 +294,7 @@ void CLiveViewWidget::ConnectSignals()
 #endif
 #ifdef LIVE_HAS_DEVICE_TREE
     connect(m_pOrganizations, SIGNAL(sig_ChangeWndNum(int)), this, SLOT(setPageNum(int)));
-    connect(m_pPaneron, SIGNAL(sig_DragEvent(QTreeWidgetItem*, int)), m_pOrganizations,
-            SLOT(slot_DragEvent(QTreeWidgetItem*, int)));
+    m_pOrganizations->AttachVideoWindow(m_pPaneron);
 #endif
 #ifdef LIVE_HAS_PTZ_PANEL
     connect(m_pPTZwnd, SIGNAL(sig_MoreFunctions()), this, SLOT(btnMoreFunctions_click()));
@@ -368,15 +367,17 @@ void CLiveViewWidget::RefreshShowMode()
 {
     __WND_SHOW_MODE mode = WND_SHOW_GRID;
     m_pPaneron->GetShowMode(mode);
-    // The live request handle chooses main or sub stream by this value.
-    CAppContext::GetInstance()->nLiveSplit = int(mode);
+    // The live request handle and the trees choose main or sub stream by it.
+    CAppContext::GetInstance()->nLiveShowMode = int(mode);
 }
 
 void CLiveViewWidget::setPageNum(int num)
 {
     const int count = RoundSplitCount(num);
     m_pPaneron->SetShowWndNo(count);
-    CAppContext::GetInstance()->nLiveWndCount = count;
+    CAppContext* ctx = CAppContext::GetInstance();
+    ctx->nLiveSplit = count;
+    ctx->nLiveWndCount = count;
     RefreshShowMode();
 }
 
@@ -388,6 +389,7 @@ void CLiveViewWidget::slot_setPageNum(int num)
 void CLiveViewWidget::onWndNumberChanged(int num)
 {
     CAppContext* ctx = CAppContext::GetInstance();
+    ctx->nLiveSplit = num;
     ctx->nLiveWndCount = num;
     RefreshShowMode();
     const int active = ctx->nActiveWnd[m_nPage].load();
