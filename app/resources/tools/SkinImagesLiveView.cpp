@@ -28,8 +28,11 @@ void MapPin(QPainter& p, const QRectF& r, const QColor& c)
     pin.arcTo(QRectF(cx - 6, r.top() + 1, 12, 12), 180, -180);
     pin.cubicTo(cx + 6, r.top() + 8, cx + 3, r.top() + 10, cx, r.bottom() - 1);
     p.drawPath(pin);
-    p.setBrush(Qt::white);
+    // The hole is punched out, so the bar's colour shows through in either skin.
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
     p.drawEllipse(QPointF(cx, r.top() + 7), 2.2, 2.2);
+    p.restore();
 }
 
 // An 18 x 18 tool button: the glyph on a plain, hover or checked ground.
@@ -62,6 +65,15 @@ void StopGlyph(QPainter& p, const QRectF& r, const QColor& c)
     p.drawRect(r.adjusted(5, 5, -5, -5));
 }
 
+// The combos' drop-down arrow, 10 x 6.
+void ComboArrow(QPainter& p, const QRectF& r, const Theme& t)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.foreground);
+    p.drawPolygon(QPolygonF{
+        {r.left() + 1, r.top() + 1}, {r.right() - 1, r.top() + 1}, {r.center().x(), r.bottom() - 0.5}});
+}
+
 } // namespace
 
 void AppendLiveViewPictures(std::vector<Picture>& pictures)
@@ -75,4 +87,5 @@ void AppendLiveViewPictures(std::vector<Picture>& pictures)
     pictures.push_back({"LiveView/tour.png", 18, 18, ToolButton(TourGlyph, 0)});
     pictures.push_back({"LiveView/tour_hover.png", 18, 18, ToolButton(TourGlyph, 1)});
     pictures.push_back({"LiveView/tour_on.png", 18, 18, ToolButton(StopGlyph, 2)});
+    pictures.push_back({"LiveView/combo_arrow.png", 10, 6, ComboArrow});
 }
