@@ -239,6 +239,8 @@ public slots:
     void slot_showTipMessage(QString text, int type);
     void slot_ShowAlarmPaneron(bool show);
     void slot_ShowEmap();
+    // The device tree's "remote configuration" of a device: a known device opens the Device CFG page.
+    void slot_ShowRemoteConfigure(long devId);
     void RemoveSubTabSlot(int index);
     void TimerUpdate();
     // The exit path: confirmation (bShowTip), recordings, backup helper, closing; with bExit the
