@@ -8,6 +8,7 @@
 #include "CDecodeChannel.h"
 #include "CInformation.h"
 #include "CRealPlayHandle.h"
+#include "CVideoGroupAddDialog.h"
 #include "IMainFrame.h"
 #include "MainWindowLink.h"
 #include "SdkRegistry.h"
@@ -51,8 +52,19 @@ TreeMenuPort ProgramTreeMenuPort()
         if (IMainFrame* frame = GetMainFrame())
             frame->setActiceWnd(wndCode);
     };
-    p.groupDialog = [](bool, int) {};
-    p.delGroupOrg = [](const ORG_INFO&) {};
+    p.groupDialog = [](bool rename, int orgId) {
+        CVideoGroupAddDialog dialog;
+        if (rename) {
+            dialog.SetRenameMode();
+            dialog.m_nID = orgId;
+        }
+        dialog.resize(320, 120);
+        dialog.exec();
+    };
+    p.delGroupOrg = [](const ORG_INFO& org) {
+        if (IMainFrame* frame = GetMainFrame())
+            frame->DelGroupOrg(org);
+    };
     p.notice = [](const QString& text) {
         CInformation box;
         box.setText(text);
