@@ -70,7 +70,6 @@ private slots:
             QVERIFY(device && device->pTreeItem);
             tree.slot_CreateDevChannelItem(device->pTreeItem, 10, 4, 0, false);
             tree.Devicetree->expandAll();
-            tree.Devicetree->setCurrentItem(device->pTreeItem);
         }
 
         QImage shot;
@@ -87,7 +86,14 @@ private slots:
             menu.close();
         };
         SetTreeMenuPort(port);
-        tree.slot_rightclick(tree.Devicetree->currentIndex());
+        // A right press on the device item, as the operator gives it.
+        QRect itemRect;
+        {
+            DeviceRef device(data->GetDevice(10));
+            itemRect = tree.Devicetree->visualItemRect(device->pTreeItem);
+        }
+        QTest::mousePress(tree.Devicetree->viewport(), Qt::RightButton, {}, itemRect.center());
+        QTest::mouseRelease(tree.Devicetree->viewport(), Qt::RightButton, {}, itemRect.center());
         SetTreeMenuPort(ProgramTreeMenuPort());
         qApp->setStyleSheet(QString());
         owner.reset(); // the primary tree clears its references in the data manager
