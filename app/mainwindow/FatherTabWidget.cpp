@@ -511,6 +511,13 @@ void FatherTabWidget::slot_ShowAlarmPaneron(bool) {}
 
 void FatherTabWidget::slot_ShowEmap() {}
 
+void FatherTabWidget::slot_ShowRemoteConfigure(long devId)
+{
+    DeviceRef device(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId)));
+    if (device)
+        slot_TabOpen(kTabDeviceCfg);
+}
+
 void FatherTabWidget::RestartApp()
 {
     AppRestartActions actions(&m_client, this);

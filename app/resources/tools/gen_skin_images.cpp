@@ -18,6 +18,7 @@
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
 #include "SkinImagesLiveView.h"
+#include "SkinImagesLiveViews.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 
@@ -257,6 +258,7 @@ int main(int argc, char** argv)
     AppendChromePictures(pictures);
     AppendTabWindowPictures(pictures);
     AppendLiveViewPictures(pictures);
+    AppendLiveViewsPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
