@@ -17,6 +17,7 @@
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
+#include "SkinImagesLivePtz.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 
@@ -255,6 +256,7 @@ int main(int argc, char** argv)
     AppendFramePartPictures(pictures);
     AppendChromePictures(pictures);
     AppendTabWindowPictures(pictures);
+    AppendLivePtzPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
