@@ -20,6 +20,7 @@
 #include "MainWindowLink.h"
 #include "PtzPanelRules.h"
 #include "RuntimeRecords.h"
+#include "TextKey.h"
 
 namespace {
 constexpr int kPresets = 128;
@@ -130,8 +131,9 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     ui->StepSlider->setToolTip(QString::number(ui->StepSlider->value()));
 
     ui->comFunlist->setIconSize(QSize(1, 24));
-    for (const char* key : {"LiveView.Prewset point", "LiveView.Tour", "LiveView.Pan", "LiveView.Scan",
-                            "LiveView.Patten", "LiveView.Aux"})
+    for (const char* key :
+         {TEXT_KEY("LiveView.Prewset point"), TEXT_KEY("LiveView.Tour"), TEXT_KEY("LiveView.Pan"),
+          TEXT_KEY("LiveView.Scan"), TEXT_KEY("LiveView.Patten"), TEXT_KEY("LiveView.Aux")})
         ui->comFunlist->addItem(rowIcon, Translate(key));
     // The wiper page stays out of the stack: the list offers no wiper function.
     ui->FunWidget->removeWidget(ui->pageWiper);
@@ -447,7 +449,7 @@ void CPTZwnd::comTourChanged(int index)
 void CPTZwnd::btnTourstart_click()
 {
     const bool on = ui->btnTourstart->isChecked();
-    ui->btnTourstart->setToolTip(Translate(on ? "LiveView.stop" : "LiveView.start"));
+    ui->btnTourstart->setToolTip((on ? Translate("LiveView.stop") : Translate("LiveView.start")));
     ui->comFunlist->setEnabled(!on);
     ui->comTour->setEnabled(!on);
     slot_btnClicked(kCruise, on ? 0 : 1);
@@ -487,7 +489,7 @@ void CPTZwnd::slot_upTourname(int index, const QString& name)
 void CPTZwnd::btnPanstart_click()
 {
     const bool on = ui->btnPanstart->isChecked();
-    ui->btnPanstart->setToolTip(Translate(on ? "LiveView.Pan stop" : "LiveView.Pan start"));
+    ui->btnPanstart->setToolTip((on ? Translate("LiveView.Pan stop") : Translate("LiveView.Pan start")));
     ui->comFunlist->setEnabled(!on);
     // The handle sends pan stop instead while the channel's status shows pan running.
     slot_btnClicked(kPan, 0);
@@ -518,7 +520,7 @@ void CPTZwnd::btnScanright_click()
 void CPTZwnd::btnScanstart_click()
 {
     const bool on = ui->btnScanstart->isChecked();
-    ui->btnScanstart->setToolTip(Translate(on ? "LiveView.Scan stop" : "LiveView.Scan start"));
+    ui->btnScanstart->setToolTip((on ? Translate("LiveView.Scan stop") : Translate("LiveView.Scan start")));
     ui->comFunlist->setEnabled(!on);
     ui->btnScanleft->setEnabled(!on);
     ui->btnScanright->setEnabled(!on);
@@ -528,7 +530,8 @@ void CPTZwnd::btnScanstart_click()
 void CPTZwnd::btnPattenset_click()
 {
     const bool on = ui->btnPattenset->isChecked();
-    ui->btnPattenset->setToolTip(Translate(on ? "LiveView.Stop Set Patten" : "LiveView.Start Set Patten"));
+    ui->btnPattenset->setToolTip(
+        (on ? Translate("LiveView.Stop Set Patten") : Translate("LiveView.Start Set Patten")));
     ui->comFunlist->setEnabled(!on);
     ui->comPatten->setEnabled(!on);
     ui->btnPattenstart->setEnabled(!on);
@@ -538,7 +541,8 @@ void CPTZwnd::btnPattenset_click()
 void CPTZwnd::btnPattenstart_click()
 {
     const bool on = ui->btnPattenstart->isChecked();
-    ui->btnPattenstart->setToolTip(Translate(on ? "LiveView.Stop Patten" : "LiveView.Start Patten"));
+    ui->btnPattenstart->setToolTip(
+        (on ? Translate("LiveView.Stop Patten") : Translate("LiveView.Start Patten")));
     ui->comFunlist->setEnabled(!on);
     ui->comPatten->setEnabled(!on);
     slot_btnClicked(kPattern, on ? 0 : 1);
@@ -565,11 +569,11 @@ void CPTZwnd::btnOpenAux_click()
     if (ui->lineAuxOrder->text().isEmpty()) {
         // Nothing was switched, so the button does not show aux on.
         ui->btnOpenAux->setChecked(!ui->btnOpenAux->isChecked());
-        ShowNotice("LiveView.Please input a command number!");
+        ShowNotice(TEXT_KEY("LiveView.Please input a command number!"));
         return;
     }
     const bool on = ui->btnOpenAux->isChecked();
-    ui->btnOpenAux->setToolTip(Translate(on ? "LiveView.Close Aux" : "LiveView.Open Aux"));
+    ui->btnOpenAux->setToolTip((on ? Translate("LiveView.Close Aux") : Translate("LiveView.Open Aux")));
     ui->comFunlist->setEnabled(!on);
     ui->lineAuxOrder->setEnabled(!on);
     slot_btnClicked(kAux, on ? 0 : 1);

@@ -89,29 +89,31 @@ void CPTZwndClass::setupUi(QWidget* panel)
     framePTZ->setMaximumHeight(10000);
     outer->addWidget(framePTZ);
 
+    // Tight spacing: with the function area shown everything fits the 320 pixels the page gives.
     auto* column = new QVBoxLayout(framePTZ);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(4);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(2);
 
-    QHBoxLayout* mouseRow = nullptr;
-    QWidget* mouseWnd = Row(framePTZ, "mousewnd", &mouseRow);
-    mouseRow->addItem(Stretch());
-    btnMouse = SmallButton(mouseWnd, "btnMouse");
-    btnMouse->setCheckable(true);
-    mouseRow->addWidget(btnMouse);
-    column->addWidget(mouseWnd);
-
+    // The pad, centred, with the mouse-PTZ button in the row's top right corner.
     frame = new QFrame(framePTZ);
     frame->setObjectName(QStringLiteral("frame"));
     auto* padLayout = new QHBoxLayout(frame);
     padLayout->setContentsMargins(0, 0, 0, 0);
+    padLayout->setSpacing(0);
     btnptz = new CPTZButtons(frame);
     btnptz->setObjectName(QStringLiteral("btnptz"));
+    padLayout->addSpacing(kSmallButtonPx);
     padLayout->addItem(Stretch());
     padLayout->addWidget(btnptz);
     padLayout->addItem(Stretch());
+    auto* mouseColumn = new QVBoxLayout;
+    mouseColumn->setContentsMargins(0, 0, 0, 0);
+    btnMouse = SmallButton(frame, "btnMouse");
+    btnMouse->setCheckable(true);
+    mouseColumn->addWidget(btnMouse);
+    mouseColumn->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    padLayout->addLayout(mouseColumn);
     column->addWidget(frame);
-    column->addSpacing(4);
 
     QHBoxLayout* stepRow = nullptr;
     soundwnd = Row(framePTZ, "soundwnd", &stepRow);

@@ -232,7 +232,7 @@ void Power(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Stroke(c, 1.7));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(r.adjusted(3, 3.5, -3, -2.5), 120 * 16, -240 * 16);
+    p.drawArc(r.adjusted(3, 3.5, -3, -2.5), 60 * 16, -300 * 16); // open at the top
     p.drawLine(QPointF(r.center().x(), r.top() + 2), QPointF(r.center().x(), r.center().y()));
 }
 
