@@ -619,6 +619,7 @@ void CPTZwnd::SetCurrentWnd(int nWnd)
     if (!wnd.live) {
         EnableControls(false, 0);
         ClearToggles(true);
+        SyncToggleInputs();
         return;
     }
     int family = kFamilyPresetNames; // a device the data manager does not know
@@ -652,6 +653,29 @@ void CPTZwnd::SetCurrentWnd(int nWnd)
         ui->btnWiperstart->setChecked(status.bWiperOn != 0);
     }
     ui->btnMouse->setChecked(wnd.mouseMode == 1);
+    SyncToggleInputs();
+}
+
+void CPTZwnd::SyncToggleInputs()
+{
+    const bool cruise = ui->btnTourstart->isChecked(), pan = ui->btnPanstart->isChecked(),
+               scan = ui->btnScanstart->isChecked(), recording = ui->btnPattenset->isChecked(),
+               pattern = ui->btnPattenstart->isChecked(), aux = ui->btnOpenAux->isChecked(),
+               wiper = ui->btnWiperstart->isChecked();
+    // While a function runs or a pattern is recorded the user cannot leave its page.
+    ui->comFunlist->setEnabled(!(cruise || pan || scan || recording || pattern || aux || wiper));
+    ui->comTour->setEnabled(!cruise);
+    ui->btnScanleft->setEnabled(!scan);
+    ui->btnScanright->setEnabled(!scan);
+    ui->comPatten->setEnabled(!(recording || pattern));
+    ui->btnPattenstart->setEnabled(!recording);
+    ui->lineAuxOrder->setEnabled(!aux);
+    ui->btnTourstart->setToolTip(cruise ? Translate("LiveView.stop") : Translate("LiveView.start"));
+    ui->btnPanstart->setToolTip(pan ? Translate("LiveView.Pan stop") : Translate("LiveView.Pan start"));
+    ui->btnScanstart->setToolTip(scan ? Translate("LiveView.Scan stop") : Translate("LiveView.Scan start"));
+    ui->btnPattenstart->setToolTip(pattern ? Translate("LiveView.Stop Patten")
+                                           : Translate("LiveView.Start Patten"));
+    ui->btnOpenAux->setToolTip(aux ? Translate("LiveView.Close Aux") : Translate("LiveView.Open Aux"));
 }
 
 // ---- Answers ----------------------------------------------------------------------------------------
@@ -711,12 +735,5 @@ void CPTZwnd::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& response)
     default:
         break;
     }
-    bool anyOn = false;
-    for (QPushButton* toggle : {ui->btnTourstart, ui->btnPanstart, ui->btnPattenstart, ui->btnScanstart,
-                                ui->btnOpenAux, ui->btnWiperstart})
-        anyOn = anyOn || toggle->isChecked();
-    if (!anyOn) {
-        ui->comFunlist->setEnabled(true);
-        ui->comPatten->setEnabled(true);
-    }
+    SyncToggleInputs();
 }

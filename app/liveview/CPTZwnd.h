@@ -100,6 +100,8 @@ private:
     // Unchecks the function toggles (cruise, pan, pattern, scan, aux, wiper); the pad's centre too
     // when withCentre.
     void ClearToggles(bool withCentre);
+    // The inputs a running function locks, and the toggles' tool tips, follow the toggles' states.
+    void SyncToggleInputs();
     void LeavePresetEdit();
     // Posts 253 (save) or 254 (delete) for the page's active window when it plays live; remembers the
     // item's previous text under the request number.

@@ -381,6 +381,26 @@ private slots:
         QVERIFY(Child<QComboBox>("comFunlist")->isEnabled());
     }
 
+    // Leaving a window whose camera scans or cruises for one whose camera does not: the inputs that
+    // the running function locked are usable again and the tool tips offer the start.
+    void switchingWindowsUnlocks()
+    {
+        SetStatus(dev, kChannel, 1);
+        ShowFunctions(3);
+        panel->SetCurrentWnd(kWindow);
+        QVERIFY(Button("btnScanstart")->isChecked());
+        QVERIFY(!Child<QComboBox>("comFunlist")->isEnabled());
+        QVERIFY(!Button("btnScanleft")->isEnabled());
+        QCOMPARE(Button("btnScanstart")->toolTip(), Translate("LiveView.Scan stop"));
+        LiveWindow(kPage, 5, dev, kChannel + 1);
+        panel->SetCurrentWnd(5);
+        QVERIFY(!Button("btnScanstart")->isChecked());
+        QVERIFY(Child<QComboBox>("comFunlist")->isEnabled());
+        QVERIFY(Button("btnScanleft")->isEnabled() && Button("btnScanright")->isEnabled());
+        QCOMPARE(Button("btnScanstart")->toolTip(), Translate("LiveView.Scan start"));
+        QVERIFY(frame->posted.empty());
+    }
+
     // Save with an empty name on preset 5: the item reads "5 ", request 253 carries the number as
     // the name, preset 5, dwell value 10 and the slider's speed; edit mode ends.
     void presetSave()
