@@ -19,6 +19,7 @@
 #include "SkinImagesKit2.h"
 #include "SkinImagesLiveView.h"
 #include "SkinImagesLiveViews.h"
+#include "SkinImagesLivePtz.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 
@@ -259,6 +260,7 @@ int main(int argc, char** argv)
     AppendTabWindowPictures(pictures);
     AppendLiveViewPictures(pictures);
     AppendLiveViewsPictures(pictures);
+    AppendLivePtzPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
