@@ -5,6 +5,7 @@
 // lastptz); a snapshot and a local recording leave their files; the NVR's link is dropped and its
 // panes play again after the reconnect.
 #include <QDirIterator>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "COrganizationswnd.h"
+#include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
@@ -292,19 +294,29 @@ private slots:
         pan()->SetActiveWnd(2);
         QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 2);
         const QString nvrName = QStringLiteral("Demo_NVR");
-        // Mouse PTZ on the picture: up (direction 1 is PTZ code 0), start then stop.
+        auto lastPtz = [&] { return sim.control(QStringLiteral("lastptz ") + nvrName); };
+        // The PTZ panel's pad: right (code 3) for the active window's channel 2.
+        page->PtzButton()->click();
+        QVERIFY(page->PtzPanel()->isVisible());
+        page->PtzPanel()->slot_btnClicked(3, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        page->PtzPanel()->slot_btnClicked(3, 1);
+        // Mouse PTZ on the picture: up (direction 1 is PTZ code 0).
         page->slot_MousePtz();
+        QCOMPARE(pan()->GetVideoWidget(2)->Function(), 1);
         page->slot_OnPTZSend(2, 1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            sim.control(QStringLiteral("lastptz ") + nvrName).startsWith(QStringLiteral("OK 2 0 ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")), 10000);
         page->slot_OnPTZSend(2, 1, 1);
         page->slot_MousePtz();
-        // A preset call.
+        // A preset call from the panel: preset 3.
         ctx()->nPtzParam[0] = 3;
-        const QString before = sim.control(QStringLiteral("lastptz ") + nvrName);
-        CRealPlayHandle::GetInstance()->SendPtzCommand(0, 11, 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(sim.control(QStringLiteral("lastptz ") + nvrName) != before, 10000);
-        QVERIFY(sim.control(QStringLiteral("lastptz ") + nvrName).startsWith(QStringLiteral("OK 2 ")));
+        const QString before = lastPtz();
+        page->PtzPanel()->slot_btnClicked(11, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz() != before, 10000);
+        QVERIFY2(lastPtz().startsWith(QStringLiteral("OK 2 ")) && lastPtz().contains(QStringLiteral(" 3")),
+                 qPrintable(lastPtz()));
+        Save(QStringLiteral("liveview_devsim_ptz"));
+        page->PtzButton()->click();
     }
 
     void snapshotAndRecording()
