@@ -131,6 +131,7 @@ void CLiveViewWidget::slot_OnRBtnWnd(int nWndNo)
             menu.addSeparator();
         } else if (e.kind == MenuEntry::kScaleMenu) {
             QMenu* sub = menu.addMenu(Translate(e.key));
+            sub->setObjectName(QStringLiteral("paneMenu"));
             for (const ScaleItem& item : ScaleItems()) {
                 QAction* a =
                     sub->addAction(item.translated ? Translate(item.text) : QString::fromLatin1(item.text));

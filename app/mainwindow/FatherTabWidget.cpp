@@ -16,6 +16,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
 #include "CLockDialog.h"
 #include "CLogicMdl.h"
 #include "CMyLabel.h"
@@ -827,6 +828,12 @@ void FatherTabWidget::RestorePreview()
     }
     if (restored > 0)
         emit sig_startReconnectTimer();
+    // A tour that ran when the program ended runs again on the first live page.
+    bool planOk = false;
+    const int planId = preview.planId.toInt(&planOk);
+    if (preview.tour && planOk)
+        if (auto* live = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)))
+            live->StartTourPlan(planId);
 }
 
 void FatherTabWidget::SavePreview()
