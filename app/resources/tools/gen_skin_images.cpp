@@ -17,9 +17,9 @@
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
+#include "SkinImagesLivePtz.h"
 #include "SkinImagesLiveView.h"
 #include "SkinImagesLiveViews.h"
-#include "SkinImagesLivePtz.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 
