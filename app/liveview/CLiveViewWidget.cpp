@@ -12,10 +12,14 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDecodeChannel.h"
+#include "CImageAdjustDialog.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "COrganizationswnd.h"
+#include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
+#include "CViewTreeWidget.h"
 #include "IMainFrame.h"
 #include "ITourExecutor.h"
 #include "Inner_Msg_ID.h"
@@ -24,23 +28,6 @@
 #include "SdkRegistry.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
-
-#if __has_include("COrganizationswnd.h")
-#include "COrganizationswnd.h"
-#define LIVE_HAS_DEVICE_TREE 1
-#endif
-#if __has_include("CPTZwnd.h")
-#include "CPTZwnd.h"
-#define LIVE_HAS_PTZ_PANEL 1
-#endif
-#if __has_include("CViewTreeWidget.h")
-#include "CViewTreeWidget.h"
-#define LIVE_HAS_VIEW_TREE 1
-#endif
-#if __has_include("CImageAdjustDialog.h")
-#include "CImageAdjustDialog.h"
-#define LIVE_HAS_IMAGE_ADJUST 1
-#endif
 
 using namespace LiveViewRules;
 
@@ -114,18 +101,12 @@ CLiveViewWidget::CLiveViewWidget(int page, QWidget* parent) : QWidget(parent), m
     m_gridView->setContentsMargins(0, 0, 0, 0);
     m_gridPTZ = new QGridLayout(m_framePTZ);
     m_gridPTZ->setContentsMargins(0, 0, 0, 0);
-#ifdef LIVE_HAS_DEVICE_TREE
     m_pOrganizations = new COrganizationswnd(m_nPage, this);
     m_gridOrganizations->addWidget(m_pOrganizations);
-#endif
-#ifdef LIVE_HAS_VIEW_TREE
     m_pViewTree = new CViewTreeWidget(m_nPage, this);
     m_gridView->addWidget(m_pViewTree);
-#endif
-#ifdef LIVE_HAS_PTZ_PANEL
     m_pPTZwnd = new CPTZwnd(m_nPage, this);
     m_gridPTZ->addWidget(m_pPTZwnd);
-#endif
 
     m_gridVideo = new QGridLayout(m_widget_2);
     m_gridVideo->setContentsMargins(0, 0, 5, 0);
@@ -145,18 +126,14 @@ CLiveViewWidget::CLiveViewWidget(int page, QWidget* parent) : QWidget(parent), m
     RefreshShowMode();
     BuildToolBarWidgets();
     slot_updateCmbTourPlan();
-#ifdef LIVE_HAS_IMAGE_ADJUST
     m_pImageAdjust = new CImageAdjustDialog(m_nPage, this);
-#endif
     ConnectSignals();
 }
 
 CLiveViewWidget::~CLiveViewWidget()
 {
     m_reconnectTimer.stop();
-#ifdef LIVE_HAS_IMAGE_ADJUST
     delete m_pImageAdjust;
-#endif
     m_pImageAdjust = nullptr;
 }
 
@@ -287,19 +264,13 @@ void CLiveViewWidget::ConnectSignals()
     connect(m_btnPTZ, &QPushButton::clicked, this, &CLiveViewWidget::btnPTZ_click);
     connect(this, &CLiveViewWidget::sig_RefreshInterface, this, &CLiveViewWidget::slo_RefreshInterface);
 
-    // The trees and the panel are connected by their signatures.
-#ifdef LIVE_HAS_VIEW_TREE
-    connect(m_pViewTree, SIGNAL(sig_setPageNum(int)), this, SLOT(slot_setPageNum(int)));
-    connect(m_pViewTree, SIGNAL(sig_closeAllWnd()), this, SLOT(slot_closeAllWnd()));
-#endif
-#ifdef LIVE_HAS_DEVICE_TREE
-    connect(m_pOrganizations, SIGNAL(sig_ChangeWndNum(int)), this, SLOT(setPageNum(int)));
+    // A view restore closes the windows and sets the split before it writes the records: direct.
+    connect(m_pViewTree, &CViewTreeWidget::sig_setPageNum, this, &CLiveViewWidget::slot_setPageNum);
+    connect(m_pViewTree, &CViewTreeWidget::sig_closeAllWnd, this, &CLiveViewWidget::slot_closeAllWnd);
+    connect(m_pOrganizations, &COrganizationswnd::sig_ChangeWndNum, this, &CLiveViewWidget::setPageNum);
     m_pOrganizations->AttachVideoWindow(m_pPaneron);
-#endif
-#ifdef LIVE_HAS_PTZ_PANEL
-    connect(m_pPTZwnd, SIGNAL(sig_MoreFunctions()), this, SLOT(btnMoreFunctions_click()));
-    connect(m_pPTZwnd, SIGNAL(sig_btnMouse()), this, SLOT(slot_MousePtz()));
-#endif
+    connect(m_pPTZwnd, &CPTZwnd::sig_MoreFunctions, this, &CLiveViewWidget::btnMoreFunctions_click);
+    connect(m_pPTZwnd, &CPTZwnd::sig_btnMouse, this, &CLiveViewWidget::slot_MousePtz);
 
     CPaneron* p = m_pPaneron;
     connect(p, &CPaneron::sig_activeWnd, this, &CLiveViewWidget::slot_onActiveWnd);
@@ -532,10 +503,8 @@ void CLiveViewWidget::slo_RefreshInterface(int nWndIndex)
         }
         RefreshToolBar(live ? record : nullptr);
     }
-#ifdef LIVE_HAS_PTZ_PANEL
     if (m_pPTZwnd)
         m_pPTZwnd->SetCurrentWnd(nWndIndex);
-#endif
 }
 
 void CLiveViewWidget::slo_setActiceWnd(int nWndNo)
@@ -596,10 +565,8 @@ void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, QString strMes
         return;
     if (nWndType == 0)
         m_pPaneron->SetTitle(pane, strMessage);
-#ifdef LIVE_HAS_PTZ_PANEL
     if (m_pPTZwnd && pane == CAppContext::GetInstance()->nActiveWnd[m_nPage].load())
         m_pPTZwnd->SetCurrentWnd(pane);
-#endif
 }
 
 void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, QString strMessage)
@@ -614,10 +581,8 @@ void CLiveViewWidget::slot_resetWnd(int nWndNo)
     if (pane < 0)
         return;
     m_pPaneron->ResetWnd(pane);
-#ifdef LIVE_HAS_PTZ_PANEL
     if (m_pPTZwnd && pane == CAppContext::GetInstance()->nActiveWnd[m_nPage].load())
         m_pPTZwnd->SetCurrentWnd(pane);
-#endif
 }
 
 void CLiveViewWidget::slot_OnRefreshWnd(int nWnd, bool bEnable)

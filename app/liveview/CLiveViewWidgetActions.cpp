@@ -11,29 +11,19 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDecodeChannel.h"
+#include "CImageAdjustDialog.h"
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
+#include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
+#include "CSaveViewDialog.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
 #include "LiveViewRules.h"
 #include "MainWindowLink.h"
 #include "SdkRegistry.h"
 #include "TextKey.h"
-
-#if __has_include("CPTZwnd.h")
-#include "CPTZwnd.h"
-#define LIVE_HAS_PTZ_PANEL 1
-#endif
-#if __has_include("CImageAdjustDialog.h")
-#include "CImageAdjustDialog.h"
-#define LIVE_HAS_IMAGE_ADJUST 1
-#endif
-#if __has_include("CSaveViewDialog.h")
-#include "CSaveViewDialog.h"
-#define LIVE_HAS_SAVE_VIEW 1
-#endif
 
 using namespace LiveViewRules;
 
@@ -175,10 +165,8 @@ void CLiveViewWidget::slot_OnMenuTriggered(QAction* action)
     switch (id) {
     case kMenuPtzSimulate:
         ToggleMousePtz(pane);
-#ifdef LIVE_HAS_PTZ_PANEL
         if (m_pPTZwnd)
             m_pPTZwnd->ToggleMouseBtn();
-#endif
         break;
     case kMenuRegionEnlarge:
         m_pPaneron->setBtnCheck(pane, BTN_ZOOM);
@@ -400,10 +388,8 @@ void CLiveViewWidget::ToggleMousePtz(int pane)
     CPlayWndInfo* record = Record(pane);
     const WndFacts wnd = ReadWnd(record);
     if (!wnd.exists || wnd.playStatus == 0) {
-#ifdef LIVE_HAS_PTZ_PANEL
         if (m_pPTZwnd)
             m_pPTZwnd->ToggleMouseBtn();
-#endif
         return;
     }
     if (wnd.mouseMode != 1) {
@@ -572,7 +558,6 @@ void CLiveViewWidget::slot_MouseMsg(int nMousType, int nDownUp, QPoint pt)
 void CLiveViewWidget::ShowImageAdjust(int pane)
 {
     CAppContext::GetInstance()->nCurLivePage = m_nPage;
-#ifdef LIVE_HAS_IMAGE_ADJUST
     if (!m_pImageAdjust)
         return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -582,14 +567,9 @@ void CLiveViewWidget::ShowImageAdjust(int pane)
     }
     m_pImageAdjust->LoadWindowColor(pane);
     m_pImageAdjust->exec();
-#else
-    (void)pane;
-#endif
 }
 
 void CLiveViewWidget::SaveCurrentView()
 {
-#ifdef LIVE_HAS_SAVE_VIEW
     SaveLiveView(m_nPage, CAppContext::GetInstance()->nLiveWndCount.load());
-#endif
 }
