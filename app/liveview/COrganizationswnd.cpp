@@ -32,6 +32,9 @@ constexpr int kFamilyWithAlarmOutputs = 3;
 constexpr int kFamilyMainStreamOnly = 4;
 // Groups nest far less deeply than this; a parent chain that runs longer loops and is not placed.
 constexpr int kMaxGroupDepth = 256;
+// Channels hang four levels deep in a 210-pixel frame; a smaller step than the default 20 keeps their
+// names in view.
+constexpr int kTreeIndentPx = 14;
 
 QString Utf8(const std::string& text)
 {
@@ -56,6 +59,11 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
     SetupUi();
     CAppContext::GetInstance()->BuildRightsMap();
     Devicetree->header()->hide();
+    // Names stay whole in the narrow frame: the column takes the width of its widest row and the tree
+    // scrolls sideways when that is wider than the frame.
+    Devicetree->setIndentation(kTreeIndentPx);
+    Devicetree->header()->setStretchLastSection(false);
+    Devicetree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Devicetree->setMouseTracking(true);
     lineSearch->setTreeWidget(Devicetree);
     BuildTree();
@@ -623,6 +631,15 @@ void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool b
             group.pTreeItem == pCurNode) {
             group.pTreeItem = nullptr;
             CDataManager::GetInstance()->ModifyOrg(group);
+        }
+    }
+    if (record && record->nKind == kTreeDevice && m_nPage == 0) {
+        CDataManager* mgr = CDataManager::GetInstance();
+        if (DeviceRef device{mgr->GetDevice(record->nId)}) {
+            mgr->Lock();
+            if (device->pTreeItem == pCurNode)
+                device->pTreeItem = nullptr;
+            mgr->Unlock();
         }
     }
     if (pCurNode == m_pRootItem)
