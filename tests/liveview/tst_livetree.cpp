@@ -12,10 +12,14 @@
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
+#include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
+#include "CVideoWidget.h"
 #include "Inner_Msg_ID.h"
 #include "MainWindowLink.h"
+#include "MyMimeData.h"
+#include "QMyLabel.h"
 #include "SkinFixture.h"
 #include "TreeFakes.h"
 #include "TreeItemRecord.h"
@@ -670,6 +674,35 @@ private slots:
         emit pane.sig_DragEvent(Child(Device(*t, 14), kTreeChannel, 6), 12);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 12);
         QCOMPARE(frame->activated, std::vector<int>{13});
+    }
+
+    // The road through the page's real video window: a pane takes the tree's channel and camera
+    // items (their records as it reads them) and hands them over with the pane's index.
+    void dropsThroughTheVideoWindow()
+    {
+        LogIn(14);
+        LogIn(11);
+        ResetWindows();
+        auto t = Tree(0);
+        CPaneron paneron(nullptr, WND_TYPE_LIVE, CAppContext::kLiveWindows);
+        t->AttachVideoWindow(&paneron);
+        const auto drop = [&](QTreeWidgetItem* item, int pane) {
+            MyMimeData mime;
+            mime.setText(t->Devicetree->dragTag);
+            mime.SetItem(item);
+            return paneron.GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(&mime, true);
+        };
+        QVERIFY(drop(Child(Device(*t, 14), kTreeChannel, 3), 74));
+        QVERIFY(drop(Device(*t, 11), 20));
+        QVERIFY(!drop(Device(*t, 14), 21)); // a recorder is no channel: the pane refuses it
+        QVERIFY(!drop(Group(*t, 5), 22));
+        const auto opens = frame->WithId(MSG_RP_OPEN_VIEW);
+        QCOMPARE(opens.size(), size_t(2));
+        QCOMPARE(int(opens[0].param[8]), 74);
+        QCOMPARE(int(opens[0].param[0]), 3);
+        QCOMPARE(int(opens[1].param[8]), 20);
+        QCOMPARE(int(opens[1].param[6]), 11);
+        QCOMPARE(frame->activated, (std::vector<int>{74, 21}));
     }
 
     void movesDevices()
