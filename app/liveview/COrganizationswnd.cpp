@@ -233,16 +233,19 @@ QTreeWidgetItem* COrganizationswnd::FindOrgItem(QTreeWidgetItem* from, int orgId
     return nullptr;
 }
 
+QTreeWidgetItem* COrganizationswnd::GroupItemOf(int orgId) const
+{
+    return m_groupItems.value(orgId, nullptr);
+}
+
 QTreeWidgetItem* COrganizationswnd::FindDeviceItem(int devId, int orgId) const
 {
     int groupId = orgId;
     if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
         groupId = device->nOrgID;
-    const auto group = m_groupItems.constFind(groupId);
-    if (group == m_groupItems.constEnd())
-        return nullptr;
-    for (int i = 0; i < group.value()->childCount(); ++i) {
-        QTreeWidgetItem* child = group.value()->child(i);
+    QTreeWidgetItem* group = GroupItemOf(groupId);
+    for (int i = 0; group && i < group->childCount(); ++i) {
+        QTreeWidgetItem* child = group->child(i);
         const TreeItemRecord* record = TreeRecordOf(child);
         if (record && record->nKind == kTreeDevice && record->nId == devId)
             return child;
@@ -544,7 +547,7 @@ void COrganizationswnd::slot_AddDevice(long lDevID)
     ORG_INFO group;
     if (mgr->GetOrg(orgId, &group) != 0)
         return;
-    QTreeWidgetItem* groupItem = FindOrgItem(m_pRootItem, orgId);
+    QTreeWidgetItem* groupItem = GroupItemOf(orgId);
     if (!groupItem) {
         // CreateOrgItem yields this tree's own item of the group (made when missing).
         if (CreateOrgItem(group) != 0)
@@ -589,7 +592,7 @@ void COrganizationswnd::slot_DropDevice(long lDevID, long lOrgID)
     QTreeWidgetItem* groupItem = group.pTreeItem;
     if (m_nPage != 0) {
         deviceItem = FindDeviceItem(int(lDevID), oldOrgId);
-        groupItem = FindOrgItem(m_pRootItem, int(lOrgID));
+        groupItem = GroupItemOf(int(lOrgID));
     }
     if (!deviceItem || !groupItem || !deviceItem->parent() || deviceItem->parent() == groupItem)
         return;
@@ -611,7 +614,7 @@ void COrganizationswnd::slot_DeleteDevTreeItem(long lID, bool bDeleteItem)
 
 void COrganizationswnd::slot_DeleteOrgItem(long lDevID, bool bDelete)
 {
-    slot_DeleteDevTreeItem(FindOrgItem(m_pRootItem, int(lDevID)), bDelete);
+    slot_DeleteDevTreeItem(GroupItemOf(int(lDevID)), bDelete);
 }
 
 void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool bDeleteItem)
@@ -825,8 +828,8 @@ void COrganizationswnd::slot_DropGroup(long nchildID, long nfatherID)
     QTreeWidgetItem* childItem = child.pTreeItem;
     QTreeWidgetItem* fatherItem = father.pTreeItem;
     if (m_nPage != 0) {
-        childItem = FindOrgItem(m_pRootItem, int(nchildID));
-        fatherItem = FindOrgItem(m_pRootItem, int(nfatherID));
+        childItem = GroupItemOf(int(nchildID));
+        fatherItem = GroupItemOf(int(nfatherID));
     }
     if (!childItem || !fatherItem || childItem == fatherItem || !childItem->parent() ||
         childItem->parent() == fatherItem || IsAncestorItem(childItem, fatherItem))

@@ -26,9 +26,10 @@
 
 namespace {
 
-// Root(0) > A(5) > A1(6); Root > Cams(7, a group of another type); Root > B(8).
-// Devices: 10 "DVR" in A1 (4 channels), 11 an IPC without a name in Root, 12 "Hidden" in A,
-// 13 "Orphan" in a group that does not exist, 14 "NVR" in B (8 channels).
+// Root(0) > A(5) > A1(6); Root > Cams(7, a group of another type); Root > B(8); two groups (20, 21)
+// whose parents name each other. Devices: 10 "DVR" in A1 (4 channels), 11 an IPC without a name in
+// Root, 12 "Hidden" in A, 13 "Orphan" in a group that does not exist, 15 "Looped" in the looping
+// group, 16 "Porch" in Cams, 14 "NVR" in B (8 channels).
 const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GlobalID ID="30"/>
 <OrgInfo>
@@ -39,12 +40,16 @@ const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
         <Org ID="7" OrgID="0" OrgName="Cams" OrgType="1"/>
         <Org ID="8" OrgID="0" OrgName="B" OrgType="0"/>
     </Org>
+    <Org ID="20" OrgID="21" OrgName="Loop1" OrgType="0"/>
+    <Org ID="21" OrgID="20" OrgName="Loop2" OrgType="0"/>
 </OrgInfo>
 <DeviceInfo>
     <Device ID="10" DevName="DVR" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="0" DevFac="3" DevType="1" OrgID="6"/>
     <Device ID="11" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="0"/>
     <Device ID="12" DevName="Hidden" bIp="0" Adress="10.0.0.3" Port="80" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="5"/>
     <Device ID="13" DevName="Orphan" bIp="0" Adress="10.0.0.4" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="99"/>
+    <Device ID="15" DevName="Looped" bIp="0" Adress="10.0.0.6" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="20"/>
+    <Device ID="16" DevName="Porch" bIp="0" Adress="10.0.0.7" Port="80" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="1" OrgID="7"/>
     <Device ID="14" DevName="NVR" bIp="0" Adress="10.0.0.5" Port="80" TotalChannel="8" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="4" OrgID="8"/>
 </DeviceInfo>
 )";
@@ -212,7 +217,7 @@ private slots:
             QCOMPARE(r->pItem, *it);
             QCOMPARE((*it)->toolTip(0), (*it)->text(0));
         }
-        QCOMPARE(items, 9); // 5 groups and 4 devices (the orphan is not shown)
+        QCOMPARE(items, 10); // 5 groups and 5 devices (not the orphan, not the looping groups)
         // A record on the heap above 4 GiB keeps its address whole.
         QTreeWidgetItem probe;
         auto* far = reinterpret_cast<TreeItemRecord*>(quintptr(0x7f12345678a0ULL));
@@ -239,6 +244,10 @@ private slots:
         QCOMPARE(Texts(Group(*t, 5)), (QStringList{"A1", "Hidden"}));
         QCOMPARE(Texts(Group(*t, 6)), QStringList{"DVR"});
         QCOMPARE(TreeRecordOf(Group(*t, 7))->nKind, int(kTreeOtherGroup));
+        QCOMPARE(Texts(Group(*t, 7)), QStringList{"Porch"});
+        QCOMPARE(Group(*t, 20), nullptr);
+        QCOMPARE(Device(*t, 15), nullptr);
+        QCOMPARE(Device(*t, 13), nullptr);
         QVERIFY(HasIcon(Group(*t, 7), 0, 0));
         // Offline icons; the IPC is marked in role 34.
         QVERIFY(HasIcon(Device(*t, 10), 1, 1));
@@ -359,6 +368,32 @@ private slots:
         QCOMPARE(TreeRecordOf(ipc->child(0))->nState, 1);
         emit window->sig_SetChannelImage(11, 0, 1, true, true);
         QCOMPARE(TreeRecordOf(ipc->child(0))->nState, 0);
+    }
+
+    // Groups of another type: found on every page, never given a second item, deleted when the
+    // group goes; a device item in one keeps its own icon when its channel opens.
+    void groupsOfAnotherType()
+    {
+        auto t0 = Tree(0);
+        auto t2 = Tree(2);
+        LogIn(16);
+        NotifyLogin(16);
+        emit window->sig_SetChannelImage(16, 0, 0, false, false);
+        for (COrganizationswnd* t : {t0.get(), t2.get()}) {
+            int cams = 0;
+            for (QTreeWidgetItemIterator it(t->Devicetree); *it; ++it)
+                cams += (*it)->text(0) == QLatin1String("Cams") ? 1 : 0;
+            QCOMPARE(cams, 1);
+            QTreeWidgetItem* porch = Device(*t, 16);
+            QCOMPARE(porch->childCount(), 2);
+            QVERIFY(HasIcon(porch, 1, 0));
+            QVERIFY(HasIcon(porch->child(0), 2, 0));
+        }
+        emit window->sig_DelOrgItem(7, true);
+        QCOMPARE(Group(*t0, 7), nullptr);
+        QCOMPARE(Group(*t2, 7), nullptr);
+        QCOMPARE(Device(*t2, 16), nullptr);
+        QCOMPARE(Texts(t2->RootItem()), (QStringList{"A", "B", "10.0.0.2"}));
     }
 
     void channelIcons()
