@@ -163,6 +163,14 @@ class TstLiveTree : public QObject {
             for (int w = 0; w < CAppContext::kLiveWindows; ++w)
                 Ctx()->GetLiveWndState(p, w)->Reset();
     }
+    // A new data manager reading the data folder again.
+    void Reload()
+    {
+        CDataManager::DestroyInstance();
+        mgr = CDataManager::GetInstance();
+        QCOMPARE(mgr->LoadOrgs(), 0);
+        mgr->LoadDevices();
+    }
     void SetOpen(int devId, int channel, bool open)
     {
         CHANNEL_STATE s;
@@ -763,6 +771,14 @@ private slots:
         QCOMPARE(Texts(Group(*t1, 8)), (QStringList{"NVR", "DVR"}));
         DeviceRef nvr{mgr->GetDevice(14)};
         QCOMPARE(nvr->nOrgID, 8);
+        nvr.reset();
+        d.reset();
+        // The move is in data.xml already.
+        t0.reset();
+        t1.reset();
+        Reload();
+        DeviceRef stored{mgr->GetDevice(10)};
+        QCOMPARE(stored->nOrgID, 8);
     }
 
     void movesGroups()
@@ -790,6 +806,12 @@ private slots:
         QVERIFY(COrganizationswnd::IsAncestorItem(Group(*t0, 8), Device(*t0, 10)));
         QVERIFY(!COrganizationswnd::IsAncestorItem(Group(*t0, 5), Device(*t0, 10)));
         QVERIFY(!COrganizationswnd::IsAncestorItem(Group(*t0, 0), t0->RootItem()));
+        // The move is in data.xml already.
+        t0.reset();
+        t2.reset();
+        Reload();
+        QCOMPARE(mgr->GetOrg(6, &a1), 0);
+        QCOMPARE(a1.nParentID, 8);
     }
 };
 
