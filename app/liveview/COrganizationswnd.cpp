@@ -73,7 +73,9 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
 
 COrganizationswnd::~COrganizationswnd()
 {
-    if (m_nPage == 0)
+    // At the program's end the data manager may be gone before the page: nothing refers to the
+    // items then.
+    if (m_nPage == 0 && CDataManager::HasInstance())
         ForgetReferences();
     for (int i = 0; i < Devicetree->topLevelItemCount(); ++i)
         FreeRecords(Devicetree->topLevelItem(i));

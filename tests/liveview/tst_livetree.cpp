@@ -290,6 +290,10 @@ private slots:
         // A new primary tree builds whole again.
         auto again = Tree(0);
         QCOMPARE(Texts(Group(*again, 6)), QStringList{"DVR"});
+        // At the program's end the data manager goes first; the page going later makes no new one.
+        CDataManager::DestroyInstance();
+        again.reset();
+        QVERIFY(!CDataManager::HasInstance());
     }
 
     void previewRightLimitsDevicesAndChannels()
