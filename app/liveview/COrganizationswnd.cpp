@@ -21,6 +21,7 @@
 #include "IMainFrame.h"
 #include "LiveRules.h"
 #include "MainWindowLink.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ constexpr int kMaxGroupDepth = 256;
 // Channels hang four levels deep in a 210-pixel frame; a smaller step than the default 20 keeps their
 // names in view.
 constexpr int kTreeIndentPx = 14;
+
+// The operator's questions before something running stops (whole literals: the language file is
+// generated from them).
+// clang-format off
+constexpr const char* kRecordQuestion = TEXT_KEY("LiveView.This operation will stop local record,continue or not?");
+constexpr const char* kPollingQuestion = TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close the window again,continue or not?");
+// clang-format on
 
 QString Utf8(const std::string& text)
 {
@@ -720,7 +728,7 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
     CHANNEL_STATE state;
     const bool open = mgr->GetChannelState(key, &state) && state.bOpen == 1;
     if (open) {
-        if (channelRecords && !Ask("LiveView.This operation will stop local record,continue or not?"))
+        if (channelRecords && !Ask(kRecordQuestion))
             return;
         CRealPlayHandle::GetInstance()->CloseChannelViews(devId, channel);
         return;
@@ -736,12 +744,9 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
         polling = ctx->GetRunState().bTourRunning != 0 && wnd->nWndKind == WND_KIND_TOUR;
         windowRecords = wnd->bLocalRecord != 0;
     }
-    if (polling &&
-        !Ask("LiveView.The window is polling now,the operation will stop polling until you close the "
-             "window again,continue or not?"))
+    if (polling && !Ask(kPollingQuestion))
         return;
-    if ((channelRecords || windowRecords) &&
-        !Ask("LiveView.This operation will stop local record,continue or not?"))
+    if ((channelRecords || windowRecords) && !Ask(kRecordQuestion))
         return;
 
     int stream = WantedStreamType(ctx->nLiveShowMode.load());
