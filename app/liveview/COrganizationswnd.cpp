@@ -21,6 +21,7 @@
 #include "IMainFrame.h"
 #include "LiveRules.h"
 #include "MainWindowLink.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ constexpr int kFamilyWithAlarmOutputs = 3;
 constexpr int kFamilyMainStreamOnly = 4;
 // Groups nest far less deeply than this; a parent chain that runs longer loops and is not placed.
 constexpr int kMaxGroupDepth = 256;
+// Channels hang four levels deep in a 210-pixel frame; a smaller step than the default 20 keeps their
+// names in view.
+constexpr int kTreeIndentPx = 14;
+
+// The operator's questions before something running stops (whole literals: the language file is
+// generated from them).
+// clang-format off
+constexpr const char* kRecordQuestion = TEXT_KEY("LiveView.This operation will stop local record,continue or not?");
+constexpr const char* kPollingQuestion = TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close the window again,continue or not?");
+// clang-format on
 
 QString Utf8(const std::string& text)
 {
@@ -56,6 +67,11 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
     SetupUi();
     CAppContext::GetInstance()->BuildRightsMap();
     Devicetree->header()->hide();
+    // Names stay whole in the narrow frame: the column takes the width of its widest row and the tree
+    // scrolls sideways when that is wider than the frame.
+    Devicetree->setIndentation(kTreeIndentPx);
+    Devicetree->header()->setStretchLastSection(false);
+    Devicetree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Devicetree->setMouseTracking(true);
     lineSearch->setTreeWidget(Devicetree);
     BuildTree();
@@ -65,7 +81,9 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
 
 COrganizationswnd::~COrganizationswnd()
 {
-    if (m_nPage == 0)
+    // At the program's end the data manager may be gone before the page: nothing refers to the
+    // items then.
+    if (m_nPage == 0 && CDataManager::HasInstance())
         ForgetReferences();
     for (int i = 0; i < Devicetree->topLevelItemCount(); ++i)
         FreeRecords(Devicetree->topLevelItem(i));
@@ -225,16 +243,19 @@ QTreeWidgetItem* COrganizationswnd::FindOrgItem(QTreeWidgetItem* from, int orgId
     return nullptr;
 }
 
+QTreeWidgetItem* COrganizationswnd::GroupItemOf(int orgId) const
+{
+    return m_groupItems.value(orgId, nullptr);
+}
+
 QTreeWidgetItem* COrganizationswnd::FindDeviceItem(int devId, int orgId) const
 {
     int groupId = orgId;
     if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
         groupId = device->nOrgID;
-    const auto group = m_groupItems.constFind(groupId);
-    if (group == m_groupItems.constEnd())
-        return nullptr;
-    for (int i = 0; i < group.value()->childCount(); ++i) {
-        QTreeWidgetItem* child = group.value()->child(i);
+    QTreeWidgetItem* group = GroupItemOf(groupId);
+    for (int i = 0; group && i < group->childCount(); ++i) {
+        QTreeWidgetItem* child = group->child(i);
         const TreeItemRecord* record = TreeRecordOf(child);
         if (record && record->nKind == kTreeDevice && record->nId == devId)
             return child;
@@ -536,7 +557,7 @@ void COrganizationswnd::slot_AddDevice(long lDevID)
     ORG_INFO group;
     if (mgr->GetOrg(orgId, &group) != 0)
         return;
-    QTreeWidgetItem* groupItem = FindOrgItem(m_pRootItem, orgId);
+    QTreeWidgetItem* groupItem = GroupItemOf(orgId);
     if (!groupItem) {
         // CreateOrgItem yields this tree's own item of the group (made when missing).
         if (CreateOrgItem(group) != 0)
@@ -581,7 +602,7 @@ void COrganizationswnd::slot_DropDevice(long lDevID, long lOrgID)
     QTreeWidgetItem* groupItem = group.pTreeItem;
     if (m_nPage != 0) {
         deviceItem = FindDeviceItem(int(lDevID), oldOrgId);
-        groupItem = FindOrgItem(m_pRootItem, int(lOrgID));
+        groupItem = GroupItemOf(int(lOrgID));
     }
     if (!deviceItem || !groupItem || !deviceItem->parent() || deviceItem->parent() == groupItem)
         return;
@@ -603,7 +624,7 @@ void COrganizationswnd::slot_DeleteDevTreeItem(long lID, bool bDeleteItem)
 
 void COrganizationswnd::slot_DeleteOrgItem(long lDevID, bool bDelete)
 {
-    slot_DeleteDevTreeItem(FindOrgItem(m_pRootItem, int(lDevID)), bDelete);
+    slot_DeleteDevTreeItem(GroupItemOf(int(lDevID)), bDelete);
 }
 
 void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool bDeleteItem)
@@ -623,6 +644,15 @@ void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool b
             group.pTreeItem == pCurNode) {
             group.pTreeItem = nullptr;
             CDataManager::GetInstance()->ModifyOrg(group);
+        }
+    }
+    if (record && record->nKind == kTreeDevice && m_nPage == 0) {
+        CDataManager* mgr = CDataManager::GetInstance();
+        if (DeviceRef device{mgr->GetDevice(record->nId)}) {
+            mgr->Lock();
+            if (device->pTreeItem == pCurNode)
+                device->pTreeItem = nullptr;
+            mgr->Unlock();
         }
     }
     if (pCurNode == m_pRootItem)
@@ -698,7 +728,7 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
     CHANNEL_STATE state;
     const bool open = mgr->GetChannelState(key, &state) && state.bOpen == 1;
     if (open) {
-        if (channelRecords && !Ask("LiveView.This operation will stop local record,continue or not?"))
+        if (channelRecords && !Ask(kRecordQuestion))
             return;
         CRealPlayHandle::GetInstance()->CloseChannelViews(devId, channel);
         return;
@@ -714,12 +744,9 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
         polling = ctx->GetRunState().bTourRunning != 0 && wnd->nWndKind == WND_KIND_TOUR;
         windowRecords = wnd->bLocalRecord != 0;
     }
-    if (polling &&
-        !Ask("LiveView.The window is polling now,the operation will stop polling until you close the "
-             "window again,continue or not?"))
+    if (polling && !Ask(kPollingQuestion))
         return;
-    if ((channelRecords || windowRecords) &&
-        !Ask("LiveView.This operation will stop local record,continue or not?"))
+    if ((channelRecords || windowRecords) && !Ask(kRecordQuestion))
         return;
 
     int stream = WantedStreamType(ctx->nLiveShowMode.load());
@@ -808,8 +835,8 @@ void COrganizationswnd::slot_DropGroup(long nchildID, long nfatherID)
     QTreeWidgetItem* childItem = child.pTreeItem;
     QTreeWidgetItem* fatherItem = father.pTreeItem;
     if (m_nPage != 0) {
-        childItem = FindOrgItem(m_pRootItem, int(nchildID));
-        fatherItem = FindOrgItem(m_pRootItem, int(nfatherID));
+        childItem = GroupItemOf(int(nchildID));
+        fatherItem = GroupItemOf(int(nfatherID));
     }
     if (!childItem || !fatherItem || childItem == fatherItem || !childItem->parent() ||
         childItem->parent() == fatherItem || IsAncestorItem(childItem, fatherItem))
