@@ -81,7 +81,7 @@ CSaveViewDialog::CSaveViewDialog(QWidget* parent) : CTitleDialog(parent, true)
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
         m_cmbGroup->addItem(rowIcon, it.value(), it.key().toInt());
     if (groups.isEmpty())
-        ShowHint("LiveView.Please create a view group!");
+        ShowHint(Translate("LiveView.Please create a view group!"));
 
     connect(m_btnCancel, &QPushButton::clicked, this, &CSaveViewDialog::btnCancel_click);
     connect(m_btnOk, &QPushButton::clicked, this, &CSaveViewDialog::btnOk_click);
@@ -90,9 +90,9 @@ CSaveViewDialog::CSaveViewDialog(QWidget* parent) : CTitleDialog(parent, true)
 
 CSaveViewDialog::~CSaveViewDialog() = default;
 
-void CSaveViewDialog::ShowHint(const char* key)
+void CSaveViewDialog::ShowHint(const QString& text)
 {
-    m_labHint->setText(Translate(key));
+    m_labHint->setText(text);
     m_labHint->show();
 }
 
@@ -100,15 +100,15 @@ void CSaveViewDialog::btnOk_click()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint("LiveView.Please input a view name!");
+        ShowHint(Translate("LiveView.Please input a view name!"));
         return;
     }
     if (XMLViewInfo::ViewNameExists(name)) {
-        ShowHint("LiveView.View name existed.");
+        ShowHint(Translate("LiveView.View name existed."));
         return;
     }
     if (m_cmbGroup->currentIndex() < 0) {
-        ShowHint("LiveView.Please create a view group!");
+        ShowHint(Translate("LiveView.Please create a view group!"));
         return;
     }
     m_strName = name;

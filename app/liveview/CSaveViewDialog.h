@@ -30,7 +30,7 @@ public slots:
     void btnCancel_click();
 
 private:
-    void ShowHint(const char* key);
+    void ShowHint(const QString& text);
 
     QLabel* m_labName = nullptr;
     QLineEdit* m_lineName = nullptr;
