@@ -229,6 +229,16 @@ private slots:
                                           "silence", "stoptalk 11", "talk 10 2", "stoptalk 10", "close 10:0",
                                           "close 10:1", "close 10:2", "close 10:3", "logout 10"}));
         rec->calls.clear();
+        // Ids outside the menus' range, or no id at all, do nothing.
+        t->Devicetree->setCurrentItem(nvr);
+        for (const QVariant& data :
+             {QVariant(304), QVariant(330), QVariant(299), QVariant(QStringLiteral("x"))}) {
+            QAction stray;
+            stray.setData(data);
+            t->Onmenutriggered(&stray);
+        }
+        t->Onmenutriggered(nullptr);
+        QCOMPARE(rec->calls, QStringList());
         // Logged out again: the device menu offers the login.
         mgr->SetDeviceLoginState(10, 0);
         Click(t.get(), nvr, 328);
