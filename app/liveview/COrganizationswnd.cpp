@@ -32,6 +32,9 @@ constexpr int kFamilyWithAlarmOutputs = 3;
 constexpr int kFamilyMainStreamOnly = 4;
 // Groups nest far less deeply than this; a parent chain that runs longer loops and is not placed.
 constexpr int kMaxGroupDepth = 256;
+// Channels hang four levels deep in a 210-pixel frame; a smaller step than the default 20 keeps their
+// names in view.
+constexpr int kTreeIndentPx = 14;
 
 QString Utf8(const std::string& text)
 {
@@ -56,6 +59,11 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
     SetupUi();
     CAppContext::GetInstance()->BuildRightsMap();
     Devicetree->header()->hide();
+    // Names stay whole in the narrow frame: the column takes the width of its widest row and the tree
+    // scrolls sideways when that is wider than the frame.
+    Devicetree->setIndentation(kTreeIndentPx);
+    Devicetree->header()->setStretchLastSection(false);
+    Devicetree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Devicetree->setMouseTracking(true);
     lineSearch->setTreeWidget(Devicetree);
     BuildTree();
@@ -65,7 +73,9 @@ COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent
 
 COrganizationswnd::~COrganizationswnd()
 {
-    if (m_nPage == 0)
+    // At the program's end the data manager may be gone before the page: nothing refers to the
+    // items then.
+    if (m_nPage == 0 && CDataManager::HasInstance())
         ForgetReferences();
     for (int i = 0; i < Devicetree->topLevelItemCount(); ++i)
         FreeRecords(Devicetree->topLevelItem(i));
@@ -225,16 +235,19 @@ QTreeWidgetItem* COrganizationswnd::FindOrgItem(QTreeWidgetItem* from, int orgId
     return nullptr;
 }
 
+QTreeWidgetItem* COrganizationswnd::GroupItemOf(int orgId) const
+{
+    return m_groupItems.value(orgId, nullptr);
+}
+
 QTreeWidgetItem* COrganizationswnd::FindDeviceItem(int devId, int orgId) const
 {
     int groupId = orgId;
     if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
         groupId = device->nOrgID;
-    const auto group = m_groupItems.constFind(groupId);
-    if (group == m_groupItems.constEnd())
-        return nullptr;
-    for (int i = 0; i < group.value()->childCount(); ++i) {
-        QTreeWidgetItem* child = group.value()->child(i);
+    QTreeWidgetItem* group = GroupItemOf(groupId);
+    for (int i = 0; group && i < group->childCount(); ++i) {
+        QTreeWidgetItem* child = group->child(i);
         const TreeItemRecord* record = TreeRecordOf(child);
         if (record && record->nKind == kTreeDevice && record->nId == devId)
             return child;
@@ -536,7 +549,7 @@ void COrganizationswnd::slot_AddDevice(long lDevID)
     ORG_INFO group;
     if (mgr->GetOrg(orgId, &group) != 0)
         return;
-    QTreeWidgetItem* groupItem = FindOrgItem(m_pRootItem, orgId);
+    QTreeWidgetItem* groupItem = GroupItemOf(orgId);
     if (!groupItem) {
         // CreateOrgItem yields this tree's own item of the group (made when missing).
         if (CreateOrgItem(group) != 0)
@@ -581,7 +594,7 @@ void COrganizationswnd::slot_DropDevice(long lDevID, long lOrgID)
     QTreeWidgetItem* groupItem = group.pTreeItem;
     if (m_nPage != 0) {
         deviceItem = FindDeviceItem(int(lDevID), oldOrgId);
-        groupItem = FindOrgItem(m_pRootItem, int(lOrgID));
+        groupItem = GroupItemOf(int(lOrgID));
     }
     if (!deviceItem || !groupItem || !deviceItem->parent() || deviceItem->parent() == groupItem)
         return;
@@ -603,7 +616,7 @@ void COrganizationswnd::slot_DeleteDevTreeItem(long lID, bool bDeleteItem)
 
 void COrganizationswnd::slot_DeleteOrgItem(long lDevID, bool bDelete)
 {
-    slot_DeleteDevTreeItem(FindOrgItem(m_pRootItem, int(lDevID)), bDelete);
+    slot_DeleteDevTreeItem(GroupItemOf(int(lDevID)), bDelete);
 }
 
 void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool bDeleteItem)
@@ -623,6 +636,15 @@ void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool b
             group.pTreeItem == pCurNode) {
             group.pTreeItem = nullptr;
             CDataManager::GetInstance()->ModifyOrg(group);
+        }
+    }
+    if (record && record->nKind == kTreeDevice && m_nPage == 0) {
+        CDataManager* mgr = CDataManager::GetInstance();
+        if (DeviceRef device{mgr->GetDevice(record->nId)}) {
+            mgr->Lock();
+            if (device->pTreeItem == pCurNode)
+                device->pTreeItem = nullptr;
+            mgr->Unlock();
         }
     }
     if (pCurNode == m_pRootItem)
@@ -808,8 +830,8 @@ void COrganizationswnd::slot_DropGroup(long nchildID, long nfatherID)
     QTreeWidgetItem* childItem = child.pTreeItem;
     QTreeWidgetItem* fatherItem = father.pTreeItem;
     if (m_nPage != 0) {
-        childItem = FindOrgItem(m_pRootItem, int(nchildID));
-        fatherItem = FindOrgItem(m_pRootItem, int(nfatherID));
+        childItem = GroupItemOf(int(nchildID));
+        fatherItem = GroupItemOf(int(nfatherID));
     }
     if (!childItem || !fatherItem || childItem == fatherItem || !childItem->parent() ||
         childItem->parent() == fatherItem || IsAncestorItem(childItem, fatherItem))

@@ -125,6 +125,8 @@ public slots:
     void slot_SetChannelResult(long lDevD, int nReslut);
 
 private:
+    // This tree's item of the group, whatever the group's type; null when it has none.
+    QTreeWidgetItem* GroupItemOf(int orgId) const;
     void SetupUi();
     void ConnectSignals();
     void BuildTree();
