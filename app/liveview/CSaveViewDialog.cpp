@@ -73,15 +73,8 @@ CSaveViewDialog::CSaveViewDialog(QWidget* parent) : CTitleDialog(parent, true)
 
     // A transparent 1 x 24 icon on every item sets the row height of the list.
     m_cmbGroup->setIconSize(QSize(1, 24));
-    QPixmap spacer(1, 24);
-    spacer.fill(Qt::transparent);
-    const QIcon rowIcon(spacer);
-    QMap<QString, QString> groups;
-    XMLViewInfo::GetViewGroups(groups);
-    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
-        m_cmbGroup->addItem(rowIcon, it.value(), it.key().toInt());
-    if (groups.isEmpty())
-        ShowHint("LiveView.Please create a view group!");
+    if (!FillGroups())
+        ShowHint(Translate("LiveView.Please create a view group!"));
 
     connect(m_btnCancel, &QPushButton::clicked, this, &CSaveViewDialog::btnCancel_click);
     connect(m_btnOk, &QPushButton::clicked, this, &CSaveViewDialog::btnOk_click);
@@ -90,25 +83,44 @@ CSaveViewDialog::CSaveViewDialog(QWidget* parent) : CTitleDialog(parent, true)
 
 CSaveViewDialog::~CSaveViewDialog() = default;
 
-void CSaveViewDialog::ShowHint(const char* key)
+void CSaveViewDialog::ShowHint(const QString& text)
 {
-    m_labHint->setText(Translate(key));
+    m_labHint->setText(text);
     m_labHint->show();
+}
+
+bool CSaveViewDialog::FillGroups()
+{
+    QPixmap spacer(1, 24);
+    spacer.fill(Qt::transparent);
+    const QIcon rowIcon(spacer);
+    QMap<QString, QString> groups;
+    XMLViewInfo::GetViewGroups(groups);
+    m_cmbGroup->clear();
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+        m_cmbGroup->addItem(rowIcon, it.value(), it.key().toInt());
+    return !groups.isEmpty();
 }
 
 void CSaveViewDialog::btnOk_click()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint("LiveView.Please input a view name!");
+        ShowHint(Translate("LiveView.Please input a view name!"));
         return;
     }
     if (XMLViewInfo::ViewNameExists(name)) {
-        ShowHint("LiveView.View name existed.");
+        ShowHint(Translate("LiveView.View name existed."));
         return;
     }
-    if (m_cmbGroup->currentIndex() < 0) {
-        ShowHint("LiveView.Please create a view group!");
+    // The group may have been deleted on another page while the dialog was open: the list is
+    // read again and the operator chooses anew.
+    QMap<QString, QString> groups;
+    XMLViewInfo::GetViewGroups(groups);
+    const int index = m_cmbGroup->currentIndex();
+    if (index < 0 || !groups.contains(QString::number(m_cmbGroup->currentData().toInt()))) {
+        if (!FillGroups())
+            ShowHint(Translate("LiveView.Please create a view group!"));
         return;
     }
     m_strName = name;

@@ -2,7 +2,8 @@
 // The save-view dialog: asks for the name of a new view and the view group to file it in. OK is
 // refused, with a message on the hint line under the name, for an empty name, for a name that any
 // view already carries (exact, case-sensitive; names are not trimmed) and when no view group exists
-// (a view outside every group could never be shown or restored). After exec() returned 1,
+// (a view outside every group could never be shown or restored); a group deleted meanwhile makes
+// the list be read again. After exec() returned 1,
 // m_strName holds the name and m_strGroupID the group id as decimal text.
 //
 // SaveLiveView is the whole save step of a live-view page: the dialog, the view of the page's
@@ -30,7 +31,9 @@ public slots:
     void btnCancel_click();
 
 private:
-    void ShowHint(const char* key);
+    void ShowHint(const QString& text);
+    // Lists the view groups of the store in the combo; false when there is none.
+    bool FillGroups();
 
     QLabel* m_labName = nullptr;
     QLineEdit* m_lineName = nullptr;

@@ -31,7 +31,7 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
 {
     QWidget* central = addInnerForm(QSize(320, 90));
     auto* rows = new QVBoxLayout(central);
-    rows->setContentsMargins(0, 4, 9, 6);
+    rows->setContentsMargins(9, 4, 9, 6);
     rows->setSpacing(0);
 
     auto* nameRow = new QHBoxLayout;
@@ -62,7 +62,7 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     buttons->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_btnSaveContinue = new QPushButton(central);
     m_btnSaveContinue->setObjectName(QStringLiteral("btnSaveContinue"));
-    m_btnSaveContinue->setFixedSize(130, kRowHeightPx);
+    m_btnSaveContinue->setFixedHeight(kRowHeightPx);
     buttons->addWidget(m_btnSaveContinue);
     m_btnOk = new QPushButton(central);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -80,6 +80,8 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     m_btnOk->setText(Translate("LiveView.Add"));
     m_btnCancel->setText(Translate("LiveView.Cancel"));
     m_labHint->hide();
+    // At least 130 wide, wider where the translated text and the skin's padding need it.
+    m_btnSaveContinue->setFixedWidth(qMax(130, m_btnSaveContinue->sizeHint().width()));
 
     connect(m_btnSaveContinue, &QPushButton::clicked, this, &CVideoGroupAddDialog::slot_btnSave);
     connect(m_btnOk, &QPushButton::clicked, this, &CVideoGroupAddDialog::slot_btnAdd);
@@ -100,9 +102,9 @@ void CVideoGroupAddDialog::SetRenameMode()
     m_btnSaveContinue->hide();
 }
 
-void CVideoGroupAddDialog::ShowHint(const char* key)
+void CVideoGroupAddDialog::ShowHint(const QString& text)
 {
-    m_labHint->setText(Translate(key));
+    m_labHint->setText(text);
     m_labHint->show();
 }
 
@@ -110,7 +112,7 @@ bool CVideoGroupAddDialog::AddStep()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint("LiveView.Place input a Groud Name.");
+        ShowHint(Translate("LiveView.Place input a Groud Name."));
         return false;
     }
     if (m_kind == kOrgGroup) {
@@ -119,18 +121,18 @@ bool CVideoGroupAddDialog::AddStep()
         PutOrgName(&org, name);
         IMainFrame* frame = GetMainFrame();
         if (!frame || frame->AddGroupOrg(&org) != 0) {
-            ShowHint("LiveView.Groud name existed.");
+            ShowHint(Translate("LiveView.Groud name existed."));
             return false;
         }
         return true;
     }
     if (m_kind == kViewGroup) {
         if (XMLViewInfo::ViewGroupNameExists(name)) {
-            ShowHint("LiveView.Groud name existed.");
+            ShowHint(Translate("LiveView.Groud name existed."));
             return false;
         }
         if (XMLViewInfo::AddViewGroup(name) != kStoreOk) {
-            ShowHint("LiveView.The view file cannot be saved.");
+            ShowHint(Translate("LiveView.The view file cannot be saved."));
             return false;
         }
         emit sig_updateView();
@@ -143,7 +145,7 @@ bool CVideoGroupAddDialog::RenameStep()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint("LiveView.Place input a Groud Name.");
+        ShowHint(Translate("LiveView.Place input a Groud Name."));
         return false;
     }
     if (m_kind == kOrgGroup) {
@@ -160,7 +162,7 @@ bool CVideoGroupAddDialog::RenameStep()
             m_kind == kViewGroup ? XMLViewInfo::RenameViewGroup(id, name) : XMLViewInfo::RenameView(id, name);
         // A group or view deleted meanwhile is simply gone: the trees reload and no longer show it.
         if (result != kStoreOk && result != kStoreNotFound) {
-            ShowHint("LiveView.The view file cannot be saved.");
+            ShowHint(Translate("LiveView.The view file cannot be saved."));
             return false;
         }
         emit sig_updateView();

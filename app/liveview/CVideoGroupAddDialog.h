@@ -54,7 +54,7 @@ public slots:
     void slot_btnCancel();
 
 private:
-    void ShowHint(const char* key);
+    void ShowHint(const QString& text);
 
     bool m_addMode = true;
     int m_kind = kOrgGroup;

@@ -89,15 +89,15 @@ void CViewTreeWidget::slot_updatetree()
 QMenu* CViewTreeWidget::BuildMenu(int itemKind)
 {
     auto* menu = new QMenu;
-    const auto add = [menu](const char* key, int id) { menu->addAction(Translate(key))->setData(id); };
+    const auto add = [menu](const QString& text, int id) { menu->addAction(text)->setData(id); };
     if (itemKind == kGroupItem) {
-        add("LiveView.Delete Group", kDelGroup);
-        add("LiveView.Edit Group", kEditGroup);
+        add(Translate("LiveView.Delete Group"), kDelGroup);
+        add(Translate("LiveView.Edit Group"), kEditGroup);
     } else if (itemKind == kViewItem) {
-        add("LiveView.Delete View", kDelView);
-        add("LiveView.Edit View", kEditView);
+        add(Translate("LiveView.Delete View"), kDelView);
+        add(Translate("LiveView.Edit View"), kEditView);
     } else {
-        add("LiveView.New Group", kNewGroup);
+        add(Translate("LiveView.New Group"), kNewGroup);
     }
     connect(menu, &QMenu::triggered, this, &CViewTreeWidget::Onmenutriggered);
     return menu;
@@ -169,10 +169,10 @@ QString CViewTreeWidget::CurrentId() const
     return ok ? QString::number(id) : QString();
 }
 
-bool CViewTreeWidget::Confirm(const char* key)
+bool CViewTreeWidget::Confirm(const QString& text)
 {
     CInformation box(nullptr);
-    box.setText(Translate(key));
+    box.setText(text);
     box.showCancel();
     return box.exec() == 1;
 }
@@ -198,7 +198,7 @@ void CViewTreeWidget::slot_EditView_click()
 
 void CViewTreeWidget::slot_DelGroup_click()
 {
-    if (!Confirm("LiveView.Are you sure to delete the groud?"))
+    if (!Confirm(Translate("LiveView.Are you sure to delete the groud?")))
         return;
     const QString id = CurrentId();
     if (id.isEmpty())
@@ -224,7 +224,7 @@ void CViewTreeWidget::slot_DelGroup_click()
 
 void CViewTreeWidget::slot_DelView_click()
 {
-    if (!Confirm("LiveView.Are you sure to delete the view?"))
+    if (!Confirm(Translate("LiveView.Are you sure to delete the view?")))
         return;
     const QString id = CurrentId();
     if (id.isEmpty())

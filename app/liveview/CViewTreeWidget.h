@@ -72,7 +72,7 @@ private:
     // The current item's id (role 33) as decimal text, empty without a current item.
     QString CurrentId() const;
     // Asks the question; true after OK.
-    bool Confirm(const char* key);
+    bool Confirm(const QString& text);
     void RunMenu(int itemKind);
 
     CDeviceTreeWidget* m_tree = nullptr;

@@ -350,6 +350,30 @@ private slots:
         }
     }
 
+    // A group deleted on another page while the dialog is open takes no view: the list is read
+    // again, and with no group left the hint says so.
+    void groupDeletedWhileOpen()
+    {
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("A")), 0);
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("B")), 0);
+        CSaveViewDialog dialog;
+        dialog.show();
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cmbGroup"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("B")));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineName"))->setText(QStringLiteral("V"));
+        QCOMPARE(XMLViewInfo::DeleteViewGroup(GroupId("B")), 0);
+        Button(&dialog, "btnOk")->click();
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->currentText(), QStringLiteral("A"));
+
+        QCOMPARE(XMLViewInfo::DeleteViewGroup(GroupId("A")), 0);
+        Button(&dialog, "btnOk")->click();
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(combo->count(), 0);
+        QCOMPARE(ShownHint(&dialog), Tr("LiveView.Please create a view group!"));
+    }
+
     // Groups are listed by id compared as text: "10" before "2".
     void groupsInKeyOrder()
     {
