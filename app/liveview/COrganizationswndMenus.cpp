@@ -22,6 +22,11 @@ constexpr int kFirstMenuId = 300;
 constexpr int kLastMenuId = 329;
 // The audio format the tree hands to a talk request.
 constexpr int kTalkAudioFormat = 2;
+// The questions before an entry stops a tour's window or a local recording (language keys).
+// clang-format off
+constexpr const char* kPollingQuestion = TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close the window again,continue or not?");
+constexpr const char* kRecordQuestion = TEXT_KEY("LiveView.This operation will stop local record,continue or not?");
+// clang-format on
 
 TreeItemRecord* RecordOfIndex(const QModelIndex& index)
 {
@@ -131,13 +136,9 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
         const bool recording = open && data->GetChannelRecording(key) != 0;
         const ChannelStreamPlan plan =
             PlanChannelStream(id, open, open ? state.nStreamType : 0, recording, polling, activeRecords);
-        if (plan.askPolling &&
-            !Ask(
-                TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close "
-                         "the window again,continue or not?")))
+        if (plan.askPolling && !Ask(kPollingQuestion))
             return;
-        if (plan.askRecord &&
-            !Ask(TEXT_KEY("LiveView.This operation will stop local record,continue or not?")))
+        if (plan.askRecord && !Ask(kRecordQuestion))
             return;
         if (plan.closeViews)
             port.closeChannelViews(devId, channel);

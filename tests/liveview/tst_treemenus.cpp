@@ -127,12 +127,12 @@ class TstTreeMenus : public QObject {
         rec->menu.clear();
         t->slot_rightclick(t->Devicetree->currentIndex());
     }
-    void LogIn(COrganizationswnd* t, int devId, int channels)
+    void LogIn(COrganizationswnd* t, int devId, int channels, int alarmOutputs = 0)
     {
         mgr->SetDeviceLoginState(devId, 2);
         DeviceRef d(mgr->GetDevice(devId));
         d->lLoginHandle = 1;
-        t->slot_CreateDevChannelItem(d->pTreeItem, devId, channels, 0, false);
+        t->slot_CreateDevChannelItem(d->pTreeItem, devId, channels, alarmOutputs, false);
     }
     void SetChannel(int devId, int channel, int stream, bool recording)
     {
@@ -229,6 +229,16 @@ private slots:
                                           "silence", "stoptalk 11", "talk 10 2", "stoptalk 10", "close 10:0",
                                           "close 10:1", "close 10:2", "close 10:3", "logout 10"}));
         rec->calls.clear();
+        // Ids outside the menus' range, or no id at all, do nothing.
+        t->Devicetree->setCurrentItem(nvr);
+        for (const QVariant& data :
+             {QVariant(304), QVariant(330), QVariant(299), QVariant(QStringLiteral("x"))}) {
+            QAction stray;
+            stray.setData(data);
+            t->Onmenutriggered(&stray);
+        }
+        t->Onmenutriggered(nullptr);
+        QCOMPARE(rec->calls, QStringList());
         // Logged out again: the device menu offers the login.
         mgr->SetDeviceLoginState(10, 0);
         Click(t.get(), nvr, 328);
@@ -334,14 +344,14 @@ private slots:
     void channelNamesRelabel()
     {
         std::unique_ptr<COrganizationswnd> t(NewTree());
-        LogIn(t.get(), 10, 5); // four channels and the remote-control channel
+        LogIn(t.get(), 10, 5, 1); // four channels, the remote-control channel, one alarm output
         t->slot_RefreshChannelName(10);
         QTreeWidgetItem* nvr = Item(t.get(), kTreeDevice, 10);
         QStringList labels;
         for (int i = 0; i < nvr->childCount(); ++i)
             labels << nvr->child(i)->text(0);
-        QCOMPARE(labels,
-                 (QStringList{"Channel1", "Channel2", "Channel3", "Channel4", "LiveView.RemoteControl"}));
+        QCOMPARE(labels, (QStringList{"Channel1", "Channel2", "Channel3", "Channel4",
+                                      "LiveView.RemoteControl", "LiveView.Alarm output Channel1"}));
 
         VG_CHANNELNAME_CFG names;
         std::memset(&names, 0, sizeof names);
@@ -355,7 +365,7 @@ private slots:
         for (int i = 0; i < nvr->childCount(); ++i)
             labels << nvr->child(i)->text(0);
         QCOMPARE(labels, (QStringList{"Gate", "LiveView.Channel2", "LiveView.Channel3", "Dock",
-                                      "LiveView.RemoteControl"}));
+                                      "LiveView.RemoteControl", "LiveView.Alarm output Channel1"}));
         QCOMPARE(nvr->child(3)->toolTip(0), QStringLiteral("Dock"));
 
         t->slot_SetChannelResult(10, 0);

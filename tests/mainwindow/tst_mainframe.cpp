@@ -463,6 +463,20 @@ private slots:
         ctx->bRecoverPreview = false;
     }
 
+    // The device tree's menu reaches the window by the slot's name (the tree sits below the window):
+    // a known device opens the Device CFG page, an unknown one nothing.
+    void remoteConfigureByName()
+    {
+        while (window->count() > 0)
+            window->removeTab(0);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, 99999)));
+        QCOMPARE(window->count(), 0);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, deviceA)));
+        QCOMPARE(TabTypes(*window), std::vector<int>{int(kTabDeviceCfg)});
+        while (window->count() > 0)
+            window->removeTab(0);
+    }
+
     // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped
     // on the main window's tab strip it comes back. The secondary windows' tabs are saved in
     // LastPage.xml and come back into their window.
