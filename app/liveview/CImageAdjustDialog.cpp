@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -165,6 +166,11 @@ void CImageAdjustDialog::LoadWindowColor(int window)
         if (live)
             CRealPlayHandle::GetInstance()->QueryLiveColor(wnd);
     }
-    if (!live)
-        slot_SetColorPose(kNeutral, kNeutral, kNeutral, kNeutral);
+    if (live)
+        return;
+    // Nothing plays there, so nothing is sent: the colours go to the page's active window, which
+    // may be another one that plays.
+    const QSignalBlocker blockBrightness(sldBrightness), blockContrast(sldContrast),
+        blockSaturation(sldSaturation), blockHue(sldhue);
+    slot_SetColorPose(kNeutral, kNeutral, kNeutral, kNeutral);
 }

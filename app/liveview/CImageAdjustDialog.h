@@ -25,7 +25,7 @@ public:
     ~CImageAdjustDialog() override;
 
     // Before the dialog is shown for window (0..74) of its page: a live window is asked for its
-    // colours; any other gets every slider at 64.
+    // colours; any other gets every slider at 64, sending nothing.
     void LoadWindowColor(int window);
 
     int Page() const { return m_page; }

@@ -100,8 +100,15 @@ ActiveWindow ReadWindow(int page, int window)
     return out;
 }
 
+bool ValidPage(int page)
+{
+    return page >= 0 && page < CAppContext::kLivePages;
+}
+
 ActiveWindow ReadActiveWindow(int page)
 {
+    if (!ValidPage(page))
+        return ActiveWindow();
     return ReadWindow(page, CAppContext::GetInstance()->nActiveWnd[page].load());
 }
 } // namespace
@@ -125,9 +132,12 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     ui->btnApertureInc->setToolTip(Translate("LiveView.Aperture+"));
     ui->btnApertureDec->setToolTip(Translate("LiveView.Aperture-"));
     ui->labStep->setText(Translate("LiveView.Step"));
-    // The slider shows 1 until it is moved, while the page's speed keeps its start value.
+    // The slider shows the speed the page's commands go out with (connected below, so setting it
+    // changes nothing).
     ui->StepSlider->setRange(kMinSpeed, kMaxSpeed);
     ui->StepSlider->setSingleStep(1);
+    if (ValidPage(m_page))
+        ui->StepSlider->setValue(ctx->nPtzSpeed[m_page].load());
     ui->StepSlider->setToolTip(QString::number(ui->StepSlider->value()));
 
     ui->comFunlist->setIconSize(QSize(1, 24));
@@ -266,7 +276,7 @@ void CPTZwnd::slot_btnDecInc()
 
 void CPTZwnd::slot_SpeedValueChange(int nValue)
 {
-    if (m_page >= 0 && m_page < CAppContext::kLivePages)
+    if (ValidPage(m_page))
         CAppContext::GetInstance()->nPtzSpeed[m_page] = nValue;
 }
 

@@ -27,6 +27,11 @@ namespace {
 constexpr int kColumnWidthPx = 142;
 constexpr int kCellButtonPx = 25;
 
+bool ValidPage(int page)
+{
+    return page >= 0 && page < CAppContext::kLivePages;
+}
+
 std::string ChannelKey(int devId, int channel)
 {
     return QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
@@ -208,6 +213,8 @@ void CToollistdialog::AddPointRow(int tour, PTZ_PRESET point)
 void CToollistdialog::LoadTours()
 {
     CAppContext* ctx = CAppContext::GetInstance();
+    if (!ValidPage(m_page))
+        return;
     std::string key;
     {
         const auto lock = CAppContext::LockWndStates();
@@ -266,7 +273,7 @@ int CToollistdialog::SetChannel(int window, int deviceId, int channel)
 
 int CToollistdialog::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& response)
 {
-    if (response.result != 0 || request.id != MSG_PTZ_GET_CRUISES)
+    if (response.result != 0 || request.id != MSG_PTZ_GET_CRUISES || !ValidPage(m_page))
         return 0;
     CAppContext* ctx = CAppContext::GetInstance();
     const int active = ctx->nActiveWnd[m_page].load();
@@ -334,7 +341,7 @@ void CToollistdialog::btnOk_click()
     emit sig_upTourname(index, ui->lineTourline->text());
 
     CAppContext* ctx = CAppContext::GetInstance();
-    const int window = ctx->nActiveWnd[m_page].load();
+    const int window = ValidPage(m_page) ? ctx->nActiveWnd[m_page].load() : -1;
     bool live = false;
     int devId = 0, channel = 0;
     {

@@ -89,7 +89,8 @@ private slots:
     }
 
     // Opening on a live window asks for its colours; the answer moves the sliders of both pages'
-    // dialogs. Opening on an idle window puts every slider at 64 and asks for nothing.
+    // dialogs. Opening on an idle window puts every slider at 64 and sends nothing, not even to the
+    // page's active window.
     void loadWindowColor()
     {
         CImageAdjustDialog dialog(kPage);
@@ -112,6 +113,7 @@ private slots:
         frame->posted.clear();
         dialog.LoadWindowColor(2);
         QVERIFY(frame->Posted(MSG_RP_GET_COLOR).empty());
+        QVERIFY(frame->Posted(MSG_RP_SET_COLOR).empty()); // the live active window keeps its colours
         for (const char* name : {"sldBrightness", "sldhue", "sldContrast", "sldSaturation"})
             QCOMPARE(Slider(dialog, name)->value(), 64);
     }

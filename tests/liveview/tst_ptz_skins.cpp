@@ -70,9 +70,16 @@ class TstPtzSkins : public QObject {
     void Dress() { qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss"))); }
     QImage Shot(QWidget* w, const QString& name)
     {
-        // Painting follows exposure and every change within an event round or two.
-        QTest::qWait(100);
-        const QImage shot = GrabScreen(w);
+        // Painting follows exposure and every change: take the picture once two grabs agree
+        // (bounded, for a loaded machine).
+        QImage shot = GrabScreen(w);
+        for (int i = 0; i < 60; ++i) {
+            QTest::qWait(50);
+            const QImage again = GrabScreen(w);
+            if (again == shot && i >= 1)
+                break;
+            shot = again;
+        }
         shot.save(ShotPath(name));
         return shot;
     }

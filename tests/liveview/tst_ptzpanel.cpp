@@ -251,11 +251,12 @@ private slots:
         }
     }
 
-    // The slider starts at 1 while the page's speed is 8; moving it sets the speed and its tool tip.
+    // The slider shows the page's speed (8 at start); moving it sets the speed and its tool tip.
     void speed()
     {
         auto* slider = Child<QSlider>("StepSlider");
-        QCOMPARE(slider->value(), 1);
+        QCOMPARE(slider->value(), 8);
+        QCOMPARE(slider->toolTip(), QStringLiteral("8"));
         Hold(Button("btnZoomInc"));
         QCOMPARE(int(frame->posted.front().param[2]), 8);
         slider->setValue(3);
