@@ -195,7 +195,11 @@ private slots:
         {
             QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
             config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), 1);
+            // The dark skin unless ZORVIK_TEST_SKIN names another (2 light), for a look at that skin.
+            const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                                 ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                                 : 1;
+            config.setValue(QStringLiteral("style/style"), skin);
             config.setValue(QStringLiteral("Basic/Init"), 1);
             config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
