@@ -132,16 +132,6 @@ void QSubWidget::Reset()
     m_label->update();
 }
 
-bool QSubWidget::updatesEnabled() const
-{
-    return m_label->updatesEnabled();
-}
-
-void QSubWidget::setUpdatesEnabled(bool on)
-{
-    m_label->setUpdatesEnabled(on);
-}
-
 void QSubWidget::MarkTourLabel()
 {
     m_label->SetTourLabel(true);

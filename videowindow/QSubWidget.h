@@ -41,8 +41,11 @@ public:
     void Reset();
     QMyLabel* GetLabel() const { return m_label; }
     int GetNumber() const { return m_number; }
-    bool updatesEnabled() const;
-    void setUpdatesEnabled(bool on);
+    // The program's repaint switch of the pane (on while no stream feeds it, off while one does). The
+    // label paints the stream's pictures itself, so the switch is only kept: switching Qt's painting
+    // of the label off would stop every picture from reaching the screen.
+    bool updatesEnabled() const { return m_refresh; }
+    void setUpdatesEnabled(bool on) { m_refresh = on; }
     void MarkTourLabel();
 
     // The PTZ sector of an offset from the label's centre (1 up ... 8 right-down; never 0).
@@ -99,6 +102,7 @@ private:
     QPoint m_current;
     QPoint m_start;
     QMyLabel* m_label = nullptr;
+    bool m_refresh = true;
     int m_wheelTimer = 0;
     qint64 m_lastWheel = 0;
     int m_wheelCommand = 0;

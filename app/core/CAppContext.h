@@ -143,7 +143,12 @@ public:
     QPixmap MakeCaptionPixmap(const QString& path, const QString& caption) const;
 
     // ---- Shared state of the pages (atomics: GUI thread and message-pump thread) ------------
+    // Panes per page of the live view's split (1, 4, 6, 8, 9, 16, 36, 64), written by the live page that
+    // last changed it; nLiveWndCount holds the same count (the main window's preview reads that one).
     std::atomic<int> nLiveSplit{0};
+    // The live view's show mode (__WND_SHOW_MODE: 0 grid, 1 one pane per page, 2 one pane enlarged),
+    // written by the live page that last changed it; the trees choose main or sub stream by it.
+    std::atomic<int> nLiveShowMode{0};
     std::atomic<int> lTalkDevID{0};
     std::atomic<int> nActiveWnd[kLivePages] = {};
     std::atomic<int> nLiveWndCount{0};

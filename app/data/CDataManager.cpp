@@ -15,6 +15,11 @@ CDataManager* CDataManager::GetInstance()
     return s_instance;
 }
 
+bool CDataManager::HasInstance()
+{
+    return s_instance != nullptr;
+}
+
 void CDataManager::DestroyInstance()
 {
     delete s_instance;

@@ -45,6 +45,8 @@ class CDataManager : private IStartupLoadSteps {
 public:
     static CDataManager* GetInstance();
     static void DestroyInstance();
+    // Whether the instance exists (for owners that outlive it and must not create a new one).
+    static bool HasInstance();
 
     // Absolute path of the data folder ("../Organization" beside the program folder), empty when it
     // does not exist (then no store file is read or written). Written before the load, read afterwards.

@@ -16,8 +16,8 @@ QString RecordNamePart(const char* name, size_t size)
         if (decoded.at(i).isHighSurrogate() && i + 1 < decoded.size() && decoded.at(i + 1).isLowSurrogate())
             piece.append(decoded.at(++i));
         const QChar c = piece.at(0);
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control ||
-            (c.isSurrogate() && piece.size() == 1))
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control || (c.isSurrogate() && piece.size() == 1))
             piece = QStringLiteral("_");
         // A dot after a dot would form "..": it becomes "_".
         if (c == QLatin1Char('.') && out.endsWith(QLatin1Char('.')))

@@ -4,10 +4,10 @@
 //
 // A device name is outside data (typed by a user, or stored in data.xml): it may hold any byte. The
 // name part keeps what can stand in one file name: "/" and "\" (folder separators here or on the
-// machine a file is copied to), ".." and control characters become "_", a byte sequence that is not
-// UTF-8 becomes U+FFFD, and the part is cut to kMaxNameBytes of UTF-8 at a character's end. So a name
-// never leads out of the record folder, and the whole file name stays far below NAME_MAX (255 bytes).
-// Reentrant.
+// machine a file is copied to), ":" (a drive or stream separator there), ".." and control characters
+// become "_", a byte sequence that is not UTF-8 becomes U+FFFD, and the part is cut to kMaxNameBytes of UTF-8
+// at a character's end. So a name never leads out of the record folder, and the whole file name stays far
+// below NAME_MAX (255 bytes). Reentrant.
 #include <QDateTime>
 #include <QString>
 #include <cstddef>

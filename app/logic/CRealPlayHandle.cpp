@@ -309,7 +309,7 @@ void CRealPlayHandle::SwitchLiveStream(int wndCode)
     CPlayWndInfo* wnd = LiveWndState(wndCode, WND_KIND_LIVE_USER);
     if (!wnd || wnd->nState != 1)
         return;
-    const int wanted = WantedStreamType(CAppContext::GetInstance()->nLiveSplit.load());
+    const int wanted = WantedStreamType(CAppContext::GetInstance()->nLiveShowMode.load());
     const std::string key = CRealPlayMdl::SessionKey(wnd->lDevID, wnd->nChannel);
     CHANNEL_STATE state;
     if (!mgr->GetChannelState(key, &state))

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "DeviceRecords.h"
+
 namespace {
 std::atomic<IMainFrame*> s_frame{nullptr};
 }
@@ -20,4 +22,19 @@ int PostLogicMsg(Inner_Msg_t* msg)
 {
     IMainFrame* frame = GetMainFrame();
     return frame ? frame->PostLogicMsg(msg) : -1;
+}
+
+int IMainFrame::AddGroupOrg(ORG_INFO*)
+{
+    return -1;
+}
+
+int IMainFrame::EditGroupOrg(ORG_INFO)
+{
+    return -1;
+}
+
+int IMainFrame::DelGroupOrg(ORG_INFO)
+{
+    return -1;
 }

@@ -16,6 +16,7 @@
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
 #include "CLockDialog.h"
 #include "CLogicMdl.h"
 #include "CLogining.h"
@@ -512,6 +513,13 @@ void FatherTabWidget::slot_ShowAlarmPaneron(bool) {}
 
 void FatherTabWidget::slot_ShowEmap() {}
 
+void FatherTabWidget::slot_ShowRemoteConfigure(long devId)
+{
+    DeviceRef device(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId)));
+    if (device)
+        slot_TabOpen(kTabDeviceCfg);
+}
+
 void FatherTabWidget::RestartApp()
 {
     AppRestartActions actions(&m_client, this);
@@ -841,6 +849,12 @@ void FatherTabWidget::RestorePreview()
     }
     if (restored > 0)
         emit sig_startReconnectTimer();
+    // A tour that ran when the program ended runs again on the first live page.
+    bool planOk = false;
+    const int planId = preview.planId.toInt(&planOk);
+    if (preview.tour && planOk)
+        if (auto* live = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)))
+            live->StartTourPlan(planId);
 }
 
 void FatherTabWidget::SavePreview()

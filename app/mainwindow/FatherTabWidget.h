@@ -121,6 +121,11 @@ public:
     void ChangeShowWnd(int count) override { m_emitters.ChangeShowWnd(count); }
     void showAlarmVideoDlg() override { m_emitters.showAlarmVideoDlg(); }
     void ShowEmap() override { m_emitters.ShowEmap(); }
+    void DropDevice(int devId, int orgId) override { m_emitters.DropDevice(devId, orgId); }
+    void DropGroup(int childOrgId, int parentOrgId) override
+    {
+        m_emitters.DropGroup(childOrgId, parentOrgId);
+    }
     void SetToolBtnEnable(bool enable, bool audio) override { m_emitters.SetToolBtnEnable(enable, audio); }
 
     // ---- Services (GUI thread unless marked) ---------------------------------------------------
@@ -137,9 +142,11 @@ public:
     int AddDevice(DEVICE_INFO device) { return m_edits.AddDevice(device); }
     void DelDevice(DEVICE_INFO device) { m_edits.DelDevice(device); }
     int ModifyDevice(DEVICE_INFO device) { return m_edits.ModifyDevice(device); }
-    int AddGroupOrg(ORG_INFO* org) { return m_edits.AddGroupOrg(org); }
-    int DelGroupOrg(ORG_INFO org) { return m_edits.DelGroupOrg(org); }
-    int EditGroupOrg(ORG_INFO org) { return m_edits.EditGroupOrg(org); }
+    int AddGroupOrg(ORG_INFO* org) override { return m_edits.AddGroupOrg(org); }
+    int DelGroupOrg(ORG_INFO org) override { return m_edits.DelGroupOrg(org); }
+    int EditGroupOrg(ORG_INFO org) override { return m_edits.EditGroupOrg(org); }
+    // Any thread: sig_updateView, so that every view tree reloads.
+    void updateView() override { m_emitters.updateView(); }
     DeviceEdits* Edits() { return &m_edits; }
     // Any thread: the emitters (their signals are the window's own).
     FrameEmitters* Emitters() { return &m_emitters; }
@@ -235,6 +242,8 @@ public slots:
     void slot_showTipMessage(QString text, int type);
     void slot_ShowAlarmPaneron(bool show);
     void slot_ShowEmap();
+    // The device tree's "remote configuration" of a device: a known device opens the Device CFG page.
+    void slot_ShowRemoteConfigure(long devId);
     void RemoveSubTabSlot(int index);
     void TimerUpdate();
     // The exit path: confirmation (bShowTip), recordings, backup helper, closing; with bExit the

@@ -1,18 +1,43 @@
 #include "TimeDelegate.h"
 
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
+
+namespace {
+// Whole seconds without a leading zero up to a maximum; a number below the minimum may still grow.
+class SecondsValidator : public QValidator {
+public:
+    SecondsValidator(int minimum, int maximum, QObject* parent)
+        : QValidator(parent), m_min(minimum), m_max(maximum)
+    {
+    }
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        if (input.front() == QLatin1Char('0'))
+            return Invalid;
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        bool ok = false;
+        const qlonglong value = input.toLongLong(&ok);
+        if (!ok || value > m_max)
+            return Invalid;
+        return value < m_min ? Intermediate : Acceptable;
+    }
+
+private:
+    int m_min, m_max;
+};
+} // namespace
 
 TimeDelegate::TimeDelegate(QObject* parent) : CellEditorDelegate(parent) {}
 
 QWidget* TimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* edit = new QLineEdit(parent);
-    // 5-9, 10-9999, 10000-39999, 40000-42999, 43000-43199, 43200.
-    static const QRegularExpression seconds(
-        QStringLiteral("[5-9]|[1-9][0-9]{1,3}|[1-3][0-9]{4}|4[0-2][0-9]{3}|43[01][0-9]{2}|43200"));
-    edit->setValidator(new QRegularExpressionValidator(seconds, edit));
+    edit->setValidator(new SecondsValidator(kMinSeconds, qMax(kMinSeconds, maxSeconds), edit));
     return edit;
 }
 
@@ -24,7 +49,9 @@ void TimeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void TimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     QString text = static_cast<QLineEdit*>(editor)->text();
-    if (text.toInt() < 5) // 0 for an empty text
-        text = QStringLiteral("5");
+    if (text.toInt() < kMinSeconds) // 0 for an empty text
+        text = QString::number(kMinSeconds);
+    else if (text.toLongLong() > maxSeconds) // a text set from outside the editor's validator
+        text = QString::number(maxSeconds);
     model->setData(index, text, Qt::EditRole);
 }

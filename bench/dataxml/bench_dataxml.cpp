@@ -14,59 +14,15 @@
 #include <tinyxml2.h>
 
 #include "CDataManager.h"
+#include "FleetDataXml.h"
 #include "ProgramDir.h"
 
 namespace {
 
-constexpr int kDevices = 10000;
-constexpr int kChannels = 16;
-constexpr int kGroups = 100; // ten groups under the root, each with nine below it
-constexpr int kRuns = 3;     // best of three processes
-
-// Writes the benchmark's data.xml through the store itself.
-void Build(const QString& path)
-{
-    XMLDeviceInfo store;
-    store.Load(path); // no file yet: keeps the path
-    store.LoadText(R"(<?xml version="1.0" encoding="UTF-8"?><GlobalID ID="1"/>
-<OrgInfo><Org ID="0" OrgID="0" OrgName="Root" OrgType="0"/></OrgInfo><DeviceInfo/>)");
-    std::vector<int> groups{0};
-    for (int top = 0; top < kGroups / 10; ++top) {
-        ORG_INFO g;
-        std::snprintf(g.szOrgName, sizeof g.szOrgName, "Building %d", top);
-        g.nOrgType = 1;
-        const int topId = store.AddOrg(&g);
-        groups.push_back(topId);
-        for (int sub = 0; sub < 9; ++sub) {
-            ORG_INFO s;
-            s.nParentID = topId;
-            std::snprintf(s.szOrgName, sizeof s.szOrgName, "Floor %d.%d", top, sub);
-            groups.push_back(store.AddOrg(&s));
-        }
-    }
-    for (int i = 0; i < kDevices; ++i) {
-        DEVICE_INFO d;
-        std::snprintf(d.szDevName, sizeof d.szDevName, "NVR %05d Hall", i);
-        std::snprintf(d.szDevIP, sizeof d.szDevIP, "10.%d.%d.%d", i / 65536, (i / 256) % 256, i % 256);
-        std::snprintf(d.szMac, sizeof d.szMac, "00:11:22:%02X:%02X:%02X", i / 65536, (i / 256) % 256,
-                      i % 256);
-        std::snprintf(d.szUserName, sizeof d.szUserName, "admin");
-        std::snprintf(d.szPassWord, sizeof d.szPassWord, "pass%d", i);
-        d.dwPort = 37777;
-        d.nTotalChannel = kChannels;
-        d.nDigitChannel = kChannels;
-        d.devcFac = 1;
-        d.devcType = 4;
-        d.nOrgID = groups[i % groups.size()];
-        const int id = store.AddDevice(&d);
-        for (int c = 0; c < kChannels; ++c)
-            store.AddVideo(VIDEO_CHANNEL{id, groups[(i + c) % groups.size()], c}, nullptr, false);
-    }
-    if (store.Save() != XMLDeviceInfo::kOk) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
+constexpr int kDevices = bench::FleetShape().devices;
+constexpr int kChannels = bench::FleetShape().channels;
+constexpr int kGroups = bench::FleetShape().groups; // ten groups under the root, each with nine below it
+constexpr int kRuns = 3;                            // best of three processes
 
 // One measurement in this process, which has done nothing else yet: the figures are those of a
 // program that starts and loads (or saves) its data.xml, free of what earlier runs left in the heap.
@@ -139,7 +95,7 @@ int main(int argc, char** argv)
     QDir(root.path()).mkpath(QStringLiteral("bin"));
     QDir(root.path()).mkpath(QStringLiteral("Organization"));
     const QString path = root.path() + QStringLiteral("/Organization/data.xml");
-    Build(path);
+    bench::WriteFleetDataXml(path);
 
     const double parseMs = Measure("parse", root.path());
     const double loadMs = Measure("load", root.path());

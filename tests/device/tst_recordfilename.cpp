@@ -24,6 +24,7 @@ private slots:
         QTest::newRow("plain") << QByteArray("Gate 1") << QStringLiteral("Gate 1");
         QTest::newRow("utf-8 kept") << QByteArray("Tür Süd") << QStringLiteral("Tür Süd");
         QTest::newRow("slashes") << QByteArray("a/b\\c") << QStringLiteral("a_b_c");
+        QTest::newRow("colon") << QByteArray("10.0.0.5:8000") << QStringLiteral("10.0.0.5_8000");
         QTest::newRow("parent") << QByteArray("../../etc/passwd") << QStringLiteral(".__.__etc_passwd");
         QTest::newRow("only dots") << QByteArray("...") << QStringLiteral("._.");
         QTest::newRow("controls") << QByteArray("a\nb\tc\x7f"

@@ -178,7 +178,7 @@ private slots:
         ctx()->nRecordType = 2;
         ctx()->nCurLivePage = 1;
         ctx()->nActiveWnd[1] = 1;
-        ctx()->nLiveSplit = 0;
+        ctx()->nLiveShowMode = 0;
         GuiLog();
     }
     void cleanup()
@@ -704,7 +704,7 @@ private slots:
         state.nStreamType = 2;
         state.nOpenParam = 1;
         mgr()->SetChannelState(Key(dev, 0), state);
-        ctx()->nLiveSplit = 1;
+        ctx()->nLiveShowMode = 1;
         handle->SwitchLiveStream(1001);
         handle->SwitchLiveStream(1001); // the switch gate holds the second one
         const auto switches = frame->Posted(MSG_RP_SWITCH_STREAM);

@@ -450,7 +450,7 @@ private slots:
         QMap<QString, QString> rights;
         for (int i = 0; i + 1 < map.size(); i += 2)
             rights.insert(map[i], map[i + 1]);
-        QCOMPARE(HasPreviewRight(rights, key), allowed);
+        QCOMPARE(ChannelRights::HasRight(rights, key, ChannelRights::kPreview), allowed);
     }
 
     // The start-page restore passes over a saved window whose channel the user may not watch and goes

@@ -3,6 +3,7 @@
 // up and goes on, the backup state, exit code 773), the time sync, the start pages and their saving,
 // and the ordered shutdown. One window for the whole run: the page registry keeps its pages for the
 // program's life, as the program has one window.
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
@@ -12,7 +13,9 @@
 #include "CAlarmEventDialog.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CGuiCenter.h"
 #include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
 #include "CPlayWndInfo.h"
@@ -20,6 +23,7 @@
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
 #include "IMainFrame.h"
+#include "ITourExecutor.h"
 #include "Inner_Msg_ID.h"
 #include "LogRecords.h"
 #include "LogicTestData.h"
@@ -415,6 +419,62 @@ private slots:
         }
         ctx->bRecoverPreview = false;
         ctx->nLiveWndCount = 0;
+    }
+
+    // A tour that ran when the program ended starts again on live page 0 with the saved plan.
+    void runningTourRestored()
+    {
+        struct Executor : ITourExecutor {
+            int plan = -1;
+            bool running = false;
+            bool SetPlan(int id, int) override
+            {
+                plan = id;
+                return true;
+            }
+            bool Start() override { return running = true; }
+            void Stop() override { running = false; }
+        } executor;
+        SetTourExecutor(&executor);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nInitPage = 0;
+        ctx->bRecoverPreview = true;
+        XMLMonitorScheme& scheme = CDataManager::GetInstance()->GetMonitorScheme();
+        XMLPlan* plan = scheme.AddPlan("Night round");
+        QVERIFY(plan);
+        const int planId = plan->GetId();
+        auto* live = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+        QVERIFY(live);
+        live->slot_updateCmbTourPlan();
+        PagePersistence::SavedPreview preview;
+        preview.screenNumber = -1;
+        preview.tour = true;
+        preview.planId = QString::number(planId);
+        QVERIFY(
+            PagePersistence::WritePreview(tree->Path(QStringLiteral("Organization/preview.xml")), preview));
+        window->RestoreStartPage();
+        QVERIFY(executor.running);
+        QCOMPARE(executor.plan, planId);
+        QCOMPARE(ctx->GetRunState().nTourID, planId);
+        live->TourButton()->click(); // stop it again
+        QVERIFY(!executor.running);
+        SetTourExecutor(nullptr);
+        scheme.RemovePlan(planId);
+        ctx->bRecoverPreview = false;
+    }
+
+    // The device tree's menu reaches the window by the slot's name (the tree sits below the window):
+    // a known device opens the Device CFG page, an unknown one nothing.
+    void remoteConfigureByName()
+    {
+        while (window->count() > 0)
+            window->removeTab(0);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, 99999)));
+        QCOMPARE(window->count(), 0);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, deviceA)));
+        QCOMPARE(TabTypes(*window), std::vector<int>{int(kTabDeviceCfg)});
+        while (window->count() > 0)
+            window->removeTab(0);
     }
 
     // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped

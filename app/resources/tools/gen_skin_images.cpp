@@ -17,6 +17,9 @@
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
+#include "SkinImagesLivePtz.h"
+#include "SkinImagesLiveView.h"
+#include "SkinImagesLiveViews.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
@@ -261,6 +264,9 @@ int main(int argc, char** argv)
     AppendUsersPictures(pictures);
     AppendUsers2Pictures(pictures);
     AppendUsersPagePictures(pictures);
+    AppendLiveViewPictures(pictures);
+    AppendLiveViewsPictures(pictures);
+    AppendLivePtzPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -4,7 +4,8 @@
 // 2 Playback, 4 Backup, 8 PTZ, 16 E_focus). Two marker maps stand in for real ones: "admin" ->
 // "admin" grants every channel every right, "add" -> "add" grants nothing.
 //
-// Pure functions; any thread.
+// The functions of the namespace are pure and run on any thread; HasPreviewRight(key) reads the
+// logged-in user's map in the application context, which the login fills on the GUI thread.
 #include <QMap>
 #include <QString>
 
@@ -38,3 +39,6 @@ void OrInto(ChannelRightsMap& target, const ChannelRightsMap& source);
 void AndWithRole(const ChannelRightsMap& role, ChannelRightsMap& user);
 
 } // namespace ChannelRights
+
+// The live-preview right of the logged-in user for a channel key (ChannelRights::Key).
+bool HasPreviewRight(const QString& key);

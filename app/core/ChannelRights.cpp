@@ -1,5 +1,7 @@
 #include "ChannelRights.h"
 
+#include "CAppContext.h"
+
 namespace ChannelRights {
 
 namespace {
@@ -69,3 +71,8 @@ void AndWithRole(const ChannelRightsMap& role, ChannelRightsMap& user)
 }
 
 } // namespace ChannelRights
+
+bool HasPreviewRight(const QString& key)
+{
+    return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, ChannelRights::kPreview);
+}

@@ -1,0 +1,294 @@
+// The device tree's context menus and what their entries do: the item menu by kind, login state,
+// family, connection and rights (TreeMenuRules), the empty-space menu, the group dialogs, and the
+// relabelling of a device's channel items after its channel names were read. Outward calls go
+// through the tree menu port (TreeMenuPort).
+#include <QAction>
+#include <QMenu>
+#include <cstring>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CInitLanguage.h"
+#include "COrganizationswnd.h"
+#include "Inner_Msg_ID.h"
+#include "TextKey.h"
+#include "TreeMenuPort.h"
+#include "TreeMenuRules.h"
+
+namespace {
+
+constexpr int kFirstMenuId = 300;
+constexpr int kLastMenuId = 329;
+// The audio format the tree hands to a talk request.
+constexpr int kTalkAudioFormat = 2;
+// The questions before an entry stops a tour's window or a local recording (language keys).
+// clang-format off
+constexpr const char* kPollingQuestion = TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close the window again,continue or not?");
+constexpr const char* kRecordQuestion = TEXT_KEY("LiveView.This operation will stop local record,continue or not?");
+// clang-format on
+
+TreeItemRecord* RecordOfIndex(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return nullptr;
+    const qlonglong address = index.siblingAtColumn(0).data(Qt::UserRole + 1).toLongLong();
+    return reinterpret_cast<TreeItemRecord*>(static_cast<intptr_t>(address));
+}
+
+// Runs a menu of the entries; the chosen action reaches the tree's Onmenutriggered.
+void RunMenu(COrganizationswnd* tree, const std::vector<TreeMenuEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("treeMenu"));
+    for (const TreeMenuEntry& entry : entries) {
+        QAction* action = menu.addAction(Translate(entry.key));
+        action->setData(entry.id);
+    }
+    QObject::connect(&menu, &QMenu::triggered, tree, &COrganizationswnd::Onmenutriggered);
+    CurrentTreeMenuPort().runMenu(menu);
+}
+
+} // namespace
+
+void COrganizationswnd::slot_rightclick(const QModelIndex& index)
+{
+    const TreeItemRecord* record = RecordOfIndex(index);
+    if (!record)
+        return;
+    TreeMenuFacts facts;
+    facts.kind = record->nKind;
+    if (record->nKind != kTreeGroup) {
+        CDataManager* data = CDataManager::GetInstance();
+        DeviceRef device(data->GetDevice(record->nId));
+        if (!device)
+            return;
+        CAppContext* ctx = CAppContext::GetInstance();
+        facts.deviceKnown = true;
+        facts.loginState = data->GetDeviceLoginState(record->nId);
+        facts.devType = device->devcType;
+        facts.fac = device->devcFac;
+        facts.connectMode = device->Model;
+        facts.talkChannels = device->nTalkChannel;
+        facts.loginByte = device->bLoginFlag;
+        facts.loginWord = device->nLoginFlag;
+        facts.userRight = ctx->nUserRight;
+        facts.talking = ctx->lTalkDevID.load() == device->nDevID;
+    }
+    RunMenu(this, TreeItemMenu(facts));
+}
+
+void COrganizationswnd::slot_RClickAddGroup()
+{
+    RunMenu(this, TreeSpaceMenu());
+}
+
+void COrganizationswnd::Onmenutriggered(QAction* action)
+{
+    if (!action)
+        return;
+    bool isInt = false;
+    const int id = action->data().toInt(&isInt);
+    if (!isInt || id < kFirstMenuId || id > kLastMenuId)
+        return;
+    switch (id) {
+    case kMenuDelGroup:
+        slot_DelGroup_click();
+        return;
+    case kMenuAddGroup:
+        slot_AddGroup_click();
+        return;
+    case kMenuEditGroup:
+        slot_EditGroup_click();
+        return;
+    default:
+        break;
+    }
+    const TreeItemRecord* item = TreeRecordOf(Devicetree->currentItem());
+    if (!item)
+        return;
+    // Copies: a question below runs a modal loop in which the item may be deleted.
+    const int kind = item->nKind;
+    const int devId = item->nId;
+    const int channel = item->nChannel;
+
+    CAppContext* ctx = CAppContext::GetInstance();
+    CDataManager* data = CDataManager::GetInstance();
+    const TreeMenuPort& port = CurrentTreeMenuPort();
+    const int page = m_nPage;
+    const int active = ctx->nActiveWnd[page].load();
+    bool polling = false;
+    bool activeRecords = false;
+    {
+        auto lock = CAppContext::LockWndStates();
+        if (const CPlayWndInfo* wnd = ctx->GetLiveWndState(page, active)) {
+            polling = wnd->nWndKind == WND_KIND_TOUR;
+            activeRecords = wnd->bLocalRecord != 0;
+        }
+    }
+
+    if (id == kMenuMainStream || id == kMenuSubStream) {
+        const std::string key = QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
+        CHANNEL_STATE state;
+        const bool open = data->GetChannelState(key, &state) && state.bOpen == 1;
+        const bool recording = open && data->GetChannelRecording(key) != 0;
+        const ChannelStreamPlan plan =
+            PlanChannelStream(id, open, open ? state.nStreamType : 0, recording, polling, activeRecords);
+        if (plan.askPolling && !Ask(kPollingQuestion))
+            return;
+        if (plan.askRecord && !Ask(kRecordQuestion))
+            return;
+        if (plan.closeViews)
+            port.closeChannelViews(devId, channel);
+        if (plan.open)
+            port.openLiveView(devId, channel, plan.stream, page * 1000 + active, 0);
+        return;
+    }
+
+    if (kind != kTreeDevice)
+        return;
+    if (id == kMenuSyncTime) {
+        Inner_Msg_t msg;
+        std::memset(&msg, 0, sizeof msg);
+        msg.id = MSG_SYNC_TIME;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[6] = devId;
+        port.postLogicMsg(&msg);
+        return;
+    }
+    if (id == kMenuRefreshChanName) {
+        port.getChannelName(devId);
+        return;
+    }
+    DeviceRef device(data->GetDevice(devId));
+    if (!device)
+        return;
+    switch (id) {
+    case kMenuRemoteConfig:
+        Devicetree->setCursor(Qt::WaitCursor);
+        if (device->devcFac == 12)
+            port.getDevConfig(devId);
+        else
+            port.showRemoteConfigure(devId);
+        Devicetree->setCursor(Qt::ArrowCursor);
+        break;
+    case kMenuTalk: {
+        const int talking = ctx->lTalkDevID.load();
+        if (talking == devId) {
+            port.stopTalk(devId);
+            break;
+        }
+        port.stopAllSound();
+        if (talking != 0)
+            port.stopTalk(talking);
+        port.startTalk(devId, kTalkAudioFormat);
+        break;
+    }
+    case kMenuOpenAll:
+    case kMenuOpenAllMain:
+    case kMenuOpenAllSub: {
+        const int channels = device->nTotalChannel;
+        if (const int wanted = OpenAllWantedSplit(channels, ctx->nLiveSplit.load()))
+            emit sig_ChangeWndNum(wanted);
+        const OpenAllPlan plan =
+            PlanOpenAll(id, channels, ctx->nLiveSplit.load(), ctx->nActiveWnd[page].load(),
+                        ctx->nLiveShowMode.load(), device->Model);
+        for (const OpenAllPlan::Fill& fill : plan.fills) {
+            port.closeChannelViews(devId, fill.channel);
+            port.openLiveView(devId, fill.channel, plan.stream, page * 1000 + fill.window, plan.follow);
+        }
+        if (plan.moveActive)
+            port.setActiveWnd(page * 1000 + plan.nextWindow);
+        break;
+    }
+    case kMenuCloseAll:
+        for (int c = 0; c < device->nTotalChannel; ++c)
+            port.closeChannelViews(devId, c);
+        break;
+    case kMenuLogin:
+        port.loginDevice(devId);
+        break;
+    case kMenuLogout:
+        port.logoutDevice(devId);
+        break;
+    default:
+        break;
+    }
+}
+
+void COrganizationswnd::slot_AddGroup_click()
+{
+    CurrentTreeMenuPort().groupDialog(false, 0);
+}
+
+void COrganizationswnd::slot_EditGroup_click()
+{
+    const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
+    if (!record || record->nKind != kTreeGroup)
+        return;
+    CurrentTreeMenuPort().groupDialog(true, record->nId);
+}
+
+void COrganizationswnd::slot_DelGroup_click()
+{
+    const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
+    if (!record || record->nKind != kTreeGroup)
+        return;
+    const int orgId = record->nId;
+    if (!Ask(TEXT_KEY("LiveView.Are you sure to delete the groud?")))
+        return;
+    ORG_INFO org;
+    if (CDataManager::GetInstance()->GetOrg(orgId, &org) != 0)
+        return;
+    CurrentTreeMenuPort().delGroupOrg(org);
+}
+
+void COrganizationswnd::slot_EditGroup(long lID)
+{
+    ORG_INFO org;
+    if (CDataManager::GetInstance()->GetOrg(static_cast<int>(lID), &org) != 0 || !org.pTreeItem)
+        return;
+    QTreeWidgetItem* item = m_nPage == 0 ? org.pTreeItem : FindOrgItem(m_pRootItem, static_cast<int>(lID));
+    if (!item)
+        return;
+    const QString name = QString::fromUtf8(
+        org.szOrgName, static_cast<qsizetype>(strnlen(org.szOrgName, sizeof org.szOrgName)));
+    item->setText(0, name);
+    item->setToolTip(0, name);
+}
+
+void COrganizationswnd::slot_sort_click() {}
+
+void COrganizationswnd::slot_RefreshChannelName(long lDevID)
+{
+    CDataManager* data = CDataManager::GetInstance();
+    const int devId = static_cast<int>(lDevID);
+    DeviceRef device(data->GetDevice(devId));
+    if (!device || !device->pTreeItem)
+        return;
+    QTreeWidgetItem* deviceItem = m_nPage == 0 ? device->pTreeItem : FindDeviceItem(devId, device->nOrgID);
+    if (!deviceItem)
+        return;
+    VG_CHANNELNAME_CFG names;
+    std::memset(&names, 0, sizeof names);
+    const int result = data->GetDeviceChannelNames(devId, &names);
+    for (int i = 0; i < deviceItem->childCount(); ++i) {
+        QTreeWidgetItem* child = deviceItem->child(i);
+        const TreeItemRecord* record = TreeRecordOf(child);
+        if (!record || record->nKind != kTreeChannel)
+            continue;
+        const QString label = ChannelItemLabel(i, device->nTotalChannel, result, names);
+        child->setText(0, label);
+        child->setToolTip(0, label);
+    }
+}
+
+void COrganizationswnd::slot_GetChannelNameRes(long /*lDevID*/, int /*nResult*/) {}
+
+void COrganizationswnd::slot_SetChannelResult(long /*lDevD*/, int nReslut)
+{
+    if (nReslut != 0)
+        CurrentTreeMenuPort().notice(Translate(TEXT_KEY("Config.tip.Set param error!")));
+}

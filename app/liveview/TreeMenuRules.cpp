@@ -1,0 +1,193 @@
+#include "TreeMenuRules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CAppContext.h"
+#include "CInitLanguage.h"
+#include "TextKey.h"
+#include "TreeItemRecord.h"
+
+namespace {
+
+constexpr TreeMenuEntry kRemoteConfig{kMenuRemoteConfig, TEXT_KEY("LiveView.RemoteConfig")};
+constexpr TreeMenuEntry kSyncTime{kMenuSyncTime, TEXT_KEY("LiveView.Sync time")};
+constexpr TreeMenuEntry kStartTalk{kMenuTalk, TEXT_KEY("LiveView.StartTalk")};
+constexpr TreeMenuEntry kStopTalk{kMenuTalk, TEXT_KEY("LiveView.StopTalk")};
+constexpr TreeMenuEntry kRefreshNames{kMenuRefreshChanName, TEXT_KEY("LiveView.Refresh ChanName")};
+constexpr TreeMenuEntry kMainStream{kMenuMainStream, TEXT_KEY("LiveView.Main Stream")};
+constexpr TreeMenuEntry kSubStream{kMenuSubStream, TEXT_KEY("LiveView.Extern Stream")};
+constexpr TreeMenuEntry kOpenAll{kMenuOpenAll, TEXT_KEY("LiveView.Open All Channel")};
+constexpr TreeMenuEntry kOpenAllMain{kMenuOpenAllMain, TEXT_KEY("LiveView.Open All MainStream")};
+constexpr TreeMenuEntry kOpenAllSub{kMenuOpenAllSub, TEXT_KEY("LiveView.Open All SubStream")};
+constexpr TreeMenuEntry kCloseAll{kMenuCloseAll, TEXT_KEY("LiveView.Close All Channel")};
+constexpr TreeMenuEntry kDelGroup{kMenuDelGroup, TEXT_KEY("LiveView.Delete Group")};
+constexpr TreeMenuEntry kAddGroup{kMenuAddGroup, TEXT_KEY("LiveView.Add Group")};
+constexpr TreeMenuEntry kEditGroup{kMenuEditGroup, TEXT_KEY("LiveView.Edit Group")};
+constexpr TreeMenuEntry kLogin{kMenuLogin, TEXT_KEY("LiveView.Login")};
+constexpr TreeMenuEntry kLogout{kMenuLogout, TEXT_KEY("LiveView.Logout")};
+
+// Family keys with menu rules of their own.
+constexpr int kFacConfigurable = 0; // remote configuration and clock sync
+constexpr int kFacPlain = 1;        // logged in: clock sync and streams for cameras only
+constexpr int kFacMainAndSub = 4;   // open-all offers main and sub stream
+constexpr int kFacNoNames6 = 6;     // no channel names to read
+constexpr int kFacNoNames7 = 7;
+constexpr int kFacSyncOnly = 10;  // clock sync always
+constexpr int kFacNoStreams = 12; // no stream entries; configuration through the request
+constexpr int kConnectCloud = 3;  // connection methods from 3 on go through a relay
+
+void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
+{
+    const bool single = IsSingleChannelDevice(f.devType);
+    if (f.loginState == 0) {
+        if (single && f.fac != kFacNoStreams) {
+            out->push_back(kMainStream);
+            out->push_back(kSubStream);
+        }
+        out->push_back(kLogin);
+        return;
+    }
+    if (f.loginState != 2)
+        return;
+    if (f.fac == kFacPlain) {
+        if (single) {
+            out->push_back(kSyncTime);
+            out->push_back(kMainStream);
+            out->push_back(kSubStream);
+        }
+        out->push_back(kLogout);
+        return;
+    }
+    const bool configurable = f.fac == kFacConfigurable && f.devType != 3 &&
+                              (f.connectMode != kConnectCloud || f.loginByte == 1) && f.loginWord == 0;
+    if (configurable && (f.userRight & kRightDeviceConfig))
+        out->push_back(kRemoteConfig);
+    if (configurable || f.fac == kFacSyncOnly)
+        out->push_back(kSyncTime);
+    if (f.talkChannels > 0 && f.loginWord == 0)
+        out->push_back(f.talking ? kStopTalk : kStartTalk);
+    if (f.fac != kFacNoNames6 && f.fac != kFacNoNames7 && !single)
+        out->push_back(kRefreshNames);
+    if (single && f.fac != kFacNoStreams) {
+        out->push_back(kMainStream);
+        out->push_back(kSubStream);
+    } else {
+        if (f.fac != kFacNoStreams) {
+            if (f.connectMode == kConnectCloud) {
+                out->push_back(kOpenAllSub);
+            } else if (f.fac == kFacMainAndSub) {
+                out->push_back(kOpenAllMain);
+                out->push_back(kOpenAllSub);
+            } else {
+                out->push_back(kOpenAll);
+            }
+        }
+        out->push_back(kCloseAll);
+    }
+    out->push_back(kLogout);
+}
+
+} // namespace
+
+bool IsSingleChannelDevice(int devType)
+{
+    return devType == 2 || devType == 3;
+}
+
+std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts)
+{
+    std::vector<TreeMenuEntry> out;
+    if (facts.kind == kTreeGroup) {
+        out = {kDelGroup, kEditGroup};
+        return out;
+    }
+    if (!facts.deviceKnown)
+        return out;
+    if (facts.kind == kTreeChannel)
+        out = {kMainStream, kSubStream};
+    else if (facts.kind == kTreeDevice)
+        DeviceMenu(facts, &out);
+    return out;
+}
+
+std::vector<TreeMenuEntry> TreeSpaceMenu()
+{
+    return {kAddGroup};
+}
+
+int OpenAllWantedSplit(int channels, int split)
+{
+    return split < channels ? channels : 0;
+}
+
+OpenAllPlan PlanOpenAll(int id, int channels, int split, int activeWindow, int showMode, int connectMode)
+{
+    OpenAllPlan plan;
+    if (id == kMenuOpenAll) {
+        if (connectMode >= kConnectCloud) {
+            plan.stream = 2;
+            plan.follow = 0;
+        } else {
+            plan.stream = showMode == 0 ? 2 : 1;
+            plan.follow = 1;
+        }
+    } else {
+        plan.stream = id == kMenuOpenAllMain ? 1 : 2;
+        plan.follow = 0;
+    }
+    plan.moveActive = id != kMenuOpenAllSub;
+    const int windows = CAppContext::kLiveWindows;
+    if (split < 1)
+        split = 1;
+    int w = std::clamp(activeWindow, 0, windows - 1);
+    const int start = (w / split) * split;
+    // The group of panes that shows the active window; the last group of the page may be short.
+    const int end = std::min(start + split, windows);
+    for (int c = 0; c < channels; ++c) {
+        plan.fills.push_back({c, w});
+        w = w + 1 < end ? w + 1 : start;
+        if (w == start)
+            break;
+    }
+    plan.nextWindow = w;
+    return plan;
+}
+
+ChannelStreamPlan PlanChannelStream(int id, bool channelOpen, int channelStream, bool channelRecording,
+                                    bool activePolling, bool activeRecording)
+{
+    ChannelStreamPlan plan;
+    plan.stream = id == kMenuMainStream ? 1 : 2;
+    if (channelOpen && channelStream == plan.stream) {
+        // The stream that already plays: the entry closes the channel everywhere.
+        plan.askRecord = channelRecording;
+        plan.closeViews = true;
+        return plan;
+    }
+    plan.askPolling = activePolling;
+    if (channelOpen) {
+        plan.askRecord = channelRecording || activeRecording;
+        plan.closeViews = true;
+    } else {
+        plan.askRecord = activeRecording;
+    }
+    plan.open = true;
+    return plan;
+}
+
+QString ChannelItemLabel(int index, int totalChannels, int namesResult, const VG_CHANNELNAME_CFG& names)
+{
+    if (index >= totalChannels)
+        return QStringLiteral("%1").arg(Translate(TEXT_KEY("LiveView.RemoteControl")));
+    if (namesResult < 0)
+        return QStringLiteral("%1%2").arg(Translate(TEXT_KEY("Channel"))).arg(index + 1);
+    constexpr int kEntries = sizeof names.entries / sizeof names.entries[0];
+    if (index >= 0 && index < kEntries) {
+        const char* name = names.entries[index].szName;
+        const size_t length = strnlen(name, sizeof names.entries[index].szName);
+        if (length > 0)
+            return QString::fromUtf8(name, static_cast<qsizetype>(length));
+    }
+    return QStringLiteral("%1%2").arg(Translate(TEXT_KEY("LiveView.Channel"))).arg(index + 1);
+}

@@ -1,0 +1,381 @@
+// The live view as the operator uses it, under Xvfb, against devsim's default fleet: the program's
+// main window on a scratch installation, its first live page with the device tree. One channel opens
+// by a double-click, four by drops on panes; in 16 panes all of the NVR's channels play, and the
+// panes' pixels show changing video. A PTZ move and a preset call reach the device (devsim's
+// lastptz); a snapshot and a local recording leave their files; the NVR's link is dropped and its
+// panes play again after the reconnect.
+#include <QDirIterator>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+#include <memory>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CGuiCenter.h"
+#include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
+#include "COrganizationswnd.h"
+#include "CPTZwnd.h"
+#include "CPaneron.h"
+#include "CRealPlayHandle.h"
+#include "CVideoWidget.h"
+#include "DevsimProcess.h"
+#include "FatherTabWidget.h"
+#include "FleetConfig.h"
+#include "LibrarySettings.h"
+#include "MyMimeData.h"
+#include "QMyLabel.h"
+#include "ScratchTree.h"
+#include "StartupSteps.h"
+#include "TreeItemRecord.h"
+
+namespace {
+
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+
+QString FleetText()
+{
+    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
+    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
+    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices)
+        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
+                               "main=160x120\nsub=96x64\n")
+                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
+                    .arg(d.analog)
+                    .arg(d.digital)
+                    .arg(d.alarmIn)
+                    .arg(d.alarmOut);
+    return text;
+}
+
+// What the screen shows of a pane's video surface (not what the widget would paint: a pane whose
+// painting is switched off shows nothing new there).
+QImage Grab(QWidget* surface)
+{
+    const QPoint at = surface->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), surface->width(), surface->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int DistinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// The share of sampled pixels that differ between two pictures of the same size.
+double Changed(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    int changed = 0, total = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2, ++total)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+    return total ? double(changed) / total : 0;
+}
+
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+class TstLiveViewDevsim : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchTree> tree;
+    DevsimProcess sim;
+    std::unique_ptr<FatherTabWidget> window;
+    CLiveViewWidget* page = nullptr;
+    const int nvr = 1; // the demo data's device ids
+    const int ipc = 2;
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    CPaneron* pan() { return page->Paneron(); }
+    QWidget* Surface(int pane) { return static_cast<QWidget*>(pan()->GetHWND(pane)); }
+
+    QTreeWidgetItem* ChannelItem(int devId, int channel)
+    {
+        QTreeWidget* t = page->DeviceTree()->Devicetree;
+        for (QTreeWidgetItemIterator it(t); *it; ++it) {
+            const TreeItemRecord* r = TreeRecordOf(*it);
+            if (r && r->nKind == kTreeChannel && r->nId == devId && r->nChannel == channel)
+                return *it;
+        }
+        return nullptr;
+    }
+    bool Playing(int pane)
+    {
+        const auto lock = CAppContext::LockWndStates();
+        const CPlayWndInfo* w = ctx()->GetLiveWndState(0, pane);
+        return w && w->nState == 1 && w->nPlayStatus == 1;
+    }
+    // The pane shows video that changes: many colours, and a later picture differs from an earlier.
+    bool ShowsChangingVideo(int pane)
+    {
+        QWidget* surface = Surface(pane);
+        const QImage first = Grab(surface);
+        QTest::qWait(700);
+        const QImage second = Grab(surface);
+        return DistinctColours(second) > 40 && Changed(first, second) > 0.02;
+    }
+    bool WaitVideo(int pane, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (Playing(pane) && ShowsChangingVideo(pane))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    void DoubleClick(QTreeWidgetItem* item)
+    {
+        QTreeWidget* t = item->treeWidget();
+        t->scrollToItem(item);
+        const QRect r = t->visualItemRect(item);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Drops a tree item on a pane the way the pane receives a drag from the device tree.
+    bool Drop(QTreeWidgetItem* item, int pane)
+    {
+        MyMimeData mime;
+        mime.setText(QStringLiteral("0"));
+        mime.SetItem(item);
+        mime.SetSource(item->treeWidget());
+        return pan()->GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(&mime, true);
+    }
+    QString Save(const QString& name)
+    {
+        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + ".png";
+        // What the screen shows: the panes paint into native windows of their own.
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+            .save(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        tree = std::make_unique<ScratchTree>();
+        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
+        QVERIFY2(sim.start(FleetText()), qPrintable(sim.error()));
+        QFile demo(kDist + QStringLiteral("/Organization/data.xml"));
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(demo.readAll());
+        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices)
+            xml.replace(QStringLiteral("Port=\"%1\"").arg(d.port),
+                        QStringLiteral("Port=\"%1\"").arg(sim.port(d.name)));
+        tree->Write(QStringLiteral("Organization/data.xml"), xml.toUtf8());
+        tree->MakeDir(QStringLiteral("pictures"));
+        tree->MakeDir(QStringLiteral("records"));
+        {
+            QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            // The dark skin unless ZORVIK_TEST_SKIN names another (2 light), for a look at that skin.
+            const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                                 ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                                 : 1;
+            config.setValue(QStringLiteral("style/style"), skin);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Storage/PicturePath"),
+                            tree->Path(QStringLiteral("pictures/live")));
+            config.setValue(QStringLiteral("Storage/HandleRecordPath"),
+                            tree->Path(QStringLiteral("records")));
+            config.setValue(QStringLiteral("Storage/Picture"), 0);
+        }
+        RegisterRecordTypes();
+        CAppContext::Destroy();
+        CInitLanguage::Release();
+        CInitLanguage::GetInstance()->Init(tree->Bin());
+        CInitLanguage::GetInstance()->SelectLanguage(tree->Path(QStringLiteral("Organization/Config.ini")));
+        LibrarySettings::resetInstance(tree->Bin());
+        CAppContext* c = ctx();
+        c->LoadConfig();
+        c->strUserName = QStringLiteral("admin");
+        c->nUserRight = 0xFFFF;
+        c->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+        c->BuildRightsMap();
+        CDataManager::DestroyInstance();
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+
+        window = std::make_unique<FatherTabWidget>();
+        window->resize(1280, 860);
+        window->move(0, 0);
+        window->RestoreStartPage();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+        QVERIFY(page);
+        QCOMPARE(window->currentWidget(), static_cast<QWidget*>(page));
+        QVERIFY(page->DeviceTree());
+        // The NVR logs in and shows its eight channels.
+        QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(nvr, 7) != nullptr, 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (window) {
+            CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+            QTest::qWait(300);
+            window.reset();
+        }
+        sim.stop();
+        tree.reset();
+    }
+
+    void doubleClickOpensInTheActivePane()
+    {
+        pan()->SetActiveWnd(0);
+        DoubleClick(ChannelItem(nvr, 0));
+        QVERIFY2(WaitVideo(0), "pane 0 shows no changing video");
+        QTRY_COMPARE(pan()->activeWndNo(), 1); // the next window becomes the active one
+        QVERIFY(pan()->GetVideoWidget(0)->Title().contains(QStringLiteral("Demo NVR")));
+        Save(QStringLiteral("liveview_devsim_one"));
+    }
+
+    void dropsOpenFourPanes()
+    {
+        page->setPageNum(4);
+        for (int pane = 0; pane < 4; ++pane)
+            QVERIFY(Drop(ChannelItem(nvr, pane + 1), pane));
+        for (int pane = 0; pane < 4; ++pane)
+            QVERIFY2(WaitVideo(pane),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+        QTRY_COMPARE(pan()->GetVideoWidget(3)->Title(), QStringLiteral("Demo NVR:Camera 05")); // channel 4
+        // A drop on pane 74 opens there, and the active window stays inside the page.
+        QVERIFY(Drop(ChannelItem(nvr, 5), 74));
+        QTRY_VERIFY_WITH_TIMEOUT(Playing(74), 10000);
+        QVERIFY(pan()->activeWndNo() <= 74);
+        Save(QStringLiteral("liveview_devsim_four"));
+    }
+
+    void sixteenPanesShowTheWholeNvr()
+    {
+        page->slot_closeAllWnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!Playing(0) && !Playing(74), 10000);
+        page->setPageNum(16);
+        QCOMPARE(pan()->PanesPerPage(), 16);
+        for (int ch = 0; ch < 8; ++ch)
+            QVERIFY(Drop(ChannelItem(nvr, ch), ch));
+        for (int pane = 0; pane < 8; ++pane)
+            QVERIFY2(WaitVideo(pane),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+        QVERIFY(!Playing(8));
+        Save(QStringLiteral("liveview_devsim_sixteen"));
+    }
+
+    void ptzReachesTheDevice()
+    {
+        QVERIFY(Playing(2));
+        pan()->SetActiveWnd(2);
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 2);
+        const QString nvrName = QStringLiteral("Demo_NVR");
+        auto lastPtz = [&] { return sim.control(QStringLiteral("lastptz ") + nvrName); };
+        // The PTZ panel's pad: right (code 3) for the active window's channel 2.
+        page->PtzButton()->click();
+        QVERIFY(page->PtzPanel()->isVisible());
+        page->PtzPanel()->slot_btnClicked(3, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        page->PtzPanel()->slot_btnClicked(3, 1);
+        // Mouse PTZ on the picture: up (direction 1 is PTZ code 0).
+        page->slot_MousePtz();
+        QCOMPARE(pan()->GetVideoWidget(2)->Function(), 1);
+        page->slot_OnPTZSend(2, 1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")), 10000);
+        page->slot_OnPTZSend(2, 1, 1);
+        page->slot_MousePtz();
+        // A preset call from the panel: preset 3.
+        ctx()->nPtzParam[0] = 3;
+        const QString before = lastPtz();
+        page->PtzPanel()->slot_btnClicked(11, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz() != before, 10000);
+        QVERIFY2(lastPtz().startsWith(QStringLiteral("OK 2 ")) && lastPtz().contains(QStringLiteral(" 3")),
+                 qPrintable(lastPtz()));
+        Save(QStringLiteral("liveview_devsim_ptz"));
+        page->PtzButton()->click();
+    }
+
+    void snapshotAndRecording()
+    {
+        const QString pictures = tree->Path(QStringLiteral("pictures/live"));
+        page->slot_OnWndBtnClick(1, BTN_SNAPSHOT);
+        // The live module writes the picture beside a temporary name and names it itself.
+        auto written = [&] {
+            for (const QString& f : FilesUnder(pictures))
+                if (f.endsWith(QStringLiteral(".jpg")))
+                    return f;
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!written().isEmpty(), 15000);
+        const QFileInfo picture(written());
+        QVERIFY2(picture.fileName().contains(QStringLiteral("Demo NVR_2")), qPrintable(picture.fileName()));
+        QVERIFY(!QImage(picture.filePath()).isNull());
+
+        const QString records = tree->Path(QStringLiteral("records"));
+        pan()->setBtnCheck(3, BTN_LOCAL_RECORD);
+        page->slot_OnWndBtnClick(3, BTN_LOCAL_RECORD);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto lock = CAppContext::LockWndStates();
+                return ctx()->GetLiveWndState(0, 3)->bLocalRecord != 0;
+            }(),
+            10000);
+        QTest::qWait(3000);
+        pan()->setBtnCheck(3, BTN_LOCAL_RECORD);
+        page->slot_OnWndBtnClick(3, BTN_LOCAL_RECORD);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& f : FilesUnder(records))
+                    if (QFileInfo(f).size() > 1024)
+                        return true;
+                return false;
+            }(),
+            15000);
+    }
+
+    void droppedLinkReconnects()
+    {
+        for (int pane = 0; pane < 8; ++pane)
+            QVERIFY(Playing(pane));
+        const QString answer = sim.control(QStringLiteral("drop Demo_NVR"));
+        QVERIFY2(answer.startsWith(QStringLiteral("OK")), qPrintable(answer));
+        // The panes are emptied and wait for the device; the reconnect timer reopens them.
+        QTRY_VERIFY_WITH_TIMEOUT(page->ReconnectTimerActive() || !Playing(0), 15000);
+        for (int pane = 0; pane < 8; ++pane)
+            QVERIFY2(WaitVideo(pane, 45000),
+                     qPrintable(QStringLiteral("pane %1 did not play again after the link drop").arg(pane)));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->ReconnectTimerActive(), 15000);
+        Save(QStringLiteral("liveview_devsim_reconnected"));
+    }
+};
+
+QTEST_MAIN(TstLiveViewDevsim)
+#include "tst_liveview_devsim.moc"

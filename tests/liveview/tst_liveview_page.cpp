@@ -1,0 +1,635 @@
+// The live-view page against a recording main window (no devices): its form and left tabs, window
+// codes of other pages, the split and the ratio combo, the tour controls, the reconnect timer, and the
+// pane actions (menu, exchange, sound, snapshot, region enlarge, mouse PTZ, recording checks, close).
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CLiveViewWidget.h"
+#include "CPaneron.h"
+#include "CRealPlayHandle.h"
+#include "CVideoWidget.h"
+#include "ITourExecutor.h"
+#include "LiveRecordingFrame.h"
+#include "LiveRules.h"
+#include "LogicTestData.h"
+#include "MainWindowLink.h"
+#include "QMyLabel.h"
+#include "SkinFixture.h"
+
+// The main window's signals that the page connects, under their signatures.
+class LiveMainWindow : public QObject {
+    Q_OBJECT
+signals:
+    void sig_SetWndTitle(int, int, QString);
+    void sig_setActiceWnd(int);
+    void sig_SetFunctionParam(int, int);
+    void sig_resetWnd(int);
+    void sig_EnableRefresWnd(int, bool);
+    void sig_startReconnectTimer();
+    void sig_ChangeShowWnd(int);
+    void sig_setVoice(int);
+    void sig_changePageNo(int, int);
+    void sig_updateCmbTourPlan();
+};
+
+class FakeTourExecutor : public ITourExecutor {
+public:
+    FakeTourExecutor() { SetTourExecutor(this); }
+    ~FakeTourExecutor() override { SetTourExecutor(nullptr); }
+    bool SetPlan(int planId, int clearWindows) override
+    {
+        plan = planId;
+        clear = clearWindows;
+        return true;
+    }
+    bool Start() override
+    {
+        running = true;
+        return true;
+    }
+    void Stop() override { running = false; }
+    int plan = -1, clear = -1;
+    bool running = false;
+};
+
+class TstLiveViewPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SkinFixture> skin;
+    std::unique_ptr<LogicTestData> data;
+    std::unique_ptr<LiveRecordingFrame> frame;
+    std::unique_ptr<LiveMainWindow> window;
+    std::unique_ptr<CLiveViewWidget> page;
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::vector<std::pair<QString, bool>> messages; // what the page's boxes said
+    int answer = 1;                                 // what the boxes answer
+    QStringList menuTexts;                          // the last menu's entries ("-" a separator)
+    std::function<QAction*(QMenu*)> choose;         // picks the entry of the next menu
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    CDataManager* mgr() { return CDataManager::GetInstance(); }
+    CPaneron* pan() { return page->Paneron(); }
+
+    int Device(bool loggedIn, int fac = 0)
+    {
+        static int port = 9100;
+        const int id = LogicTestData::AddDevice("10.1.2.3", port++);
+        DeviceRef dev(mgr()->GetDevice(id));
+        mgr()->Lock();
+        std::strcpy(dev->szDevName, "Gate");
+        dev->devcType = 1;
+        dev->devcFac = fac;
+        dev->nTotalChannel = 4;
+        dev->nVideoChannel = 2;
+        dev->lLoginHandle = loggedIn ? 77 : 0;
+        mgr()->Unlock();
+        mgr()->SetDeviceLoginState(id, loggedIn ? 2 : 0);
+        return id;
+    }
+    CPlayWndInfo* Playing(int pane, int dev, int channel, int kind = 1)
+    {
+        const auto lock = CAppContext::LockWndStates();
+        CPlayWndInfo* w = ctx()->GetLiveWndState(page->PageNumber(), pane);
+        w->lDevID = dev;
+        w->nChannel = channel;
+        w->nStreamType = 2;
+        w->nPlayStatus = 1;
+        w->nState = 1;
+        w->nWndKind = kind;
+        return w;
+    }
+    void OpenChannel(int dev, int channel)
+    {
+        CHANNEL_STATE state;
+        state.bOpen = 1;
+        mgr()->SetChannelState(std::to_string(dev) + ":" + std::to_string(channel), state);
+    }
+    void MakePage(int number)
+    {
+        page.reset();
+        page = std::make_unique<CLiveViewWidget>(number);
+        page->resize(1000, 700);
+    }
+    QAction* Entry(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+            if (a->menu())
+                for (QAction* s : a->menu()->actions())
+                    if (s->text() == text)
+                        return s;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        skin = std::make_unique<SkinFixture>(1);
+        scratch = std::make_unique<QTemporaryDir>();
+        data = std::make_unique<LogicTestData>();
+        frame = std::make_unique<LiveRecordingFrame>();
+        window = std::make_unique<LiveMainWindow>();
+        SetMainWindowObject(window.get());
+        messages.clear();
+        answer = 1;
+        choose = nullptr;
+        CLiveViewWidget::Hooks hooks;
+        hooks.message = [this](const QString& text, bool question) {
+            messages.push_back({text, question});
+            return answer;
+        };
+        hooks.runMenu = [this](QMenu* menu) -> QAction* {
+            menuTexts.clear();
+            for (QAction* a : menu->actions())
+                menuTexts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            return choose ? choose(menu) : nullptr;
+        };
+        CLiveViewWidget::SetHooks(hooks);
+        CLiveViewWidget::ResetReconnectCounters();
+        MakePage(0);
+    }
+    void cleanup()
+    {
+        page.reset();
+        CRealPlayHandle::DestroyInstance();
+        {
+            const auto lock = CAppContext::LockWndStates();
+            ForEachLiveWnd([](CPlayWndInfo* w) { w->Reset(); });
+        }
+        SetMainWindowObject(nullptr);
+        window.reset();
+        frame.reset();
+        data.reset();
+        CLiveViewWidget::SetHooks({});
+        skin.reset();
+    }
+
+    // ---- The page itself ---------------------------------------------------------------------------
+
+    void formAndTabs()
+    {
+        QVERIFY(page->OrganizationsFrame()->isVisibleTo(page.get()));
+        QVERIFY(!page->ViewFrame()->isVisibleTo(page.get()));
+        QVERIFY(!page->PtzFrame()->isVisibleTo(page.get()));
+        // Either tab button swaps the device tree and the view tree, also the one already open.
+        page->OrganizationsButton()->click();
+        QVERIFY(!page->OrganizationsFrame()->isVisibleTo(page.get()));
+        QVERIFY(page->ViewFrame()->isVisibleTo(page.get()));
+        QVERIFY(page->ViewButton()->styleSheet().contains(QStringLiteral("/LiveView/checkitem.png")));
+        QVERIFY(
+            page->OrganizationsButton()->styleSheet().contains(QStringLiteral("/LiveView/uncheckitem.png")));
+        page->ViewButton()->click();
+        QVERIFY(page->OrganizationsFrame()->isVisibleTo(page.get()));
+        page->PtzButton()->click();
+        QVERIFY(page->PtzFrame()->isVisibleTo(page.get()));
+        QCOMPARE(page->PtzFrame()->minimumHeight(), 280);
+        page->btnMoreFunctions_click();
+        QCOMPARE(page->PtzFrame()->minimumHeight(), 320);
+        page->PtzButton()->click();
+        QVERIFY(!page->PtzFrame()->isVisibleTo(page.get()));
+
+        // Every pane's surface is attached to this page's record.
+        for (int pane : {0, 37, 74}) {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(ctx()->GetLiveWndState(0, pane)->pWnd, static_cast<QWidget*>(pan()->GetHWND(pane)));
+            QVERIFY(ctx()->GetLiveWndState(0, pane)->hWnd != 0);
+        }
+        QCOMPARE(pan()->PanesPerPage(), 4);
+        QCOMPARE(ctx()->nLiveWndCount.load(), 4);
+        // The tool bar holds the page's controls.
+        QCOMPARE(page->EmapButton()->parentWidget(), pan()->ToolBar());
+        QCOMPARE(page->ScaleCombo()->count(), 10);
+        QCOMPARE(page->ScaleCombo()->itemData(2).toInt(), 3);
+        QVERIFY(page->TourButton()->isVisibleTo(page.get()));
+    }
+
+    void otherPagesHaveNoTour()
+    {
+        MakePage(1);
+        QVERIFY(!page->TourButton()->isVisibleTo(page.get()));
+        QVERIFY(!page->TourCombo()->isVisibleTo(page.get()));
+        FakeTourExecutor tour;
+        page->StartTourPlan(0);
+        QVERIFY(!tour.running);
+        QVERIFY(!page->TourButton()->isChecked());
+    }
+
+    // Codes of another page are ignored; page 1 takes 1005 as its pane 5.
+    void windowCodes()
+    {
+        emit window->sig_setActiceWnd(1005);
+        QVERIFY(pan()->activeWndNo() != 5);
+        emit window->sig_SetWndTitle(1005, 0, QStringLiteral("Other"));
+        QVERIFY(pan()->GetVideoWidget(5)->Title().isEmpty());
+        emit window->sig_SetWndTitle(5, 0, QStringLiteral("Gate 1"));
+        QCOMPARE(pan()->GetVideoWidget(5)->Title(), QStringLiteral("Gate 1"));
+        emit window->sig_SetFunctionParam(1003, 1);
+        QVERIFY(pan()->GetVideoWidget(3)->Function() != 1);
+        MakePage(1);
+        emit window->sig_setActiceWnd(1005);
+        QCOMPARE(pan()->activeWndNo(), 5);
+        QCOMPARE(ctx()->nActiveWnd[1].load(), 5);
+        emit window->sig_SetFunctionParam(1003, 2);
+        QCOMPARE(pan()->GetVideoWidget(3)->Function(), 2);
+        emit window->sig_SetFunctionParam(3, 1); // page 0's code
+        QCOMPARE(pan()->GetVideoWidget(3)->Function(), 2);
+    }
+
+    void splitAndRatio()
+    {
+        page->setPageNum(10);
+        QCOMPARE(pan()->PanesPerPage(), 16);
+        QCOMPARE(ctx()->nLiveWndCount.load(), 16);
+        page->setPageNum(37);
+        QCOMPARE(pan()->PanesPerPage(), 64);
+        emit window->sig_ChangeShowWnd(9); // page 0 follows the main window's split
+        QCOMPARE(pan()->PanesPerPage(), 9);
+        // The ratio combo changes every pane of the page, not only the visible ones.
+        page->ScaleCombo()->setCurrentIndex(6); // 16:9
+        for (int pane : {0, 8, 9, 74})
+            QCOMPARE(int(pan()->getScaseType(pane)), 7);
+    }
+
+    void tourPlans()
+    {
+        XMLMonitorScheme& scheme = mgr()->GetMonitorScheme();
+        scheme.ClearPlans();
+        scheme.AddPlan("Morning");
+        XMLPlan* evening = scheme.AddPlan("Evening");
+        const int eveningId = evening->GetId();
+        emit window->sig_updateCmbTourPlan();
+        QCOMPARE(page->TourCombo()->count(), 2);
+
+        // Without a tour executor the button springs back with a notice.
+        page->StartTourPlan(eveningId);
+        QVERIFY(!page->TourButton()->isChecked());
+        QVERIFY(!frame->Calls("showTipMessage").empty());
+        QCOMPARE(ctx()->GetRunState().bTourRunning, 0);
+
+        FakeTourExecutor tour;
+        page->StartTourPlan(eveningId);
+        QVERIFY(page->TourButton()->isChecked());
+        QVERIFY(!page->TourCombo()->isEnabled());
+        QCOMPARE(page->TourButton()->toolTip(), Translate("LiveView.stop tour"));
+        QCOMPARE(tour.plan, eveningId);
+        QCOMPARE(tour.clear, 1);
+        QVERIFY(tour.running);
+        RunStateInfo state = ctx()->GetRunState();
+        QCOMPARE(state.bTourRunning, 1);
+        QCOMPARE(state.nTourID, eveningId);
+        QCOMPARE(state.strTourName, QStringLiteral("Evening"));
+        // While it runs the combo is not reloaded.
+        scheme.AddPlan("Night");
+        emit window->sig_updateCmbTourPlan();
+        QCOMPARE(page->TourCombo()->count(), 2);
+
+        page->TourButton()->click(); // stop
+        QVERIFY(!tour.running);
+        QVERIFY(page->TourCombo()->isEnabled());
+        QCOMPARE(page->TourCombo()->count(), 3);
+        state = ctx()->GetRunState();
+        QCOMPARE(state.bTourRunning, 0);
+        QCOMPARE(state.nTourID, -1);
+        QVERIFY(state.strTourName.isEmpty());
+
+        scheme.ClearPlans();
+        emit window->sig_updateCmbTourPlan();
+        page->TourButton()->click(); // an empty combo unchecks the button
+        QVERIFY(!page->TourButton()->isChecked());
+        QVERIFY(!tour.running);
+    }
+
+    void emapWithoutMap()
+    {
+        page->EmapButton()->click();
+        QVERIFY(!page->EmapButton()->isChecked());
+        QCOMPARE(int(frame->Calls("showTipMessage").size()), 1);
+    }
+
+    // ---- Reconnect -------------------------------------------------------------------------------
+
+    void reconnectOffline()
+    {
+        const int dev = Device(false);
+        {
+            CPlayWndInfo* w = Playing(2, dev, 1);
+            const auto lock = CAppContext::LockWndStates();
+            w->bReopen = 1;
+        }
+        emit window->sig_startReconnectTimer();
+        QVERIFY(page->ReconnectTimerActive());
+        QMyLabel* label = pan()->GetVideoWidget(2)->GetSurfaceLabel();
+        // The message shows at the 10th and the 20th tick (it is wiped after each look), never between.
+        for (int tick = 1; tick <= 20; ++tick) {
+            page->slot_TimerOut();
+            const QString text = label->OverlayText();
+            QCOMPARE(text, tick % 10 == 0 ? Translate("LiveView.Connecting device now") : QString());
+            label->SetOverlayText(QString());
+        }
+        QVERIFY(frame->Posted(MSG_RP_OPEN_VIEW).empty());
+        QVERIFY(page->ReconnectTimerActive());
+    }
+
+    void reconnectReopens()
+    {
+        const int dev = Device(true);
+        CPlayWndInfo* w = Playing(3, dev, 1);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            w->bReopen = 1;
+            w->bNeverFocus = 1;
+            w->nWndKind = 1;
+        }
+        // The channel is marked open: not reopened, and the window stays pending.
+        OpenChannel(dev, 1);
+        page->slot_startReconnectTimer();
+        page->slot_TimerOut();
+        QVERIFY(frame->Posted(MSG_RP_OPEN_VIEW).empty());
+        QVERIFY(page->ReconnectTimerActive());
+
+        CHANNEL_STATE state; // closed, reopen mark set
+        mgr()->SetChannelState(std::to_string(dev) + ":1", state);
+        page->slot_TimerOut();
+        const auto opens = frame->Posted(MSG_RP_OPEN_VIEW);
+        QCOMPARE(int(opens.size()), 1);
+        const Inner_Msg_t& m = opens[0];
+        QCOMPARE(m.kind, int(MSG_KIND_NOTIFY));
+        QCOMPARE(int(m.param[0]), 1);
+        QCOMPARE(int(m.param[1]), 2);
+        QCOMPARE(int(m.param[2]), 1);
+        QCOMPARE(m.param[4], reinterpret_cast<intptr_t>(pan()->GetHWND(3)));
+        QCOMPARE(int(m.param[6]), dev);
+        QCOMPARE(int(m.param[8]), 3);
+        QCOMPARE(int(m.param[9]), 1);
+        QCOMPARE(CLiveViewWidget::ReconnectCounter(3), 0);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(int(w->bAnalog), 1); // channel 1 below the 2 video channels
+        }
+        // The reopen mark was taken: the next tick posts nothing more.
+        page->slot_TimerOut();
+        QCOMPARE(int(frame->Posted(MSG_RP_OPEN_VIEW).size()), 1);
+        // The open result clears the reopen flag; then the timer stops.
+        {
+            const auto lock = CAppContext::LockWndStates();
+            w->bReopen = 0;
+        }
+        page->slot_TimerOut();
+        QVERIFY(!page->ReconnectTimerActive());
+    }
+
+    // ---- Pane menu -------------------------------------------------------------------------------
+
+    void menuOnIdlePane()
+    {
+        choose = [this](QMenu* menu) { return Entry(menu, QStringLiteral("4:3")); };
+        page->slot_OnRBtnWnd(2);
+        QCOMPARE(menuTexts,
+                 (QStringList{Translate("LiveView.Window") + QStringLiteral(":3"),
+                              Translate("LiveView.Window Scale"), QStringLiteral("-"),
+                              Translate("LiveView.Close All Video"), Translate("LiveView.Full Screen")}));
+        QCOMPARE(int(pan()->getScaseType(2)), 3);
+        QCOMPARE(int(pan()->getScaseType(1)), 0); // only that pane
+        // A live pane whose device is gone opens no menu.
+        Playing(4, 999, 0);
+        menuTexts.clear();
+        page->slot_OnRBtnWnd(4);
+        QVERIFY(menuTexts.isEmpty());
+    }
+
+    void menuOnLivePane()
+    {
+        const int dev = Device(true);
+        Playing(1, dev, 4); // channel 4 of 4: the device's own screen
+        choose = [this](QMenu* menu) { return Entry(menu, Translate("LiveView.Region enlarge")); };
+        page->slot_OnRBtnWnd(1);
+        QVERIFY(menuTexts.contains(Translate("LiveView.Open Remote Control")));
+        QVERIFY(menuTexts.contains(Translate("LiveView.Start Record")));
+        QCOMPARE(pan()->GetVideoWidget(1)->Function(), 2);
+        QVERIFY(pan()->btncheck(1, BTN_ZOOM));
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(ctx()->GetLiveWndState(0, 1)->nMouseMode, 2);
+        }
+        // Choosing it again ends region enlarge with the whole picture.
+        page->slot_OnRBtnWnd(1);
+        QCOMPARE(pan()->GetVideoWidget(1)->Function(), 0);
+        QVERIFY(!pan()->btncheck(1, BTN_ZOOM));
+        const auto zooms = frame->Posted(MSG_RP_ZOOM_RECT);
+        QCOMPARE(int(zooms.size()), 1);
+        QCOMPARE(int(zooms[0].param[2]), 0);
+        QCOMPARE(int(zooms[0].param[8]), 1);
+    }
+
+    // ---- Pane actions ----------------------------------------------------------------------------
+
+    void regionDrawn()
+    {
+        const int dev = Device(true);
+        Playing(0, dev, 0);
+        page->slot_RealRange(0, QPoint(50, 10), QPoint(10, 40));
+        page->slot_RealRange(0, QPoint(10, 10), QPoint(50, 40));
+        page->slot_RectanglePoint(0, QPoint(10, 10), QPoint(30, 30));
+        const auto zooms = frame->Posted(MSG_RP_ZOOM_RECT);
+        QCOMPARE(int(zooms.size()), 2);
+        QCOMPARE(int(zooms[0].param[2]), 0);
+        QCOMPARE(int(zooms[1].param[2]), 1);
+        int32_t xy[2];
+        std::memcpy(xy, zooms[1].text2, sizeof xy);
+        QCOMPARE(xy[0], 50);
+        QCOMPARE(xy[1], 40);
+        const auto rects = frame->Posted(MSG_RP_PTZ_RECT);
+        QCOMPARE(int(rects.size()), 1);
+        QCOMPARE(int(rects[0].param[6]), dev);
+        QCOMPARE(int(rects[0].param[8]), 0);
+        QCOMPARE(int(rects[0].param[10]), 0);
+        // An idle pane posts nothing.
+        page->slot_RealRange(5, QPoint(1, 1), QPoint(9, 9));
+        QCOMPARE(int(frame->Posted(MSG_RP_ZOOM_RECT).size()), 2);
+    }
+
+    void exchange()
+    {
+        const int dev = Device(true);
+        Playing(0, dev, 0);
+        OpenChannel(dev, 0);
+        pan()->SetBtnCheck(0, BTN_LOCAL_RECORD, true);
+        page->slot_ExchangeDisplay(0, 1);
+        const auto swaps = frame->Posted(MSG_RP_SWAP_WINDOWS);
+        QCOMPARE(int(swaps.size()), 1);
+        QCOMPARE(swaps[0].kind, int(MSG_KIND_REQUEST));
+        QCOMPARE(int(swaps[0].param[0]), dev);
+        QCOMPARE(int(swaps[0].param[1]), 0);
+        QCOMPARE(int(swaps[0].param[6]), 0);
+        QCOMPARE(int(swaps[0].param[7]), 1);
+        QCOMPARE(swaps[0].param[5], reinterpret_cast<intptr_t>(pan()->GetHWND(1)));
+        QVERIFY(!pan()->btncheck(0, BTN_LOCAL_RECORD));
+        QVERIFY(pan()->btncheck(1, BTN_LOCAL_RECORD));
+
+        // A tour window stays where it is; two idle panes exchange nothing.
+        Playing(2, dev, 0, WND_KIND_TOUR);
+        page->slot_ExchangeDisplay(2, 3);
+        page->slot_ExchangeDisplay(5, 6);
+        QCOMPARE(int(frame->Posted(MSG_RP_SWAP_WINDOWS).size()), 1);
+    }
+
+    void exchangeRefusedFamilies()
+    {
+        const int dev = Device(true, 9);
+        Playing(0, dev, 0);
+        OpenChannel(dev, 0);
+        page->slot_ExchangeDisplay(0, 1);
+        QVERIFY(frame->Posted(MSG_RP_SWAP_WINDOWS).empty());
+    }
+
+    void soundOnlyOnePane()
+    {
+        const int dev = Device(true);
+        CPlayWndInfo* two = Playing(2, dev, 0);
+        CPlayWndInfo* five = Playing(5, dev, 1);
+        page->ToggleSound(five);
+        QVERIFY(pan()->btncheck(5, BTN_AUDIO));
+        page->ToggleSound(two);
+        QVERIFY(pan()->btncheck(2, BTN_AUDIO));
+        QVERIFY(!pan()->btncheck(5, BTN_AUDIO));
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(int(two->bSoundOn), 1);
+            QCOMPARE(int(five->bSoundOn), 0);
+        }
+        QCOMPARE(int(frame->Posted(MSG_RP_SOUND_ON).size()), 2);
+        QVERIFY(frame->Called("freshRtMonitor", {2}));
+        page->ToggleSound(two);
+        QVERIFY(!pan()->btncheck(2, BTN_AUDIO));
+        QCOMPARE(int(frame->Posted(MSG_RP_SOUND_OFF).size()), 1);
+
+        // While a voice talk runs the toggle goes back off and nothing is sent.
+        ctx()->lTalkDevID = dev;
+        pan()->SetBtnCheck(5, BTN_AUDIO, true);
+        page->ToggleSound(five);
+        ctx()->lTalkDevID = 0;
+        QVERIFY(!pan()->btncheck(5, BTN_AUDIO));
+        QCOMPARE(int(frame->Posted(MSG_RP_SOUND_ON).size()), 2);
+    }
+
+    void snapshot()
+    {
+        const int dev = Device(true);
+        StorageFolders folders = ctx()->GetStorageFolders();
+        folders.picture = scratch->path() + QStringLiteral("/pics/new");
+        ctx()->SetStorageFolders(folders);
+        ctx()->nPictureType = 1;
+        CPlayWndInfo* w = Playing(6, dev, 2);
+        page->slot_OnWndBtnClick(6, BTN_SNAPSHOT);
+        QVERIFY(QDir(folders.picture).exists()); // made with its parents
+        const auto captures = frame->Posted(MSG_RP_CAPTURE);
+        QCOMPARE(int(captures.size()), 1);
+        const QString path = QString::fromUtf8(captures[0].text1);
+        QVERIFY2(path.startsWith(folders.picture + QStringLiteral("/Gate_") + Translate("LiveView.Channel") +
+                                 QStringLiteral("_3-")),
+                 qPrintable(path));
+        QVERIFY(path.endsWith(QStringLiteral(".bmp")));
+        QCOMPARE(int(captures[0].param[7]), 1);
+        // A pane that is not live takes no snapshot.
+        page->CapturePicture(ctx()->GetLiveWndState(0, 7));
+        QCOMPARE(int(frame->Posted(MSG_RP_CAPTURE).size()), 1);
+        int format = -1;
+        QVERIFY(page->MakeCapturePath(7, &format).isEmpty());
+        Q_UNUSED(w);
+    }
+
+    void recordingChecks()
+    {
+        const int dev = Device(true);
+        StorageFolders folders = ctx()->GetStorageFolders();
+        folders.handleRecord.clear();
+        ctx()->SetStorageFolders(folders);
+        Playing(0, dev, 0);
+        pan()->SetBtnCheck(0, BTN_LOCAL_RECORD, true); // the pane's toggle flipped before the signal
+        page->slot_OnWndBtnClick(0, BTN_LOCAL_RECORD);
+        QCOMPARE(int(messages.size()), 1);
+        QCOMPARE(messages[0].first, Translate("LiveView.The directory is not exist!"));
+        QVERIFY(!messages[0].second);
+        QVERIFY(frame->Posted(MSG_RP_START_RECORD).empty());
+    }
+
+    void closeAsksWhileRecording()
+    {
+        const int dev = Device(true);
+        CPlayWndInfo* w = Playing(0, dev, 0);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            w->bLocalRecord = 1;
+            w->nMouseMode = 2;
+        }
+        answer = 0; // Cancel keeps the window
+        page->slot_OnWndBtnClick(0, BTN_CLOSE);
+        QCOMPARE(int(messages.size()), 1);
+        QVERIFY(messages[0].second);
+        QVERIFY(frame->Posted(MSG_RP_CLOSE_VIEW).empty());
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(w->nMouseMode, -1);
+            QCOMPARE(w->nState, 1);
+        }
+        answer = 1;
+        page->slot_OnWndBtnClick(0, BTN_CLOSE);
+        QCOMPARE(int(frame->Posted(MSG_RP_CLOSE_VIEW).size()), 1);
+    }
+
+    void mousePtz()
+    {
+        const int dev = Device(true);
+        Playing(0, dev, 0);
+        ctx()->nActiveWnd[0] = 0;
+        page->slot_MousePtz();
+        QCOMPARE(pan()->GetVideoWidget(0)->Function(), 1);
+        page->slot_OnPTZSend(0, 7, 0);  // up-right
+        page->slot_OnPTZSend(0, 9, 1);  // wheel forward, stop
+        page->slot_OnPTZSend(0, 42, 0); // unknown: nothing
+        const auto moves = frame->Posted(MSG_PTZ_MOVE);
+        QCOMPARE(int(moves.size()), 1);
+        QCOMPARE(int(moves[0].param[1]), 33);
+        const auto lens = frame->Posted(MSG_PTZ_LENS);
+        QCOMPARE(int(lens.size()), 1);
+        QCOMPARE(int(lens[0].param[1]), 4);
+        QCOMPARE(int(lens[0].param[8]), 1);
+        page->slot_MousePtz();
+        QCOMPARE(pan()->GetVideoWidget(0)->Function(), 0);
+        // An idle active pane does not enter mouse PTZ.
+        ctx()->nActiveWnd[0] = 9;
+        page->slot_MousePtz();
+        QVERIFY(pan()->GetVideoWidget(9)->Function() != 1);
+    }
+
+    void closeAll()
+    {
+        const int dev = Device(true);
+        Playing(0, dev, 0);
+        Playing(40, dev, 1);
+        pan()->SetFunctionParam(40, 1);
+        page->slot_closeAllWnd();
+        std::vector<int> codes;
+        for (const Inner_Msg_t& m : frame->Posted(MSG_RP_CLOSE_VIEW))
+            codes.push_back(int(m.param[1]));
+        QVERIFY(std::count(codes.begin(), codes.end(), 0) == 1);
+        QVERIFY(std::count(codes.begin(), codes.end(), 40) == 1);
+        const auto lock = CAppContext::LockWndStates();
+        QCOMPARE(ctx()->GetLiveWndState(0, 40)->nState, 0);
+        QCOMPARE(ctx()->GetLiveWndState(0, 40)->nMouseMode, -1);
+        QVERIFY(pan()->GetVideoWidget(40)->Function() <= 0); // no mouse function
+    }
+};
+
+QTEST_MAIN(TstLiveViewPage)
+#include "tst_liveview_page.moc"

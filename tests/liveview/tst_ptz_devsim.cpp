@@ -1,0 +1,165 @@
+// The PTZ panel end to end: its controls go through the live request handle, the main frame's post
+// and the logic layer's configuration module to the program's plug-in and reach a simulated NVR,
+// which reports the last PTZ command it took (devsim's "lastptz": channel, command, x, y, z, flag).
+// The answers are handed back to the panel as the main window's dispatcher does, so a pan started
+// from the panel shows on its button and the next click stops it.
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+#include <memory>
+
+#include "../logic/LiveRecordingFrame.h"
+#include "../logic/LogicTestData.h"
+#include "CLogicMdl.h"
+#include "CPTZButtons.h"
+#include "CPTZwnd.h"
+#include "CPushButton.h"
+#include "DevsimProcess.h"
+#include "PtzFakes.h"
+#include "RuntimeRecords.h"
+#include "SdkRegistry.h"
+
+namespace {
+const char* const kFleet = "[fleet]\nclip_seconds=1\n"
+                           "[device.nvr]\nmain=160x120\nsub=96x64\ntype=nvr\ndigital=4\n";
+constexpr int kPage = 0;
+constexpr int kWindow = 2;
+constexpr int kChannel = 1;
+} // namespace
+
+class TstPtzDevsim : public QObject {
+    Q_OBJECT
+
+    DevsimProcess sim;
+    std::unique_ptr<SdkRegistry> registry;
+    std::unique_ptr<LogicTestData> data;
+    std::unique_ptr<LiveRecordingFrame> frame;
+    std::unique_ptr<CLogicMdl> router;
+    std::unique_ptr<PtzMainWindow> window;
+    std::unique_ptr<CPTZwnd> panel;
+    int dev = 0;
+
+    // Waits for the answers to everything posted so far and hands them to the panel, in order.
+    bool Settle()
+    {
+        const std::vector<Inner_Msg_t> posted = frame->Posted();
+        for (const Inner_Msg_t& m : posted) {
+            if (m.kind != MSG_KIND_REQUEST)
+                continue;
+            RecordingMainFrame::Answer a;
+            if (!frame->WaitAnswer(m.seq, &a))
+                return false;
+            Inner_Msg_t response = a.response;
+            emit window->sig_ptzOnLogicMsgAck(a.request, response);
+        }
+        frame->ClearRecords();
+        return true;
+    }
+    // devsim's fields of the last PTZ command: channel, command, x, y, z, flag.
+    QStringList LastPtz()
+    {
+        return sim.control(QStringLiteral("lastptz nvr")).split(QLatin1Char(' ')).mid(1);
+    }
+    QPushButton* Button(const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
+        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        QCOMPARE(registry->LoadAll(), 0);
+        data = std::make_unique<LogicTestData>();
+        LogicEnvironment env;
+        env.registry = registry.get();
+        frame = std::make_unique<LiveRecordingFrame>();
+        router = std::make_unique<CLogicMdl>(env);
+        frame->Attach(router.get());
+        window = std::make_unique<PtzMainWindow>();
+        dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
+        QVERIFY(dev > 0);
+        RecordingMainFrame::Answer login;
+        QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login));
+        QCOMPARE(login.response.result, 0);
+        frame->ClearRecords();
+        LiveWindow(kPage, kWindow, dev, kChannel);
+        panel = std::make_unique<CPTZwnd>(kPage);
+        panel->SetCurrentWnd(kWindow);
+    }
+    void cleanupTestCase()
+    {
+        panel.reset();
+        window.reset();
+        frame->Attach(nullptr);
+        router.reset();
+        frame.reset();
+        LiveWindow(kPage, kWindow, 0, 0, false);
+        data.reset();
+        registry.reset();
+    }
+
+    // A pad part held and let go, and a lens button held at the slider's speed: each press starts the
+    // movement on the window's channel (flag 0) and the release stops it (flag 1).
+    void heldControlsReachTheDevice()
+    {
+        CPushButton* up = panel->findChild<CPTZButtons*>()->btnUp;
+        emit up->sig_btnClick(up->code(), 0);
+        QVERIFY(Settle());
+        QStringList last = LastPtz();
+        QCOMPARE(last.value(0), QString::number(kChannel));
+        QCOMPARE(last.value(1), QStringLiteral("0")); // up
+        QCOMPARE(last.value(5), QStringLiteral("0"));
+        emit up->sig_btnClick(up->code(), 1);
+        QVERIFY(Settle());
+        QCOMPARE(LastPtz().value(5), QStringLiteral("1"));
+
+        panel->findChild<QSlider*>(QStringLiteral("StepSlider"))->setValue(5);
+        QTest::mousePress(Button("btnZoomInc"), Qt::LeftButton);
+        QVERIFY(Settle());
+        last = LastPtz();
+        const QString zoomCommand = last.value(1);
+        QCOMPARE(last.value(0), QString::number(kChannel));
+        QCOMPARE(last.value(2), QStringLiteral("5")); // the slider's speed
+        QTest::mouseRelease(Button("btnZoomInc"), Qt::LeftButton);
+        QVERIFY(Settle());
+        QCOMPARE(LastPtz().value(1), zoomCommand);
+        QCOMPARE(LastPtz().value(5), QStringLiteral("1"));
+    }
+
+    // Locate goes to the preset chosen in the list.
+    void locatePreset()
+    {
+        Button("btnicon")->click();
+        auto* presets = panel->findChild<QComboBox*>(QStringLiteral("comPrewset"));
+        presets->setCurrentIndex(6);
+        Button("btnPrewsetLocate")->click();
+        QVERIFY(Settle());
+        const QStringList last = LastPtz();
+        QCOMPARE(last.value(0), QString::number(kChannel));
+        QCOMPARE(last.value(2), QStringLiteral("7")); // the preset
+    }
+
+    // Pan from the panel: the device takes the start, the stored status and the button show it, and
+    // the next click sends the stop (the handle turns 40 into 41 while pan runs).
+    void panStartsAndStops()
+    {
+        panel->findChild<QComboBox*>(QStringLiteral("comFunlist"))->setCurrentIndex(2);
+        Button("btnPanstart")->click();
+        QVERIFY(Settle());
+        const QString start = LastPtz().value(1);
+        PTZ_STATUS status;
+        const std::string key = std::to_string(dev) + ":" + std::to_string(kChannel);
+        QCOMPARE(CDataManager::GetInstance()->GetPtzStatus(key, &status), 0);
+        QCOMPARE(status.nFunction, 4);
+        QVERIFY(Button("btnPanstart")->isChecked());
+        Button("btnPanstart")->click();
+        QVERIFY(Settle());
+        QVERIFY(LastPtz().value(1) != start);
+        QCOMPARE(CDataManager::GetInstance()->GetPtzStatus(key, &status), 0);
+        QCOMPARE(status.nFunction, 0);
+        QVERIFY(!Button("btnPanstart")->isChecked());
+    }
+};
+
+QTEST_MAIN(TstPtzDevsim)
+#include "tst_ptz_devsim.moc"

@@ -1,0 +1,289 @@
+// Which entries the device tree's menus show, how open-all fills the panes, what a channel's stream
+// entry does and how channel items are relabelled.
+#include <QtTest>
+#include <cstring>
+
+#include "TreeItemRecord.h"
+#include "TreeMenuRules.h"
+
+namespace {
+
+QString Ids(const std::vector<TreeMenuEntry>& entries)
+{
+    QStringList ids;
+    for (const TreeMenuEntry& e : entries)
+        ids << QString::number(e.id);
+    return ids.join(' ');
+}
+
+TreeMenuFacts LoggedIn(int fac, int devType)
+{
+    TreeMenuFacts f;
+    f.kind = kTreeDevice;
+    f.deviceKnown = true;
+    f.loginState = 2;
+    f.fac = fac;
+    f.devType = devType;
+    return f;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TreeMenuFacts)
+
+class TstTreeMenuRules : public QObject {
+    Q_OBJECT
+private slots:
+    void itemMenu_data();
+    void itemMenu();
+    void talkEntryFollowsTalkDevice();
+    void spaceMenu();
+    void openAll_data();
+    void openAll();
+    void openAllWantedSplit();
+    void channelStream_data();
+    void channelStream();
+    void channelLabels();
+};
+
+void TstTreeMenuRules::itemMenu_data()
+{
+    QTest::addColumn<TreeMenuFacts>("facts");
+    QTest::addColumn<QString>("ids");
+
+    TreeMenuFacts group;
+    group.kind = kTreeGroup;
+    QTest::newRow("group of type 0") << group << "319 321";
+    TreeMenuFacts other = LoggedIn(0, 4);
+    other.kind = kTreeOtherGroup;
+    QTest::newRow("group of another type") << other << "";
+    TreeMenuFacts alarm = LoggedIn(0, 4);
+    alarm.kind = kTreeAlarmOutput;
+    QTest::newRow("alarm output") << alarm << "";
+    TreeMenuFacts channel = LoggedIn(0, 4);
+    channel.kind = kTreeChannel;
+    channel.loginState = 0;
+    QTest::newRow("channel, any state") << channel << "305 306";
+    TreeMenuFacts gone = channel;
+    gone.deviceKnown = false;
+    QTest::newRow("channel of an unknown device") << gone << "";
+    TreeMenuFacts goneDev = LoggedIn(0, 4);
+    goneDev.deviceKnown = false;
+    QTest::newRow("unknown device") << goneDev << "";
+
+    TreeMenuFacts lost = LoggedIn(0, 4);
+    lost.loginState = 3;
+    QTest::newRow("connection lost") << lost << "";
+    TreeMenuFacts out = LoggedIn(0, 4);
+    out.loginState = 0;
+    QTest::newRow("logged out NVR") << out << "328";
+    TreeMenuFacts outIpc = LoggedIn(0, 2);
+    outIpc.loginState = 0;
+    QTest::newRow("logged out IPC") << outIpc << "305 306 328";
+    TreeMenuFacts outIpc12 = LoggedIn(12, 3);
+    outIpc12.loginState = 0;
+    QTest::newRow("logged out IPC family 12") << outIpc12 << "328";
+
+    QTest::newRow("family 1 NVR") << LoggedIn(1, 4) << "329";
+    QTest::newRow("family 1 IPC") << LoggedIn(1, 2) << "301 305 306 329";
+
+    TreeMenuFacts cfg = LoggedIn(0, 4);
+    cfg.userRight = kRightDeviceConfig;
+    QTest::newRow("family 0 NVR with the right") << cfg << "300 301 303 307 310 329";
+    QTest::newRow("family 0 NVR without the right") << LoggedIn(0, 4) << "301 303 307 310 329";
+    TreeMenuFacts cfgAll = cfg;
+    cfgAll.userRight = 0xFFFF;
+    QTest::newRow("administrator's mask") << cfgAll << "300 301 303 307 310 329";
+    TreeMenuFacts cloud = cfg;
+    cloud.connectMode = 3;
+    QTest::newRow("cloud, answer byte 0") << cloud << "303 309 310 329";
+    cloud.loginByte = 1;
+    QTest::newRow("cloud, answer byte 1") << cloud << "300 301 303 309 310 329";
+    TreeMenuFacts word = cfg;
+    word.loginWord = 1;
+    word.talkChannels = 1;
+    QTest::newRow("answer word set: no config, no talk") << word << "303 307 310 329";
+    TreeMenuFacts merocam = cfg;
+    merocam.devType = 3;
+    QTest::newRow("family 0 Merocam") << merocam << "305 306 329";
+    TreeMenuFacts ipc = cfg;
+    ipc.devType = 2;
+    ipc.talkChannels = 1;
+    QTest::newRow("family 0 IPC with talk") << ipc << "300 301 302 305 306 329";
+
+    QTest::newRow("family 4 NVR") << LoggedIn(4, 4) << "303 308 309 310 329";
+    QTest::newRow("family 6 NVR") << LoggedIn(6, 4) << "307 310 329";
+    QTest::newRow("family 7 NVR") << LoggedIn(7, 4) << "307 310 329";
+    QTest::newRow("family 10 NVR") << LoggedIn(10, 4) << "301 303 307 310 329";
+    QTest::newRow("family 12 NVR") << LoggedIn(12, 4) << "303 310 329";
+    QTest::newRow("family 12 IPC") << LoggedIn(12, 2) << "310 329";
+    TreeMenuFacts cloud4 = LoggedIn(4, 4);
+    cloud4.connectMode = 3;
+    QTest::newRow("family 4 over the cloud") << cloud4 << "303 309 310 329";
+}
+
+void TstTreeMenuRules::itemMenu()
+{
+    QFETCH(TreeMenuFacts, facts);
+    QFETCH(QString, ids);
+    QCOMPARE(Ids(TreeItemMenu(facts)), ids);
+}
+
+void TstTreeMenuRules::talkEntryFollowsTalkDevice()
+{
+    TreeMenuFacts f = LoggedIn(5, 4);
+    f.talkChannels = 2;
+    auto talkKey = [&] {
+        for (const TreeMenuEntry& e : TreeItemMenu(f))
+            if (e.id == kMenuTalk)
+                return QString::fromUtf8(e.key);
+        return QString();
+    };
+    QCOMPARE(talkKey(), QStringLiteral("LiveView.StartTalk"));
+    f.talking = true;
+    QCOMPARE(talkKey(), QStringLiteral("LiveView.StopTalk"));
+    f.talkChannels = 0;
+    QCOMPARE(talkKey(), QString());
+}
+
+void TstTreeMenuRules::spaceMenu()
+{
+    const auto entries = TreeSpaceMenu();
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries[0].id, int(kMenuAddGroup));
+    QCOMPARE(QString::fromUtf8(entries[0].key), QStringLiteral("LiveView.Add Group"));
+}
+
+void TstTreeMenuRules::openAll_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("split");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("showMode");
+    QTest::addColumn<int>("connect");
+    QTest::addColumn<QString>("fills"); // channel:window ...
+    QTest::addColumn<int>("stream");
+    QTest::addColumn<int>("follow");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<bool>("moveActive");
+
+    QTest::newRow("split 4 from window 2")
+        << 307 << 4 << 4 << 2 << 0 << 0 << "0:2 1:3" << 2 << 1 << 0 << true;
+    QTest::newRow("split 4 from window 0")
+        << 307 << 4 << 4 << 0 << 0 << 0 << "0:0 1:1 2:2 3:3" << 2 << 1 << 0 << true;
+    QTest::newRow("16 channels on 16 panes")
+        << 307 << 16 << 16 << 0 << 0 << 0
+        << "0:0 1:1 2:2 3:3 4:4 5:5 6:6 7:7 8:8 9:9 10:10 11:11 12:12 13:13 14:14 15:15" << 2 << 1 << 0
+        << true;
+    QTest::newRow("fewer channels than panes")
+        << 307 << 2 << 4 << 1 << 0 << 0 << "0:1 1:2" << 2 << 1 << 3 << true;
+    QTest::newRow("one pane shown: main stream")
+        << 307 << 1 << 1 << 0 << 1 << 0 << "0:0" << 1 << 1 << 0 << true;
+    QTest::newRow("enlarged pane: main stream")
+        << 307 << 2 << 4 << 0 << 2 << 0 << "0:0 1:1" << 1 << 1 << 2 << true;
+    QTest::newRow("cloud: sub stream, no follow")
+        << 307 << 2 << 4 << 0 << 1 << 4 << "0:0 1:1" << 2 << 0 << 2 << true;
+    QTest::newRow("all main") << 308 << 2 << 4 << 0 << 0 << 0 << "0:0 1:1" << 1 << 0 << 2 << true;
+    QTest::newRow("all sub keeps the active window")
+        << 309 << 2 << 4 << 0 << 1 << 0 << "0:0 1:1" << 2 << 0 << 2 << false;
+    // The active window lies in the second group of four panes: filling wraps inside that group and
+    // stops at its first pane.
+    QTest::newRow("second pane group wraps inside it")
+        << 307 << 4 << 4 << 6 << 1 << 0 << "0:6 1:7" << 1 << 1 << 4 << true;
+    // 64 panes from window 70: the last group is windows 64..74 only.
+    QTest::newRow("last group of the page is short")
+        << 308 << 70 << 64 << 73 << 0 << 0 << "0:73 1:74" << 1 << 0 << 64 << true;
+}
+
+void TstTreeMenuRules::openAll()
+{
+    QFETCH(int, id);
+    QFETCH(int, channels);
+    QFETCH(int, split);
+    QFETCH(int, active);
+    QFETCH(int, showMode);
+    QFETCH(int, connect);
+    QFETCH(QString, fills);
+    const OpenAllPlan plan = PlanOpenAll(id, channels, split, active, showMode, connect);
+    QStringList got;
+    for (const auto& s : plan.fills)
+        got << QStringLiteral("%1:%2").arg(s.channel).arg(s.window);
+    QCOMPARE(got.join(" "), fills);
+    QTEST(plan.stream, "stream");
+    QTEST(plan.follow, "follow");
+    QTEST(plan.nextWindow, "next");
+    QTEST(plan.moveActive, "moveActive");
+}
+
+void TstTreeMenuRules::openAllWantedSplit()
+{
+    QCOMPARE(OpenAllWantedSplit(16, 4), 16);
+    QCOMPARE(OpenAllWantedSplit(4, 4), 0);
+    QCOMPARE(OpenAllWantedSplit(4, 9), 0);
+    QCOMPARE(OpenAllWantedSplit(128, 64), 128);
+}
+
+void TstTreeMenuRules::channelStream_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("polling");
+    QTest::addColumn<bool>("activeRecords");
+    QTest::addColumn<QString>("plan"); // P ask polling, R ask record, C close everywhere, O<s> open
+
+    QTest::newRow("main on main closes") << 305 << true << 1 << false << true << true << "C";
+    QTest::newRow("main on recording main asks") << 305 << true << 1 << true << false << false << "RC";
+    QTest::newRow("main on sub reopens") << 305 << true << 2 << false << false << false << "CO1";
+    QTest::newRow("main on sub, polling window") << 305 << true << 2 << false << true << false << "PCO1";
+    QTest::newRow("main on sub, active records") << 305 << true << 2 << false << false << true << "RCO1";
+    QTest::newRow("sub on recording main") << 306 << true << 1 << true << true << false << "PRCO2";
+    QTest::newRow("closed: opens") << 306 << false << 0 << false << false << false << "O2";
+    QTest::newRow("closed, active records") << 305 << false << 0 << true << false << true << "RO1";
+    QTest::newRow("closed, own flag only") << 305 << false << 0 << true << false << false << "O1";
+}
+
+void TstTreeMenuRules::channelStream()
+{
+    QFETCH(int, id);
+    QFETCH(bool, open);
+    QFETCH(int, playing);
+    QFETCH(bool, recording);
+    QFETCH(bool, polling);
+    QFETCH(bool, activeRecords);
+    const ChannelStreamPlan p = PlanChannelStream(id, open, playing, recording, polling, activeRecords);
+    QString got;
+    if (p.askPolling)
+        got += 'P';
+    if (p.askRecord)
+        got += 'R';
+    if (p.closeViews)
+        got += 'C';
+    if (p.open)
+        got += QStringLiteral("O%1").arg(p.stream);
+    QTEST(got, "plan");
+}
+
+void TstTreeMenuRules::channelLabels()
+{
+    VG_CHANNELNAME_CFG names;
+    std::memset(&names, 0, sizeof names);
+    std::strcpy(names.entries[0].szName, "Gate");
+    // A name filling all 128 bytes has no terminator: it is read to its end, never beyond.
+    std::memset(names.entries[2].szName, 'x', sizeof names.entries[2].szName);
+    names.entries[3].nChannel = 'y'; // the byte after entry 2's name
+
+    // No language file is loaded: Translate gives the key back.
+    QCOMPARE(ChannelItemLabel(0, 40, -1, names), QStringLiteral("Channel1"));
+    QCOMPARE(ChannelItemLabel(0, 40, 0, names), QStringLiteral("Gate"));
+    QCOMPARE(ChannelItemLabel(1, 40, 0, names), QStringLiteral("LiveView.Channel2"));
+    QCOMPARE(ChannelItemLabel(2, 40, 0, names), QString(128, 'x'));
+    QCOMPARE(ChannelItemLabel(33, 40, 0, names), QStringLiteral("LiveView.Channel34"));
+    QCOMPARE(ChannelItemLabel(40, 40, 0, names), QStringLiteral("LiveView.RemoteControl"));
+    QCOMPARE(ChannelItemLabel(41, 40, -1, names), QStringLiteral("LiveView.RemoteControl"));
+}
+
+QTEST_GUILESS_MAIN(TstTreeMenuRules)
+#include "tst_treemenurules.moc"

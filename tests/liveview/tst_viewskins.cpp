@@ -1,0 +1,229 @@
+// The group name dialog, the save-view dialog and the view tree as the user sees them, on a real X
+// server (Xvfb) in both skins: the skin's title bar and background, every control inside the
+// dialog and apart from the others, the red hint, and tree rows with their icons and names. The
+// screenshots are saved beside the test binary (views_<what>_<skin>.png) for a look by eye.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include "CDeviceTreeWidget.h"
+#include "CSaveViewDialog.h"
+#include "CVideoGroupAddDialog.h"
+#include "CViewTreeWidget.h"
+#include "SkinFixture.h"
+#include "SkinShots.h"
+#include "SkinStyleSheet.h"
+#include "XMLViewInfo.h"
+
+namespace {
+
+// The visible controls of a dialog's form lie inside the dialog, at their full height, and do
+// not overlap one another.
+void CheckControls(QWidget* dialog, const QStringList& names, const QString& file)
+{
+    QList<QRect> rects;
+    for (const QString& name : names) {
+        auto* w = dialog->findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        if (!w->isVisible())
+            continue;
+        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        QVERIFY2(dialog->rect().contains(r), qPrintable(name + QStringLiteral(" clipped in ") + file));
+        QVERIFY2(w->height() >= qMin(w->minimumSizeHint().height(), 23),
+                 qPrintable(name + QStringLiteral(" squeezed in ") + file));
+        // A style sheet's button clips its text to the box inside its padding (about 10 pixels a side).
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 20 <= button->width(),
+                     qPrintable(button->text() + QStringLiteral(" cut off in ") + file));
+        for (const QRect& other : rects)
+            QVERIFY2(!other.intersects(r), qPrintable(name + QStringLiteral(" overlaps in ") + file));
+        rects << r;
+    }
+}
+
+// Every text of the window's labels and buttons is translated: none shows its language key.
+void CheckTranslated(QWidget* window)
+{
+    for (auto* label : window->findChildren<QLabel*>())
+        QVERIFY2(!label->text().startsWith(QLatin1String("LiveView.")), qPrintable(label->text()));
+    for (auto* button : window->findChildren<QPushButton*>())
+        QVERIFY2(!button->text().startsWith(QLatin1String("LiveView.")), qPrintable(button->text()));
+}
+
+// Pixels inside rect (mapped from w to window) that differ from the colour at its first pixel.
+int InkPixels(const QImage& shot, QWidget* window, QWidget* w, QRect rect = QRect())
+{
+    if (rect.isNull())
+        rect = w->rect();
+    rect.translate(w->mapTo(window, QPoint(0, 0)));
+    const QRgb ground = shot.pixel(rect.topLeft());
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += Distance(shot.pixel(x, y), ground) > 90;
+    return ink;
+}
+
+int RedPixels(const QImage& shot, QWidget* window, QWidget* w)
+{
+    const QRect rect = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    int red = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    return red;
+}
+
+QImage ShowAndGrab(QWidget* window, const SkinRow& skin)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return QImage();
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(window);
+            return !shot.isNull() && Distance(shot.pixel(6, 6), skin.titleBar) < 12;
+        },
+        5000);
+    return shot;
+}
+
+} // namespace
+
+class TstViewSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void skins_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        for (int s = 0; s < int(std::size(kSkins)); ++s)
+            QTest::addRow("%s", kSkins[s].name) << s;
+    }
+
+    void groupDialog_data() { skins_data(); }
+    void groupDialog()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        CVideoGroupAddDialog dialog;
+        dialog.SetGroupKind(1);
+        dialog.resize(320, 120);
+        dialog.move(200, 150);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click(); // empty name: the hint shows
+        const QImage shot = ShowAndGrab(&dialog, skinRow);
+        const QString file = ShotPath(QStringLiteral("views_groupdialog_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        QVERIFY2(Distance(shot.pixel(6, 6), skinRow.titleBar) < 12, qPrintable(file));
+        QVERIFY2(Distance(shot.pixel(6, dialog.height() - 7), skinRow.background) < 12, qPrintable(file));
+        CheckTranslated(&dialog);
+        CheckControls(&dialog,
+                      {"labGroudName", "lineGroudName", "labHint", "btnSaveContinue", "btnOk", "btnCancel"},
+                      file);
+        QVERIFY2(RedPixels(shot, &dialog, dialog.findChild<QLabel*>(QStringLiteral("labHint"))) > 20,
+                 qPrintable(file));
+        for (const char* name : {"labGroudName", "btnSaveContinue", "btnOk", "btnCancel"})
+            QVERIFY2(InkPixels(shot, &dialog, dialog.findChild<QWidget*>(QLatin1String(name))) > 20,
+                     qPrintable(QLatin1String(name) + QStringLiteral(" blank in ") + file));
+        qApp->setStyleSheet(QString());
+    }
+
+    void saveDialog_data() { skins_data(); }
+    void saveDialog()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
+        CSaveViewDialog dialog;
+        dialog.move(200, 150);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click(); // empty name: the hint shows
+        const QImage shot = ShowAndGrab(&dialog, skinRow);
+        const QString file = ShotPath(QStringLiteral("views_savedialog_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        QVERIFY2(Distance(shot.pixel(6, dialog.height() - 7), skinRow.background) < 12, qPrintable(file));
+        CheckTranslated(&dialog);
+        CheckControls(&dialog,
+                      {"labName", "lineName", "labHint", "labGroup", "cmbGroup", "btnOk", "btnCancel"}, file);
+        QVERIFY2(RedPixels(shot, &dialog, dialog.findChild<QLabel*>(QStringLiteral("labHint"))) > 20,
+                 qPrintable(file));
+        for (const char* name : {"labName", "labGroup", "cmbGroup", "btnOk", "btnCancel"})
+            QVERIFY2(InkPixels(shot, &dialog, dialog.findChild<QWidget*>(QLatin1String(name))) > 20,
+                     qPrintable(QLatin1String(name) + QStringLiteral(" blank in ") + file));
+        qApp->setStyleSheet(QString());
+    }
+
+    // The tree in the View tab of a page: each row shows its icon and its name.
+    void viewTree_data() { skins_data(); }
+    void viewTree()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
+        for (const char* name : {"Doors", "Stairs and lifts"}) {
+            VIEW_INFO v;
+            v.Groudid = QStringLiteral("0");
+            v.Name = QString::fromLatin1(name);
+            v.ScreenNumber = QStringLiteral("4");
+            QCOMPARE(XMLViewInfo::AddView(v), 0);
+        }
+        QWidget page;
+        page.setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/liveviewsheet.qss")));
+        auto* tree = new CViewTreeWidget(0, &page);
+        tree->setGeometry(0, 0, 210, 300);
+        page.resize(210, 300);
+        page.move(200, 150);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTreeWidget* t = tree->Tree();
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&page), !shot.isNull() && shot.width() >= 210), 5000);
+        // Title bars of the window manager are not there under Xvfb: the page starts at (0, 0).
+        QImage inner = shot.copy(QRect(page.mapTo(&page, QPoint(0, 0)), page.size()));
+        const QString file = ShotPath(QStringLiteral("views_tree_") + QLatin1String(skinRow.name));
+        QVERIFY(inner.save(file));
+        QTreeWidgetItem* rows[] = {t->topLevelItem(0), t->topLevelItem(0)->child(0),
+                                   t->topLevelItem(0)->child(1), t->topLevelItem(1)};
+        for (QTreeWidgetItem* item : rows) {
+            const QRect r = t->visualItemRect(item);
+            QVERIFY2(!r.isEmpty() && t->viewport()->rect().contains(r), qPrintable(item->text(0)));
+            QVERIFY(!item->icon(0).isNull());
+            const QRect iconArea(r.left(), r.top(), 22, r.height());
+            const QRect textArea(r.left() + 22, r.top(), qMin(r.width() - 22, 120), r.height());
+            QVERIFY2(InkPixels(inner, &page, t->viewport(), iconArea) > 8,
+                     qPrintable(item->text(0) + QStringLiteral(" has no icon in ") + file));
+            QVERIFY2(InkPixels(inner, &page, t->viewport(), textArea) > 15,
+                     qPrintable(item->text(0) + QStringLiteral(" has no text in ") + file));
+        }
+
+        // The group menu beside the tree: both entries readable.
+        std::unique_ptr<QMenu> menu(tree->BuildMenu(CViewTreeWidget::kGroupItem));
+        menu->popup(page.mapToGlobal(QPoint(60, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QImage menuShot;
+        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), 5000);
+        QVERIFY(menuShot.save(ShotPath(QStringLiteral("views_menu_") + QLatin1String(skinRow.name))));
+        for (QAction* action : menu->actions()) {
+            const QRect r = menu->actionGeometry(action);
+            QVERIFY2(InkPixels(menuShot, menu.get(), menu.get(), r.adjusted(4, 0, 0, 0)) > 20,
+                     qPrintable(action->text()));
+        }
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(TstViewSkins)
+#include "tst_viewskins.moc"
