@@ -29,8 +29,6 @@ enum TreeMenuId : int {
 
 // The menu-rights bit that allows the remote configuration of devices.
 constexpr int kRightDeviceConfig = 0x0040;
-// The language key of the talk entry while the device talks.
-constexpr const char* kStopTalkKey = "LiveView.StopTalk";
 
 // What the item menu depends on, copied from the item's record, its device record, the data
 // manager's login state and the application context.
