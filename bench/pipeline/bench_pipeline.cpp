@@ -35,28 +35,20 @@
 
 #include "BareDecode.h"
 #include "DecodeChannelPool.h"
-#include "DevsimProcess.h"
+#include "LiveRig.h"
 #include "Measure.h"
-#include "MediaFrame.h"
-#include "NewPlayer.h"
-#include "SdkRegistry.h"
 #include "VideoSink.h"
+#include "WallWindow.h"
 
 #include "CPaneron.h"
 #include "QMyLabel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,46 +91,9 @@ signals:
     void sig_VideoResize(int width, int height);
 };
 
-// Runs the GUI event loop (the renderer's queued repaints) for a while.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int onLiveData(int, int dataType, const unsigned char* data, int length, void* user)
 {
     static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
-    return 1;
-}
-
-// One loop of a live stream's access units, from a key frame on. Filled on the login's receive thread.
-struct Capture {
-    std::mutex mutex;
-    size_t want = 0;
-    std::vector<bench::Packet> packets;
-    AVCodecID codec = AV_CODEC_ID_NONE;
-    int width = 0, height = 0;
-    std::atomic<bool> done{false};
-};
-
-int onCaptureData(int, int, const unsigned char* data, int length, void* user)
-{
-    auto* c = static_cast<Capture*>(user);
-    mediaframe::FrameHeader h;
-    if (length < 0 || mediaframe::readHeader(data, size_t(length), &h) != mediaframe::HeaderError::None ||
-        !mediaframe::isVideo(h.codec) || size_t(length) < mediaframe::kHeaderSize + h.payloadLen)
-        return 1;
-    std::lock_guard<std::mutex> lock(c->mutex);
-    if (c->done || (c->packets.empty() && !h.keyFrame))
-        return 1;
-    c->codec = h.codec == mediaframe::MediaCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
-    c->width = h.width;
-    c->height = h.height;
-    c->packets.push_back(bench::makePacket(data + mediaframe::kHeaderSize, h.payloadLen, h.keyFrame));
-    if (c->packets.size() >= c->want)
-        c->done = true;
     return 1;
 }
 
@@ -154,74 +109,25 @@ class Bench {
 public:
     explicit Bench(const Options& opt) : m_opt(opt) {}
 
-    bool start()
-    {
-        if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
-            std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
-            return false;
-        }
-        m_net = m_registry.GetNetSdk(0);
-        return m_pool.CreateChannels(DecodeChannelPool::kMaxChannels);
-    }
-
-    // Starts devsim sending the clip and logs in to its two recorders.
-    bool startDevices(const std::string& clip)
-    {
-        m_clip = clip;
-        const QString fleet =
-            QStringLiteral("[fleet]\nclip_seconds=%1\nclip=%2\n"
-                           "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
-                           "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
-                .arg(m_opt.clipSeconds)
-                .arg(QString::fromStdString(clip));
-        // A motion clip is encoded at devsim's start: 1080p takes a while on a loaded machine.
-        if (!m_sim.start(fleet, 600000)) {
-            std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
-            return false;
-        }
-        for (const char* device : {"d1", "hd"}) {
-            LOGIN_DEVICE_INFO info{};
-            int error = 0;
-            const int login = m_net->LoginDevice("127.0.0.1", m_sim.port(QLatin1String(device)), "admin",
-                                                 "admin", &info, &error, QUEN_LOGIN_DIRECT);
-            if (login <= 0) {
-                std::fprintf(stderr, "login to %s failed: %d\n", device, error);
-                return false;
-            }
-            m_logins[device] = login;
-        }
-        return true;
-    }
-
-    void stopDevices()
-    {
-        for (const auto& l : m_logins)
-            m_net->Logout(l.second);
-        m_logins.clear();
-        m_sim.stop();
-    }
+    bool start() { return m_rig.start(); }
+    bool startDevices(const std::string& clip) { return m_rig.startDevices(clip, m_opt.clipSeconds); }
+    void stopDevices() { m_rig.stopDevices(); }
 
     bool runCase(const Case& c);
 
 private:
-    bool capture(const Case& c, Capture& out);
+    bool capture(const Case& c, bench::LiveClip& out);
     bool openChannels(const Case& c);
     void closeChannels();
     void savePicture(const Case& c);
     Measured runPipeline(const Case& c);
-    Measured runBare(const Capture& clip, int threads, int n, long loopPictures);
+    Measured runBare(const bench::LiveClip& clip, int threads, int n, long loopPictures);
     bool openWindow(const Case& c);
     quint64 presented() const;
     quint64 painted() const;
 
     const Options m_opt;
-    DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
-    NewPlayer m_store;
-    DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
-    NetSdkApi* m_net = nullptr;
-    std::string m_clip;
-    std::map<std::string, int> m_logins;
+    bench::LiveRig m_rig;
     std::vector<std::unique_ptr<BenchPane>> m_panes;
     std::unique_ptr<CPaneron> m_window; // --paneron: the split window whose pane labels take the video
     std::vector<QMyLabel*> m_labels;
@@ -229,55 +135,19 @@ private:
     std::vector<int> m_ports;
 };
 
-// Captures one loop of channel 0's main stream (devsim sends the same clip on every channel of a device).
-bool Bench::capture(const Case& c, Capture& out)
+// Captures one loop of channel 0's main stream (devsim sends the same clip on every channel of a device);
+// devsim encodes the clip on the first request, and a 1080p loop takes a while on a loaded machine.
+bool Bench::capture(const Case& c, bench::LiveClip& out)
 {
-    out.want = size_t(25 * m_opt.clipSeconds);
-    const int login = m_logins[c.device];
-    int error = 0;
-    const int stream = m_net->StartRealPlay(login, 0, 0, 0, &onCaptureData, &out, &error);
-    if (stream <= 0) {
-        std::fprintf(stderr, "stream error %d\n", error);
-        return false;
-    }
-    // devsim encodes the clip on the first request; a 1080p loop takes a while on a loaded machine.
-    QElapsedTimer timer;
-    timer.start();
-    while (!out.done && timer.elapsed() < 180000)
-        runEvents(100);
-    m_net->StopRealPlay(stream, login, 0);
-    std::lock_guard<std::mutex> lock(out.mutex);
-    if (!out.done || out.width != c.width || out.height != c.height) {
-        std::fprintf(stderr, "captured %zu of %zu access units at %dx%d\n", out.packets.size(), out.want,
-                     out.width, out.height);
-        return false;
-    }
-    return true;
+    return bench::CaptureLiveClip(m_rig.net(), m_rig.login(c.device), 0, size_t(25 * m_opt.clipSeconds),
+                                  c.width, c.height, 180000, out);
 }
 
 // A shown split window of c.streams panes, one page, each pane label of the case's pane size.
 bool Bench::openWindow(const Case& c)
 {
-    const int side = c.streams == 64 ? 8 : 4;
-    // Label = pane - 2 (the surface's frame), pane = cell - 1 (the gap).
-    const QSize area((c.pane.width() + 3) * side, (c.pane.height() + 3) * side);
-    m_window = std::make_unique<CPaneron>(nullptr, WND_TYPE_LIVE, c.streams);
-    m_window->resize(area.width(), area.height() + CPaneron::kMonitorBarHeight);
-    m_window->show();
-    m_window->SetShowWndNo(c.streams);
-    QElapsedTimer timer;
-    timer.start();
-    while (!(m_window->windowHandle() && m_window->windowHandle()->isExposed()) && timer.elapsed() < 10000)
-        runEvents(20);
-    for (int i = 0; i < c.streams; ++i)
-        m_labels.push_back(static_cast<QMyLabel*>(static_cast<QWidget*>(m_window->GetHWND(i))));
-    if (!m_window->windowHandle() || !m_window->windowHandle()->isExposed() ||
-        m_labels.front()->size() != c.pane) {
-        std::fprintf(stderr, "the split window did not show %dx%d panes (%dx%d)\n", c.pane.width(),
-                     c.pane.height(), m_labels.front()->width(), m_labels.front()->height());
-        return false;
-    }
-    return true;
+    m_window = bench::ShowWall(c.streams, c.pane, m_labels);
+    return m_window != nullptr;
 }
 
 bool Bench::openChannels(const Case& c)
@@ -286,16 +156,16 @@ bool Bench::openChannels(const Case& c)
         return false;
     for (int i = 0; i < c.streams; ++i) {
         int port = -1;
-        if (m_pool.FindFreePort(&port) != 0)
+        if (m_rig.pool().FindFreePort(&port) != 0)
             return false;
-        CDecodeChannel* channel = m_pool.GetChannel(port);
+        CDecodeChannel* channel = m_rig.pool().GetChannel(port);
         if (m_opt.paneron) {
             channel->AddWindow(m_labels[size_t(i)], WND_KIND_LIVE);
         } else {
             m_panes.push_back(std::make_unique<BenchPane>(c.pane));
             channel->AddWindow(m_panes.back().get(), WND_KIND_LIVE);
         }
-        m_pool.SetPortFree(port, 0);
+        m_rig.pool().SetPortFree(port, 0);
         m_ports.push_back(port);
         m_channels.push_back(channel);
         if (!channel->OpenStream(0, true) || !channel->StartPlay(nullptr))
@@ -309,11 +179,11 @@ void Bench::closeChannels()
     for (size_t i = 0; i < m_channels.size(); ++i) {
         m_channels[i]->StopPlay();
         m_channels[i]->CloseStream();
-        m_pool.SetPortFree(m_ports[i], 1);
+        m_rig.pool().SetPortFree(m_ports[i], 1);
     }
     m_channels.clear();
     m_ports.clear();
-    runEvents(50); // the queued repaints of the panes before the panes go
+    bench::RunEvents(50); // the queued repaints of the panes before the panes go
     m_panes.clear();
     m_labels.clear();
     m_window.reset();
@@ -340,11 +210,11 @@ quint64 Bench::painted() const
 Measured Bench::runPipeline(const Case& c)
 {
     Measured m;
-    const int login = m_logins[c.device];
+    const int login = m_rig.login(c.device);
     std::vector<int> streams;
     for (int i = 0; i < c.streams; ++i) {
         int error = 0;
-        const int s = m_net->StartRealPlay(login, i, 0, 0, &onLiveData, m_channels[size_t(i)], &error);
+        const int s = m_rig.net()->StartRealPlay(login, i, 0, 0, &onLiveData, m_channels[size_t(i)], &error);
         if (s <= 0) {
             std::fprintf(stderr, "stream %d error %d\n", i, error);
             break;
@@ -352,11 +222,11 @@ Measured Bench::runPipeline(const Case& c)
         streams.push_back(s);
     }
     if (int(streams.size()) == c.streams) {
-        runEvents(m_opt.warmup * 1000);
+        bench::RunEvents(m_opt.warmup * 1000);
         const quint64 pictures0 = presented();
         const quint64 painted0 = painted();
         const bench::Stopwatch watch;
-        runEvents(m_opt.seconds * 1000);
+        bench::RunEvents(m_opt.seconds * 1000);
         m.cpu = watch.cpu();
         m.wall = watch.wall();
         m.pictures = double(presented() - pictures0);
@@ -364,45 +234,25 @@ Measured Bench::runPipeline(const Case& c)
         m.ok = m.pictures > 0;
     }
     for (size_t i = 0; i < streams.size(); ++i)
-        m_net->StopRealPlay(streams[i], login, int(i));
-    runEvents(200); // the decoders finish what they hold before the other side runs
+        m_rig.net()->StopRealPlay(streams[i], login, int(i));
+    bench::RunEvents(200); // the decoders finish what they hold before the other side runs
     return m;
 }
 
-Measured Bench::runBare(const Capture& clip, int threads, int n, long loopPictures)
+Measured Bench::runBare(const bench::LiveClip& clip, int threads, int n, long loopPictures)
 {
-    std::vector<long> pictures(size_t(n), 0);
-    const bench::Stopwatch watch;
-    std::vector<std::thread> workers;
-    for (int i = 0; i < n; ++i)
-        workers.emplace_back(
-            [&, i] { pictures[size_t(i)] = bench::bareDecode(clip.codec, threads, clip.packets); });
-    for (std::thread& t : workers)
-        t.join();
+    const bench::BareRun run = bench::RunBareStreams(clip, threads, n, loopPictures);
     Measured m;
-    m.cpu = watch.cpu();
-    m.wall = watch.wall();
-    m.ok = true;
-    for (long p : pictures) {
-        m.ok = m.ok && p == loopPictures;
-        m.pictures += double(p);
-    }
+    m.ok = run.ok;
+    m.pictures = run.pictures;
+    m.cpu = run.cpu;
+    m.wall = run.wall;
     return m;
-}
-
-std::string loadAverage()
-{
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) != 3)
-        return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
 }
 
 bool Bench::runCase(const Case& c)
 {
-    Capture clip;
+    bench::LiveClip clip;
     if (!capture(c, clip))
         return false;
     const AVPacket& first = *clip.packets.front();
@@ -414,9 +264,9 @@ bool Bench::runCase(const Case& c)
     std::printf(
         "\nH.264 %s %dx%d (%s clip), N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d "
         "decoder thread%s per stream on both sides; load average %s\n",
-        c.name, c.width, c.height, m_clip.c_str(), c.streams, c.pane.width(), c.pane.height(),
+        c.name, c.width, c.height, m_rig.clip().c_str(), c.streams, c.pane.width(), c.pane.height(),
         clip.packets.size(), bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads,
-        threads == 1 ? "" : "s", loadAverage().c_str());
+        threads == 1 ? "" : "s", bench::LoadAverage().c_str());
     std::fflush(stdout);
     if (loopPictures <= 0 || !openChannels(c)) {
         std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);
@@ -477,7 +327,7 @@ bool Bench::runCase(const Case& c)
     if (!ratio.empty())
         std::printf("  pipeline / libavcodec CPU per picture: %s (goal <= 1.2)\n",
                     formatSpread(spreadOf(ratio), "%.3f").c_str());
-    std::printf("  load average after the case: %s\n", loadAverage().c_str());
+    std::printf("  load average after the case: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
     return ok;
 }
@@ -485,12 +335,12 @@ bool Bench::runCase(const Case& c)
 // The first pane's last picture as <dir>/<clip>-<case>-<N>-<pane size>.png.
 void Bench::savePicture(const Case& c)
 {
-    const QString path =
-        QStringLiteral("%1/%2-%3-%4-%5x%6.png")
-            .arg(QString::fromStdString(m_opt.saveDir), QString::fromStdString(m_clip), QLatin1String(c.name))
-            .arg(c.streams)
-            .arg(c.pane.width())
-            .arg(c.pane.height());
+    const QString path = QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+                             .arg(QString::fromStdString(m_opt.saveDir), QString::fromStdString(m_rig.clip()),
+                                  QLatin1String(c.name))
+                             .arg(c.streams)
+                             .arg(c.pane.width())
+                             .arg(c.pane.height());
     const VideoSink* first = !m_panes.empty()    ? static_cast<const VideoSink*>(m_panes.front().get())
                              : !m_labels.empty() ? m_labels.front()
                                                  : nullptr;

@@ -1,0 +1,150 @@
+#include "LiveRig.h"
+
+#include "Measure.h"
+#include "MediaFrame.h"
+#include "NetSdkApi.h"
+#include "QuenSDK.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace bench {
+
+namespace {
+
+int onCaptureData(int, int, const unsigned char* data, int length, void* user)
+{
+    auto* c = static_cast<LiveClip*>(user);
+    mediaframe::FrameHeader h;
+    if (length < 0 || mediaframe::readHeader(data, size_t(length), &h) != mediaframe::HeaderError::None ||
+        !mediaframe::isVideo(h.codec) || size_t(length) < mediaframe::kHeaderSize + h.payloadLen)
+        return 1;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (c->done || (c->packets.empty() && !h.keyFrame))
+        return 1;
+    c->codec = h.codec == mediaframe::MediaCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
+    c->width = h.width;
+    c->height = h.height;
+    c->packets.push_back(makePacket(data + mediaframe::kHeaderSize, h.payloadLen, h.keyFrame));
+    if (c->packets.size() >= c->want)
+        c->done = true;
+    return 1;
+}
+
+} // namespace
+
+LiveRig::LiveRig() : m_registry(QStringLiteral(ZORVIK_BIN_DIR)) {}
+
+bool LiveRig::start()
+{
+    if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
+        std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
+        return false;
+    }
+    m_net = m_registry.GetNetSdk(0);
+    return m_pool.CreateChannels(DecodeChannelPool::kMaxChannels);
+}
+
+bool LiveRig::startDevices(const std::string& clip, int clipSeconds)
+{
+    m_clip = clip;
+    const QString fleet =
+        QStringLiteral("[fleet]\nclip_seconds=%1\nclip=%2\n"
+                       "[device.d1]\ntype=nvr\ndigital=64\naudio=0\nmain=704x576\nmax_connections=4\n"
+                       "[device.hd]\ntype=nvr\ndigital=16\naudio=0\nmain=1920x1080\nmax_connections=4\n")
+            .arg(clipSeconds)
+            .arg(QString::fromStdString(clip));
+    // A motion clip is encoded at devsim's start: 1080p takes a while on a loaded machine.
+    if (!m_sim.start(fleet, 600000)) {
+        std::fprintf(stderr, "devsim: %s\n", qPrintable(m_sim.error()));
+        return false;
+    }
+    for (const char* device : {"d1", "hd"}) {
+        LOGIN_DEVICE_INFO info{};
+        int error = 0;
+        const int login = m_net->LoginDevice("127.0.0.1", m_sim.port(QLatin1String(device)), "admin", "admin",
+                                             &info, &error, QUEN_LOGIN_DIRECT);
+        if (login <= 0) {
+            std::fprintf(stderr, "login to %s failed: %d\n", device, error);
+            return false;
+        }
+        m_logins[device] = login;
+    }
+    return true;
+}
+
+void LiveRig::stopDevices()
+{
+    for (const auto& l : m_logins)
+        m_net->Logout(l.second);
+    m_logins.clear();
+    m_sim.stop();
+}
+
+bool CaptureLiveClip(NetSdkApi* net, int login, int channel, size_t want, int width, int height,
+                     int timeoutMs, LiveClip& out)
+{
+    out.want = want;
+    int error = 0;
+    const int stream = net->StartRealPlay(login, channel, 0, 0, &onCaptureData, &out, &error);
+    if (stream <= 0) {
+        std::fprintf(stderr, "stream error %d\n", error);
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.done && timer.elapsed() < timeoutMs)
+        RunEvents(100);
+    net->StopRealPlay(stream, login, channel);
+    std::lock_guard<std::mutex> lock(out.mutex);
+    if (!out.done || out.width != width || out.height != height) {
+        std::fprintf(stderr, "captured %zu of %zu access units at %dx%d\n", out.packets.size(), out.want,
+                     out.width, out.height);
+        return false;
+    }
+    return true;
+}
+
+BareRun RunBareStreams(const LiveClip& clip, int threads, int n, long loopPictures)
+{
+    std::vector<long> pictures(size_t(n), 0);
+    const Stopwatch watch;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < n; ++i)
+        workers.emplace_back([&, i] { pictures[size_t(i)] = bareDecode(clip.codec, threads, clip.packets); });
+    for (std::thread& t : workers)
+        t.join();
+    BareRun run;
+    run.cpu = watch.cpu();
+    run.wall = watch.wall();
+    run.ok = true;
+    for (long p : pictures) {
+        run.ok = run.ok && p == loopPictures;
+        run.pictures += double(p);
+    }
+    return run;
+}
+
+void RunEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string LoadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+} // namespace bench

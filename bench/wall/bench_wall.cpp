@@ -1,0 +1,426 @@
+// The live wall: N live streams from devsim go through the plug-in, a decode channel of the pool (the
+// decoder library), the frame store and the Qt renderer into the panes of a shown split window (CPaneron
+// of 16 or 64 panes on the display), the way the live-view page shows them. Cases: N = 16 and 64 D1
+// (704x576) streams into 480x270 and 240x135 panes, and N = 16 1080p streams into 480x270 panes.
+//
+// For each case, per repetition:
+//  - wall: a fresh window and N fresh decode channels; the streams run for a warm-up, then for a fixed
+//    window in which the process CPU (every thread; devsim runs in its own process and is not counted),
+//    the pictures the panes painted and the pictures the latest-frame slot replaced before they were
+//    painted are counted, and each painted picture's latency is taken: the time at the start of the
+//    paint that first shows it minus the time devsim stamped on its access unit (both clocks are this
+//    machine's wall clock). The k-th picture a pane is given is the k-th access unit its channel was fed
+//    (devsim's streams have no B-frames; each channel is fed from its first key frame on). Resident
+//    memory is read before the window is built and at the end of the measured window.
+//  - libavcodec: N threads each decode one loop of the clip devsim sends (captured access unit by access
+//    unit from a live stream before any measure) with the bare send / receive loop and the thread count
+//    a port of the decoder library takes for the size.
+// The sides run interleaved (wall, libavcodec, libavcodec, wall, ...). The table gives the median and
+// [min, max] over the repetitions; the latency figures pool every painted picture of every repetition.
+//
+// Goals: CPU per painted picture at most 1.3 times bare decoding at 16 D1; every picture painted, or the
+// replaced ones counted; latency at most one frame interval (40 ms) plus one decode (the reference's CPU
+// per picture); memory per D1 pane bounded and stated.
+//
+// Usage (needs a display of at least 2048x1200: xvfb-run -s "-screen 0 2048x1200x24" bench/bench_wall):
+//   bench_wall [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd]
+//   default: motion clip (a moving picture with sensor noise at a camera's bit rate), 10 s windows after
+//   3 s of warm-up, 3 repetitions, devsim loops of 10 s; --quick: 2 s windows, 1 s warm-up, 2 reps.
+// The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
+// `grep -v ^--------` leaves the figures.
+
+#include "CPaneron.h"
+#include "LiveRig.h"
+#include "Measure.h"
+#include "MediaFrame.h"
+#include "QMyLabel.h"
+#include "WallWindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Options {
+    int seconds = 10;
+    int warmup = 3;
+    int reps = 3;
+    int clipSeconds = 10;
+    std::string clip = "motion";
+    std::string only; // one case by its short name
+};
+
+struct Case {
+    const char* shortName;
+    const char* name;
+    const char* device; // devsim recorder whose main streams have the case's size
+    int width, height;
+    int streams;
+    QSize pane;
+};
+const Case kCases[] = {{"16d1", "D1", "d1", 704, 576, 16, QSize(480, 270)},
+                       {"64d1", "D1", "d1", 704, 576, 64, QSize(240, 135)},
+                       {"16hd", "1080p", "hd", 1920, 1080, 16, QSize(480, 270)}};
+
+constexpr double kFrameIntervalMs = 40; // devsim sends 25 pictures a second
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// One stream of the wall: its decode channel, and the time devsim stamped on each access unit fed to it.
+// The plug-in's receive thread feeds it; the GUI thread reads the stamps while painting.
+struct Feed {
+    CDecodeChannel* channel = nullptr;
+    std::mutex mutex;
+    std::vector<qint64> stampMs; // of the access units fed, in order
+    bool keySeen = false;
+
+    qint64 stamp(quint64 picture)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return picture >= 1 && picture <= stampMs.size() ? stampMs[picture - 1] : -1;
+    }
+};
+
+int onWallData(int, int dataType, const unsigned char* data, int length, void* user)
+{
+    auto* feed = static_cast<Feed*>(user);
+    mediaframe::FrameHeader h;
+    if (length < 0 || mediaframe::readHeader(data, size_t(length), &h) != mediaframe::HeaderError::None ||
+        !mediaframe::isVideo(h.codec))
+        return 1;
+    {
+        std::lock_guard<std::mutex> lock(feed->mutex);
+        if (!feed->keySeen && !h.keyFrame)
+            return 1; // the channel starts at a key frame, so its k-th picture is its k-th access unit
+        feed->keySeen = true;
+        feed->stampMs.push_back(qint64(h.timeMs));
+    }
+    feed->channel->InputData(data, length, dataType);
+    return 1;
+}
+
+// Watches the paints of the wall's panes: which picture each paint shows, whether pictures were replaced
+// in the latest-frame slot before any paint showed them, and the latency of each newly painted picture.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const std::vector<QMyLabel*>& labels, std::vector<std::unique_ptr<Feed>>& feeds)
+        : m_labels(labels), m_feeds(feeds), m_shown(labels.size(), 0)
+    {
+        for (QMyLabel* l : m_labels)
+            l->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        for (QMyLabel* l : m_labels)
+            l->removeEventFilter(this);
+    }
+
+    // Counting covers only what is painted while on.
+    void setCounting(bool on) { m_counting = on; }
+    quint64 painted() const { return m_painted; }
+    quint64 replaced() const { return m_replaced; }
+    const std::vector<double>& latencies() const { return m_latencyMs; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const auto it = std::find(m_labels.begin(), m_labels.end(), object);
+        if (it == m_labels.end())
+            return false;
+        const size_t pane = size_t(it - m_labels.begin());
+        const quint64 latest = (*it)->PresentCount();
+        if (latest <= m_shown[pane])
+            return false; // a repaint of a picture already shown
+        if (m_counting) {
+            ++m_painted;
+            m_replaced += latest - m_shown[pane] - 1;
+            const qint64 stamp = m_feeds[pane]->stamp(latest);
+            if (stamp >= 0)
+                m_latencyMs.push_back(double(QDateTime::currentMSecsSinceEpoch() - stamp));
+        }
+        m_shown[pane] = latest;
+        return false;
+    }
+
+private:
+    const std::vector<QMyLabel*>& m_labels;
+    std::vector<std::unique_ptr<Feed>>& m_feeds;
+    std::vector<quint64> m_shown; // the latest picture each pane has painted
+    bool m_counting = false;
+    quint64 m_painted = 0;
+    quint64 m_replaced = 0;
+    std::vector<double> m_latencyMs;
+};
+
+struct WallRun {
+    bool ok = false;
+    double cpu = 0, wall = 0;
+    double painted = 0, replaced = 0, fed = 0;
+    double residentBefore = 0, residentDuring = 0;
+    std::vector<double> latencyMs;
+};
+
+class Wall {
+public:
+    explicit Wall(const Options& opt) : m_opt(opt) {}
+    bool start() { return m_rig.start() && m_rig.startDevices(m_opt.clip, m_opt.clipSeconds); }
+    void stop() { m_rig.stopDevices(); }
+    bool runCase(const Case& c);
+
+private:
+    WallRun runWall(const Case& c);
+
+    const Options m_opt;
+    bench::LiveRig m_rig;
+};
+
+WallRun Wall::runWall(const Case& c)
+{
+    WallRun run;
+    run.residentBefore = residentMegabytes();
+    std::vector<QMyLabel*> labels;
+    std::unique_ptr<CPaneron> window = bench::ShowWall(c.streams, c.pane, labels);
+    if (!window)
+        return run;
+    DecodeChannelPool& pool = m_rig.pool();
+    std::vector<std::unique_ptr<Feed>> feeds;
+    std::vector<int> ports;
+    bool opened = true;
+    for (int i = 0; i < c.streams && opened; ++i) {
+        int port = -1;
+        if (pool.FindFreePort(&port) != 0) {
+            opened = false;
+            break;
+        }
+        auto feed = std::make_unique<Feed>();
+        feed->channel = pool.GetChannel(port);
+        feed->channel->AddWindow(labels[size_t(i)], WND_KIND_LIVE);
+        pool.SetPortFree(port, 0);
+        ports.push_back(port);
+        opened = feed->channel->OpenStream(0, true) && feed->channel->StartPlay(nullptr);
+        feeds.push_back(std::move(feed));
+    }
+    PaintWatch watch(labels, feeds);
+    const int login = m_rig.login(c.device);
+    std::vector<int> streams;
+    for (int i = 0; opened && i < c.streams; ++i) {
+        int error = 0;
+        const int s = m_rig.net()->StartRealPlay(login, i, 0, 0, &onWallData, feeds[size_t(i)].get(), &error);
+        if (s <= 0) {
+            std::fprintf(stderr, "stream %d error %d\n", i, error);
+            break;
+        }
+        streams.push_back(s);
+    }
+    if (int(streams.size()) == c.streams) {
+        bench::RunEvents(m_opt.warmup * 1000);
+        size_t fed0 = 0;
+        for (auto& f : feeds) {
+            std::lock_guard<std::mutex> lock(f->mutex);
+            fed0 += f->stampMs.size();
+        }
+        watch.setCounting(true);
+        const bench::Stopwatch clock;
+        bench::RunEvents(m_opt.seconds * 1000);
+        run.cpu = clock.cpu();
+        run.wall = clock.wall();
+        watch.setCounting(false);
+        run.residentDuring = residentMegabytes();
+        size_t fed1 = 0;
+        for (auto& f : feeds) {
+            std::lock_guard<std::mutex> lock(f->mutex);
+            fed1 += f->stampMs.size();
+        }
+        run.fed = double(fed1 - fed0);
+        run.painted = double(watch.painted());
+        run.replaced = double(watch.replaced());
+        run.latencyMs = watch.latencies();
+        run.ok = run.painted > 0;
+    }
+    for (size_t i = 0; i < streams.size(); ++i)
+        m_rig.net()->StopRealPlay(streams[i], login, int(i));
+    for (size_t i = 0; i < feeds.size(); ++i) {
+        feeds[i]->channel->StopPlay();
+        feeds[i]->channel->CloseStream();
+        pool.SetPortFree(ports[i], 1);
+    }
+    bench::RunEvents(100); // the panes' queued repaints before the window goes
+    return run;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+bool Wall::runCase(const Case& c)
+{
+    bench::LiveClip clip;
+    if (!bench::CaptureLiveClip(m_rig.net(), m_rig.login(c.device), 0, size_t(25 * m_opt.clipSeconds),
+                                c.width, c.height, 180000, clip))
+        return false;
+    const AVPacket& first = *clip.packets.front();
+    const int threads = bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
+    const long loopPictures = bench::bareDecode(clip.codec, threads, clip.packets); // unmeasured warm-up
+    if (loopPictures <= 0) {
+        std::fprintf(stderr, "cannot decode the captured stream\n");
+        return false;
+    }
+    std::printf("\nH.264 %s %dx%d (%s clip): N = %d streams in a %d-pane split window of %dx%d panes; %d "
+                "decoder thread%s per stream on both sides; load average %s\n",
+                c.name, c.width, c.height, m_rig.clip().c_str(), c.streams, c.streams, c.pane.width(),
+                c.pane.height(), threads, threads == 1 ? "" : "s", bench::LoadAverage().c_str());
+    std::fflush(stdout);
+
+    std::vector<double> paintRate, replacedShare, cpuPerStream, wallMs, bareMs, ratio, perPane;
+    std::vector<double> latencies;
+    double before = 0, during = 0;
+    bool ok = true;
+    for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
+        WallRun w;
+        bench::BareRun b;
+        if (rep % 2 == 0) {
+            w = runWall(c);
+            b = bench::RunBareStreams(clip, threads, c.streams, loopPictures);
+        } else {
+            b = bench::RunBareStreams(clip, threads, c.streams, loopPictures);
+            w = runWall(c);
+        }
+        if (!w.ok || !b.ok) {
+            std::fprintf(stderr, "a side failed: wall painted %.0f pictures, libavcodec decoded %.0f\n",
+                         w.painted, b.pictures);
+            ok = false;
+            break;
+        }
+        paintRate.push_back(w.painted / w.wall);
+        replacedShare.push_back(100 * w.replaced / (w.painted + w.replaced));
+        cpuPerStream.push_back(100 * w.cpu / w.wall / c.streams);
+        wallMs.push_back(1000 * w.cpu / w.painted);
+        bareMs.push_back(1000 * b.cpu / b.pictures);
+        ratio.push_back(wallMs.back() / bareMs.back());
+        perPane.push_back((w.residentDuring - w.residentBefore) / c.streams);
+        latencies.insert(latencies.end(), w.latencyMs.begin(), w.latencyMs.end());
+        if (rep == 0) {
+            before = w.residentBefore;
+            during = w.residentDuring;
+        }
+    }
+    if (!ok)
+        return false;
+    using bench::formatSpread;
+    using bench::spreadOf;
+    const double decodeMs = spreadOf(bareMs).median;
+    std::printf(
+        "  painted:    %s pictures/s of %d sent; replaced in the latest-frame slot before a paint: %s %%\n",
+        formatSpread(spreadOf(paintRate), "%.0f").c_str(), 25 * c.streams,
+        formatSpread(spreadOf(replacedShare), "%.2f").c_str());
+    std::printf("  CPU:        %s %% of a core per stream; %s ms per painted picture; libavcodec %s ms per "
+                "picture\n",
+                formatSpread(spreadOf(cpuPerStream), "%.1f").c_str(),
+                formatSpread(spreadOf(wallMs), "%.3f").c_str(),
+                formatSpread(spreadOf(bareMs), "%.3f").c_str());
+    std::printf("  wall / libavcodec CPU per picture: %s (goal <= 1.3 at 16 D1)\n",
+                formatSpread(spreadOf(ratio), "%.3f").c_str());
+    std::printf(
+        "  latency, devsim's stamp to paint, %zu pictures: median %.1f ms, 95th percentile %.1f ms, max "
+        "%.1f ms (goal <= %.0f ms frame interval + %.1f ms decode = %.1f ms)\n",
+        latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
+        kFrameIntervalMs, decodeMs, kFrameIntervalMs + decodeMs);
+    std::printf(
+        "  resident memory: %s MB per pane (first repetition: %.0f MB before the wall, %.0f MB with it)\n",
+        formatSpread(spreadOf(perPane), "%.2f").c_str(), before, during);
+    std::printf("  load average after the case: %s\n", bench::LoadAverage().c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--quick") {
+            o.seconds = 2;
+            o.warmup = 1;
+            o.reps = 2;
+            o.clipSeconds = 2;
+        } else if (a == "--seconds" && hasValue) {
+            o.seconds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--reps" && hasValue) {
+            o.reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--clip" && hasValue) {
+            o.clip = argv[++i];
+            if (o.clip != "bars" && o.clip != "motion")
+                return false;
+        } else if (a == "--case" && hasValue) {
+            o.only = argv[++i];
+            if (std::none_of(std::begin(kCases), std::end(kCases),
+                             [&](const Case& c) { return o.only == c.shortName; }))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) {
+        std::fprintf(
+            stderr,
+            "usage: %s [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd]\n",
+            argv[0]);
+        return 2;
+    }
+    if (!getenv("DISPLAY")) {
+        std::fprintf(stderr,
+                     "the wall is a shown window: run under xvfb-run -s \"-screen 0 2048x1200x24\"\n");
+        return 2;
+    }
+    setenv("ZORVIK_AUDIO", "null", 1);
+    QApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    std::printf(
+        "bench_wall: %u cores; devsim loops of %d s at 25 pictures/s; %d s windows after %d s of warm-up; "
+        "%d interleaved repetitions\n"
+        "CPU of this process only (devsim runs in its own process and is not counted); median [min, max]\n",
+        std::thread::hardware_concurrency(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps);
+    std::fflush(stdout);
+    Wall wall(opt);
+    bool ok = wall.start();
+    for (const Case& c : kCases)
+        if (ok && (opt.only.empty() || opt.only == c.shortName))
+            ok = wall.runCase(c) && ok;
+    wall.stop();
+    return ok ? 0 : 1;
+}
