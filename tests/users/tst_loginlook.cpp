@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QStyleOptionButton>
 #include <QtTest>
 
@@ -27,26 +26,6 @@ const LookRow kLooks[] = {
     {qRgb(0xf4, 0xf5, 0xf7), qRgb(0xff, 0xff, 0xff), qRgb(0x0b, 0x66, 0xe4)},
 };
 
-int Colours(const QImage& image, const QRect& rect)
-{
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-// The program's own style sheet, as start-up sets it on the application: the dialogs must hold
-// their look under it.
-void ApplyProgramStyleSheet()
-{
-    const CAppContext* ctx = CAppContext::GetInstance();
-    QFile file(ctx->strQssPath + QStringLiteral("/mystylesheet.qss"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath));
-}
-
 QImage Shoot(QWidget* window, const QString& name)
 {
     QTest::qWait(300); // painted with its style sheet
@@ -60,20 +39,15 @@ class TstLoginLook : public QObject {
     Q_OBJECT
 
 private slots:
-    void look_data()
-    {
-        QTest::addColumn<int>("index");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void look_data() { AddSkinRows(); }
     void look()
     {
-        QFETCH(int, index);
-        const SkinRow& skin = kSkins[index];
-        const LookRow& look = kLooks[index];
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        const LookRow& look = kLooks[skinIndex];
         LoginFixture tree(skin.style);
         tree.SetLogin({{"User", "admin"}});
-        ApplyProgramStyleSheet();
+        QVERIFY(DressApplication());
         auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
 
         CLogin login;
@@ -92,21 +66,23 @@ private slots:
         QVERIFY2(Distance(at(button, QPoint(6, button->height() / 2)), look.accent) < 24,
                  "the Login button is not styled");
         // Its label is drawn on it.
-        QVERIFY(Colours(shot, QRect(button->mapTo(&login, QPoint(0, 0)), button->size())) > 3);
+        QVERIFY(DistinctColours(shot, RectIn(button, &login)) > 3);
         // The icons cover the left ends of the edits; the typed name starts right of them.
-        QVERIFY2(Colours(shot, QRect(login.form().labUserName->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) >
-                     3,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().labUserName->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) > 3,
                  "no user icon");
-        QVERIFY2(Colours(shot, QRect(login.form().labPassword->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) >
-                     3,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().labPassword->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) > 3,
                  "no password icon");
-        QVERIFY2(Colours(shot, QRect(name->mapTo(&login, QPoint(42, 4)), QSize(60, 33))) > 3,
+        QVERIFY2(DistinctColours(shot, QRect(name->mapTo(&login, QPoint(42, 4)), QSize(60, 33))) > 3,
                  "no name shown");
         QVERIFY(login.form().butForget->isVisible());
-        QVERIFY2(Colours(shot, QRect(login.form().butclose->mapTo(&login, QPoint(0, 0)), QSize(23, 23))) > 2,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().butclose->mapTo(&login, QPoint(0, 0)), QSize(23, 23))) > 2,
                  "no close button");
-        QVERIFY2(Colours(shot, QRect(login.form().btnSee->mapTo(&login, QPoint(0, 0)), QSize(20, 20))) > 2,
-                 "no show-password button");
+        QVERIFY2(
+            DistinctColours(shot, QRect(login.form().btnSee->mapTo(&login, QPoint(0, 0)), QSize(20, 20))) > 2,
+            "no show-password button");
         // The boxes show the skin's check pictures, not a frame of the program's style sheet.
         const QImage unchecked(CAppContext::GetInstance()->strSkinPath +
                                QStringLiteral("/Dialog/Unchecked.png"));
@@ -127,14 +103,14 @@ private slots:
         const QImage first = Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name));
         QVERIFY2(Distance(first.pixel(60, 300), look.card) < 24, "no background card");
         const QRect spinner(320, 180, 100, 100);
-        QVERIFY2(Colours(first, spinner) > 3, "no spinner");
+        QVERIFY2(DistinctColours(first, spinner) > 3, "no spinner");
         // Its leading spokes stand out from the card.
         int contrast = 0;
         for (int y = spinner.top(); y <= spinner.bottom(); ++y)
             for (int x = spinner.left(); x <= spinner.right(); ++x)
                 contrast = qMax(contrast, Distance(first.pixel(x, y), look.card));
         QVERIFY2(contrast > 240, qPrintable(QStringLiteral("the spinner hardly shows (%1)").arg(contrast)));
-        QVERIFY2(Colours(first, QRect(320, 300, 100, 30)) > 3, "no loading text");
+        QVERIFY2(DistinctColours(first, QRect(320, 300, 100, 30)) > 3, "no loading text");
         // The spinner turns.
         QTest::qWait(200);
         const QImage later = GrabScreen(&splash).convertToFormat(QImage::Format_RGB32);
