@@ -53,6 +53,17 @@ bool LinkTree(const QString& from, const QString& to)
     return true;
 }
 
+// The runnable tree's program files linked into root/bin (LinkTree), and its language, skin, sound
+// and user folders shared by symbolic links.
+bool LinkProgram(const QTemporaryDir& root)
+{
+    if (!LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))))
+        return false;
+    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+        QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), root.filePath(QLatin1String(shared)));
+    return true;
+}
+
 } // namespace
 
 class TstWalk : public QObject {
@@ -102,10 +113,7 @@ class TstWalk : public QObject {
     void MakeTree(const QTemporaryDir& root, int skin, DevsimProcess* sim)
     {
         QVERIFY(root.isValid());
-        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                        root.filePath(QLatin1String(shared)));
+        QVERIFY(LinkProgram(root));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QDir().mkpath(data);
         QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
@@ -337,10 +345,7 @@ private slots:
         QFETCH(QColor, accent);
         QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
         QVERIFY(root.isValid());
-        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                        root.filePath(QLatin1String(shared)));
+        QVERIFY(LinkProgram(root));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QVERIFY(QDir().mkpath(data));
         // The dark skin is the installation's own choice; the light one is chosen before the first
