@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "CAppContext.h"
-#include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
 #include "CSearchEdit.h"
 #include "MainWindowLink.h"
+#include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
 
@@ -56,10 +56,8 @@ private slots:
         ctx->LoadImages();
         ctx->strUserName = QStringLiteral("admin");
         ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
-        skin.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
-        CDataManager* mgr = CDataManager::GetInstance();
-        QCOMPARE(mgr->LoadOrgs(), 0);
-        mgr->LoadDevices();
+        CDataManager* mgr = LoadScratchData(skin.Tree(), kDataXml);
+        QVERIFY(mgr);
         {
             DeviceRef d{mgr->GetDevice(10)};
             d->lLoginHandle = 1;

@@ -6,9 +6,9 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
+#include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
 #include "TreeItemRecord.h"
@@ -42,16 +42,14 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& row = kSkins[skinIndex];
         SkinFixture fixture(row.style, true);
-        fixture.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
         CAppContext* ctx = fixture.Context();
         ctx->LoadImages();
         ctx->strUserName = QStringLiteral("admin");
         ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
         ctx->nUserRight = 0xFFFF;
         QVERIFY(DressApplication());
-        CDataManager* data = CDataManager::GetInstance();
-        QCOMPARE(data->LoadOrgs(), 0);
-        data->LoadDevices();
+        CDataManager* data = LoadScratchData(fixture.Tree(), kDataXml);
+        QVERIFY(data);
         data->SetDeviceLoginState(10, 2);
 
         auto owner = std::make_unique<COrganizationswnd>(0, nullptr);

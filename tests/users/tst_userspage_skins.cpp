@@ -11,11 +11,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "CDataManager.h"
 #include "CPasswordlineEdit.h"
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "ScratchData.h"
 #include "SkinShots.h"
 #include "UsersFixture.h"
 
@@ -51,25 +51,17 @@ const PageSkin kPageSkins[] = {
 class TstUsersPageSkins : public QObject {
     Q_OBJECT
 private slots:
-    void pagesInBothSkins_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void pagesInBothSkins_data() { AddSkinRows(); }
     void pagesInBothSkins()
     {
-        QFETCH(int, row);
-        const PageSkin& skin = kPageSkins[row];
+        QFETCH(int, skinIndex);
+        const PageSkin& skin = kPageSkins[skinIndex];
         UsersFixture fx(skin.style, true);
-        fx.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
-        CDataManager* mgr = CDataManager::GetInstance();
         const auto release = qScopeGuard([] {
             qApp->setStyleSheet(QString());
             CDataManager::DestroyInstance();
         });
-        QCOMPARE(mgr->LoadOrgs(), 0);
-        mgr->LoadDevices();
+        QVERIFY(LoadScratchData(fx.Tree(), kDataXml));
         fx.Context()->LoadImages();
         QVERIFY(DressApplication());
         UsersFixture::AddRole(QStringLiteral("admin"), 0xFFFF, ChannelRights::AllChannels());
