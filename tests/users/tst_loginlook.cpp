@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QtTest>
+#include <functional>
 
 #include "CAppContext.h"
 #include "CLogin.h"
@@ -26,10 +27,18 @@ const LookRow kLooks[] = {
     {qRgb(0xf4, 0xf5, 0xf7), qRgb(0xff, 0xff, 0xff), qRgb(0x0b, 0x66, 0xe4)},
 };
 
-QImage Shoot(QWidget* window, const QString& name)
+// Grabs the screen under the window once it shows the window painted with its style sheet (the
+// skin's card colour at (60, 300), and painted(shot)), waiting at most 5 s, and saves the grab.
+QImage Shoot(QWidget* window, const QString& name, QRgb card,
+             const std::function<bool(const QImage&)>& painted)
 {
-    QTest::qWait(300); // painted with its style sheet
-    const QImage shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
+            return Distance(shot.pixel(60, 300), card) < 24 && painted(shot);
+        },
+        5000);
     shot.save(ShotPath(name));
     return shot;
 }
@@ -56,13 +65,18 @@ private slots:
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         login.form().linePassword->setText(QStringLiteral("Secret12"));
-        const QImage shot = Shoot(&login, QStringLiteral("login-%1").arg(skin.name));
+        QPushButton* button = login.form().butLogin;
+        const QImage shot =
+            Shoot(&login, QStringLiteral("login-%1").arg(skin.name), look.card, [&](const QImage& grab) {
+                return Distance(grab.pixel(button->mapTo(&login, QPoint(6, button->height() / 2))),
+                                look.accent) < 24 &&
+                       DistinctColours(grab, RectIn(button, &login)) > 3;
+            });
         const auto at = [&](QWidget* w, QPoint p) { return shot.pixel(w->mapTo(&login, p)); };
 
         QVERIFY2(Distance(shot.pixel(60, 300), look.card) < 24, "no background card");
         QLineEdit* name = login.form().lineUserName;
         QVERIFY2(Distance(at(name, QPoint(name->width() - 8, 6)), look.edit) < 24, "the edit is not styled");
-        QPushButton* button = login.form().butLogin;
         QVERIFY2(Distance(at(button, QPoint(6, button->height() / 2)), look.accent) < 24,
                  "the Login button is not styled");
         // Its label is drawn on it.
@@ -100,9 +114,13 @@ private slots:
         splash.move(40, 40);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        const QImage first = Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name));
-        QVERIFY2(Distance(first.pixel(60, 300), look.card) < 24, "no background card");
         const QRect spinner(320, 180, 100, 100);
+        const QImage first =
+            Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name), look.card, [&](const QImage& grab) {
+                return DistinctColours(grab, spinner) > 3 &&
+                       DistinctColours(grab, QRect(320, 300, 100, 30)) > 3;
+            });
+        QVERIFY2(Distance(first.pixel(60, 300), look.card) < 24, "no background card");
         QVERIFY2(DistinctColours(first, spinner) > 3, "no spinner");
         // Its leading spokes stand out from the card.
         int contrast = 0;
@@ -112,9 +130,9 @@ private slots:
         QVERIFY2(contrast > 240, qPrintable(QStringLiteral("the spinner hardly shows (%1)").arg(contrast)));
         QVERIFY2(DistinctColours(first, QRect(320, 300, 100, 30)) > 3, "no loading text");
         // The spinner turns.
-        QTest::qWait(200);
-        const QImage later = GrabScreen(&splash).convertToFormat(QImage::Format_RGB32);
-        QVERIFY(first.copy(spinner) != later.copy(spinner));
+        QTRY_VERIFY_WITH_TIMEOUT(first.copy(spinner) !=
+                                     GrabScreen(&splash).convertToFormat(QImage::Format_RGB32).copy(spinner),
+                                 5000);
     }
 };
 
