@@ -2,7 +2,8 @@
 // Screenshots of widgets on a real X server for the skin tests: the colours each skin's
 // dialogsheet.qss gives the title bar and the content frame, a data table of both skins, the
 // application dressed in the selected skin's sheet, grabs of the screen under a window or a widget,
-// and a wait for a window painted in its skin. GUI thread only; the pixel checks are PixelChecks.h.
+// a wait for a window painted in its skin, widget rectangles in a window's coordinates and the check
+// that controls lie whole and apart. GUI thread only; the pixel checks are PixelChecks.h.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
