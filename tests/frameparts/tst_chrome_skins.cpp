@@ -18,12 +18,12 @@
 #include "CPictureToolButton.h"
 #include "CTitleBar.h"
 #include "SkinFixture.h"
-#include "SkinStyleSheet.h"
+#include "SkinShots.h"
 
 namespace {
 
 // The colours gen_skin_images paints each skin's title pictures with.
-struct SkinRow {
+struct ChromeSkin {
     int style;
     const char* name;
     QRgb background;
@@ -31,46 +31,17 @@ struct SkinRow {
     QRgb accent;
     QRgb danger;
 };
-const SkinRow kSkins[] = {
+const ChromeSkin kChromeSkins[] = {
     {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0xe6, 0xe6, 0xe6), qRgb(0x3d, 0x8b, 0xfd),
      qRgb(0xe5, 0x48, 0x4d)},
     {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0x1f, 0x23, 0x28), qRgb(0x0b, 0x66, 0xe4),
      qRgb(0xd1, 0x24, 0x2f)},
 };
 
-int Distance(QRgb a, QRgb b)
-{
-    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-}
-
 // Pixels of a glyph: far from the skin's background.
 int PixelsApart(const QImage& shot, const QRect& r, QRgb background)
 {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += shot.rect().contains(x, y) && Distance(shot.pixel(x, y), background) > 150;
-    return n;
-}
-
-int PixelsNear(const QImage& shot, const QRect& r, QRgb colour, int tolerance = 60)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += shot.rect().contains(x, y) && Distance(shot.pixel(x, y), colour) < tolerance;
-    return n;
-}
-
-QImage Grab(const QWidget* w)
-{
-    const QRect g = w->frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-}
-
-QString ShotPath(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name + QStringLiteral(".png");
+    return PixelsUnlike(shot, r, background, 150);
 }
 
 } // namespace
@@ -78,22 +49,17 @@ QString ShotPath(const QString& name)
 class TestChromeSkins : public QObject {
     Q_OBJECT
 private slots:
-    void titleBarAndLauncher_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void titleBarAndLauncher_data() { AddSkinRows(); }
     void titleBarAndLauncher()
     {
-        QFETCH(int, row);
-        const SkinRow& skinRow = kSkins[row];
+        QFETCH(int, skinIndex);
+        const ChromeSkin& skinRow = kChromeSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
         CAppContext* ctx = skin.Context();
         ctx->LoadImages();
         ctx->nUserRight = 0xFFFF;
         ctx->nEventCount[1] = 7;
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
 
         QTabWidget window;
         window.setWindowFlags(Qt::FramelessWindowHint);
@@ -120,8 +86,8 @@ private slots:
 
         QImage shot;
         const QRect closeRect = layout.ButtonRect(kBtnClose);
-        QTRY_VERIFY_WITH_TIMEOUT((shot = Grab(&window), PixelsNear(shot, closeRect, skinRow.danger) > 50),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = GrabScreen(&window), PixelsNear(shot, closeRect, skinRow.danger, 60) > 50), 5000);
         const QString file = ShotPath(QStringLiteral("chrome_") + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
 
@@ -135,7 +101,8 @@ private slots:
         for (TitleButton b : {kBtnMax, kBtnMin, kBtnSetting, kBtnUser})
             QVERIFY2(PixelsApart(shot, layout.ButtonRect(b), skinRow.background) > 10,
                      qPrintable(QStringLiteral("button %1 in %2").arg(int(b)).arg(file)));
-        QVERIFY2(PixelsNear(shot, layout.ButtonRect(kBtnAlarmCount), skinRow.danger) > 20, qPrintable(file));
+        QVERIFY2(PixelsNear(shot, layout.ButtonRect(kBtnAlarmCount), skinRow.danger, 60) > 20,
+                 qPrintable(file));
         // The count is written in white on the warning picture.
         QVERIFY2(PixelsNear(shot, layout.ButtonRect(kBtnAlarmCount), qRgb(255, 255, 255), 90) > 3,
                  qPrintable(file));
@@ -159,7 +126,7 @@ private slots:
         menu->popup(layout.UserMenuPos(window.pos()));
         QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
         QImage menuShot;
-        QTRY_VERIFY_WITH_TIMEOUT((menuShot = Grab(menu.get()), !menuShot.isNull()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), 5000);
         QVERIFY(menuShot.save(ShotPath(QStringLiteral("chrome_menu_") + QLatin1String(skinRow.name))));
         menu->hide();
         ctx->nEventCount[1] = 0;
@@ -171,8 +138,8 @@ private slots:
     void manyTabsShowTheTabList_data() { titleBarAndLauncher_data(); }
     void manyTabsShowTheTabList()
     {
-        QFETCH(int, row);
-        const SkinRow& skinRow = kSkins[row];
+        QFETCH(int, skinIndex);
+        const ChromeSkin& skinRow = kChromeSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
         CAppContext* ctx = skin.Context();
         ctx->LoadImages();
@@ -180,7 +147,7 @@ private slots:
         ctx->nTabCount = 0;
         for (auto& used : ctx->bLivePageUsed)
             used = false;
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
 
         QTabWidget window;
         window.setWindowFlags(Qt::FramelessWindowHint);
@@ -208,7 +175,8 @@ private slots:
         QVERIFY(list.isValid());
         QImage shot;
         const bool drawn = QTest::qWaitFor(
-            [&] { return shot = Grab(&window), PixelsApart(shot, list, skinRow.background) > 10; }, 5000);
+            [&] { return shot = GrabScreen(&window), PixelsApart(shot, list, skinRow.background) > 10; },
+            5000);
         const QString file = ShotPath(QStringLiteral("chrome_tablist_") + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
         QVERIFY2(drawn, qPrintable(file));

@@ -12,7 +12,6 @@
 #include "CLockDialog.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 
 namespace {
 
@@ -21,55 +20,31 @@ public:
     bool IsUserPassword(const QString&, const QString&) override { return false; }
 };
 
-QRect RectIn(const QWidget* child, const QWidget* dialog)
-{
-    return QRect(child->mapTo(dialog, QPoint(0, 0)), child->size());
-}
-
-// Pixels of the rectangle that differ clearly from the colour.
-int PixelsUnlike(const QImage& shot, const QRect& r, QRgb colour, int threshold = 120)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += Distance(shot.pixel(x, y), colour) > threshold;
-    return n;
-}
-
 } // namespace
 
 class TstLockScreenSkins : public QObject {
     Q_OBJECT
 private slots:
-    void lockScreen_data()
-    {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
-    }
+    void lockScreen_data() { AddSkinRows(); }
     void lockScreen()
     {
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         NoPassword check;
         CLockDialog dialog(QStringLiteral("admin"), check);
         dialog.resize(325, 169);
         dialog.move(200, 150);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (shot = GrabScreen(&dialog), !shot.isNull() && Distance(shot.pixel(6, 6), skinRow.titleBar) < 12),
-            5000);
+        QImage shot = ShowAndGrab(&dialog, skinRow);
+        QVERIFY(!shot.isNull());
         QVERIFY(shot.save(ShotPath(QStringLiteral("lockscreen_") + QLatin1String(skinRow.name))));
         QCOMPARE(shot.size(), QSize(325, 169));
 
         const QPoint backgroundPoint(6, dialog.height() - 7);
         QVERIFY(Distance(shot.pixel(backgroundPoint), skinRow.background) < 12);
         // The title text is drawn; the right end of the title bar holds no close button.
-        QVERIFY(PixelsUnlike(shot, QRect(8, 4, 150, 20), skinRow.titleBar) >= 10);
+        QVERIFY(PixelsUnlike(shot, QRect(8, 4, 150, 20), skinRow.titleBar, 120) >= 10);
         QCOMPARE(PixelsUnlike(shot, QRect(dialog.width() - 40, 2, 38, 22), skinRow.titleBar, 40), 0);
 
         auto* prompt = dialog.findChild<QLabel*>(QStringLiteral("labPassword"));
@@ -81,7 +56,7 @@ private slots:
             QVERIFY2(dialogRect.contains(RectIn(w, &dialog)), qPrintable(w->objectName()));
         // The prompt is shown whole, beside a field wide enough to type in, without overlap.
         QVERIFY(prompt->width() >= prompt->sizeHint().width());
-        QVERIFY(PixelsUnlike(shot, RectIn(prompt, &dialog), skinRow.background) >= 30);
+        QVERIFY(PixelsUnlike(shot, RectIn(prompt, &dialog), skinRow.background, 120) >= 30);
         QVERIFY(edit->width() >= 80);
         QVERIFY(!RectIn(prompt, &dialog).intersects(RectIn(edit, &dialog)));
         QVERIFY(!RectIn(edit, &dialog).intersects(RectIn(ok, &dialog)));
@@ -96,18 +71,7 @@ private slots:
         ok->click();
         QVERIFY(!error->text().isEmpty());
         QVERIFY(error->width() >= error->sizeHint().width());
-        int red = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((
-                                     shot = GrabScreen(&dialog), red = 0,
-                                     [&] {
-                                         const QRect r = RectIn(error, &dialog);
-                                         for (int y = r.top(); y <= r.bottom(); ++y)
-                                             for (int x = r.left(); x <= r.right(); ++x) {
-                                                 const QRgb p = shot.pixel(x, y);
-                                                 red += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
-                                             }
-                                     }(),
-                                     red >= 10),
+        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&dialog), RedPixels(shot, RectIn(error, &dialog)) >= 10),
                                  5000);
         QVERIFY(shot.save(ShotPath(QStringLiteral("lockscreen_error_") + QLatin1String(skinRow.name))));
         QVERIFY(PixelsUnlike(shot, editInside,

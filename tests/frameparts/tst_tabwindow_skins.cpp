@@ -7,74 +7,51 @@
 #include <QtTest>
 
 #include "SkinFixture.h"
-#include "SkinStyleSheet.h"
+#include "SkinShots.h"
 #include "TabWindowHarness.h"
 
 namespace {
-struct SkinRow {
+struct StripSkin {
     int style;
     const char* name;
     QColor background, foreground, accent, hover;
 };
 // The generator's theme colours (app/resources/tools/gen_skin_images.cpp).
-const SkinRow kSkins[] = {
+const StripSkin kStripSkins[] = {
     {1, "dark", QColor("#2b2d31"), QColor("#e6e6e6"), QColor("#3d8bfd"), QColor("#454a53")},
     {2, "light", QColor("#f4f5f7"), QColor("#1f2328"), QColor("#0b66e4"), QColor("#dde1e6")},
 };
 
 bool Near(QColor a, QColor b, int tolerance = 40)
 {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <=
-           tolerance;
+    return Distance(a, b) <= tolerance;
 }
 
 // True when some pixel of the rectangle is near the colour.
 bool Shows(const QImage& image, const QRect& r, const QColor& colour)
 {
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (Near(image.pixelColor(x, y), colour))
-                return true;
-    return false;
+    return AnyPixel(image, r, [&](QRgb p) { return Near(p, colour); });
 }
 
 // True when some pixel of the rectangle stands out from the colour (a drawn glyph).
 bool StandsOut(const QImage& image, const QRect& r, const QColor& background)
 {
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (!Near(image.pixelColor(x, y), background, 200))
-                return true;
-    return false;
-}
-
-int DistinctColours(const QImage& image, const QRect& r)
-{
-    QSet<QRgb> seen;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            seen.insert(image.pixel(x, y));
-    return seen.size();
+    return AnyPixel(image, r, [&](QRgb p) { return !Near(p, background, 200); });
 }
 } // namespace
 
 class TestTabWindowSkins : public QObject {
     Q_OBJECT
 private slots:
-    void screenshot_data()
-    {
-        QTest::addColumn<int>("row");
-        for (int i = 0; i < 2; ++i)
-            QTest::newRow(kSkins[i].name) << i;
-    }
+    void screenshot_data() { AddSkinRows(); }
     void screenshot()
     {
-        QFETCH(int, row);
-        const SkinRow& skin = kSkins[row];
+        QFETCH(int, skinIndex);
+        const StripSkin& skin = kStripSkins[skinIndex];
         SkinFixture fixture(skin.style, true);
         fixture.Context()->LoadImages();
         fixture.Context()->nTabCount = 0;
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         TestPages pages;
         {
             ChildTabWidget w;
@@ -94,8 +71,7 @@ private slots:
                 return Shows(shot, g.CloseRect(), skin.foreground);
             };
             QTRY_VERIFY_WITH_TIMEOUT(grab(), 5000);
-            QVERIFY(shot.save(QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/tabwindow_%1.png").arg(QLatin1String(skin.name))));
+            QVERIFY(shot.save(ShotPath(QStringLiteral("tabwindow_") + QLatin1String(skin.name))));
             const int bh = w.TabBar()->height();
             QVERIFY(bh >= 32);
             // The cap's accent bar at its left, the tab bar right of the cap.
@@ -158,8 +134,7 @@ private slots:
             };
             QTRY_VERIFY_WITH_TIMEOUT(grabPreview(), 5000);
             QVERIFY(picture.width() <= 300 && picture.height() <= 300);
-            QVERIFY(screen.save(QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/tabwindow_%1_drag.png").arg(QLatin1String(skin.name))));
+            QVERIFY(screen.save(ShotPath(QStringLiteral("tabwindow_%1_drag").arg(QLatin1String(skin.name)))));
             // Released back on the bar: no drag-out, the preview goes.
             SendMouse(bar, QEvent::MouseButtonRelease, from, Qt::NoButton);
             QVERIFY(!preview->isVisible());

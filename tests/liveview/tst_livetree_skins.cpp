@@ -10,14 +10,13 @@
 #include <memory>
 
 #include "CAppContext.h"
-#include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
 #include "CSearchEdit.h"
 #include "MainWindowLink.h"
+#include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 
 namespace {
 
@@ -46,26 +45,19 @@ const QRgb kTreeBackground[] = {qRgb(0x1f, 0x20, 0x23), qRgb(0xff, 0xff, 0xff)};
 class TstLiveTreeSkins : public QObject {
     Q_OBJECT
 private slots:
-    void tree_data()
-    {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
-    }
+    void tree_data() { AddSkinRows(); }
     void tree()
     {
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->LoadImages();
         ctx->strUserName = QStringLiteral("admin");
         ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
-        skin.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
-        CDataManager* mgr = CDataManager::GetInstance();
-        QCOMPARE(mgr->LoadOrgs(), 0);
-        mgr->LoadDevices();
+        CDataManager* mgr = LoadScratchData(skin.Tree(), kDataXml);
+        QVERIFY(mgr);
         {
             DeviceRef d{mgr->GetDevice(10)};
             d->lLoginHandle = 1;
@@ -107,13 +99,12 @@ private slots:
                 const int iconWidth =
                     tree.Devicetree->iconSize().isValid() ? tree.Devicetree->iconSize().width() : 16;
                 const int indent = tree.Devicetree->indentation() * (*it == tree.RootItem() ? 0 : 1);
-                int iconPixels = 0, textPixels = 0;
-                for (int y = origin.y(); y < origin.y() + row.height(); ++y)
-                    for (int x = origin.x(); x < qMin(origin.x() + row.width(), shot.width()); ++x) {
-                        if (Distance(shot.pixel(x, y), background) < 60)
-                            continue;
-                        (x < origin.x() + indent + iconWidth + 4 ? iconPixels : textPixels)++;
-                    }
+                // The icon part ends 4 pixels after the icon; the text part is the rest of the row.
+                QRect iconPart(origin, row.size()), textPart(origin, row.size());
+                iconPart.setWidth(qMin(indent + iconWidth + 4, row.width()));
+                textPart.setLeft(iconPart.right() + 1);
+                const int iconPixels = PixelsUnlike(shot, iconPart, background, 59);
+                const int textPixels = PixelsUnlike(shot, textPart, background, 59);
                 QVERIFY2(iconPixels >= 8, qPrintable((*it)->text(0) + QStringLiteral(" icon in ") + file));
                 QVERIFY2(textPixels >= 10, qPrintable((*it)->text(0) + QStringLiteral(" text in ") + file));
             }
@@ -124,8 +115,8 @@ private slots:
                              16 + metrics.horizontalAdvance((*it)->text(0)),
                          qPrintable((*it)->text(0)));
             // The search line lies whole inside the frame, above the tree.
-            const QRect search(tree.lineSearch->mapTo(&tree, QPoint(0, 0)), tree.lineSearch->size());
-            const QRect frame(tree.frameTree->mapTo(&tree, QPoint(0, 0)), tree.frameTree->size());
+            const QRect search = RectIn(tree.lineSearch, &tree);
+            const QRect frame = RectIn(tree.frameTree, &tree);
             QVERIFY(frame.contains(search));
             QVERIFY(search.bottom() < tree.Devicetree->mapTo(&tree, QPoint(0, 0)).y());
             QVERIFY(search.height() >= 23);

@@ -17,53 +17,14 @@
 #include "SkinFixture.h"
 #include "SkinShots.h"
 
-namespace {
-
-QImage Shot(QWidget* w)
-{
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
-}
-
-// The mean colour of an image.
-QColor Mean(const QImage& image)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x, ++n) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
-// Pixels of the image whose colour is far from the background: text or glyphs.
-int InkPixels(const QImage& image, const QColor& background)
-{
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (Distance(image.pixel(x, y), background.rgb()) > 150)
-                ++ink;
-    return ink;
-}
-
-} // namespace
-
 class TstLiveViewSkins : public QObject {
     Q_OBJECT
 private slots:
-    void page_data()
-    {
-        QTest::addColumn<int>("style");
-        for (const SkinRow& s : kSkins)
-            QTest::newRow(s.name) << s.style;
-    }
+    void page_data() { AddSkinRows(); }
     void page()
     {
-        QFETCH(int, style);
+        QFETCH(int, skinIndex);
+        const int style = kSkins[skinIndex].style;
         SkinFixture skin(style, true);
         LogicTestData data;
         LiveRecordingFrame frame;
@@ -74,18 +35,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.PtzButton()->click();
         QTest::qWait(200);
-        const QImage whole = Shot(&page);
+        const QImage whole = GrabArea(&page);
         whole.save(ShotPath(QStringLiteral("liveview_page_") + QTest::currentDataTag()));
 
         // The open tab and the closed one differ, and each shows its text.
-        const QImage open = Shot(page.OrganizationsButton());
-        const QImage closed = Shot(page.ViewButton());
+        const QImage open = GrabArea(page.OrganizationsButton());
+        const QImage closed = GrabArea(page.ViewButton());
         QCOMPARE(open.size(), QSize(210, 40));
-        const QColor openBand = Mean(open), closedBand = Mean(closed);
+        const QColor openBand = MeanColour(open), closedBand = MeanColour(closed);
         QVERIFY2(Distance(openBand.rgb(), closedBand.rgb()) > 15,
                  qPrintable(openBand.name() + QLatin1Char('/') + closedBand.name()));
-        QVERIFY(InkPixels(open, openBand) > 30);
-        QVERIFY(InkPixels(closed, closedBand) > 30);
+        QVERIFY(PixelsUnlike(open, QRect(), openBand.rgb(), 150) > 30);
+        QVERIFY(PixelsUnlike(closed, QRect(), closedBand.rgb(), 150) > 30);
         // The open tab's accent bar runs down its left edge.
         const QRgb accent = open.pixel(1, 20);
         QVERIFY2(qBlue(accent) > qRed(accent) + 60, qPrintable(QColor(accent).name()));
@@ -95,13 +56,13 @@ private slots:
         for (QWidget* w : std::initializer_list<QWidget*>{page.EmapButton(), page.TourButton(),
                                                           page.TourCombo(), page.ScaleCombo()}) {
             QVERIFY(w->isVisible());
-            QVERIFY(bar->rect().contains(QRect(w->mapTo(bar, QPoint(0, 0)), w->size())));
+            QVERIFY(bar->rect().contains(RectIn(w, bar)));
             QVERIFY(w->width() >= 18 && w->height() >= 18);
         }
-        const QImage map = Shot(page.EmapButton());
-        QVERIFY(InkPixels(map, Mean(map)) > 5); // the pin shows
-        const QImage ratio = Shot(page.ScaleCombo());
-        QVERIFY(InkPixels(ratio, Mean(ratio)) > 20); // "Original" is readable
+        const QImage map = GrabArea(page.EmapButton());
+        QVERIFY(PixelsUnlike(map, QRect(), MeanColour(map).rgb(), 150) > 5); // the pin shows
+        const QImage ratio = GrabArea(page.ScaleCombo());
+        QVERIFY(PixelsUnlike(ratio, QRect(), MeanColour(ratio).rgb(), 150) > 20); // "Original" is readable
 
         // The pane menu: the skin's menu colours, every entry readable.
         QMenu* shown = nullptr;
@@ -110,9 +71,9 @@ private slots:
             menu->popup(page.mapToGlobal(QPoint(400, 200)));
             QTest::qWait(300);
             shown = menu;
-            const QImage picture = Shot(menu);
+            const QImage picture = GrabArea(menu);
             picture.save(ShotPath(QStringLiteral("liveview_menu_") + QTest::currentDataTag()));
-            const QColor back = Mean(picture);
+            const QColor back = MeanColour(picture);
             const SkinRow& row = kSkins[style - 1];
             const int fromSkin = Distance(back.rgb(), row.background);
             const int fromOther = Distance(back.rgb(), kSkins[2 - style].background);

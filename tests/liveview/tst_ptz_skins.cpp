@@ -31,43 +31,13 @@ const QRgb kFrame[] = {qRgb(0x26, 0x28, 0x2c), qRgb(0xec, 0xee, 0xf1)};
 // Pixels of the widget's rectangle in the shot that differ clearly from the colour.
 int InkPixels(const QImage& shot, const QRect& rect, QRgb background)
 {
-    int ink = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ink += Distance(shot.pixel(x, y), background) > 90;
-    return ink;
-}
-
-QRect RectIn(const QWidget* w, const QWidget* top)
-{
-    return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
-}
-
-// Visible children of a kind lie inside the top widget and do not overlap one another.
-template <class T> QString Overlaps(QWidget* top)
-{
-    QList<QRect> rects;
-    QStringList names;
-    for (T* w : top->findChildren<T*>()) {
-        if (!w->isVisible())
-            continue;
-        const QRect r = RectIn(w, top);
-        if (!QRect(QPoint(0, 0), top->size()).contains(r))
-            return w->objectName() + QStringLiteral(" is cut off");
-        for (int i = 0; i < rects.size(); ++i)
-            if (rects[i].intersects(r))
-                return w->objectName() + QStringLiteral(" lies on ") + names[i];
-        rects << r;
-        names << w->objectName();
-    }
-    return QString();
+    return PixelsUnlike(shot, rect, background, 90);
 }
 } // namespace
 
 class TstPtzSkins : public QObject {
     Q_OBJECT
 
-    void Dress() { qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss"))); }
     QImage Shot(QWidget* w, const QString& name)
     {
         // Painting follows exposure and every change: take the picture once two grabs agree
@@ -85,12 +55,7 @@ class TstPtzSkins : public QObject {
     }
 
 private slots:
-    void skins_data()
-    {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
-    }
+    void skins_data() { AddSkinRows(); }
 
     // The panel with its function area open on each page, then disabled for an idle window.
     void panel_data() { skins_data(); }
@@ -99,7 +64,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        Dress();
+        QVERIFY(DressApplication());
         PtzRecordingFrame frame;
         LiveWindow(0, 0, 7, 1);
         QWidget page;
@@ -126,9 +91,9 @@ private slots:
             QVERIFY2(Distance(shot.pixel(frameRect.left() + 3, frameRect.bottom() - 3), kFrame[skinIndex]) <
                          12,
                      qPrintable(where));
-            QString bad = Overlaps<QPushButton>(&page);
+            QString bad = LayoutFault(&page, page.findChildren<QPushButton*>());
             QVERIFY2(bad.isEmpty(), qPrintable(bad + QStringLiteral(" in ") + where));
-            bad = Overlaps<QComboBox>(&page);
+            bad = LayoutFault(&page, page.findChildren<QComboBox*>());
             QVERIFY2(bad.isEmpty(), qPrintable(bad + QStringLiteral(" in ") + where));
             // The pad is whole: its frame is not squeezed below it and it lies inside the panel.
             auto* pad = panel->findChild<CPTZButtons*>();
@@ -176,7 +141,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        Dress();
+        QVERIFY(DressApplication());
         CToollistdialog editor(0);
         editor.resize(468, 387);
         editor.SetCurrentTour(2);
@@ -210,7 +175,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        Dress();
+        QVERIFY(DressApplication());
         CImageAdjustDialog dialog(0);
         dialog.move(100, 100);
         dialog.show();

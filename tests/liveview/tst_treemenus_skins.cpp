@@ -6,12 +6,11 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
+#include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuPort.h"
 
@@ -37,27 +36,20 @@ const QRgb kMenuBackground[] = {qRgb(0x1f, 0x20, 0x23), qRgb(0xff, 0xff, 0xff)};
 class TstTreeMenusSkins : public QObject {
     Q_OBJECT
 private slots:
-    void menuInBothSkins_data()
-    {
-        QTest::addColumn<int>("skin");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void menuInBothSkins_data() { AddSkinRows(); }
     void menuInBothSkins()
     {
-        QFETCH(int, skin);
-        const SkinRow& row = kSkins[skin];
+        QFETCH(int, skinIndex);
+        const SkinRow& row = kSkins[skinIndex];
         SkinFixture fixture(row.style, true);
-        fixture.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
         CAppContext* ctx = fixture.Context();
         ctx->LoadImages();
         ctx->strUserName = QStringLiteral("admin");
         ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
         ctx->nUserRight = 0xFFFF;
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
-        CDataManager* data = CDataManager::GetInstance();
-        QCOMPARE(data->LoadOrgs(), 0);
-        data->LoadDevices();
+        QVERIFY(DressApplication());
+        CDataManager* data = LoadScratchData(fixture.Tree(), kDataXml);
+        QVERIFY(data);
         data->SetDeviceLoginState(10, 2);
 
         auto owner = std::make_unique<COrganizationswnd>(0, nullptr);
@@ -105,15 +97,9 @@ private slots:
         QVERIFY(menuRect.width() > 120 && menuRect.height() > 6 * 20);
         QVERIFY(QRect(0, 0, 460, 460).contains(menuRect));
         // Inside the menu: mostly the skin's menu background, and text of another colour on it.
-        int background = 0;
-        int ink = 0;
         const QRect inner = menuRect.adjusted(4, 4, -4, -4);
-        for (int y = inner.top(); y <= inner.bottom(); ++y)
-            for (int x = inner.left(); x <= inner.right(); ++x) {
-                const int d = Distance(shot.pixel(x, y), kMenuBackground[skin]);
-                background += d < 12;
-                ink += d > 200;
-            }
+        const int background = PixelsNear(shot, inner, kMenuBackground[skinIndex], 12);
+        const int ink = PixelsUnlike(shot, inner, kMenuBackground[skinIndex], 200);
         const int area = inner.width() * inner.height();
         QVERIFY2(background > area * 6 / 10,
                  qPrintable(QStringLiteral("background %1 of %2").arg(background).arg(area)));

@@ -16,7 +16,6 @@
 #include "CViewTreeWidget.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 #include "XMLViewInfo.h"
 
 namespace {
@@ -60,52 +59,37 @@ int InkPixels(const QImage& shot, QWidget* window, QWidget* w, QRect rect = QRec
     if (rect.isNull())
         rect = w->rect();
     rect.translate(w->mapTo(window, QPoint(0, 0)));
-    const QRgb ground = shot.pixel(rect.topLeft());
-    int ink = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ink += Distance(shot.pixel(x, y), ground) > 90;
-    return ink;
-}
-
-int RedPixels(const QImage& shot, QWidget* window, QWidget* w)
-{
-    const QRect rect = QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-    int red = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor c(shot.pixel(x, y));
-            red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
-        }
-    return red;
-}
-
-QImage ShowAndGrab(QWidget* window, const SkinRow& skin)
-{
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window))
-        return QImage();
-    QImage shot;
-    QTest::qWaitFor(
-        [&] {
-            shot = GrabScreen(window);
-            return !shot.isNull() && Distance(shot.pixel(6, 6), skin.titleBar) < 12;
-        },
-        5000);
-    return shot;
+    return PixelsUnlike(shot, rect, shot.pixel(rect.topLeft()), 90);
 }
 
 } // namespace
 
 class TstViewSkins : public QObject {
     Q_OBJECT
-private slots:
-    void skins_data()
+    // A name dialog after OK with an empty name: shown in the skin's title bar and background, its
+    // texts translated, its controls whole and apart, the red hint, and the named controls drawn.
+    void CheckNameDialog(QWidget* dialog, const SkinRow& skinRow, const QString& what,
+                         const QStringList& controls, const QStringList& drawn)
     {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
+        dialog->move(200, 150);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click(); // empty name: the hint shows
+        const QImage shot = ShowAndGrab(dialog, skinRow);
+        const QString file =
+            ShotPath(QStringLiteral("views_") + what + QLatin1Char('_') + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        QVERIFY2(Distance(shot.pixel(6, 6), skinRow.titleBar) < 12, qPrintable(file));
+        QVERIFY2(Distance(shot.pixel(6, dialog->height() - 7), skinRow.background) < 12, qPrintable(file));
+        CheckTranslated(dialog);
+        CheckControls(dialog, controls, file);
+        QVERIFY2(RedPixels(shot, RectIn(dialog->findChild<QLabel*>(QStringLiteral("labHint")), dialog)) > 20,
+                 qPrintable(file));
+        for (const QString& name : drawn)
+            QVERIFY2(InkPixels(shot, dialog, dialog->findChild<QWidget*>(name)) > 20,
+                     qPrintable(name + QStringLiteral(" blank in ") + file));
     }
+
+private slots:
+    void skins_data() { AddSkinRows(); }
 
     void groupDialog_data() { skins_data(); }
     void groupDialog()
@@ -113,26 +97,13 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         CVideoGroupAddDialog dialog;
         dialog.SetGroupKind(1);
         dialog.resize(320, 120);
-        dialog.move(200, 150);
-        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click(); // empty name: the hint shows
-        const QImage shot = ShowAndGrab(&dialog, skinRow);
-        const QString file = ShotPath(QStringLiteral("views_groupdialog_") + QLatin1String(skinRow.name));
-        QVERIFY(shot.save(file));
-        QVERIFY2(Distance(shot.pixel(6, 6), skinRow.titleBar) < 12, qPrintable(file));
-        QVERIFY2(Distance(shot.pixel(6, dialog.height() - 7), skinRow.background) < 12, qPrintable(file));
-        CheckTranslated(&dialog);
-        CheckControls(&dialog,
-                      {"labGroudName", "lineGroudName", "labHint", "btnSaveContinue", "btnOk", "btnCancel"},
-                      file);
-        QVERIFY2(RedPixels(shot, &dialog, dialog.findChild<QLabel*>(QStringLiteral("labHint"))) > 20,
-                 qPrintable(file));
-        for (const char* name : {"labGroudName", "btnSaveContinue", "btnOk", "btnCancel"})
-            QVERIFY2(InkPixels(shot, &dialog, dialog.findChild<QWidget*>(QLatin1String(name))) > 20,
-                     qPrintable(QLatin1String(name) + QStringLiteral(" blank in ") + file));
+        CheckNameDialog(&dialog, skinRow, QStringLiteral("groupdialog"),
+                        {"labGroudName", "lineGroudName", "labHint", "btnSaveContinue", "btnOk", "btnCancel"},
+                        {"labGroudName", "btnSaveContinue", "btnOk", "btnCancel"});
         qApp->setStyleSheet(QString());
     }
 
@@ -142,24 +113,13 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
         CSaveViewDialog dialog;
-        dialog.move(200, 150);
-        dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click(); // empty name: the hint shows
-        const QImage shot = ShowAndGrab(&dialog, skinRow);
-        const QString file = ShotPath(QStringLiteral("views_savedialog_") + QLatin1String(skinRow.name));
-        QVERIFY(shot.save(file));
-        QVERIFY2(Distance(shot.pixel(6, dialog.height() - 7), skinRow.background) < 12, qPrintable(file));
-        CheckTranslated(&dialog);
-        CheckControls(&dialog,
-                      {"labName", "lineName", "labHint", "labGroup", "cmbGroup", "btnOk", "btnCancel"}, file);
-        QVERIFY2(RedPixels(shot, &dialog, dialog.findChild<QLabel*>(QStringLiteral("labHint"))) > 20,
-                 qPrintable(file));
-        for (const char* name : {"labName", "labGroup", "cmbGroup", "btnOk", "btnCancel"})
-            QVERIFY2(InkPixels(shot, &dialog, dialog.findChild<QWidget*>(QLatin1String(name))) > 20,
-                     qPrintable(QLatin1String(name) + QStringLiteral(" blank in ") + file));
+        CheckNameDialog(&dialog, skinRow, QStringLiteral("savedialog"),
+                        {"labName", "lineName", "labHint", "labGroup", "cmbGroup", "btnOk", "btnCancel"},
+                        {"labName", "labGroup", "cmbGroup", "btnOk", "btnCancel"});
         qApp->setStyleSheet(QString());
     }
 
@@ -170,7 +130,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
         for (const char* name : {"Doors", "Stairs and lifts"}) {

@@ -7,7 +7,6 @@
 // GUI thread.
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -16,9 +15,10 @@
 #include <unistd.h>
 
 #include "CAppContext.h"
+#include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
-#include "FleetConfig.h"
+#include "PixelChecks.h"
 #include "ScratchTree.h"
 #include "TextCipher.h"
 #include "XMLUserInfo.h"
@@ -53,79 +53,17 @@ bool LinkTree(const QString& from, const QString& to)
     return true;
 }
 
-QString FleetText()
+// The runnable tree's program files linked into root/bin (LinkTree), and its language, skin, sound
+// and user folders shared by symbolic links.
+bool LinkProgram(const QTemporaryDir& root)
 {
-    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
-    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
-    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
-        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
-                               "main=160x120\nsub=96x64\n")
-                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
-                    .arg(d.analog)
-                    .arg(d.digital)
-                    .arg(d.alarmIn)
-                    .arg(d.alarmOut);
-    }
-    return text;
+    if (!LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))))
+        return false;
+    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+        QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), root.filePath(QLatin1String(shared)));
+    return true;
 }
 
-// The mean colour of a rectangle of an image.
-QColor Mean(const QImage& image, const QRect& rect)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-            ++n;
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
-int Distance(const QColor& a, const QColor& b)
-{
-    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
-}
-
-// Where a skin picture, drawn over its bar's background colour, best matches the image inside a
-// search area: the rectangle, and the mean difference per pixel there in *best.
-QRect FindPicture(const QImage& image, const QImage& picture, const QColor& background, const QRect& area,
-                  qint64* best)
-{
-    QImage expected(picture.size(), QImage::Format_RGB32);
-    expected.fill(background);
-    QPainter(&expected).drawImage(0, 0, picture);
-    *best = std::numeric_limits<qint64>::max();
-    QRect found;
-    for (int top = area.top(); top + expected.height() <= area.bottom() + 1; ++top)
-        for (int left = area.left(); left + expected.width() <= area.right() + 1; ++left) {
-            qint64 sum = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x) {
-                    const QRgb a = image.pixel(left + x, top + y);
-                    const QRgb b = expected.pixel(x, y);
-                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-                }
-            if (const qint64 d = sum / (expected.width() * expected.height()); d < *best) {
-                *best = d;
-                found = QRect(QPoint(left, top), expected.size());
-            }
-        }
-    return found;
-}
-
-int DistinctColours(const QImage& image, const QRect& rect)
-{
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2)
-        for (int x = inside.left(); x <= inside.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 } // namespace
 
 class TstWalk : public QObject {
@@ -175,10 +113,7 @@ class TstWalk : public QObject {
     void MakeTree(const QTemporaryDir& root, int skin, DevsimProcess* sim)
     {
         QVERIFY(root.isValid());
-        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                        root.filePath(QLatin1String(shared)));
+        QVERIFY(LinkProgram(root));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QDir().mkpath(data);
         QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
@@ -190,7 +125,7 @@ class TstWalk : public QObject {
         users.close();
 
         if (sim) {
-            QVERIFY2(sim->start(FleetText()), qPrintable(sim->error()));
+            QVERIFY2(sim->start(DefaultFleetText()), qPrintable(sim->error()));
             RewritePorts(data + QStringLiteral("/data.xml"), *sim);
         }
         {
@@ -217,11 +152,7 @@ class TstWalk : public QObject {
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(xml.readAll());
         xml.close();
-        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
-            const int port = sim.port(d.name);
-            QVERIFY2(port > 0, qPrintable(d.name));
-            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
-        }
+        QVERIFY(UseDevsimPorts(&text, sim));
         QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
         xml.write(text.toUtf8());
     }
@@ -340,7 +271,7 @@ private slots:
             QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage inWindow = shot.copy(frame);
         inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
-        QVERIFY2(DistinctColours(inWindow, inWindow.rect()) > 20, "the window is blank");
+        QVERIFY2(DistinctColours(inWindow, inWindow.rect(), 2) > 20, "the window is blank");
 
         // The title area: the skin's left cap at the top left, the close button at the top right.
         const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
@@ -348,9 +279,10 @@ private slots:
         const QImage close(pictures + QStringLiteral("close.png"));
         QVERIFY(!cap.isNull() && !close.isNull());
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
+                 "no title cap at the top left");
         const QImage blank(pictures + QStringLiteral("blank.png"));
-        const QColor barColour = Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
+        const QColor barColour = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
         // The bar draws the close button at its right end, a few pixels from the edges (the skin
         // decides how many): the best match of the picture there.
         qint64 best = 0;
@@ -359,7 +291,7 @@ private slots:
                         QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY2(best < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(best)));
         // The page area below the title holds the live view tab's page, not an empty window.
-        QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80)) > 2,
+        QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2,
                  "the page area is empty");
 
         // The user menu's first entry locks the screen; the logged-in user's password unlocks it.
@@ -413,10 +345,7 @@ private slots:
         QFETCH(QColor, accent);
         QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
         QVERIFY(root.isValid());
-        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                        root.filePath(QLatin1String(shared)));
+        QVERIFY(LinkProgram(root));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QVERIFY(QDir().mkpath(data));
         // The dark skin is the installation's own choice; the light one is chosen before the first
@@ -450,7 +379,7 @@ private slots:
         // The wizard: password twice, on to the questions, three answers, Finish.
         QString wizard;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(568, 376), &wizard), 60000);
-        QVERIFY2(DistinctColours(shoot(wizard, QStringLiteral("wizard")), QRect(0, 0, 568, 376)) > 20,
+        QVERIFY2(DistinctColours(shoot(wizard, QStringLiteral("wizard")), QRect(0, 0, 568, 376), 2) > 20,
                  "the wizard is blank");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", wizard});
         const QString password = QStringLiteral("Zorvik-42");
@@ -470,9 +399,9 @@ private slots:
         QString login;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), 30000);
         const QImage loginShot = shoot(login, QStringLiteral("login"));
-        QVERIFY2(Distance(Mean(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
-        QVERIFY2(Distance(Mean(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
-        QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41)) > 3, "no user icon");
+        QVERIFY2(Distance(MeanColour(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
+        QVERIFY2(Distance(MeanColour(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
+        QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41), 2) > 3, "no user icon");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
         Run(QStringLiteral("xdotool"), {"key", "Tab"});
@@ -494,7 +423,8 @@ private slots:
         const QImage inWindow = shoot(window, QStringLiteral("main"));
         const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
+                 "no title cap at the top left");
 
         // What the login left in Config.ini: the user, no password kept, no automatic login.
         const QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
@@ -506,9 +436,9 @@ private slots:
         const QImage close(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/close.png"));
         const QImage blank(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/blank.png"));
         qint64 best = 0;
-        const QRect closeRect =
-            FindPicture(inWindow, close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
-                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        const QRect closeRect = FindPicture(
+            inWindow, close, MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
     }
@@ -546,7 +476,7 @@ private slots:
         const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
         qint64 best = 0;
         const QRect closeRect = FindPicture(
-            shot.copy(frame), close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            shot.copy(frame), close, MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
             QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());

@@ -5,9 +5,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QStyleOptionButton>
 #include <QtTest>
+#include <functional>
 
 #include "CAppContext.h"
 #include "CLogin.h"
@@ -27,30 +27,18 @@ const LookRow kLooks[] = {
     {qRgb(0xf4, 0xf5, 0xf7), qRgb(0xff, 0xff, 0xff), qRgb(0x0b, 0x66, 0xe4)},
 };
 
-int Colours(const QImage& image, const QRect& rect)
+// Grabs the screen under the window once it shows the window painted with its style sheet (the
+// skin's card colour at (60, 300), and painted(shot)), waiting at most 5 s, and saves the grab.
+QImage Shoot(QWidget* window, const QString& name, QRgb card,
+             const std::function<bool(const QImage&)>& painted)
 {
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-// The program's own style sheet, as start-up sets it on the application: the dialogs must hold
-// their look under it.
-void ApplyProgramStyleSheet()
-{
-    const CAppContext* ctx = CAppContext::GetInstance();
-    QFile file(ctx->strQssPath + QStringLiteral("/mystylesheet.qss"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath));
-}
-
-QImage Shoot(QWidget* window, const QString& name)
-{
-    QTest::qWait(300); // painted with its style sheet
-    const QImage shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
+            return Distance(shot.pixel(60, 300), card) < 24 && painted(shot);
+        },
+        5000);
     shot.save(ShotPath(name));
     return shot;
 }
@@ -60,20 +48,15 @@ class TstLoginLook : public QObject {
     Q_OBJECT
 
 private slots:
-    void look_data()
-    {
-        QTest::addColumn<int>("index");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void look_data() { AddSkinRows(); }
     void look()
     {
-        QFETCH(int, index);
-        const SkinRow& skin = kSkins[index];
-        const LookRow& look = kLooks[index];
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        const LookRow& look = kLooks[skinIndex];
         LoginFixture tree(skin.style);
         tree.SetLogin({{"User", "admin"}});
-        ApplyProgramStyleSheet();
+        QVERIFY(DressApplication());
         auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
 
         CLogin login;
@@ -82,31 +65,38 @@ private slots:
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         login.form().linePassword->setText(QStringLiteral("Secret12"));
-        const QImage shot = Shoot(&login, QStringLiteral("login-%1").arg(skin.name));
+        QPushButton* button = login.form().butLogin;
+        const QImage shot =
+            Shoot(&login, QStringLiteral("login-%1").arg(skin.name), look.card, [&](const QImage& grab) {
+                return Distance(grab.pixel(button->mapTo(&login, QPoint(6, button->height() / 2))),
+                                look.accent) < 24 &&
+                       DistinctColours(grab, RectIn(button, &login)) > 3;
+            });
         const auto at = [&](QWidget* w, QPoint p) { return shot.pixel(w->mapTo(&login, p)); };
 
         QVERIFY2(Distance(shot.pixel(60, 300), look.card) < 24, "no background card");
         QLineEdit* name = login.form().lineUserName;
         QVERIFY2(Distance(at(name, QPoint(name->width() - 8, 6)), look.edit) < 24, "the edit is not styled");
-        QPushButton* button = login.form().butLogin;
         QVERIFY2(Distance(at(button, QPoint(6, button->height() / 2)), look.accent) < 24,
                  "the Login button is not styled");
         // Its label is drawn on it.
-        QVERIFY(Colours(shot, QRect(button->mapTo(&login, QPoint(0, 0)), button->size())) > 3);
+        QVERIFY(DistinctColours(shot, RectIn(button, &login)) > 3);
         // The icons cover the left ends of the edits; the typed name starts right of them.
-        QVERIFY2(Colours(shot, QRect(login.form().labUserName->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) >
-                     3,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().labUserName->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) > 3,
                  "no user icon");
-        QVERIFY2(Colours(shot, QRect(login.form().labPassword->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) >
-                     3,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().labPassword->mapTo(&login, QPoint(0, 0)), QSize(41, 41))) > 3,
                  "no password icon");
-        QVERIFY2(Colours(shot, QRect(name->mapTo(&login, QPoint(42, 4)), QSize(60, 33))) > 3,
+        QVERIFY2(DistinctColours(shot, QRect(name->mapTo(&login, QPoint(42, 4)), QSize(60, 33))) > 3,
                  "no name shown");
         QVERIFY(login.form().butForget->isVisible());
-        QVERIFY2(Colours(shot, QRect(login.form().butclose->mapTo(&login, QPoint(0, 0)), QSize(23, 23))) > 2,
+        QVERIFY2(DistinctColours(
+                     shot, QRect(login.form().butclose->mapTo(&login, QPoint(0, 0)), QSize(23, 23))) > 2,
                  "no close button");
-        QVERIFY2(Colours(shot, QRect(login.form().btnSee->mapTo(&login, QPoint(0, 0)), QSize(20, 20))) > 2,
-                 "no show-password button");
+        QVERIFY2(
+            DistinctColours(shot, QRect(login.form().btnSee->mapTo(&login, QPoint(0, 0)), QSize(20, 20))) > 2,
+            "no show-password button");
         // The boxes show the skin's check pictures, not a frame of the program's style sheet.
         const QImage unchecked(CAppContext::GetInstance()->strSkinPath +
                                QStringLiteral("/Dialog/Unchecked.png"));
@@ -124,21 +114,25 @@ private slots:
         splash.move(40, 40);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        const QImage first = Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name));
-        QVERIFY2(Distance(first.pixel(60, 300), look.card) < 24, "no background card");
         const QRect spinner(320, 180, 100, 100);
-        QVERIFY2(Colours(first, spinner) > 3, "no spinner");
+        const QImage first =
+            Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name), look.card, [&](const QImage& grab) {
+                return DistinctColours(grab, spinner) > 3 &&
+                       DistinctColours(grab, QRect(320, 300, 100, 30)) > 3;
+            });
+        QVERIFY2(Distance(first.pixel(60, 300), look.card) < 24, "no background card");
+        QVERIFY2(DistinctColours(first, spinner) > 3, "no spinner");
         // Its leading spokes stand out from the card.
         int contrast = 0;
         for (int y = spinner.top(); y <= spinner.bottom(); ++y)
             for (int x = spinner.left(); x <= spinner.right(); ++x)
                 contrast = qMax(contrast, Distance(first.pixel(x, y), look.card));
         QVERIFY2(contrast > 240, qPrintable(QStringLiteral("the spinner hardly shows (%1)").arg(contrast)));
-        QVERIFY2(Colours(first, QRect(320, 300, 100, 30)) > 3, "no loading text");
+        QVERIFY2(DistinctColours(first, QRect(320, 300, 100, 30)) > 3, "no loading text");
         // The spinner turns.
-        QTest::qWait(200);
-        const QImage later = GrabScreen(&splash).convertToFormat(QImage::Format_RGB32);
-        QVERIFY(first.copy(spinner) != later.copy(spinner));
+        QTRY_VERIFY_WITH_TIMEOUT(first.copy(spinner) !=
+                                     GrabScreen(&splash).convertToFormat(QImage::Format_RGB32).copy(spinner),
+                                 5000);
     }
 };
 

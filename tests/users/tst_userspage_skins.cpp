@@ -11,13 +11,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "CDataManager.h"
 #include "CPasswordlineEdit.h"
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "ScratchData.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 #include "UsersFixture.h"
 
 namespace {
@@ -47,48 +46,24 @@ const PageSkin kPageSkins[] = {
     {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1)},
 };
 
-// Pixels of the rectangle that differ clearly from the colour.
-int Differing(const QImage& image, const QRect& rect, QRgb colour)
-{
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (Distance(image.pixel(x, y), colour) > 60)
-                ++n;
-    return n;
-}
-
-QRect In(const QWidget* page, const QWidget* w)
-{
-    return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
-}
-
 } // namespace
 
 class TstUsersPageSkins : public QObject {
     Q_OBJECT
 private slots:
-    void pagesInBothSkins_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::newRow("dark") << 0;
-        QTest::newRow("light") << 1;
-    }
+    void pagesInBothSkins_data() { AddSkinRows(); }
     void pagesInBothSkins()
     {
-        QFETCH(int, row);
-        const PageSkin& skin = kPageSkins[row];
+        QFETCH(int, skinIndex);
+        const PageSkin& skin = kPageSkins[skinIndex];
         UsersFixture fx(skin.style, true);
-        fx.Tree().Write(QStringLiteral("Organization/data.xml"), kDataXml);
-        CDataManager* mgr = CDataManager::GetInstance();
         const auto release = qScopeGuard([] {
             qApp->setStyleSheet(QString());
             CDataManager::DestroyInstance();
         });
-        QCOMPARE(mgr->LoadOrgs(), 0);
-        mgr->LoadDevices();
+        QVERIFY(LoadScratchData(fx.Tree(), kDataXml));
         fx.Context()->LoadImages();
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         UsersFixture::AddRole(QStringLiteral("admin"), 0xFFFF, ChannelRights::AllChannels());
         UsersFixture::AddRole(QStringLiteral("operators"), 0xE1FB,
                               {{"12:0", "3"}, {"12:1", "1"}, {"13:0", "1"}});
@@ -111,15 +86,15 @@ private slots:
             info.save(ShotPath(QStringLiteral("userspage_info_%1").arg(QLatin1String(skin.name))));
 
             // The skin's panels, a drawn add button and role icon, labels of the menu rights, channels.
-            const QRect panel = In(&page, page.ui.wndRightContainer).adjusted(4, 60, -4, -4);
+            const QRect panel = RectIn(page.ui.wndRightContainer, &page).adjusted(4, 60, -4, -4);
             QVERIFY(Distance(info.pixel(panel.right() - 10, panel.bottom() - 10), skin.panel) < 20);
-            const QRect title = In(&page, page.ui.labTitle);
+            const QRect title = RectIn(page.ui.labTitle, &page);
             QVERIFY(Distance(info.pixel(title.right() - 5, title.center().y()), skin.title) < 20);
-            QVERIFY(Differing(info, In(&page, page.ui.btnAddRole), skin.panel) > 10);
-            QVERIFY(Differing(info, In(&page, page.ui.btnDel), skin.panel) > 10);
+            QVERIFY(PixelsUnlike(info, RectIn(page.ui.btnAddRole, &page), skin.panel, 60) > 10);
+            QVERIFY(PixelsUnlike(info, RectIn(page.ui.btnDel, &page), skin.panel, 60) > 10);
             QCOMPARE(page.menuLabels().size(), 8);
             QVERIFY(page.menuLabels().last()->isVisible());
-            QVERIFY(Differing(info, In(&page, page.menuLabels().last()), skin.panel) > 20);
+            QVERIFY(PixelsUnlike(info, RectIn(page.menuLabels().last(), &page), skin.panel, 60) > 20);
             QVERIFY(!page.ui.userstree->topLevelItem(0)->icon(0).isNull());
             CUserDeviceTree* preview = page.rightsTrees(1)[0];
             QVERIFY(preview->isVisible());
@@ -133,13 +108,13 @@ private slots:
             QVERIFY(page.ui.btnSave->isVisible() && page.ui.comRole_2->isVisible());
             QVERIFY(page.menuChecks().last()->isVisible());
             // The edit page's widgets lie inside the page, none overlapping the save buttons.
-            const QRect save = In(&page, page.ui.btnSave);
+            const QRect save = RectIn(page.ui.btnSave, &page);
             QVERIFY(QRect(QPoint(0, 0), page.size()).contains(save));
-            QVERIFY(!In(&page, page.ui.frame_2).intersects(save));
-            QVERIFY(Differing(edit, save, skin.panel) > 50);
+            QVERIFY(!RectIn(page.ui.frame_2, &page).intersects(save));
+            QVERIFY(PixelsUnlike(edit, save, skin.panel, 60) > 50);
             // Two character classes light two of the three strength bars.
-            const QRect bar2 = In(&page, page.ui.labGrade2_2);
-            const QRect bar3 = In(&page, page.ui.labGrade3_2);
+            const QRect bar2 = RectIn(page.ui.labGrade2_2, &page);
+            const QRect bar3 = RectIn(page.ui.labGrade3_2, &page);
             QVERIFY2(bar2.width() == 50 && bar2.height() == 10,
                      qPrintable(QStringLiteral("%1x%2").arg(bar2.width()).arg(bar2.height())));
             QCOMPARE(edit.pixel(bar2.center()), qRgb(237, 70, 2));

@@ -18,7 +18,6 @@
 #include "FirstRunStores.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
-#include "SkinStyleSheet.h"
 
 namespace {
 
@@ -32,43 +31,11 @@ QPoint Centre(const QWidget* dialog, const QWidget* child)
     return Inside(dialog, child, child->rect().center());
 }
 
-// Pixels of the widget's area that differ clearly from the colour.
-int PixelsUnlike(const QImage& shot, const QWidget* dialog, const QWidget* child, QRgb colour)
-{
-    const QRect area(child->mapTo(dialog, QPoint(0, 0)), child->size());
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
-            count += Distance(shot.pixel(x, y), colour) > 100;
-    return count;
-}
-
-// Pixels of the widget's area that are clearly red (the error messages).
-int RedPixels(const QImage& shot, const QWidget* dialog, const QWidget* child)
-{
-    const QRect area(child->mapTo(dialog, QPoint(0, 0)), child->size());
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x) {
-            const QColor c(shot.pixel(x, y));
-            count += c.red() > 150 && c.green() < 100 && c.blue() < 100;
-        }
-    return count;
-}
-
 // The visible widgets laid out in the box do not overlap, and each lies inside the box.
 void CheckApart(const QWidget* box)
 {
-    QList<const QWidget*> shown;
-    for (const QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown << w;
-    for (int i = 0; i < shown.size(); ++i) {
-        QVERIFY2(box->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (int j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                     qPrintable(shown[i]->objectName() + QLatin1Char('/') + shown[j]->objectName()));
-    }
+    const QString fault = LayoutFault(box, box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 } // namespace
@@ -82,19 +49,11 @@ class TstWizardSkins : public QObject {
                 const QImage& before = QImage())
     {
         dialog->move(200, 150);
-        dialog->show();
-        if (!QTest::qWaitForWindowExposed(dialog))
-            return QImage();
-        QImage shot;
-        const bool painted = QTest::qWaitFor(
-            [&] {
-                shot = GrabScreen(dialog);
-                return !shot.isNull() && Distance(shot.pixel(6, 6), skin.titleBar) < 12 &&
-                       PixelsUnlike(shot, dialog, drawn, skin.background) > 20 && shot != before;
-            },
-            5000);
+        const QImage shot = ShowAndGrab(dialog, skin, [&](const QImage& grab) {
+            return PixelsUnlike(grab, RectIn(drawn, dialog), skin.background, 100) > 20 && grab != before;
+        });
         shot.save(ShotPath(name + QLatin1Char('_') + QLatin1String(skin.name)));
-        return painted ? shot : QImage();
+        return shot;
     }
 
     // Every button lies inside the window and is drawn; no text of the page is cut off.
@@ -107,28 +66,22 @@ class TstWizardSkins : public QObject {
                      qPrintable(QStringLiteral("%1: %2").arg(label->objectName(), label->text())));
         }
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
-            const QRect area(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            const QRect area = RectIn(button, dialog);
             QVERIFY2(dialog->rect().contains(area), qPrintable(button->objectName()));
-            QVERIFY2(PixelsUnlike(shot, dialog, button, skin.background) > 20,
-                     qPrintable(button->objectName()));
+            QVERIFY2(PixelsUnlike(shot, area, skin.background, 100) > 20, qPrintable(button->objectName()));
         }
     }
 
 private slots:
     void initTestCase() { QVERIFY(!CTitleDialog::TranslucencyAvailable()); }
 
-    void wizard_data()
-    {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
-    }
+    void wizard_data() { AddSkinRows(); }
     void wizard()
     {
         QFETCH(int, skinIndex);
         const SkinRow& skin = kSkins[skinIndex];
         SkinFixture fixture(skin.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         CInitialization wizard;
         wizard.resize(568, 376);
         auto* stack = wizard.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
@@ -143,15 +96,15 @@ private slots:
         const QRgb other = first.pixel(Inside(&wizard, step2, QPoint(step2->width() - 20, 8)));
         QVERIFY2(Distance(current, skin.background) > 30, qPrintable(QColor(current).name()));
         QVERIFY2(Distance(current, other) > 30, qPrintable(QColor(other).name()));
-        QVERIFY(PixelsUnlike(first, &wizard, step1, current) > 20); // its caption is drawn
+        QVERIFY(PixelsUnlike(first, RectIn(step1, &wizard), current, 100) > 20); // its caption is drawn
         const QRgb sign = first.pixel(Centre(&wizard, wizard.findChild<QLabel*>(QStringLiteral("labIcon"))) +
                                       QPoint(-7, 0));
         QVERIFY2(Distance(sign, skin.background) > 100, qPrintable(QColor(sign).name()));
         for (const char* bar : {"labGrade1", "labGrade2", "labGrade3"})
             QVERIFY(Distance(first.pixel(Centre(&wizard, wizard.findChild<QLabel*>(QLatin1String(bar)))),
                              qRgb(20, 25, 30)) < 12);
-        QVERIFY(PixelsUnlike(first, &wizard, wizard.findChild<QLabel*>(QStringLiteral("labTitle")),
-                             skin.background) > 30);
+        QVERIFY(PixelsUnlike(first, RectIn(wizard.findChild<QLabel*>(QStringLiteral("labTitle")), &wizard),
+                             skin.background, 100) > 30);
         CheckButtons(first, &wizard, stack->widget(0), skin);
 
         // A strong but short password: three orange bars and the red message under the line, the
@@ -164,7 +117,7 @@ private slots:
         for (const char* bar : {"labGrade1", "labGrade2", "labGrade3"})
             QVERIFY(Distance(refused.pixel(Centre(&wizard, wizard.findChild<QLabel*>(QLatin1String(bar)))),
                              qRgb(237, 70, 2)) < 12);
-        QVERIFY(RedPixels(refused, &wizard, error1) > 20);
+        QVERIFY(RedPixels(refused, RectIn(error1, &wizard), 100) > 20);
         CheckApart(wizard.findChild<QWidget*>(QStringLiteral("widget")));
         CheckButtons(refused, &wizard, stack->widget(0), skin);
 
@@ -200,7 +153,7 @@ private slots:
         const QImage unanswered =
             Show(&wizard, skin, QStringLiteral("wizard_questions_unanswered"), error3, second);
         QVERIFY(!unanswered.isNull());
-        QVERIFY(RedPixels(unanswered, &wizard, error3) > 20);
+        QVERIFY(RedPixels(unanswered, RectIn(error3, &wizard), 100) > 20);
         CheckApart(wizard.findChild<QWidget*>(QStringLiteral("widget_2")));
         CheckButtons(unanswered, &wizard, stack->widget(1), skin);
         qApp->setStyleSheet(QString());
@@ -212,7 +165,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skin = kSkins[skinIndex];
         SkinFixture fixture(skin.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
         FirstRunInput input;
         input.password = QStringLiteral("abcd1234");
         // The longest question of each list.
@@ -230,8 +183,8 @@ private slots:
         QVERIFY(!questions.isNull());
         QVERIFY(Distance(questions.pixel(6, dialog.height() - 7), skin.background) < 12);
         for (const char* text : {"labQuestion11", "labQuestion22", "labQuestion33"})
-            QVERIFY(PixelsUnlike(questions, &dialog, dialog.findChild<QLabel*>(QLatin1String(text)),
-                                 skin.background) > 30);
+            QVERIFY(PixelsUnlike(questions, RectIn(dialog.findChild<QLabel*>(QLatin1String(text)), &dialog),
+                                 skin.background, 100) > 30);
         CheckButtons(questions, &dialog, stack->widget(1), skin);
 
         stack->setCurrentIndex(0);

@@ -1,12 +1,20 @@
 #pragma once
 // Screenshots of widgets on a real X server for the skin tests: the colours each skin's
-// dialogsheet.qss gives the title bar and the content frame, a colour distance, and a grab of the
-// screen under a window.
-#include <QCoreApplication>
+// dialogsheet.qss gives the title bar and the content frame, a data table of both skins, the
+// application dressed in the selected skin's sheet, grabs of the screen under a window or a widget,
+// a wait for a window painted in its skin, widget rectangles in a window's coordinates and the check
+// that controls lie whole and apart. GUI thread only; the pixel checks are PixelChecks.h.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
+#include <QtTest>
+#include <functional>
+#include <iterator>
+
+#include "PixelChecks.h"
+#include "SkinStyleSheet.h"
 
 struct SkinRow {
     int style;
@@ -19,10 +27,22 @@ inline const SkinRow kSkins[] = {
     {2, "light", qRgb(0xdf, 0xe3, 0xe8), qRgb(0xf4, 0xf5, 0xf7)},
 };
 
-// Sum of the differences of the three colour channels.
-inline int Distance(QRgb a, QRgb b)
+// A test's data table of one row a skin (named "dark", "light"), in an int column "skinIndex" that
+// indexes kSkins.
+inline void AddSkinRows()
 {
-    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+    QTest::addColumn<int>("skinIndex");
+    for (int s = 0; s < int(std::size(kSkins)); ++s)
+        QTest::addRow("%s", kSkins[s].name) << s;
+}
+
+// Sets the selected skin's sheet (mystylesheet.qss by default) on the application, as start-up
+// does: the widgets must hold their look under it. False when the skin has no such sheet.
+inline bool DressApplication(const QString& sheet = QStringLiteral("/mystylesheet.qss"))
+{
+    const QString text = ReadSkinStyleSheet(sheet);
+    qApp->setStyleSheet(text);
+    return !text.isEmpty();
 }
 
 // Where a screenshot is saved for a look by eye: beside the test binary.
@@ -36,4 +56,58 @@ inline QImage GrabScreen(const QWidget* window)
 {
     const QRect g = window->frameGeometry();
     return QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+}
+
+// What the screen shows under the widget's own area (not what the widget would paint).
+inline QImage GrabArea(const QWidget* w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+// The widget's rectangle in the coordinates of top (one of its ancestors).
+inline QRect RectIn(const QWidget* w, const QWidget* top)
+{
+    return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+// Shows the window and grabs the screen under it once the window system shows it painted: the
+// skin's title bar colour at (6, 6) and, when given, painted(shot) true. Polls for at most 5 s; a
+// null image when the window is never exposed or never painted so.
+inline QImage ShowAndGrab(QWidget* window, const SkinRow& skin,
+                          const std::function<bool(const QImage&)>& painted = {})
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return QImage();
+    QImage shot;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            shot = GrabScreen(window);
+            return !shot.isNull() && Distance(shot.pixel(6, 6), skin.titleBar) < 12 &&
+                   (!painted || painted(shot));
+        },
+        5000);
+    return seen ? shot : QImage();
+}
+
+// The first fault in how the visible ones of the widgets lie in top: one cut off by top's edge, or
+// one lying on another; empty when there is none.
+template <class Widgets> QString LayoutFault(const QWidget* top, const Widgets& widgets)
+{
+    QList<QRect> rects;
+    QStringList names;
+    for (const QWidget* w : widgets) {
+        if (!w->isVisible())
+            continue;
+        const QRect r = RectIn(w, top);
+        if (!top->rect().contains(r))
+            return w->objectName() + QStringLiteral(" is cut off");
+        for (int i = 0; i < rects.size(); ++i)
+            if (rects[i].intersects(r))
+                return w->objectName() + QStringLiteral(" lies on ") + names[i];
+        rects << r;
+        names << w->objectName();
+    }
+    return QString();
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "PixelChecks.h"
+
 inline void SendEnter(QWidget* w)
 {
     QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
@@ -25,9 +27,5 @@ inline bool PaintsSomething(QWidget* w)
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
+    return AnyPixel(image, image.rect(), [](QRgb p) { return qAlpha(p) > 0; });
 }

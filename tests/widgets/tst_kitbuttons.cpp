@@ -179,11 +179,7 @@ private slots:
         QImage image(label.size(), QImage::Format_RGB32);
         image.fill(Qt::black);
         label.render(&image);
-        bool textColour = false;
-        for (int y = 0; y < image.height() && !textColour; ++y)
-            for (int x = 0; x < image.width() && !textColour; ++x)
-                textColour = image.pixel(x, y) == qRgb(220, 220, 220);
-        QVERIFY(textColour);
+        QVERIFY(AnyPixel(image, image.rect(), [](QRgb p) { return p == qRgb(220, 220, 220); }));
     }
 
     void actionRemembersItsTrigger()

@@ -13,7 +13,7 @@
 #include "CSearchEdit.h"
 #include "FakeMainWindow.h"
 #include "MainWindowLink.h"
-#include "ScratchTree.h"
+#include "ScratchData.h"
 
 namespace {
 
@@ -86,10 +86,8 @@ private slots:
     void init()
     {
         scratch = new ScratchTree;
-        scratch->Write(QStringLiteral("Organization/data.xml"), kDataXml);
-        mgr = CDataManager::GetInstance();
-        QCOMPARE(mgr->LoadOrgs(), 0);
-        mgr->LoadDevices();
+        mgr = LoadScratchData(*scratch, kDataXml);
+        QVERIFY(mgr);
         window = new FakeMainWindow;
         SetMainWindowObject(window);
     }
@@ -323,12 +321,8 @@ private slots:
     void groupAndDeviceIdsMayCoincide()
     {
         // Device "Big" gets the id 5, as group A has: group lookups never look below devices.
-        CDataManager::DestroyInstance();
-        scratch->Write(QStringLiteral("Organization/data.xml"),
-                       QByteArray(kDataXml).replace("Device ID=\"12\"", "Device ID=\"5\""));
-        mgr = CDataManager::GetInstance();
-        mgr->LoadOrgs();
-        mgr->LoadDevices();
+        mgr = LoadScratchData(*scratch, QByteArray(kDataXml).replace("Device ID=\"12\"", "Device ID=\"5\""));
+        QVERIFY(mgr);
         SetLogin(5, 1);
         CLoginDeviceTree t(nullptr, false);
         QCOMPARE(Device(t, 5)->parent(), t.rootGroupItem());

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "CInformation.h"
+#include "BoxAnswerer.h"
 #include "CTurePageWidget.h"
 #include "SkinFixture.h"
 
@@ -185,16 +185,10 @@ private slots:
         QCOMPARE(pager->currentPage(), 2);
 
         field->setText(QStringLiteral("4"));
-        QString shown;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<CInformation*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            shown = box->findChild<QLabel*>(QStringLiteral("labtext"))->text();
-            box->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-        });
+        BoxAnswerer boxes;
         const int before = bar->value();
         jump->click();
-        QCOMPARE(shown, QStringLiteral("MyCtrl.Page out of range!"));
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("MyCtrl.Page out of range!")});
         QCOMPARE(bar->value(), before);
         QCOMPARE(field->text(), QStringLiteral("4"));
     }

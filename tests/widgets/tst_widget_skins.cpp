@@ -137,7 +137,7 @@ private slots:
         const SkinRow& skinRow = kSkins[skinIndex];
         const DialogRow& row = kDialogs[dialogIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
 
         std::unique_ptr<CTitleDialog> dialog(row.make());
         dialog->setTitle(QString::fromLatin1(row.name).replace(QLatin1Char('_'), QLatin1Char(' ')));
@@ -146,19 +146,12 @@ private slots:
         else
             dialog->adjustSize();
         dialog->move(200, 150);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-
-        const QPoint titlePoint(6, 6);
         const QPoint backgroundPoint(6, dialog->height() - 7);
-        QImage shot;
-        // Wait (bounded) until the window system shows the painted dialog.
-        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(dialog.get()),
-                                  !shot.isNull() && Distance(shot.pixel(titlePoint), skinRow.titleBar) < 12),
-                                 5000);
-        const QString file = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                             QLatin1String(row.name) + QLatin1Char('_') + QLatin1String(skinRow.name) +
-                             QStringLiteral(".png");
+        // Grabbed once the window system shows the dialog painted with the skin's title bar.
+        const QImage shot = ShowAndGrab(dialog.get(), skinRow);
+        QVERIFY(!shot.isNull());
+        const QString file =
+            ShotPath(QLatin1String(row.name) + QLatin1Char('_') + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
 
         QVERIFY2(
@@ -169,41 +162,31 @@ private slots:
         // The close button: at the title bar's right end, and drawn (a cross unlike the bar).
         auto* close = dialog->findChild<QToolButton*>(QStringLiteral("close"));
         QVERIFY(close && close->isVisible());
-        const QRect closeRect(close->mapTo(dialog.get(), QPoint(0, 0)), close->size());
+        const QRect closeRect = RectIn(close, dialog.get());
         QVERIFY(closeRect.right() >= dialog->width() - 8);
         QVERIFY(closeRect.top() < 27);
-        int crossPixels = 0;
-        for (int y = closeRect.top(); y <= closeRect.bottom(); ++y)
-            for (int x = closeRect.left(); x <= closeRect.right(); ++x)
-                crossPixels += Distance(shot.pixel(x, y), skinRow.titleBar) > 120;
-        QVERIFY2(crossPixels >= 8, qPrintable(file));
+        QVERIFY2(PixelsUnlike(shot, closeRect, skinRow.titleBar, 120) >= 8, qPrintable(file));
 
         // The title text is drawn in the bar, not cut off: some text pixels in the title label.
         auto* title = dialog->findChild<QLabel*>(QStringLiteral("labtitle"));
-        const QRect titleRect(title->mapTo(dialog.get(), QPoint(0, 0)), title->size());
+        const QRect titleRect = RectIn(title, dialog.get());
         QVERIFY(titleRect.bottom() < 27 + 4);
-        int textPixels = 0;
-        for (int y = titleRect.top(); y <= qMin(titleRect.bottom(), 26); ++y)
-            for (int x = titleRect.left(); x < closeRect.left(); ++x)
-                textPixels += Distance(shot.pixel(x, y), skinRow.titleBar) > 120;
-        QVERIFY2(textPixels >= 10, qPrintable(file));
+        // The bar's part of the label, left of the close button.
+        const QRect titleText(titleRect.topLeft(),
+                              QPoint(closeRect.left() - 1, qMin(titleRect.bottom(), 26)));
+        QVERIFY2(PixelsUnlike(shot, titleText, skinRow.titleBar, 120) >= 10, qPrintable(file));
         qApp->setStyleSheet(QString());
     }
 
     // The kit's other controls on one page in each skin: a check-box table with its pager, the PTZ
     // pad, the busy indicator, the date-time edit and the label; and the calendar popup.
-    void controls_data()
-    {
-        QTest::addColumn<int>("skinIndex");
-        for (int s = 0; s < int(std::size(kSkins)); ++s)
-            QTest::addRow("%s", kSkins[s].name) << s;
-    }
+    void controls_data() { AddSkinRows(); }
     void controls()
     {
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        qApp->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/mystylesheet.qss")));
+        QVERIFY(DressApplication());
 
         QWidget page;
         auto* columns = new QHBoxLayout(&page);
@@ -261,11 +244,8 @@ private slots:
         QVERIFY(shot.save(file));
         // The header's box is drawn over the section.
         const QRect box = header->checkBoxRect().translated(header->mapTo(&page, QPoint(0, 0)));
-        int boxPixels = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                boxPixels += Distance(shot.pixel(x, y), shot.pixel(box.right() + 20, box.center().y())) > 60;
-        QVERIFY2(boxPixels >= 10, qPrintable(file));
+        QVERIFY2(PixelsUnlike(shot, box, shot.pixel(box.right() + 20, box.center().y()), 60) >= 10,
+                 qPrintable(file));
         // The spinner shows its spokes.
         const QPoint spoke = spinner->mapTo(&page, QPoint(17, 5));
         QVERIFY2(Distance(shot.pixel(spoke), shot.pixel(spinner->mapTo(&page, QPoint(1, 1)))) > 30,
