@@ -558,6 +558,8 @@ void CLiveViewWidget::slot_MouseMsg(int nMousType, int nDownUp, QPoint pt)
 void CLiveViewWidget::ShowImageAdjust(int pane)
 {
     CAppContext::GetInstance()->nCurLivePage = m_nPage;
+    // The sliders act on the active window of the page: the pane the menu was opened for becomes it.
+    m_pPaneron->SetActiveWnd(pane);
     if (!m_pImageAdjust)
         return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

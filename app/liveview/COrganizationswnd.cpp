@@ -60,6 +60,11 @@ int AlarmOutputsOf(const DEVICE_INFO& device)
     return device.devcFac == kFamilyWithAlarmOutputs ? device.nAlarmOutChannel : 0;
 }
 
+int ChannelItemsOf(const DEVICE_INFO& device)
+{
+    return ChannelItemCount(device.nTotalChannel, device.nDigitChannel, device.nIPChannel);
+}
+
 } // namespace
 
 COrganizationswnd::COrganizationswnd(int page, QWidget* parent) : QWidget(parent), m_nPage(page)
@@ -408,7 +413,7 @@ void COrganizationswnd::CreateLoggedInChannels()
         if (d->lLoginHandle != 0) {
             const bool ipc = IsIpcDevice(d->devcType);
             QTreeWidgetItem* item = m_nPage == 0 ? d->pTreeItem : FindDeviceItem(id, d->nOrgID);
-            slot_CreateDevChannelItem(item, id, d->nTotalChannel + d->nIPChannel, AlarmOutputsOf(*d), ipc);
+            slot_CreateDevChannelItem(item, id, ChannelItemsOf(*d), AlarmOutputsOf(*d), ipc);
             slot_SetDevImage(id, 0, ipc);
         }
         d->Release();
@@ -479,7 +484,7 @@ void COrganizationswnd::slot_OnLogicMsgNotify(const Inner_Msg_t& msg)
         return;
     const bool ipc = IsIpcDevice(device->devcType);
     if (state == kLoginStateLoggedIn) {
-        emit OnCreateDevChannelItem(device->pTreeItem, devId, device->nTotalChannel + device->nIPChannel,
+        emit OnCreateDevChannelItem(device->pTreeItem, devId, ChannelItemsOf(*device),
                                     AlarmOutputsOf(*device), ipc);
         emit OnSetDevImage(devId, 0, ipc);
     } else {

@@ -279,7 +279,9 @@ void COrganizationswnd::slot_RefreshChannelName(long lDevID)
         const TreeItemRecord* record = TreeRecordOf(child);
         if (!record || record->nKind != kTreeChannel)
             continue;
-        const QString label = ChannelItemLabel(i, device->nTotalChannel, result, names);
+        // Labelled by the item's own channel: a channel hidden for lack of the preview right leaves
+        // no child, so the child's position may be lower than its channel.
+        const QString label = ChannelItemLabel(record->nChannel, device->nTotalChannel, result, names);
         child->setText(0, label);
         child->setToolTip(0, label);
     }

@@ -194,7 +194,9 @@ QString SnapshotPath(const QString& folder, const char* name, size_t nameSize, c
     QString device = RecordNamePart(name, nameSize);
     if (device.isEmpty())
         device = RecordNamePart(address, addressSize);
-    const QString channelText = QStringLiteral("%1_%2").arg(channelWord).arg(channel + 1);
+    const QByteArray word = channelWord.toUtf8();
+    const QString channelText =
+        QStringLiteral("%1_%2").arg(RecordNamePart(word.constData(), size_t(word.size()))).arg(channel + 1);
     const QString extension = pictureFormat == 0 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
     return folder + QLatin1Char('/') + device + QLatin1Char('_') + channelText + QLatin1Char('-') +
            time.toString(QStringLiteral("yyyyMMdd_hhmmss")) + extension;

@@ -102,8 +102,9 @@ void PackPoint(QPoint point, char* field, size_t fieldSize);
 // ---- Snapshot ------------------------------------------------------------------------------------------
 // <folder>/<device>_<channelWord>_<channel + 1>-<yyyyMMdd_hhmmss><.jpg or .bmp>. The device part is the
 // name (or the address when the name is empty) made safe for one file name: folder separators, ".."
-// and ":" (a drive or stream separator elsewhere) and control characters become "_", at most 64 bytes.
-// pictureFormat 0 gives ".jpg", any other value ".bmp". Empty when folder is empty.
+// and ":" (a drive or stream separator elsewhere) and control characters become "_", at most 64 bytes;
+// the channel word (a translation) is made safe the same way. pictureFormat 0 gives ".jpg", any other value
+// ".bmp". Empty when folder is empty.
 QString SnapshotPath(const QString& folder, const char* name, size_t nameSize, const char* address,
                      size_t addressSize, const QString& channelWord, int channel, const QDateTime& time,
                      int pictureFormat);

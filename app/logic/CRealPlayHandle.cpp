@@ -466,12 +466,14 @@ bool CRealPlayHandle::CaptureLivePicture(int wndCode, const QString& path, int p
     const CPlayWndInfo* wnd = LiveWndState(wndCode, WND_KIND_LIVE_USER);
     if (!wnd || wnd->nPlayStatus != 1)
         return false;
+    if (path.toUtf8().size() >= qsizetype(sizeof(Inner_Msg_t::text1)))
+        return false;
     Inner_Msg_t msg = NewMessage(MSG_RP_CAPTURE, MSG_KIND_NOTIFY, wnd->lDevID);
     msg.param[0] = wnd->nChannel;
     msg.param[1] = kCaptureManual;
     msg.param[2] = wnd->nWndKind;
     msg.param[7] = pictureFormat;
-    // The path stays UTF-8 inside the program; cut to the field with its terminator.
+    // The path stays UTF-8 inside the program.
     CopyToCharBuffer(path, msg.text1, sizeof msg.text1);
     Post(&msg);
     return true;

@@ -94,8 +94,9 @@ public:
     // or -2 ends the loop with that result.
     int StartAllLocalRecords();
     void StopAllLocalRecords();
-    // The live module names the picture itself; the path (UTF-8) rides along. False when the window
-    // does not play; the result arrives as notification 16.
+    // Asks the live module to write a snapshot of the window to path (UTF-8; its folder is created).
+    // False when the window does not play or the path does not fit the message's text field (a cut
+    // path would name another file); the result arrives as notification 16.
     bool CaptureLivePicture(int wndCode, const QString& path, int pictureFormat);
     // param[1] of 163 is the window's sound flag: a window whose sound is on already does not ask the
     // device for its audio again.

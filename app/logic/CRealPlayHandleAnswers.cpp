@@ -318,8 +318,10 @@ void CRealPlayHandle::OnLoginAnswer(const Inner_Msg_t& request, const Inner_Msg_
         if (answer.result == 0) {
             if (IMainFrame* frame = GetMainFrame()) {
                 const int extra = device.fac == 3 ? device.alarmOutputs : 0;
-                frame->CreateDevChannelItem(device.treeItem, devId, device.totalChannels + device.ipChannels,
-                                            extra, device.ipc());
+                frame->CreateDevChannelItem(
+                    device.treeItem, devId,
+                    ChannelItemCount(device.totalChannels, device.digitalChannels, device.ipChannels), extra,
+                    device.ipc());
                 frame->SetDevImage(devId, 0, device.ipc());
                 frame->LoginDevice(devId);
             }

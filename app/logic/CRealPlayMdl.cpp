@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <chrono>
 #include <cstring>
 
@@ -519,7 +520,8 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
     return path;
 }
 
-void CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat)
+void CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
+                           const QString& givenPath)
 {
     Inner_Msg_t msg = ZeroMsg();
     msg.id = MSG_GUI_FILE_WRITTEN;
@@ -529,7 +531,14 @@ void CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int cap
     msg.param[6] = devId;
     if (session) {
         time_t when = 0;
-        const QString path = MakeCaptureFileName(devId, channel, captureKind, &when);
+        QString path;
+        if (givenPath.isEmpty()) {
+            path = MakeCaptureFileName(devId, channel, captureKind, &when);
+        } else if (givenPath.toUtf8().size() < kTextBytes &&
+                   QDir().mkpath(QFileInfo(givenPath).absolutePath())) {
+            path = givenPath;
+            when = time_t(QDateTime::currentSecsSinceEpoch());
+        }
         if (!path.isEmpty()) {
             CopyText(path, msg.text1);
             msg.param[7] = when;
@@ -546,8 +555,11 @@ void CRealPlayMdl::OnCapture(const Inner_Msg_Ex_t& env)
         return;
     const int channel = int(env.msg.param[0]);
     std::lock_guard<std::mutex> lock(m_sessionMutex);
+    // text1 holds the page's path of an operator's snapshot (UTF-8, zero-terminated), or nothing.
+    const QString path =
+        QString::fromUtf8(env.msg.text1, qsizetype(strnlen(env.msg.text1, sizeof env.msg.text1)));
     Capture(FindSession(SessionKey(devId, channel)), devId, channel, int(env.msg.param[1]),
-            int(env.msg.param[7]));
+            int(env.msg.param[7]), path);
 }
 
 void CRealPlayMdl::SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,

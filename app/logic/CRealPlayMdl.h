@@ -96,8 +96,11 @@ private:
     // it from the table; sessions that do not stream stay. Session lock held.
     void EndDeviceStreams(int devId, int recordStopReason, bool storeClosedState);
 
-    // Takes a snapshot of the session (or none) and sends notification 16. Session lock held.
-    void Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat);
+    // Takes a snapshot of the session (or none) and sends notification 16. The picture goes to path
+    // when one is given (a snapshot the operator asked for, named by the page), else to the name
+    // MakeCaptureFileName builds. Session lock held.
+    void Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
+                 const QString& path = QString());
     // Stops the recording and sends notification 12 with the reason. Session lock held.
     void StopRecording(LiveSession* session, int reason);
     void SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,

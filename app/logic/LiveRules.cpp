@@ -81,6 +81,7 @@ DeviceFacts ReadDeviceFacts(int devId)
     facts.orgId = device->nOrgID;
     facts.totalChannels = device->nTotalChannel;
     facts.videoChannels = device->nVideoChannel;
+    facts.digitalChannels = device->nDigitChannel;
     facts.ipChannels = device->nIPChannel;
     facts.alarmInputs = device->nAlarmInChannel;
     facts.alarmOutputs = device->nAlarmOutChannel;
@@ -92,6 +93,13 @@ DeviceFacts ReadDeviceFacts(int devId)
     facts.shownName = QString::fromStdString(name.empty() ? FieldString(device->szDevIP) : name);
     mgr->Unlock();
     return facts;
+}
+
+int ChannelItemCount(int totalChannels, int digitalChannels, int ipChannels)
+{
+    const int total = std::max(totalChannels, 0);
+    const int beyond = std::max(ipChannels, 0) - std::max(digitalChannels, 0);
+    return beyond > 0 ? total + beyond : total;
 }
 
 int WantedStreamType(int showMode)

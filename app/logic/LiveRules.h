@@ -64,6 +64,7 @@ struct DeviceFacts {
     int orgId = 0;
     int totalChannels = 0;
     int videoChannels = 0;
+    int digitalChannels = 0;
     int ipChannels = 0;
     int alarmInputs = 0;
     int alarmOutputs = 0;
@@ -76,6 +77,13 @@ struct DeviceFacts {
 };
 // Any thread; never call it holding the window-state lock (the device lock comes first).
 DeviceFacts ReadDeviceFacts(int devId);
+
+// How many channel items a logged-in device shows in the trees: its total channels (analog and
+// digital) and, above them, the channels that only the IP-channel value of the login answer reports
+// (from index totalChannels on: the device's own screen, for remote control). That value counts the
+// device's digital channels as well, which the total already holds, so only what it reports beyond
+// them is added; negative counts count as 0.
+int ChannelItemCount(int totalChannels, int digitalChannels, int ipChannels);
 
 // Stream wanted by a window in the video window's show mode: 1 (main) for one pane per page (1), one
 // pane enlarged (2) and 3; 2 (sub) for the grid (0) and anything else.

@@ -360,6 +360,21 @@ private slots:
         QCOMPARE(Device(*t0, 10)->childCount(), 0);
     }
 
+    // An NVR whose login answer's IP-channel value repeats its digital channels shows each channel
+    // once and no remote-control item.
+    void digitalChannelsShownOnce()
+    {
+        auto t0 = Tree(0);
+        {
+            DeviceRef d{mgr->GetDevice(10)};
+            d->nDigitChannel = 4;
+        }
+        LogIn(10, 4);
+        NotifyLogin(10);
+        const QString ch = Translate("LiveView.Channel");
+        QCOMPARE(Texts(Device(*t0, 10)), (QStringList{ch + "1", ch + "2", ch + "3", ch + "4"}));
+    }
+
     void ipcShowsOnlyAlarmOutputs()
     {
         {

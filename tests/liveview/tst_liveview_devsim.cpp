@@ -6,6 +6,7 @@
 // panes play again after the reconnect.
 #include <QDirIterator>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
@@ -327,7 +328,7 @@ private slots:
     {
         const QString pictures = tree->Path(QStringLiteral("pictures/live"));
         page->slot_OnWndBtnClick(1, BTN_SNAPSHOT);
-        // The live module writes the picture beside a temporary name and names it itself.
+        // The picture is written under the page's name: device, channel word and number, time.
         auto written = [&] {
             for (const QString& f : FilesUnder(pictures))
                 if (f.endsWith(QStringLiteral(".jpg")))
@@ -336,7 +337,10 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(!written().isEmpty(), 15000);
         const QFileInfo picture(written());
-        QVERIFY2(picture.fileName().contains(QStringLiteral("Demo NVR_2")), qPrintable(picture.fileName()));
+        const QRegularExpression named(QStringLiteral("^Demo NVR_%1_2-\\d{8}_\\d{6}\\.jpg$")
+                                           .arg(QRegularExpression::escape(Translate("LiveView.Channel"))));
+        QVERIFY2(named.match(picture.fileName()).hasMatch(), qPrintable(picture.fileName()));
+        QCOMPARE(picture.absolutePath(), QDir(pictures).absolutePath());
         QVERIFY(!QImage(picture.filePath()).isNull());
 
         const QString records = tree->Path(QStringLiteral("records"));

@@ -1,11 +1,13 @@
 // The live-view page against a recording main window (no devices): its form and left tabs, window
 // codes of other pages, the split and the ratio combo, the tour controls, the reconnect timer, and the
-// pane actions (menu, exchange, sound, snapshot, region enlarge, mouse PTZ, recording checks, close).
+// pane actions (menu, picture adjustment, exchange, sound, snapshot, region enlarge, mouse PTZ,
+// recording checks, close).
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "LiveRules.h"
 #include "LogicTestData.h"
 #include "MainWindowLink.h"
+#include "ModalDriver.h"
 #include "QMyLabel.h"
 #include "SkinFixture.h"
 
@@ -429,6 +432,32 @@ private slots:
         QCOMPARE(int(zooms.size()), 1);
         QCOMPARE(int(zooms[0].param[2]), 0);
         QCOMPARE(int(zooms[0].param[8]), 1);
+    }
+
+    // The menu's picture entry adjusts the pane it was opened on, not the page's active pane: that
+    // pane becomes the active one, its colours are asked for and a slider moves its picture.
+    void imageAdjustActsOnMenuPane()
+    {
+        const int dev = Device(true);
+        Playing(0, dev, 0);
+        Playing(3, dev, 2);
+        pan()->SetActiveWnd(0);
+        QCOMPARE(ctx()->nActiveWnd[0].load(), 0);
+        choose = [this](QMenu* menu) { return Entry(menu, Translate("LiveView.Imag Adjust")); };
+        WhenModal([](QWidget* dialog) {
+            dialog->findChild<QSlider*>(QStringLiteral("sldhue"))->setValue(90);
+            dialog->close();
+        });
+        page->slot_OnRBtnWnd(3);
+        QCOMPARE(ctx()->nActiveWnd[0].load(), 3);
+        QCOMPARE(ctx()->nCurLivePage.load(), 0);
+        const auto asked = frame->Posted(MSG_RP_GET_COLOR);
+        QCOMPARE(int(asked.size()), 1);
+        QCOMPARE(int(asked[0].param[0]), 2);
+        const auto set = frame->Posted(MSG_RP_SET_COLOR);
+        QVERIFY(!set.empty());
+        QCOMPARE(int(set.back().param[0]), 2);
+        QCOMPARE(int(set.back().seq), 90);
     }
 
     // ---- Pane actions ----------------------------------------------------------------------------

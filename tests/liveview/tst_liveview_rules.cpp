@@ -255,6 +255,9 @@ private slots:
         const QString cut = SnapshotPath(QStringLiteral("/p"), longName.constData(), size_t(longName.size()),
                                          "a", 2, QStringLiteral("Ch"), 0, time, 0);
         QVERIFY(QFileInfo(cut).fileName().toUtf8().size() < 100);
+        // A translation of the channel word with a separator stays inside the folder too.
+        QCOMPARE(SnapshotPath(QStringLiteral("/p"), "Gate", 5, "a", 2, QStringLiteral("Ch/../x"), 0, time, 0),
+                 QStringLiteral("/p/Gate_Ch_.__x_1-20240102_030405.jpg"));
     }
 
     void exchange_data()

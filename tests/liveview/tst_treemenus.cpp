@@ -372,6 +372,26 @@ private slots:
         t->slot_SetChannelResult(10, -1);
         QCOMPARE(rec->calls, QStringList{"notice Config.tip.Set param error!"});
     }
+
+    // A channel hidden for lack of the preview right shifts no other channel's name: each item is
+    // labelled by its own channel.
+    void channelNamesRelabelWithHiddenChannel()
+    {
+        CAppContext::GetInstance()->strUserName = QStringLiteral("op");
+        CAppContext::GetInstance()->mapChannelRight = {{"10:0", "1"}, {"10:2", "1"}, {"10:3", "1"}};
+        std::unique_ptr<COrganizationswnd> t(NewTree());
+        LogIn(t.get(), 10, 4);
+        VG_CHANNELNAME_CFG names;
+        std::memset(&names, 0, sizeof names);
+        std::strcpy(names.entries[2].szName, "Yard");
+        QCOMPARE(mgr->SetDeviceChannelNames(10, names), 0);
+        t->slot_RefreshChannelName(10);
+        QTreeWidgetItem* nvr = Item(t.get(), kTreeDevice, 10);
+        QStringList labels;
+        for (int i = 0; i < nvr->childCount(); ++i)
+            labels << nvr->child(i)->text(0);
+        QCOMPARE(labels, (QStringList{"LiveView.Channel1", "Yard", "LiveView.Channel4"}));
+    }
 };
 
 QTEST_MAIN(TstTreeMenus)

@@ -79,9 +79,9 @@ public:
         PostLogicMsg(&msg);
         return msg.seq;
     }
-    void Notify(int id, std::initializer_list<std::pair<int, intptr_t>> params)
+    void Notify(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr)
     {
-        Inner_Msg_t msg = Build(id, params, nullptr);
+        Inner_Msg_t msg = Build(id, params, text1);
         msg.kind = MSG_KIND_NOTIFY;
         PostLogicMsg(&msg);
     }

@@ -6,6 +6,7 @@
 // frees the stream.
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -170,9 +171,13 @@ private slots:
                                 QString::fromUtf8(m.text1).endsWith(QStringLiteral("Login success")));
         QVERIFY(logged);
 
-        // A snapshot lands in the index as a manual picture (type 14).
-        QVERIFY(handle->CaptureLivePicture(kCode, QStringLiteral("/ignored.jpg"), 0));
+        // A snapshot is written to the path the page named and lands in the index as a manual
+        // picture (type 14). A path too long for the message is refused, never cut to another name.
+        const QString shot = folders.filePath(QStringLiteral("shots/Gate_Channel_1-20240102_030405.jpg"));
+        QVERIFY(!handle->CaptureLivePicture(kCode, folders.filePath(QString(300, QLatin1Char('a'))), 0));
+        QVERIFY(handle->CaptureLivePicture(kCode, shot, 0));
         QTRY_COMPARE_WITH_TIMEOUT(IndexCount(dev, CRealPlayHandle::kCaptureManual, true), 1, 15000);
+        QVERIFY(!QImage(shot).isNull());
 
         // A local recording: started, then stopped once it holds pictures; indexed as type 4.
         QCOMPARE(handle->ToggleLocalRecord(kCode), 0);

@@ -13,6 +13,30 @@ class TstLiveRules : public QObject {
     Q_OBJECT
 
 private slots:
+    // The channel items of a device: its total, plus what the login answer's IP-channel value reports
+    // beyond the digital channels the total already holds.
+    void channelItemCount_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("digital");
+        QTest::addColumn<int>("ip");
+        QTest::addColumn<int>("items");
+        QTest::newRow("dvr, no ip") << 4 << 0 << 0 << 4;
+        QTest::newRow("dvr, own screen") << 4 << 0 << 1 << 5;
+        QTest::newRow("nvr: ip value = digital") << 8 << 8 << 8 << 8;
+        QTest::newRow("nvr: one beyond") << 8 << 8 << 9 << 9;
+        QTest::newRow("hybrid, ip below digital") << 6 << 4 << 2 << 6;
+        QTest::newRow("negative values") << -3 << -1 << -2 << 0;
+    }
+    void channelItemCount()
+    {
+        QFETCH(int, total);
+        QFETCH(int, digital);
+        QFETCH(int, ip);
+        QFETCH(int, items);
+        QCOMPARE(ChannelItemCount(total, digital, ip), items);
+    }
+
     void ptzMapping_data()
     {
         QTest::addColumn<int>("command");

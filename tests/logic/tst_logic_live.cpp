@@ -279,7 +279,8 @@ private slots:
     }
 
     // A snapshot lands in the picture folder under the made-safe device name and reads back as a
-    // picture; one of a channel without a session reports -1 with an empty path. A local recording
+    // picture; one that names its path (the operator's, named by the page) lands there, its folder
+    // made; one of a channel without a session reports -1 with an empty path. A local recording
     // lands under a safe name in the record folder, its stop is reported (reason 0) and it decodes.
     void snapshotAndRecording()
     {
@@ -306,8 +307,18 @@ private slots:
         QVERIFY(testmedia::readFirstPicture(QFile::encodeName(path).toStdString(), i420, &w, &h));
         QCOMPARE(w, 176);
 
-        frame->Notify(MSG_RP_CAPTURE, {{0, 1}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}});
+        const QString named = folder + QStringLiteral("/made/Gate_Channel_1-20240102_030405.jpg");
+        frame->Notify(MSG_RP_CAPTURE, {{0, 0}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}},
+                      named.toUtf8().constData());
         QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 2));
+        shot = Last(MSG_GUI_FILE_WRITTEN);
+        QCOMPARE(shot.result, 0);
+        QCOMPARE(QString::fromUtf8(shot.text1), named);
+        QVERIFY(shot.param[7] != 0);
+        QVERIFY(testmedia::readFirstPicture(QFile::encodeName(named).toStdString(), i420, &w, &h));
+
+        frame->Notify(MSG_RP_CAPTURE, {{0, 1}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 3));
         shot = Last(MSG_GUI_FILE_WRITTEN);
         QCOMPARE(shot.result, -1);
         QCOMPARE(shot.text1[0], '\0');
