@@ -346,6 +346,7 @@ void CLiveViewWidget::setPageNum(int num)
 {
     const int count = RoundSplitCount(num);
     m_pPaneron->SetShowWndNo(count);
+    m_nSplit = count;
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->nLiveSplit = count;
     ctx->nLiveWndCount = count;
@@ -359,6 +360,7 @@ void CLiveViewWidget::slot_setPageNum(int num)
 
 void CLiveViewWidget::onWndNumberChanged(int num)
 {
+    m_nSplit = num;
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->nLiveSplit = num;
     ctx->nLiveWndCount = num;

@@ -183,4 +183,7 @@ private:
     QTimer m_reconnectTimer;
     const int m_nPage;
     int m_menuPane = -1; // the pane whose menu runs
+    // This page's split count. The context keeps one count for all pages (the last page that changed
+    // its split), so a page saves and checks its own windows against this one.
+    int m_nSplit = 4;
 };

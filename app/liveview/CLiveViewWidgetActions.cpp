@@ -543,7 +543,7 @@ void CLiveViewWidget::slot_MouseMsg(int nMousType, int nDownUp, QPoint pt)
 {
     CAppContext* ctx = CAppContext::GetInstance();
     const int pane = ctx->nActiveWnd[m_nPage].load();
-    if (pane < 0 || pane >= ctx->nLiveWndCount.load())
+    if (pane < 0 || pane >= m_nSplit)
         return;
     int width = 0, height = 0;
     m_pPaneron->GetWindowRect(pane, width, height);
@@ -573,5 +573,5 @@ void CLiveViewWidget::ShowImageAdjust(int pane)
 
 void CLiveViewWidget::SaveCurrentView()
 {
-    SaveLiveView(m_nPage, CAppContext::GetInstance()->nLiveWndCount.load());
+    SaveLiveView(m_nPage, m_nSplit);
 }

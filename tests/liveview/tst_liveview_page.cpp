@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -26,6 +27,7 @@
 #include "ModalDriver.h"
 #include "QMyLabel.h"
 #include "SkinFixture.h"
+#include "XMLViewInfo.h"
 
 // The main window's signals that the page connects, under their signatures.
 class LiveMainWindow : public QObject {
@@ -639,6 +641,32 @@ private slots:
         ctx()->nActiveWnd[0] = 9;
         page->slot_MousePtz();
         QVERIFY(pan()->GetVideoWidget(9)->Function() != 1);
+    }
+
+    // A saved view takes this page's split, not the count another page set last in the context.
+    void savedViewHasThePagesSplit()
+    {
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Hall")), 0);
+        page->setPageNum(9);
+        ctx()->nLiveWndCount = 16; // another page changed its split since
+        CPlayWndInfo* w = ctx()->GetLiveWndState(0, 2);
+        w->nWndKind = 1;
+        w->lDevID = 8;
+        w->nChannel = 4;
+        w->nStreamType = 1;
+        w->nPlayStatus = 1;
+        WhenModal([](QWidget* modal) {
+            modal->findChild<QLineEdit*>(QStringLiteral("lineName"))->setText(QStringLiteral("Stairs"));
+            modal->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        });
+        page->SaveCurrentView();
+        QMap<QString, QString> groups, views;
+        XMLViewInfo::GetViewGroups(groups);
+        XMLViewInfo::GetViewsOfGroup(views, groups.key(QStringLiteral("Hall")));
+        VIEW_INFO stored;
+        QCOMPARE(XMLViewInfo::GetView(stored, views.key(QStringLiteral("Stairs"))), 0);
+        QCOMPARE(stored.ScreenNumber, QStringLiteral("9"));
+        QCOMPARE(stored.wnds.size(), 1);
     }
 
     void closeAll()
