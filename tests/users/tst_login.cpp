@@ -157,6 +157,8 @@ private slots:
                                       << "Secret12";
         QTest::newRow("wrong password") << "admin"
                                         << "Secret1";
+        QTest::newRow("empty password field") << "admin"
+                                              << "";
         QTest::newRow("damaged stored password") << "broken"
                                                  << "";
         QTest::newRow("empty stored password") << "empty"

@@ -21,10 +21,12 @@
 
 #include "CInformation.h"
 #include "CInitialization.h"
+#include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "PasswordRules.h"
 #include "TextCipher.h"
 #include "WizardTree.h"
+#include "XMLDeviceInfo.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
 #include "XMLViewInfo.h"
@@ -451,6 +453,56 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
+    }
+
+    // A first run over a data folder that still has the operator's device list keeps it whole (its
+    // groups and devices); a list without any device is replaced by the default group alone.
+    void firstRunKeepsDeviceList_data()
+    {
+        QTest::addColumn<bool>("withDevice");
+        QTest::newRow("list with a device is kept") << true;
+        QTest::newRow("list without devices is replaced") << false;
+    }
+    void firstRunKeepsDeviceList()
+    {
+        QFETCH(bool, withDevice);
+        WizardTree tree;
+        const QString path = tree.Data(QStringLiteral("data.xml"));
+        {
+            QCOMPARE(XMLDeviceInfo::CreateDefaultXml(tree.Data(QString())), int(XMLDeviceInfo::kOk));
+            XMLDeviceInfo store;
+            QCOMPARE(store.Load(path), int(XMLDeviceInfo::kOk));
+            ORG_INFO hall;
+            qstrncpy(hall.szOrgName, "Hall", sizeof hall.szOrgName);
+            QVERIFY(store.AddOrg(&hall) > 0);
+            if (withDevice) {
+                DEVICE_INFO dvr;
+                qstrncpy(dvr.szDevName, "Gate DVR", sizeof dvr.szDevName);
+                dvr.nOrgID = hall.nOrgID;
+                QVERIFY(store.AddDevice(&dvr) > 0);
+            }
+            QCOMPARE(store.Save(), int(XMLDeviceInfo::kOk));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        FirstRunInput input;
+        input.password = QStringLiteral("abcd1234");
+        input.answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QString error;
+        QVERIFY2(WriteFirstRunStores(input, &error), qPrintable(error));
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (withDevice) {
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(XmlCount(path, "OrgInfo", "Org"), 1);
+            QVERIFY(!after.contains("Hall"));
+        }
     }
 
     // Enter in a line confirms the page it is on: Next on the password page, Finish on the questions.
