@@ -21,13 +21,9 @@ const QString kAdmin = QStringLiteral("admin");
 
 } // namespace
 
-CForgotpwd::CForgotpwd(QWidget* parent) : CTitleDialog(parent, true)
+CForgotpwd::CForgotpwd(QWidget* parent) : CPasswordPagesDialog(parent, QSize(541, 357), "CForgotpwdClass")
 {
-    m_stack = AddPageStack(addInnerForm(QSize(541, 357)), "CForgotpwdClass");
-
     // Page 0: the new password.
-    m_passwordPage = new QWidget;
-    m_passwordPage->setObjectName(QStringLiteral("page"));
     InformationIcon(m_passwordPage, "labIcon", QRect(100, 40, 23, 23));
     auto* title =
         new QLabel(Translate("Login.Please set admin password at fiest installation!"), m_passwordPage);
@@ -35,12 +31,10 @@ CForgotpwd::CForgotpwd(QWidget* parent) : CTitleDialog(parent, true)
     title->setGeometry(140, 40, 390, 21);
     QVBoxLayout* boxLayout = PageBox(m_passwordPage, "widget", QRect(100, 80, 360, 191));
     boxLayout->setSpacing(15);
-    m_fields = std::make_unique<NewPasswordFields>(boxLayout->parentWidget(), boxLayout, 0);
+    BuildPasswordFields(boxLayout, 0);
     m_ok = PageButton(m_passwordPage, "btnOk", QRect(400, 310, 75, 23), TEXT_KEY("Login.OK"));
 
     // Page 1: the questions, shown first.
-    m_questionPage = new QWidget;
-    m_questionPage->setObjectName(QStringLiteral("page_2"));
     auto* icon2 = new QLabel(m_questionPage);
     icon2->setObjectName(QStringLiteral("labIcon2"));
     icon2->setGeometry(50, 30, 23, 23);
@@ -61,14 +55,11 @@ CForgotpwd::CForgotpwd(QWidget* parent) : CTitleDialog(parent, true)
     m_next = PageButton(m_questionPage, "btnNext", QRect(330, 310, 75, 23), TEXT_KEY("Login.Next"));
     m_cancel = PageButton(m_questionPage, "butCancel", QRect(450, 310, 75, 23), TEXT_KEY("Login.Cancel"));
 
-    m_stack->addWidget(m_passwordPage);
-    m_stack->addWidget(m_questionPage);
     m_stack->setCurrentWidget(m_questionPage);
 
     setTitle(Translate("Login.Password Reset"));
-    connect(m_fields->passwordLine, &QLineEdit::textChanged, this, &CForgotpwd::GradeChanged);
     connect(m_next, &QPushButton::clicked, this, &CForgotpwd::butNext_click);
-    connect(m_cancel, &QPushButton::clicked, this, &CForgotpwd::butCancel_click);
+    connect(m_cancel, &QPushButton::clicked, this, &CPasswordPagesDialog::butCancel_click);
     connect(m_ok, &QPushButton::clicked, this, &CForgotpwd::butOK_click);
     // Enter confirms the page shown: Next here, OK on the new-password page.
     m_next->setDefault(true);
@@ -90,11 +81,6 @@ void CForgotpwd::butNext_click()
     m_fields->passwordLine->setFocus();
 }
 
-void CForgotpwd::butCancel_click()
-{
-    reject();
-}
-
 void CForgotpwd::butOK_click()
 {
     if (!m_fields->Check())
@@ -108,9 +94,4 @@ void CForgotpwd::butOK_click()
         return;
     }
     accept();
-}
-
-void CForgotpwd::GradeChanged(const QString& text)
-{
-    m_fields->UpdateMeter(text);
 }

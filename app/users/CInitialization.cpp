@@ -40,13 +40,10 @@ QLabel* StepLabel(QWidget* page, const char* name, const QRect& geometry, const 
 
 } // namespace
 
-CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
+CInitialization::CInitialization(QWidget* parent)
+    : CPasswordPagesDialog(parent, QSize(600, 362), "CInitializationClass")
 {
-    m_stack = AddPageStack(addInnerForm(QSize(600, 362)), "CInitializationClass");
-
     // Page 0: the password of "admin".
-    m_passwordPage = new QWidget;
-    m_passwordPage->setObjectName(QStringLiteral("page"));
     StepLabel(m_passwordPage, "labSetting1", QRect(0, 0, 325, 41), TEXT_KEY("Login.1.Passward Setting"),
               "/Dialog/step1_check.png");
     StepLabel(m_passwordPage, "labProtecion1", QRect(258, 0, 321, 41),
@@ -59,7 +56,7 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
     QVBoxLayout* boxLayout = PageBox(m_passwordPage, "widget", QRect(110, 90, 360, 241));
     boxLayout->setSpacing(15);
     QWidget* box = boxLayout->parentWidget();
-    m_fields = std::make_unique<NewPasswordFields>(box, boxLayout, 23);
+    BuildPasswordFields(boxLayout, 23);
     m_autoLogin = new QCheckBox(Translate("Login.Auto Login afterRegistration"), box);
     m_autoLogin->setObjectName(QStringLiteral("checkLogin"));
     boxLayout->addWidget(m_autoLogin);
@@ -68,8 +65,6 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
     m_cancel = PageButton(m_passwordPage, "butCancel", QRect(480, 310, 75, 23), TEXT_KEY("Login.Cancel"));
 
     // Page 1: the security questions.
-    m_questionPage = new QWidget;
-    m_questionPage->setObjectName(QStringLiteral("page_2"));
     StepLabel(m_questionPage, "labSetting2", QRect(0, 0, 325, 41), TEXT_KEY("Login.1.Passward Setting"),
               "/Dialog/step1_normal.png");
     StepLabel(m_questionPage, "labProtecion2", QRect(258, 0, 331, 41),
@@ -102,14 +97,11 @@ CInitialization::CInitialization(QWidget* parent) : CTitleDialog(parent, true)
     icon2->raise();
     m_finish = PageButton(m_questionPage, "btnOk", QRect(440, 310, 75, 23), TEXT_KEY("Login.finsh"));
 
-    m_stack->addWidget(m_passwordPage);
-    m_stack->addWidget(m_questionPage);
     m_stack->setCurrentWidget(m_passwordPage);
 
     setTitle(Translate("Login.Initialization"));
-    connect(m_fields->passwordLine, &QLineEdit::textChanged, this, &CInitialization::GradeChanged);
     connect(m_next, &QPushButton::clicked, this, &CInitialization::butNext_click);
-    connect(m_cancel, &QPushButton::clicked, this, &CInitialization::butCancel_click);
+    connect(m_cancel, &QPushButton::clicked, this, &CPasswordPagesDialog::butCancel_click);
     connect(m_finish, &QPushButton::clicked, this, &CInitialization::butFinsh_click);
     // Enter confirms the page shown: Next here, Finish on the questions page.
     m_next->setDefault(true);
@@ -130,11 +122,6 @@ void CInitialization::butNext_click()
     m_stack->setCurrentWidget(m_questionPage);
     m_finish->setDefault(true);
     m_answers[0]->setFocus();
-}
-
-void CInitialization::butCancel_click()
-{
-    reject();
 }
 
 void CInitialization::butFinsh_click()
@@ -175,9 +162,4 @@ void CInitialization::butFinsh_click()
         ctx->bShowLoginAfterWizard = true;
     }
     accept();
-}
-
-void CInitialization::GradeChanged(const QString& text)
-{
-    m_fields->UpdateMeter(text);
 }
