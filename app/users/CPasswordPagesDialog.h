@@ -3,7 +3,8 @@
 // translucent title dialog whose inner form holds a stack of two pages, the new-password page
 // "page" (index 0) and the questions page "page_2" (index 1), the new-password block with its
 // strength meter, the three answer lines, and Next and Cancel. The subclass builds the pages'
-// contents, picks the page shown first and gives Next its meaning; Cancel rejects.
+// contents, picks the page shown first and gives Next its meaning; Cancel and Escape (wherever the
+// focus is) reject.
 //
 // GUI thread only; both dialogs run before the main window exists.
 #include "CTitleDialog.h"

@@ -287,16 +287,38 @@ private slots:
         QCOMPARE(AdminPassword(), QStringLiteral("newpass12"));
     }
 
+    // Cancel, and Escape in whatever line has the focus on either page, close the dialog unchanged.
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "butCancel";
+        QTest::newRow("Escape in an answer") << "lineAnswer1";
+        QTest::newRow("Escape in the new password") << "linePassword";
+    }
     void cancelChangesNothing()
     {
+        QFETCH(QString, how);
         WizardTree tree;
         FirstRun();
         CForgotpwd dialog;
+        bool stillOpen = false;
         QTimer::singleShot(0, &dialog, [&] {
             QTest::keyClicks(Child<QLineEdit>(&dialog, "lineAnswer1"), "Blue Car");
-            Child<QPushButton>(&dialog, "butCancel")->click();
+            if (how == QLatin1String("butCancel")) {
+                Child<QPushButton>(&dialog, "butCancel")->click();
+            } else {
+                if (how == QLatin1String("linePassword")) {
+                    Answer(dialog, kAnswers);
+                    QTest::keyClicks(Child<QLineEdit>(&dialog, "linePassword"), "newpass12");
+                }
+                QTest::keyClick(Child<QLineEdit>(&dialog, qPrintable(how)), Qt::Key_Escape);
+            }
+            stillOpen = dialog.isVisible();
+            if (stillOpen)
+                dialog.done(-1);
         });
         QCOMPARE(dialog.exec(), 0);
+        QVERIFY(!stillOpen);
         QCOMPARE(AdminPassword(), kOldPassword);
     }
 };

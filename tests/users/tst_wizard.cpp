@@ -539,14 +539,21 @@ private slots:
         QFETCH(bool, escape);
         WizardTree tree;
         CInitialization wizard;
+        bool stillOpen = false;
         QTimer::singleShot(0, &wizard, [&] {
-            QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), "abcd1234");
+            auto* line = Child<QLineEdit>(&wizard, "linePassword");
+            QTest::keyClicks(line, "abcd1234");
             if (escape)
-                QTest::keyClick(&wizard, Qt::Key_Escape);
+                QTest::keyClick(line, Qt::Key_Escape); // where the operator's focus is
             else
                 Child<QPushButton>(&wizard, "butCancel")->click();
+            stillOpen = wizard.isVisible();
+            if (stillOpen)
+                wizard.done(-1);
         });
         QCOMPARE(wizard.ExecWizard(), 0);
+        QVERIFY(!stillOpen);
+        QVERIFY(Child<QWidget>(&wizard, "centralWidget")->isVisibleTo(&wizard)); // the form is whole again
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
         QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
     }
