@@ -223,6 +223,8 @@ void CUserClass::setupUi(QWidget* w)
     grid4->addWidget(wndRight_2, 5, 1, 1, 6);
     labChannel_2 = Named<QLabel>(page_2, "labChannel_2");
     frame_2 = Named<QFrame>(page_2, "frame_2");
+    // Wide enough for the trees to show whole channel names beside the kind buttons.
+    frame_2->setMinimumWidth(420);
     BuildChannelFrame(frame_2, "_2", {&btnPreview_2, &btnPlayback_2, &btnBackup_2, &btnPTZ_2, &btnEfocus_2},
                       stackedChannel_2, {&Preview_2, &Playback_2, &Backup_2, &PTZ_2, &Efocus_2},
                       QSize(109, 40));
