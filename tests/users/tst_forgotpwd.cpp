@@ -15,6 +15,7 @@
 #include "CForgotpwd.h"
 #include "CInformation.h"
 #include "CLogin.h"
+#include "DialogDriving.h"
 #include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "TextCipher.h"
@@ -22,14 +23,6 @@
 #include "XMLUserInfo.h"
 
 namespace {
-
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    T* child = w->findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 const QString kOldPassword = QStringLiteral("oldpass12");
 const QStringList kAnswers{QStringLiteral("Blue Car"), QStringLiteral("rex"), QStringLiteral(" x")};

@@ -21,6 +21,7 @@
 
 #include "CInformation.h"
 #include "CInitialization.h"
+#include "DialogDriving.h"
 #include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "PasswordRules.h"
@@ -32,14 +33,6 @@
 #include "XMLViewInfo.h"
 
 namespace {
-
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    T* child = w->findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 QString Setting(const QString& path, const char* key)
 {
