@@ -12,44 +12,26 @@
 //
 // The login dialog creates it without parent, resizes it to 541 x 377 and runs it with exec()
 // (1 after a stored password, 0 otherwise). GUI thread only; it runs before the main window exists.
-#include "CTitleDialog.h"
-#include "NewPasswordFields.h"
-
-#include <memory>
+#include "CPasswordPagesDialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
-class CForgotpwd : public CTitleDialog {
+class CForgotpwd : public CPasswordPagesDialog {
     Q_OBJECT
 public:
     explicit CForgotpwd(QWidget* parent = nullptr);
     ~CForgotpwd() override;
 
-    // The current strength grade of the new password (0..4).
-    int grade() const { return m_fields->Grade(); }
-
 public slots:
     // Questions page: checks the answers and turns to the new-password page when all three match.
     void butNext_click();
-    // Questions page: closes the dialog, nothing changed.
-    void butCancel_click();
     // New-password page: checks the password and stores it for "admin".
     void butOK_click();
-    // The strength meter follows the password line.
-    void GradeChanged(const QString& text);
 
 private:
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_passwordPage = nullptr;
-    QWidget* m_questionPage = nullptr;
-    std::unique_ptr<NewPasswordFields> m_fields;
     QLabel* m_questions[3] = {};
-    QLineEdit* m_answers[3] = {};
     QLabel* m_answerError = nullptr;
     QPushButton* m_ok = nullptr;
-    QPushButton* m_next = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

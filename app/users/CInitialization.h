@@ -13,19 +13,15 @@
 //
 // Start-up creates it without parent, resizes it to 568 x 376 and runs ExecWizard (1 accepted,
 // 0 rejected). GUI thread only; it runs before the main window and before any logic thread.
-#include "CTitleDialog.h"
-#include "NewPasswordFields.h"
-
-#include <memory>
+#include "CPasswordPagesDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
-class CInitialization : public CTitleDialog {
+class CInitialization : public CPasswordPagesDialog {
     Q_OBJECT
 public:
     explicit CInitialization(QWidget* parent = nullptr);
@@ -34,29 +30,15 @@ public:
     // Runs the wizard modally: 1 when it was finished, 0 when it was rejected.
     int ExecWizard();
 
-    // The current strength grade of the new password (0..4).
-    int grade() const { return m_fields->Grade(); }
-
 public slots:
     // Password page: checks the new password and turns to the questions page.
     void butNext_click();
-    // Password page: rejects the wizard.
-    void butCancel_click();
     // Questions page: checks the answers, writes the first files and accepts.
     void butFinsh_click();
-    // The strength meter follows the password line.
-    void GradeChanged(const QString& text);
 
 private:
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_passwordPage = nullptr;
-    QWidget* m_questionPage = nullptr;
-    std::unique_ptr<NewPasswordFields> m_fields;
     QCheckBox* m_autoLogin = nullptr;
     QComboBox* m_questions[3] = {};
-    QLineEdit* m_answers[3] = {};
     QLabel* m_answerErrors[3] = {};
-    QPushButton* m_next = nullptr;
-    QPushButton* m_cancel = nullptr;
     QPushButton* m_finish = nullptr;
 };

@@ -36,16 +36,9 @@ CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(n
     treeWidget->header()->hide();
     connect(treeWidget, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);
 
-    if (QObject* window = MainWindowObject()) {
+    if (QObject* window = MainWindowObject())
         connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-        connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-        connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-        connect(window, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-        connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-        connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
-        connect(window, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-        connect(window, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
-    }
+    ConnectTreeChanges(this);
 }
 
 void CUserDeviceTree::ResetBuilder()
@@ -222,31 +215,20 @@ void CUserDeviceTree::slot_UpDateDevice(long devId)
             AddDevice(groupItem, int(devId));
         return;
     }
-    const QString text = DeviceTreeBuilder::DeviceText(device.get());
-    if (text != item->text(0)) {
-        item->setText(0, text);
-        item->setToolTip(0, text);
-    }
+    DeviceTreeBuilder::UpdateDeviceText(item, device.get());
     device.reset();
     slot_refreshChannel(item);
 }
 
 void CUserDeviceTree::slot_DropDevice(long devId, long newGroupId)
 {
-    DeviceRef device{CDataManager::GetInstance()->GetDevice(int(devId))};
-    if (!device)
-        return;
-    // The record still names the old group: the main window announces the move before it writes it.
-    QTreeWidgetItem* item = m_builder.FindDeviceItem(device->nDevID, device->nOrgID);
-    QTreeWidgetItem* group = m_builder.FindGroupItem(newGroupId);
-    if (!item || !group || !item->parent())
-        return;
-    QTreeWidgetItem* oldGroup = item->parent();
-    oldGroup->removeChild(item);
-    group->addChild(item);
-    if (m_editable == 1 && item->childCount() > 0) {
+    QTreeWidgetItem* oldGroup = nullptr;
+    if (QTreeWidgetItem* item = m_builder.FindDeviceItem(int(devId), -1))
+        oldGroup = item->parent();
+    QTreeWidgetItem* item = m_builder.MoveDeviceItem(int(devId), newGroupId);
+    if (item && m_editable == 1 && item->childCount() > 0) {
         // Both groups show the state of what they now hold.
-        if (oldGroup->childCount() > 0)
+        if (oldGroup && oldGroup->childCount() > 0)
             CheckParents(oldGroup->child(0));
         CheckParents(item);
     }
@@ -254,20 +236,12 @@ void CUserDeviceTree::slot_DropDevice(long devId, long newGroupId)
 
 void CUserDeviceTree::slot_DelGroup(long groupId)
 {
-    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
-    if (!item)
-        return;
-    if (item != m_builder.rootGroupItem() && treeWidget->indexOfTopLevelItem(item) >= 0)
-        treeWidget->takeTopLevelItem(treeWidget->indexOfTopLevelItem(item));
-    m_builder.DeleteItem(item, true);
+    m_builder.RemoveGroupItem(groupId);
 }
 
 void CUserDeviceTree::slot_UpDateGroup(long groupId)
 {
-    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
-    ORG_INFO org;
-    if (item && CDataManager::GetInstance()->GetOrg(int(groupId), &org) == 0)
-        item->setText(0, QString::fromUtf8(org.szOrgName, int(strnlen(org.szOrgName, sizeof org.szOrgName))));
+    m_builder.RenameGroupItem(groupId);
 }
 
 void CUserDeviceTree::slot_AddGroupOrg(long groupId)
@@ -277,14 +251,5 @@ void CUserDeviceTree::slot_AddGroupOrg(long groupId)
 
 void CUserDeviceTree::slot_DropGroup(long nchildID, long nfatherID)
 {
-    QTreeWidgetItem* child = m_builder.FindGroupItem(nchildID);
-    QTreeWidgetItem* father = m_builder.FindGroupItem(nfatherID);
-    if (!child || !father || !child->parent())
-        return;
-    // A group cannot move into its own subtree: the tree would lose the branch.
-    for (QTreeWidgetItem* up = father; up; up = up->parent())
-        if (up == child)
-            return;
-    child->parent()->removeChild(child);
-    father->addChild(child);
+    m_builder.MoveGroupItem(nchildID, nfatherID);
 }

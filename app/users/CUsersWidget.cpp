@@ -118,7 +118,18 @@ CUsersWidget::CUsersWidget(QWidget* parent) : QWidget(parent)
     auto* delegate = new CEditDelegate(ui.userstree);
     ui.userstree->setItemDelegateForColumn(0, delegate);
     connect(delegate, &CEditDelegate::edit, this, &CUsersWidget::Updatewidgetedit);
-    connect(delegate, &CEditDelegate::click, this, &CUsersWidget::Updatewidget);
+    connect(delegate, &CEditDelegate::click, this, &CUsersWidget::ShowInfoOfCurrent);
+    // The info page follows the current item however it moves (arrow keys and type-ahead too): the
+    // edit, delete and drop actions act on the current item, so the page must show that one.
+    connect(ui.userstree, &QTreeWidget::currentItemChanged, this, &CUsersWidget::ShowInfoOfCurrent);
+}
+
+void CUsersWidget::ShowInfoOfCurrent()
+{
+    // While the editor is open the tree is disabled, and the editor leaves through Updatewidget.
+    if (ui.stackedRight->currentWidget() == ui.page_2 || ui.userstree->currentItem() == m_infoItem)
+        return;
+    Updatewidget();
 }
 
 CUsersWidget::~CUsersWidget()
@@ -189,6 +200,7 @@ void CUsersWidget::Updatewidget()
 {
     SelectRightKind(0);
     ui.stackedRight->setCurrentIndex(0);
+    m_infoItem = ui.userstree->currentItem();
 
     const QString name = CurrentName();
     int mask = 0;

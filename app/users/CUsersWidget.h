@@ -144,6 +144,11 @@ private:
     // The channel map of a role (by name); the "admin" marker for the role "admin".
     ChannelRightsMap RoleAvailableMap(const QString& role) const;
 
+    // The info page for the tree's current item, unless it already shows that item.
+    void ShowInfoOfCurrent();
+
+    // The item the info page shows (null for none); compared only, never dereferenced.
+    const QTreeWidgetItem* m_infoItem = nullptr;
     QList<QLabel*> m_menuLabels;
     QList<QCheckBox*> m_menuChecks;
     FlowLayout* m_infoFlow = nullptr;

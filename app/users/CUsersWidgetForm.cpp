@@ -38,10 +38,13 @@ QSpacerItem* VSpacer()
 }
 
 // The kind buttons in a column over a spacer, beside a stack of the five rights trees.
-void BuildChannelFrame(QFrame* frame, QPushButton* (&buttons)[5], QStackedWidget*& stack,
-                       CUserDeviceTree* (&trees)[5], const char* const buttonNames[5],
-                       const char* const treeNames[5], const char* stackName, QSize minButton)
+// The channel-rights frame of a page: a column of the five right-kind buttons beside a stack of
+// the five trees. Widgets are named by their kind and the page's suffix ("btnPreview_1",
+// "Preview_1", "stackedChannel_1").
+void BuildChannelFrame(QFrame* frame, const char* suffix, QPushButton** const (&buttons)[5],
+                       QStackedWidget*& stack, CUserDeviceTree** const (&trees)[5], QSize minButton)
 {
+    static const char* const kKinds[5] = {"Preview", "Playback", "Backup", "PTZ", "Efocus"};
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
     auto* row = new QHBoxLayout(frame);
@@ -50,17 +53,18 @@ void BuildChannelFrame(QFrame* frame, QPushButton* (&buttons)[5], QStackedWidget
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
     for (int k = 0; k < 5; ++k) {
-        buttons[k] = Named<QPushButton>(frame, buttonNames[k]);
-        buttons[k]->setMinimumSize(minButton);
-        buttons[k]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        column->addWidget(buttons[k]);
+        QPushButton* button = *buttons[k] =
+            Named<QPushButton>(frame, qPrintable(QStringLiteral("btn%1%2").arg(kKinds[k], suffix)));
+        button->setMinimumSize(minButton);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        column->addWidget(button);
     }
     column->addItem(VSpacer());
     row->addLayout(column);
-    stack = Named<QStackedWidget>(frame, stackName);
+    stack = Named<QStackedWidget>(frame, qPrintable(QStringLiteral("stackedChannel%1").arg(suffix)));
     for (int k = 0; k < 5; ++k) {
-        trees[k] = Named<CUserDeviceTree>(stack, treeNames[k]);
-        stack->addWidget(trees[k]);
+        *trees[k] = Named<CUserDeviceTree>(stack, qPrintable(QStringLiteral("%1%2").arg(kKinds[k], suffix)));
+        stack->addWidget(*trees[k]);
     }
     row->addWidget(stack, 1);
 }
@@ -158,19 +162,9 @@ void CUserClass::setupUi(QWidget* w)
     labChannel_1 = Named<QLabel>(page, "labChannel_1");
     frame_1 = Named<QFrame>(page, "frame_1");
     frame_1->setMaximumWidth(500);
-    {
-        QPushButton* buttons[5];
-        CUserDeviceTree* trees[5];
-        static const char* const kButtons[5] = {"btnPreview_1", "btnPlayback_1", "btnBackup_1", "btnPTZ_1",
-                                                "btnEfocus_1"};
-        static const char* const kTrees[5] = {"Preview_1", "Playback_1", "Backup_1", "PTZ_1", "Efocus_1"};
-        BuildChannelFrame(frame_1, buttons, stackedChannel_1, trees, kButtons, kTrees, "stackedChannel_1",
-                          QSize(0, 40));
-        btnPreview_1 = buttons[0], btnPlayback_1 = buttons[1], btnBackup_1 = buttons[2],
-        btnPTZ_1 = buttons[3], btnEfocus_1 = buttons[4];
-        Preview_1 = trees[0], Playback_1 = trees[1], Backup_1 = trees[2], PTZ_1 = trees[3],
-        Efocus_1 = trees[4];
-    }
+    BuildChannelFrame(frame_1, "_1", {&btnPreview_1, &btnPlayback_1, &btnBackup_1, &btnPTZ_1, &btnEfocus_1},
+                      stackedChannel_1, {&Preview_1, &Playback_1, &Backup_1, &PTZ_1, &Efocus_1},
+                      QSize(0, 40));
     grid->addWidget(labChannel_1, 3, 0, Qt::AlignTop);
     grid->addWidget(frame_1, 3, 1, 1, 5);
     grid->setRowStretch(3, 1);
@@ -229,19 +223,11 @@ void CUserClass::setupUi(QWidget* w)
     grid4->addWidget(wndRight_2, 5, 1, 1, 6);
     labChannel_2 = Named<QLabel>(page_2, "labChannel_2");
     frame_2 = Named<QFrame>(page_2, "frame_2");
-    {
-        QPushButton* buttons[5];
-        CUserDeviceTree* trees[5];
-        static const char* const kButtons[5] = {"btnPreview_2", "btnPlayback_2", "btnBackup_2", "btnPTZ_2",
-                                                "btnEfocus_2"};
-        static const char* const kTrees[5] = {"Preview_2", "Playback_2", "Backup_2", "PTZ_2", "Efocus_2"};
-        BuildChannelFrame(frame_2, buttons, stackedChannel_2, trees, kButtons, kTrees, "stackedChannel_2",
-                          QSize(109, 40));
-        btnPreview_2 = buttons[0], btnPlayback_2 = buttons[1], btnBackup_2 = buttons[2],
-        btnPTZ_2 = buttons[3], btnEfocus_2 = buttons[4];
-        Preview_2 = trees[0], Playback_2 = trees[1], Backup_2 = trees[2], PTZ_2 = trees[3],
-        Efocus_2 = trees[4];
-    }
+    // Wide enough for the trees to show whole channel names beside the kind buttons.
+    frame_2->setMinimumWidth(420);
+    BuildChannelFrame(frame_2, "_2", {&btnPreview_2, &btnPlayback_2, &btnBackup_2, &btnPTZ_2, &btnEfocus_2},
+                      stackedChannel_2, {&Preview_2, &Playback_2, &Backup_2, &PTZ_2, &Efocus_2},
+                      QSize(109, 40));
     grid4->addWidget(labChannel_2, 6, 0, Qt::AlignTop);
     grid4->addWidget(frame_2, 6, 1, 1, 4);
     auto* buttons = new QVBoxLayout;

@@ -42,6 +42,15 @@ QString Encipher(const QString& text, const QString& owner)
     return EncipherOwnedText(text, owner, &hex) ? hex : QString();
 }
 
+// A readable device list with at least one device: the operator's devices and groups, which a
+// first run (after the other stores were lost or the wizard was forced) must not throw away.
+bool HoldsDevices(const QString& path)
+{
+    XMLDeviceInfo store;
+    DEVICE_INFO device;
+    return store.Load(path) == XMLDeviceInfo::kOk && store.GetFirstDevice(&device) == 0;
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& programDir, const QString& language)
@@ -108,7 +117,8 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
     if (XMLViewInfo::CreateViewFile() != 0 || XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
         return Fail(error, CannotWrite(ctx->strViewInfoPath));
 
-    if (XMLDeviceInfo::CreateDefaultXml(data) != XMLDeviceInfo::kOk)
+    if (!HoldsDevices(data + QStringLiteral("/data.xml")) &&
+        XMLDeviceInfo::CreateDefaultXml(data) != XMLDeviceInfo::kOk)
         return Fail(error, CannotWrite(data + QStringLiteral("/data.xml")));
 
     const QString configPath = ctx->ConfigPath();

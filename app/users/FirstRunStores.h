@@ -7,7 +7,8 @@
 //   2. userinfo.xml afresh with the one user "admin" (id 1, role 1, every menu right, "admin user",
 //      the given password enciphered with the suffix "admin");
 //   3. viewinfo.xml afresh with one view group named by the key "ViewGroud" (id 0);
-//   4. data.xml afresh with the default device group alone (a damaged data.xml is kept and fails);
+//   4. data.xml afresh with the default device group alone, unless it is readable and holds a device:
+//      then it is kept as it is, groups and devices (a damaged data.xml is kept and fails);
 //   5. Config.ini, in one write through a temporary file: Login/First "false", the three questions
 //      and enciphered answers (SecurityQuestions.h), the four Storage folders under the data
 //      folder and the eight alarm sounds (FirstRunAlarmSounds). Nothing else of the file changes.

@@ -8,29 +8,34 @@
 #include <QValidator>
 
 #include "CInitLanguage.h"
+#include "LoginDialogParts.h"
 #include "PasswordRules.h"
+#include "TextKey.h"
 
 namespace {
 
-QLabel* ErrorLabel(QWidget* parent, const char* name)
+// A caption of at least 120 pixels; the row it heads is added by the caller.
+QLabel* Caption(QWidget* parent, const char* name, const char* key)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new QLabel(Translate(key), parent);
     label->setObjectName(QLatin1String(name));
-    label->setStyleSheet(QStringLiteral("color:red;"));
-    QFont font = label->font();
-    font.setPointSize(12);
-    label->setFont(font);
-    label->hide();
+    label->setMinimumWidth(120);
     return label;
 }
 
-QLineEdit* PasswordLine(QWidget* parent, const char* name, int minHeight, QValidator* validator)
+// A row of a caption and a hidden-text password line; returns the line.
+QLineEdit* PasswordRow(QWidget* parent, QVBoxLayout* layout, QLabel* caption, const char* name, int minHeight,
+                       QValidator* validator)
 {
     auto* line = new QLineEdit(parent);
     line->setObjectName(QLatin1String(name));
     line->setEchoMode(QLineEdit::Password);
     line->setMinimumHeight(minHeight);
     line->setValidator(validator);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(line);
+    layout->addLayout(row);
     return line;
 }
 
@@ -40,22 +45,14 @@ NewPasswordFields::NewPasswordFields(QWidget* parent, QVBoxLayout* layout, int l
 {
     QValidator* validator = NewPasswordValidator(parent);
 
-    auto* passwordRow = new QHBoxLayout;
-    passwordLabel = new QLabel(Translate("Login.Password"), parent);
-    passwordLabel->setObjectName(QStringLiteral("labPassword"));
-    passwordLabel->setMinimumWidth(120);
-    passwordLine = PasswordLine(parent, "linePassword", lineMinHeight, validator);
-    passwordRow->addWidget(passwordLabel);
-    passwordRow->addWidget(passwordLine);
-    layout->addLayout(passwordRow);
+    passwordLabel = Caption(parent, "labPassword", TEXT_KEY("Login.Password"));
+    passwordLine = PasswordRow(parent, layout, passwordLabel, "linePassword", lineMinHeight, validator);
 
-    error1 = ErrorLabel(parent, "labError1");
+    error1 = ErrorLabel(parent, QStringLiteral("labError1"));
     layout->addWidget(error1);
 
     auto* strengthRow = new QHBoxLayout;
-    strengthLabel = new QLabel(Translate("Login.Password Strengrh"), parent);
-    strengthLabel->setObjectName(QStringLiteral("labSrtength"));
-    strengthLabel->setMinimumWidth(120);
+    strengthLabel = Caption(parent, "labSrtength", TEXT_KEY("Login.Password Strengrh"));
     strengthRow->addWidget(strengthLabel);
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
@@ -71,16 +68,10 @@ NewPasswordFields::NewPasswordFields(QWidget* parent, QVBoxLayout* layout, int l
     }
     layout->addLayout(strengthRow);
 
-    auto* confirmRow = new QHBoxLayout;
-    confirmLabel = new QLabel(Translate("Login.Comfirm Password"), parent);
-    confirmLabel->setObjectName(QStringLiteral("labConfirm"));
-    confirmLabel->setMinimumWidth(120);
-    confirmLine = PasswordLine(parent, "lineConfirm", lineMinHeight, validator);
-    confirmRow->addWidget(confirmLabel);
-    confirmRow->addWidget(confirmLine);
-    layout->addLayout(confirmRow);
+    confirmLabel = Caption(parent, "labConfirm", TEXT_KEY("Login.Comfirm Password"));
+    confirmLine = PasswordRow(parent, layout, confirmLabel, "lineConfirm", lineMinHeight, validator);
 
-    error2 = ErrorLabel(parent, "labError2");
+    error2 = ErrorLabel(parent, QStringLiteral("labError2"));
     layout->addWidget(error2);
 }
 

@@ -59,13 +59,7 @@ void CLoginDeviceTree::ConnectMainWindow()
         return;
     connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_AddDevice(long)));
     connect(window, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-    connect(window, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-    connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-    connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
-    connect(window, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-    connect(window, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
+    ConnectTreeChanges(this);
 }
 
 void CLoginDeviceTree::setTreeDragEnabled(bool enabled)
@@ -113,45 +107,23 @@ void CLoginDeviceTree::slot_UpDateDevice(long devId)
     QTreeWidgetItem* item = m_builder.FindDeviceItem(device->nDevID, device->nOrgID);
     if (!item)
         return;
-    const QString text = DeviceTreeBuilder::DeviceText(device.get());
-    if (text != item->text(0)) {
-        item->setText(0, text);
-        item->setToolTip(0, text);
-    }
+    DeviceTreeBuilder::UpdateDeviceText(item, device.get());
     m_builder.RefreshChannels(item);
 }
 
 void CLoginDeviceTree::slot_DropDevice(long devId, long newGroupId)
 {
-    DeviceRef device{CDataManager::GetInstance()->GetDevice(int(devId))};
-    if (!device)
-        return;
-    // The record still names the old group: the main window announces the move before it writes it.
-    QTreeWidgetItem* item = m_builder.FindDeviceItem(device->nDevID, device->nOrgID);
-    QTreeWidgetItem* group = m_builder.FindGroupItem(newGroupId);
-    if (!item || !group || !item->parent())
-        return;
-    item->parent()->removeChild(item);
-    group->addChild(item);
+    m_builder.MoveDeviceItem(int(devId), newGroupId);
 }
 
 void CLoginDeviceTree::slot_DelGroup(long groupId)
 {
-    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
-    if (!item)
-        return;
-    // The root group stays in the data manager, emptied: its item stays too, emptied.
-    if (item != m_builder.rootGroupItem() && treeWidget->indexOfTopLevelItem(item) >= 0)
-        treeWidget->takeTopLevelItem(treeWidget->indexOfTopLevelItem(item));
-    m_builder.DeleteItem(item, true);
+    m_builder.RemoveGroupItem(groupId);
 }
 
 void CLoginDeviceTree::slot_UpDateGroup(long groupId)
 {
-    QTreeWidgetItem* item = m_builder.FindGroupItem(groupId);
-    ORG_INFO org;
-    if (item && CDataManager::GetInstance()->GetOrg(int(groupId), &org) == 0)
-        item->setText(0, QString::fromUtf8(org.szOrgName, int(strnlen(org.szOrgName, sizeof org.szOrgName))));
+    m_builder.RenameGroupItem(groupId);
 }
 
 void CLoginDeviceTree::slot_AddGroupOrg(long groupId)
@@ -163,16 +135,7 @@ void CLoginDeviceTree::slot_AddGroupOrg(long groupId)
 
 void CLoginDeviceTree::slot_DropGroup(long nchildID, long nfatherID)
 {
-    QTreeWidgetItem* child = m_builder.FindGroupItem(nchildID);
-    QTreeWidgetItem* father = m_builder.FindGroupItem(nfatherID);
-    if (!child || !father || !child->parent())
-        return;
-    // A group cannot move into its own subtree: the tree would lose the branch.
-    for (QTreeWidgetItem* up = father; up; up = up->parent())
-        if (up == child)
-            return;
-    child->parent()->removeChild(child);
-    father->addChild(child);
+    m_builder.MoveGroupItem(nchildID, nfatherID);
 }
 
 void CLoginDeviceTree::slot_currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*)

@@ -8,6 +8,7 @@
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
 #include "FieldText.h"
+#include "MainWindowLink.h"
 
 namespace {
 
@@ -261,4 +262,73 @@ void DeviceTreeBuilder::DeleteItem(QTreeWidgetItem* item, bool deleteSelf)
         DeleteItem(item->child(0), true);
     if (deleteSelf && item != m_rootGroupItem)
         delete item;
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::MoveDeviceItem(int devId, qlonglong newGroupId)
+{
+    DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)};
+    if (!device)
+        return nullptr;
+    QTreeWidgetItem* item = FindDeviceItem(device->nDevID, device->nOrgID);
+    QTreeWidgetItem* group = FindGroupItem(newGroupId);
+    if (!item || !group || !item->parent())
+        return nullptr;
+    item->parent()->removeChild(item);
+    group->addChild(item);
+    return item;
+}
+
+void DeviceTreeBuilder::RemoveGroupItem(qlonglong groupId)
+{
+    QTreeWidgetItem* item = FindGroupItem(groupId);
+    if (!item)
+        return;
+    if (item != m_rootGroupItem && m_tree->indexOfTopLevelItem(item) >= 0)
+        m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(item));
+    DeleteItem(item, true);
+}
+
+void DeviceTreeBuilder::RenameGroupItem(qlonglong groupId)
+{
+    QTreeWidgetItem* item = FindGroupItem(groupId);
+    ORG_INFO org;
+    if (item && CDataManager::GetInstance()->GetOrg(int(groupId), &org) == 0)
+        item->setText(0, QString::fromUtf8(org.szOrgName, int(strnlen(org.szOrgName, sizeof org.szOrgName))));
+}
+
+bool DeviceTreeBuilder::MoveGroupItem(qlonglong childId, qlonglong fatherId)
+{
+    QTreeWidgetItem* child = FindGroupItem(childId);
+    QTreeWidgetItem* father = FindGroupItem(fatherId);
+    if (!child || !father || !child->parent())
+        return false;
+    for (QTreeWidgetItem* up = father; up; up = up->parent())
+        if (up == child)
+            return false;
+    child->parent()->removeChild(child);
+    father->addChild(child);
+    return true;
+}
+
+void DeviceTreeBuilder::UpdateDeviceText(QTreeWidgetItem* item, const DEVICE_INFO* device)
+{
+    const QString text = DeviceText(device);
+    if (text != item->text(0)) {
+        item->setText(0, text);
+        item->setToolTip(0, text);
+    }
+}
+
+void ConnectTreeChanges(QObject* tree)
+{
+    QObject* window = MainWindowObject();
+    if (!window)
+        return;
+    QObject::connect(window, SIGNAL(sig_DelDevice(long, long)), tree, SLOT(slot_DelDevice(long, long)));
+    QObject::connect(window, SIGNAL(sig_UpdateDevice(long)), tree, SLOT(slot_UpDateDevice(long)));
+    QObject::connect(window, SIGNAL(sig_DropDevice(long, long)), tree, SLOT(slot_DropDevice(long, long)));
+    QObject::connect(window, SIGNAL(sig_DelGroupOrg(long)), tree, SLOT(slot_DelGroup(long)));
+    QObject::connect(window, SIGNAL(sig_EditGroupOrg(long)), tree, SLOT(slot_UpDateGroup(long)));
+    QObject::connect(window, SIGNAL(sig_AddGroupOrg(long)), tree, SLOT(slot_AddGroupOrg(long)));
+    QObject::connect(window, SIGNAL(sig_DropGroup(long, long)), tree, SLOT(slot_DropGroup(long, long)));
 }

@@ -20,6 +20,15 @@ struct VG_CHANNELNAME_CFG;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class QObject;
+
+// Connects the main window's (MainWindowLink.h) device and group change signals that every device
+// tree follows to tree's slots of the same shape: slot_DelDevice(long,long), slot_UpDateDevice(long),
+// slot_DropDevice(long,long), slot_DelGroup(long), slot_UpDateGroup(long), slot_AddGroupOrg(long) and
+// slot_DropGroup(long,long). Nothing without a main window. The connections are automatic: the main
+// window may emit from its message-pump thread.
+void ConnectTreeChanges(QObject* tree);
+
 class DeviceTreeBuilder {
 public:
     DeviceTreeBuilder(QTreeWidget* tree, bool withAlarmChannels);
@@ -54,6 +63,21 @@ public:
     void DeleteItem(QTreeWidgetItem* item, bool deleteSelf);
     // Every group of the data manager, in its order.
     void LoadGroups();
+
+    // The main window's changes, applied to the tree; each does nothing when an item it needs is
+    // missing. MoveDeviceItem moves the device's item (found under the group its record still names:
+    // the main window announces a move before it writes it) to the new group's item and returns it.
+    QTreeWidgetItem* MoveDeviceItem(int devId, qlonglong newGroupId);
+    // Deletes a group's item with everything under it; the root group's item stays, emptied (the root
+    // group stays in the data manager, emptied).
+    void RemoveGroupItem(qlonglong groupId);
+    // Shows the group's name as the data manager has it now.
+    void RenameGroupItem(qlonglong groupId);
+    // Moves a group's item under another group's; refused (false) when the new parent lies in the
+    // group's own branch, which the tree would lose.
+    bool MoveGroupItem(qlonglong childId, qlonglong fatherId);
+    // Sets a device item's text and tooltip from the record (DeviceText) when they changed.
+    static void UpdateDeviceText(QTreeWidgetItem* item, const DEVICE_INFO* device);
 
     // The text of a device item: its name, or its address when the name is empty.
     static QString DeviceText(const DEVICE_INFO* device);

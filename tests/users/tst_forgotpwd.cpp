@@ -15,6 +15,7 @@
 #include "CForgotpwd.h"
 #include "CInformation.h"
 #include "CLogin.h"
+#include "DialogDriving.h"
 #include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "TextCipher.h"
@@ -22,14 +23,6 @@
 #include "XMLUserInfo.h"
 
 namespace {
-
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    T* child = w->findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 const QString kOldPassword = QStringLiteral("oldpass12");
 const QStringList kAnswers{QStringLiteral("Blue Car"), QStringLiteral("rex"), QStringLiteral(" x")};
@@ -287,16 +280,38 @@ private slots:
         QCOMPARE(AdminPassword(), QStringLiteral("newpass12"));
     }
 
+    // Cancel, and Escape in whatever line has the focus on either page, close the dialog unchanged.
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "butCancel";
+        QTest::newRow("Escape in an answer") << "lineAnswer1";
+        QTest::newRow("Escape in the new password") << "linePassword";
+    }
     void cancelChangesNothing()
     {
+        QFETCH(QString, how);
         WizardTree tree;
         FirstRun();
         CForgotpwd dialog;
+        bool stillOpen = false;
         QTimer::singleShot(0, &dialog, [&] {
             QTest::keyClicks(Child<QLineEdit>(&dialog, "lineAnswer1"), "Blue Car");
-            Child<QPushButton>(&dialog, "butCancel")->click();
+            if (how == QLatin1String("butCancel")) {
+                Child<QPushButton>(&dialog, "butCancel")->click();
+            } else {
+                if (how == QLatin1String("linePassword")) {
+                    Answer(dialog, kAnswers);
+                    QTest::keyClicks(Child<QLineEdit>(&dialog, "linePassword"), "newpass12");
+                }
+                QTest::keyClick(Child<QLineEdit>(&dialog, qPrintable(how)), Qt::Key_Escape);
+            }
+            stillOpen = dialog.isVisible();
+            if (stillOpen)
+                dialog.done(-1);
         });
         QCOMPARE(dialog.exec(), 0);
+        QVERIFY(!stillOpen);
         QCOMPARE(AdminPassword(), kOldPassword);
     }
 };

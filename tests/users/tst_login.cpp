@@ -10,6 +10,7 @@
 #include "CLogin.h"
 #include "CLogining.h"
 #include "CWaitingDialog.h"
+#include "DialogDriving.h"
 #include "LoginFixture.h"
 #include "UserFieldLimits.h"
 
@@ -27,20 +28,6 @@ public:
         return false;
     }
 };
-
-// Runs action once the dialog is visible (inside its modal loop).
-void WhenShown(QDialog* dialog, std::function<void()> action)
-{
-    auto* timer = new QTimer(dialog);
-    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, action] {
-        if (!dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start(10);
-}
 
 QString RememberedPassword(const QString& user, const QString& password)
 {
@@ -157,6 +144,8 @@ private slots:
                                       << "Secret12";
         QTest::newRow("wrong password") << "admin"
                                         << "Secret1";
+        QTest::newRow("empty password field") << "admin"
+                                              << "";
         QTest::newRow("damaged stored password") << "broken"
                                                  << "";
         QTest::newRow("empty stored password") << "empty"

@@ -193,6 +193,31 @@ private slots:
         QVERIFY(w.menuLabels().isEmpty());
     }
 
+    // The info page follows the current item however it moves (keys, type-ahead), so the edit and
+    // delete actions never act on an item other than the one shown; the open editor stays put.
+    void infoFollowsTheCurrentItem()
+    {
+        CUsersWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.ui.linename_1->text(), QStringLiteral("admin"));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Rule Info"));
+        w.ui.userstree->setFocus();
+        QTest::keyClick(w.ui.userstree, Qt::Key_Down); // the role admin -> its user admin
+        QCOMPARE(w.ui.userstree->currentItem(), Item(w, QStringLiteral("admin"))->child(0));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     User Info"));
+        QTest::keyClicks(w.ui.userstree, QStringLiteral("b"));
+        QCOMPARE(w.ui.userstree->currentItem(), Item(w, QStringLiteral("bob")));
+        QCOMPARE(w.ui.linename_1->text(), QStringLiteral("bob"));
+        QCOMPARE(w.ui.lineRole_1->text(), QStringLiteral("guards"));
+
+        w.Updatewidgetedit();
+        QCOMPARE(w.ui.stackedRight->currentIndex(), 1);
+        w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("guards")));
+        QCOMPARE(w.ui.stackedRight->currentIndex(), 1);
+        QCOMPARE(w.ui.lineName_2->text(), QStringLiteral("bob"));
+    }
+
     void passwordFieldsRefuseBlanksAndNonAscii()
     {
         CUsersWidget w;

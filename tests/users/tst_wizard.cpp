@@ -21,23 +21,18 @@
 
 #include "CInformation.h"
 #include "CInitialization.h"
+#include "DialogDriving.h"
+#include "FirstRunStores.h"
 #include "LoginRules.h"
 #include "PasswordRules.h"
 #include "TextCipher.h"
 #include "WizardTree.h"
+#include "XMLDeviceInfo.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
 #include "XMLViewInfo.h"
 
 namespace {
-
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    T* child = w->findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 QString Setting(const QString& path, const char* key)
 {
@@ -453,6 +448,56 @@ private slots:
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
     }
 
+    // A first run over a data folder that still has the operator's device list keeps it whole (its
+    // groups and devices); a list without any device is replaced by the default group alone.
+    void firstRunKeepsDeviceList_data()
+    {
+        QTest::addColumn<bool>("withDevice");
+        QTest::newRow("list with a device is kept") << true;
+        QTest::newRow("list without devices is replaced") << false;
+    }
+    void firstRunKeepsDeviceList()
+    {
+        QFETCH(bool, withDevice);
+        WizardTree tree;
+        const QString path = tree.Data(QStringLiteral("data.xml"));
+        {
+            QCOMPARE(XMLDeviceInfo::CreateDefaultXml(tree.Data(QString())), int(XMLDeviceInfo::kOk));
+            XMLDeviceInfo store;
+            QCOMPARE(store.Load(path), int(XMLDeviceInfo::kOk));
+            ORG_INFO hall;
+            qstrncpy(hall.szOrgName, "Hall", sizeof hall.szOrgName);
+            QVERIFY(store.AddOrg(&hall) > 0);
+            if (withDevice) {
+                DEVICE_INFO dvr;
+                qstrncpy(dvr.szDevName, "Gate DVR", sizeof dvr.szDevName);
+                dvr.nOrgID = hall.nOrgID;
+                QVERIFY(store.AddDevice(&dvr) > 0);
+            }
+            QCOMPARE(store.Save(), int(XMLDeviceInfo::kOk));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        FirstRunInput input;
+        input.password = QStringLiteral("abcd1234");
+        input.answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QString error;
+        QVERIFY2(WriteFirstRunStores(input, &error), qPrintable(error));
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
+
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        if (withDevice) {
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(XmlCount(path, "OrgInfo", "Org"), 1);
+            QVERIFY(!after.contains("Hall"));
+        }
+    }
+
     // Enter in a line confirms the page it is on: Next on the password page, Finish on the questions.
     void enterConfirmsThePage()
     {
@@ -487,14 +532,21 @@ private slots:
         QFETCH(bool, escape);
         WizardTree tree;
         CInitialization wizard;
+        bool stillOpen = false;
         QTimer::singleShot(0, &wizard, [&] {
-            QTest::keyClicks(Child<QLineEdit>(&wizard, "linePassword"), "abcd1234");
+            auto* line = Child<QLineEdit>(&wizard, "linePassword");
+            QTest::keyClicks(line, "abcd1234");
             if (escape)
-                QTest::keyClick(&wizard, Qt::Key_Escape);
+                QTest::keyClick(line, Qt::Key_Escape); // where the operator's focus is
             else
                 Child<QPushButton>(&wizard, "butCancel")->click();
+            stillOpen = wizard.isVisible();
+            if (stillOpen)
+                wizard.done(-1);
         });
         QCOMPARE(wizard.ExecWizard(), 0);
+        QVERIFY(!stillOpen);
+        QVERIFY(Child<QWidget>(&wizard, "centralWidget")->isVisibleTo(&wizard)); // the form is whole again
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
         QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
     }

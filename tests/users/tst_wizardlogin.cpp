@@ -13,37 +13,18 @@
 #include "CInitialization.h"
 #include "CLogin.h"
 #include "ConfigValue.h"
+#include "DialogDriving.h"
 #include "InstallDefaults.h"
 #include "LoginFixture.h"
 #include "StartupSteps.h"
 
 namespace {
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    T* child = w->findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
-
 StartStep FirstStep(const QString& configPath)
 {
     const QSettings config(configPath, QSettings::IniFormat);
     return FirstStartStep(SettingText(config, QStringLiteral("Login/First")));
 }
 
-void WhenShown(QDialog* dialog, std::function<void()> action)
-{
-    auto* timer = new QTimer(dialog);
-    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, action] {
-        if (!dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start(10);
-}
 } // namespace
 
 class TstWizardLogin : public QObject {

@@ -1,0 +1,47 @@
+#include "CPasswordPagesDialog.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "LoginDialogParts.h"
+
+CPasswordPagesDialog::CPasswordPagesDialog(QWidget* parent, const QSize& formSize, const char* holderName)
+    : CTitleDialog(parent, true)
+{
+    QWidget* central = addInnerForm(formSize);
+    m_stack = AddPageStack(central, holderName);
+    // The inner form is a dialog of its own, and Escape in one of its lines reaches it first: it
+    // would hide just the form and leave an empty frame. The whole dialog is rejected instead.
+    if (auto* form = qobject_cast<QDialog*>(central->parentWidget())) {
+        connect(form, &QDialog::rejected, this, [this, form] {
+            form->show();
+            reject();
+        });
+    }
+    m_passwordPage = new QWidget;
+    m_passwordPage->setObjectName(QStringLiteral("page"));
+    m_questionPage = new QWidget;
+    m_questionPage->setObjectName(QStringLiteral("page_2"));
+    m_stack->addWidget(m_passwordPage);
+    m_stack->addWidget(m_questionPage);
+}
+
+CPasswordPagesDialog::~CPasswordPagesDialog() = default;
+
+void CPasswordPagesDialog::BuildPasswordFields(QVBoxLayout* layout, int lineMinHeight)
+{
+    m_fields = std::make_unique<NewPasswordFields>(layout->parentWidget(), layout, lineMinHeight);
+    connect(m_fields->passwordLine, &QLineEdit::textChanged, this, &CPasswordPagesDialog::GradeChanged);
+}
+
+void CPasswordPagesDialog::butCancel_click()
+{
+    reject();
+}
+
+void CPasswordPagesDialog::GradeChanged(const QString& text)
+{
+    m_fields->UpdateMeter(text);
+}
