@@ -132,11 +132,9 @@ void CImageAdjustDialog::slot_HueChanged(int value)
 
 void CImageAdjustDialog::slot_btnResetclick()
 {
-    sldBrightness->setValue(kNeutral);
-    sldContrast->setValue(kNeutral);
-    sldSaturation->setValue(kNeutral);
-    sldhue->setValue(kNeutral);
-    // Sent even when every slider stood at 64 already: the picture may differ from the sliders.
+    ShowColours(kNeutral, kNeutral, kNeutral, kNeutral);
+    // One request with all four, sent even when every slider stood at 64 already: the picture may
+    // differ from the sliders.
     Send(kNeutral, kNeutral, kNeutral, kNeutral);
 }
 
@@ -145,12 +143,21 @@ void CImageAdjustDialog::slot_btnQuitclick()
     close();
 }
 
+void CImageAdjustDialog::ShowColours(int brightness, int contrast, int saturation, int hue)
+{
+    const QSignalBlocker blockBrightness(sldBrightness), blockContrast(sldContrast),
+        blockSaturation(sldSaturation), blockHue(sldhue);
+    sldBrightness->setValue(brightness);
+    sldContrast->setValue(contrast);
+    sldSaturation->setValue(saturation);
+    sldhue->setValue(hue);
+}
+
 void CImageAdjustDialog::slot_SetColorPose(int nlight, int nContrast, int nsaturation, int nHue)
 {
-    sldBrightness->setValue(nlight);
-    sldContrast->setValue(nContrast);
-    sldSaturation->setValue(nsaturation);
-    sldhue->setValue(nHue);
+    // The window's own colours: shown, not sent back. Sending them slider by slider would flash
+    // mixtures of old and new values on the picture, and every page's dialog would send them again.
+    ShowColours(nlight, nContrast, nsaturation, nHue);
 }
 
 void CImageAdjustDialog::LoadWindowColor(int window)
@@ -170,7 +177,5 @@ void CImageAdjustDialog::LoadWindowColor(int window)
         return;
     // Nothing plays there, so nothing is sent: the colours go to the page's active window, which
     // may be another one that plays.
-    const QSignalBlocker blockBrightness(sldBrightness), blockContrast(sldContrast),
-        blockSaturation(sldSaturation), blockHue(sldhue);
-    slot_SetColorPose(kNeutral, kNeutral, kNeutral, kNeutral);
+    ShowColours(kNeutral, kNeutral, kNeutral, kNeutral);
 }

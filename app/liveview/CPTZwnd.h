@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "Inner_Msg_t.h"
 
@@ -102,15 +104,20 @@ private:
     void ClearToggles(bool withCentre);
     // The inputs a running function locks, and the toggles' tool tips, follow the toggles' states.
     void SyncToggleInputs();
-    void LeavePresetEdit();
+    // Browse mode: the list, Locate and Set. Edit mode: the number list, the name line, Back, Save
+    // and Delete.
+    void SetPresetEditMode(bool edit);
     // Posts 253 (save) or 254 (delete) for the page's active window when it plays live; remembers the
     // item's previous text under the request number.
     void PostPresetRequest(int id, int presetNo, const QString& name, const QString& previousText);
     void SetPlainPresetNumbers();
-    void ShowNotice(const char* key);
+    // Posts 252 for the channel unless the data manager holds its preset list or a read is pending.
+    void RequestPresetList(int devId, int channel);
 
     std::unique_ptr<CPTZwndClass> ui;
     std::unique_ptr<CToollistdialog> m_cruiseEditor;
     int m_page = 0;
     std::map<int, PendingPreset> m_pendingPresets; // by request number
+    std::string m_presetChannel;                   // the channel key whose names comPrewset shows
+    std::set<std::string> m_presetReads;           // channel keys whose preset list is being read
 };
