@@ -39,6 +39,9 @@ QLabel* NewLabel(QWidget* parent, const char* name)
 CImageAdjustDialog::CImageAdjustDialog(int page, QWidget* parent) : CTitleDialog(parent, true), m_page(page)
 {
     QWidget* central = addInnerForm(QSize(311, 178));
+    // The dialog's base stacks its content at the top at its size hint: the form asks for its full
+    // height, so no strip of the bare dialog shows below it.
+    central->setMinimumHeight(178);
     central->setObjectName(QStringLiteral("CImageAdjustDialog"));
     auto* column = new QVBoxLayout(central);
     column->setObjectName(QStringLiteral("verticalLayout"));
@@ -63,6 +66,7 @@ CImageAdjustDialog::CImageAdjustDialog(int page, QWidget* parent) : CTitleDialog
     form->addRow(labContrast, sldContrast);
     form->addRow(labSaturation, sldSaturation);
     column->addLayout(form);
+    column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));

@@ -230,6 +230,11 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     connect(ui->btnMoreFunctions, &QPushButton::clicked, this, &CPTZwnd::btnMoreFunctions_click);
     connect(ui->btnicon, &QPushButton::clicked, this, &CPTZwnd::btnMoreFunctions_click);
     connect(ui->btnMouse, &QPushButton::clicked, this, &CPTZwnd::sig_btnMouse);
+
+    // Until the page reports a change, the controls follow the window that is active now: a page
+    // that plays nothing yet shows them disabled.
+    if (ValidPage(m_page))
+        SetCurrentWnd(ctx->nActiveWnd[m_page].load());
 }
 
 CPTZwnd::~CPTZwnd() = default;

@@ -297,6 +297,21 @@ private slots:
         QVERIFY(!Button("btnPanstart")->isChecked());       // cleared in every case
     }
 
+    // A panel built while the page's active window plays nothing starts with its controls disabled;
+    // built over a live window of a family-1 device, without the function pages.
+    void builtOverTheActiveWindow()
+    {
+        LiveWindow(kPage, 3, 0, 0, false);
+        CPTZwnd idle(kPage);
+        QVERIFY(!idle.findChild<QPushButton*>(QStringLiteral("btnZoomInc"))->isEnabled());
+        QVERIFY(!idle.findChild<CPTZButtons*>()->isEnabled());
+        SetFamily(dev, 1);
+        LiveWindow(kPage, 3, dev, kChannel);
+        CPTZwnd live(kPage);
+        QVERIFY(live.findChild<QPushButton*>(QStringLiteral("btnZoomInc"))->isEnabled());
+        QVERIFY(!live.findChild<QStackedWidget*>(QStringLiteral("FunWidget"))->isEnabled());
+    }
+
     // The mouse button keeps its state for an idle window and follows the mouse mode of a live one.
     void mouseButton()
     {
