@@ -4,8 +4,9 @@
 // focus. It steers the camera of the page's active window: every command goes out through
 // CRealPlayHandle::SendPtzCommand (which addresses that window), the preset save and delete requests
 // are posted here through the main frame. The page tells the panel which window became active
-// (SetCurrentWnd); the panel then enables its controls only for a live window and restores its
-// toggles from the channel's stored PTZ status.
+// (SetCurrentWnd); the panel then enables its controls only for a live window, restores its toggles
+// from the channel's stored PTZ status and shows the channel's preset names (asking the device for
+// them once when its family keeps names). A new panel follows the page's active window at once.
 //
 // The answers to the PTZ requests arrive as the main window's sig_ptzOnLogicMsgAck (connected in the
 // constructor when a main window exists) on the GUI thread; the cruise answers go on to the panel's
@@ -34,7 +35,8 @@ public:
     ~CPTZwnd() override;
 
     // Window nWnd (0..74) of the panel's page is now active, or its stream or title changed: the
-    // controls follow its state (disabled unless it plays live; toggles from the stored status).
+    // controls follow its state (disabled unless it plays live; toggles from the stored status;
+    // preset names of its channel, plain numbers for an idle window).
     void SetCurrentWnd(int nWnd);
     // Inverts the mouse-PTZ button: the page takes back a click it refused, or follows its menu.
     void ToggleMouseBtn();
