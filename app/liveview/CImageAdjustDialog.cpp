@@ -39,6 +39,9 @@ QLabel* NewLabel(QWidget* parent, const char* name)
 CImageAdjustDialog::CImageAdjustDialog(int page, QWidget* parent) : CTitleDialog(parent, true), m_page(page)
 {
     QWidget* central = addInnerForm(QSize(311, 178));
+    // The dialog's base stacks its content at the top at its size hint: the form asks for its full
+    // height, so no strip of the bare dialog shows below it.
+    central->setMinimumHeight(178);
     central->setObjectName(QStringLiteral("CImageAdjustDialog"));
     auto* column = new QVBoxLayout(central);
     column->setObjectName(QStringLiteral("verticalLayout"));
@@ -63,6 +66,7 @@ CImageAdjustDialog::CImageAdjustDialog(int page, QWidget* parent) : CTitleDialog
     form->addRow(labContrast, sldContrast);
     form->addRow(labSaturation, sldSaturation);
     column->addLayout(form);
+    column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout_2"));
@@ -132,11 +136,9 @@ void CImageAdjustDialog::slot_HueChanged(int value)
 
 void CImageAdjustDialog::slot_btnResetclick()
 {
-    sldBrightness->setValue(kNeutral);
-    sldContrast->setValue(kNeutral);
-    sldSaturation->setValue(kNeutral);
-    sldhue->setValue(kNeutral);
-    // Sent even when every slider stood at 64 already: the picture may differ from the sliders.
+    ShowColours(kNeutral, kNeutral, kNeutral, kNeutral);
+    // One request with all four, sent even when every slider stood at 64 already: the picture may
+    // differ from the sliders.
     Send(kNeutral, kNeutral, kNeutral, kNeutral);
 }
 
@@ -145,12 +147,21 @@ void CImageAdjustDialog::slot_btnQuitclick()
     close();
 }
 
+void CImageAdjustDialog::ShowColours(int brightness, int contrast, int saturation, int hue)
+{
+    const QSignalBlocker blockBrightness(sldBrightness), blockContrast(sldContrast),
+        blockSaturation(sldSaturation), blockHue(sldhue);
+    sldBrightness->setValue(brightness);
+    sldContrast->setValue(contrast);
+    sldSaturation->setValue(saturation);
+    sldhue->setValue(hue);
+}
+
 void CImageAdjustDialog::slot_SetColorPose(int nlight, int nContrast, int nsaturation, int nHue)
 {
-    sldBrightness->setValue(nlight);
-    sldContrast->setValue(nContrast);
-    sldSaturation->setValue(nsaturation);
-    sldhue->setValue(nHue);
+    // The window's own colours: shown, not sent back. Sending them slider by slider would flash
+    // mixtures of old and new values on the picture, and every page's dialog would send them again.
+    ShowColours(nlight, nContrast, nsaturation, nHue);
 }
 
 void CImageAdjustDialog::LoadWindowColor(int window)
@@ -170,7 +181,5 @@ void CImageAdjustDialog::LoadWindowColor(int window)
         return;
     // Nothing plays there, so nothing is sent: the colours go to the page's active window, which
     // may be another one that plays.
-    const QSignalBlocker blockBrightness(sldBrightness), blockContrast(sldContrast),
-        blockSaturation(sldSaturation), blockHue(sldhue);
-    slot_SetColorPose(kNeutral, kNeutral, kNeutral, kNeutral);
+    ShowColours(kNeutral, kNeutral, kNeutral, kNeutral);
 }

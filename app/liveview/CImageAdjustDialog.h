@@ -3,7 +3,7 @@
 // 64 the neutral value). Every slider change is sent at once with the other three values through
 // CRealPlayHandle::SetLiveColor, which acts on the active window of the current live page; opening it
 // on a live window asks for that window's colours (QueryLiveColor), which come back as the main
-// window's sig_setColor and move the sliders.
+// window's sig_setColor and move the sliders without being sent back.
 //
 // Each live-view page creates one dialog for its page and keeps it; the window menu opens it
 // modally. Closing only hides it. GUI thread only.
@@ -41,6 +41,8 @@ public slots:
 
 private:
     void Send(int brightness, int contrast, int saturation, int hue);
+    // Puts the four values on the sliders without sending them.
+    void ShowColours(int brightness, int contrast, int saturation, int hue);
 
     QSlider* sldBrightness = nullptr;
     QSlider* sldhue = nullptr;

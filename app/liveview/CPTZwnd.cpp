@@ -1,6 +1,5 @@
 #include "CPTZwnd.h"
 
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <cstring>
@@ -14,7 +13,9 @@
 #include "CPlayWndInfo.h"
 #include "CPushButton.h"
 #include "CRealPlayHandle.h"
+#include "CRealPlayMdl.h"
 #include "CToollistdialog.h"
+#include "DelegateEditors.h"
 #include "IMainFrame.h"
 #include "LogicMessages.h"
 #include "MainWindowLink.h"
@@ -57,21 +58,15 @@ enum PtzCode {
 
 std::string ChannelKey(int devId, int channel)
 {
-    return QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
+    return CRealPlayMdl::SessionKey(devId, channel);
 }
 
-// A transparent 1 x 24 icon: it gives every list entry a height of 24 pixels.
-QIcon RowHeightIcon()
+// The entries "1" to count, each 24 pixels high.
+void FillNumbers(QComboBox* combo, int count)
 {
-    QPixmap pixmap(1, 24);
-    pixmap.fill(Qt::transparent);
-    return QIcon(pixmap);
-}
-
-void FillNumbers(QComboBox* combo, int count, const QIcon& icon)
-{
+    combo->setIconSize(QSize(1, 24));
     for (int i = 1; i <= count; ++i)
-        combo->addItem(icon, QString::number(i));
+        AddTallEntry(combo, QString::number(i));
 }
 
 // The active window of a page as the panel needs it.
@@ -118,7 +113,6 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
 {
     ui->setupUi(this);
     CAppContext* ctx = CAppContext::GetInstance();
-    const QIcon rowIcon = RowHeightIcon();
 
     ui->btnMoreFunctions->setText(Translate("LiveView.More Functions"));
     ui->btnicon->setCheckable(true);
@@ -144,10 +138,10 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     for (const char* key :
          {TEXT_KEY("LiveView.Prewset point"), TEXT_KEY("LiveView.Tour"), TEXT_KEY("LiveView.Pan"),
           TEXT_KEY("LiveView.Scan"), TEXT_KEY("LiveView.Patten"), TEXT_KEY("LiveView.Aux")})
-        ui->comFunlist->addItem(rowIcon, Translate(key));
+        AddTallEntry(ui->comFunlist, Translate(key));
     // The wiper page stays out of the stack: the list offers no wiper function.
     ui->FunWidget->removeWidget(ui->pageWiper);
-    ui->comFunlist->addItem(rowIcon, Translate("LiveView.Auto Fous"));
+    AddTallEntry(ui->comFunlist, Translate("LiveView.Auto Fous"));
     ui->comFunlist->setCurrentIndex(0);
     ui->FunWidget->setCurrentIndex(0);
 
@@ -170,19 +164,14 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     ctx->nPtzParam[1] = 1;
 
     // Presets: browse mode (list, Locate, Set) until Set enters edit mode.
-    ui->comPrewset->setIconSize(QSize(1, 24));
-    FillNumbers(ui->comPrewset, kPresets, rowIcon);
-    FillNumbers(ui->comPrewset2, kPresets, rowIcon);
+    FillNumbers(ui->comPrewset, kPresets);
+    FillNumbers(ui->comPrewset2, kPresets);
     ui->btnPrewsetLocate->setToolTip(Translate("LiveView.Locate"));
     ui->btnPrewsetSet->setToolTip(Translate("LiveView.Set preset"));
     ui->btnPrewsetBack->setToolTip(Translate("LiveView.Back"));
     ui->btnPrewsetSave->setToolTip(Translate("LiveView.Save"));
     ui->btnPrewsetDelete->setToolTip(Translate("LiveView.Delete"));
-    ui->comPrewset2->hide();
-    ui->linePrewset->hide();
-    ui->btnPrewsetBack->hide();
-    ui->btnPrewsetDelete->hide();
-    ui->btnPrewsetSave->hide();
+    SetPresetEditMode(false);
     ui->linePrewset->setPlaceholderText(Translate("LiveView.Enter preset name"));
     connect(ui->btnPrewsetLocate, &QPushButton::clicked, this, &CPTZwnd::btnPrewsetLocate_click);
     connect(ui->btnPrewsetSet, &QPushButton::clicked, this, &CPTZwnd::btnPrewsetSet_click);
@@ -193,8 +182,7 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     connect(ui->comPrewset2, &QComboBox::currentIndexChanged, this, &CPTZwnd::comPrewset2Changed);
 
     // Cruises and their editor, a window of its own.
-    ui->comTour->setIconSize(QSize(1, 24));
-    FillNumbers(ui->comTour, kCruises, rowIcon);
+    FillNumbers(ui->comTour, kCruises);
     ui->btnTourstart->setCheckable(true);
     ui->btnTourstart->setToolTip(Translate("LiveView.start"));
     ui->btnTourCruise->setToolTip(Translate("LiveView.Cruise config"));
@@ -221,8 +209,7 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     for (QPushButton* toggle : {ui->btnPanstart, ui->btnScanleft, ui->btnScanright, ui->btnScanstart,
                                 ui->btnPattenset, ui->btnPattenstart, ui->btnOpenAux, ui->btnWiperstart})
         toggle->setCheckable(true);
-    ui->comPatten->setIconSize(QSize(1, 24));
-    FillNumbers(ui->comPatten, kPatterns, rowIcon);
+    FillNumbers(ui->comPatten, kPatterns);
     ui->labAuxOrder->setText(Translate("LiveView.Aux Order"));
     ui->lineAuxOrder->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), ui->lineAuxOrder));
@@ -243,6 +230,11 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     connect(ui->btnMoreFunctions, &QPushButton::clicked, this, &CPTZwnd::btnMoreFunctions_click);
     connect(ui->btnicon, &QPushButton::clicked, this, &CPTZwnd::btnMoreFunctions_click);
     connect(ui->btnMouse, &QPushButton::clicked, this, &CPTZwnd::sig_btnMouse);
+
+    // Until the page reports a change, the controls follow the window that is active now: a page
+    // that plays nothing yet shows them disabled.
+    if (ValidPage(m_page))
+        SetCurrentWnd(ctx->nActiveWnd[m_page].load());
 }
 
 CPTZwnd::~CPTZwnd() = default;
@@ -330,31 +322,23 @@ void CPTZwnd::btnPrewsetSet_click()
 {
     ui->linePrewset->setText(GetItemName(ui->comPrewset->currentText()));
     ui->comPrewset2->setCurrentIndex(ui->comPrewset->currentIndex());
-    ui->linePrewset->show();
-    ui->comPrewset2->show();
-    ui->comPrewset->hide();
-    ui->btnPrewsetLocate->hide();
-    ui->btnPrewsetSet->hide();
-    ui->btnPrewsetBack->show();
-    ui->btnPrewsetDelete->show();
-    ui->btnPrewsetSave->show();
+    SetPresetEditMode(true);
 }
 
-void CPTZwnd::LeavePresetEdit()
+void CPTZwnd::SetPresetEditMode(bool edit)
 {
-    ui->comPrewset->show();
-    ui->btnPrewsetLocate->show();
-    ui->btnPrewsetSet->show();
-    ui->comPrewset2->hide();
-    ui->linePrewset->hide();
-    ui->btnPrewsetBack->hide();
-    ui->btnPrewsetSave->hide();
-    ui->btnPrewsetDelete->hide();
+    const std::initializer_list<QWidget*> browse{ui->comPrewset, ui->btnPrewsetLocate, ui->btnPrewsetSet};
+    const std::initializer_list<QWidget*> editing{ui->comPrewset2, ui->linePrewset, ui->btnPrewsetBack,
+                                                  ui->btnPrewsetSave, ui->btnPrewsetDelete};
+    for (QWidget* w : browse)
+        w->setVisible(!edit);
+    for (QWidget* w : editing)
+        w->setVisible(edit);
 }
 
 void CPTZwnd::btnPrewsetBack_click()
 {
-    LeavePresetEdit();
+    SetPresetEditMode(false);
 }
 
 void CPTZwnd::PostPresetRequest(int id, int presetNo, const QString& name, const QString& previousText)
@@ -393,7 +377,7 @@ void CPTZwnd::btnPrewsetSave_click()
     const QString name = QString::fromUtf8(PresetNameBytes(ui->linePrewset->text(), kPresetNameMaxBytes));
     ui->comPrewset->setItemText(index, ui->comPrewset2->currentText() + QLatin1Char(' ') + name);
     PostPresetRequest(MSG_PTZ_SET_PRESET, index + 1, name, previous);
-    LeavePresetEdit();
+    SetPresetEditMode(false);
 }
 
 void CPTZwnd::btnPrewsetDelete_click()
@@ -403,7 +387,21 @@ void CPTZwnd::btnPrewsetDelete_click()
     const QString previous = ui->comPrewset->itemText(index);
     ui->comPrewset->setItemText(index, ui->comPrewset2->currentText());
     PostPresetRequest(MSG_PTZ_DEL_PRESET, index + 1, ui->linePrewset->text(), previous);
-    LeavePresetEdit();
+    SetPresetEditMode(false);
+}
+
+void CPTZwnd::RequestPresetList(int devId, int channel)
+{
+    const std::string key = ChannelKey(devId, channel);
+    if (CDataManager::GetInstance()->HasPtzPresets(key) || m_presetReads.count(key))
+        return;
+    Inner_Msg_t msg = ZeroMsg();
+    msg.id = MSG_PTZ_GET_PRESETS;
+    msg.kind = MSG_KIND_REQUEST;
+    msg.param[0] = channel;
+    msg.param[6] = devId;
+    if (PostLogicMsg(&msg) == 0)
+        m_presetReads.insert(key);
 }
 
 void CPTZwnd::SetPresetItemText(PTZ_PRESET preset)
@@ -563,23 +561,12 @@ void CPTZwnd::lineAuxChange(const QString& text)
     CAppContext::GetInstance()->nPtzParam[2] = text.toInt();
 }
 
-void CPTZwnd::ShowNotice(const char* key)
-{
-    auto* notice = new CInformation;
-    // Nobody waits for the box: it frees itself when closed.
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->resize(325, 169);
-    notice->setModal(true);
-    notice->setText(Translate(key));
-    notice->show();
-}
-
 void CPTZwnd::btnOpenAux_click()
 {
     if (ui->lineAuxOrder->text().isEmpty()) {
         // Nothing was switched, so the button does not show aux on.
         ui->btnOpenAux->setChecked(!ui->btnOpenAux->isChecked());
-        ShowNotice(TEXT_KEY("LiveView.Please input a command number!"));
+        ShowNotice(Translate("LiveView.Please input a command number!"));
         return;
     }
     const bool on = ui->btnOpenAux->isChecked();
@@ -630,19 +617,34 @@ void CPTZwnd::SetCurrentWnd(int nWnd)
         EnableControls(false, 0);
         ClearToggles(true);
         SyncToggleInputs();
+        m_presetChannel.clear();
+        SetPlainPresetNumbers();
         return;
     }
     int family = kFamilyPresetNames; // a device the data manager does not know
+    bool known = false;
     CDataManager* mgr = CDataManager::GetInstance();
     {
         DeviceRef device(mgr->GetDevice(wnd.devId));
-        if (device)
+        if (device) {
             family = device->devcFac;
+            known = true;
+        }
     }
     EnableControls(true, family);
     ClearToggles(true);
+    // The preset list shows this channel's names, never those of the channel shown before; a channel
+    // of a family that keeps names has them read once.
+    const std::string key = ChannelKey(wnd.devId, wnd.channel);
+    if (key != m_presetChannel) {
+        SetPlainPresetNumbers();
+        m_presetChannel = key;
+    }
+    UpdatePresetList(nWnd);
+    if (known && family == kFamilyPresetNames)
+        RequestPresetList(wnd.devId, wnd.channel);
     PTZ_STATUS status;
-    if (mgr->GetPtzStatus(ChannelKey(wnd.devId, wnd.channel), &status) == 0) {
+    if (mgr->GetPtzStatus(key, &status) == 0) {
         switch (ToggleOfFunction(status.nFunction, false)) {
         case PtzToggle::Scan:
             ui->btnScanstart->setChecked(true);
@@ -703,6 +705,9 @@ void CPTZwnd::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& response)
     const bool activeShowsChannel = active.live && active.devId == devId && active.channel == channel;
     switch (request.id) {
     case MSG_PTZ_GET_PRESETS:
+        // A failed read is asked again the next time the channel's window becomes active.
+        m_presetReads.erase(ChannelKey(devId, channel));
+        [[fallthrough]];
     case MSG_PTZ_SET_PRESET:
     case MSG_PTZ_DEL_PRESET: {
         // A refused save or delete leaves the preset on the device as it was: its item shows that again.

@@ -4,8 +4,9 @@
 // focus. It steers the camera of the page's active window: every command goes out through
 // CRealPlayHandle::SendPtzCommand (which addresses that window), the preset save and delete requests
 // are posted here through the main frame. The page tells the panel which window became active
-// (SetCurrentWnd); the panel then enables its controls only for a live window and restores its
-// toggles from the channel's stored PTZ status.
+// (SetCurrentWnd); the panel then enables its controls only for a live window, restores its toggles
+// from the channel's stored PTZ status and shows the channel's preset names (asking the device for
+// them once when its family keeps names). A new panel follows the page's active window at once.
 //
 // The answers to the PTZ requests arrive as the main window's sig_ptzOnLogicMsgAck (connected in the
 // constructor when a main window exists) on the GUI thread; the cruise answers go on to the panel's
@@ -17,6 +18,8 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "Inner_Msg_t.h"
 
@@ -32,7 +35,8 @@ public:
     ~CPTZwnd() override;
 
     // Window nWnd (0..74) of the panel's page is now active, or its stream or title changed: the
-    // controls follow its state (disabled unless it plays live; toggles from the stored status).
+    // controls follow its state (disabled unless it plays live; toggles from the stored status;
+    // preset names of its channel, plain numbers for an idle window).
     void SetCurrentWnd(int nWnd);
     // Inverts the mouse-PTZ button: the page takes back a click it refused, or follows its menu.
     void ToggleMouseBtn();
@@ -102,15 +106,20 @@ private:
     void ClearToggles(bool withCentre);
     // The inputs a running function locks, and the toggles' tool tips, follow the toggles' states.
     void SyncToggleInputs();
-    void LeavePresetEdit();
+    // Browse mode: the list, Locate and Set. Edit mode: the number list, the name line, Back, Save
+    // and Delete.
+    void SetPresetEditMode(bool edit);
     // Posts 253 (save) or 254 (delete) for the page's active window when it plays live; remembers the
     // item's previous text under the request number.
     void PostPresetRequest(int id, int presetNo, const QString& name, const QString& previousText);
     void SetPlainPresetNumbers();
-    void ShowNotice(const char* key);
+    // Posts 252 for the channel unless the data manager holds its preset list or a read is pending.
+    void RequestPresetList(int devId, int channel);
 
     std::unique_ptr<CPTZwndClass> ui;
     std::unique_ptr<CToollistdialog> m_cruiseEditor;
     int m_page = 0;
     std::map<int, PendingPreset> m_pendingPresets; // by request number
+    std::string m_presetChannel;                   // the channel key whose names comPrewset shows
+    std::set<std::string> m_presetReads;           // channel keys whose preset list is being read
 };

@@ -53,24 +53,31 @@ QSpacerItem* Stretch()
     return new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
-// A function page: its controls in rows, vertically centred.
-QWidget* Page(QStackedWidget* stack, const char* name, QVBoxLayout** layout)
+// A function page of the stack: its rows top to bottom, each row its controls left to right, where
+// nullptr stands for a stretch. Combo boxes and line edits take the free width of their row.
+using PageRows = std::initializer_list<std::initializer_list<QWidget*>>;
+QWidget* Page(QStackedWidget* stack, const char* name, PageRows rows)
 {
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
-    *layout = new QVBoxLayout(page);
-    (*layout)->setContentsMargins(4, 4, 4, 4);
-    (*layout)->setSpacing(6);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(6);
+    for (const auto& controls : rows) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (QWidget* control : controls) {
+            if (!control) {
+                row->addItem(Stretch());
+                continue;
+            }
+            const bool field = qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control);
+            row->addWidget(control, field ? 1 : 0);
+        }
+        column->addLayout(row);
+    }
     stack->addWidget(page);
     return page;
-}
-
-QHBoxLayout* PageRow(QVBoxLayout* page)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    page->addLayout(row);
-    return row;
 }
 } // namespace
 
@@ -172,78 +179,51 @@ void CPTZwndClass::setupUi(QWidget* panel)
     column->addWidget(FunWidget);
     column->addItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    QVBoxLayout* page = nullptr;
-    pagePrewset = Page(FunWidget, "pagePrewset", &page);
-    QHBoxLayout* row = PageRow(page);
-    comPrewset = Combo(pagePrewset, "comPrewset");
-    comPrewset2 = Combo(pagePrewset, "comPrewset2");
+    // The function pages' controls, made here and placed on their pages below.
+    const std::pair<QPushButton * CPTZwndClass::*, const char*> pageButtons[] = {
+        {&CPTZwndClass::btnPrewsetLocate, "btnPrewsetLocate"},
+        {&CPTZwndClass::btnPrewsetSet, "btnPrewsetSet"},
+        {&CPTZwndClass::btnPrewsetBack, "btnPrewsetBack"},
+        {&CPTZwndClass::btnPrewsetSave, "btnPrewsetSave"},
+        {&CPTZwndClass::btnPrewsetDelete, "btnPrewsetDelete"},
+        {&CPTZwndClass::btnTourstart, "btnTourstart"},
+        {&CPTZwndClass::btnTourCruise, "btnTourCruise"},
+        {&CPTZwndClass::btnPanstart, "btnPanstart"},
+        {&CPTZwndClass::btnScanleft, "btnScanleft"},
+        {&CPTZwndClass::btnScanright, "btnScanright"},
+        {&CPTZwndClass::btnScanstart, "btnScanstart"},
+        {&CPTZwndClass::btnPattenset, "btnPattenset"},
+        {&CPTZwndClass::btnPattenstart, "btnPattenstart"},
+        {&CPTZwndClass::btnOpenAux, "btnOpenAux"},
+        {&CPTZwndClass::btnWiperstart, "btnWiperstart"},
+        {&CPTZwndClass::btnAutoFous, "btnAutoFous"},
+    };
+    for (const auto& [member, name] : pageButtons)
+        this->*member = SmallButton(FunWidget, name);
+    const std::pair<QComboBox * CPTZwndClass::*, const char*> pageCombos[] = {
+        {&CPTZwndClass::comPrewset, "comPrewset"},
+        {&CPTZwndClass::comPrewset2, "comPrewset2"},
+        {&CPTZwndClass::comTour, "comTour"},
+        {&CPTZwndClass::comPatten, "comPatten"},
+    };
+    for (const auto& [member, name] : pageCombos)
+        this->*member = Combo(FunWidget, name);
     comPrewset2->setFixedWidth(58);
-    linePrewset = Line(pagePrewset, "linePrewset");
-    row->addWidget(comPrewset, 1);
-    row->addWidget(comPrewset2);
-    row->addWidget(linePrewset, 1);
-    row = PageRow(page);
-    btnPrewsetLocate = SmallButton(pagePrewset, "btnPrewsetLocate");
-    btnPrewsetSet = SmallButton(pagePrewset, "btnPrewsetSet");
-    btnPrewsetBack = SmallButton(pagePrewset, "btnPrewsetBack");
-    btnPrewsetSave = SmallButton(pagePrewset, "btnPrewsetSave");
-    btnPrewsetDelete = SmallButton(pagePrewset, "btnPrewsetDelete");
-    row->addItem(Stretch());
-    for (QPushButton* b : {btnPrewsetLocate, btnPrewsetSet, btnPrewsetBack, btnPrewsetSave, btnPrewsetDelete})
-        row->addWidget(b);
-
-    pageTour = Page(FunWidget, "pageTour", &page);
-    row = PageRow(page);
-    comTour = Combo(pageTour, "comTour");
-    btnTourstart = SmallButton(pageTour, "btnTourstart");
-    btnTourCruise = SmallButton(pageTour, "btnTourCruise");
-    row->addWidget(comTour, 1);
-    row->addWidget(btnTourstart);
-    row->addWidget(btnTourCruise);
-
-    pagePan = Page(FunWidget, "pagePan", &page);
-    row = PageRow(page);
-    btnPanstart = SmallButton(pagePan, "btnPanstart");
-    row->addWidget(btnPanstart);
-    row->addItem(Stretch());
-
-    pageScan = Page(FunWidget, "pageScan", &page);
-    row = PageRow(page);
-    btnScanleft = SmallButton(pageScan, "btnScanleft");
-    btnScanright = SmallButton(pageScan, "btnScanright");
-    btnScanstart = SmallButton(pageScan, "btnScanstart");
-    for (QPushButton* b : {btnScanleft, btnScanright, btnScanstart})
-        row->addWidget(b);
-    row->addItem(Stretch());
-
-    pagePatten = Page(FunWidget, "pagePatten", &page);
-    row = PageRow(page);
-    comPatten = Combo(pagePatten, "comPatten");
-    btnPattenset = SmallButton(pagePatten, "btnPattenset");
-    btnPattenstart = SmallButton(pagePatten, "btnPattenstart");
-    row->addWidget(comPatten, 1);
-    row->addWidget(btnPattenset);
-    row->addWidget(btnPattenstart);
-
-    pageAux = Page(FunWidget, "pageAux", &page);
-    row = PageRow(page);
-    labAuxOrder = new QLabel(pageAux);
+    linePrewset = Line(FunWidget, "linePrewset");
+    lineAuxOrder = Line(FunWidget, "lineAuxOrder");
+    labAuxOrder = new QLabel(FunWidget);
     labAuxOrder->setObjectName(QStringLiteral("labAuxOrder"));
-    lineAuxOrder = Line(pageAux, "lineAuxOrder");
-    btnOpenAux = SmallButton(pageAux, "btnOpenAux");
-    row->addWidget(labAuxOrder);
-    row->addWidget(lineAuxOrder, 1);
-    row->addWidget(btnOpenAux);
 
-    pageWiper = Page(FunWidget, "pageWiper", &page);
-    row = PageRow(page);
-    btnWiperstart = SmallButton(pageWiper, "btnWiperstart");
-    row->addWidget(btnWiperstart);
-    row->addItem(Stretch());
-
-    pageAutoFous = Page(FunWidget, "pageAutoFous", &page);
-    row = PageRow(page);
-    btnAutoFous = SmallButton(pageAutoFous, "btnAutoFous");
-    row->addWidget(btnAutoFous);
-    row->addItem(Stretch());
+    // In stack order; the list's index is the page's index (the wiper page is taken out later).
+    pagePrewset =
+        Page(FunWidget, "pagePrewset",
+             {{comPrewset, comPrewset2, linePrewset},
+              {nullptr, btnPrewsetLocate, btnPrewsetSet, btnPrewsetBack, btnPrewsetSave, btnPrewsetDelete}});
+    pageTour = Page(FunWidget, "pageTour", {{comTour, btnTourstart, btnTourCruise}});
+    pagePan = Page(FunWidget, "pagePan", {{btnPanstart, nullptr}});
+    pageScan = Page(FunWidget, "pageScan", {{btnScanleft, btnScanright, btnScanstart, nullptr}});
+    pagePatten = Page(FunWidget, "pagePatten", {{comPatten, btnPattenset, btnPattenstart}});
+    pageAux = Page(FunWidget, "pageAux", {{labAuxOrder, lineAuxOrder, btnOpenAux}});
+    pageWiper = Page(FunWidget, "pageWiper", {{btnWiperstart, nullptr}});
+    pageAutoFous = Page(FunWidget, "pageAutoFous", {{btnAutoFous, nullptr}});
 }

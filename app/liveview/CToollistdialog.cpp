@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -17,7 +16,9 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
+#include "CRealPlayMdl.h"
 #include "ComboboxDelegate.h"
+#include "DelegateEditors.h"
 #include "IMainFrame.h"
 #include "LogicMessages.h"
 #include "RuntimeRecords.h"
@@ -34,15 +35,7 @@ bool ValidPage(int page)
 
 std::string ChannelKey(int devId, int channel)
 {
-    return QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
-}
-
-// A transparent 1 x 24 icon: it gives every combo entry a height of 24 pixels.
-QIcon RowHeightIcon()
-{
-    QPixmap pixmap(1, 24);
-    pixmap.fill(Qt::transparent);
-    return QIcon(pixmap);
+    return CRealPlayMdl::SessionKey(devId, channel);
 }
 } // namespace
 
@@ -123,10 +116,9 @@ CToollistdialog::CToollistdialog(int page, QWidget* parent)
     ui->setupUi(addInnerForm(QSize(458, 383)));
     setTitle(Translate("LiveView.Tour List"));
     ui->labTourID->setText(Translate("LiveView.Tour ID"));
-    const QIcon icon = RowHeightIcon();
     ui->comTourID->setIconSize(QSize(1, 24));
     for (int i = 1; i <= kCruises; ++i)
-        ui->comTourID->addItem(icon, QString::number(i));
+        AddTallEntry(ui->comTourID, QString::number(i));
     ui->labTourname->setText(Translate("LiveView.Tour Name"));
     const QStringList headers{Translate("LiveView.Preset point"), Translate("LiveView.Time(second)"),
                               Translate("LiveView.Operation")};
@@ -315,13 +307,7 @@ void CToollistdialog::btnDelete_click()
 {
     QTableWidget* table = GetTourTable(ui->comTourID->currentIndex() + 1);
     if (table->rowCount() == 1) {
-        auto* notice = new CInformation;
-        // Nobody waits for the box: it frees itself when closed.
-        notice->setAttribute(Qt::WA_DeleteOnClose);
-        notice->resize(325, 169);
-        notice->setModal(true);
-        notice->setText(Translate("LiveView.This cannot be empty"));
-        notice->show();
+        ShowNotice(Translate("LiveView.This cannot be empty"));
         return;
     }
     auto* button = qobject_cast<QWidget*>(sender());

@@ -79,3 +79,12 @@ void CInformation::btnCancel_click()
 {
     reject();
 }
+
+void ShowNotice(const QString& text)
+{
+    auto* notice = new CInformation;
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setModal(true);
+    notice->setText(text);
+    notice->show();
+}

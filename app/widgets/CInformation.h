@@ -29,3 +29,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+// Shows text (already translated) in a modal message box without parent and returns at once; the box
+// deletes itself when it is closed. For notices nobody waits for.
+void ShowNotice(const QString& text);

@@ -2,12 +2,15 @@
 // What the PTZ panel, the cruise editor and the picture dialog see of the main window, for their
 // tests: PtzRecordingFrame keeps every message posted (giving requests their numbers as the main
 // window does) and PtzMainWindow carries the two signals they connect to by signature. A live window
-// record of page 0 is set up by LiveWindow. A test that uses this header lists it among its sources,
+// record is set up by LiveWindow. A test that uses this header lists it among its sources,
 // so that it is moc'ed. Test thread only.
+#include <QApplication>
 #include <QObject>
+#include <string>
 #include <vector>
 
 #include "CAppContext.h"
+#include "CInformation.h"
 #include "CPlayWndInfo.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_t.h"
@@ -78,4 +81,19 @@ inline void LiveWindow(int page, int window, int devId, int channel, bool live =
         wnd->nMouseMode = mouseMode;
     }
     ctx->nActiveWnd[page] = window;
+}
+
+// The data manager's key of a channel.
+inline std::string PtzKey(int devId, int channel)
+{
+    return std::to_string(devId) + ":" + std::to_string(channel);
+}
+
+// The message box shown without parent, or null when none is visible.
+inline CInformation* VisibleNotice()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* info = qobject_cast<CInformation*>(w); info && info->isVisible())
+            return info;
+    return nullptr;
 }

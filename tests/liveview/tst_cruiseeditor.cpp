@@ -23,18 +23,13 @@ constexpr int kPage = 2;
 constexpr int kWindow = 4;
 constexpr int kChannel = 1;
 
-std::string Key(int devId, int channel)
-{
-    return std::to_string(devId) + ":" + std::to_string(channel);
-}
-
 void StorePoint(int devId, int channel, int cruise, int preset, int dwell)
 {
     PTZ_CRUISE_POINT point{};
     point.wCruiseNo = uint16_t(cruise);
     point.point.byPresetNo = uint8_t(preset);
     point.point.byDwell = uint8_t(dwell);
-    CDataManager::GetInstance()->AddCruisePoint(Key(devId, channel), point);
+    CDataManager::GetInstance()->AddCruisePoint(PtzKey(devId, channel), point);
 }
 
 QStringList Rows(QTableWidget* table)
@@ -129,7 +124,7 @@ private slots:
     void channelReadBefore()
     {
         PTZ_PRESET_BLOCK presets{};
-        CDataManager::GetInstance()->SetPtzPresets(Key(dev, kChannel), presets);
+        CDataManager::GetInstance()->SetPtzPresets(PtzKey(dev, kChannel), presets);
         StorePoint(dev, kChannel, 3, 4, 15);
         StorePoint(dev, kChannel, 3, 6, 200);
         editor->SetChannel(kWindow, dev, kChannel);
@@ -146,10 +141,7 @@ private slots:
         QTableWidget* table = editor->GetTourTable(2);
         RowButton(table, 0, "btndelete")->click();
         QCOMPARE(table->rowCount(), 1);
-        CInformation* notice = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* info = qobject_cast<CInformation*>(w); info && info->isVisible())
-                notice = info;
+        CInformation* notice = VisibleNotice();
         QVERIFY(notice);
         QPointer<CInformation> guard(notice);
         notice->close();

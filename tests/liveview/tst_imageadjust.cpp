@@ -79,18 +79,20 @@ private slots:
         Slider(dialog, "sldSaturation")->setValue(31);
         QVERIFY((Sent(frame->posted.back()) == Colours{10, 20, 31, 99}));
 
-        dialog.findChild<QPushButton*>(QStringLiteral("btnReset"))->click();
-        QVERIFY((Sent(frame->posted.back()) == Colours{64, 64, 64, 64}));
-        frame->posted.clear();
-        dialog.findChild<QPushButton*>(QStringLiteral("btnReset"))->click();
-        sent = frame->Posted(MSG_RP_SET_COLOR);
-        QCOMPARE(int(sent.size()), 1);
-        QVERIFY((Sent(sent[0]) == Colours{64, 64, 64, 64}));
+        // Reset sends the four 64s once, with no mixture of old and new values before them.
+        for (int round = 0; round < 2; ++round) {
+            frame->posted.clear();
+            dialog.findChild<QPushButton*>(QStringLiteral("btnReset"))->click();
+            sent = frame->Posted(MSG_RP_SET_COLOR);
+            QCOMPARE(int(sent.size()), 1);
+            QVERIFY((Sent(sent[0]) == Colours{64, 64, 64, 64}));
+            QCOMPARE(Slider(dialog, "sldhue")->value(), 64);
+        }
     }
 
     // Opening on a live window asks for its colours; the answer moves the sliders of both pages'
-    // dialogs. Opening on an idle window puts every slider at 64 and sends nothing, not even to the
-    // page's active window.
+    // dialogs and is not sent back to the window. Opening on an idle window puts every slider at 64 and sends
+    // nothing, not even to the page's active window.
     void loadWindowColor()
     {
         CImageAdjustDialog dialog(kPage);
@@ -107,6 +109,9 @@ private slots:
             QCOMPARE(Slider(*d, "sldSaturation")->value(), 33);
             QCOMPARE(Slider(*d, "sldhue")->value(), 44);
         }
+        QVERIFY(frame->Posted(MSG_RP_SET_COLOR).empty());
+        Slider(dialog, "sldhue")->setValue(45);
+        QVERIFY((Sent(frame->Posted(MSG_RP_SET_COLOR).back()) == Colours{11, 22, 33, 45}));
 
         LiveWindow(kPage, 2, 0, 0, false);
         LiveWindow(kPage, kWindow, kDev, kChannel); // the active window stays the live one

@@ -139,6 +139,48 @@ private slots:
         QCOMPARE(last.value(2), QStringLiteral("7")); // the preset
     }
 
+    // The function pages' commands reach the device with the numbers chosen on the panel: the cruise
+    // selected in the list starts and stops (the stored status follows), a scan starts and stops,
+    // and auto focus goes out at the page's speed. Fields: channel, command, x, y, z, flag.
+    void functionsCarryTheirNumbers()
+    {
+        auto* list = panel->findChild<QComboBox*>(QStringLiteral("comFunlist"));
+        list->setCurrentIndex(1);
+        panel->findChild<QComboBox*>(QStringLiteral("comTour"))->setCurrentIndex(2);
+        Button("btnTourstart")->click();
+        QVERIFY(Settle());
+        const QStringList start = LastPtz();
+        QCOMPARE(start.value(0), QString::number(kChannel));
+        QCOMPARE(start.value(2), QStringLiteral("3")); // cruise 3
+        QCOMPARE(start.value(5), QStringLiteral("0"));
+        QVERIFY(Button("btnTourstart")->isChecked());
+        Button("btnTourstart")->click();
+        QVERIFY(Settle());
+        const QStringList stop = LastPtz();
+        QVERIFY(stop.value(1) != start.value(1));
+        QCOMPARE(stop.value(2), QStringLiteral("3"));
+        QVERIFY(!Button("btnTourstart")->isChecked());
+
+        list->setCurrentIndex(3);
+        Button("btnScanstart")->click();
+        QVERIFY(Settle());
+        const QString scan = LastPtz().value(1);
+        QVERIFY(Button("btnScanstart")->isChecked());
+        Button("btnScanstart")->click();
+        QVERIFY(Settle());
+        QVERIFY(LastPtz().value(1) != scan); // the stop
+        QVERIFY(!Button("btnScanstart")->isChecked());
+        QVERIFY(list->isEnabled());
+
+        panel->findChild<QSlider*>(QStringLiteral("StepSlider"))->setValue(4);
+        list->setCurrentIndex(6);
+        Button("btnAutoFous")->click();
+        QVERIFY(Settle());
+        const QStringList focus = LastPtz();
+        QCOMPARE(focus.value(0), QString::number(kChannel));
+        QCOMPARE(focus.value(2), QStringLiteral("4")); // the page's speed
+    }
+
     // Pan from the panel: the device takes the start, the stored status and the button show it, and
     // the next click sends the stop (the handle turns 40 into 41 while pan runs).
     void panStartsAndStops()

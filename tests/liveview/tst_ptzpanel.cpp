@@ -31,11 +31,6 @@ constexpr int kPage = 1;
 constexpr int kWindow = 7;
 constexpr int kChannel = 2;
 
-std::string Key(int devId, int channel)
-{
-    return std::to_string(devId) + ":" + std::to_string(channel);
-}
-
 void SetFamily(int devId, int family)
 {
     CDataManager* mgr = CDataManager::GetInstance();
@@ -51,7 +46,7 @@ void SetStatus(int devId, int channel, int function, bool aux = false)
     status.nFunction = function;
     status.bAuxOn = aux ? 1 : 0;
     status.nDevID = devId;
-    CDataManager::GetInstance()->SetPtzStatus(Key(devId, channel), status);
+    CDataManager::GetInstance()->SetPtzStatus(PtzKey(devId, channel), status);
 }
 
 // Press and release of a plain button as the mouse does them.
@@ -302,6 +297,21 @@ private slots:
         QVERIFY(!Button("btnPanstart")->isChecked());       // cleared in every case
     }
 
+    // A panel built while the page's active window plays nothing starts with its controls disabled;
+    // built over a live window of a family-1 device, without the function pages.
+    void builtOverTheActiveWindow()
+    {
+        LiveWindow(kPage, 3, 0, 0, false);
+        CPTZwnd idle(kPage);
+        QVERIFY(!idle.findChild<QPushButton*>(QStringLiteral("btnZoomInc"))->isEnabled());
+        QVERIFY(!idle.findChild<CPTZButtons*>()->isEnabled());
+        SetFamily(dev, 1);
+        LiveWindow(kPage, 3, dev, kChannel);
+        CPTZwnd live(kPage);
+        QVERIFY(live.findChild<QPushButton*>(QStringLiteral("btnZoomInc"))->isEnabled());
+        QVERIFY(!live.findChild<QStackedWidget*>(QStringLiteral("FunWidget"))->isEnabled());
+    }
+
     // The mouse button keeps its state for an idle window and follows the mouse mode of a live one.
     void mouseButton()
     {
@@ -502,7 +512,7 @@ private slots:
         block.nCount = 1;
         block.presets[0].byPresetNo = 4;
         std::strcpy(block.presets[0].szName, "Porch");
-        CDataManager::GetInstance()->SetPtzPresets(Key(dev, kChannel), block);
+        CDataManager::GetInstance()->SetPtzPresets(PtzKey(dev, kChannel), block);
         Inner_Msg_t request = ZeroMsg();
         request.id = MSG_PTZ_GET_PRESETS;
         request.param[0] = kChannel;
@@ -510,6 +520,49 @@ private slots:
         window->Answer(request, 0);
         QCOMPARE(list->itemText(3), QStringLiteral("4 Porch"));
         QCOMPARE(list->itemText(8), QStringLiteral("9"));
+    }
+
+    // The preset list follows the active window: its channel's stored names show and none of the
+    // channel shown before stay; the list of a family-2 channel never read is asked for once while
+    // the read is out, again after a failed read, and its names show when the read succeeds. An
+    // idle window shows plain numbers.
+    void presetListFollowsTheWindow()
+    {
+        SetFamily(dev, 2);
+        auto* list = Child<QComboBox>("comPrewset");
+        PTZ_PRESET_BLOCK block{};
+        block.nCount = 1;
+        block.presets[0].byPresetNo = 4;
+        std::strcpy(block.presets[0].szName, "Porch");
+        CDataManager::GetInstance()->SetPtzPresets(PtzKey(dev, kChannel), block);
+        panel->SetCurrentWnd(kWindow);
+        QCOMPARE(list->itemText(3), QStringLiteral("4 Porch"));
+        QVERIFY(frame->posted.empty());
+
+        LiveWindow(kPage, 5, dev, kChannel + 1);
+        panel->SetCurrentWnd(5);
+        QCOMPARE(list->itemText(3), QStringLiteral("4"));
+        QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 1);
+        const Inner_Msg_t read = frame->Posted(MSG_PTZ_GET_PRESETS).front();
+        QCOMPARE(int(read.param[0]), kChannel + 1);
+        QCOMPARE(int(read.param[6]), dev);
+        panel->SetCurrentWnd(5); // e.g. the window's title changed
+        QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 1);
+        window->Answer(read, -1);
+        panel->SetCurrentWnd(5);
+        QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 2);
+
+        block.presets[0].byPresetNo = 2;
+        std::strcpy(block.presets[0].szName, "Gate");
+        CDataManager::GetInstance()->SetPtzPresets(PtzKey(dev, kChannel + 1), block);
+        window->Answer(frame->Posted(MSG_PTZ_GET_PRESETS).back(), 0);
+        QCOMPARE(list->itemText(1), QStringLiteral("2 Gate"));
+        panel->SetCurrentWnd(5);
+        QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 2);
+
+        LiveWindow(kPage, 6, 0, 0, false);
+        panel->SetCurrentWnd(6);
+        QCOMPARE(list->itemText(1), QStringLiteral("2"));
     }
 
     // Scan limits: no right limit before a left one; the left one stays while the right one is set.
@@ -556,10 +609,7 @@ private slots:
         Button("btnOpenAux")->click();
         QVERIFY(frame->posted.empty());
         QVERIFY(!Button("btnOpenAux")->isChecked());
-        CInformation* notice = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* info = qobject_cast<CInformation*>(w); info && info->isVisible())
-                notice = info;
+        CInformation* notice = VisibleNotice();
         QVERIFY(notice);
         QPointer<CInformation> guard(notice);
         notice->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
@@ -613,7 +663,7 @@ private slots:
         point.wCruiseNo = 1;
         point.point.byPresetNo = 9;
         point.point.byDwell = 30;
-        CDataManager::GetInstance()->AddCruisePoint(Key(dev, kChannel), point);
+        CDataManager::GetInstance()->AddCruisePoint(PtzKey(dev, kChannel), point);
         Inner_Msg_t read = ZeroMsg();
         read.id = MSG_PTZ_GET_CRUISES;
         read.param[0] = kChannel;
