@@ -71,6 +71,13 @@ QWidget* CTitleDialog::addInnerForm(const QSize& formSize)
     central->setObjectName(QStringLiteral("centralWidget"));
     innerLayout->addWidget(central);
     m_contentLayout->addWidget(inner);
+    // The form is a dialog of its own, and Escape in one of its widgets reaches it first: it would
+    // hide just the form and leave an empty frame. The form stays shown and the whole dialog is
+    // rejected instead (a dialog that refuses rejection, like the lock screen, keeps its form).
+    connect(inner, &QDialog::rejected, this, [this, inner] {
+        inner->show();
+        reject();
+    });
     return central;
 }
 

@@ -60,7 +60,8 @@ protected:
     // The usual designer form of a subclass: a plain inner dialog without parent (window title
     // "Dialog", size formSize, which only serves as the layout's size hint) whose vertical layout
     // "verticalLayout" (spacing 0, margins 0) holds the widget "centralWidget", added to the content
-    // layout. Returns centralWidget, into which the subclass builds its form.
+    // layout. Returns centralWidget, into which the subclass builds its form. Escape in the form
+    // rejects the whole dialog (reject()), and the form stays shown.
     QWidget* addInnerForm(const QSize& formSize);
 
     void mousePressEvent(QMouseEvent* event) override;

@@ -12,14 +12,6 @@ CPasswordPagesDialog::CPasswordPagesDialog(QWidget* parent, const QSize& formSiz
 {
     QWidget* central = addInnerForm(formSize);
     m_stack = AddPageStack(central, holderName);
-    // The inner form is a dialog of its own, and Escape in one of its lines reaches it first: it
-    // would hide just the form and leave an empty frame. The whole dialog is rejected instead.
-    if (auto* form = qobject_cast<QDialog*>(central->parentWidget())) {
-        connect(form, &QDialog::rejected, this, [this, form] {
-            form->show();
-            reject();
-        });
-    }
     m_passwordPage = new QWidget;
     m_passwordPage->setObjectName(QStringLiteral("page"));
     m_questionPage = new QWidget;

@@ -161,6 +161,7 @@ private slots:
         QVERIFY(close && !close->isVisible());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QTest::keyClick(PasswordEdit(dialog), Qt::Key_Escape);
+        QVERIFY(PasswordEdit(dialog)->isVisible()); // the form, not only the frame, stays
         dialog.reject();
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());

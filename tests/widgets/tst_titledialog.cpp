@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -17,6 +18,14 @@ namespace {
 class CountingDialog : public CTitleDialog {
 public:
     CountingDialog() : CTitleDialog(nullptr, true) {}
+    // A designer-style form with one line edit, as the subclasses build theirs.
+    QLineEdit* AddFormWithLine()
+    {
+        QWidget* central = addInnerForm(QSize(200, 80));
+        auto* line = new QLineEdit(central);
+        line->setObjectName(QStringLiteral("line"));
+        return line;
+    }
     void reject() override
     {
         ++rejects;
@@ -176,6 +185,24 @@ private slots:
         QCOMPARE(dialog.exec(), 0);
         QCOMPARE(dialog.rejects, 0);
         QVERIFY(dialog.isHidden());
+    }
+
+    // Escape in a widget of the inner form rejects the whole dialog once, and the form stays shown
+    // for the next time the dialog opens (the form alone would otherwise hide in an empty frame).
+    void escapeInTheFormRejectsTheDialog()
+    {
+        SkinFixture skin(1);
+        CountingDialog dialog;
+        QLineEdit* line = dialog.AddFormWithLine();
+        WhenModal([line](QWidget* modal) {
+            QTest::keyClick(line, Qt::Key_Escape);
+            // A dialog that stayed open (its form hidden) ends with 5 after a bound, not a hang.
+            QTimer::singleShot(2000, modal, [modal] { static_cast<QDialog*>(modal)->done(5); });
+        });
+        QCOMPARE(dialog.exec(), 0);
+        QCOMPARE(dialog.rejects, 1);
+        QVERIFY(dialog.isHidden());
+        QVERIFY(line->isVisibleTo(&dialog));
     }
 
     void messageBoxResults_data()
