@@ -55,11 +55,7 @@
 
 namespace {
 
-struct Options {
-    int seconds = 10;
-    int warmup = 3;
-    int reps = 3;
-    int clipSeconds = 10;
+struct Options : bench::RunTiming {
     std::string only; // the one side to run, when profiling
     std::vector<std::string> clips{"bars", "motion"};
     std::string saveDir;  // where the panes' pictures go; empty: not saved
@@ -353,15 +349,8 @@ bool parseOptions(int argc, char** argv, Options& o)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--quick") {
-            o.seconds = 2;
-            o.warmup = 1;
-            o.reps = 2;
-            o.clipSeconds = 2;
-        } else if (a == "--seconds" && hasValue) {
-            o.seconds = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--reps" && hasValue) {
-            o.reps = std::max(1, std::atoi(argv[++i]));
+        if (bench::ParseTimingOption(argc, argv, i, o)) {
+            continue;
         } else if (a == "--only" && hasValue) {
             o.only = argv[++i];
             if (o.only != "pipeline" && o.only != "libavcodec")

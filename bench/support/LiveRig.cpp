@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -128,6 +129,25 @@ BareRun RunBareStreams(const LiveClip& clip, int threads, int n, long loopPictur
         run.pictures += double(p);
     }
     return run;
+}
+
+bool ParseTimingOption(int argc, char** argv, int& i, RunTiming& timing)
+{
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--quick") {
+        timing.seconds = 2;
+        timing.warmup = 1;
+        timing.reps = 2;
+        timing.clipSeconds = 2;
+    } else if (a == "--seconds" && hasValue) {
+        timing.seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--reps" && hasValue) {
+        timing.reps = std::max(1, std::atoi(argv[++i]));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void RunEvents(int ms)

@@ -73,6 +73,18 @@ struct BareRun {
 };
 BareRun RunBareStreams(const LiveClip& clip, int threads, int n, long loopPictures);
 
+// The measuring windows of the live-video benchmarks: seconds measured after a warm-up, repetitions, and
+// devsim's clip loop length.
+struct RunTiming {
+    int seconds = 10;
+    int warmup = 3;
+    int reps = 3;
+    int clipSeconds = 10;
+};
+// Takes argv[i] when it is --quick (2 s windows after 1 s of warm-up, 2 repetitions, 2 s loops),
+// --seconds S or --reps R (advancing i past a value); false for any other argument.
+bool ParseTimingOption(int argc, char** argv, int& i, RunTiming& timing);
+
 // Runs the GUI event loop for ms milliseconds.
 void RunEvents(int ms);
 
