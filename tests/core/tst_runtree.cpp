@@ -81,7 +81,9 @@ private slots:
         QCOMPARE(english.Value("String/toolFuction.Unknown error!"), QString("Unknown error!"));
         QCOMPARE(english.Value("String/toolFuction.Capture error:Disk full!"),
                  QString("Capture error:Disk full!"));
-        QCOMPARE(english.Value("String/MyCtrl.Informasion"), QString("Informasion"));
+        // A misspelt key keeps its spelling; its English text is spelt right.
+        QCOMPARE(english.Value("String/MyCtrl.Informasion"), QString("Information"));
+        QCOMPARE(english.Value("String/DeviceGroud"), QString("Device Group"));
 
         QTemporaryDir dir;
         QFile config(dir.filePath("Config.ini"));

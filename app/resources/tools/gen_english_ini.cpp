@@ -47,6 +47,13 @@ QString EnglishText(const QString& key)
          QStringLiteral("What was the name of your first elementary school?")},
         {QStringLiteral("Login.What is the name of your faxor favorite sports team?"),
          QStringLiteral("What is the name of your favorite sports team?")},
+        // Names of the first device group and view group, and the group dialogs.
+        {QStringLiteral("DeviceGroud"), QStringLiteral("Device Group")},
+        {QStringLiteral("ViewGroud"), QStringLiteral("View Group")},
+        {QStringLiteral("LiveView.Groud Name:"), QStringLiteral("Group Name:")},
+        {QStringLiteral("LiveView.Groud name existed."), QStringLiteral("The group name exists.")},
+        {QStringLiteral("LiveView.Place input a Groud Name."), QStringLiteral("Please input a group name.")},
+        {QStringLiteral("MyCtrl.Informasion"), QStringLiteral("Information")},
     };
     const auto it = corrected.constFind(key);
     if (it != corrected.constEnd())
