@@ -7,7 +7,6 @@
 // GUI thread.
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -16,10 +15,11 @@
 #include <unistd.h>
 
 #include "CAppContext.h"
+#include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
-#include "FleetConfig.h"
 #include "ScratchTree.h"
+#include "ScreenPixels.h"
 #include "TextCipher.h"
 #include "XMLUserInfo.h"
 
@@ -53,79 +53,6 @@ bool LinkTree(const QString& from, const QString& to)
     return true;
 }
 
-QString FleetText()
-{
-    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
-    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
-    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
-        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
-                               "main=160x120\nsub=96x64\n")
-                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
-                    .arg(d.analog)
-                    .arg(d.digital)
-                    .arg(d.alarmIn)
-                    .arg(d.alarmOut);
-    }
-    return text;
-}
-
-// The mean colour of a rectangle of an image.
-QColor Mean(const QImage& image, const QRect& rect)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-            ++n;
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
-int Distance(const QColor& a, const QColor& b)
-{
-    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
-}
-
-// Where a skin picture, drawn over its bar's background colour, best matches the image inside a
-// search area: the rectangle, and the mean difference per pixel there in *best.
-QRect FindPicture(const QImage& image, const QImage& picture, const QColor& background, const QRect& area,
-                  qint64* best)
-{
-    QImage expected(picture.size(), QImage::Format_RGB32);
-    expected.fill(background);
-    QPainter(&expected).drawImage(0, 0, picture);
-    *best = std::numeric_limits<qint64>::max();
-    QRect found;
-    for (int top = area.top(); top + expected.height() <= area.bottom() + 1; ++top)
-        for (int left = area.left(); left + expected.width() <= area.right() + 1; ++left) {
-            qint64 sum = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < expected.width(); ++x) {
-                    const QRgb a = image.pixel(left + x, top + y);
-                    const QRgb b = expected.pixel(x, y);
-                    sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
-                }
-            if (const qint64 d = sum / (expected.width() * expected.height()); d < *best) {
-                *best = d;
-                found = QRect(QPoint(left, top), expected.size());
-            }
-        }
-    return found;
-}
-
-int DistinctColours(const QImage& image, const QRect& rect)
-{
-    QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2)
-        for (int x = inside.left(); x <= inside.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
 } // namespace
 
 class TstWalk : public QObject {
@@ -190,8 +117,12 @@ class TstWalk : public QObject {
         users.close();
 
         if (sim) {
-            QVERIFY2(sim->start(FleetText()), qPrintable(sim->error()));
-            RewritePorts(data + QStringLiteral("/data.xml"), *sim);
+            QVERIFY2(sim->start(DevsimFleetText()), qPrintable(sim->error()));
+            const QByteArray xml = DemoDataForSim(data + QStringLiteral("/data.xml"), *sim);
+            QVERIFY(!xml.isEmpty());
+            QFile file(data + QStringLiteral("/data.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(xml), xml.size());
         }
         {
             QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
@@ -209,21 +140,6 @@ class TstWalk : public QObject {
             config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
-    }
-
-    static void RewritePorts(const QString& path, const DevsimProcess& sim)
-    {
-        QFile xml(path);
-        QVERIFY(xml.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(xml.readAll());
-        xml.close();
-        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
-            const int port = sim.port(d.name);
-            QVERIFY2(port > 0, qPrintable(d.name));
-            text.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
-        }
-        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        xml.write(text.toUtf8());
     }
 
     // Starts bin/Zorvik of the tree; the guard kills it when the test ends early.
@@ -348,9 +264,10 @@ private slots:
         const QImage close(pictures + QStringLiteral("close.png"));
         QVERIFY(!cap.isNull() && !close.isNull());
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        QVERIFY2(ColourDistance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
+                 "no title cap at the top left");
         const QImage blank(pictures + QStringLiteral("blank.png"));
-        const QColor barColour = Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
+        const QColor barColour = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
         // The bar draws the close button at its right end, a few pixels from the edges (the skin
         // decides how many): the best match of the picture there.
         qint64 best = 0;
@@ -470,8 +387,10 @@ private slots:
         QString login;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), 30000);
         const QImage loginShot = shoot(login, QStringLiteral("login"));
-        QVERIFY2(Distance(Mean(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
-        QVERIFY2(Distance(Mean(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
+        QVERIFY2(ColourDistance(MeanColour(loginShot, QRect(40, 280, 40, 40)), card) < 30,
+                 "no background card");
+        QVERIFY2(ColourDistance(MeanColour(loginShot, QRect(290, 340, 20, 30)), accent) < 30,
+                 "no Login button");
         QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41)) > 3, "no user icon");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
@@ -494,7 +413,8 @@ private slots:
         const QImage inWindow = shoot(window, QStringLiteral("main"));
         const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        QVERIFY2(Distance(Mean(inWindow, capRect), Mean(cap, capRect)) < 40, "no title cap at the top left");
+        QVERIFY2(ColourDistance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
+                 "no title cap at the top left");
 
         // What the login left in Config.ini: the user, no password kept, no automatic login.
         const QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
@@ -506,9 +426,9 @@ private slots:
         const QImage close(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/close.png"));
         const QImage blank(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/blank.png"));
         qint64 best = 0;
-        const QRect closeRect =
-            FindPicture(inWindow, close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
-                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        const QRect closeRect = FindPicture(
+            inWindow, close, MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
     }
@@ -546,7 +466,7 @@ private slots:
         const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
         qint64 best = 0;
         const QRect closeRect = FindPicture(
-            shot.copy(frame), close, Mean(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+            shot.copy(frame), close, MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
             QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
         QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
