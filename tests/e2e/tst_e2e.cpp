@@ -117,6 +117,31 @@ QStringList ShownTexts(const QWidget* window)
     return texts;
 }
 
+// Arms a driver for a dialog that the code under test runs in a loop of its own (exec): once find
+// returns it, it is made the active window, its colours on the screen are counted into *colours until
+// there are more than minColours (it has painted), and type drives it by keyboard. A dialog still
+// open afterwards is ended with end, so a failure never leaves the test inside the dialog's loop.
+void DriveDialog(std::function<QWidget*()> find, int minColours, int* colours,
+                 std::function<void(QWidget*)> type, std::function<void(QWidget*)> end)
+{
+    WhenWindow(
+        std::move(find),
+        [=](QWidget* dialog) {
+            auto endOnFailure = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    end(dialog);
+            });
+            if (!Activate(dialog))
+                return;
+            if (!QTest::qWaitFor(
+                    [&] { return (*colours = DistinctColours(GrabScreenOf(dialog))) > minColours; },
+                    kWindowWait))
+                return;
+            type(dialog);
+        },
+        kWindowWait);
+}
+
 } // namespace
 
 class TstE2e : public QObject {
@@ -221,31 +246,21 @@ private slots:
         CInitialization wizard;
         wizard.resize(568, 376);
         int colours = 0;
-        WhenWindow(
-            [&]() -> QWidget* { return wizard.isVisible() ? &wizard : nullptr; },
-            [&](QWidget*) {
-                auto closeOnFailure = qScopeGuard([&] {
-                    if (wizard.isVisible())
-                        wizard.reject();
-                });
-                if (!Activate(&wizard))
-                    return;
-                if (!QTest::qWaitFor([&] { return (colours = DistinctColours(GrabScreenOf(&wizard))) > 20; },
-                                     kWindowWait))
-                    return;
-                Type(kPassword);
-                Key(Qt::Key_Tab);
-                Type(kPassword);
-                Key(Qt::Key_Tab); // past Auto Login
-                Key(Qt::Key_Tab);
-                Key(Qt::Key_Space); // Next
-                for (int i = 0; i < 3; ++i) {
-                    Type(QStringLiteral("blue"));
-                    Key(Qt::Key_Tab);
-                    Key(i < 2 ? Qt::Key_Tab : Qt::Key_Space); // the next answer, or Finish
-                }
-            },
-            kWindowWait);
+        DriveDialog([&]() -> QWidget* { return wizard.isVisible() ? &wizard : nullptr; }, 20, &colours,
+                    [](QWidget*) {
+                        Type(kPassword);
+                        Key(Qt::Key_Tab);
+                        Type(kPassword);
+                        Key(Qt::Key_Tab); // past Auto Login
+                        Key(Qt::Key_Tab);
+                        Key(Qt::Key_Space); // Next
+                        for (int i = 0; i < 3; ++i) {
+                            Type(QStringLiteral("blue"));
+                            Key(Qt::Key_Tab);
+                            Key(i < 2 ? Qt::Key_Tab : Qt::Key_Space); // the next answer, or Finish
+                        }
+                    },
+                    [&](QWidget*) { wizard.reject(); });
         const int result = wizard.ExecWizard();
         QVERIFY2(colours > 20,
                  qPrintable(QStringLiteral("the wizard looked blank (%1 colours)").arg(colours)));
@@ -267,27 +282,24 @@ private slots:
         login.setWindowTitle(QStringLiteral("Zorvik"));
         int colours = 0;
         bool written = false;
-        WhenWindow(
-            [&]() -> QWidget* { return login.isVisible() ? &login : nullptr; },
-            [&](QWidget*) {
-                auto closeOnFailure = qScopeGuard([&] {
-                    if (login.isVisible())
-                        login.reject();
-                });
-                tree->Write(QStringLiteral("Organization/data.xml"), xml);
+        DriveDialog(
+            [&]() -> QWidget* {
+                if (!login.isVisible())
+                    return nullptr;
+                if (!written)
+                    tree->Write(QStringLiteral("Organization/data.xml"), xml);
                 written = true;
-                if (!Activate(&login))
-                    return;
-                if (!QTest::qWaitFor([&] { return (colours = DistinctColours(GrabScreenOf(&login))) > 20; },
-                                     kWindowWait))
-                    return;
+                return &login;
+            },
+            20, &colours,
+            [](QWidget*) {
                 Key(Qt::Key_A, Qt::ControlModifier);
                 Type(QStringLiteral("admin"));
                 Key(Qt::Key_Tab);
                 Type(kPassword);
                 Key(Qt::Key_Return);
             },
-            kWindowWait);
+            [&](QWidget*) { login.reject(); });
         const int result = login.ExecLogin();
         QVERIFY(written);
         QVERIFY2(colours > 20, qPrintable(QStringLiteral("the login dialog looked blank (%1)").arg(colours)));
@@ -424,25 +436,19 @@ private slots:
     {
         QVERIFY(window);
         CTitleBar* title = window->TitleBar();
-        bool locked = false, refused = false;
+        bool locked = false, refused = false, unlocked = false;
         int colours = 0;
         WhenWindow([] { return PopupNamed(QStringLiteral("userMenu")); },
                    [&](QWidget* menu) { ChooseEntry(menu, Translate("Main.Lock screen")); }, kWindowWait);
-        WhenWindow(
-            []() -> QWidget* { return qobject_cast<CLockDialog*>(QApplication::activeModalWidget()); },
+        DriveDialog(
+            [&]() -> QWidget* {
+                auto* lock = qobject_cast<CLockDialog*>(QApplication::activeModalWidget());
+                locked = locked || lock;
+                return lock;
+            },
+            10, &colours,
             [&](QWidget* w) {
                 auto* lock = static_cast<CLockDialog*>(w);
-                // Never leave the test behind a lock: the lock ends only through done().
-                auto unlockOnFailure = qScopeGuard([lock] {
-                    if (lock->isVisible())
-                        lock->done(0);
-                });
-                locked = true;
-                if (!Activate(lock))
-                    return;
-                if (!QTest::qWaitFor([&] { return (colours = DistinctColours(GrabScreenOf(lock))) > 10; },
-                                     kWindowWait))
-                    return;
                 const QStringList before = ShownTexts(lock);
                 Type(QStringLiteral("wrong"));
                 Key(Qt::Key_Return);
@@ -453,13 +459,16 @@ private slots:
                 Key(Qt::Key_Backspace);
                 Type(kPassword);
                 Key(Qt::Key_Return);
+                unlocked = lock->IsUnlocked() && !lock->isVisible();
             },
-            kWindowWait);
+            // The lock ends only through the password or done().
+            [](QWidget* lock) { static_cast<CLockDialog*>(lock)->done(0); });
         QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnUser).center());
         QTRY_VERIFY_WITH_TIMEOUT(locked, kWindowWait);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWindowWait);
         QVERIFY2(colours > 10, "the lock screen looked blank");
         QVERIFY2(refused, "a wrong password unlocked the screen");
+        QVERIFY2(unlocked, "the user's password did not unlock the screen");
         QVERIFY(window->isVisible());
     }
 
@@ -482,7 +491,13 @@ private slots:
         QTimer::singleShot(0, title, [title] {
             QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnClose).center());
         });
+        // Bound: an exit that never comes ends the loop with -1.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        bound.start(30000);
         const int code = QApplication::exec();
+        bound.stop();
         QVERIFY2(question.contains(Translate("Main.Are you sure to exit application?")),
                  qPrintable(question));
         QCOMPARE(code, FatherTabWidget::kExitCode);
