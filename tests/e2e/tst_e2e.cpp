@@ -374,8 +374,14 @@ private slots:
         // The right sector of the round pad, near its right edge.
         const QPoint right(pad->btnRight->width() - 12, pad->btnRight->height() / 2);
         QTest::mousePress(pad->btnRight, Qt::LeftButton, {}, right);
+        // The camera of channel 2 turns right (code 3) while the part is held and stops at its release
+        // (the command's last field: 0 start, 1 stop).
         QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        QVERIFY2(lastPtz().endsWith(QStringLiteral(" 0")), qPrintable(lastPtz()));
         QTest::mouseRelease(pad->btnRight, Qt::LeftButton, {}, right);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")) &&
+                                     lastPtz().endsWith(QStringLiteral(" 1")),
+                                 10000);
         SaveShot(QStringLiteral("e2e-ptz"));
         QTest::mouseClick(page->PtzButton(), Qt::LeftButton);
     }
@@ -400,7 +406,8 @@ private slots:
                 return !picture.isEmpty();
             }(),
             15000);
-        QVERIFY2(QFileInfo(picture).fileName().contains(QStringLiteral("Demo NVR")), qPrintable(picture));
+        // Pane 1 shows channel 1, the second camera.
+        QVERIFY2(QFileInfo(picture).fileName().contains(QStringLiteral("Demo NVR_2")), qPrintable(picture));
         const QImage snapshot(picture);
         QVERIFY2(DevsimBarsSeen(snapshot, snapshot.height() / 2) >= 6, "the snapshot shows no colour bars");
 
@@ -428,6 +435,18 @@ private slots:
         QTest::mouseClick(bar->Button(BTN_LOCAL_RECORD), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!recording(), 10000);
         QVERIFY(recorded() > early + 1024);
+        // One H.264 stream of the pane's channel (channel 3 is the fourth camera), playable from its
+        // start: a start code and the sequence parameters first.
+        const QStringList files = FilesUnder(folders.handleRecord);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QFileInfo(files[0]).fileName().contains(QStringLiteral("Demo NVR_4")) &&
+                     files[0].endsWith(QStringLiteral(".h264")),
+                 qPrintable(files[0]));
+        QFile stream(files[0]);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QByteArray head = stream.read(5);
+        QCOMPARE(head.left(4), QByteArray("\0\0\0\1", 4));
+        QCOMPARE(head.at(4) & 0x1f, 7);
     }
 
     // The user menu's lock entry covers the program; a wrong password leaves it locked, the password
