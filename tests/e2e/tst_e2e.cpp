@@ -335,7 +335,9 @@ private slots:
         QTRY_COMPARE(pan()->PanesPerPage(), 16);
         QCOMPARE(ctx()->nLiveSplit.load(), 16);
 
-        pan()->SetActiveWnd(0);
+        // The fill starts at the active pane: the first one, by a click.
+        QTest::mouseClick(Surface(0), Qt::LeftButton, {}, Surface(0)->rect().center());
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 0);
         QTreeWidgetItem* nvr = TreeItem(kTreeDevice, kNvr, 0);
         QVERIFY(nvr);
         QTreeWidget* t = nvr->treeWidget();
