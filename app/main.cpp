@@ -3,13 +3,10 @@
 // loop. Everything else lives in the subsystem libraries.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QScreen>
 #include <QSettings>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
-#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
@@ -19,41 +16,17 @@
 #include "FatherTabWidget.h"
 #include "InstallDefaults.h"
 #include "ProgramDir.h"
+#include "ProgramStart.h"
 #include "StartupSteps.h"
 #include "StoreNotices.h"
 
 namespace {
 
-QString ReadStyleSheet(const CAppContext* ctx)
-{
-    QFile file(ctx->strQssPath + QStringLiteral("/mystylesheet.qss"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString(); // no style sheet: the program runs unstyled
-    return ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath);
-}
-
-// A data.xml that could not be read is kept untouched, and device changes are not saved over it: the
-// user learns it before working with an empty device list.
-void ShowDamagedDeviceFile()
-{
-    if (!CDataManager::GetInstance()->IsDeviceFileDamaged())
-        return;
-    CInformation box;
-    box.setText(
-        Translate("Main.The device list cannot be read; it is kept, and device changes are not saved."));
-    box.exec();
-}
-
 int RunMainWindow(const QString& programName)
 {
     ShowDamagedDeviceFile();
     FatherTabWidget window;
-    window.setWindowTitle(programName);
-    window.resize(1024, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(CentredPosition(screen->availableGeometry(), window.size()));
-    window.RestoreStartPage();
-    window.show();
+    ShowMainWindow(window, programName);
     return QApplication::exec();
 }
 
@@ -81,7 +54,7 @@ int main(int argc, char** argv)
     // The DDNS server settings (User/Config.ini), read once for the whole run; a missing folder leaves
     // them empty, and a lookup then fails with "cannot connect".
     DdnsServerInfo::GetInstance()->LoadSettings();
-    app.setStyleSheet(ReadStyleSheet(ctx));
+    app.setStyleSheet(ProgramStyleSheet(ctx));
     InstallStoreNotices(); // stores tell the user through message boxes from here on
 
     const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);

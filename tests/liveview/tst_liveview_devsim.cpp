@@ -25,10 +25,11 @@
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
+#include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
-#include "FleetConfig.h"
 #include "LibrarySettings.h"
+#include "LivePanes.h"
 #include "MyMimeData.h"
 #include "QMyLabel.h"
 #include "ScratchTree.h"
@@ -36,66 +37,7 @@
 #include "TreeItemRecord.h"
 
 namespace {
-
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
-
-QString FleetText()
-{
-    static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
-    QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
-    for (const DeviceSpec& d : FleetConfig::defaultFleet().devices)
-        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
-                               "main=160x120\nsub=96x64\n")
-                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
-                    .arg(d.analog)
-                    .arg(d.digital)
-                    .arg(d.alarmIn)
-                    .arg(d.alarmOut);
-    return text;
-}
-
-// What the screen shows of a pane's video surface (not what the widget would paint: a pane whose
-// painting is switched off shows nothing new there).
-QImage Grab(QWidget* surface)
-{
-    const QPoint at = surface->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), surface->width(), surface->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-int DistinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-// The share of sampled pixels that differ between two pictures of the same size.
-double Changed(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 0;
-    int changed = 0, total = 0;
-    for (int y = 0; y < a.height(); y += 2)
-        for (int x = 0; x < a.width(); x += 2, ++total)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++changed;
-    return total ? double(changed) / total : 0;
-}
-
-QStringList FilesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
 } // namespace
 
 class TstLiveViewDevsim : public QObject {
@@ -122,32 +64,8 @@ class TstLiveViewDevsim : public QObject {
         }
         return nullptr;
     }
-    bool Playing(int pane)
-    {
-        const auto lock = CAppContext::LockWndStates();
-        const CPlayWndInfo* w = ctx()->GetLiveWndState(0, pane);
-        return w && w->nState == 1 && w->nPlayStatus == 1;
-    }
-    // The pane shows video that changes: many colours, and a later picture differs from an earlier.
-    bool ShowsChangingVideo(int pane)
-    {
-        QWidget* surface = Surface(pane);
-        const QImage first = Grab(surface);
-        QTest::qWait(700);
-        const QImage second = Grab(surface);
-        return DistinctColours(second) > 40 && Changed(first, second) > 0.02;
-    }
-    bool WaitVideo(int pane, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (Playing(pane) && ShowsChangingVideo(pane))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
+    bool Playing(int pane) { return LivePanePlaying(0, pane); }
+    bool WaitVideo(int pane, int ms = 20000) { return WaitLiveVideo(0, pane, Surface(pane), ms); }
     void DoubleClick(QTreeWidgetItem* item)
     {
         QTreeWidget* t = item->treeWidget();
@@ -183,14 +101,10 @@ private slots:
         QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
         for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
             QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
-        QVERIFY2(sim.start(FleetText()), qPrintable(sim.error()));
-        QFile demo(kDist + QStringLiteral("/Organization/data.xml"));
-        QVERIFY(demo.open(QIODevice::ReadOnly));
-        QString xml = QString::fromUtf8(demo.readAll());
-        for (const DeviceSpec& d : FleetConfig::defaultFleet().devices)
-            xml.replace(QStringLiteral("Port=\"%1\"").arg(d.port),
-                        QStringLiteral("Port=\"%1\"").arg(sim.port(d.name)));
-        tree->Write(QStringLiteral("Organization/data.xml"), xml.toUtf8());
+        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
+        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
+        QVERIFY(!xml.isEmpty());
+        tree->Write(QStringLiteral("Organization/data.xml"), xml);
         tree->MakeDir(QStringLiteral("pictures"));
         tree->MakeDir(QStringLiteral("records"));
         {

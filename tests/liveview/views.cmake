@@ -2,7 +2,7 @@
 # tree (offscreen), and their looks in both skins (Xvfb).
 zorvik_add_test(tst_viewrules SOURCES tst_viewrules.cpp ViewsFakes.h LIBS zorvik_liveview
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic)
-zorvik_add_test(tst_viewdialogs SOURCES tst_viewdialogs.cpp ViewsFakes.h ModalDriver.h LIBS zorvik_liveview
+zorvik_add_test(tst_viewdialogs SOURCES tst_viewdialogs.cpp ViewsFakes.h LIBS zorvik_liveview
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic)
 zorvik_add_test(tst_viewskins LIBS zorvik_liveview DEPENDS zorvik_runtree XVFB
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)

@@ -18,8 +18,8 @@
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
-#include "PixelChecks.h"
 #include "ScratchTree.h"
+#include "ScreenPixels.h"
 #include "TextCipher.h"
 #include "XMLUserInfo.h"
 
@@ -50,17 +50,6 @@ bool LinkTree(const QString& from, const QString& to)
             return false;
         QFile::setPermissions(target, QFileInfo(source).permissions());
     }
-    return true;
-}
-
-// The runnable tree's program files linked into root/bin (LinkTree), and its language, skin, sound
-// and user folders shared by symbolic links.
-bool LinkProgram(const QTemporaryDir& root)
-{
-    if (!LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))))
-        return false;
-    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-        QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), root.filePath(QLatin1String(shared)));
     return true;
 }
 
@@ -113,7 +102,10 @@ class TstWalk : public QObject {
     void MakeTree(const QTemporaryDir& root, int skin, DevsimProcess* sim)
     {
         QVERIFY(root.isValid());
-        QVERIFY(LinkProgram(root));
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QDir().mkpath(data);
         QVERIFY(QFile::copy(kDist + QStringLiteral("/Organization/data.xml"),
@@ -125,8 +117,12 @@ class TstWalk : public QObject {
         users.close();
 
         if (sim) {
-            QVERIFY2(sim->start(DefaultFleetText()), qPrintable(sim->error()));
-            RewritePorts(data + QStringLiteral("/data.xml"), *sim);
+            QVERIFY2(sim->start(DevsimFleetText()), qPrintable(sim->error()));
+            const QByteArray xml = DemoDataForSim(data + QStringLiteral("/data.xml"), *sim);
+            QVERIFY(!xml.isEmpty());
+            QFile file(data + QStringLiteral("/data.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(xml), xml.size());
         }
         {
             QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
@@ -144,17 +140,6 @@ class TstWalk : public QObject {
             config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
-    }
-
-    static void RewritePorts(const QString& path, const DevsimProcess& sim)
-    {
-        QFile xml(path);
-        QVERIFY(xml.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(xml.readAll());
-        xml.close();
-        QVERIFY(UseDevsimPorts(&text, sim));
-        QVERIFY(xml.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        xml.write(text.toUtf8());
     }
 
     // Starts bin/Zorvik of the tree; the guard kills it when the test ends early.
@@ -345,7 +330,10 @@ private slots:
         QFETCH(QColor, accent);
         QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
         QVERIFY(root.isValid());
-        QVERIFY(LinkProgram(root));
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
         const QString data = root.filePath(QStringLiteral("Organization"));
         QVERIFY(QDir().mkpath(data));
         // The dark skin is the installation's own choice; the light one is chosen before the first

@@ -77,12 +77,12 @@ inline QColor MeanColour(const QImage& image, const QRect& rect = QRect())
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
 }
 
-// How many different colours the rectangle shows, looking at every step-th pixel of every step-th
-// row (a blank area shows one or two).
-inline int DistinctColours(const QImage& image, const QRect& rect, int step = 1)
+// How many different colours the rectangle (the whole image when null) shows, looking at every
+// step-th pixel of every step-th row (a blank area shows one or two).
+inline int DistinctColours(const QImage& image, const QRect& rect = QRect(), int step = 1)
 {
     QSet<QRgb> colours;
-    const QRect inside = rect.intersected(image.rect());
+    const QRect inside = (rect.isNull() ? image.rect() : rect).intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); y += step)
         for (int x = inside.left(); x <= inside.right(); x += step)
             colours.insert(image.pixel(x, y));

@@ -4,6 +4,7 @@
 // <root>/bin while the object lives.
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,3 +44,13 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every file under a folder and its subfolders (what a snapshot or a recording left there).
+inline QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The program's start-up steps that need the frame or the widgets: the style sheet of the current
+// skin, the notice about an unreadable device list, and the main window placed and shown. main runs
+// them in this order; the end-to-end test runs the same steps in-process.
+//
+// GUI thread only, after CAppContext has read Config.ini.
+#include <QString>
+
+class CAppContext;
+class FatherTabWidget;
+
+// The skin's mystylesheet.qss with its picture paths made absolute; empty (the program runs
+// unstyled) when the file cannot be read.
+QString ProgramStyleSheet(const CAppContext* ctx);
+
+// A data.xml that could not be read is kept untouched, and device changes are not saved over it: a
+// modal box tells the user before the main window opens. Nothing when the file was read.
+void ShowDamagedDeviceFile();
+
+// The main window as the program opens it: titled with the program name, 1024 x 768, centred on the
+// primary screen, the start page restored, shown.
+void ShowMainWindow(FatherTabWidget& window, const QString& programName);

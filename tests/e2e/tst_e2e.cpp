@@ -1,0 +1,533 @@
+// An operator's first session with the program, end to end, in-process under Xvfb against devsim's
+// fleet: a fresh data folder meets the first-run wizard, then the login dialog, then the main window
+// on its new-tab launcher, whose Live View tile opens the live page; the split button chooses 16 panes
+// and the NVR's "Open All Channel" fills them with its sixteen channels of changing video; the PTZ pad
+// moves the camera of the active pane; a pane's snapshot and local recording buttons leave their
+// files; the lock screen refuses a wrong password and opens to the right one; the close button and
+// its confirmation end the event loop with the program's exit code. The stages run in order, each
+// waiting with a bound on the program's windows, states and files, and checking what the screen shows
+// by its pixels. The wall's screenshot is left in the build folder as e2e-wall.png (e2e-wall-light.png
+// for the light skin, ZORVIK_TEST_SKIN=2).
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+#include <memory>
+
+#include "CAppContext.h"
+#include "CDeviceTreeWidget.h"
+#include "CGuiCenter.h"
+#include "CInitLanguage.h"
+#include "CInitialization.h"
+#include "CLiveViewWidget.h"
+#include "CLockDialog.h"
+#include "CLogin.h"
+#include "CNewtab.h"
+#include "COrganizationswnd.h"
+#include "CPTZButtons.h"
+#include "CPTZwnd.h"
+#include "CPaneron.h"
+#include "CPushButton.h"
+#include "CRealPlayHandle.h"
+#include "CTitleBar.h"
+#include "CVideoTitleWidget.h"
+#include "CVideoWidget.h"
+#include "ConfigValue.h"
+#include "DevsimBars.h"
+#include "DevsimFleet.h"
+#include "FatherTabWidget.h"
+#include "InstallDefaults.h"
+#include "LibrarySettings.h"
+#include "LivePanes.h"
+#include "ModalDriver.h"
+#include "ProgramStart.h"
+#include "ScratchTree.h"
+#include "ScreenPixels.h"
+#include "StartupSteps.h"
+#include "StoreNotices.h"
+#include "TreeItemRecord.h"
+
+namespace {
+
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kPassword = QStringLiteral("Zorvik-42");
+const int kNvr = 1;            // the NVR's id in the demo data.xml
+const int kNvrChannels = 16;   // the NVR of this run reports sixteen channels at its login
+const int kWindowWait = 10000; // bound for a window or menu to come up
+
+// Keys and text to the widget with the keyboard focus, as typed by the user.
+void Type(const QString& text)
+{
+    if (QWidget* w = QApplication::focusWidget())
+        QTest::keyClicks(w, text, Qt::NoModifier, 20);
+}
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (QWidget* w = QApplication::focusWidget())
+        QTest::keyClick(w, key, modifiers);
+}
+
+// Makes a top-level window the active one (the keyboard goes there); false when it stays inactive.
+bool Activate(QWidget* window)
+{
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window, 3000))
+        return true;
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window, 2000);
+}
+
+// The visible popup menu of a name, or null.
+QWidget* PopupNamed(const QString& name)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->objectName() == name && popup->isVisible() ? popup : nullptr;
+}
+
+// Chooses the entry of a text in a running menu with the keyboard (highlight, Return); false when the
+// menu has no such entry.
+bool ChooseEntry(QWidget* popup, const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    if (!menu)
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return true;
+        }
+    }
+    menu->close();
+    return false;
+}
+
+// The texts of a window's visible labels.
+QStringList ShownTexts(const QWidget* window)
+{
+    QStringList texts;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+// Arms a driver for a dialog that the code under test runs in a loop of its own (exec): once find
+// returns it, it is made the active window, its colours on the screen are counted into *colours until
+// there are more than minColours (it has painted), and type drives it by keyboard. A dialog still
+// open afterwards is ended with end, so a failure never leaves the test inside the dialog's loop.
+void DriveDialog(std::function<QWidget*()> find, int minColours, int* colours,
+                 std::function<void(QWidget*)> type, std::function<void(QWidget*)> end)
+{
+    WhenWindow(
+        std::move(find),
+        [=](QWidget* dialog) {
+            auto endOnFailure = qScopeGuard([&] {
+                if (dialog->isVisible())
+                    end(dialog);
+            });
+            if (!Activate(dialog))
+                return;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (*colours = DistinctColours(GrabScreenOf(dialog), QRect(), 2)) > minColours;
+                    },
+                    kWindowWait))
+                return;
+            type(dialog);
+        },
+        kWindowWait);
+}
+
+} // namespace
+
+class TstE2e : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchTree> tree;
+    DevsimProcess sim;
+    std::unique_ptr<FatherTabWidget> window;
+    CLiveViewWidget* page = nullptr;
+    int skin = 1;
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    CPaneron* pan() { return page->Paneron(); }
+    QWidget* Surface(int pane) { return static_cast<QWidget*>(pan()->GetHWND(pane)); }
+    QString DataPath(const QString& name) const { return tree->Path(QStringLiteral("Organization/") + name); }
+
+    QTreeWidgetItem* TreeItem(int kind, int devId, int channel)
+    {
+        QTreeWidget* t = page->DeviceTree()->Devicetree;
+        for (QTreeWidgetItemIterator it(t); *it; ++it) {
+            const TreeItemRecord* r = TreeRecordOf(*it);
+            if (r && r->nKind == kind && r->nId == devId && (kind != kTreeChannel || r->nChannel == channel))
+                return *it;
+        }
+        return nullptr;
+    }
+
+    // Moves the pointer onto a pane (the real pointer, so the pane gets its enter event) and waits for
+    // the floating title bar with the pane's buttons.
+    CVideoTitleWidget* HoverPane(int pane)
+    {
+        QWidget* surface = Surface(pane);
+        QCursor::setPos(surface->mapToGlobal(surface->rect().center()));
+        if (!QTest::qWaitFor([&] { return pan()->TitleOwner() == pane && pan()->TitleBar()->isVisible(); },
+                             kWindowWait))
+            return nullptr;
+        return pan()->TitleBar();
+    }
+
+    QString SaveShot(const QString& name)
+    {
+        const QString suffix = skin == 2 ? QStringLiteral("-light") : QString();
+        const QString path = QStringLiteral(ZORVIK_BIN_DIR "/../../%1%2.png").arg(name, suffix);
+        GrabScreenOf(window.get()).save(path);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                   ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                   : 1;
+        // A runnable tree of our own: the program folder (ProgramDir) with the device plug-ins, the
+        // shared skins and language, and an empty data folder, as a new installation has.
+        tree = std::make_unique<ScratchTree>();
+        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QVERIFY(QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                                tree->Path(QLatin1String(shared))));
+        tree->MakeDir(QStringLiteral("Organization"));
+        if (skin == 2) {
+            // The light skin chosen before the first start, with the wizard still due.
+            QSettings config(DataPath(QStringLiteral("Config.ini")), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), 2);
+        }
+        QVERIFY2(sim.start(DevsimFleetText(kNvrChannels)), qPrintable(sim.error()));
+
+        // The program's start-up, step by step as main runs it.
+        // The installation's settings, unless the light skin's Config.ini is there already.
+        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization"))), skin != 2);
+        CInitLanguage::Release();
+        CInitLanguage::GetInstance()->Init(tree->Bin());
+        CInitLanguage::GetInstance()->SelectLanguage(DataPath(QStringLiteral("Config.ini")));
+        RegisterRecordTypes();
+        CAppContext::Destroy();
+        LibrarySettings::resetInstance(tree->Bin());
+        qApp->setStyleSheet(ProgramStyleSheet(ctx()));
+        QVERIFY2(!qApp->styleSheet().isEmpty(), "the skin's style sheet was not read");
+        InstallStoreNotices();
+        const QSettings config(ctx()->ConfigPath(), QSettings::IniFormat);
+        QCOMPARE(FirstStartStep(SettingText(config, QStringLiteral("Login/First"))), StartStep::Wizard);
+    }
+
+    void cleanupTestCase()
+    {
+        if (window) {
+            CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+            window.reset();
+        }
+        sim.stop();
+        tree.reset();
+    }
+
+    // The wizard, by keyboard: the password twice, Next, three answers, Finish; the stores it writes
+    // let the login dialog follow.
+    void wizardSetsThePassword()
+    {
+        CInitialization wizard;
+        wizard.resize(568, 376);
+        int colours = 0;
+        DriveDialog([&]() -> QWidget* { return wizard.isVisible() ? &wizard : nullptr; }, 20, &colours,
+                    [](QWidget*) {
+                        Type(kPassword);
+                        Key(Qt::Key_Tab);
+                        Type(kPassword);
+                        Key(Qt::Key_Tab); // past Auto Login
+                        Key(Qt::Key_Tab);
+                        Key(Qt::Key_Space); // Next
+                        for (int i = 0; i < 3; ++i) {
+                            Type(QStringLiteral("blue"));
+                            Key(Qt::Key_Tab);
+                            Key(i < 2 ? Qt::Key_Tab : Qt::Key_Space); // the next answer, or Finish
+                        }
+                    },
+                    [&](QWidget*) { wizard.reject(); });
+        const int result = wizard.ExecWizard();
+        QVERIFY2(colours > 20,
+                 qPrintable(QStringLiteral("the wizard looked blank (%1 colours)").arg(colours)));
+        QCOMPARE(result, 1);
+        QCOMPARE(StepAfterWizard(result, ctx()->bShowLoginAfterWizard), StartStep::Login);
+        const QSettings config(ctx()->ConfigPath(), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("Login/First")).toString(), QStringLiteral("false"));
+    }
+
+    // The login dialog takes the password the wizard set. The devices: the wizard wrote an empty
+    // device list, and no page to add devices exists yet, so the fleet's data.xml (the demo one on the
+    // sim's ports) is put in place while the login dialog is up, before its OK loads the stores.
+    void loginOpensTheMainWindow()
+    {
+        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
+        QVERIFY(!xml.isEmpty());
+        CLogin login;
+        login.resize(754, 478);
+        login.setWindowTitle(QStringLiteral("Zorvik"));
+        int colours = 0;
+        bool written = false;
+        DriveDialog(
+            [&]() -> QWidget* {
+                if (!login.isVisible())
+                    return nullptr;
+                if (!written)
+                    tree->Write(QStringLiteral("Organization/data.xml"), xml);
+                written = true;
+                return &login;
+            },
+            20, &colours,
+            [](QWidget*) {
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Type(QStringLiteral("admin"));
+                Key(Qt::Key_Tab);
+                Type(kPassword);
+                Key(Qt::Key_Return);
+            },
+            [&](QWidget*) { login.reject(); });
+        const int result = login.ExecLogin();
+        QVERIFY(written);
+        QVERIFY2(colours > 20, qPrintable(QStringLiteral("the login dialog looked blank (%1)").arg(colours)));
+        QCOMPARE(result, 1);
+        QCOMPARE(StepAfterLogin(result), StartStep::MainWindow);
+        QCOMPARE(ctx()->strUserName, QStringLiteral("admin"));
+
+        ShowDamagedDeviceFile();
+        window = std::make_unique<FatherTabWidget>();
+        ShowMainWindow(*window, QStringLiteral("Zorvik"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // A new installation opens on the new-tab launcher; its Live View tile opens the live page.
+        auto* launcher = qobject_cast<CNewtab*>(window->currentWidget());
+        QVERIFY2(launcher, qPrintable(window->currentWidget()->objectName()));
+        auto* tile = launcher->findChild<QAbstractButton*>(QStringLiteral("LiveView"));
+        QVERIFY(tile && tile->isVisible());
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CLiveViewWidget*>(window->currentWidget()), kWindowWait);
+        page = qobject_cast<CLiveViewWidget*>(window->currentWidget());
+        QCOMPARE(page, qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)));
+        // The NVR logs in and its tree item grows to the sixteen channels it reports.
+        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(kTreeChannel, kNvr, kNvrChannels - 1) != nullptr, 30000);
+    }
+
+    // The split button chooses 16 panes; the NVR's tree menu opens all its channels into them; every
+    // pane shows the fleet's colour bars, moving.
+    void sixteenPanesOfVideo()
+    {
+        QVERIFY(page);
+        auto* sixteen = pan()->ToolBar()->findChild<QToolButton*>(QStringLiteral("btnSixteenFrame"));
+        QVERIFY(sixteen && sixteen->isVisible());
+        QTest::mouseClick(sixteen, Qt::LeftButton);
+        QTRY_COMPARE(pan()->PanesPerPage(), 16);
+        QCOMPARE(ctx()->nLiveSplit.load(), 16);
+
+        // The fill starts at the active pane: the first one, by a click.
+        QTest::mouseClick(Surface(0), Qt::LeftButton, {}, Surface(0)->rect().center());
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 0);
+        QTreeWidgetItem* nvr = TreeItem(kTreeDevice, kNvr, 0);
+        QVERIFY(nvr);
+        QTreeWidget* t = nvr->treeWidget();
+        t->scrollToItem(nvr);
+        bool chosen = false;
+        WhenWindow([] { return PopupNamed(QStringLiteral("treeMenu")); },
+                   [&](QWidget* menu) { chosen = ChooseEntry(menu, Translate("LiveView.Open All Channel")); },
+                   kWindowWait);
+        QTest::mouseClick(t->viewport(), Qt::RightButton, {}, t->visualItemRect(nvr).center());
+        QTRY_VERIFY_WITH_TIMEOUT(chosen, kWindowWait);
+
+        for (int pane = 0; pane < 16; ++pane)
+            QVERIFY2(WaitLiveVideo(0, pane, Surface(pane), 30000),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+        QCOMPARE(pan()->PanesPerPage(), 16); // the fill kept the split
+        for (int pane = 0; pane < 16; ++pane) {
+            QVERIFY(pan()->GetVideoWidget(pane)->Title().contains(QStringLiteral("Demo NVR")));
+            const QImage picture = GrabScreenOf(Surface(pane));
+            QVERIFY2(DevsimBarsSeen(picture, picture.height() / 2) >= 6,
+                     qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)));
+        }
+        SaveShot(QStringLiteral("e2e-wall"));
+    }
+
+    // The active pane's camera follows the PTZ pad: held right, then released.
+    void ptzPadMovesTheCamera()
+    {
+        QVERIFY(page && LivePanePlaying(0, 2));
+        QTest::mouseClick(Surface(2), Qt::LeftButton, {}, Surface(2)->rect().center());
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 2);
+        QTest::mouseClick(page->PtzButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->PtzPanel()->isVisible());
+        auto* pad = page->PtzPanel()->findChild<CPTZButtons*>();
+        QVERIFY(pad && pad->isVisible());
+        const auto lastPtz = [&] { return sim.control(QStringLiteral("lastptz Demo_NVR")); };
+        // The right sector of the round pad, near its right edge.
+        const QPoint right(pad->btnRight->width() - 12, pad->btnRight->height() / 2);
+        QTest::mousePress(pad->btnRight, Qt::LeftButton, {}, right);
+        // The camera of channel 2 turns right (code 3) while the part is held and stops at its release
+        // (the command's last field: 0 start, 1 stop).
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        QVERIFY2(lastPtz().endsWith(QStringLiteral(" 0")), qPrintable(lastPtz()));
+        QTest::mouseRelease(pad->btnRight, Qt::LeftButton, {}, right);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")) &&
+                                     lastPtz().endsWith(QStringLiteral(" 1")),
+                                 10000);
+        SaveShot(QStringLiteral("e2e-ptz"));
+        QTest::mouseClick(page->PtzButton(), Qt::LeftButton);
+    }
+
+    // A pane's snapshot button leaves a picture of the pane's video; its record button, pressed twice,
+    // leaves a recording.
+    void snapshotAndRecordingLeaveFiles()
+    {
+        QVERIFY(page);
+        const StorageFolders folders = ctx()->GetStorageFolders();
+        QVERIFY(!folders.picture.isEmpty() && !folders.handleRecord.isEmpty());
+
+        CVideoTitleWidget* bar = HoverPane(1);
+        QVERIFY2(bar, "no title bar over pane 1");
+        QTest::mouseClick(bar->Button(BTN_SNAPSHOT), Qt::LeftButton);
+        QString picture;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& f : FilesUnder(folders.picture))
+                    if (f.endsWith(QStringLiteral(".jpg")) && !QImage(f).isNull())
+                        picture = f;
+                return !picture.isEmpty();
+            }(),
+            15000);
+        // Pane 1 shows channel 1, the second camera: "<device>_<Channel>_<number>-<time>.jpg".
+        QVERIFY2(QFileInfo(picture).fileName().startsWith(QStringLiteral("Demo NVR_Channel_2-")),
+                 qPrintable(picture));
+        const QImage snapshot(picture);
+        QVERIFY2(DevsimBarsSeen(snapshot, snapshot.height() / 2) >= 6, "the snapshot shows no colour bars");
+
+        bar = HoverPane(3);
+        QVERIFY2(bar, "no title bar over pane 3");
+        QTest::mouseClick(bar->Button(BTN_LOCAL_RECORD), Qt::LeftButton);
+        const auto recording = [&] {
+            const auto lock = CAppContext::LockWndStates();
+            return ctx()->GetLiveWndState(0, 3)->bLocalRecord != 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recording(), 10000);
+        // The recording grows while the pane records.
+        const auto recorded = [&] {
+            qint64 bytes = 0;
+            for (const QString& f : FilesUnder(folders.handleRecord))
+                bytes += QFileInfo(f).size();
+            return bytes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0, 15000);
+        const qint64 early = recorded();
+        QTRY_VERIFY_WITH_TIMEOUT(recorded() > early + 1024, 15000);
+        bar = HoverPane(3);
+        QVERIFY2(bar, "no title bar over pane 3");
+        QVERIFY(bar->IsBtnChecked(BTN_LOCAL_RECORD));
+        QTest::mouseClick(bar->Button(BTN_LOCAL_RECORD), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!recording(), 10000);
+        QVERIFY(recorded() > early + 1024);
+        // One H.264 stream of the pane's channel (channel 3 is the fourth camera), playable from its
+        // start: a start code and the sequence parameters first.
+        const QStringList files = FilesUnder(folders.handleRecord);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QFileInfo(files[0]).fileName().contains(QStringLiteral("Demo NVR_4")) &&
+                     files[0].endsWith(QStringLiteral(".h264")),
+                 qPrintable(files[0]));
+        QFile stream(files[0]);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        const QByteArray head = stream.read(5);
+        QCOMPARE(head.left(4), QByteArray("\0\0\0\1", 4));
+        QCOMPARE(head.at(4) & 0x1f, 7);
+    }
+
+    // The user menu's lock entry covers the program; a wrong password leaves it locked, the password
+    // of the wizard opens it.
+    void lockAndUnlock()
+    {
+        QVERIFY(window);
+        CTitleBar* title = window->TitleBar();
+        bool locked = false, refused = false, unlocked = false;
+        int colours = 0;
+        WhenWindow([] { return PopupNamed(QStringLiteral("userMenu")); },
+                   [&](QWidget* menu) { ChooseEntry(menu, Translate("Main.Lock screen")); }, kWindowWait);
+        DriveDialog(
+            [&]() -> QWidget* {
+                auto* lock = qobject_cast<CLockDialog*>(QApplication::activeModalWidget());
+                locked = locked || lock;
+                return lock;
+            },
+            10, &colours,
+            [&](QWidget* w) {
+                auto* lock = static_cast<CLockDialog*>(w);
+                const QStringList before = ShownTexts(lock);
+                Type(QStringLiteral("wrong"));
+                Key(Qt::Key_Return);
+                // A refusal shows its message in place of the prompt's.
+                refused = QTest::qWaitFor([&] { return ShownTexts(lock) != before; }, kWindowWait) &&
+                          lock->isVisible() && !lock->IsUnlocked();
+                Key(Qt::Key_A, Qt::ControlModifier);
+                Key(Qt::Key_Backspace);
+                Type(kPassword);
+                Key(Qt::Key_Return);
+                unlocked = lock->IsUnlocked() && !lock->isVisible();
+            },
+            // The lock ends only through the password or done().
+            [](QWidget* lock) { static_cast<CLockDialog*>(lock)->done(0); });
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnUser).center());
+        QTRY_VERIFY_WITH_TIMEOUT(locked, kWindowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWindowWait);
+        QVERIFY2(colours > 10, "the lock screen looked blank");
+        QVERIFY2(refused, "a wrong password unlocked the screen");
+        QVERIFY2(unlocked, "the user's password did not unlock the screen");
+        QVERIFY(window->isVisible());
+    }
+
+    // The close button asks first; its OK closes the windows and ends the event loop with the exit
+    // code.
+    void closeButtonEndsTheProgram()
+    {
+        QVERIFY(window);
+        CTitleBar* title = window->TitleBar();
+        QString question;
+        WhenWindow([] { return QApplication::activeModalWidget(); },
+                   [&](QWidget* box) {
+                       const QList<QLabel*> labels = box->findChildren<QLabel*>();
+                       for (const QLabel* l : labels)
+                           question += l->text();
+                       Activate(box);
+                       QTest::keyClick(box, Qt::Key_Return);
+                   },
+                   kWindowWait);
+        QTimer::singleShot(0, title, [title] {
+            QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnClose).center());
+        });
+        // Bound: an exit that never comes ends the loop with -1.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        bound.start(30000);
+        const int code = QApplication::exec();
+        bound.stop();
+        QVERIFY2(question.contains(Translate("Main.Are you sure to exit application?")),
+                 qPrintable(question));
+        QCOMPARE(code, FatherTabWidget::kExitCode);
+        QVERIFY(!window->isVisible());
+    }
+};
+
+QTEST_MAIN(TstE2e)
+#include "tst_e2e.moc"
