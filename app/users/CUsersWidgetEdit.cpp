@@ -283,7 +283,7 @@ void CUsersWidget::deleteRoleOrUser()
         result = XMLRoleInfo::DeleteRole(name);
     }
     if (result != 0)
-        ShowMessage(Translate("User.Failed to delete, nothing was changed!"), false);
+        ShowMessage(Translate("User.The deletion could not be saved."), false);
     LoadUserTree();
 }
 

@@ -440,7 +440,7 @@ private slots:
         QFile::remove(path);
         fx->Tree().Write(QStringLiteral("Organization/userinfo.xml"), "<UserInfo><Users");
         w.deleteRoleOrUser();
-        QCOMPARE(boxes.texts, (QStringList{"Delete User bob?", "Failed to delete, nothing was changed!"}));
+        QCOMPARE(boxes.texts, (QStringList{"Delete User bob?", "The deletion could not be saved."}));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("<UserInfo><Users"));
