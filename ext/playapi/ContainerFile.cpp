@@ -14,6 +14,32 @@ namespace playapi {
 
 namespace {
 constexpr int64_t kDefaultFrameMs = 40; // when a raw stream gives no time stamps: 25 frames a second
+} // namespace
+
+bool HvccLooksSane(const uint8_t* data, int size)
+{
+    constexpr int kHeaderBytes = 23; // the fixed fields and numOfArrays
+    if (!data || size < kHeaderBytes || (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[3] == 1)))
+        return true;
+    int at = 22;
+    const int arrays = data[at++];
+    int units = 0;
+    for (int a = 0; a < arrays; ++a) {
+        if (at + 3 > size)
+            return false;
+        const int count = (data[at + 1] << 8) | data[at + 2];
+        at += 3;
+        for (int n = 0; n < count; ++n) {
+            if (++units > kMaxParameterSetUnits || at + 2 > size)
+                return false;
+            const int length = (data[at] << 8) | data[at + 1];
+            at += 2;
+            if (length > size - at)
+                return false;
+            at += length;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std::string* error)
@@ -47,6 +73,10 @@ std::unique_ptr<ContainerFile> ContainerFile::open(const std::string& path, std:
     const AVCodecID codec = vs->codecpar->codec_id;
     if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) {
         *error = std::string("unsupported video codec ") + avcodec_get_name(codec);
+        return nullptr;
+    }
+    if (codec == AV_CODEC_ID_HEVC && !HvccLooksSane(vs->codecpar->extradata, vs->codecpar->extradata_size)) {
+        *error = "damaged H.265 parameter sets";
         return nullptr;
     }
     f->m_bsf = openBsf(codec == AV_CODEC_ID_H264 ? "h264_mp4toannexb" : "hevc_mp4toannexb", vs->codecpar,

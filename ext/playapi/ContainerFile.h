@@ -20,6 +20,14 @@ int64_t BoundFileMs(int64_t ms);
 // from baseMs; saturates instead of wrapping, then bounded as above.
 int64_t FileStampMs(int64_t ts, AVRational tb, int64_t start, int64_t baseMs);
 
+// An H.265 configuration record (hvcC) holds a stream's parameter sets: a few NAL units (VPS, SPS,
+// PPS, SEI). Converting it to Annex-B grows a buffer once per unit, so a record that announces more
+// than kMaxParameterSetUnits units costs time and memory out of all proportion; such a record, or one
+// whose units run past its end, is refused (false). Extradata that is Annex-B already, or too short to
+// be a record, passes (the converter leaves it as it is). Pure; any thread.
+constexpr int kMaxParameterSetUnits = 64;
+bool HvccLooksSane(const uint8_t* data, int size);
+
 class ContainerFile final : public MediaSource {
 public:
     static std::unique_ptr<ContainerFile> open(const std::string& path, std::string* error);

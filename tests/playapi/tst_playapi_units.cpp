@@ -20,6 +20,8 @@ class TestPlayApiUnits : public QObject {
     Q_OBJECT
 
 private slots:
+    void hevcParameterSetRecords_data();
+    void hevcParameterSetRecords();
     void inputQueueMarksLossOnlyWhenARefusedBlockIsNotOfferedAgain();
     void talkBlocksSplit_data();
     void talkBlocksSplit();
@@ -286,6 +288,45 @@ void TestPlayApiUnits::containerStampsStayInTheBound()
     QFETCH(qint64, baseMs);
     QFETCH(qint64, ms);
     QCOMPARE(qint64(playapi::FileStampMs(ts, AVRational{tbNum, tbDen}, start, baseMs)), ms);
+}
+
+// An hvcC record of the given arrays, each a count of units of the given length (zero bytes).
+static QByteArray Hvcc(const QList<QPair<int, int>>& arrays, int cutAtEnd = 0)
+{
+    QByteArray r(22, '\0');
+    r[0] = 1; // configurationVersion
+    r.append(char(arrays.size()));
+    for (const auto& a : arrays) {
+        r.append(char(0x20)).append(char(a.first >> 8)).append(char(a.first & 0xff));
+        for (int n = 0; n < a.first; ++n)
+            r.append(char(a.second >> 8)).append(char(a.second & 0xff)).append(QByteArray(a.second, '\0'));
+    }
+    r.chop(cutAtEnd);
+    return r;
+}
+
+void TestPlayApiUnits::hevcParameterSetRecords_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("sane");
+    QTest::newRow("VPS, SPS, PPS") << Hvcc({{1, 24}, {1, 40}, {1, 8}}) << true;
+    QTest::newRow("64 units") << Hvcc({{32, 2}, {32, 2}}) << true;
+    QTest::newRow("65 units") << Hvcc({{32, 2}, {33, 2}}) << false;
+    QTest::newRow("65535 empty units") << Hvcc({{65535, 0}}) << false;
+    QTest::newRow("unit past the end") << Hvcc({{1, 40}}, 1) << false;
+    QTest::newRow("array header past the end") << Hvcc({{1, 4}, {1, 4}}, 9) << false;
+    QTest::newRow("Annex-B already") << QByteArray(
+                                            "\0\0\0\1@\1\x0c\1\xff\xff\1\x60\0\0\3\0\x90\0\0\3\0\0\3\0", 24)
+                                     << true;
+    QTest::newRow("too short for a record") << QByteArray(10, '\1') << true;
+}
+
+void TestPlayApiUnits::hevcParameterSetRecords()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, sane);
+    QCOMPARE(playapi::HvccLooksSane(reinterpret_cast<const uint8_t*>(record.constData()), int(record.size())),
+             sane);
 }
 
 #include "tst_playapi_units.moc"
