@@ -45,6 +45,25 @@ inline Draw Hovered(const Draw& draw, bool danger = false)
     };
 }
 
+// Four button states side by side: normal, hover (on the hover background), pressed (accent, on the
+// hover background), disabled. glyph draws one state into its piece in the given colour.
+inline Draw StateStrip(const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph)
+{
+    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
+        const qreal w = r.width() / 4;
+        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
+        for (int i = 0; i < 4; ++i) {
+            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
+            if (i == 1 || i == 2) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(t.hover);
+                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            }
+            glyph(p, piece, colours[i]);
+        }
+    };
+}
+
 inline void Folder(QPainter& p, const QRectF& r, const QColor& c)
 {
     QPainterPath path;

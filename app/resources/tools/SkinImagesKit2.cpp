@@ -2,9 +2,7 @@
 
 namespace {
 
-// One 18 x 18 piece of a button strip.
-using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
-
+// The glyphs of the button strips: one 18 x 18 piece each.
 void Magnifier(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Stroke(c, 1.8));
@@ -27,24 +25,6 @@ void Pencil(QPainter& p, const QRectF& r, const QColor& c)
     p.drawPath(body);
 }
 
-// Four states side by side: normal, hover (on the hover background), pressed (accent), disabled.
-Draw Strip(const Glyph& glyph)
-{
-    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
-        const qreal w = r.width() / 4;
-        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
-        for (int i = 0; i < 4; ++i) {
-            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
-            if (i == 1 || i == 2) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(t.hover);
-                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            }
-            glyph(p, piece, colours[i]);
-        }
-    };
-}
-
 Draw CheckBox(bool checked)
 {
     return [checked](QPainter& p, const QRectF& r, const Theme& t) {
@@ -65,8 +45,8 @@ Draw CheckBox(bool checked)
 
 void AppendKit2Pictures(std::vector<Picture>& pictures)
 {
-    pictures.push_back({"User/Search.png", 72, 18, Strip(Magnifier)});
-    pictures.push_back({"User/Edit.png", 72, 18, Strip(Pencil)});
+    pictures.push_back({"User/Search.png", 72, 18, StateStrip(Magnifier)});
+    pictures.push_back({"User/Edit.png", 72, 18, StateStrip(Pencil)});
     pictures.push_back({"Dialog/Checked.png", 16, 16, CheckBox(true)});
     pictures.push_back({"Dialog/Unchecked.png", 16, 16, CheckBox(false)});
 }

@@ -67,24 +67,6 @@ void DeleteGlyph(QPainter& p, const QRectF& r, const QColor& c)
     p.drawLine(QPointF(r.center().x(), r.top() + 7.5), QPointF(r.center().x(), r.bottom() - 4.5));
 }
 
-// Four button states side by side: normal, hover (on the hover background), pressed, disabled.
-Draw ButtonStrip(const Glyph& glyph)
-{
-    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
-        const qreal w = r.width() / 4;
-        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
-        for (int i = 0; i < 4; ++i) {
-            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
-            if (i == 1 || i == 2) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(t.hover);
-                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            }
-            glyph(p, piece, colours[i]);
-        }
-    };
-}
-
 // Three icon strips: plain, accent, plain (the light skin takes the third).
 Draw IconStrip(const Glyph& glyph)
 {
@@ -102,7 +84,7 @@ void AppendUsersPagePictures(std::vector<Picture>& pictures)
 {
     pictures.push_back({"User/TreeRole.png", 48, 16, IconStrip(TwoPersons)});
     pictures.push_back({"User/TreeUser.png", 48, 16, IconStrip(OnePerson)});
-    pictures.push_back({"User/AddRole.png", 72, 18, ButtonStrip(AddRoleGlyph)});
-    pictures.push_back({"User/AddUser.png", 72, 18, ButtonStrip(AddUserGlyph)});
-    pictures.push_back({"User/Delete.png", 72, 18, ButtonStrip(DeleteGlyph)});
+    pictures.push_back({"User/AddRole.png", 72, 18, StateStrip(AddRoleGlyph)});
+    pictures.push_back({"User/AddUser.png", 72, 18, StateStrip(AddUserGlyph)});
+    pictures.push_back({"User/Delete.png", 72, 18, StateStrip(DeleteGlyph)});
 }
