@@ -72,14 +72,14 @@ public:
     }
 
     // Posts a request built from the id and parameters (index, value); returns its seq.
-    int Request(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr)
+    int Request(int id, const std::vector<std::pair<int, intptr_t>>& params, const char* text1 = nullptr)
     {
         Inner_Msg_t msg = Build(id, params, text1);
         msg.kind = MSG_KIND_REQUEST;
         PostLogicMsg(&msg);
         return msg.seq;
     }
-    void Notify(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr)
+    void Notify(int id, const std::vector<std::pair<int, intptr_t>>& params, const char* text1 = nullptr)
     {
         Inner_Msg_t msg = Build(id, params, text1);
         msg.kind = MSG_KIND_NOTIFY;
@@ -140,8 +140,7 @@ public:
     std::vector<Image> images;
 
 private:
-    static Inner_Msg_t Build(int id, std::initializer_list<std::pair<int, intptr_t>> params,
-                             const char* text1)
+    static Inner_Msg_t Build(int id, const std::vector<std::pair<int, intptr_t>>& params, const char* text1)
     {
         Inner_Msg_t msg = ZeroMsg();
         msg.id = id;

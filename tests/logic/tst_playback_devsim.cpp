@@ -1,8 +1,13 @@
 // The playback module on the bus against devsim through the program's plug-in and decoder library: a
 // record query of a day fills the store and the day's time bar, a play by time and a play by file run
 // to their end, a second start of a busy channel is refused, and a download by time completes.
+//
+// The frame store creates and starts a window's store on the GUI thread, which is this test's thread: a
+// play is therefore waited on with the event loop running (QTest::qWaitFor), never with a blocking wait,
+// or its pictures would find no store and be dropped.
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -22,6 +27,12 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
     Q_OBJECT
 
     int nextNo = 5000;
+    // The panes outlive every session: a play left open by a failed check is closed by cleanup(), and at
+    // the latest by the router's end in cleanupTestCase, both of which may still draw into its pane.
+    TestPane timePane;
+    TestPane filePane;
+    // Plays and downloads opened and not yet closed, as (play number, mode).
+    std::vector<std::pair<int, int>> opened;
 
     int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr,
             RecordingMainFrame::Answer* out = nullptr)
@@ -32,6 +43,35 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
         if (out)
             *out = a;
         return a.response.result;
+    }
+    // Opens a play or download; the answer's result. An opened one is closed by cleanup() if the test
+    // function does not close it.
+    int Open(int playNo, int mode, std::initializer_list<std::pair<int, intptr_t>> more = {},
+             const char* text1 = nullptr)
+    {
+        std::vector<std::pair<int, intptr_t>> params{{0, playNo}, {1, mode}};
+        params.insert(params.end(), more.begin(), more.end());
+        RecordingMainFrame::Answer a;
+        if (!frame->WaitAnswer(frame->Request(MSG_PB_OPEN, params, text1), &a, 30000))
+            return -100;
+        if (a.response.result == 0)
+            opened.emplace_back(playNo, mode);
+        return a.response.result;
+    }
+    int Close(int playNo, int mode)
+    {
+        opened.erase(std::remove(opened.begin(), opened.end(), std::make_pair(playNo, mode)), opened.end());
+        return Ask(MSG_PB_CLOSE, {{0, playNo}, {1, mode}});
+    }
+    // Waits for the end notice of a play or download, running the GUI thread's events meanwhile.
+    bool WaitEnd(int playNo, int ms = 30000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return frame->Count(MSG_GUI_PLAYBACK_EVENT,
+                                    [&](const Inner_Msg_t& m) { return IsEnd(m, playNo); }) > 0;
+            },
+            ms);
     }
     // Queries channel 0 of the device for yesterday; the answer's result.
     int QueryDay(int queryNo, int device, RecordingMainFrame::Answer* out = nullptr)
@@ -57,6 +97,13 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
 private slots:
     void initTestCase() { Start(); }
     void cleanupTestCase() { Stop(); }
+    void cleanup()
+    {
+        while (!opened.empty()) {
+            const auto [playNo, mode] = opened.back();
+            Close(playNo, mode);
+        }
+    }
 
     // The day's files land in the store under the query number; the time bar takes their colours, from
     // midnight (the file that began the day before) to the last file.
@@ -107,18 +154,16 @@ private slots:
     // stop frees it, and a second stop finds no session.
     void playByTimeRunsToItsEnd()
     {
-        TestPane pane;
-        const Time_Play_Info_t t = ByTime(Noon(), Noon() + 4, &pane);
+        const Time_Play_Info_t t = ByTime(Noon(), Noon() + 4, &timePane);
         CPlaybackStore::GetInstance()->PutTimePlayInfo(t.nPlayNo, &t);
-        QCOMPARE(Ask(MSG_PB_OPEN, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), 0);
-        Time_Play_Info_t other = ByTime(Noon() + 60, Noon() + 64, &pane);
+        QCOMPARE(Open(t.nPlayNo, PLAY_BY_TIME), 0);
+        Time_Play_Info_t other = ByTime(Noon() + 60, Noon() + 64, &timePane);
         CPlaybackStore::GetInstance()->PutTimePlayInfo(other.nPlayNo, &other);
-        QCOMPARE(Ask(MSG_PB_OPEN, {{0, other.nPlayNo}, {1, DOWNLOAD_BY_TIME}}, "/tmp/x"), -10);
-        QVERIFY(frame->WaitNotices(
-            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, t.nPlayNo); }, 30000));
-        QVERIFY(QTest::qWaitFor([&] { return !pane.Frame().isNull(); }, 5000));
-        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), 0);
-        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, PLAY_BY_TIME}}), -1);
+        QCOMPARE(Open(other.nPlayNo, DOWNLOAD_BY_TIME, {}, "/tmp/x"), -10);
+        QVERIFY(QTest::qWaitFor([&] { return !timePane.Frame().isNull(); }, 30000));
+        QVERIFY(WaitEnd(t.nPlayNo));
+        QCOMPARE(Close(t.nPlayNo, PLAY_BY_TIME), 0);
+        QCOMPARE(Close(t.nPlayNo, PLAY_BY_TIME), -1);
         QCOMPARE(router->PlaybackModule()->SessionCount(), 0);
         QVERIFY(!pool->GetChannel(PlaybackSession::kPlaybackSlotBase)->IsOpen());
         CPlaybackStore::GetInstance()->RemoveTimePlayInfo(t.nPlayNo);
@@ -131,21 +176,19 @@ private slots:
         QCOMPARE(QueryDay(103, dev), 0);
         VG_Record_Result_Info result;
         QVERIFY(CPlaybackStore::GetInstance()->FindQueryResultFor(dev, 0, &result));
-        TestPane pane;
         Series_Play_Info_t s;
         s.nReserved = 0;
         s.nPlayNo = ++nextNo;
         s.nDevId = dev;
         s.nChannel = 0;
         s.nWnd = 1;
-        s.pRenderWidget = &pane;
+        s.pRenderWidget = &filePane;
         s.files = {result.files[result.files.size() / 2]};
         s.files[0].tEnd = s.files[0].tStart + 4;
         CPlaybackStore::GetInstance()->PutFilePlayInfo(s.nPlayNo, &s);
-        QCOMPARE(Ask(MSG_PB_OPEN, {{0, s.nPlayNo}, {1, PLAY_BY_FILE}, {6, 1}}), 0);
-        QVERIFY(frame->WaitNotices(
-            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, s.nPlayNo); }, 30000));
-        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, s.nPlayNo}, {1, PLAY_BY_FILE}}), 0);
+        QCOMPARE(Open(s.nPlayNo, PLAY_BY_FILE, {{6, 1}}), 0);
+        QVERIFY(WaitEnd(s.nPlayNo));
+        QCOMPARE(Close(s.nPlayNo, PLAY_BY_FILE), 0);
         CPlaybackStore::GetInstance()->RemoveFilePlayInfo(s.nPlayNo);
         CPlaybackStore::GetInstance()->RemoveQueryResult(103);
         CPlaybackStore::GetInstance()->RemoveQueryCondition(103);
@@ -158,13 +201,12 @@ private slots:
         const QByteArray path = dir.filePath(QStringLiteral("noon.dat")).toUtf8();
         const Time_Play_Info_t t = ByTime(Noon(), Noon() + 3, nullptr);
         CPlaybackStore::GetInstance()->PutTimePlayInfo(t.nPlayNo, &t);
-        QCOMPARE(Ask(MSG_PB_OPEN, {{0, t.nPlayNo}, {1, DOWNLOAD_BY_TIME}}, path.constData()), 0);
+        QCOMPARE(Open(t.nPlayNo, DOWNLOAD_BY_TIME, {}, path.constData()), 0);
         router->PlaybackModule()->CheckStalls();
         router->PlaybackModule()->CheckStalls();
-        QVERIFY(frame->WaitNotices(
-            MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, t.nPlayNo); }, 30000));
+        QVERIFY(WaitEnd(t.nPlayNo));
         QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 0);
-        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, t.nPlayNo}, {1, DOWNLOAD_BY_TIME}}), 0);
+        QCOMPARE(Close(t.nPlayNo, DOWNLOAD_BY_TIME), 0);
         QVERIFY(QFileInfo(QString::fromUtf8(path)).size() > 0);
         CPlaybackStore::GetInstance()->RemoveTimePlayInfo(t.nPlayNo);
     }
