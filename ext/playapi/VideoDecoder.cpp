@@ -62,6 +62,15 @@ bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
     ctx->pkt_timebase = {1, 1000};
     ctx->opaque = this;
     ctx->get_buffer2 = &VideoDecoder::getBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // getBuffer may run on several frame threads at once. Without this, libavcodec 59 has each frame
+    // thread hand its allocation to the thread that submits packets and wait for it, which serialises
+    // the threads' picture set-up (about a tenth of a two-thread 1080p decode).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ctx->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     const int err = avcodec_open2(ctx.get(), dec, nullptr);
     if (err < 0) {
         logLimited(m_port, LogKind::Decode, "cannot open the %s decoder: %s", dec->name,
@@ -272,14 +281,17 @@ int VideoDecoder::getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         return avcodec_default_get_buffer2(ctx, frame, flags);
     const size_t luma = static_cast<size_t>(w) * h;
     const size_t bytes = luma * 3 / 2 + static_cast<size_t>(alignedH - h) * w + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (bytes != self->m_framePoolBytes) {
-        // Not zero-filled; buffers of a closed port serve the next one (BufferCache).
-        self->m_framePool.reset(av_buffer_pool_init(bytes, &BufferCache::allocPooled));
-        self->m_framePoolBytes = self->m_framePool ? bytes : 0;
-        if (!self->m_framePool)
-            return AVERROR(ENOMEM);
+    {
+        std::lock_guard<std::mutex> lock(self->m_framePoolMutex);
+        if (bytes != self->m_framePoolBytes) {
+            // Not zero-filled; buffers of a closed port serve the next one (BufferCache).
+            self->m_framePool.reset(av_buffer_pool_init(bytes, &BufferCache::allocPooled));
+            self->m_framePoolBytes = self->m_framePool ? bytes : 0;
+            if (!self->m_framePool)
+                return AVERROR(ENOMEM);
+        }
+        frame->buf[0] = av_buffer_pool_get(self->m_framePool.get());
     }
-    frame->buf[0] = av_buffer_pool_get(self->m_framePool.get());
     if (!frame->buf[0])
         return AVERROR(ENOMEM);
     frame->data[0] = frame->buf[0]->data;

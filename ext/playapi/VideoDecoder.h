@@ -12,13 +12,14 @@
 // handed to the display callback without a copy; otherwise (H.264 1080p is coded 1088 rows high, other
 // widths, other formats) the visible planes are copied into a pooled picture.
 //
-// Used only by the port's decode thread, except getBuffer, which libavcodec may call from one of its
-// frame threads (never from two at once).
+// Used only by the port's decode thread, except getBuffer, which libavcodec calls from its frame
+// threads, several at once (it takes m_framePoolMutex).
 
 #include "EncodedFrame.h"
 #include "FfmpegPtr.h"
 #include "Picture.h"
 
+#include <mutex>
 #include <vector>
 
 namespace playapi {
@@ -59,8 +60,9 @@ private:
     int m_port;
     AVCodecID m_codec = AV_CODEC_ID_NONE;
     // Declared before the codec context, so the decoder's threads have ended before the pools go.
-    // Frame buffers of the current picture size (written by getBuffer; libavcodec serialises its calls
-    // and orders them with the decode thread's). A buffer still held by a picture outlives the pool.
+    // Frame buffers of the current picture size, replaced by getBuffer when the size changes. A buffer
+    // still held by a picture outlives the pool. m_framePoolMutex guards both fields.
+    std::mutex m_framePoolMutex;
     BufferPoolPtr m_framePool;
     size_t m_framePoolBytes = 0;
     // Packet buffers, sized for the largest access unit seen so far.
