@@ -87,6 +87,16 @@ class TstWalk : public QObject {
         return rect;
     }
 
+    // While the process shows a window besides its main window (what the program opened on its own:
+    // the load popup, which takes the keyboard, when the machine is busy), presses Escape, which
+    // closes a popup.
+    void ClosePopups(qint64 pid, const QString& mainWindow) const
+    {
+        const QStringList windows = Windows(pid);
+        if (windows.size() > 1 || (windows.size() == 1 && windows.first() != mainWindow))
+            Run(QStringLiteral("xdotool"), {"key", "Escape"});
+    }
+
     static void Click(const QPoint& at)
     {
         Run(QStringLiteral("xdotool"),
@@ -250,52 +260,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
-        QTest::qWait(1500); // two clock ticks: the window has painted its title and page
 
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage inWindow = shot.copy(frame);
-        inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
-        QVERIFY2(DistinctColours(inWindow, inWindow.rect(), 2) > 20, "the window is blank");
-
-        // The title area: the skin's left cap at the top left, the close button at the top right.
         const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
         const QImage cap(pictures + QStringLiteral("title.png"));
         const QImage close(pictures + QStringLiteral("close.png"));
-        QVERIFY(!cap.isNull() && !close.isNull());
-        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
-                 "no title cap at the top left");
+        const QImage user(pictures + QStringLiteral("user.png"));
+        QVERIFY(!cap.isNull() && !close.isNull() && !user.isNull());
         const QImage blank(pictures + QStringLiteral("blank.png"));
         const QColor barColour = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
+        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
         // The bar draws the close button at its right end, a few pixels from the edges (the skin
-        // decides how many): the best match of the picture there.
-        qint64 best = 0;
-        const QRect closeRect =
-            FindPicture(inWindow, close, barColour,
-                        QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
-        QVERIFY2(best < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(best)));
+        // decides how many), and the user button left of it: the best matches of the pictures there.
+        QImage inWindow;
+        qint64 closeBest = 0;
+        qint64 userBest = 0;
+        QRect closeRect;
+        QRect userRect;
+        const auto grabTitle = [&] {
+            const QImage shot =
+                QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            inWindow = shot.copy(frame);
+            closeRect = FindPicture(inWindow, close, barColour,
+                                    QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40),
+                                    &closeBest);
+            userRect = FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &userBest);
+            return closeBest < 12 && userBest < 12 &&
+                   Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40 &&
+                   DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2;
+        };
+        // Until the window has painted its title and page; a popup the program opens on its own over
+        // it meanwhile (the load popup, when the machine is busy) is closed as a user would.
+        QTest::qWaitFor(
+            [&] {
+                ClosePopups(program.processId(), window);
+                return grabTitle();
+            },
+            20000);
+        inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
+        QVERIFY2(DistinctColours(inWindow, inWindow.rect(), 2) > 20, "the window is blank");
+        // The title area: the skin's left cap at the top left, the close button at the top right.
+        QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
+                 "no title cap at the top left");
+        QVERIFY2(closeBest < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(closeBest)));
         // The page area below the title holds the live view tab's page, not an empty window.
         QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2,
                  "the page area is empty");
+        QVERIFY2(userBest < 12, qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(userBest)));
 
-        // The user menu's first entry locks the screen; the logged-in user's password unlocks it.
-        const QImage user(pictures + QStringLiteral("user.png"));
-        const QRect userRect =
-            FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &best);
-        QVERIFY2(best < 12, qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(best)));
-        const QStringList beforeMenu = Windows(program.processId());
-        Click(frame.topLeft() + userRect.center());
-        QTRY_VERIFY_WITH_TIMEOUT(Windows(program.processId()).size() > beforeMenu.size(), 10000);
-        Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
+        // The user menu's first entry locks the screen; the logged-in user's password unlocks it. A
+        // popup the program opens on its own can take the click or the keys: the walk then closes it
+        // and tries again.
         QString lock;
-        const auto findLock = [&] {
-            for (const QString& w : Windows(program.processId()))
-                if (!beforeMenu.contains(w) && Geometry(w).size() == QSize(325, 169))
-                    lock = w;
-            return !lock.isEmpty();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(findLock(), 10000);
+        for (int attempt = 0; attempt < 3 && lock.isEmpty(); ++attempt) {
+            ClosePopups(program.processId(), window);
+            const QStringList beforeMenu = Windows(program.processId());
+            Click(frame.topLeft() + userRect.center());
+            if (!QTest::qWaitFor([&] { return Windows(program.processId()).size() > beforeMenu.size(); }, 10000))
+                continue;
+            Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
+            QTest::qWaitFor(
+                [&] {
+                    for (const QString& w : Windows(program.processId()))
+                        if (!beforeMenu.contains(w) && Geometry(w).size() == QSize(325, 169))
+                            lock = w;
+                    return !lock.isEmpty();
+                },
+                10000);
+        }
+        QVERIFY2(!lock.isEmpty(), "the user menu did not lock the screen");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
