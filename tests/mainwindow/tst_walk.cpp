@@ -277,13 +277,14 @@ private slots:
         QRect closeRect;
         QRect userRect;
         const auto grabTitle = [&] {
-            const QImage shot =
-                QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                QImage::Format_RGB32);
             inWindow = shot.copy(frame);
             closeRect = FindPicture(inWindow, close, barColour,
                                     QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40),
                                     &closeBest);
-            userRect = FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &userBest);
+            userRect =
+                FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &userBest);
             return closeBest < 12 && userBest < 12 &&
                    Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40 &&
                    DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2;
@@ -301,11 +302,13 @@ private slots:
         // The title area: the skin's left cap at the top left, the close button at the top right.
         QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
                  "no title cap at the top left");
-        QVERIFY2(closeBest < 12, qPrintable(QStringLiteral("no close button at the top right (%1)").arg(closeBest)));
+        QVERIFY2(closeBest < 12,
+                 qPrintable(QStringLiteral("no close button at the top right (%1)").arg(closeBest)));
         // The page area below the title holds the live view tab's page, not an empty window.
         QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2,
                  "the page area is empty");
-        QVERIFY2(userBest < 12, qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(userBest)));
+        QVERIFY2(userBest < 12,
+                 qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(userBest)));
 
         // The user menu's first entry locks the screen; the logged-in user's password unlocks it. A
         // popup the program opens on its own can take the click or the keys: the walk then closes it
@@ -315,7 +318,8 @@ private slots:
             ClosePopups(program.processId(), window);
             const QStringList beforeMenu = Windows(program.processId());
             Click(frame.topLeft() + userRect.center());
-            if (!QTest::qWaitFor([&] { return Windows(program.processId()).size() > beforeMenu.size(); }, 10000))
+            if (!QTest::qWaitFor([&] { return Windows(program.processId()).size() > beforeMenu.size(); },
+                                 10000))
                 continue;
             Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
             QTest::qWaitFor(
