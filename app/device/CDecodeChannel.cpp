@@ -43,7 +43,7 @@ void CDecodeChannel::AddWindow(QWidget* pane, int kind)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!pane || m_windows.count(pane))
         return;
-    auto entry = std::make_shared<DecodeWindowEntry>(DecodeWindowEntry{pane, kind});
+    auto entry = std::make_shared<DecodeWindowEntry>(DecodeWindowEntry{pane, kind, m_port >= kLivePorts});
     m_windows[pane] = entry;
     m_store->AddWindow(entry);
     m_store->PlayWindow(entry);

@@ -32,6 +32,9 @@ class CDecodeChannel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kStreamBufferBytes = 7680000;
+    // Ports 0..63 carry live video, which never pauses: their windows' stores keep no copy of the last
+    // picture for a paused repaint.
+    static constexpr int kLivePorts = 64;
     static constexpr int kMaxPathBytes = 255;
 
     // port: the decoder port (the pool's slot). registry and store must outlive the channel. A

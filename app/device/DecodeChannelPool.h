@@ -26,7 +26,7 @@
 class DecodeChannelPool {
 public:
     static constexpr int kMaxChannels = 90;
-    static constexpr int kLivePorts = 64;
+    static constexpr int kLivePorts = CDecodeChannel::kLivePorts;
     static constexpr int kNoticeSeconds = 11;
 
     using NoticeSink = std::function<void(const Inner_Msg_t&)>;

@@ -10,6 +10,9 @@ class QWidget;
 struct DecodeWindowEntry {
     QWidget* pane = nullptr; // the pane widget the pictures go to (a VideoSink to show anything)
     int kind = 0;            // the opener's WndKind; kind 4 (the single window) gets no size signals
+    // The store keeps a copy of every picture for the paused repaint. Channels that never pause (the
+    // live ports) leave it off and spare the copy.
+    bool keepsLast = true;
 };
 
 using DecodeWindowRef = std::shared_ptr<const DecodeWindowEntry>;

@@ -7,7 +7,8 @@
 #include <new>
 
 CWndInfo::CWndInfo(DecodeWindowRef entry)
-    : m_entry(std::move(entry)), m_last(static_cast<size_t>(m_width) * m_height * 3 / 2)
+    : m_entry(std::move(entry)),
+      m_last(m_entry->keepsLast ? static_cast<size_t>(m_width) * m_height * 3 / 2 : 0)
 {
 }
 
@@ -71,10 +72,12 @@ int CWndInfo::CheckFrameSize(int width, int height)
     if (static_cast<int64_t>(width) * height * 3 / 2 > INT_MAX)
         return -1;
     std::vector<unsigned char> buffer;
-    try {
-        buffer.resize(static_cast<size_t>(width) * height * 3 / 2);
-    } catch (const std::bad_alloc&) {
-        return -1;
+    if (m_entry->keepsLast) {
+        try {
+            buffer.resize(static_cast<size_t>(width) * height * 3 / 2);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
     }
     m_last.swap(buffer);
     m_hasLast = false;
@@ -88,13 +91,15 @@ int CWndInfo::InputFrame(const unsigned char* buffer, int length)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_render)
         return 1;
-    if (!buffer || m_last.size() != static_cast<size_t>(m_width) * m_height * 3 / 2 ||
-        static_cast<size_t>(length) != m_last.size())
+    const size_t bytes = static_cast<size_t>(m_width) * m_height * 3 / 2;
+    if (!buffer || length < 0 || static_cast<size_t>(length) != bytes)
         return -1;
     if (m_state == Stopped)
         return 0;
-    std::copy(buffer, buffer + length, m_last.begin());
-    m_hasLast = true;
+    if (m_entry->keepsLast && m_last.size() == bytes) {
+        std::copy(buffer, buffer + length, m_last.begin());
+        m_hasLast = true;
+    }
     DrawLocked(buffer);
     return 0;
 }

@@ -42,8 +42,9 @@ public:
     // new last-picture buffer first (-1 when it cannot be allocated: the store keeps its size, buffer
     // and picture).
     int CheckFrameSize(int width, int height);
-    // Any thread: copies the picture as the last one and draws it. 0 drawn or kept; 1 no renderer yet;
-    // -1 dropped (null, or a length other than width x height x 3 / 2 of the store's size).
+    // Any thread: copies the picture as the last one (when the window keeps it) and draws it. 0 drawn
+    // or kept; 1 no renderer yet; -1 dropped (null, or a length other than width x height x 3 / 2 of
+    // the store's size).
     int InputFrame(const unsigned char* buffer, int length);
 
     void SetDrawRect(const QPoint& p1, const QPoint& p2);
@@ -68,7 +69,8 @@ private:
     mutable std::mutex m_mutex; // guards every field below
     int m_width = 352;
     int m_height = 288;
-    std::vector<unsigned char> m_last; // the last picture, width x height x 3 / 2 bytes
+    // The last picture, width x height x 3 / 2 bytes; empty for a window that does not keep it.
+    std::vector<unsigned char> m_last;
     bool m_hasLast = false;
     int m_state = Stopped;
     std::unique_ptr<QImageRender> m_render;

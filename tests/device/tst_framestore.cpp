@@ -52,9 +52,9 @@ struct Window {
     DecodeWindowRef entry;
     std::shared_ptr<CWndInfo> store;
 
-    explicit Window(QSize paneSize = QSize(320, 180)) : pane(paneSize)
+    explicit Window(QSize paneSize = QSize(320, 180), bool keepsLast = true) : pane(paneSize)
     {
-        entry = std::make_shared<DecodeWindowEntry>(DecodeWindowEntry{&pane, 0});
+        entry = std::make_shared<DecodeWindowEntry>(DecodeWindowEntry{&pane, 0, keepsLast});
         player.AddWindow(entry); // the GUI thread: carried out at once
         player.PlayWindow(entry);
         store = player.Find(entry.get());
@@ -249,6 +249,20 @@ private slots:
         const qint64 before = w.pane.Frame().cacheKey();
         QCOMPARE(w.Input(Solid(352, 288, kRed)), 0); // stopped: nothing drawn, last picture kept
         QCOMPARE(w.pane.Frame().cacheKey(), before);
+    }
+
+    // A window that keeps no last picture (a live port's) draws every picture at every size the
+    // store takes and drops what does not fit, like any other.
+    void windowWithoutLastPictureDrawsEachPicture()
+    {
+        Window w(QSize(160, 90), false);
+        QCOMPARE(w.Input(Solid(352, 288, kGreen)), 0);
+        QVERIFY(qGreen(w.pane.Frame().pixel(80, 45)) > 200);
+        QCOMPARE(w.player.CheckFrameSize(w.entry.get(), 704, 576), 0);
+        QCOMPARE(w.Input(Solid(352, 288, kRed)), -1);
+        QCOMPARE(w.Input(Quadrants(704, 576, kRed, kGreen, kBlue, kWhite)), 0);
+        QVERIFY(Near(w.pane.Frame().pixel(10, 10), 254, 0, 0));
+        QCOMPARE(w.pane.PresentCount(), quint64(2));
     }
 
     void windowsWithoutStore()

@@ -295,6 +295,10 @@ private slots:
         QTest::qWait(1200);
         QCOMPARE(session.DataCount(), data);
         QCOMPARE(events.Copy().size(), reported);
+        // The paused window repaints its last picture (a playback window keeps it), here at a new size.
+        QVERIFY(!pane.Frame().isNull());
+        pane.SetTargetSize(QSize(100, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.Frame().size(), QSize(100, 60), 5000);
         QVERIFY(session.TogglePause());
         QVERIFY(!session.IsPaused());
         QTRY_VERIFY_WITH_TIMEOUT(session.DataCount() > data, 5000);
