@@ -117,7 +117,7 @@ private:
     void closeChannels();
     void savePicture(const Case& c);
     Measured runPipeline(const Case& c);
-    Measured runBare(const bench::LiveClip& clip, int threads, int n, long loopPictures);
+    Measured runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures);
     bool openWindow(const Case& c);
     quint64 presented() const;
     quint64 painted() const;
@@ -235,7 +235,7 @@ Measured Bench::runPipeline(const Case& c)
     return m;
 }
 
-Measured Bench::runBare(const bench::LiveClip& clip, int threads, int n, long loopPictures)
+Measured Bench::runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures)
 {
     const bench::BareRun run = bench::RunBareStreams(clip, threads, n, loopPictures);
     Measured m;
@@ -252,17 +252,18 @@ bool Bench::runCase(const Case& c)
     if (!capture(c, clip))
         return false;
     const AVPacket& first = *clip.packets.front();
-    const int threads = bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
+    const bench::PortThreads threads =
+        bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
     const long loopPictures = bench::bareDecode(clip.codec, threads, clip.packets); // unmeasured warm-up
     double bytes = 0;
     for (const bench::Packet& p : clip.packets)
         bytes += p->size;
     std::printf(
-        "\nH.264 %s %dx%d (%s clip), N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %d "
-        "decoder thread%s per stream on both sides; load average %s\n",
+        "\nH.264 %s %dx%d (%s clip), N = %d into %dx%d panes; %zu access units a loop, %.0f kbit/s, %s "
+        "per stream on both sides; load average %s\n",
         c.name, c.width, c.height, m_rig.clip().c_str(), c.streams, c.pane.width(), c.pane.height(),
-        clip.packets.size(), bytes * 8 * 25 / double(clip.packets.size()) / 1000, threads,
-        threads == 1 ? "" : "s", bench::LoadAverage().c_str());
+        clip.packets.size(), bytes * 8 * 25 / double(clip.packets.size()) / 1000,
+        bench::describe(threads).c_str(), bench::LoadAverage().c_str());
     std::fflush(stdout);
     if (loopPictures <= 0 || !openChannels(c)) {
         std::fprintf(stderr, "cannot decode the stream or open %d channels\n", c.streams);

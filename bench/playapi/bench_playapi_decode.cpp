@@ -78,8 +78,8 @@ struct Clip {
     std::string path;
     std::vector<Packet> packets;
     std::vector<uint8_t> frameStream;
-    int threads = 0;       // a port's decoder threads for this size
-    long livePictures = 0; // pictures a live decoder gives for the stream (no drain at the end)
+    bench::PortThreads threads; // a live port's decoder threads for this size
+    long livePictures = 0;      // pictures a live decoder gives for the stream (no drain at the end)
 };
 
 const char* codecName(AVCodecID codec)
@@ -132,8 +132,8 @@ bool makeClip(AVCodecID codec, const Size& size, int seconds, const std::string&
     return true;
 }
 
-// The thread count a port's decoder takes for the clip.
-int portThreads(const Clip& clip)
+// The threads a live port's decoder takes for the clip.
+bench::PortThreads portThreads(const Clip& clip)
 {
     const std::vector<uint8_t>& first = clip.video.frames[0];
     return bench::portThreads(clip.video.codec, clip.video.width, clip.video.height, first.data(),
@@ -257,10 +257,16 @@ Measured runLibrary(const Clip& clip, int n)
 
 Measured runTool(const Clip& clip, int n)
 {
-    const std::vector<std::string> args = {"-threads", std::to_string(clip.threads),
-                                           "-f",       clip.video.codec == AV_CODEC_ID_H264 ? "h264" : "hevc",
-                                           "-i",       clip.path,
-                                           "-f",       "null",
+    const std::vector<std::string> args = {"-threads",
+                                           std::to_string(clip.threads.count),
+                                           "-thread_type",
+                                           bench::threadTypeOption(clip.threads),
+                                           "-f",
+                                           clip.video.codec == AV_CODEC_ID_H264 ? "h264" : "hevc",
+                                           "-i",
+                                           clip.path,
+                                           "-f",
+                                           "null",
                                            "-"};
     const bench::ToolRun sum =
         bench::sumOf(bench::runFfmpeg(std::vector<std::vector<std::string>>(size_t(n), args)));
@@ -407,9 +413,9 @@ bool runClip(Clip& clip, const Size& size, const Options& opt)
         std::fprintf(stderr, "libavcodec cannot decode the %s stream\n", size.name);
         return false;
     }
-    std::printf("\n%s %s %dx%d, %d kbit/s, %zu pictures; %d decoder thread%s per stream on every side\n",
+    std::printf("\n%s %s %dx%d, %d kbit/s, %zu pictures; %s per stream on every side\n",
                 codecName(clip.video.codec), size.name, size.width, size.height, size.kbps,
-                clip.packets.size(), clip.threads, clip.threads == 1 ? "" : "s");
+                clip.packets.size(), bench::describe(clip.threads).c_str());
     std::printf("%3s  %-20s %-20s %-20s %-20s %-18s %-18s\n", "N", "playapi", "libavcodec loop",
                 "ffmpeg loop", "ffmpeg process", "playapi/libavcodec", "playapi/ffmpeg loop");
     std::fflush(stdout);

@@ -18,9 +18,10 @@ Packet makePacket(const uint8_t* data, size_t size, bool key)
     return p;
 }
 
-int portThreads(AVCodecID codec, int width, int height, const uint8_t* keyFrame, size_t size)
+PortThreads portThreads(AVCodecID codec, int width, int height, const uint8_t* keyFrame, size_t size)
 {
     playapi::VideoDecoder decoder(0);
+    decoder.setLowDelay(true);
     playapi::PicturePool pool;
     std::vector<playapi::PicturePtr> pictures;
     playapi::EncodedFrame f;
@@ -32,16 +33,33 @@ int portThreads(AVCodecID codec, int width, int height, const uint8_t* keyFrame,
     f.data = keyFrame;
     f.size = size;
     decoder.decode(f, pool, pictures);
-    return decoder.threads();
+    return PortThreads{decoder.threads(), decoder.threadType()};
 }
 
-long bareDecode(AVCodecID codec, int threads, const std::vector<Packet>& packets)
+std::string threadTypeOption(PortThreads threads)
+{
+    std::string option;
+    if (threads.type & FF_THREAD_FRAME)
+        option = "frame";
+    if (threads.type & FF_THREAD_SLICE)
+        option += option.empty() ? "slice" : "+slice";
+    return option;
+}
+
+std::string describe(PortThreads threads)
+{
+    std::string text = std::to_string(threads.count) + " decoder thread" + (threads.count == 1 ? "" : "s");
+    if (threads.count > 1)
+        text += " (" + threadTypeOption(threads) + ")";
+    return text;
+}
+
+long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets)
 {
     const AVCodec* dec = avcodec_find_decoder(codec);
     AVCodecContext* ctx = avcodec_alloc_context3(dec);
-    // As playapi::VideoDecoder::open sets them.
-    ctx->thread_count = threads;
-    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    ctx->thread_count = threads.count;
+    ctx->thread_type = threads.type;
     if (avcodec_open2(ctx, dec, nullptr) < 0) {
         avcodec_free_context(&ctx);
         return -1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -22,13 +23,20 @@ using Packet = std::unique_ptr<AVPacket, PacketFree>;
 // A padded packet holding a copy of the bytes.
 Packet makePacket(const uint8_t* data, size_t size, bool key);
 
-// The thread count a port of the decoder library takes for a stream of this codec and size: a decoder
-// of the library opened on the stream's first key frame.
-int portThreads(AVCodecID codec, int width, int height, const uint8_t* keyFrame, size_t size);
+// How a live port of the decoder library decodes a stream of this codec and size: the thread count and
+// thread type of a decoder of the library opened, as for a live stream, on the stream's first key frame.
+struct PortThreads {
+    int count = 1;
+    int type = 0;
+};
+PortThreads portThreads(AVCodecID codec, int width, int height, const uint8_t* keyFrame, size_t size);
+// "1 decoder thread", "2 decoder threads (slice)", "2 decoder threads (frame+slice)".
+std::string describe(PortThreads threads);
+// The same as libavcodec's thread_type option ("slice", "frame+slice"), for the ffmpeg tool.
+std::string threadTypeOption(PortThreads threads);
 
-// Decodes every packet once with libavcodec (threads as given, frame and slice threading as the
-// library sets them) and never drains, like a live port. The pictures it gave; -1 when the decoder
-// would not open.
-long bareDecode(AVCodecID codec, int threads, const std::vector<Packet>& packets);
+// Decodes every packet once with libavcodec (with the threads given) and never drains, like a live
+// port. The pictures it gave; -1 when the decoder would not open.
+long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets);
 
 } // namespace bench

@@ -111,7 +111,7 @@ bool CaptureLiveClip(NetSdkApi* net, int login, int channel, size_t want, int wi
     return true;
 }
 
-BareRun RunBareStreams(const LiveClip& clip, int threads, int n, long loopPictures)
+BareRun RunBareStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures)
 {
     std::vector<long> pictures(size_t(n), 0);
     const Stopwatch watch;

@@ -64,14 +64,14 @@ struct LiveClip {
 bool CaptureLiveClip(NetSdkApi* net, int login, int channel, size_t want, int width, int height,
                      int timeoutMs, LiveClip& out);
 
-// The bare reference: n threads each decode the clip once (bareDecode with the given thread count).
+// The bare reference: n threads each decode the clip once (bareDecode with the given threads).
 struct BareRun {
     bool ok = false; // every thread gave loopPictures pictures
     double pictures = 0;
     double cpu = 0;
     double wall = 0;
 };
-BareRun RunBareStreams(const LiveClip& clip, int threads, int n, long loopPictures);
+BareRun RunBareStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures);
 
 // The measuring windows of the live-video benchmarks: seconds measured after a warm-up, repetitions, and
 // devsim's clip loop length.

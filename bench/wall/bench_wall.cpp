@@ -282,16 +282,17 @@ bool Wall::runCase(const Case& c)
                                 c.width, c.height, 180000, clip))
         return false;
     const AVPacket& first = *clip.packets.front();
-    const int threads = bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
+    const bench::PortThreads threads =
+        bench::portThreads(clip.codec, c.width, c.height, first.data, size_t(first.size));
     const long loopPictures = bench::bareDecode(clip.codec, threads, clip.packets); // unmeasured warm-up
     if (loopPictures <= 0) {
         std::fprintf(stderr, "cannot decode the captured stream\n");
         return false;
     }
-    std::printf("\nH.264 %s %dx%d (%s clip): N = %d streams in a %d-pane split window of %dx%d panes; %d "
-                "decoder thread%s per stream on both sides; load average %s\n",
+    std::printf("\nH.264 %s %dx%d (%s clip): N = %d streams in a %d-pane split window of %dx%d panes; %s "
+                "per stream on both sides; load average %s\n",
                 c.name, c.width, c.height, m_rig.clip().c_str(), c.streams, c.streams, c.pane.width(),
-                c.pane.height(), threads, threads == 1 ? "" : "s", bench::LoadAverage().c_str());
+                c.pane.height(), bench::describe(threads).c_str(), bench::LoadAverage().c_str());
     std::fflush(stdout);
 
     std::vector<double> paintRate, replacedShare, cpuPerStream, wallMs, bareMs, ratio, perPane;

@@ -142,6 +142,7 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
     if (m_stop)
         return;
     m_threadSpeedStep = m_speedStep;
+    m_video.setLowDelay(m_live);
     m_readyCount = static_cast<int>(m_ready.size());
 
     if (m_refresh) {

@@ -13,8 +13,8 @@ extern "C" {
 namespace playapi {
 
 namespace {
-// Up to D1 one thread decodes in real time with room to spare; above it a second thread halves the
-// latency of a large picture without the frame delay of more threads.
+// Up to D1 one thread decodes in real time with room to spare; above it a second thread doubles the
+// throughput of frame threading (files, fast playback) or shares the slices of a live picture.
 constexpr int64_t kOneThreadMaxPixels = 720 * 576;
 // A stream that never marks a key frame is decoded anyway after this many frames.
 constexpr int kMaxSkippedWaitingForKey = 250;
@@ -57,7 +57,7 @@ bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
         return false;
     const int64_t pixels = static_cast<int64_t>(widthHint) * heightHint;
     ctx->thread_count = pixels > kOneThreadMaxPixels ? 2 : 1;
-    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    ctx->thread_type = m_lowDelay ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
     ctx->max_pixels = kMaxPixels;
     ctx->pkt_timebase = {1, 1000};
     ctx->opaque = this;

@@ -1,7 +1,8 @@
 #pragma once
 // H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
 // The decoder is opened for the codec of the first frame and opened again whenever the codec changes
-// (a stream switched between cameras or profiles). It uses one thread up to D1 and two above, and
+// (a stream switched between cameras or profiles). It uses one thread up to D1 and two above: slice
+// threads for a live stream, frame threads otherwise (setLowDelay). It
 // refuses pictures over kMaxPixels: by the size the source announces, and by the size the stream's own
 // parameter sets announce, read by the codec's parser before the decoder sees the frame (libavcodec
 // sets up its per-macroblock tables for that size before max_pixels refuses the picture).
@@ -37,8 +38,16 @@ public:
     // Forgets every reference picture and waits for the next key frame.
     void reset();
 
+    // Live streams (true) decode with slice threads only: frame threads hold every picture back by one
+    // frame (40 ms at 25 pictures/s), which a live view must not wait for, and camera streams of one
+    // slice a picture decode in real time on one thread. Files and playback streams (false, the
+    // default) keep frame threads, whose throughput fast playback of large pictures needs. Taken at
+    // the next open of the decoder (the first frame, a codec change).
+    void setLowDelay(bool lowDelay) { m_lowDelay = lowDelay; }
+
     AVCodecID codec() const { return m_codec; }
     int threads() const { return m_ctx ? m_ctx->thread_count : 0; }
+    int threadType() const { return m_ctx ? m_ctx->thread_type : 0; }
     // Frames given since the last key frame wait began that were skipped.
     int skippedWaitingForKey() const { return m_skipped; }
 
@@ -74,6 +83,7 @@ private:
     PacketPtr m_pkt;
     FramePtr m_frame;
     SwsPtr m_sws;
+    bool m_lowDelay = false;
     bool m_needKey = true;
     bool m_drained = false;
     int m_skipped = 0;

@@ -73,6 +73,7 @@ private slots:
     void coloursChangeThePicture();
     void refreshShowsTheLastPictureAgain();
     void lostDataWaitsForTheNextKeyFrame();
+    void largeLivePictureIsShownWithoutTheNext();
 };
 
 void TestPlayApiLive::decodesTheFrameFormat_data()
@@ -450,6 +451,29 @@ void TestPlayApiLive::lostDataWaitsForTheNextKeyFrame()
     QCOMPARE(int(pics.size()), 13);
     QCOMPARE(pics[2].reading.index, 2);
     QCOMPARE(pics[3].reading.index, 10);
+}
+
+// A live picture larger than D1 (decoded with two threads) is shown as soon as its own access unit has
+// arrived: the decoder holds no picture back until the next one comes.
+void TestPlayApiLive::largeLivePictureIsShownWithoutTheNext()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 1280, 720, 3, 3, 0);
+    QCOMPARE(int(video.frames.size()), 3);
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    QVERIFY(openLive(kPort, probe));
+    for (size_t i = 0; i < video.frames.size(); ++i) {
+        std::vector<uint8_t> unit;
+        appendVideo(unit, video, i, uint64_t(i) * 40);
+        QVERIFY(PlayApi_InputData(kPort, unit.data(), int(unit.size()), 0));
+        QVERIFY2(probe.waitForCount(i + 1), qPrintable(QStringLiteral("picture %1 not shown").arg(i)));
+    }
+    closeLive(kPort);
+    const auto pics = probe.pictures();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(pics[size_t(i)].width, 1280);
+        QCOMPARE(pics[size_t(i)].reading.index, i);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiLive)
