@@ -2,10 +2,10 @@
 // H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
 // The decoder is opened for the codec of the first frame and opened again whenever the codec changes
 // (a stream switched between cameras or profiles). It uses one thread up to D1 and two above: slice
-// threads for a live stream, frame threads otherwise (setLowDelay). It
-// refuses pictures over kMaxPixels: by the size the source announces, and by the size the stream's own
-// parameter sets announce, read by the codec's parser before the decoder sees the frame (libavcodec
-// sets up its per-macroblock tables for that size before max_pixels refuses the picture).
+// threads for a live stream, frame threads otherwise (setLowDelay). It refuses pictures over
+// kMaxPixels: by the size the source announces, and by the size the stream's own parameter sets
+// announce, read by the codec's parser before the decoder sees the frame (libavcodec sets up its
+// per-macroblock tables for that size before max_pixels refuses the picture).
 //
 // Pictures: the decoder allocates its 8-bit 4:2:0 frames from a pool of its own (getBuffer) as one
 // tightly packed I420 block when the width allows the alignment libavcodec's vector code relies on.
