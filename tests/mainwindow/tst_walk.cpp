@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
+#include <optional>
 #include <unistd.h>
 
 #include "CAppContext.h"
@@ -26,14 +27,20 @@
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
 
-// Runs a short command and returns its standard output (empty after a failure or 10 s).
-QString Run(const QString& program, const QStringList& args)
+// Runs a short command: its standard output, or nothing when it failed or ran over 10 s.
+std::optional<QString> TryRun(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return QString();
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Runs a short command and returns its standard output (empty after a failure or 10 s).
+QString Run(const QString& program, const QStringList& args)
+{
+    return TryRun(program, args).value_or(QString());
 }
 
 // Hard links (a copy where that fails) of every file under from; /proc/self/exe of the program then
@@ -59,11 +66,15 @@ class TstWalk : public QObject {
     Q_OBJECT
 
     // The visible top-level windows of a process (xdotool lists the root window with them: left out).
+    // A search fails (BadWindow) when a window it walks is destroyed meanwhile, as a closing menu is:
+    // it is asked again, so a failed search never reads as "no windows".
     QStringList Windows(qint64 pid) const
     {
-        QStringList windows = Run(QStringLiteral("xdotool"),
-                                  {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""})
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::optional<QString> found;
+        for (int attempt = 0; attempt < 10 && !found; ++attempt)
+            found = TryRun(QStringLiteral("xdotool"),
+                           {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+        QStringList windows = found.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         windows.removeAll(m_rootWindow);
         return windows;
     }
@@ -335,7 +346,19 @@ private slots:
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QTest::qWait(500);
+        // A wrong password keeps the lock and shows why in red.
+        const QRect lockRect = Geometry(lock);
+        const auto redMessage = [&] {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(lockRect);
+            int red = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+                }
+            return red >= 5;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(redMessage(), "a wrong password showed no message", 10000);
         QVERIFY2(Windows(program.processId()).contains(lock), "a wrong password unlocked the screen");
         Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
