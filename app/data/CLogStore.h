@@ -22,8 +22,8 @@
 
 #include "CMyThread.h"
 #include "LogRecords.h"
-#include "Pacer.h"
 #include "SqlConnectionPool.h"
+#include "WorkerPacer.h"
 
 class QSqlQuery;
 

@@ -23,7 +23,7 @@
 
 #include "CMyThread.h"
 #include "DeviceRecords.h"
-#include "Pacer.h"
+#include "WorkerPacer.h"
 #include "XmlStoreFile.h"
 
 namespace tinyxml2 {

@@ -14,8 +14,10 @@
 #include "CDeviceTreeWidget.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
+#include "DataNotifier.h"
 #include "DeviceTreeBuilder.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
@@ -142,23 +144,23 @@ void COrganizationswnd::ConnectSignals()
     connect(this, &COrganizationswnd::OnDeleteDevTreeItem, this,
             qOverload<long, bool>(&COrganizationswnd::slot_DeleteDevTreeItem));
     connect(Devicetree, &QAbstractItemView::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
-    if (window) {
-        connect(window, SIGNAL(sig_SetDevImage(long, int, bool)), this,
-                SLOT(slot_SetDevImage(long, int, bool)));
-        connect(window, SIGNAL(sig_SetChannelImage(long, int, int, bool, bool)), this,
-                SLOT(slot_SetChannelImage(long, int, int, bool, bool)));
-        connect(window, SIGNAL(sig_CreateDevChannelItem(QTreeWidgetItem*, long, int, int, bool)), this,
-                SLOT(slot_CreateDevChannelItem(QTreeWidgetItem*, long, int, int, bool)));
-        connect(window, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-        connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_EditGroup(long)));
-        connect(window, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
-        connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-        connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpdateDevice(long)));
-        connect(window, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-        connect(window, SIGNAL(sig_DelDevTreeItem(long, bool)), this,
-                SLOT(slot_DeleteDevTreeItem(long, bool)));
-        connect(window, SIGNAL(sig_DelOrgItem(long, bool)), this, SLOT(slot_DeleteOrgItem(long, bool)));
-    }
+    DataNotifier* data = DataNotifier::Instance();
+    connect(data, &DataNotifier::sig_DeviceIconChanged, this, &COrganizationswnd::slot_SetDevImage);
+    connect(data, &DataNotifier::sig_ChannelIconChanged, this, &COrganizationswnd::slot_SetChannelImage);
+    connect(data, &DataNotifier::sig_DeviceChannelsKnown, this,
+            [this](int devId, int channels, int alarmOutputs, bool ipc) {
+                slot_CreateDevChannelItem(nullptr, devId, channels, alarmOutputs, ipc);
+            });
+    connect(data, &DataNotifier::sig_GroupAdded, this, &COrganizationswnd::slot_AddGroupOrg);
+    connect(data, &DataNotifier::sig_GroupChanged, this, &COrganizationswnd::slot_EditGroup);
+    connect(data, &DataNotifier::sig_GroupMoved, this, &COrganizationswnd::slot_DropGroup);
+    connect(data, &DataNotifier::sig_GroupRemoved, this,
+            [this](int groupId) { slot_DeleteOrgItem(groupId, true); });
+    connect(data, &DataNotifier::sig_DeviceAdded, this, &COrganizationswnd::slot_AddDevice);
+    connect(data, &DataNotifier::sig_DeviceChanged, this, &COrganizationswnd::slot_UpdateDevice);
+    connect(data, &DataNotifier::sig_DeviceMoving, this, &COrganizationswnd::slot_DropDevice);
+    connect(data, &DataNotifier::sig_DeviceRemoving, this,
+            [this](int devId) { slot_DeleteDevTreeItem(long(devId), true); });
     CConfigureHandle* config = CConfigureHandle::GetInstance();
     connect(config, &CConfigureHandle::sig_RefreshChannelName, this,
             &COrganizationswnd::slot_RefreshChannelName);
@@ -171,11 +173,10 @@ void COrganizationswnd::ConnectSignals()
     connect(Devicetree, &CDeviceTreeWidget::sig_drop, this, &COrganizationswnd::slot_drag);
 }
 
-void COrganizationswnd::AttachVideoWindow(QObject* videoWindow)
+void COrganizationswnd::AttachVideoWindow(CPaneron* videoWindow)
 {
     if (videoWindow)
-        connect(videoWindow, SIGNAL(sig_DragEvent(QTreeWidgetItem*, int)), this,
-                SLOT(slot_DragEvent(QTreeWidgetItem*, int)));
+        connect(videoWindow, &CPaneron::sig_DragEvent, this, &COrganizationswnd::slot_DragEvent);
 }
 
 // ---- Items ---------------------------------------------------------------------------------------
@@ -804,8 +805,7 @@ void COrganizationswnd::slot_drag(QTreeWidgetItem* childpnode, QTreeWidgetItem* 
         if (!device || device->nOrgID == targetId)
             return;
         // The trees move the item while the record still names the old group.
-        if (IMainFrame* frame = GetMainFrame())
-            frame->DropDevice(child->nId, targetId);
+        DataNotifier::Instance()->DeviceMoving(child->nId, targetId);
         mgr->Lock();
         DEVICE_INFO changed = *device;
         mgr->Unlock();
@@ -824,8 +824,7 @@ void COrganizationswnd::slot_drag(QTreeWidgetItem* childpnode, QTreeWidgetItem* 
         group.nParentID = targetId;
         if (mgr->ModifyOrg(group) != 0)
             return;
-        if (IMainFrame* frame = GetMainFrame())
-            frame->DropGroup(childId, targetId);
+        DataNotifier::Instance()->GroupMoved(childId, targetId);
     }
 }
 

@@ -2,7 +2,8 @@
 // The device and organisation tree on the left of a live page: a search line above a tree of the
 // device groups, their devices and, for each logged-in device, its video channels and alarm
 // outputs. Every item carries a TreeItemRecord. The tree builds itself from the data manager, follows
-// the main window's device, group and login signals, and shows login and stream state by icons.
+// the data notifier's device, group, login and icon signals (DataNotifier.h) and the main window's
+// login-state notification, and shows login and stream state by icons.
 // Devices and channels without the user's Preview right are not shown.
 //
 // Page 0's tree is the primary one: it writes its group and device items into the data manager's
@@ -15,7 +16,8 @@
 // logs a multi-channel device in or switches an alarm output. A device or group dragged onto a group
 // inside the tree moves there (slot_drag). The context menus are in COrganizationswndMenus.cpp.
 //
-// Threads: GUI thread only. The main window's signals arrive queued from its message-pump thread.
+// Threads: GUI thread only; the notifier emits there (queued when the change was announced on the
+// message-pump thread), and so does the main window.
 // Ownership: the tree owns its items and their records, including device items made for devices the
 // user may not see (kept out of the tree).
 #include <QHash>
@@ -27,6 +29,7 @@
 #include "TreeItemRecord.h"
 
 class CDeviceTreeWidget;
+class CPaneron;
 class CSearchEdit;
 class QAction;
 class QFrame;
@@ -58,7 +61,7 @@ public:
     QTreeWidgetItem* RootItem() const { return m_pRootItem; }
 
     // Connects the page's video window's sig_DragEvent(QTreeWidgetItem*,int) to slot_DragEvent.
-    void AttachVideoWindow(QObject* videoWindow);
+    void AttachVideoWindow(CPaneron* videoWindow);
 
     // The group item of kind 0 with the id, searched depth first from `from` (itself first), descending
     // only through kind-0 items; null when from is null or nothing matches.

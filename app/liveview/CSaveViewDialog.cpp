@@ -11,7 +11,7 @@
 
 #include "CInformation.h"
 #include "CInitLanguage.h"
-#include "IMainFrame.h"
+#include "DataNotifier.h"
 #include "ViewCapture.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
@@ -145,7 +145,6 @@ bool SaveLiveView(int page, int splitCount)
         box.exec();
         return false;
     }
-    if (IMainFrame* frame = GetMainFrame())
-        frame->updateView();
+    DataNotifier::Instance()->ViewsChanged();
     return true;
 }

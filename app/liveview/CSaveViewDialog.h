@@ -46,6 +46,6 @@ private:
 
 // The save step of live page 0..3 showing splitCount windows (the page's own split): runs the
 // dialog; when it is accepted, stores the view of the page's operator-opened windows among the
-// first splitCount and has every view tree reload (IMainFrame::updateView). A store that cannot be
+// first splitCount and has every view tree reload (DataNotifier::ViewsChanged). A store that cannot be
 // written is reported in a message box. True when the view was stored.
 bool SaveLiveView(int page, int splitCount);

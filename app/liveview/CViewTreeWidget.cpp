@@ -14,8 +14,7 @@
 #include "CInitLanguage.h"
 #include "CVideoGroupAddDialog.h"
 #include "ChannelRights.h"
-#include "IMainFrame.h"
-#include "MainWindowLink.h"
+#include "DataNotifier.h"
 #include "ViewRestore.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
@@ -50,8 +49,8 @@ CViewTreeWidget::CViewTreeWidget(int nPage, QWidget* parent) : QWidget(parent), 
     connect(m_tree, &CDeviceTreeWidget::sig_RclickAddGroup, this, &CViewTreeWidget::slot_RClickAddGroup);
     connect(m_tree, &CDeviceTreeWidget::rightClicked, this, &CViewTreeWidget::slot_rightClicked);
     connect(m_tree, &QTreeWidget::doubleClicked, this, &CViewTreeWidget::OnNMDblclkTree);
-    if (QObject* window = MainWindowObject())
-        connect(window, SIGNAL(sig_updateView()), this, SLOT(slot_updatetree()));
+    connect(DataNotifier::Instance(), &DataNotifier::sig_ViewsChanged, this,
+            &CViewTreeWidget::slot_updatetree);
 }
 
 CViewTreeWidget::~CViewTreeWidget() = default;
@@ -153,8 +152,8 @@ void CViewTreeWidget::RunNameDialog(int kind, bool rename, int id)
         dialog.SetRenameMode();
         dialog.m_nID = id;
     }
-    if (QObject* window = MainWindowObject())
-        connect(&dialog, SIGNAL(sig_updateView()), window, SIGNAL(sig_updateView()));
+    connect(&dialog, &CVideoGroupAddDialog::sig_updateView, DataNotifier::Instance(),
+            &DataNotifier::ViewsChanged);
     dialog.resize(320, 120);
     dialog.exec();
 }
@@ -218,8 +217,7 @@ void CViewTreeWidget::slot_DelGroup_click()
         box.setText(Translate("LiveView.The view file cannot be saved."));
         box.exec();
     }
-    if (IMainFrame* frame = GetMainFrame())
-        frame->updateView();
+    DataNotifier::Instance()->ViewsChanged();
 }
 
 void CViewTreeWidget::slot_DelView_click()
@@ -235,8 +233,7 @@ void CViewTreeWidget::slot_DelView_click()
         box.setText(Translate("LiveView.The view file cannot be saved."));
         box.exec();
     }
-    if (IMainFrame* frame = GetMainFrame())
-        frame->updateView();
+    DataNotifier::Instance()->ViewsChanged();
 }
 
 void CViewTreeWidget::OnNMDblclkTree(const QModelIndex&)

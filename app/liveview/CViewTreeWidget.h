@@ -15,8 +15,8 @@
 // Deleting a group also deletes its views, so that no view is left in the file that no tree shows
 // and whose name nobody could use again.
 //
-// The tree reloads on the main window's sig_updateView() (MainWindowObject), which every change of
-// views or groups raises through IMainFrame::updateView or the group dialog's own sig_updateView.
+// The tree reloads on the data notifier's sig_ViewsChanged (DataNotifier.h), which every change of
+// views or groups raises, the group dialog's own sig_updateView included.
 //
 // GUI thread only. Owned by its page; menus and dialogs live only while they run.
 #include <QModelIndex>

@@ -6,8 +6,8 @@
 
 #include "CDataManager.h"
 #include "CMyThread.h"
+#include "DeviceLoginRules.h"
 #include "LanSearchPlan.h"
-#include "LoginRules.h"
 #include "SdkRegistry.h"
 
 namespace {

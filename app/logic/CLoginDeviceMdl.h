@@ -28,9 +28,9 @@
 
 #include "CProcessBase.h"
 #include "DeviceAlarmState.h"
+#include "DeviceLoginRules.h"
 #include "LogicEnvironment.h"
-#include "LoginRules.h"
-#include "Pacer.h"
+#include "WorkerPacer.h"
 
 class CMyThread;
 class NetSdkApi;

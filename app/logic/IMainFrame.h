@@ -58,24 +58,15 @@ public:
     virtual void showAlarmVideoDlg() {}
     virtual void ShowEmap() {}
 
-    // ---- Device trees (GUI thread) -------------------------------------------------------------
-    // A device or group dragged onto another group in a live page's tree: the main window announces
-    // the move to every tree (sig_DropDevice before the data manager changes the device's group,
-    // sig_DropGroup for a group).
-    virtual void DropDevice(int /*devId*/, int /*orgId*/) {}
-    virtual void DropGroup(int /*childOrgId*/, int /*parentOrgId*/) {}
-
     // ---- Organisation groups and views (GUI thread: the group name dialog, the tree menus) ------
     // The main window's group edits. Without a main window (the defaults) every edit is refused.
-    // 0 when the group was added (its new id written into *org, sig_AddGroupOrg emitted); -1 when a
+    // 0 when the group was added (its new id written into *org, announced to the trees); -1 when a
     // group of that name exists, the record is null or the store refused it.
     virtual int AddGroupOrg(ORG_INFO* org);
-    // Renames or moves a group: the store's result (0 done), sig_EditGroupOrg after a success.
+    // Renames or moves a group: the store's result (0 done), announced to the trees after a success.
     virtual int EditGroupOrg(ORG_INFO org);
     // Deletes a group with its sub-groups and their devices; 0.
     virtual int DelGroupOrg(ORG_INFO org);
-    // The saved views changed: every view tree reloads (sig_updateView).
-    virtual void updateView() {}
 
     // ---- Playback (CPlaybackHandle, GUI thread) ------------------------------------------------
     // The playback page enables (or disables) its window tool bar, with or without the sound buttons.

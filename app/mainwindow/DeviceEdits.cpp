@@ -1,6 +1,7 @@
 #include "DeviceEdits.h"
 
 #include "CDataManager.h"
+#include "DataNotifier.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
@@ -41,7 +42,7 @@ int DeviceEdits::AddDevice(DEVICE_INFO device)
     const int devId = CDataManager::GetInstance()->AddDevice(device);
     if (devId <= 0)
         return -1;
-    emit sig_AddDevice(devId);
+    DataNotifier::Instance()->DeviceAdded(devId);
     NotifyLogin(MSG_DEVICE_ADDED, devId);
     return 0;
 }
@@ -62,8 +63,7 @@ void DeviceEdits::DelDevice(DEVICE_INFO device)
     }
     if (handle != 0 || mgr->GetDeviceLoginState(devId) == kConnectionLost)
         m_closeAndLogout(devId, handle, family);
-    emit sig_DelDevTreeItem(devId, true);
-    emit sig_DelDevice(devId, orgId);
+    DataNotifier::Instance()->DeviceRemoving(devId, orgId);
     mgr->DeleteDevice(devId);
     NotifyLogin(MSG_DEVICE_DELETED, devId);
 }
@@ -81,7 +81,7 @@ int DeviceEdits::ModifyDevice(DEVICE_INFO device)
     const int result = mgr->ModifyDevice(device.nDevID, &device);
     if (result != 0)
         return result; // refused: the device keeps its connection and its stored data
-    emit sig_UpdateDevice(device.nDevID);
+    DataNotifier::Instance()->DeviceChanged(device.nDevID);
     if (loggedIn && change == 1)
         NotifyLogin(MSG_DEVICE_MODIFIED, device.nDevID);
     return 0;
@@ -100,7 +100,7 @@ int DeviceEdits::AddGroupOrg(ORG_INFO* org)
     if (orgId < 0)
         return -1;
     org->nOrgID = orgId;
-    emit sig_AddGroupOrg(orgId);
+    DataNotifier::Instance()->GroupAdded(orgId);
     return 0;
 }
 
@@ -116,9 +116,7 @@ int DeviceEdits::DelGroupOrg(ORG_INFO org)
                 m_closeAndLogout(d.nDevID, d.lLoginHandle, d.devcFac);
         }
     }
-    if (org.pTreeItem)
-        emit sig_DelOrgItem(org.nOrgID, true);
-    emit sig_DelGroupOrg(org.nOrgID);
+    DataNotifier::Instance()->GroupRemoved(org.nOrgID);
     return 0;
 }
 
@@ -126,7 +124,7 @@ int DeviceEdits::EditGroupOrg(ORG_INFO org)
 {
     const int result = CDataManager::GetInstance()->ModifyOrg(org);
     if (result == 0)
-        emit sig_EditGroupOrg(org.nOrgID);
+        DataNotifier::Instance()->GroupChanged(org.nOrgID);
     return result;
 }
 

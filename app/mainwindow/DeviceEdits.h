@@ -1,16 +1,14 @@
 #pragma once
 // The main window's device and group edits for the pages (device list, device dialogs, organisation
-// tree, view dialogs): they change the data manager's tables and tell the device trees (the signals)
-// and the login module (notifications 203, 204, 205 and 206 through the registered main frame,
-// IMainFrame). The order inside each edit is fixed: the store changes and the signals follow each
-// other as documented, so that a tree handling sig_DelDevTreeItem still finds the device in the data
-// manager, and the login module hears of a new device only after the trees were told.
+// tree, view dialogs): they change the data manager's tables and tell the device trees (through the
+// data notifier, DataNotifier.h) and the login module (notifications 203, 204, 205 and 206 through the
+// registered main frame, IMainFrame). The order inside each edit is fixed: the store changes and the
+// announcements follow each other as documented, so that a tree handling sig_DeviceRemoving still
+// finds the device in the data manager, and the login module hears of a new device only after the
+// trees were told.
 //
-// Threads: GUI thread only. Signals go to receivers on the GUI thread (direct). The records passed in
-// are never kept.
-//
-// The frame connects every signal to its own signal of the same signature (RelaySignals), since the
-// pages connect themselves to the main window.
+// Threads: GUI thread only, so the notifier's signals reach the trees before each call returns. The
+// records passed in are never kept.
 #include <QObject>
 #include <functional>
 
@@ -29,29 +27,28 @@ public:
     explicit DeviceEdits(QObject* parent = nullptr);
     void SetCloseAndLogout(CloseAndLogoutFn fn);
 
-    // Stores a new device: 0 after sig_AddDevice and notification 203; -1 when the store refused it
-    // (same address and port or serial, unknown group), with nothing emitted or posted.
+    // Stores a new device: 0 after DeviceAdded and notification 203; -1 when the store refused it
+    // (same address and port or serial, unknown group), with nothing announced or posted.
     int AddDevice(DEVICE_INFO device);
     // Deletes a device. When it is logged in (a login handle) or its connection was lost (state 3) it
-    // is closed and logged out first; then sig_DelDevTreeItem(id, true), sig_DelDevice(id, group), the
-    // deletion from the store and notification 204. The login handle, group and family are taken from
+    // is closed and logged out first; then DeviceRemoving(id, group), the deletion from the store and
+    // notification 204. The login handle, group and family are taken from
     // the stored record (the caller's copy may be older than the login), else from the copy.
     void DelDevice(DEVICE_INFO device);
     // Copies the edited record over the stored one: 0, or -1 for an unknown id or a conflict with
-    // another device. On success sig_UpdateDevice, and notification 205 when the device is logged in
+    // another device. On success DeviceChanged, and notification 205 when the device is logged in
     // and a login field changed, so that it logs in again with the new data; a refused edit leaves
     // the connection alone.
     int ModifyDevice(DEVICE_INFO device);
 
-    // Adds a group: 0 after sig_AddGroupOrg with the new id (also written into *org); -1 without a
-    // signal when the name is used by any group, the record is null, or data.xml refuses it.
+    // Adds a group: 0 after GroupAdded with the new id (also written into *org); -1 without an
+    // announcement when the name is used by any group, the record is null, or data.xml refuses it.
     int AddGroupOrg(ORG_INFO* org);
     // Deletes a group, its sub-groups and their devices (data.xml too); then every such device that
     // was logged in or lost its connection is closed and logged out (the login module drops a queued
-    // device that no longer exists by itself), sig_DelOrgItem(id, true) when the record carries a tree
-    // item, and sig_DelGroupOrg(id). Returns 0.
+    // device that no longer exists by itself), and GroupRemoved(id). Returns 0.
     int DelGroupOrg(ORG_INFO org);
-    // Renames or moves a group: the store's result; sig_EditGroupOrg when it is 0.
+    // Renames or moves a group: the store's result; GroupChanged when it is 0.
     int EditGroupOrg(ORG_INFO org);
 
     // Tells the login module of every stored device (203 each), in ascending id order; the start-page
@@ -61,16 +58,6 @@ public:
     // Any thread: a notification (kind 2) of this id about one device (param[6]) for the logic layer,
     // through the registered main frame.
     static void NotifyLogin(int id, int devId);
-
-signals:
-    void sig_AddDevice(long devId);
-    void sig_DelDevTreeItem(long devId, bool removeItem);
-    void sig_DelOrgItem(long orgId, bool removeItem);
-    void sig_DelDevice(long devId, long orgId);
-    void sig_UpdateDevice(long devId);
-    void sig_AddGroupOrg(long orgId);
-    void sig_DelGroupOrg(long orgId);
-    void sig_EditGroupOrg(long orgId);
 
 private:
     // Login state 3: the connection was lost and the login module may hold a handle to free.

@@ -33,6 +33,7 @@
 #include "CTitleBar.h"
 #include "ChildTabBar.h"
 #include "ChildTabWidget.h"
+#include "DataNotifier.h"
 #include "DecodeChannelPool.h"
 #include "FatherTabBar.h"
 #include "FrameRules.h"
@@ -192,12 +193,12 @@ ChildTabWidget* FatherTabWidget::SecondaryWindow(int n) const
 void FatherTabWidget::BuildParts()
 {
     // The services emit the signals the pages connect to on the window.
-    for (const QObject* part : {static_cast<QObject*>(&m_edits), static_cast<QObject*>(&m_logs),
-                                static_cast<QObject*>(&m_emitters)}) {
+    for (const QObject* part : {static_cast<QObject*>(&m_logs), static_cast<QObject*>(&m_emitters)}) {
         const QStringList missing = RelaySignals(part, this);
         if (!missing.isEmpty())
             qWarning("main window: signals not relayed: %s", qPrintable(missing.join(QStringLiteral(", "))));
     }
+    ForwardDataChanges();
     m_emitters.SetNoticeParent(this);
     m_edits.SetCloseAndLogout([](int devId, int loginHandle, int family) {
         CRealPlayHandle::GetInstance()->CloseAndLogoutDevice(devId, loginHandle, family);
@@ -215,6 +216,41 @@ void FatherTabWidget::BuildParts()
     connect(m_titleBar, &CTitleBar::sig_LockScreen, this, &FatherTabWidget::LockScreen);
     connect(m_titleBar, &CTitleBar::sig_SwitchUser, this, &FatherTabWidget::SwitchUser);
     // The system configuration dialog comes with its subsystem; its button does nothing until then.
+}
+
+void FatherTabWidget::ForwardDataChanges()
+{
+    DataNotifier* n = DataNotifier::Instance();
+    connect(n, &DataNotifier::sig_DeviceAdded, this, &FatherTabWidget::sig_AddDevice);
+    connect(n, &DataNotifier::sig_DeviceRemoving, this, [this](int devId, int groupId) {
+        emit sig_DelDevTreeItem(devId, true);
+        emit sig_DelDevice(devId, groupId);
+    });
+    connect(n, &DataNotifier::sig_DeviceChanged, this, &FatherTabWidget::sig_UpdateDevice);
+    connect(n, &DataNotifier::sig_DeviceMoving, this, &FatherTabWidget::sig_DropDevice);
+    connect(n, &DataNotifier::sig_GroupAdded, this, &FatherTabWidget::sig_AddGroupOrg);
+    connect(n, &DataNotifier::sig_GroupChanged, this, &FatherTabWidget::sig_EditGroupOrg);
+    connect(n, &DataNotifier::sig_GroupMoved, this, &FatherTabWidget::sig_DropGroup);
+    connect(n, &DataNotifier::sig_GroupRemoved, this, [this](int groupId) {
+        emit sig_DelOrgItem(groupId, true);
+        emit sig_DelGroupOrg(groupId);
+    });
+    connect(n, &DataNotifier::sig_DeviceLoggedIn, this, &FatherTabWidget::sig_LoginDevice);
+    connect(n, &DataNotifier::sig_DeviceLoggedOut, this, &FatherTabWidget::sig_LogoutDevice);
+    connect(n, &DataNotifier::sig_DeviceChannelsKnown, this,
+            [this](int devId, int channels, int alarmOutputs, bool ipc) {
+                QTreeWidgetItem* item = nullptr;
+                CDataManager* mgr = CDataManager::GetInstance();
+                if (DeviceRef device{mgr->GetDevice(devId)}) {
+                    mgr->Lock();
+                    item = device->pTreeItem;
+                    mgr->Unlock();
+                }
+                emit sig_CreateDevChannelItem(item, devId, channels, alarmOutputs, ipc);
+            });
+    connect(n, &DataNotifier::sig_DeviceIconChanged, this, &FatherTabWidget::sig_SetDevImage);
+    connect(n, &DataNotifier::sig_ChannelIconChanged, this, &FatherTabWidget::sig_SetChannelImage);
+    connect(n, &DataNotifier::sig_ViewsChanged, this, &FatherTabWidget::sig_updateView);
 }
 
 FatherTabWidget::~FatherTabWidget()
@@ -292,7 +328,30 @@ int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
 
 void FatherTabWidget::SetChannelImage(int devId, int channel, int image, int ipc, int alarm)
 {
-    emit sig_SetChannelImage(devId, channel, image, ipc != 0, alarm != 0);
+    DataNotifier::Instance()->ChannelIconChanged(devId, channel, image, ipc != 0, alarm != 0);
+}
+
+void FatherTabWidget::SetDevImage(int devId, int image, bool ipc)
+{
+    DataNotifier::Instance()->DeviceIconChanged(devId, image, ipc);
+}
+
+void FatherTabWidget::CreateDevChannelItem(QTreeWidgetItem*, int devId, int channels, int extra, bool ipc)
+{
+    // The item is looked up again by every tree when the announcement arrives: the one handed over
+    // here may be gone by then.
+    DataNotifier::Instance()->DeviceChannelsKnown(devId, channels, extra, ipc);
+}
+
+void FatherTabWidget::LoginDevice(int devId)
+{
+    DataNotifier::Instance()->DeviceLoggedIn(devId);
+}
+
+void FatherTabWidget::LogoutDevice(int devId, int orgId, bool emitSignal)
+{
+    if (emitSignal)
+        DataNotifier::Instance()->DeviceLoggedOut(devId, orgId);
 }
 
 // ---- Title area -----------------------------------------------------------------------------
@@ -657,7 +716,7 @@ void FatherTabWidget::SetLiveWndMessage(int window, const QString& text)
 
 void FatherTabWidget::UpdateDevice(long devId)
 {
-    emit sig_UpdateDevice(devId);
+    DataNotifier::Instance()->DeviceChanged(int(devId));
 }
 
 void FatherTabWidget::SetVoice(int volume)

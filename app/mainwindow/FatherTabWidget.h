@@ -20,7 +20,9 @@
 // (DeviceEdits, LogInserts, FrameEmitters, whose signals the window relays as its own), the lock screen, the
 // backup controller (CClient), the load popup and the alarm badge. Pages connect themselves to the window's
 // signals through MainWindow() (or the kit's MainWindowObject()) and call its services through the same
-// pointer (Edits(), Emitters() for the emitters).
+// pointer (Edits(), Emitters() for the emitters). The device trees and lists connect to the data notifier
+// (DataNotifier.h) instead; the window's device, group, login, tree-icon and view signals only repeat the
+// notifier's (ForwardDataChanges).
 #include <QTabWidget>
 #include <functional>
 
@@ -80,8 +82,15 @@ public:
     // ---- IMainFrame ----------------------------------------------------------------------------
     // Any thread: registers a request (kind 0), then hands the message to the router. Always 0.
     int PostLogicMsg(Inner_Msg_t* msg) override;
-    // Any thread: emits sig_SetChannelImage.
+    // Any thread: the tree changes of the live-view handle, announced through the data notifier
+    // (DataNotifier.h), which hands them to the GUI thread; the window's signals of the same names
+    // follow the notifier's.
     void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) override;
+    void SetDevImage(int devId, int image, bool ipc) override;
+    void CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra, bool ipc) override;
+    void LoginDevice(int devId) override;
+    // Announced only when emitSignal is true.
+    void LogoutDevice(int devId, int orgId, bool emitSignal) override;
     // Any thread (the live and playback request handles): each emits the window's signal of the same
     // name through the emitters, so the pages receive it on the GUI thread.
     void SetFunctionParam(int wndCode, int value) override { m_emitters.SetFunctionParam(wndCode, value); }
@@ -106,26 +115,11 @@ public:
     {
         m_emitters.SetWndBtnState(wndCode, static_cast<Btn_type_EX>(button), state);
     }
-    void SetDevImage(int devId, int image, bool ipc) override { m_emitters.SetDevImage(devId, image, ipc); }
-    void CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra, bool ipc) override
-    {
-        m_emitters.CreateDevChannelItem(item, devId, channels, extra, ipc);
-    }
-    void LoginDevice(int devId) override { m_emitters.LoginDevice(devId, 0); }
-    void LogoutDevice(int devId, int orgId, bool emitSignal) override
-    {
-        m_emitters.LogoutDevice(devId, orgId, emitSignal);
-    }
     void OnLogicMsgNotify(const Inner_Msg_t& msg) override;
     void startReconnectTimer() override { m_emitters.startReconnectTimer(); }
     void ChangeShowWnd(int count) override { m_emitters.ChangeShowWnd(count); }
     void showAlarmVideoDlg() override { m_emitters.showAlarmVideoDlg(); }
     void ShowEmap() override { m_emitters.ShowEmap(); }
-    void DropDevice(int devId, int orgId) override { m_emitters.DropDevice(devId, orgId); }
-    void DropGroup(int childOrgId, int parentOrgId) override
-    {
-        m_emitters.DropGroup(childOrgId, parentOrgId);
-    }
     void SetToolBtnEnable(bool enable, bool audio) override { m_emitters.SetToolBtnEnable(enable, audio); }
 
     // ---- Services (GUI thread unless marked) ---------------------------------------------------
@@ -145,8 +139,6 @@ public:
     int AddGroupOrg(ORG_INFO* org) override { return m_edits.AddGroupOrg(org); }
     int DelGroupOrg(ORG_INFO org) override { return m_edits.DelGroupOrg(org); }
     int EditGroupOrg(ORG_INFO org) override { return m_edits.EditGroupOrg(org); }
-    // Any thread: sig_updateView, so that every view tree reloads.
-    void updateView() override { m_emitters.updateView(); }
     DeviceEdits* Edits() { return &m_edits; }
     // Any thread: the emitters (their signals are the window's own).
     FrameEmitters* Emitters() { return &m_emitters; }
@@ -188,6 +180,11 @@ public:
     int CheckTimeSync(const QDateTime& now);
 
 signals:
+    // Repeat the data notifier's signals, on the GUI thread, right after them (ForwardDataChanges):
+    // sig_DelDevTreeItem(id, true) and sig_DelDevice(id, group) its sig_DeviceRemoving, sig_DelOrgItem(id,
+    // true) and sig_DelGroupOrg(id) its sig_GroupRemoved, sig_CreateDevChannelItem with the device's item
+    // of page 0's tree (null when there is none) its sig_DeviceChannelsKnown, the others the one of the
+    // same meaning.
     void sig_AddDevice(long devId);
     void sig_DelDevTreeItem(long devId, bool removeItem);
     void sig_DelOrgItem(long orgId, bool removeItem);
@@ -279,6 +276,7 @@ private:
     static int GuiMsgCallback(const Inner_Msg_Ex_t* env, void* self);
     void InitLogicLayer();
     void BuildParts();
+    void ForwardDataChanges();
     void ShutdownModules();
     void RestoreLastPages();
     void RestorePreview();

@@ -6,8 +6,6 @@
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 
-#include <QTreeWidgetItem>
-
 namespace {
 // Switches a video window's painting on or off while its pane exists.
 void EnablePanePainting(CPlayWndInfo* info, bool enable)
@@ -25,7 +23,6 @@ FrameEmitters::FrameEmitters(QObject* parent) : QObject(parent)
     // The pointer and enum arguments travel queued when an emitter runs on the pump thread.
     qRegisterMetaType<Inner_Msg_t>("Inner_Msg_t");
     qRegisterMetaType<CPlayWndInfo*>("CPlayWndInfo*");
-    qRegisterMetaType<QTreeWidgetItem*>("QTreeWidgetItem*");
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
     // The notice is built where widgets may be: a call from the pump thread arrives queued.
     connect(this, &FrameEmitters::sig_showTipMessage, this, &FrameEmitters::slot_showTipMessage);
@@ -58,27 +55,6 @@ void FrameEmitters::RefreshAlarmCount()
         m_badgeWindow->update();
 }
 
-void FrameEmitters::LoginDevice(long devId, int)
-{
-    emit sig_LoginDevice(devId);
-}
-
-void FrameEmitters::LogoutDevice(long devId, long orgId, bool notify)
-{
-    if (notify)
-        emit sig_LogoutDevice(devId, orgId);
-}
-
-void FrameEmitters::DropDevice(long devId, long orgId)
-{
-    emit sig_DropDevice(devId, orgId);
-}
-
-void FrameEmitters::DropGroup(long childOrgId, long parentOrgId)
-{
-    emit sig_DropGroup(childOrgId, parentOrgId);
-}
-
 void FrameEmitters::startReconnectTimer()
 {
     emit sig_startReconnectTimer();
@@ -109,16 +85,6 @@ void FrameEmitters::SetFunctionParam(int wnd, int value)
     emit sig_SetFunctionParam(wnd, value);
 }
 
-void FrameEmitters::SetDevImage(long devId, int image, bool ipc)
-{
-    emit sig_SetDevImage(devId, image, ipc);
-}
-
-void FrameEmitters::SetChannelImage(long devId, int channel, int image, bool ipc, bool alarm)
-{
-    emit sig_SetChannelImage(devId, channel, image, ipc, alarm);
-}
-
 void FrameEmitters::resetWnd(int wnd, int wndType)
 {
     if (wndType == kLiveWnd)
@@ -140,11 +106,6 @@ void FrameEmitters::RefreshWndBtnStatus(CPlayWndInfo* info)
 void FrameEmitters::SetWndBtnState(int wnd, Btn_type_EX button, int state)
 {
     emit sig_SetWndBtnState(wnd, button, state);
-}
-
-void FrameEmitters::CreateDevChannelItem(QTreeWidgetItem* item, long devId, int a, int b, bool c)
-{
-    emit sig_CreateDevChannelItem(item, devId, a, b, c);
 }
 
 void FrameEmitters::EnableRefresWnd(int wnd, bool enable, int wndType)
@@ -190,11 +151,6 @@ void FrameEmitters::SetToolBtnEnable(bool a, bool b)
 void FrameEmitters::updateCmbTourPlan()
 {
     emit sig_updateCmbTourPlan();
-}
-
-void FrameEmitters::updateView()
-{
-    emit sig_updateView();
 }
 
 void FrameEmitters::showTipMessage(const QString& text, bool show, int type)

@@ -22,7 +22,6 @@
 
 class CAlarmEventDialog;
 class CPlayWndInfo;
-class QTreeWidgetItem;
 class QWidget;
 
 class FrameEmitters : public QObject {
@@ -45,25 +44,17 @@ public:
     // title bar are repainted.
     void RefreshAlarmCount();
 
-    void LoginDevice(long devId, int unused);
-    // Only when notify is true.
-    void LogoutDevice(long devId, long orgId, bool notify);
-    void DropDevice(long devId, long orgId);
-    void DropGroup(long childOrgId, long parentOrgId);
     void startReconnectTimer();
     void SetWndMessage(int wnd, int wndType, const QString& text);
     void SetWndTitle(int wnd, int wndType, const QString& text);
     void OnLogicMsgNotify(Inner_Msg_t& msg);
     void setActiceWnd(int wnd);
     void SetFunctionParam(int wnd, int value);
-    void SetDevImage(long devId, int image, bool ipc);
-    void SetChannelImage(long devId, int channel, int image, bool ipc, bool alarm);
     // Type 0 sig_resetWnd, 1 sig_resetAlarmWnd, others nothing.
     void resetWnd(int wnd, int wndType);
     void freshRtMonitor(int wnd);
     void RefreshWndBtnStatus(CPlayWndInfo* info);
     void SetWndBtnState(int wnd, Btn_type_EX button, int state);
-    void CreateDevChannelItem(QTreeWidgetItem* item, long devId, int a, int b, bool c);
     // Type 0 live, 2 playback, 4 device configuration, 5 e-map; others nothing.
     void EnableRefresWnd(int wnd, bool enable, int wndType);
     void ChangeShowWnd(int count);
@@ -72,7 +63,6 @@ public:
     void ShowEmap();
     void SetToolBtnEnable(bool a, bool b);
     void updateCmbTourPlan();
-    void updateView();
     // A notice with the translation of text: when show is true, sig_showTipMessage(text, type), which
     // builds the notice on the GUI thread.
     void showTipMessage(const QString& text, bool show, int type);
@@ -94,9 +84,6 @@ signals:
     void sig_OnLogicMsgNotify(Inner_Msg_t msg);
     void sig_resetWnd(int wnd);
     void sig_resetAlarmWnd(int wnd);
-    void sig_CreateDevChannelItem(QTreeWidgetItem* item, long devId, int a, int b, bool c);
-    void sig_SetDevImage(long devId, int image, bool ipc);
-    void sig_SetChannelImage(long devId, int channel, int image, bool ipc, bool alarm);
     void sig_freshRtMonitor(int wnd);
     void sig_RefreshWndBtnStatus(CPlayWndInfo* info);
     void sig_SetWndBtnState(int wnd, Btn_type_EX button, int state);
@@ -106,17 +93,12 @@ signals:
     void sig_PlaybackEnableRefresWnd(int wnd, bool enable);
     void sig_CFGEnableRefresWnd(int wnd, bool enable);
     void sig_EmapEnableRefresWnd(int wnd, bool enable);
-    void sig_LogoutDevice(long devId, long orgId);
-    void sig_LoginDevice(long devId);
-    void sig_DropDevice(long devId, long orgId);
-    void sig_DropGroup(long childOrgId, long parentOrgId);
     void sig_showTipMessage(QString text, int type);
     void sig_ChangeShowWnd(int count);
     void sig_showAlarmVideoDlg(bool show);
     void sig_ShowEmap();
     void sig_SetToolBtnEnable(bool a, bool b);
     void sig_updateCmbTourPlan();
-    void sig_updateView();
 
 private:
     QPointer<QWidget> m_noticeParent;

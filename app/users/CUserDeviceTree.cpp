@@ -9,7 +9,7 @@
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CSearchEdit.h"
-#include "MainWindowLink.h"
+#include "DataNotifier.h"
 
 CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(nullptr, false)
 {
@@ -36,8 +36,7 @@ CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(n
     treeWidget->header()->hide();
     connect(treeWidget, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);
 
-    if (QObject* window = MainWindowObject())
-        connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceAdded, this, &CUserDeviceTree::slot_AddDevice);
     ConnectTreeChanges(this);
 }
 

@@ -6,12 +6,11 @@
 // propagates its state down to all children and up through all parents (a parent whose children
 // differ shows the partial state), and CollectRights returns the checked channels.
 //
-// The tree follows the main window's device and group signals (MainWindowLink.h) with the kind,
+// The tree follows the data notifier's device and group signals (DataNotifier.h) with the kind,
 // mode and maps of the last FillRights: a device added elsewhere shows at once where a channel of it
 // is available.
 //
-// Threads: GUI thread. The main window may emit its signals from its message-pump thread; the
-// connections are automatic, so those arrive queued.
+// Threads: GUI thread, where the notifier emits.
 #include <QWidget>
 
 #include "ChannelRights.h"

@@ -6,7 +6,7 @@
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CSearchEdit.h"
-#include "MainWindowLink.h"
+#include "DataNotifier.h"
 
 CLoginDeviceTree::CLoginDeviceTree(QWidget* parent, bool withAlarmChannels)
     : QWidget(parent), m_builder(nullptr, withAlarmChannels), m_withAlarmChannels(withAlarmChannels)
@@ -21,7 +21,7 @@ CLoginDeviceTree::CLoginDeviceTree(QWidget* parent, bool withAlarmChannels)
     LoadDevices();
     connect(treeWidget, &QTreeWidget::currentItemChanged, this, &CLoginDeviceTree::slot_currentItemChanged);
     connect(treeWidget, &QTreeWidget::itemDoubleClicked, this, &CLoginDeviceTree::slot_itemDoubleClicked);
-    ConnectMainWindow();
+    ConnectDataChanges();
 }
 
 void CLoginDeviceTree::BuildForm()
@@ -52,13 +52,11 @@ void CLoginDeviceTree::BuildForm()
     verticalLayout_2->addWidget(TreeWnd);
 }
 
-void CLoginDeviceTree::ConnectMainWindow()
+void CLoginDeviceTree::ConnectDataChanges()
 {
-    QObject* window = MainWindowObject();
-    if (!window)
-        return;
-    connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(window, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    DataNotifier* data = DataNotifier::Instance();
+    connect(data, &DataNotifier::sig_DeviceLoggedIn, this, &CLoginDeviceTree::slot_AddDevice);
+    connect(data, &DataNotifier::sig_DeviceLoggedOut, this, &CLoginDeviceTree::slot_DelDevice);
     ConnectTreeChanges(this);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A self-contained channel picker: a search line over a tree of the organisation groups, the
 // devices that are logged in, and their video channels (and, on request, alarm inputs). It fills
-// itself from the data manager when created and then follows the main window's device and group
-// signals (MainWindowLink.h). Owners learn the selection through sig_currentCHNNL, sig_disable and
+// itself from the data manager when created and then follows the data notifier's device, group and
+// login signals (DataNotifier.h). Owners learn the selection through sig_currentCHNNL, sig_disable and
 // sig_ChannelDouble, and may drag items out of it (drag tag "2"); the tree accepts no drops.
 //
 // Items and roles: DeviceTreeBuilder.h. Channel texts: the device's stored channel name (entry j
@@ -11,8 +11,7 @@
 // deletes the items beyond the device's channel count N and adds missing ones; with alarm inputs
 // the channel items are built once.
 //
-// Threads: GUI thread. The main window may emit its device signals from its message-pump thread;
-// the connections are automatic, so those arrive queued.
+// Threads: GUI thread, where the notifier emits.
 #include <QWidget>
 
 #include "CDeviceTreeWidget.h" // the form's members are the owners' interface
@@ -62,7 +61,7 @@ public slots:
 
 private:
     void BuildForm();
-    void ConnectMainWindow();
+    void ConnectDataChanges();
     void LoadDevices();
 
     DeviceTreeBuilder m_builder;

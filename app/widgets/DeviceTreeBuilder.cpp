@@ -8,7 +8,6 @@
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
 #include "FieldText.h"
-#include "MainWindowLink.h"
 
 namespace {
 
@@ -317,18 +316,4 @@ void DeviceTreeBuilder::UpdateDeviceText(QTreeWidgetItem* item, const DEVICE_INF
         item->setText(0, text);
         item->setToolTip(0, text);
     }
-}
-
-void ConnectTreeChanges(QObject* tree)
-{
-    QObject* window = MainWindowObject();
-    if (!window)
-        return;
-    QObject::connect(window, SIGNAL(sig_DelDevice(long, long)), tree, SLOT(slot_DelDevice(long, long)));
-    QObject::connect(window, SIGNAL(sig_UpdateDevice(long)), tree, SLOT(slot_UpDateDevice(long)));
-    QObject::connect(window, SIGNAL(sig_DropDevice(long, long)), tree, SLOT(slot_DropDevice(long, long)));
-    QObject::connect(window, SIGNAL(sig_DelGroupOrg(long)), tree, SLOT(slot_DelGroup(long)));
-    QObject::connect(window, SIGNAL(sig_EditGroupOrg(long)), tree, SLOT(slot_UpDateGroup(long)));
-    QObject::connect(window, SIGNAL(sig_AddGroupOrg(long)), tree, SLOT(slot_AddGroupOrg(long)));
-    QObject::connect(window, SIGNAL(sig_DropGroup(long, long)), tree, SLOT(slot_DropGroup(long, long)));
 }

@@ -14,20 +14,29 @@
 #include <QString>
 #include <functional>
 
+#include "DataNotifier.h"
+
 struct DEVICE_INFO;
 struct ORG_INFO;
 struct VG_CHANNELNAME_CFG;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class QObject;
-
-// Connects the main window's (MainWindowLink.h) device and group change signals that every device
-// tree follows to tree's slots of the same shape: slot_DelDevice(long,long), slot_UpDateDevice(long),
+// Connects the data notifier's device and group changes that every device tree follows to tree's
+// slots of the same shape: slot_DelDevice(long,long) (sig_DeviceRemoving), slot_UpDateDevice(long),
 // slot_DropDevice(long,long), slot_DelGroup(long), slot_UpDateGroup(long), slot_AddGroupOrg(long) and
-// slot_DropGroup(long,long). Nothing without a main window. The connections are automatic: the main
-// window may emit from its message-pump thread.
-void ConnectTreeChanges(QObject* tree);
+// slot_DropGroup(long,long). The notifier emits on the GUI thread (DataNotifier.h).
+template <typename Tree> void ConnectTreeChanges(Tree* tree)
+{
+    DataNotifier* data = DataNotifier::Instance();
+    QObject::connect(data, &DataNotifier::sig_DeviceRemoving, tree, &Tree::slot_DelDevice);
+    QObject::connect(data, &DataNotifier::sig_DeviceChanged, tree, &Tree::slot_UpDateDevice);
+    QObject::connect(data, &DataNotifier::sig_DeviceMoving, tree, &Tree::slot_DropDevice);
+    QObject::connect(data, &DataNotifier::sig_GroupRemoved, tree, &Tree::slot_DelGroup);
+    QObject::connect(data, &DataNotifier::sig_GroupChanged, tree, &Tree::slot_UpDateGroup);
+    QObject::connect(data, &DataNotifier::sig_GroupAdded, tree, &Tree::slot_AddGroupOrg);
+    QObject::connect(data, &DataNotifier::sig_GroupMoved, tree, &Tree::slot_DropGroup);
+}
 
 class DeviceTreeBuilder {
 public:
@@ -64,9 +73,9 @@ public:
     // Every group of the data manager, in its order.
     void LoadGroups();
 
-    // The main window's changes, applied to the tree; each does nothing when an item it needs is
+    // The announced changes, applied to the tree; each does nothing when an item it needs is
     // missing. MoveDeviceItem moves the device's item (found under the group its record still names:
-    // the main window announces a move before it writes it) to the new group's item and returns it.
+    // a move is announced before it is written) to the new group's item and returns it.
     QTreeWidgetItem* MoveDeviceItem(int devId, qlonglong newGroupId);
     // Deletes a group's item with everything under it; the root group's item stays, emptied (the root
     // group stays in the data manager, emptied).

@@ -1,10 +1,8 @@
 #pragma once
 // What the view tests put in place of the main window and the program's data folder: a main frame
-// that records what the view code asks of it and relays updateView as its own sig_updateView (as
-// the real window does), registered both as the frame (IMainFrame) and as the main window object
-// the trees connect to; and a scratch data folder with the data manager, the application context
-// and the view store inside it. A test that uses the frame lists this header among its sources, so
-// that it is moc'ed.
+// that records what the view code asks of it, registered as the frame (IMainFrame); and a scratch
+// data folder with the data manager, the application context and the view store inside it. The view
+// trees reload on the data notifier's sig_ViewsChanged (DataNotifier.h).
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -16,22 +14,12 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "LogicTestData.h"
-#include "MainWindowLink.h"
 #include "XMLViewInfo.h"
 
-class FakeViewFrame : public QObject, public IMainFrame {
-    Q_OBJECT
+class FakeViewFrame : public IMainFrame {
 public:
-    FakeViewFrame()
-    {
-        SetMainFrame(this);
-        SetMainWindowObject(this);
-    }
-    ~FakeViewFrame() override
-    {
-        SetMainWindowObject(nullptr);
-        SetMainFrame(nullptr);
-    }
+    FakeViewFrame() { SetMainFrame(this); }
+    ~FakeViewFrame() override { SetMainFrame(nullptr); }
 
     int PostLogicMsg(Inner_Msg_t* msg) override
     {
@@ -60,7 +48,6 @@ public:
                       .arg(QString::fromStdString(FieldString(org.szOrgName)));
         return 0;
     }
-    void updateView() override { emit sig_updateView(); }
 
     struct Post {
         int id;
@@ -70,9 +57,6 @@ public:
     QStringList messages, titles, orgNames, edited;
     int reconnectStarts = 0;
     int addGroupResult = 0;
-
-signals:
-    void sig_updateView();
 };
 
 // A scratch installation with the root group, an empty view store and a fresh application context;

@@ -1,6 +1,6 @@
 // The live page's device and organisation tree COrganizationswnd over a data manager loaded from a
-// scratch data.xml: what it builds for which user, how it follows login notifications and the main
-// window's device, group and icon signals, what a double-click or a drop on a pane asks of the live
+// scratch data.xml: what it builds for which user, how it follows login notifications and the data
+// notifier's device, group and icon signals, what a double-click or a drop on a pane asks of the live
 // handle, and how devices and groups move inside the tree.
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -16,6 +16,7 @@
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
 #include "CVideoWidget.h"
+#include "DataNotifier.h"
 #include "Inner_Msg_ID.h"
 #include "MainWindowLink.h"
 #include "MyMimeData.h"
@@ -189,7 +190,7 @@ private slots:
         mgr->LoadDevices();
         window = std::make_unique<TreeWindowSignals>();
         SetMainWindowObject(window.get());
-        frame = std::make_unique<TreeRecordingFrame>(window.get());
+        frame = std::make_unique<TreeRecordingFrame>();
         SetAdmin();
         asked.clear();
         answer = true;
@@ -388,12 +389,12 @@ private slots:
         QVERIFY(!ipc->isExpanded());
         QVERIFY(HasIcon(ipc, 3, 0));
         // The camera's own icon follows its channel; its alarm output switches its state.
-        emit window->sig_SetChannelImage(11, 0, 2, true, false);
+        DataNotifier::Instance()->ChannelIconChanged(11, 0, 2, true, false);
         QVERIFY(HasIcon(ipc, 3, 2));
-        emit window->sig_SetChannelImage(11, 0, 0, true, true);
+        DataNotifier::Instance()->ChannelIconChanged(11, 0, 0, true, true);
         QVERIFY(HasIcon(ipc->child(0), 4, 0));
         QCOMPARE(TreeRecordOf(ipc->child(0))->nState, 1);
-        emit window->sig_SetChannelImage(11, 0, 1, true, true);
+        DataNotifier::Instance()->ChannelIconChanged(11, 0, 1, true, true);
         QCOMPARE(TreeRecordOf(ipc->child(0))->nState, 0);
     }
 
@@ -405,7 +406,7 @@ private slots:
         auto t2 = Tree(2);
         LogIn(16);
         NotifyLogin(16);
-        emit window->sig_SetChannelImage(16, 0, 0, false, false);
+        DataNotifier::Instance()->ChannelIconChanged(16, 0, 0, false, false);
         for (COrganizationswnd* t : {t0.get(), t2.get()}) {
             int cams = 0;
             for (QTreeWidgetItemIterator it(t->Devicetree); *it; ++it)
@@ -416,7 +417,7 @@ private slots:
             QVERIFY(HasIcon(porch, 1, 0));
             QVERIFY(HasIcon(porch->child(0), 2, 0));
         }
-        emit window->sig_DelOrgItem(7, true);
+        DataNotifier::Instance()->GroupRemoved(7);
         QCOMPARE(Group(*t0, 7), nullptr);
         QCOMPARE(Group(*t2, 7), nullptr);
         QCOMPARE(Device(*t2, 16), nullptr);
@@ -428,17 +429,17 @@ private slots:
         LogIn(10);
         auto t = Tree(3);
         QTreeWidgetItem* dvr = Device(*t, 10);
-        emit window->sig_SetChannelImage(10, 1, 0, false, false);
+        DataNotifier::Instance()->ChannelIconChanged(10, 1, 0, false, false);
         QVERIFY(HasIcon(Child(dvr, kTreeChannel, 1), 2, 0));
         QVERIFY(HasIcon(Child(dvr, kTreeChannel, 0), 2, 1));
         QVERIFY(HasIcon(dvr, 1, 0));
         // A channel that is not in the tree changes nothing.
-        emit window->sig_SetChannelImage(10, 9, 0, false, false);
+        DataNotifier::Instance()->ChannelIconChanged(10, 9, 0, false, false);
         int monitored = 0;
         for (int i = 0; i < dvr->childCount(); ++i)
             monitored += HasIcon(dvr->child(i), 2, 0) ? 1 : 0;
         QCOMPARE(monitored, 1);
-        emit window->sig_SetDevImage(10, 1, false);
+        DataNotifier::Instance()->DeviceIconChanged(10, 1, false);
         QVERIFY(HasIcon(dvr, 1, 1));
     }
 
@@ -452,7 +453,7 @@ private slots:
         std::strcpy(late.szOrgName, "Late");
         const int lateId = mgr->AddOrg(&late);
         QVERIFY(lateId > 0);
-        emit window->sig_AddGroupOrg(lateId);
+        DataNotifier::Instance()->GroupAdded(lateId);
         // A device added to it.
         DEVICE_INFO added;
         std::strcpy(added.szDevName, "New");
@@ -463,7 +464,7 @@ private slots:
         added.nOrgID = lateId;
         const int newId = mgr->AddDevice(added);
         QVERIFY(newId > 0);
-        emit window->sig_AddDevice(newId);
+        DataNotifier::Instance()->DeviceAdded(newId);
         // A renamed device.
         {
             DeviceRef d{mgr->GetDevice(14)};
@@ -471,7 +472,7 @@ private slots:
             std::strcpy(changed.szDevName, "Yard");
             QCOMPARE(mgr->ModifyDevice(14, &changed), 0);
         }
-        emit window->sig_UpdateDevice(14);
+        DataNotifier::Instance()->DeviceChanged(14);
         for (COrganizationswnd* t : {t0.get(), t2.get()}) {
             QCOMPARE(Texts(Group(*t, 5)), (QStringList{"A1", "Hidden", "Late"}));
             QCOMPARE(Texts(Group(*t, lateId)), QStringList{"New"});
@@ -479,14 +480,14 @@ private slots:
             QCOMPARE(Device(*t, 14)->toolTip(0), QStringLiteral("Yard"));
         }
         // A device leaving the data manager, then a group deleted by the root's id.
-        emit window->sig_DelDevTreeItem(14, true);
+        DataNotifier::Instance()->DeviceRemoving(14, 8);
         QCOMPARE(Device(*t0, 14), nullptr);
         QCOMPARE(Device(*t2, 14), nullptr);
         {
             DeviceRef gone{mgr->GetDevice(14)};
             QCOMPARE(gone->pTreeItem, nullptr); // no reference to a deleted item is left behind
         }
-        emit window->sig_DelOrgItem(0, true);
+        DataNotifier::Instance()->GroupRemoved(0);
         for (COrganizationswnd* t : {t0.get(), t2.get()}) {
             QCOMPARE(t->Devicetree->topLevelItemCount(), 1);
             QCOMPARE(t->RootItem()->childCount(), 0);
@@ -681,7 +682,7 @@ private slots:
         NotifyLogin(10);
         QTreeWidgetItem* output = Child(Device(*t, 10), kTreeAlarmOutput, 1);
         DoubleClick(*t, output);
-        emit window->sig_SetChannelImage(10, 1, 0, false, true); // the answer: switched on
+        DataNotifier::Instance()->ChannelIconChanged(10, 1, 0, false, true); // the answer: switched on
         t->slot_DragEvent(output, 4);
         const auto io = frame->WithId(MSG_IO_CONTROL);
         QCOMPARE(io.size(), size_t(2));
@@ -731,7 +732,7 @@ private slots:
         LogIn(14);
         ResetWindows();
         auto t = Tree(0);
-        TreeDropSource pane;
+        CPaneron pane(nullptr, WND_TYPE_LIVE, CAppContext::kLiveWindows);
         t->AttachVideoWindow(&pane);
         emit pane.sig_DragEvent(Child(Device(*t, 14), kTreeChannel, 6), 12);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 12);

@@ -15,6 +15,7 @@
 #include "CSaveViewDialog.h"
 #include "CVideoGroupAddDialog.h"
 #include "CViewTreeWidget.h"
+#include "DataNotifier.h"
 #include "ModalDriver.h"
 #include "ViewsFakes.h"
 
@@ -219,7 +220,8 @@ private slots:
         CViewTreeWidget tree(0);
         CVideoGroupAddDialog dialog;
         dialog.SetGroupKind(1);
-        connect(&dialog, SIGNAL(sig_updateView()), frame.get(), SIGNAL(sig_updateView()));
+        connect(&dialog, &CVideoGroupAddDialog::sig_updateView, DataNotifier::Instance(),
+                &DataNotifier::ViewsChanged);
         dialog.show();
         auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("lineGroudName"));
         for (const char* name : {"North", "South", "West"}) {
@@ -507,7 +509,7 @@ private slots:
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Hall")), 0);
         QCOMPARE(XMLViewInfo::AddView(OneWindowView(GroupId("Hall"), QStringLiteral("Doors"), 1)), 0);
         CViewTreeWidget tree(0);
-        QSignalSpy reloads(frame.get(), &FakeViewFrame::sig_updateView);
+        QSignalSpy reloads(DataNotifier::Instance(), &DataNotifier::sig_ViewsChanged);
         tree.Tree()->setCurrentItem(FindItem(tree, QStringLiteral("Doors")));
         WhenModal([](QWidget* box) { Button(box, "btnCancel")->click(); });
         tree.slot_DelView_click();
@@ -591,12 +593,12 @@ private slots:
         QCOMPARE(ctx->GetLiveWndState(0, 1)->nChannel, 2);
     }
 
-    void treesFollowTheMainWindow()
+    void treesFollowTheNotifier()
     {
         CViewTreeWidget tree(0);
         QVERIFY(TreeTexts(tree).isEmpty());
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Hall")), 0);
-        frame->updateView();
+        DataNotifier::Instance()->ViewsChanged();
         QCOMPARE(TreeTexts(tree), QStringList{"Hall"});
     }
 };

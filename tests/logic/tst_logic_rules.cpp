@@ -8,8 +8,8 @@
 #include "AlarmLinkItem.h"
 #include "CAlarmHandle.h"
 #include "DeviceAlarmState.h"
+#include "DeviceLoginRules.h"
 #include "LanSearchPlan.h"
-#include "LoginRules.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QTreeWidgetItem>
 #include <vector>
 
+#include "DataNotifier.h"
 #include "DeviceEdits.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
@@ -57,8 +58,8 @@ QByteArray DataXml()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Records, in one list, the signals of the edits (with whether the device was still stored when the
-// tree was told), the logouts asked for and the posted notifications.
+// Records, in one list, the notifier's signals of the edits (with whether the device was still stored
+// when the trees were told), the logouts asked for and the posted notifications.
 struct EditLog {
     QStringList events;
     explicit EditLog(DeviceEdits& edits, PostedIds& frame)
@@ -67,18 +68,16 @@ struct EditLog {
         edits.SetCloseAndLogout([this](int devId, int handle, int family) {
             events << QStringLiteral("logout %1 %2 %3").arg(devId).arg(handle).arg(family);
         });
-        QObject::connect(&edits, &DeviceEdits::sig_DelDevTreeItem, [this](long devId, bool remove) {
-            events << QStringLiteral("treeitem %1 %2 %3").arg(devId).arg(remove).arg(DeviceStored(devId));
+        DataNotifier* data = DataNotifier::Instance();
+        QObject::connect(data, &DataNotifier::sig_DeviceRemoving, &m_context, [this](int devId, int orgId) {
+            events << QStringLiteral("removing %1 %2 %3").arg(devId).arg(orgId).arg(DeviceStored(devId));
         });
-        QObject::connect(&edits, &DeviceEdits::sig_DelDevice, [this](long devId, long orgId) {
-            events << QStringLiteral("deldevice %1 %2").arg(devId).arg(orgId);
-        });
-        QObject::connect(&edits, &DeviceEdits::sig_DelOrgItem, [this](long orgId, bool remove) {
-            events << QStringLiteral("orgitem %1 %2").arg(orgId).arg(remove);
-        });
-        QObject::connect(&edits, &DeviceEdits::sig_DelGroupOrg,
-                         [this](long orgId) { events << QStringLiteral("delgroup %1").arg(orgId); });
+        QObject::connect(data, &DataNotifier::sig_GroupRemoved, &m_context,
+                         [this](int orgId) { events << QStringLiteral("delgroup %1").arg(orgId); });
     }
+
+private:
+    QObject m_context; // ends the connections with the log
 };
 } // namespace
 
@@ -99,7 +98,7 @@ private slots:
     {
         LogicTestData data;
         DeviceEdits edits;
-        QSignalSpy added(&edits, &DeviceEdits::sig_AddDevice);
+        QSignalSpy added(DataNotifier::Instance(), &DataNotifier::sig_DeviceAdded);
         DEVICE_INFO dev = LogicTestData::Snapshot(0);
         std::strcpy(dev.szDevIP, "10.0.0.5");
         std::strcpy(dev.szDevName, "cam");
@@ -152,7 +151,7 @@ private slots:
         if (edit == "unknown")
             dev.nDevID = 999;
         DeviceEdits edits;
-        QSignalSpy updates(&edits, &DeviceEdits::sig_UpdateDevice);
+        QSignalSpy updates(DataNotifier::Instance(), &DataNotifier::sig_DeviceChanged);
         QCOMPARE(edits.ModifyDevice(dev), result);
         QCOMPARE(updates.size(), updated ? 1 : 0);
         QCOMPARE(frame.ids, notified ? std::vector<int>{MSG_DEVICE_MODIFIED} : std::vector<int>{});
@@ -196,8 +195,7 @@ private slots:
         QStringList expected;
         if (logout)
             expected << QStringLiteral("logout %1 %2 0").arg(devId).arg(storedHandle);
-        expected << QStringLiteral("treeitem %1 1 1").arg(devId)
-                 << QStringLiteral("deldevice %1 %2").arg(devId).arg(group)
+        expected << QStringLiteral("removing %1 %2 1").arg(devId).arg(group)
                  << QStringLiteral("post 204 %1").arg(devId);
         QCOMPARE(log.events, expected);
         QVERIFY(!DeviceStored(devId));
@@ -219,7 +217,8 @@ private slots:
     }
 
     // Deleting a group takes its sub-groups and all their devices; the connected ones are logged out,
-    // the offline ones are not; the tree item signal only for a record that carries one.
+    // the offline ones are not; every tree hears of it, whether the record carries page 0's tree item
+    // or not (the trees of the other pages have items of their own).
     void deleteGroupWithSubGroups_data()
     {
         QTest::addColumn<bool>("treeItem");
@@ -252,8 +251,6 @@ private slots:
 
         QStringList expected{QStringLiteral("logout %1 11 0").arg(online),
                              QStringLiteral("logout %1 0 0").arg(lost)};
-        if (treeItem)
-            expected << QStringLiteral("orgitem %1 1").arg(hall);
         expected << QStringLiteral("delgroup %1").arg(hall);
         QCOMPARE(log.events, expected);
         ORG_INFO gone;
@@ -270,7 +267,7 @@ private slots:
     {
         LogicTestData data;
         DeviceEdits edits;
-        QSignalSpy added(&edits, &DeviceEdits::sig_AddGroupOrg);
+        QSignalSpy added(DataNotifier::Instance(), &DataNotifier::sig_GroupAdded);
         const int hall = AddGroup(edits, "Hall", 0);
         QVERIFY(hall > 0);
         QCOMPARE(added.size(), 1);
@@ -300,7 +297,7 @@ private slots:
         DeviceEdits edits;
         const int hall = AddGroup(edits, "Hall", 0);
         const int wing = AddGroup(edits, "Wing", hall);
-        QSignalSpy edited(&edits, &DeviceEdits::sig_EditGroupOrg);
+        QSignalSpy edited(DataNotifier::Instance(), &DataNotifier::sig_GroupChanged);
         ORG_INFO org;
         QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &org), 0);
         std::strcpy(org.szOrgName, "Lobby");

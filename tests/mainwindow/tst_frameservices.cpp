@@ -19,14 +19,13 @@
 #include "CHintDialog.h"
 #include "CInformation.h"
 #include "CLoginDeviceTree.h"
+#include "DataNotifier.h"
 #include "DeviceEdits.h"
 #include "DeviceTreeBuilder.h"
-#include "FakeMainWindow.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
 #include "LogInserts.h"
 #include "LogicTestData.h"
-#include "MainWindowLink.h"
 #include "PreviewRight.h"
 #include "ScratchTree.h"
 #include "SignalRelay.h"
@@ -106,7 +105,7 @@ public:
 class PartialFrame : public QObject {
     Q_OBJECT
 signals:
-    void sig_LoginDevice(long devId);
+    void sig_setActiceWnd(int wnd);
     void sig_OnLogicMsgNotify(Inner_Msg_t msg);
     void sig_InsertOperateInfo(long number, QString text);
 };
@@ -221,11 +220,6 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QByteArray>("signal");
         QTest::addColumn<QVariantList>("args");
-        QTest::newRow("login") << "login" << QByteArray("sig_LoginDevice(long)")
-                               << QVariantList{QVariant::fromValue(5L)};
-        QTest::newRow("logout") << "logout" << QByteArray("sig_LogoutDevice(long,long)")
-                                << QVariantList{QVariant::fromValue(5L), QVariant::fromValue(2L)};
-        QTest::newRow("logout untold") << "logout quiet" << QByteArray() << QVariantList{};
         QTest::newRow("reset live") << "reset 0" << QByteArray("sig_resetWnd(int)") << QVariantList{1003};
         QTest::newRow("reset alarm") << "reset 1" << QByteArray("sig_resetAlarmWnd(int)")
                                      << QVariantList{1003};
@@ -242,9 +236,6 @@ private slots:
         QTest::newRow("refresh type 3") << "refresh 3" << QByteArray() << QVariantList{};
         QTest::newRow("alarm video") << "alarm video" << QByteArray("sig_showAlarmVideoDlg(bool)")
                                      << QVariantList{true};
-        QTest::newRow("channel image")
-            << "channel image" << QByteArray("sig_SetChannelImage(long,int,int,bool,bool)")
-            << QVariantList{QVariant::fromValue(9L), 2, 4, true, false};
         QTest::newRow("window title") << "title" << QByteArray("sig_SetWndTitle(int,int,QString)")
                                       << QVariantList{3, 1, QStringLiteral("Door")};
     }
@@ -266,9 +257,6 @@ private slots:
             names << QString::fromLatin1(m.methodSignature());
         }
         const std::map<QString, std::function<void()>> calls{
-            {"login", [&] { emitters.LoginDevice(5, 99); }},
-            {"logout", [&] { emitters.LogoutDevice(5, 2, true); }},
-            {"logout quiet", [&] { emitters.LogoutDevice(5, 2, false); }},
             {"reset 0", [&] { emitters.resetWnd(1003, 0); }},
             {"reset 1", [&] { emitters.resetWnd(1003, 1); }},
             {"reset 2", [&] { emitters.resetWnd(1003, 2); }},
@@ -279,7 +267,6 @@ private slots:
             {"refresh 4", [&] { emitters.EnableRefresWnd(7, false, 4); }},
             {"refresh 5", [&] { emitters.EnableRefresWnd(7, false, 5); }},
             {"alarm video", [&] { emitters.showAlarmVideoDlg(); }},
-            {"channel image", [&] { emitters.SetChannelImage(9, 2, 4, true, false); }},
             {"title", [&] { emitters.SetWndTitle(3, 1, QStringLiteral("Door")); }},
         };
         calls.at(call)();
@@ -301,21 +288,21 @@ private slots:
         LogInserts logs;
         PartialFrame frame;
         const QStringList missing = RelaySignals(&emitters, &frame);
-        QVERIFY(!missing.contains(QStringLiteral("sig_LoginDevice(long)")));
+        QVERIFY(!missing.contains(QStringLiteral("sig_setActiceWnd(int)")));
         QVERIFY(missing.contains(QStringLiteral("sig_resetWnd(int)")));
         QVERIFY(RelaySignals(&logs, &frame).contains(QStringLiteral("sig_InsertAlarmInfo(long)")));
         QList<QThread*> threads;
         int notified = 0;
-        connect(&frame, &PartialFrame::sig_LoginDevice, [&](long devId) {
+        connect(&frame, &PartialFrame::sig_setActiceWnd, [&](int wnd) {
             threads << QThread::currentThread();
-            QCOMPARE(devId, 41L);
+            QCOMPARE(wnd, 41);
         });
         connect(&frame, &PartialFrame::sig_OnLogicMsgNotify, [&](const Inner_Msg_t& msg) {
             threads << QThread::currentThread();
             notified = msg.id;
         });
         std::thread pump([&] {
-            emitters.LoginDevice(41, 0);
+            emitters.setActiceWnd(41);
             Inner_Msg_t msg{};
             msg.id = 16;
             emitters.OnLogicMsgNotify(msg);
@@ -328,17 +315,12 @@ private slots:
         QCOMPARE(notified, 16);
     }
 
-    // The services reach a device tree of the kit through the frame's signals: a login announced on
+    // The services reach a device tree of the kit through the data notifier: a login announced on
     // the pump thread adds the device; deleting its group removes group and device.
     void kitTreeFollowsTheServices()
     {
         LogicTestData data;
         DeviceEdits edits;
-        FrameEmitters emitters;
-        FakeMainWindow frame;
-        RelaySignals(&edits, &frame);
-        RelaySignals(&emitters, &frame);
-        SetMainWindowObject(&frame);
         ORG_INFO hall;
         hall.nParentID = 0;
         std::strcpy(hall.szOrgName, "Hall");
@@ -351,7 +333,7 @@ private slots:
         dev.nOrgID = hall.nOrgID;
         const int devId = CDataManager::GetInstance()->AddDevice(dev);
         QVERIFY(devId > 0);
-        std::thread pump([&] { emitters.LoginDevice(devId, 0); });
+        std::thread pump([&] { DataNotifier::Instance()->DeviceLoggedIn(devId); });
         pump.join();
         QTRY_VERIFY(DeviceItem(tree.rootGroupItem(), devId));
         ORG_INFO record;
@@ -359,7 +341,6 @@ private slots:
         edits.DelGroupOrg(record);
         QVERIFY(!DeviceTreeBuilder::FindGroupItem(tree.rootGroupItem(), hall.nOrgID));
         QVERIFY(!DeviceItem(tree.rootGroupItem(), devId));
-        SetMainWindowObject(nullptr);
     }
 
     // A notice asked for on any thread is built on the GUI thread with the translated text; a notice

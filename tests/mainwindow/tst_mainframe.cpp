@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
+#include <QTreeWidgetItem>
 #include <QtTest>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "CPageTabs.h"
 #include "CPlayWndInfo.h"
 #include "ChildTabWidget.h"
+#include "DataNotifier.h"
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
 #include "IMainFrame.h"
@@ -30,6 +32,7 @@
 #include "MainWindowLink.h"
 #include "PagePersistence.h"
 #include "PageTabRules.h"
+#include "SignalLog.h"
 
 namespace {
 
@@ -379,8 +382,57 @@ private slots:
         QCOMPARE(added.count(), 1);
         window->showTipMessage(QStringLiteral("Main.note"), true, 1);
         QCOMPARE(tip.count(), 1);
-        window->Emitters()->LoginDevice(deviceA, 0);
+        window->LoginDevice(deviceA);
         QCOMPARE(login.count(), 1);
+    }
+
+    // The window's device, group, login, tree-icon and view signals repeat the data notifier's, in its
+    // order: a device leaving gives the tree-item signal before sig_DelDevice, a group leaving
+    // sig_DelOrgItem before sig_DelGroupOrg; a logout announced untold gives nothing. (Unknown ids, so
+    // the pages' trees change nothing.)
+    void windowRepeatsTheNotifier()
+    {
+        FatherTabWidget* w = window.get();
+        SignalLog log;
+        log.Watch(w, &FatherTabWidget::sig_AddDevice, "AddDevice");
+        log.Watch(w, &FatherTabWidget::sig_DelDevTreeItem, "DelDevTreeItem");
+        log.Watch(w, &FatherTabWidget::sig_DelDevice, "DelDevice");
+        log.Watch(w, &FatherTabWidget::sig_UpdateDevice, "UpdateDevice");
+        log.Watch(w, &FatherTabWidget::sig_DropDevice, "DropDevice");
+        log.Watch(w, &FatherTabWidget::sig_AddGroupOrg, "AddGroupOrg");
+        log.Watch(w, &FatherTabWidget::sig_EditGroupOrg, "EditGroupOrg");
+        log.Watch(w, &FatherTabWidget::sig_DropGroup, "DropGroup");
+        log.Watch(w, &FatherTabWidget::sig_DelOrgItem, "DelOrgItem");
+        log.Watch(w, &FatherTabWidget::sig_DelGroupOrg, "DelGroupOrg");
+        log.Watch(w, &FatherTabWidget::sig_LoginDevice, "LoginDevice");
+        log.Watch(w, &FatherTabWidget::sig_LogoutDevice, "LogoutDevice");
+        log.Watch(w, &FatherTabWidget::sig_CreateDevChannelItem, "CreateDevChannelItem");
+        log.Watch(w, &FatherTabWidget::sig_SetDevImage, "SetDevImage");
+        log.Watch(w, &FatherTabWidget::sig_SetChannelImage, "SetChannelImage");
+        log.Watch(w, &FatherTabWidget::sig_updateView, "updateView");
+        DataNotifier* n = DataNotifier::Instance();
+        n->DeviceAdded(901);
+        n->DeviceRemoving(901, 2);
+        n->DeviceChanged(902);
+        n->DeviceMoving(902, 3);
+        n->GroupAdded(801);
+        n->GroupChanged(801);
+        n->GroupMoved(801, 802);
+        n->GroupRemoved(801);
+        w->LoginDevice(903);
+        w->LogoutDevice(903, 2, false);
+        w->LogoutDevice(903, 2, true);
+        w->CreateDevChannelItem(nullptr, 903, 4, 1, false);
+        w->SetDevImage(903, 1, true);
+        w->SetChannelImage(903, 2, 3, 0, 1);
+        n->ViewsChanged();
+        QCOMPARE(
+            log.lines,
+            (QStringList{"AddDevice(901)", "DelDevTreeItem(901,true)", "DelDevice(901,2)",
+                         "UpdateDevice(902)", "DropDevice(902,3)", "AddGroupOrg(801)", "EditGroupOrg(801)",
+                         "DropGroup(801,802)", "DelOrgItem(801,true)", "DelGroupOrg(801)", "LoginDevice(903)",
+                         "LogoutDevice(903,2)", "CreateDevChannelItem(null,903,4,1,false)",
+                         "SetDevImage(903,1,true)", "SetChannelImage(903,2,3,false,true)", "updateView()"}));
     }
 
     // Basic/RecoverPreview: the saved live windows of page 0 that play a stored device come back

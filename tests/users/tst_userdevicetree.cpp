@@ -11,8 +11,7 @@
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CUserDeviceTree.h"
-#include "FakeMainWindow.h"
-#include "MainWindowLink.h"
+#include "DataNotifier.h"
 #include "ScratchTree.h"
 
 namespace {
@@ -75,7 +74,6 @@ class TstUserDeviceTree : public QObject {
     Q_OBJECT
     ScratchTree* scratch = nullptr;
     CDataManager* mgr = nullptr;
-    FakeMainWindow* window = nullptr;
 
     void SetChannels(int id, int count)
     {
@@ -103,13 +101,9 @@ private slots:
         mgr = CDataManager::GetInstance();
         QCOMPARE(mgr->LoadOrgs(), 0);
         mgr->LoadDevices();
-        window = new FakeMainWindow;
-        SetMainWindowObject(window);
     }
     void cleanup()
     {
-        SetMainWindowObject(nullptr);
-        delete window;
         CDataManager::DestroyInstance();
         delete scratch;
     }
@@ -225,25 +219,25 @@ private slots:
         added.nTotalChannel = 1;
         added.devcFac = 1;
         QCOMPARE(mgr->AddDevice(added), 30);
-        emit window->sig_AddDevice(30);
+        DataNotifier::Instance()->DeviceAdded(30);
         QCOMPARE(Channels(preview), (QStringList{"12:1", "12:3", "30:0"}));
         QCOMPARE(State(preview, QStringLiteral("Gate")), Qt::Checked);
         QVERIFY(!Find(playback, QStringLiteral("Gate")));
 
         // Fewer channels, then more again: the shown ones follow, none twice.
         SetChannels(12, 2);
-        emit window->sig_UpdateDevice(12);
+        DataNotifier::Instance()->DeviceChanged(12);
         QCOMPARE(Channels(preview), (QStringList{"12:1", "30:0"}));
         SetChannels(12, 4);
-        emit window->sig_UpdateDevice(12);
+        DataNotifier::Instance()->DeviceChanged(12);
         QCOMPARE(Channels(preview), (QStringList{"12:1", "12:3", "30:0"}));
         QCOMPARE(State(preview, QStringLiteral("Cam")), Qt::Checked);
 
         // A device left with no shown channel goes.
         SetChannels(12, 1);
-        emit window->sig_UpdateDevice(12);
+        DataNotifier::Instance()->DeviceChanged(12);
         QVERIFY(!Find(preview, QStringLiteral("Cam")));
-        emit window->sig_DelDevice(30, 7);
+        DataNotifier::Instance()->DeviceRemoving(30, 7);
         QVERIFY(!Find(preview, QStringLiteral("Gate")));
     }
 };

@@ -3,8 +3,7 @@
 zorvik_add_test(tst_menurights LIBS zorvik_users)
 zorvik_add_test(tst_usereditrules SOURCES tst_usereditrules.cpp UsersFixture.h LIBS zorvik_users
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
-zorvik_add_test(tst_userdevicetree SOURCES tst_userdevicetree.cpp ${CMAKE_SOURCE_DIR}/tests/widgets/FakeMainWindow.h
-  LIBS zorvik_users INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
+zorvik_add_test(tst_userdevicetree LIBS zorvik_users)
 zorvik_add_test(tst_userspage SOURCES tst_userspage.cpp UsersFixture.h LIBS zorvik_users DEPENDS zorvik_runtree
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
 # The page as a person sees it, in both skins on a real X server.

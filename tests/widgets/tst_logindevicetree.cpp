@@ -1,6 +1,6 @@
 // The organisation and channel tree CLoginDeviceTree over a data manager loaded from a scratch
-// data.xml: which items it builds and with which roles, texts and icons, how it follows the main
-// window's device and group signals, and what it reports for the current item.
+// data.xml: which items it builds and with which roles, texts and icons, how it follows the data
+// notifier's device, group and login signals, and what it reports for the current item.
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,8 +11,7 @@
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CSearchEdit.h"
-#include "FakeMainWindow.h"
-#include "MainWindowLink.h"
+#include "DataNotifier.h"
 #include "ScratchData.h"
 
 namespace {
@@ -54,7 +53,6 @@ class TstLoginDeviceTree : public QObject {
     Q_OBJECT
     ScratchTree* scratch = nullptr;
     CDataManager* mgr = nullptr;
-    FakeMainWindow* window = nullptr;
 
     void SetLogin(int id, int handle)
     {
@@ -88,13 +86,9 @@ private slots:
         scratch = new ScratchTree;
         mgr = LoadScratchData(*scratch, kDataXml);
         QVERIFY(mgr);
-        window = new FakeMainWindow;
-        SetMainWindowObject(window);
     }
     void cleanup()
     {
-        SetMainWindowObject(nullptr);
-        delete window;
         CDataManager::DestroyInstance();
         delete scratch;
     }
@@ -132,9 +126,9 @@ private slots:
     {
         CLoginDeviceTree t(nullptr, false);
         SetLogin(10, 7);
-        emit window->sig_AddDevice(10); // not followed: shown at login only
+        DataNotifier::Instance()->DeviceAdded(10); // not followed: shown at login only
         QCOMPARE(Device(t, 10), nullptr);
-        emit window->sig_LoginDevice(10);
+        DataNotifier::Instance()->DeviceLoggedIn(10);
         QTreeWidgetItem* cam = Device(t, 10);
         QVERIFY(cam);
         QCOMPARE(cam->parent(), Find(t, "A1"));
@@ -147,10 +141,10 @@ private slots:
         QCOMPARE(ch2->data(0, ItemRoleDevice).toInt(), 10);
         QCOMPARE(ch2->data(0, ItemRoleKind).toInt(), int(NodeChannel));
         QCOMPARE(NameOfIcon(ch2, 2, 1), QStringLiteral("same"));
-        emit window->sig_LoginDevice(10); // already there
+        DataNotifier::Instance()->DeviceLoggedIn(10); // already there
         QCOMPARE(Find(t, "A1")->childCount(), 1);
 
-        emit window->sig_LogoutDevice(10, 6);
+        DataNotifier::Instance()->DeviceLoggedOut(10, 6);
         QCOMPARE(Device(t, 10), nullptr);
     }
 
@@ -238,7 +232,7 @@ private slots:
             DeviceRef d{mgr->GetDevice(10)};
             d->nTotalChannel = after;
         }
-        emit window->sig_UpdateDevice(10);
+        DataNotifier::Instance()->DeviceChanged(10);
         QCOMPARE(cam->childCount(), after);
         for (int i = 0; i < first.size(); ++i)
             QCOMPARE(cam->child(i), first[i]);
@@ -259,7 +253,7 @@ private slots:
         }
         qstrncpy(edited.szDevName, "Gate", sizeof edited.szDevName);
         QCOMPARE(mgr->ModifyDevice(10, &edited), 0);
-        emit window->sig_UpdateDevice(10);
+        DataNotifier::Instance()->DeviceChanged(10);
         QCOMPARE(Device(t, 10)->text(0), QStringLiteral("Gate"));
         QCOMPARE(Device(t, 10)->toolTip(0), QStringLiteral("Gate"));
 
@@ -267,11 +261,11 @@ private slots:
         QCOMPARE(mgr->GetOrg(6, &org), 0);
         qstrncpy(org.szOrgName, "A-one", sizeof org.szOrgName);
         QCOMPARE(mgr->ModifyOrg(org), 0);
-        emit window->sig_EditGroupOrg(6);
+        DataNotifier::Instance()->GroupChanged(6);
         QTreeWidgetItem* a1 = Device(t, 10)->parent();
         QCOMPARE(a1->text(0), QStringLiteral("A-one"));
         QCOMPARE(a1->toolTip(0), QStringLiteral("A1")); // the tool tip stays
-        emit window->sig_EditGroupOrg(99);              // unknown: nothing
+        DataNotifier::Instance()->GroupChanged(99);     // unknown: nothing
     }
 
     void groupsAddedMovedDeleted()
@@ -283,28 +277,28 @@ private slots:
         qstrncpy(org.szOrgName, "Deep", sizeof org.szOrgName);
         const int deep = mgr->AddOrg(&org);
         QVERIFY(deep > 0);
-        emit window->sig_AddGroupOrg(deep);
+        DataNotifier::Instance()->GroupAdded(deep);
         QCOMPARE(Find(t, "Deep")->parent(), Find(t, "A1"));
 
         // Moving a device: announced while the record still names its old group.
-        emit window->sig_DropDevice(10, 7);
+        DataNotifier::Instance()->DeviceMoving(10, 7);
         QCOMPARE(Device(t, 10)->parent(), Find(t, "b"));
 
-        emit window->sig_DropGroup(6, 7);
+        DataNotifier::Instance()->GroupMoved(6, 7);
         QCOMPARE(Find(t, "A1")->parent(), Find(t, "b"));
-        emit window->sig_DropGroup(7, deep); // into its own subtree: refused
+        DataNotifier::Instance()->GroupMoved(7, deep); // into its own subtree: refused
         QCOMPARE(Find(t, "b")->parent(), t.rootGroupItem());
 
-        emit window->sig_DelGroupOrg(7);
+        DataNotifier::Instance()->GroupRemoved(7);
         QCOMPARE(Find(t, "b"), nullptr);
         QCOMPARE(Find(t, "Deep"), nullptr);
         QCOMPARE(Texts(t.rootGroupItem()), QStringList{"A"});
 
         // The root group is emptied but stays, and later groups still show.
-        emit window->sig_DelGroupOrg(0);
+        DataNotifier::Instance()->GroupRemoved(0);
         QCOMPARE(t.treeWidget->topLevelItemCount(), 1);
         QCOMPARE(t.rootGroupItem()->childCount(), 0);
-        emit window->sig_AddGroupOrg(5);
+        DataNotifier::Instance()->GroupAdded(5);
         QCOMPARE(Texts(t.rootGroupItem()), QStringList{"A"});
     }
 
@@ -313,9 +307,9 @@ private slots:
         SetLogin(10, 1);
         CLoginDeviceTree t(nullptr, false);
         mgr->DeleteDevice(10); // the manager forgets it first: the given group is searched
-        emit window->sig_DelDevice(10, 6);
+        DataNotifier::Instance()->DeviceRemoving(10, 6);
         QCOMPARE(Device(t, 10), nullptr);
-        emit window->sig_DelDevice(77, 6); // unknown: nothing
+        DataNotifier::Instance()->DeviceRemoving(77, 6); // unknown: nothing
     }
 
     void groupAndDeviceIdsMayCoincide()
@@ -327,9 +321,9 @@ private slots:
         CLoginDeviceTree t(nullptr, false);
         QCOMPARE(Device(t, 5)->parent(), t.rootGroupItem());
         SetLogin(10, 1);
-        emit window->sig_LoginDevice(10);
+        DataNotifier::Instance()->DeviceLoggedIn(10);
         QCOMPARE(Device(t, 10)->parent(), Find(t, "A1"));
-        emit window->sig_EditGroupOrg(5);
+        DataNotifier::Instance()->GroupChanged(5);
         QCOMPARE(Find(t, "A")->data(0, ItemRoleKind).toInt(), int(NodeGroup));
     }
 

@@ -1,3 +1,2 @@
 #pragma once
 #include "Box.h"
-#include "Live.h"

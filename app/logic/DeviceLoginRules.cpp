@@ -1,4 +1,4 @@
-#include "LoginRules.h"
+#include "DeviceLoginRules.h"
 
 #include <QString>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Pacer.h"
+#include "WorkerPacer.h"
 
 #include <chrono>
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "Box.h"
+#include "Live.h"
