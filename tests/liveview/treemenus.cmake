@@ -2,5 +2,4 @@
 zorvik_add_test(tst_treemenurules LIBS zorvik_liveview)
 zorvik_add_test(tst_treemenus LIBS zorvik_liveview DEPENDS zorvik_runtree)
 # The menu on a real X server in both skins.
-zorvik_add_test(tst_treemenus_skins LIBS zorvik_liveview DEPENDS zorvik_runtree XVFB
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
+zorvik_add_test(tst_treemenus_skins LIBS zorvik_liveview DEPENDS zorvik_runtree XVFB)

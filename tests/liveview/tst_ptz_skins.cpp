@@ -15,13 +15,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "../widgets/SkinFixture.h"
-#include "../widgets/SkinShots.h"
 #include "CImageAdjustDialog.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CToollistdialog.h"
 #include "PtzFakes.h"
+#include "SkinFixture.h"
+#include "SkinShots.h"
 #include "SkinStyleSheet.h"
 
 namespace {

@@ -4,5 +4,4 @@ zorvik_add_test(tst_viewrules SOURCES tst_viewrules.cpp ViewsFakes.h LIBS zorvik
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic)
 zorvik_add_test(tst_viewdialogs SOURCES tst_viewdialogs.cpp ViewsFakes.h LIBS zorvik_liveview
   INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic)
-zorvik_add_test(tst_viewskins LIBS zorvik_liveview DEPENDS zorvik_runtree XVFB
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
+zorvik_add_test(tst_viewskins LIBS zorvik_liveview DEPENDS zorvik_runtree XVFB)

@@ -1,11 +1,7 @@
 # The login: its rules without the dialog, the dialog and the loading splash offscreen, and both as
 # the user sees them in each skin under Xvfb.
-zorvik_add_test(tst_loginrules SOURCES tst_loginrules.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
-zorvik_add_test(tst_login SOURCES tst_login.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
-zorvik_add_test(tst_loginlook SOURCES tst_loginlook.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets XVFB)
+zorvik_add_test(tst_loginrules SOURCES tst_loginrules.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree)
+zorvik_add_test(tst_login SOURCES tst_login.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree)
+zorvik_add_test(tst_loginlook SOURCES tst_loginlook.cpp LoginFixture.h LIBS zorvik_users DEPENDS zorvik_runtree XVFB)
 # The first start of an empty data folder: the wizard's stores, then the real login.
-zorvik_add_test(tst_wizardlogin SOURCES tst_wizardlogin.cpp LoginFixture.h LIBS zorvik_users
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
+zorvik_add_test(tst_wizardlogin SOURCES tst_wizardlogin.cpp LoginFixture.h LIBS zorvik_users)

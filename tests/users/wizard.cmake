@@ -4,5 +4,4 @@ zorvik_add_test(tst_password_rules LIBS zorvik_users)
 zorvik_add_test(tst_wizard LIBS zorvik_users)
 zorvik_add_test(tst_forgotpwd LIBS zorvik_users)
 # Both dialogs on a real X server in both skins, checked by pixels.
-zorvik_add_test(tst_wizard_skins LIBS zorvik_users DEPENDS zorvik_runtree XVFB
-  INCLUDES ${CMAKE_SOURCE_DIR}/tests/widgets)
+zorvik_add_test(tst_wizard_skins LIBS zorvik_users DEPENDS zorvik_runtree XVFB)
