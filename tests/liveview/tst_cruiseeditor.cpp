@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "../logic/LogicTestData.h"
 #include "CInformation.h"
 #include "CToollistdialog.h"
 #include "LogicMessages.h"
+#include "LogicTestData.h"
 #include "PtzFakes.h"
 #include "RuntimeRecords.h"
 

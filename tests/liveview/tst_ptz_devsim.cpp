@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "../logic/LiveRecordingFrame.h"
-#include "../logic/LogicTestData.h"
 #include "CLogicMdl.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CPushButton.h"
 #include "DevsimProcess.h"
+#include "LogicTestData.h"
 #include "PtzFakes.h"
 #include "RuntimeRecords.h"
 #include "SdkRegistry.h"

@@ -14,7 +14,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "../logic/LogicTestData.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPTZButtons.h"
@@ -22,6 +21,7 @@
 #include "CPushButton.h"
 #include "CToollistdialog.h"
 #include "LogicMessages.h"
+#include "LogicTestData.h"
 #include "PtzFakes.h"
 #include "PtzPanelRules.h"
 #include "RuntimeRecords.h"

@@ -11,16 +11,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "../device/LiveDevsim.h"
-#include "../device/TestPane.h"
 #include "CAppContext.h"
 #include "CLogicMdl.h"
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
+#include "LiveDevsim.h"
 #include "LiveRecordingFrame.h"
 #include "LiveRules.h"
 #include "LogicTestData.h"
+#include "TestPane.h"
 
 namespace {
 const char* const kFleet = "[fleet]\nclip_seconds=1\n"

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "../device/TestPane.h"
 #include "CAppContext.h"
 #include "CLogicMdl.h"
 #include "CRealPlayMdl.h"
@@ -21,6 +20,7 @@
 #include "ReadBack.h"
 #include "RecordingMainFrame.h"
 #include "SdkRegistry.h"
+#include "TestPane.h"
 
 namespace {
 

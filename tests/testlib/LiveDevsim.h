@@ -1,7 +1,7 @@
 #pragma once
 // The live video stack a test needs against devsim: a devsim fleet, the SDK registry of the runnable
 // tree with its plug-in and decoder, the decode channel pool over a frame store, and one login. Tests
-// that show live video (tests/device, tests/videowindow) share it.
+// that show live video (tests/device, tests/logic, tests/videowindow) share it.
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
 #include "NewPlayer.h"
