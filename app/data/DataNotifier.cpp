@@ -74,6 +74,11 @@ void DataNotifier::DeviceLoggedOut(int devId, int groupId)
     Announce([this, devId, groupId] { emit sig_DeviceLoggedOut(devId, groupId); });
 }
 
+void DataNotifier::LoginStateChanged(int devId)
+{
+    Announce([this, devId] { emit sig_LoginStateChanged(devId); });
+}
+
 void DataNotifier::DeviceChannelsKnown(int devId, int channels, int alarmOutputs, bool ipc)
 {
     Announce([=] { emit sig_DeviceChannelsKnown(devId, channels, alarmOutputs, ipc); });

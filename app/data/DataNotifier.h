@@ -44,6 +44,9 @@ public:
     // ---- Login state and tree icons (the live-view handle, through the main window) ---------------
     void DeviceLoggedIn(int devId);
     void DeviceLoggedOut(int devId, int groupId);
+    // The login module reports a change of the device's login state; the data manager's login-state
+    // table (CDataManager::GetDeviceLoginState) holds the new one.
+    void LoginStateChanged(int devId);
     // A logged-in device has this many channel items (video and remote-control) and alarm outputs.
     void DeviceChannelsKnown(int devId, int channels, int alarmOutputs, bool ipc);
     // Icon states as the live-view handle numbers them (CRealPlayHandle).
@@ -64,6 +67,7 @@ signals:
     void sig_GroupRemoved(int groupId);
     void sig_DeviceLoggedIn(int devId);
     void sig_DeviceLoggedOut(int devId, int groupId);
+    void sig_LoginStateChanged(int devId);
     void sig_DeviceChannelsKnown(int devId, int channels, int alarmOutputs, bool ipc);
     void sig_DeviceIconChanged(int devId, int image, bool ipc);
     void sig_ChannelIconChanged(int devId, int channel, int image, bool ipc, bool alarmOutput);

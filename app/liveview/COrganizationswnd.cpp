@@ -22,7 +22,6 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "LiveRules.h"
-#include "MainWindowLink.h"
 #include "TextKey.h"
 
 namespace {
@@ -134,10 +133,6 @@ void COrganizationswnd::SetupUi()
 
 void COrganizationswnd::ConnectSignals()
 {
-    QObject* window = MainWindowObject();
-    if (window)
-        connect(window, SIGNAL(sig_OnLogicMsgNotify(Inner_Msg_t)), this,
-                SLOT(slot_OnLogicMsgNotify(Inner_Msg_t)));
     connect(this, &COrganizationswnd::OnCreateDevChannelItem, this,
             &COrganizationswnd::slot_CreateDevChannelItem);
     connect(this, &COrganizationswnd::OnSetDevImage, this, &COrganizationswnd::slot_SetDevImage);
@@ -145,6 +140,7 @@ void COrganizationswnd::ConnectSignals()
             qOverload<long, bool>(&COrganizationswnd::slot_DeleteDevTreeItem));
     connect(Devicetree, &QAbstractItemView::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
     DataNotifier* data = DataNotifier::Instance();
+    connect(data, &DataNotifier::sig_LoginStateChanged, this, &COrganizationswnd::slot_LoginStateChanged);
     connect(data, &DataNotifier::sig_DeviceIconChanged, this, &COrganizationswnd::slot_SetDevImage);
     connect(data, &DataNotifier::sig_ChannelIconChanged, this, &COrganizationswnd::slot_SetChannelImage);
     connect(data, &DataNotifier::sig_DeviceChannelsKnown, this,
@@ -475,10 +471,14 @@ void COrganizationswnd::slot_CreateDevChannelItem(QTreeWidgetItem* pParent, long
 
 void COrganizationswnd::slot_OnLogicMsgNotify(const Inner_Msg_t& msg)
 {
-    if (msg.id != kNotifyLoginState)
-        return;
+    if (msg.id == kNotifyLoginState)
+        slot_LoginStateChanged(long(msg.param[6]));
+}
+
+void COrganizationswnd::slot_LoginStateChanged(long lDevID)
+{
     CDataManager* mgr = CDataManager::GetInstance();
-    const int devId = int(msg.param[6]);
+    const int devId = int(lDevID);
     const int state = mgr->GetDeviceLoginState(devId);
     DeviceRef device{mgr->GetDevice(devId)};
     if (!device)

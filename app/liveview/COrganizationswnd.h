@@ -2,8 +2,8 @@
 // The device and organisation tree on the left of a live page: a search line above a tree of the
 // device groups, their devices and, for each logged-in device, its video channels and alarm
 // outputs. Every item carries a TreeItemRecord. The tree builds itself from the data manager, follows
-// the data notifier's device, group, login and icon signals (DataNotifier.h) and the main window's
-// login-state notification, and shows login and stream state by icons.
+// the data notifier's device, group, login and icon signals (DataNotifier.h), and shows login and
+// stream state by icons.
 // Devices and channels without the user's Preview right are not shown.
 //
 // Page 0's tree is the primary one: it writes its group and device items into the data manager's
@@ -17,7 +17,7 @@
 // inside the tree moves there (slot_drag). The context menus are in COrganizationswndMenus.cpp.
 //
 // Threads: GUI thread only; the notifier emits there (queued when the change was announced on the
-// message-pump thread), and so does the main window.
+// message-pump thread).
 // Ownership: the tree owns its items and their records, including device items made for devices the
 // user may not see (kept out of the tree).
 #include <QHash>
@@ -104,7 +104,11 @@ public slots:
     void slot_AddDevice(long lDevID);
     void slot_UpdateDevice(long lDevID);
     void slot_DropDevice(long lDevID, long lOrgID);
+    // A logic notification: the login-state one (id 1, device in param[6]) goes to slot_LoginStateChanged.
     void slot_OnLogicMsgNotify(const Inner_Msg_t& msg);
+    // The device's login state as the data manager holds it now: logged in, its channel items and the
+    // online icon; otherwise the offline icon and no channel items.
+    void slot_LoginStateChanged(long lDevID);
     void slot_AddGroupOrg(long lOrgID);
     void slot_SetChannelImage(long lID, int nChannel, int nImage, bool bIpc, bool bAlarm);
 

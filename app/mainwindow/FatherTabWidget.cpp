@@ -645,6 +645,8 @@ void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)
 
 void FatherTabWidget::OnLogicMsgNotify(const Inner_Msg_t& msg)
 {
+    if (msg.id == MSG_GUI_LOGIN_STATE)
+        DataNotifier::Instance()->LoginStateChanged(int(msg.param[6]));
     Inner_Msg_t copy = msg;
     m_emitters.OnLogicMsgNotify(copy);
 }

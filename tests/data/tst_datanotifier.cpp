@@ -26,6 +26,7 @@ void WatchAll(SignalLog& log)
     log.Watch(n, &DataNotifier::sig_GroupRemoved, "groupRemoved");
     log.Watch(n, &DataNotifier::sig_DeviceLoggedIn, "loggedIn");
     log.Watch(n, &DataNotifier::sig_DeviceLoggedOut, "loggedOut");
+    log.Watch(n, &DataNotifier::sig_LoginStateChanged, "loginState");
     log.Watch(n, &DataNotifier::sig_DeviceChannelsKnown, "channelsKnown");
     log.Watch(n, &DataNotifier::sig_DeviceIconChanged, "deviceIcon");
     log.Watch(n, &DataNotifier::sig_ChannelIconChanged, "channelIcon");
@@ -50,6 +51,7 @@ const std::vector<Announcement>& Announcements()
         {[](DataNotifier* n) { n->GroupRemoved(13); }, "groupRemoved(13)"},
         {[](DataNotifier* n) { n->DeviceLoggedIn(5); }, "loggedIn(5)"},
         {[](DataNotifier* n) { n->DeviceLoggedOut(5, 2); }, "loggedOut(5,2)"},
+        {[](DataNotifier* n) { n->LoginStateChanged(5); }, "loginState(5)"},
         {[](DataNotifier* n) { n->DeviceChannelsKnown(5, 8, 2, true); }, "channelsKnown(5,8,2,true)"},
         {[](DataNotifier* n) { n->DeviceIconChanged(6, 1, false); }, "deviceIcon(6,1,false)"},
         {[](DataNotifier* n) { n->ChannelIconChanged(6, 3, 2, false, true); },

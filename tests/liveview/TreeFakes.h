@@ -1,20 +1,12 @@
 #pragma once
-// Stand-ins for the main window as the live page's device tree sees it: TreeWindowSignals declares
-// the main window's logic notification under its signature (set it as MainWindowObject), and
-// TreeRecordingFrame is the IMainFrame that keeps every posted message and active-window call. The
-// device and group changes reach the tree through the data notifier (DataNotifier.h). A test that uses
-// them lists this header among its sources, so that it is moc'ed. GUI thread only.
+// The main frame as the live page's device tree sees it: TreeRecordingFrame is the IMainFrame that keeps
+// every posted message and active-window call. The device, group and login changes reach the tree
+// through the data notifier (DataNotifier.h). GUI thread only.
 #include <QObject>
 #include <vector>
 
 #include "IMainFrame.h"
 #include "Inner_Msg_t.h"
-
-class TreeWindowSignals : public QObject {
-    Q_OBJECT
-signals:
-    void sig_OnLogicMsgNotify(Inner_Msg_t msg);
-};
 
 class TreeRecordingFrame : public IMainFrame {
 public:

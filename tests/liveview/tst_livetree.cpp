@@ -18,7 +18,6 @@
 #include "CVideoWidget.h"
 #include "DataNotifier.h"
 #include "Inner_Msg_ID.h"
-#include "MainWindowLink.h"
 #include "MyMimeData.h"
 #include "QMyLabel.h"
 #include "SkinFixture.h"
@@ -80,7 +79,6 @@ class TstLiveTree : public QObject {
     Q_OBJECT
     std::unique_ptr<SkinFixture> skin;
     CDataManager* mgr = nullptr;
-    std::unique_ptr<TreeWindowSignals> window;
     std::unique_ptr<TreeRecordingFrame> frame;
     QStringList asked;
     bool answer = true;
@@ -107,14 +105,7 @@ class TstLiveTree : public QObject {
         d->lLoginHandle = 0;
         mgr->SetDeviceLoginState(id, 0);
     }
-    void NotifyLogin(int id)
-    {
-        Inner_Msg_t msg{};
-        msg.id = 1;
-        msg.kind = MSG_KIND_NOTIFY;
-        msg.param[6] = id;
-        emit window->sig_OnLogicMsgNotify(msg);
-    }
+    static void NotifyLogin(int id) { DataNotifier::Instance()->LoginStateChanged(id); }
     std::unique_ptr<COrganizationswnd> Tree(int page)
     {
         auto tree = std::make_unique<COrganizationswnd>(page);
@@ -188,8 +179,6 @@ private slots:
         mgr = CDataManager::GetInstance();
         QCOMPARE(mgr->LoadOrgs(), 0);
         mgr->LoadDevices();
-        window = std::make_unique<TreeWindowSignals>();
-        SetMainWindowObject(window.get());
         frame = std::make_unique<TreeRecordingFrame>();
         SetAdmin();
         asked.clear();
@@ -198,8 +187,6 @@ private slots:
     void cleanup()
     {
         frame.reset();
-        SetMainWindowObject(nullptr);
-        window.reset();
         CRealPlayHandle::DestroyInstance();
         CDataManager::DestroyInstance();
         skin.reset();
@@ -357,8 +344,11 @@ private slots:
         Inner_Msg_t other{};
         other.id = 3;
         other.param[6] = 10;
-        emit window->sig_OnLogicMsgNotify(other);
+        t0->slot_OnLogicMsgNotify(other);
         QCOMPARE(Device(*t0, 10)->childCount(), 0);
+        other.id = 1; // the login-state notification, handed to the tree directly
+        t0->slot_OnLogicMsgNotify(other);
+        QVERIFY(Device(*t0, 10)->childCount() > 0);
     }
 
     // An NVR whose login answer's IP-channel value repeats its digital channels shows each channel

@@ -389,7 +389,8 @@ private slots:
     // The window's device, group, login, tree-icon and view signals repeat the data notifier's, in its
     // order: a device leaving gives the tree-item signal before sig_DelDevice, a group leaving
     // sig_DelOrgItem before sig_DelGroupOrg; a logout announced untold gives nothing. (Unknown ids, so
-    // the pages' trees change nothing.)
+    // the pages' trees change nothing.) The login-state notification of the live handle reaches the
+    // notifier; other notifications do not.
     void windowRepeatsTheNotifier()
     {
         FatherTabWidget* w = window.get();
@@ -411,6 +412,7 @@ private slots:
         log.Watch(w, &FatherTabWidget::sig_SetChannelImage, "SetChannelImage");
         log.Watch(w, &FatherTabWidget::sig_updateView, "updateView");
         DataNotifier* n = DataNotifier::Instance();
+        log.Watch(n, &DataNotifier::sig_LoginStateChanged, "notifier LoginStateChanged");
         n->DeviceAdded(901);
         n->DeviceRemoving(901, 2);
         n->DeviceChanged(902);
@@ -425,14 +427,20 @@ private slots:
         w->CreateDevChannelItem(nullptr, 903, 4, 1, false);
         w->SetDevImage(903, 1, true);
         w->SetChannelImage(903, 2, 3, 0, 1);
+        Inner_Msg_t notice{};
+        notice.id = MSG_GUI_OPEN_RESULT;
+        notice.param[6] = 903;
+        w->OnLogicMsgNotify(notice);
+        notice.id = MSG_GUI_LOGIN_STATE;
+        w->OnLogicMsgNotify(notice);
         n->ViewsChanged();
-        QCOMPARE(
-            log.lines,
-            (QStringList{"AddDevice(901)", "DelDevTreeItem(901,true)", "DelDevice(901,2)",
-                         "UpdateDevice(902)", "DropDevice(902,3)", "AddGroupOrg(801)", "EditGroupOrg(801)",
-                         "DropGroup(801,802)", "DelOrgItem(801,true)", "DelGroupOrg(801)", "LoginDevice(903)",
-                         "LogoutDevice(903,2)", "CreateDevChannelItem(null,903,4,1,false)",
-                         "SetDevImage(903,1,true)", "SetChannelImage(903,2,3,false,true)", "updateView()"}));
+        QCOMPARE(log.lines, (QStringList{"AddDevice(901)", "DelDevTreeItem(901,true)", "DelDevice(901,2)",
+                                         "UpdateDevice(902)", "DropDevice(902,3)", "AddGroupOrg(801)",
+                                         "EditGroupOrg(801)", "DropGroup(801,802)", "DelOrgItem(801,true)",
+                                         "DelGroupOrg(801)", "LoginDevice(903)", "LogoutDevice(903,2)",
+                                         "CreateDevChannelItem(null,903,4,1,false)",
+                                         "SetDevImage(903,1,true)", "SetChannelImage(903,2,3,false,true)",
+                                         "notifier LoginStateChanged(903)", "updateView()"}));
     }
 
     // Basic/RecoverPreview: the saved live windows of page 0 that play a stored device come back
