@@ -165,9 +165,13 @@ void DeviceTreeBuilder::AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_I
 
 QTreeWidgetItem* DeviceTreeBuilder::NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names)
 {
-    // The stored block names the first 32 channels only; later channels get the default text.
-    const QString text = names && j < kNamedChannels ? FieldText(FieldString(names->entries[j].szName))
-                                                     : DefaultChannelText(j);
+    // The stored block names the first 32 channels only; later channels, and channels stored without a
+    // name, get the default text.
+    QString text;
+    if (names && j < kNamedChannels)
+        text = FieldText(FieldString(names->entries[j].szName));
+    if (text.isEmpty())
+        text = DefaultChannelText(j);
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
     item->setData(0, ItemRoleId, j);

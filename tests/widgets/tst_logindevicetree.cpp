@@ -169,7 +169,7 @@ private slots:
         for (int j = 0; j < 32; ++j)
             qstrncpy(names.entries[j].szName, QByteArray("Door ").append(QByteArray::number(j)).constData(),
                      128);
-        names.entries[1].szName[0] = 0;                 // an empty stored name stays empty
+        names.entries[1].szName[0] = 0;                 // an empty stored name reads as the channel word
         std::memset(names.entries[2].szName, 'x', 128); // no terminating zero
         mgr->SetDeviceChannelNames(12, names);
         SetLogin(12, 1);
@@ -177,7 +177,7 @@ private slots:
         QTreeWidgetItem* big = Device(t, 12);
         QCOMPARE(big->childCount(), 40);
         QCOMPARE(big->child(0)->text(0), QStringLiteral("Door 0"));
-        QCOMPARE(big->child(1)->text(0), QString());
+        QCOMPARE(big->child(1)->text(0), Translate("Channel") + "2");
         QCOMPARE(big->child(2)->text(0), QString(128, QLatin1Char('x')));
         QCOMPARE(big->child(31)->text(0), QStringLiteral("Door 31"));
         QCOMPARE(big->child(32)->text(0), Translate("Channel") + "33"); // beyond the stored block
