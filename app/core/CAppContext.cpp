@@ -204,7 +204,9 @@ void CAppContext::BuildRightsMap()
         if (found == mapDeviceRight.end()) {
             mapDeviceRight.insert(device, it.value());
         } else {
-            const qint64 merged = found.value().toLongLong() & it.value().toLongLong();
+            // A device carries every right that one of its channels carries: a user who may watch one
+            // channel of a device sees the device, and the channels are checked one by one.
+            const qint64 merged = found.value().toLongLong() | it.value().toLongLong();
             found.value() = QString::number(merged);
         }
     }

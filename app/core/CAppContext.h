@@ -82,7 +82,7 @@ public:
 
     // ---- User rights ------------------------------------------------------------------------
     // Rebuilds mapDeviceRight from strUserName and mapChannelRight (the previous user's device
-    // rights are dropped first).
+    // rights are dropped first): a device's value is the OR of its channels' values.
     void BuildRightsMap();
 
     // ---- Live page slots --------------------------------------------------------------------

@@ -257,7 +257,7 @@ private slots:
         ctx->strUserName = "op";
         ctx->mapChannelRight = {{"5:0", "7"}, {"5:1", "5"}, {"6:0", "3"}, {"nocolon", "1"}};
         ctx->BuildRightsMap();
-        QCOMPARE(ctx->mapDeviceRight.value("5"), QString("5"));
+        QCOMPARE(ctx->mapDeviceRight.value("5"), QString("7")); // every right one of its channels has
         QCOMPARE(ctx->mapDeviceRight.value("6"), QString("3"));
         QCOMPARE(ctx->mapDeviceRight.value(""), QString("1"));
 

@@ -286,9 +286,11 @@ private slots:
 
     void previewRightLimitsDevicesAndChannels()
     {
-        // Device 10: channel 1 has no entry; 12 lacks the Preview bit; 11 and 14 have no entries.
+        // Device 10: channel 1 has no entry; 12 lacks the Preview bit; 11 has no entries; 14 may be
+        // watched on channel 5 only (Playback alone on channel 0).
         Ctx()->strUserName = QStringLiteral("op");
-        Ctx()->mapChannelRight = {{"10:0", "1"}, {"10:2", "3"}, {"10:3", "1"}, {"12:0", "2"}};
+        Ctx()->mapChannelRight = {{"10:0", "1"}, {"10:2", "3"}, {"10:3", "1"},
+                                  {"12:0", "2"}, {"14:0", "2"}, {"14:5", "1"}};
         QVERIFY(COrganizationswnd::HasPreviewRight("10", 1) == false); // before the tree builds the map
         LogIn(10);
         auto t = Tree(0);
@@ -300,6 +302,10 @@ private slots:
         const QString ch = Translate("LiveView.Channel");
         QCOMPARE(Texts(Device(*t, 10)), (QStringList{ch + "1", ch + "3", ch + "4"}));
         QCOMPARE(TreeRecordOf(Device(*t, 10)->child(1))->nChannel, 2);
+        QCOMPARE(Texts(Group(*t, 8)), QStringList{"NVR"});
+        LogIn(14);
+        NotifyLogin(14);
+        QCOMPARE(Texts(Device(*t, 14)), QStringList{ch + "6"});
         // A hidden device still gets its item reference on the primary page and is never shown.
         DeviceRef hidden{mgr->GetDevice(12)};
         QVERIFY(hidden->pTreeItem);
