@@ -173,6 +173,24 @@ void COrganizationswnd::AttachVideoWindow(CPaneron* videoWindow)
 {
     if (videoWindow)
         connect(videoWindow, &CPaneron::sig_DragEvent, this, &COrganizationswnd::slot_DragEvent);
+    m_videoWindow = videoWindow;
+}
+
+PaneGroup COrganizationswnd::ShownPanes(bool wholePage) const
+{
+    if (!m_videoWindow)
+        return {};
+    __WND_SHOW_MODE mode = WND_SHOW_GRID;
+    m_videoWindow->GetShowMode(mode);
+    return ShownPaneGroup(m_videoWindow->CurrentPage(), m_videoWindow->PanesPerPage(), int(mode),
+                          m_videoWindow->activeWndNo(), wholePage);
+}
+
+int COrganizationswnd::PageSplit() const
+{
+    if (m_videoWindow && m_videoWindow->PanesPerPage() > 0)
+        return m_videoWindow->PanesPerPage();
+    return CAppContext::GetInstance()->nLiveSplit.load();
 }
 
 // ---- Items ---------------------------------------------------------------------------------------
@@ -289,11 +307,6 @@ bool COrganizationswnd::IsAncestorItem(QTreeWidgetItem* a, QTreeWidgetItem* b)
         if (p == a)
             return true;
     return false;
-}
-
-int COrganizationswnd::NextActiveWindow(int target)
-{
-    return target + 1 < CAppContext::kLiveWindows ? target + 1 : CAppContext::kLiveWindows - 1;
 }
 
 bool COrganizationswnd::Ask(const char* key) const
@@ -674,8 +687,7 @@ void COrganizationswnd::OnNMDblclkTree1(const QModelIndex& index)
 {
     if (!index.isValid() || Devicetree->currentIndex() != index)
         return;
-    const int active = CAppContext::GetInstance()->nActiveWnd[m_nPage].load();
-    ActOnItem(Devicetree->currentItem(), active);
+    ActOnItem(Devicetree->currentItem(), -1);
 }
 
 void COrganizationswnd::slot_DragEvent(QTreeWidgetItem* item, int nWndIndex)
@@ -742,8 +754,20 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
 
     bool polling = false;
     bool windowRecords = false;
+    int nextActive = 0;
     {
         const auto lock = CAppContext::LockWndStates();
+        if (target < 0) {
+            const OpenTarget chosen =
+                ChooseOpenWindow(ShownPanes(false), ctx->nActiveWnd[m_nPage].load(), [&](int pane) {
+                    const CPlayWndInfo* w = ctx->GetLiveWndState(m_nPage, pane);
+                    return w && w->nState == 0;
+                });
+            target = chosen.window;
+            nextActive = chosen.nextActive;
+        } else {
+            nextActive = NextActiveAfter(ShownPanes(false), target);
+        }
         const CPlayWndInfo* wnd = ctx->GetLiveWndState(m_nPage, target);
         if (!wnd)
             return;
@@ -787,7 +811,7 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
     CRealPlayHandle::GetInstance()->OpenLiveView(devId, channel, stream, pageBase + target,
                                                  WND_KIND_LIVE_USER, 1, 0, 0, 0, follow);
     if (IMainFrame* frame = GetMainFrame())
-        frame->setActiceWnd(pageBase + NextActiveWindow(target));
+        frame->setActiceWnd(pageBase + nextActive);
 }
 
 // ---- Moving items inside the tree ----------------------------------------------------------------

@@ -22,11 +22,13 @@
 // user may not see (kept out of the tree).
 #include <QHash>
 #include <QModelIndex>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 #include "Inner_Msg_t.h"
 #include "TreeItemRecord.h"
+#include "TreeMenuRules.h"
 
 class CDeviceTreeWidget;
 class CPaneron;
@@ -60,8 +62,13 @@ public:
     // The top-level item of the root group; null until it is made.
     QTreeWidgetItem* RootItem() const { return m_pRootItem; }
 
-    // Connects the page's video window's sig_DragEvent(QTreeWidgetItem*,int) to slot_DragEvent.
+    // Connects the page's video window's sig_DragEvent(QTreeWidgetItem*,int) to slot_DragEvent. The
+    // video window also tells the tree which panes the operator sees: double-clicks and "open all"
+    // fill those.
     void AttachVideoWindow(CPaneron* videoWindow);
+    // The panes the page's video window shows (see ShownPaneGroup; wholePage: the split page behind an
+    // enlarged pane); count 0 without a video window or a split.
+    PaneGroup ShownPanes(bool wholePage) const;
 
     // The group item of kind 0 with the id, searched depth first from `from` (itself first), descending
     // only through kind-0 items; null when from is null or nothing matches.
@@ -80,10 +87,6 @@ public:
     // Asks the question of the language key (see AskFn); replaceable for tests.
     bool Ask(const char* key) const;
     void SetAskHook(AskFn ask) { m_ask = std::move(ask); }
-
-    // The window that a double-click or drop on pane `target` makes active next: the one after it,
-    // except after the last pane, which stays active. Never outside 0..74.
-    static int NextActiveWindow(int target);
 
 signals:
     void OnCreateDevChannelItem(QTreeWidgetItem* pItem, long lDevID, int nChannelNo, int nAlarmChannel,
@@ -145,10 +148,14 @@ private:
     QTreeWidgetItem* NewItem(const QString& text, TreeItemKind kind, int id, int channel);
     void SetItemIcon(QTreeWidgetItem* item, int kind, int state) const;
     void SetGroupChannelImage(int devId, int channel, int state);
-    // Acts on a tree item in live window `target` of this page (double-click and drop).
+    // Acts on a tree item in live window `target` of this page (a drop), or in the pane a double-click
+    // fills (target -1).
     void ActOnItem(QTreeWidgetItem* item, int target);
-    // Opens or closes the channel in window `target`; deviceRule: the item is a single-camera device.
+    // Opens or closes the channel in window `target` (-1: the pane a double-click fills); deviceRule:
+    // the item is a single-camera device.
     void ChannelAction(int devId, int channel, int target, bool deviceRule);
+    // The panes per page of this page's split: the video window's, else the context's.
+    int PageSplit() const;
     // Clears the data manager's references to this tree's items (page 0).
     void ForgetReferences();
     // Frees the records of item and everything below it (not the items).
@@ -161,4 +168,5 @@ private:
     // Device items made for devices the user may not see: kept out of the tree, owned here.
     QList<QTreeWidgetItem*> m_unshownItems;
     AskFn m_ask;
+    QPointer<CPaneron> m_videoWindow;
 };

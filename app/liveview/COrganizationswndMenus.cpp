@@ -26,6 +26,8 @@ constexpr int kTalkAudioFormat = 2;
 // clang-format off
 constexpr const char* kPollingQuestion = TEXT_KEY("LiveView.The window is polling now,the operation will stop polling until you close the window again,continue or not?");
 constexpr const char* kRecordQuestion = TEXT_KEY("LiveView.This operation will stop local record,continue or not?");
+// "Open all" with more channels than the panes shown: %1 the channels left closed.
+constexpr const char* kNotFittedText = TEXT_KEY("LiveView.%1 channel(s) did not fit into the panes shown and were not opened.");
 // clang-format on
 
 TreeItemRecord* RecordOfIndex(const QModelIndex& index)
@@ -189,18 +191,29 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
     case kMenuOpenAll:
     case kMenuOpenAllMain:
     case kMenuOpenAllSub: {
-        const int channels = device->nTotalChannel;
-        if (const int wanted = OpenAllWantedSplit(channels, ctx->nLiveSplit.load()))
+        const int channelCount = device->nTotalChannel;
+        if (const int wanted = OpenAllWantedSplit(channelCount, PageSplit()))
             emit sig_ChangeWndNum(wanted);
+        // Only the channels the user may watch (the tree shows no others).
+        std::vector<int> channels;
+        for (int c = 0; c < channelCount; ++c)
+            if (HasPreviewRight(QStringLiteral("%1:%2").arg(devId).arg(c), 0))
+                channels.push_back(c);
+        // The split change above has made the page's active window one it shows.
+        const int activeNow = ctx->nActiveWnd[page].load();
+        PaneGroup shown = ShownPanes(true);
+        if (shown.count <= 0)
+            shown = SplitGroupOf(activeNow, PageSplit());
         const OpenAllPlan plan =
-            PlanOpenAll(id, channels, ctx->nLiveSplit.load(), ctx->nActiveWnd[page].load(),
-                        ctx->nLiveShowMode.load(), device->Model);
+            PlanOpenAll(id, channels, shown, activeNow, ctx->nLiveShowMode.load(), device->Model);
         for (const OpenAllPlan::Fill& fill : plan.fills) {
             port.closeChannelViews(devId, fill.channel);
             port.openLiveView(devId, fill.channel, plan.stream, page * 1000 + fill.window, plan.follow);
         }
         if (plan.moveActive)
             port.setActiveWnd(page * 1000 + plan.nextWindow);
+        if (plan.notFitted > 0)
+            port.notice(Translate(kNotFittedText).arg(plan.notFitted));
         break;
     }
     case kMenuCloseAll:

@@ -121,7 +121,55 @@ int OpenAllWantedSplit(int channels, int split)
     return split < channels ? channels : 0;
 }
 
-OpenAllPlan PlanOpenAll(int id, int channels, int split, int activeWindow, int showMode, int connectMode)
+PaneGroup SplitGroupOf(int pane, int split)
+{
+    const int windows = CAppContext::kLiveWindows;
+    if (split < 1 || pane < 0 || pane >= windows)
+        return {};
+    const int first = (pane / split) * split;
+    return {first, std::min(split, windows - first)};
+}
+
+PaneGroup ShownPaneGroup(int currentPage, int perPage, int showMode, int activePane, bool wholePage)
+{
+    if (perPage < 1 || currentPage < 0)
+        return {};
+    const PaneGroup page = SplitGroupOf(currentPage * perPage, perPage);
+    if (showMode == 2 && !wholePage && page.Contains(activePane))
+        return {activePane, 1};
+    return page;
+}
+
+OpenTarget ChooseOpenWindow(const PaneGroup& shown, int activeWindow, const std::function<bool(int)>& idle)
+{
+    const int windows = CAppContext::kLiveWindows;
+    OpenTarget out;
+    if (shown.count <= 0) {
+        out.window = std::clamp(activeWindow, 0, windows - 1);
+        out.nextActive = std::min(out.window + 1, windows - 1);
+        return out;
+    }
+    const int start = shown.Contains(activeWindow) ? activeWindow : shown.first;
+    out.window = start;
+    for (int k = 0, pane = start; k < shown.count; ++k, pane = shown.After(pane)) {
+        if (idle(pane)) {
+            out.window = pane;
+            break;
+        }
+    }
+    out.nextActive = shown.After(out.window);
+    return out;
+}
+
+int NextActiveAfter(const PaneGroup& shown, int target)
+{
+    if (shown.Contains(target))
+        return shown.After(target);
+    return std::min(target + 1, CAppContext::kLiveWindows - 1);
+}
+
+OpenAllPlan PlanOpenAll(int id, const std::vector<int>& channels, const PaneGroup& shown, int activeWindow,
+                        int showMode, int connectMode)
 {
     OpenAllPlan plan;
     if (id == kMenuOpenAll) {
@@ -137,19 +185,19 @@ OpenAllPlan PlanOpenAll(int id, int channels, int split, int activeWindow, int s
         plan.follow = 0;
     }
     plan.moveActive = id != kMenuOpenAllSub;
-    const int windows = CAppContext::kLiveWindows;
-    if (split < 1)
-        split = 1;
-    int w = std::clamp(activeWindow, 0, windows - 1);
-    const int start = (w / split) * split;
-    // The group of panes that shows the active window; the last group of the page may be short.
-    const int end = std::min(start + split, windows);
-    for (int c = 0; c < channels; ++c) {
-        plan.fills.push_back({c, w});
-        w = w + 1 < end ? w + 1 : start;
-        if (w == start)
-            break;
+    if (shown.count <= 0) {
+        plan.notFitted = int(channels.size());
+        plan.nextWindow = activeWindow;
+        return plan;
     }
+    int w = shown.Contains(activeWindow) ? activeWindow : shown.first;
+    for (int channel : channels) {
+        if (int(plan.fills.size()) == shown.count)
+            break;
+        plan.fills.push_back({channel, w});
+        w = shown.After(w);
+    }
+    plan.notFitted = int(channels.size() - plan.fills.size());
     plan.nextWindow = w;
     return plan;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The rules of the device tree's context menus that need no widget: which entries an item's menu
-// shows, how "open all channels" spreads a device's channels over the panes, what one channel's
-// stream entry does, and how a channel item is labelled after the channel names were read. Plain
-// functions of their arguments; any thread (the labels translate through CInitLanguage).
+// The rules of the device tree's context menus and of opening channels that need no widget: which
+// entries an item's menu shows, which pane a double-click or a drop fills, how "open all channels"
+// spreads a device's channels over the panes shown, what one channel's stream entry does, and how a
+// channel item is labelled after the channel names were read. Plain functions of their arguments; any
+// thread (the labels translate through CInitLanguage).
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "QuenSDK.h" // VG_CHANNELNAME_CFG
@@ -58,6 +60,39 @@ std::vector<TreeMenuEntry> TreeSpaceMenu();
 // Single-camera devices (IPC).
 bool IsSingleChannelDevice(int devType);
 
+// A run of panes of a live page: the panes the video window shows (first .. first + count - 1).
+// count 0: not known (no video window, or no split chosen yet).
+struct PaneGroup {
+    int first = 0;
+    int count = 0;
+    bool Contains(int pane) const { return count > 0 && pane >= first && pane < first + count; }
+    // The pane after pane inside the group, the first one after the last.
+    int After(int pane) const { return count > 0 ? first + (pane - first + 1) % count : pane; }
+};
+// The panes of the split page that holds pane, for a split of `split` panes per page, cut at the
+// page's 75 windows: the group a page shows when only the split is known.
+PaneGroup SplitGroupOf(int pane, int split);
+// The group the video window shows: its current split page (panes page x perPage on, up to the 75th
+// window) in the grid (showMode 0) and in one pane per page (1, perPage 1); in one pane enlarged
+// (2) the active pane alone, unless wholePage asks for the split page behind it. Empty without a
+// split (perPage below 1).
+PaneGroup ShownPaneGroup(int currentPage, int perPage, int showMode, int activePane, bool wholePage);
+
+// Where a double-click opens a channel and which window is active afterwards.
+struct OpenTarget {
+    int window = 0;
+    int nextActive = 0;
+};
+// A double-click fills a pane the operator sees: the active one when it is idle, else the next idle
+// pane of the group after it (wrapping inside the group); when every shown pane plays, the active one
+// (or the group's first when the active one is not shown) is replaced. The window after the one
+// filled, inside the group, becomes active. Without a known group, the active window and the one
+// after it (the last window stays active).
+OpenTarget ChooseOpenWindow(const PaneGroup& shown, int activeWindow, const std::function<bool(int)>& idle);
+// The window active after a drop on window target: the next one of the shown group when target is in
+// it, else the one after target (the last window stays active).
+int NextActiveAfter(const PaneGroup& shown, int target);
+
 // "Open all channels" (307, 308, 309) once the split holds the device's channels (or is 64).
 struct OpenAllPlan {
     struct Fill {
@@ -69,13 +104,16 @@ struct OpenAllPlan {
     std::vector<Fill> fills;
     bool moveActive = false; // 307 and 308 make nextWindow the active window
     int nextWindow = 0;      // the window after the last one filled
+    int notFitted = 0;       // channels left over when every pane of the group was filled
 };
 // The split a layout change has to reach before open-all; 0 when the current split is enough.
 int OpenAllWantedSplit(int channels, int split);
-// Fills the panes from the active window on, wrapping inside the group of `split` panes that shows it
-// (never beyond the page's 75 windows), until the channels run out or the first pane filled comes
-// round again. showMode: 0 grid, 1 one pane per page, 2 (or 3) one pane enlarged.
-OpenAllPlan PlanOpenAll(int id, int channels, int split, int activeWindow, int showMode, int connectMode);
+// Fills the panes of the shown group from the active window on (from the group's first pane when the
+// active window is not in it), wrapping inside the group, until the channels run out or every pane of
+// the group was filled. channels: the channels to open, in order. showMode: 0 grid, 1 one pane per
+// page, 2 (or 3) one pane enlarged.
+OpenAllPlan PlanOpenAll(int id, const std::vector<int>& channels, const PaneGroup& shown, int activeWindow,
+                        int showMode, int connectMode);
 
 // What a channel's main-stream (305) or sub-stream (306) entry does.
 struct ChannelStreamPlan {

@@ -533,6 +533,41 @@ private slots:
         QVERIFY(frame->posted.empty());
     }
 
+    // With the page's video window attached, a double-click fills a pane the operator sees: after
+    // the last of four panes the first becomes active again, and a pane that plays is passed over
+    // for the next idle one.
+    void doubleClickFillsAShownPane()
+    {
+        LogIn(14);
+        ResetWindows();
+        auto t = Tree(0);
+        CPaneron paneron(nullptr, WND_TYPE_LIVE, CAppContext::kLiveWindows);
+        t->AttachVideoWindow(&paneron);
+        paneron.SetShowWndNo(4);
+        Ctx()->nActiveWnd[0] = 3;
+        DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 0));
+        QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 3);
+        QCOMPARE(frame->activated, std::vector<int>{0});
+
+        {
+            const auto lock = CAppContext::LockWndStates();
+            Ctx()->GetLiveWndState(0, 0)->nState = 1; // pane 0 plays
+        }
+        Ctx()->nActiveWnd[0] = 0;
+        frame->Clear();
+        DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 1));
+        QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 1);
+        QCOMPARE(frame->activated, std::vector<int>{2});
+
+        // The active window left outside the four panes shown (window 4): the first idle one shown
+        // (panes 0 and 1 play now).
+        Ctx()->nActiveWnd[0] = 4;
+        frame->Clear();
+        DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 2));
+        QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 2);
+        QCOMPARE(frame->activated, std::vector<int>{3});
+    }
+
     void recordingAndPollingQuestions_data()
     {
         QTest::addColumn<bool>("channelOpen");
@@ -702,8 +737,8 @@ private slots:
         t->slot_DragEvent(channel, 74);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 3074);
         QCOMPARE(frame->activated, std::vector<int>{3074});
-        QCOMPARE(COrganizationswnd::NextActiveWindow(73), 74);
-        QCOMPARE(COrganizationswnd::NextActiveWindow(74), 74);
+        QCOMPARE(NextActiveAfter(PaneGroup{}, 73), 74);
+        QCOMPARE(NextActiveAfter(PaneGroup{}, 74), 74);
         // Panes outside the window do nothing.
         frame->Clear();
         t->slot_DragEvent(Child(Device(*t, 14), kTreeChannel, 1), 75);

@@ -38,6 +38,10 @@ private slots:
     void itemMenu();
     void talkEntryFollowsTalkDevice();
     void spaceMenu();
+    void shownGroups_data();
+    void shownGroups();
+    void doubleClickTarget_data();
+    void doubleClickTarget();
     void openAll_data();
     void openAll();
     void openAllWantedSplit();
@@ -157,8 +161,9 @@ void TstTreeMenuRules::spaceMenu()
 void TstTreeMenuRules::openAll_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("split");
+    QTest::addColumn<QString>("channels"); // the channels to open, in order
+    QTest::addColumn<int>("first");        // the group of panes shown
+    QTest::addColumn<int>("count");
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("showMode");
     QTest::addColumn<int>("connect");
@@ -167,45 +172,54 @@ void TstTreeMenuRules::openAll_data()
     QTest::addColumn<int>("follow");
     QTest::addColumn<int>("next");
     QTest::addColumn<bool>("moveActive");
+    QTest::addColumn<int>("notFitted");
 
-    QTest::newRow("split 4 from window 2")
-        << 307 << 4 << 4 << 2 << 0 << 0 << "0:2 1:3" << 2 << 1 << 0 << true;
+    // From the active window on, wrapping inside the group until every pane was filled.
+    QTest::newRow("split 4 from window 2 fills the whole group")
+        << 307 << "0 1 2 3" << 0 << 4 << 2 << 0 << 0 << "0:2 1:3 2:0 3:1" << 2 << 1 << 2 << true << 0;
     QTest::newRow("split 4 from window 0")
-        << 307 << 4 << 4 << 0 << 0 << 0 << "0:0 1:1 2:2 3:3" << 2 << 1 << 0 << true;
-    QTest::newRow("16 channels on 16 panes")
-        << 307 << 16 << 16 << 0 << 0 << 0
-        << "0:0 1:1 2:2 3:3 4:4 5:5 6:6 7:7 8:8 9:9 10:10 11:11 12:12 13:13 14:14 15:15" << 2 << 1 << 0
-        << true;
+        << 307 << "0 1 2 3" << 0 << 4 << 0 << 0 << 0 << "0:0 1:1 2:2 3:3" << 2 << 1 << 0 << true << 0;
+    QTest::newRow("eight channels from pane 4 of nine")
+        << 307 << "0 1 2 3 4 5 6 7" << 0 << 9 << 3 << 0 << 0 << "0:3 1:4 2:5 3:6 4:7 5:8 6:0 7:1" << 2 << 1
+        << 2 << true << 0;
     QTest::newRow("fewer channels than panes")
-        << 307 << 2 << 4 << 1 << 0 << 0 << "0:1 1:2" << 2 << 1 << 3 << true;
+        << 307 << "0 1" << 0 << 4 << 1 << 0 << 0 << "0:1 1:2" << 2 << 1 << 3 << true << 0;
+    QTest::newRow("more channels than panes: the rest is counted")
+        << 307 << "0 1 2 3 4 5" << 0 << 4 << 1 << 0 << 0 << "0:1 1:2 2:3 3:0" << 2 << 1 << 1 << true << 2;
+    QTest::newRow("channels without the right are not in the list")
+        << 307 << "0 2 5" << 0 << 4 << 0 << 0 << 0 << "0:0 2:1 5:2" << 2 << 1 << 3 << true << 0;
+    QTest::newRow("second page of four")
+        << 307 << "0 1 2 3" << 4 << 4 << 6 << 0 << 0 << "0:6 1:7 2:4 3:5" << 2 << 1 << 6 << true << 0;
+    QTest::newRow("active window not shown: from the group's first pane")
+        << 307 << "0 1" << 4 << 4 << 1 << 0 << 0 << "0:4 1:5" << 2 << 1 << 6 << true << 0;
+    QTest::newRow("no group known opens nothing")
+        << 307 << "0 1 2" << 0 << 0 << 1 << 0 << 0 << "" << 2 << 1 << 1 << true << 3;
     QTest::newRow("one pane shown: main stream")
-        << 307 << 1 << 1 << 0 << 1 << 0 << "0:0" << 1 << 1 << 0 << true;
+        << 307 << "0" << 0 << 1 << 0 << 1 << 0 << "0:0" << 1 << 1 << 0 << true << 0;
     QTest::newRow("enlarged pane: main stream")
-        << 307 << 2 << 4 << 0 << 2 << 0 << "0:0 1:1" << 1 << 1 << 2 << true;
+        << 307 << "0 1" << 0 << 4 << 0 << 2 << 0 << "0:0 1:1" << 1 << 1 << 2 << true << 0;
     QTest::newRow("cloud: sub stream, no follow")
-        << 307 << 2 << 4 << 0 << 1 << 4 << "0:0 1:1" << 2 << 0 << 2 << true;
-    QTest::newRow("all main") << 308 << 2 << 4 << 0 << 0 << 0 << "0:0 1:1" << 1 << 0 << 2 << true;
+        << 307 << "0 1" << 0 << 4 << 0 << 1 << 4 << "0:0 1:1" << 2 << 0 << 2 << true << 0;
+    QTest::newRow("all main") << 308 << "0 1" << 0 << 4 << 0 << 0 << 0 << "0:0 1:1" << 1 << 0 << 2 << true
+                              << 0;
     QTest::newRow("all sub keeps the active window")
-        << 309 << 2 << 4 << 0 << 1 << 0 << "0:0 1:1" << 2 << 0 << 2 << false;
-    // The active window lies in the second group of four panes: filling wraps inside that group and
-    // stops at its first pane.
-    QTest::newRow("second pane group wraps inside it")
-        << 307 << 4 << 4 << 6 << 1 << 0 << "0:6 1:7" << 1 << 1 << 4 << true;
-    // 64 panes from window 70: the last group is windows 64..74 only.
-    QTest::newRow("last group of the page is short")
-        << 308 << 70 << 64 << 73 << 0 << 0 << "0:73 1:74" << 1 << 0 << 64 << true;
+        << 309 << "0 1" << 0 << 4 << 0 << 1 << 0 << "0:0 1:1" << 2 << 0 << 2 << false << 0;
 }
 
 void TstTreeMenuRules::openAll()
 {
     QFETCH(int, id);
-    QFETCH(int, channels);
-    QFETCH(int, split);
+    QFETCH(QString, channels);
+    QFETCH(int, first);
+    QFETCH(int, count);
     QFETCH(int, active);
     QFETCH(int, showMode);
     QFETCH(int, connect);
     QFETCH(QString, fills);
-    const OpenAllPlan plan = PlanOpenAll(id, channels, split, active, showMode, connect);
+    std::vector<int> list;
+    for (const QString& c : channels.split(' ', Qt::SkipEmptyParts))
+        list.push_back(c.toInt());
+    const OpenAllPlan plan = PlanOpenAll(id, list, PaneGroup{first, count}, active, showMode, connect);
     QStringList got;
     for (const auto& s : plan.fills)
         got << QStringLiteral("%1:%2").arg(s.channel).arg(s.window);
@@ -214,6 +228,82 @@ void TstTreeMenuRules::openAll()
     QTEST(plan.follow, "follow");
     QTEST(plan.nextWindow, "next");
     QTEST(plan.moveActive, "moveActive");
+    QTEST(plan.notFitted, "notFitted");
+}
+
+void TstTreeMenuRules::shownGroups_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<int>("showMode");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<bool>("wholePage");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("grid, first page of nine") << 0 << 9 << 0 << 3 << false << 0 << 9;
+    QTest::newRow("grid, third page of four") << 2 << 4 << 0 << 0 << false << 8 << 4;
+    QTest::newRow("one pane per page") << 5 << 1 << 1 << 0 << false << 5 << 1;
+    QTest::newRow("enlarged pane alone") << 0 << 4 << 2 << 2 << false << 2 << 1;
+    QTest::newRow("enlarged pane, whole page") << 0 << 4 << 2 << 2 << true << 0 << 4;
+    QTest::newRow("64 panes: the first 64 windows") << 0 << 64 << 0 << 0 << false << 0 << 64;
+    QTest::newRow("no split chosen") << 0 << 0 << 0 << 0 << false << 0 << 0;
+}
+
+void TstTreeMenuRules::shownGroups()
+{
+    QFETCH(int, page);
+    QFETCH(int, perPage);
+    QFETCH(int, showMode);
+    QFETCH(int, active);
+    QFETCH(bool, wholePage);
+    const PaneGroup g = ShownPaneGroup(page, perPage, showMode, active, wholePage);
+    QTEST(g.first, "first");
+    QTEST(g.count, "count");
+    // Split groups are cut at the page's 75 windows.
+    QCOMPARE(SplitGroupOf(73, 64).first, 64);
+    QCOMPARE(SplitGroupOf(73, 64).count, 11);
+}
+
+void TstTreeMenuRules::doubleClickTarget_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("active");
+    QTest::addColumn<QString>("playing"); // panes that play
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("next");
+
+    QTest::newRow("idle active pane") << 0 << 4 << 1 << "" << 1 << 2;
+    QTest::newRow("last shown pane: the next active wraps") << 0 << 4 << 3 << "" << 3 << 0;
+    QTest::newRow("busy active pane: the next idle one") << 0 << 4 << 1 << "1 2" << 3 << 0;
+    QTest::newRow("idle pane found after wrapping") << 0 << 4 << 2 << "2 3" << 0 << 1;
+    // After a fill of pane 3 of four panes the Part's rule left pane 4 active, which is not shown.
+    QTest::newRow("active pane not shown") << 0 << 4 << 4 << "0" << 1 << 2;
+    QTest::newRow("every shown pane plays: the active one") << 0 << 4 << 2 << "0 1 2 3" << 2 << 3;
+    QTest::newRow("every shown pane plays, active not shown") << 4 << 4 << 1 << "4 5 6 7" << 4 << 5;
+    QTest::newRow("enlarged pane alone") << 5 << 1 << 5 << "5" << 5 << 5;
+    QTest::newRow("no group known: the active window") << 0 << 0 << 6 << "6" << 6 << 7;
+    QTest::newRow("no group known, last window stays") << 0 << 0 << 74 << "" << 74 << 74;
+}
+
+void TstTreeMenuRules::doubleClickTarget()
+{
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(int, active);
+    QFETCH(QString, playing);
+    QSet<int> busy;
+    for (const QString& p : playing.split(' ', Qt::SkipEmptyParts))
+        busy.insert(p.toInt());
+    const OpenTarget t =
+        ChooseOpenWindow(PaneGroup{first, count}, active, [&](int pane) { return !busy.contains(pane); });
+    QTEST(t.window, "window");
+    QTEST(t.nextActive, "next");
+    // After a drop: the next pane of the group, else the one after the pane dropped on.
+    QCOMPARE(NextActiveAfter(PaneGroup{0, 4}, 3), 0);
+    QCOMPARE(NextActiveAfter(PaneGroup{0, 4}, 10), 11);
+    QCOMPARE(NextActiveAfter(PaneGroup{}, 74), 74);
 }
 
 void TstTreeMenuRules::openAllWantedSplit()

@@ -10,13 +10,17 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
+#include "CInitLanguage.h"
 #include "COrganizationswnd.h"
+#include "CPaneron.h"
 #include "Inner_Msg_ID.h"
 #include "ScratchTree.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuPort.h"
 
 namespace {
+
+const char kNotFitted[] = "LiveView.%1 channel(s) did not fit into the panes shown and were not opened.";
 
 // Root(0) > Hall(5, type 0) > Yard(6, type 1). Devices: 10 "Nvr" in Hall (family 0, 4 channels,
 // talk), 11 "Cam" in Root (IPC, family 0), 12 "Big" in Root (16 channels, family 4), 13 "Cloud" in
@@ -252,8 +256,10 @@ private slots:
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->nActiveWnd[0] = 2;
         Click(t.get(), Item(t.get(), kTreeDevice, 10), 307);
+        // From the active window to the end of the group of four, then its first panes.
         QCOMPARE(rec->calls, (QStringList{"close 10:0", "open 10:0 s2 w2 f1", "close 10:1",
-                                          "open 10:1 s2 w3 f1", "active 0"}));
+                                          "open 10:1 s2 w3 f1", "close 10:2", "open 10:2 s2 w0 f1",
+                                          "close 10:3", "open 10:3 s2 w1 f1", "active 2"}));
 
         // 16 channels from a 4-pane layout: the page is asked for 16 panes first.
         LogIn(t.get(), 12, 16);
@@ -274,6 +280,59 @@ private slots:
         Click(t.get(), Item(t.get(), kTreeDevice, 12), 309);
         QCOMPARE(rec->calls.at(1), QStringLiteral("open 12:0 s2 w0 f0"));
         QVERIFY(!rec->calls.last().startsWith("active"));
+    }
+
+    // With the page's video window attached the tree fills the panes it shows: the NVR's channels
+    // from pane 4 of nine on, wrapping to panes 1 and 2; more channels than the panes shown are
+    // counted in a notice. Channels the user may not watch are left out.
+    void openAllFillsThePanesShown()
+    {
+        std::unique_ptr<COrganizationswnd> t(NewTree(1));
+        CPaneron paneron(nullptr, WND_TYPE_LIVE, CAppContext::kLiveWindows);
+        t->AttachVideoWindow(&paneron);
+        CAppContext* ctx = CAppContext::GetInstance();
+        // The page here keeps its split (as for a device of more than 64 channels).
+        QList<int> asks;
+        connect(t.get(), &COrganizationswnd::sig_ChangeWndNum, this, [&asks](int n) { asks << n; });
+        connect(&paneron, &CPaneron::sig_activeWnd, this, [ctx](int pane) { ctx->nActiveWnd[1] = pane; });
+        paneron.SetShowWndNo(9);
+        paneron.SetActiveWnd(3);
+        ctx->nLiveSplit = 4; // another page's split: this page's own counts
+        LogIn(t.get(), 12, 16);
+        {
+            DeviceRef big(mgr->GetDevice(12));
+            big->nTotalChannel = 8;
+        }
+        Click(t.get(), Item(t.get(), kTreeDevice, 12), 308);
+        QStringList opens = rec->calls.filter(QStringLiteral("open "));
+        QCOMPARE(opens,
+                 (QStringList{"open 12:0 s1 w1003 f0", "open 12:1 s1 w1004 f0", "open 12:2 s1 w1005 f0",
+                              "open 12:3 s1 w1006 f0", "open 12:4 s1 w1007 f0", "open 12:5 s1 w1008 f0",
+                              "open 12:6 s1 w1000 f0", "open 12:7 s1 w1001 f0"}));
+        QCOMPARE(rec->calls.last(), QStringLiteral("active 1002"));
+
+        // Twelve channels (one without the Preview right) on the second page of four panes.
+        {
+            DeviceRef big(mgr->GetDevice(12));
+            big->nTotalChannel = 12;
+        }
+        ctx->strUserName = QStringLiteral("op");
+        ctx->mapChannelRight.clear();
+        for (int c = 0; c < 12; ++c)
+            if (c != 2)
+                ctx->mapChannelRight.insert(QStringLiteral("12:%1").arg(c), QStringLiteral("1"));
+        ctx->BuildRightsMap();
+        paneron.SetShowWndNo(4);
+        paneron.OnNextPage();
+        QCOMPARE(paneron.CurrentPage(), 1);
+        paneron.SetActiveWnd(5);
+        rec->calls.clear();
+        Click(t.get(), Item(t.get(), kTreeDevice, 12), 308);
+        QCOMPARE(asks, QList<int>{12});
+        opens = rec->calls.filter(QStringLiteral("open "));
+        QCOMPARE(opens, (QStringList{"open 12:0 s1 w1005 f0", "open 12:1 s1 w1006 f0",
+                                     "open 12:3 s1 w1007 f0", "open 12:4 s1 w1004 f0"}));
+        QCOMPARE(rec->calls.last(), QStringLiteral("notice %1").arg(Translate(kNotFitted).arg(7)));
     }
 
     void streamEntryOnAChannel()
