@@ -398,6 +398,15 @@ void CPaneron::ResetWnd(int pane)
     p->EmitResetWnd();
 }
 
+void CPaneron::ClearPicture(int pane)
+{
+    CVideoWidget* p = GetVideoWidget(pane);
+    if (!p)
+        return;
+    p->GetSurfaceLabel()->ClearFrame();
+    p->GetSurfaceLabel()->update();
+}
+
 void CPaneron::SetTitle(int pane, const QString& text)
 {
     if (CVideoWidget* p = GetVideoWidget(pane))

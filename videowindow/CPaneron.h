@@ -56,6 +56,9 @@ public:
     void EnableRefresh(int pane, bool on);
     bool UpdateEnable(int pane) const;
     void ResetWnd(int pane);
+    // Drops the pane's last picture (its stream stopped): the pane shows its message, or the idle
+    // background, until the next picture arrives. Title, message and buttons stay.
+    void ClearPicture(int pane);
 
     // Texts of a pane.
     void SetTitle(int pane, const QString& text);

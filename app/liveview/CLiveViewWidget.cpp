@@ -573,8 +573,19 @@ void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, QString strMes
 
 void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, QString strMessage)
 {
-    if (nWndType == 0)
-        m_pPaneron->SetMessage(nWndNo, strMessage);
+    if (nWndType != 0)
+        return;
+    // A message says the pane shows no live video: a last picture kept would cover it and look live.
+    if (!strMessage.isEmpty())
+        m_pPaneron->ClearPicture(nWndNo);
+    m_pPaneron->SetMessage(nWndNo, strMessage);
+}
+
+void CLiveViewWidget::slot_SetWndMessage(int nWndNo, int nWndType, QString strMessage)
+{
+    const int pane = PaneOfCode(nWndNo, m_nPage);
+    if (pane >= 0)
+        slot_SetMessage(pane, nWndType, strMessage);
 }
 
 void CLiveViewWidget::slot_resetWnd(int nWndNo)
@@ -590,8 +601,15 @@ void CLiveViewWidget::slot_resetWnd(int nWndNo)
 void CLiveViewWidget::slot_OnRefreshWnd(int nWnd, bool bEnable)
 {
     const int pane = PaneOfCode(nWnd, m_nPage);
-    if (pane >= 0 && m_pPaneron)
-        m_pPaneron->EnableRefresh(pane, bEnable);
+    if (pane < 0 || !m_pPaneron)
+        return;
+    m_pPaneron->EnableRefresh(pane, bEnable);
+    // On: the window's stream stopped (device lost, data stalled, closed): its last picture goes.
+    // Off: video plays in it again, and what the pane said meanwhile is over.
+    if (bEnable)
+        m_pPaneron->ClearPicture(pane);
+    else
+        m_pPaneron->SetMessage(pane, QString());
 }
 
 void CLiveViewWidget::slot_setVoice(int level)
@@ -627,6 +645,9 @@ void CLiveViewWidget::slot_TimerOut()
         }
         pending = true;
         if (mgr->GetDeviceLoginState(devId) != 2) {
+            // The device is away: a picture that reached the pane after its stream was stopped must
+            // not stay there looking live.
+            m_pPaneron->ClearPicture(pane);
             if (ReconnectTick(&s_reconnectCounters[pane]))
                 slot_SetMessage(pane, 0, Translate(TEXT_KEY("LiveView.Connecting device now")));
             continue;

@@ -108,6 +108,10 @@ public slots:
     void slo_RefreshInterface(int nWndIndex);
     void slot_resetWnd(int nWndNo);
     void slot_SetMessage(int nWndNo, int nWndType, QString strMessage);
+    // The main window's pane messages (window code, window type, text): the open results, a stream the
+    // device ended, "Connecting device now" of a restored window, the decode password. Codes of
+    // another page are ignored; type 0 reaches slot_SetMessage.
+    void slot_SetWndMessage(int nWndNo, int nWndType, QString strMessage);
     void slot_TimerOut();
     void slot_OnRBtnWnd(int nWndNo);
     void slot_OnMenuTriggered(QAction* action);

@@ -9,6 +9,7 @@
 #include "CRealPlayHandle.h"
 #include "ChannelRights.h"
 #include "IMainFrame.h"
+#include "TextKey.h"
 #include "ViewCapture.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr int kStreamSub = 2;
 constexpr int kLiveState = 1;
 constexpr int kPlaying = 1;
 constexpr int kLiveWindowType = 0;
+// clang-format off
+constexpr const char* kNoRightText = TEXT_KEY("LiveView.You have no right to preview some channels of this view: their windows stay closed.");
+// clang-format on
 
 bool ReadInt(const QString& text, int* out)
 {
@@ -37,10 +41,12 @@ int ViewSplitCount(const VIEW_INFO& view)
     return ReadInt(view.ScreenNumber, &count) && count > 0 ? count : 0;
 }
 
-std::vector<ViewWindowToOpen> WindowsToReopen(const VIEW_INFO& view,
-                                              const std::function<bool(const QString& key)>& hasRight)
+std::vector<ViewWindowToOpen>
+WindowsToReopen(const VIEW_INFO& view, const std::function<bool(const QString& key)>& hasRight, int* refused)
 {
     std::vector<ViewWindowToOpen> out;
+    if (refused)
+        *refused = 0;
     for (const VIEW_WND_INFO& entry : view.wnds) {
         if (entry.PlayStatus.isEmpty() || entry.WndNo.isEmpty() || entry.DevID.isEmpty() ||
             entry.ChannelNo.isEmpty() || entry.RealPlayType.isEmpty())
@@ -63,8 +69,11 @@ std::vector<ViewWindowToOpen> WindowsToReopen(const VIEW_INFO& view,
             continue;
         if (w.streamType != kStreamMain && w.streamType != kStreamSub)
             continue;
-        if (!hasRight(ChannelRights::Key(w.devId, w.channel)))
+        if (!hasRight(ChannelRights::Key(w.devId, w.channel))) {
+            if (refused)
+                ++*refused;
             continue;
+        }
         if (!entry.NerverFocus.isEmpty()) {
             bool ok = false;
             const uint option = entry.NerverFocus.toUInt(&ok, 10);
@@ -89,7 +98,8 @@ int PrepareViewWindows(int page, const std::vector<ViewWindowToOpen>& windows)
         if (!ctx->GetLiveWndState(page, w.window))
             continue;
         if (frame)
-            frame->SetWndMessage(w.window, kLiveWindowType, Translate("LiveView.Connecting device now"));
+            frame->SetWndMessage(page * kWindowCodeStep + w.window, kLiveWindowType,
+                                 Translate("LiveView.Connecting device now"));
         const QString title = mgr->GetChannelDisplayName(w.devId, w.channel);
         CRealPlayHandle::GetInstance()->NotifyDeviceAdded(w.devId);
         if (frame)
@@ -115,6 +125,11 @@ int PrepareViewWindows(int page, const std::vector<ViewWindowToOpen>& windows)
 
 int RestoreViewWindows(int page, const VIEW_INFO& view)
 {
-    const auto windows = WindowsToReopen(view, [](const QString& key) { return HasPreviewRight(key); });
+    int refused = 0;
+    const auto windows = WindowsToReopen(
+        view, [](const QString& key) { return HasPreviewRight(key); }, &refused);
+    if (refused > 0)
+        if (IMainFrame* frame = GetMainFrame())
+            frame->showTipMessage(QString::fromUtf8(kNoRightText), true, 0);
     return PrepareViewWindows(page, windows);
 }

@@ -32,14 +32,17 @@ struct ViewWindowToOpen {
 int ViewSplitCount(const VIEW_INFO& view);
 
 // The entries of the view to reopen, in file order (see above); hasRight(key) tells whether the
-// user may watch the channel of the key "device id:channel".
+// user may watch the channel of the key "device id:channel". refused (optional) receives the number
+// of entries left out for the right alone.
 std::vector<ViewWindowToOpen> WindowsToReopen(const VIEW_INFO& view,
-                                              const std::function<bool(const QString& key)>& hasRight);
+                                              const std::function<bool(const QString& key)>& hasRight,
+                                              int* refused = nullptr);
 
 // Prepares the windows on live page 0..3 (devices unknown to the data manager are skipped) and,
 // when at least one was prepared, asks the main window to start the reconnect timers. Returns the
 // windows prepared.
 int PrepareViewWindows(int page, const std::vector<ViewWindowToOpen>& windows);
 
-// WindowsToReopen with the logged-in user's rights, then PrepareViewWindows.
+// WindowsToReopen with the logged-in user's rights, then PrepareViewWindows. When windows were left
+// closed for lack of the Preview right, the operator is told so (a tip of the main window).
 int RestoreViewWindows(int page, const VIEW_INFO& view);

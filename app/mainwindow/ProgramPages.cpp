@@ -3,14 +3,23 @@
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CUsersWidget.h"
+#include "FatherTabWidget.h"
+#include "MainWindowLink.h"
 
 QWidget* MakeProgramPage(int type, int liveIndex)
 {
     switch (type) {
-    case CGuiCenter::kLiveView:
+    case CGuiCenter::kLiveView: {
         if (liveIndex < 0 || liveIndex >= CGuiCenter::kLivePages)
             return nullptr;
-        return new CLiveViewWidget(liveIndex, nullptr);
+        auto* page = new CLiveViewWidget(liveIndex, nullptr);
+        // What the logic layer has to say about a live window (open results, a stream the device
+        // ended, reconnecting, the decode password) is shown on its pane.
+        if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject()))
+            QObject::connect(frame, &FatherTabWidget::sig_SetWndMessage, page,
+                             &CLiveViewWidget::slot_SetWndMessage);
+        return page;
+    }
     case CGuiCenter::kUsers:
         return new CUsersWidget;
     default:

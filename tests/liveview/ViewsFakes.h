@@ -36,6 +36,7 @@ public:
         titles << QStringLiteral("%1 %2 %3").arg(wnd).arg(type).arg(title);
     }
     void startReconnectTimer() override { ++reconnectStarts; }
+    void showTipMessage(const QString& text, bool, int) override { tips << text; }
     int AddGroupOrg(ORG_INFO* org) override
     {
         orgNames << QString::fromStdString(FieldString(org->szOrgName));
@@ -54,7 +55,7 @@ public:
         int devId;
     };
     std::vector<Post> posts;
-    QStringList messages, titles, orgNames, edited;
+    QStringList messages, titles, orgNames, edited, tips;
     int reconnectStarts = 0;
     int addGroupResult = 0;
 };

@@ -4,6 +4,7 @@
 // panes' pixels show changing video. A PTZ move and a preset call reach the device (devsim's
 // lastptz); a snapshot and a local recording leave their files; the NVR's link is dropped and its
 // panes play again after the reconnect.
+#include <QAction>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,9 +36,30 @@
 #include "ScratchTree.h"
 #include "StartupSteps.h"
 #include "TreeItemRecord.h"
+#include "TreeMenuRules.h"
 
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+
+// The share of a pane that shows one flat colour, leaving out the red of a message and the blends of
+// its smoothed edges with the background: near 1 for an empty pane, small for a picture.
+double FlatShare(const QImage& shown)
+{
+    QHash<QRgb, int> counts;
+    int total = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QRgb p = shown.pixel(x, y);
+            if (qRed(p) >= qGreen(p) + 8 && qAbs(qGreen(p) - qBlue(p)) <= 12)
+                continue;
+            ++counts[p];
+            ++total;
+        }
+    int most = 0;
+    for (int n : std::as_const(counts))
+        most = qMax(most, n);
+    return total ? double(most) / total : 0;
+}
 } // namespace
 
 class TstLiveViewDevsim : public QObject {
@@ -49,6 +71,7 @@ class TstLiveViewDevsim : public QObject {
     CLiveViewWidget* page = nullptr;
     const int nvr = 1; // the demo data's device ids
     const int ipc = 2;
+    const int dvr = 4;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     CPaneron* pan() { return page->Paneron(); }
@@ -279,19 +302,112 @@ private slots:
             15000);
     }
 
+    // The NVR's link drops and the device stays busy for a while: its panes lose their last picture
+    // and say that the device is being connected; once it takes a login again they play again and
+    // the message is gone.
     void droppedLinkReconnects()
     {
         for (int pane = 0; pane < 8; ++pane)
             QVERIFY(Playing(pane));
+        const QString busy = QStringLiteral("fail Demo_NVR login 7");
+        QCOMPARE(sim.control(busy), QStringLiteral("OK"));
         const QString answer = sim.control(QStringLiteral("drop Demo_NVR"));
         QVERIFY2(answer.startsWith(QStringLiteral("OK")), qPrintable(answer));
-        // The panes are emptied and wait for the device; the reconnect timer reopens them.
-        QTRY_VERIFY_WITH_TIMEOUT(page->ReconnectTimerActive() || !Playing(0), 15000);
+        const QString connecting = Translate("LiveView.Connecting device now");
+        // The lower part of each pane: the load indicator may stand over the top of the last column.
+        auto lower = [&](int pane) {
+            const QImage whole = GrabScreenOf(Surface(pane));
+            return whole.copy(0, whole.height() / 2, whole.width(), whole.height() - whole.height() / 2);
+        };
+        auto waiting = [&](int pane) {
+            const QImage shown = lower(pane);
+            return pan()->GetVideoWidget(pane)->GetSurfaceLabel()->OverlayText() == connecting &&
+                   RedPixels(shown, QRect()) > 15 && FlatShare(shown) > 0.9;
+        };
+        // Every retry of the login is refused as busy while the panes are looked at.
+        QElapsedTimer t;
+        t.start();
+        bool allWaiting = false;
+        while (!allWaiting && t.elapsed() < 40000) {
+            QCOMPARE(sim.control(busy), QStringLiteral("OK"));
+            allWaiting = true;
+            for (int pane = 0; pane < 8 && allWaiting; ++pane)
+                allWaiting = waiting(pane);
+            if (!allWaiting)
+                QTest::qWait(250);
+        }
+        Save(QStringLiteral("liveview_devsim_connecting"));
+        for (int pane = 0; pane < 8; ++pane) {
+            const QImage shown = lower(pane);
+            QVERIFY2(waiting(pane),
+                     qPrintable(QStringLiteral("pane %1 is %2 flat, %3 red pixels, '%4'")
+                                    .arg(pane)
+                                    .arg(FlatShare(shown))
+                                    .arg(RedPixels(shown, QRect()))
+                                    .arg(pan()->GetVideoWidget(pane)->GetSurfaceLabel()->OverlayText())));
+        }
+        sim.control(QStringLiteral("fail Demo_NVR login 0"));
+        // The device takes the login again: the reconnect timer reopens the panes.
         for (int pane = 0; pane < 8; ++pane)
             QVERIFY2(WaitVideo(pane, 45000),
                      qPrintable(QStringLiteral("pane %1 did not play again after the link drop").arg(pane)));
         QTRY_VERIFY_WITH_TIMEOUT(!page->ReconnectTimerActive(), 15000);
+        for (int pane = 0; pane < 8; ++pane)
+            QVERIFY(pan()->GetVideoWidget(pane)->GetSurfaceLabel()->OverlayText().isEmpty());
         Save(QStringLiteral("liveview_devsim_reconnected"));
+    }
+
+    // "Open All Channel" on the NVR from pane 4 of nine fills the nine panes shown from there,
+    // wrapping to the first ones: all eight channels play, and only pane 3 stays empty.
+    void openAllFillsThePanesShown()
+    {
+        page->slot_closeAllWnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!Playing(0) && !Playing(7), 10000);
+        page->setPageNum(9);
+        pan()->SetActiveWnd(3);
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 3);
+        COrganizationswnd* tree = page->DeviceTree();
+        QTreeWidgetItem* nvrItem = nullptr;
+        for (QTreeWidgetItemIterator it(tree->Devicetree); *it && !nvrItem; ++it) {
+            const TreeItemRecord* r = TreeRecordOf(*it);
+            if (r && r->nKind == kTreeDevice && r->nId == nvr)
+                nvrItem = *it;
+        }
+        QVERIFY(nvrItem);
+        tree->Devicetree->setCurrentItem(nvrItem);
+        QAction openAll;
+        openAll.setData(int(kMenuOpenAll));
+        tree->Onmenutriggered(&openAll);
+        for (int pane : {3, 4, 5, 6, 7, 8, 0, 1})
+            QVERIFY2(WaitVideo(pane),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+        QVERIFY(!Playing(2));
+        QVERIFY(!ShowsChangingVideo(Surface(2)));
+        QTRY_COMPARE(pan()->activeWndNo(), 2); // the pane after the last one filled
+        Save(QStringLiteral("liveview_devsim_open_all"));
+    }
+
+    // The DVR refuses to open a channel: the pane the double-click filled says why in red, and the
+    // NVR's windows play on untouched.
+    void refusedChannelSaysWhy()
+    {
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 2);
+        QVERIFY(!Playing(2));
+        QTreeWidgetItem* refused = ChannelItem(dvr, 1);
+        QVERIFY(refused);
+        QCOMPARE(sim.control(QStringLiteral("fail Demo_DVR stream -11200")), QStringLiteral("OK"));
+        DoubleClick(refused);
+        QMyLabel* label = pan()->GetVideoWidget(2)->GetSurfaceLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(!label->OverlayText().isEmpty(), 15000);
+        QCOMPARE(label->OverlayText(), Translate("toolFuction.Error Happens When Open Channel"));
+        QTRY_VERIFY_WITH_TIMEOUT(RedPixels(GrabScreenOf(Surface(2)), QRect()) > 30, 5000);
+        QVERIFY(!Playing(2));
+        for (int pane : {3, 4, 5, 6, 7, 8, 0, 1})
+            QVERIFY2(Playing(pane), qPrintable(QStringLiteral("pane %1 stopped").arg(pane)));
+        QVERIFY(WaitVideo(3));
+        CHANNEL_STATE state;
+        QVERIFY(!CDataManager::GetInstance()->GetChannelState("4:1", &state) || state.bOpen == 0);
+        Save(QStringLiteral("liveview_devsim_refused"));
     }
 };
 

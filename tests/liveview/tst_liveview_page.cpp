@@ -334,15 +334,55 @@ private slots:
         emit window->sig_startReconnectTimer();
         QVERIFY(page->ReconnectTimerActive());
         QMyLabel* label = pan()->GetVideoWidget(2)->GetSurfaceLabel();
+        // A picture that came in after the stream stopped goes at the next tick.
+        QImage late(16, 16, QImage::Format_RGB32);
+        late.fill(Qt::blue);
+        label->Present(late);
         // The message shows at the 10th and the 20th tick (it is wiped after each look), never between.
         for (int tick = 1; tick <= 20; ++tick) {
             page->slot_TimerOut();
             const QString text = label->OverlayText();
             QCOMPARE(text, tick % 10 == 0 ? Translate("LiveView.Connecting device now") : QString());
+            QVERIFY(label->Frame().isNull());
             label->SetOverlayText(QString());
         }
         QVERIFY(frame->Posted(MSG_RP_OPEN_VIEW).empty());
         QVERIFY(page->ReconnectTimerActive());
+    }
+
+    // A stopped stream takes its last picture with it; messages of this page's windows show on the
+    // pane instead of a picture, and go when the video plays again.
+    void paneMessagesAndStoppedPictures()
+    {
+        QMyLabel* label = pan()->GetVideoWidget(2)->GetSurfaceLabel();
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        pan()->SetTitle(2, QStringLiteral("Gate:Camera 02"));
+        label->Present(picture);
+        emit window->sig_EnableRefresWnd(2, true); // the device was lost, or the data stalled
+        QVERIFY(label->Frame().isNull());
+        QCOMPARE(pan()->GetVideoWidget(2)->Title(), QStringLiteral("Gate:Camera 02"));
+
+        const QString refused = Translate("toolFuction.Connect Camera Failed!");
+        label->Present(picture);
+        page->slot_SetWndMessage(1002, 0, refused); // another page's window
+        page->slot_SetWndMessage(2, 1, refused);    // an alarm window
+        QVERIFY(!label->Frame().isNull());
+        QVERIFY(label->OverlayText().isEmpty());
+        page->slot_SetWndMessage(2, 0, refused);
+        QCOMPARE(label->OverlayText(), refused);
+        QVERIFY(label->Frame().isNull());
+        emit window->sig_EnableRefresWnd(1002, false);
+        QCOMPARE(label->OverlayText(), refused);
+        emit window->sig_EnableRefresWnd(2, false); // the window plays again
+        QVERIFY(label->OverlayText().isEmpty());
+
+        MakePage(1);
+        label = pan()->GetVideoWidget(2)->GetSurfaceLabel();
+        page->slot_SetWndMessage(2, 0, refused);
+        QVERIFY(label->OverlayText().isEmpty());
+        page->slot_SetWndMessage(1002, 0, refused);
+        QCOMPARE(label->OverlayText(), refused);
     }
 
     void reconnectReopens()

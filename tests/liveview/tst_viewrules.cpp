@@ -3,6 +3,7 @@
 // window records for the reconnect timer.
 #include <QtTest>
 
+#include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "ChannelRights.h"
 #include "Inner_Msg_ID.h"
@@ -217,6 +218,9 @@ private slots:
         QCOMPARE(frame.titles.size(), 2);
         QVERIFY(frame.titles[0].startsWith(QStringLiteral("2004 0 ")));
         QVERIFY(frame.titles[1].startsWith(QStringLiteral("2000 0 ")));
+        // The waiting message goes to the same windows of page 2.
+        const QString connecting = Translate("LiveView.Connecting device now");
+        QCOMPARE(frame.messages, (QStringList{"2004 0 " + connecting, "2000 0 " + connecting}));
         QCOMPARE(frame.posts.size(), size_t(2));
         QCOMPARE(frame.posts[0].id, int(MSG_DEVICE_ADDED));
         QCOMPARE(frame.posts[0].devId, dev);
@@ -230,6 +234,35 @@ private slots:
         QCOMPARE(PrepareViewWindows(0, {{0, 12345, 0, 1, 0}}), 0);
         QCOMPARE(frame.reconnectStarts, 0);
         QVERIFY(frame.posts.empty());
+    }
+
+    // A view whose channels the user may not watch restores nothing and says why; one with some of
+    // them says so too and restores the rest.
+    void windowsWithoutTheRightAreExplained()
+    {
+        ViewsData data;
+        FakeViewFrame frame;
+        const int dev = LogicTestData::AddDevice("10.0.0.7", 8000);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->strUserName = QStringLiteral("op");
+        const QString d = QString::number(dev);
+        ctx->mapChannelRight = {{d + ":0", QStringLiteral("2")}, {d + ":1", QStringLiteral("1")}};
+        VIEW_INFO view;
+        const QByteArray id = d.toLatin1();
+        view.wnds = {Entry("0", id.constData(), "0")};
+        QCOMPARE(RestoreViewWindows(1, view), 0);
+        QCOMPARE(frame.reconnectStarts, 0);
+        QCOMPARE(frame.tips.size(), 1);
+        QVERIFY(frame.tips[0].startsWith(QStringLiteral("LiveView.You have no right to preview")));
+
+        view.wnds = {Entry("0", id.constData(), "0"), Entry("1", id.constData(), "1")};
+        QCOMPARE(RestoreViewWindows(1, view), 1);
+        QCOMPARE(frame.tips.size(), 2);
+        QCOMPARE(int(ctx->GetLiveWndState(1, 1)->bReopen), 1);
+
+        view.wnds = {Entry("1", id.constData(), "1")};
+        QCOMPARE(RestoreViewWindows(1, view), 1);
+        QCOMPARE(frame.tips.size(), 2); // nothing left out, nothing said
     }
 
     // A view saved from one page and restored on another: the same windows, channels and streams.
