@@ -384,6 +384,12 @@ void ChildTabWidget::mouseMoveEvent(QMouseEvent* event)
     StartToolTipTimer(hit);
 }
 
+void ChildTabWidget::PlaceAt(const QPoint& topLeft)
+{
+    setGeometry(TabWindowRules::FitInside(QRect(topLeft, TabWindowRules::DropWindowGeometry().size()),
+                                          TabWindowRules::AvailableAreaAt(topLeft)));
+}
+
 void ChildTabWidget::ToggleMaximized()
 {
     if (!m_maximized) {

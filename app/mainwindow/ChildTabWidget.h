@@ -21,10 +21,10 @@
 //                                  title + " 1".." 4" of all windows; when all four are in use
 //                                  activate " 1" and set bTabFlag.
 //  - a tab moves into a window with MovePage(from, fromBar, index, window, window->TabBar(), 0),
-//    then the window's RefreshTabBar; a hidden window first takes
-//    TabWindowRules::DropWindowGeometry(), and after the move is moved to the drop point and shown;
-//  - the start-page restore: OpenTabByType per saved tab, then setCurrentIndex, setGeometry(x, y,
-//    1024, 768), RefreshTabBar and show().
+//    then the window's RefreshTabBar; a hidden window is first placed at the drop point (PlaceAt)
+//    and shown after the move;
+//  - the start-page restore: OpenTabByType per saved tab, then setCurrentIndex, PlaceAt(x, y),
+//    RefreshTabBar and show().
 //
 // Shared state in CAppContext (GUI thread, no lock): nTabCount is the open-tab count over all
 // windows, bTabFlag the "page already open" answer, bLivePageUsed the four live-view numbers.
@@ -66,6 +66,10 @@ public:
     int OpenTabByType(int tabType);
     // Recomputes the tabs that fit, hands the count to the tab bar and reloads its style sheet.
     void RefreshTabBar();
+    // Gives the window the size of a new secondary window (TabWindowRules::DropWindowGeometry) with
+    // its top-left at the global point, kept inside the available area of the screen there
+    // (TabWindowRules::FitInside, AvailableAreaAt), so that no part of a new window opens off-screen.
+    void PlaceAt(const QPoint& topLeft);
 
     // Forwards to the tab bar, which a QTabWidget keeps protected.
     void SetTabData(int index, const QVariant& value);

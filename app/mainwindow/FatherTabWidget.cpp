@@ -808,9 +808,8 @@ void FatherTabWidget::DropTab(QTabWidget* from, QTabBar* fromBar, int index, con
     }
     case TabWindowRules::DropTarget::HiddenWindow: {
         ChildTabWidget* w = m_windows[target.window];
-        w->setGeometry(TabWindowRules::DropWindowGeometry());
+        w->PlaceAt(point);
         ChildTabWidget::MovePage(from, fromBar, index, w, w->TabBar(), w->count());
-        w->move(point);
         w->show();
         if (fromMain) {
             w->setWindowState(Qt::WindowActive);
@@ -860,13 +859,15 @@ void FatherTabWidget::RestoreLastPages()
             setCurrentIndex(current);
             if (count() == 0)
                 AddHomeTab();
-            move(page.x, page.y);
+            // Saved on another screen layout, the position may lie off every screen now.
+            const QPoint at(page.x, page.y);
+            move(TabWindowRules::FitInside(QRect(at, size()), TabWindowRules::AvailableAreaAt(at)).topLeft());
         } else if (ChildTabWidget* w = SecondaryWindow(page.no)) {
             const int current =
                 PagePersistence::ReplayTabs(page, [w](int type) { return w->OpenTabByType(type) == 1; });
             w->setCurrentIndex(current);
             if (w->count() > 0) {
-                w->setGeometry(page.x, page.y, 1024, 768);
+                w->PlaceAt(QPoint(page.x, page.y));
                 w->RefreshTabBar();
                 w->show();
             }

@@ -1,5 +1,7 @@
 #include "TabWindowRules.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 #include "CInitLanguage.h"
@@ -117,6 +119,30 @@ bool CanAddHomeTab(int openTabCount)
 QRect DropWindowGeometry()
 {
     return QRect(150, 120, 1024, 768);
+}
+
+QRect FitInside(const QRect& wanted, const QRect& available)
+{
+    if (available.isEmpty())
+        return wanted;
+    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(available.size()));
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
+}
+
+QRect AvailableAreaAt(const QPoint& global)
+{
+    QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 bool InTabStrip(const QRect& window, int barHeight, const QPoint& point)

@@ -8,7 +8,8 @@
 // configuration, 11 users, 12 devices, 13 tour and task, 14 event configuration, 15 record plan).
 //
 // Stateless. The functions that translate (TitleKey's users) read the language module, so call
-// them after it is set up; everything else may run on any thread.
+// them after it is set up; AvailableAreaAt reads the screens (GUI thread); everything else may run on
+// any thread.
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -63,6 +64,14 @@ bool CanAddHomeTab(int openTabCount);
 
 // The geometry a hidden secondary window takes before it is moved to the drop point.
 QRect DropWindowGeometry();
+// Where a new window of wanted's size that is to open at wanted's top-left lies inside `available`
+// (the available area of the screen it opens on): no wider or higher than the area, and moved left
+// and up, then right and down, as far as needed to lie whole inside it. An empty area (no screen
+// known) leaves wanted as it is.
+QRect FitInside(const QRect& wanted, const QRect& available);
+// The available area (without task bars and panels) of the screen under a global point; of the
+// primary screen when no screen lies there; empty without any screen. GUI thread.
+QRect AvailableAreaAt(const QPoint& global);
 // True when point lies strictly inside the tab strip of a window with this geometry: the band of
 // barHeight rows along its top edge.
 bool InTabStrip(const QRect& window, int barHeight, const QPoint& point);

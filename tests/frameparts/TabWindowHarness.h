@@ -123,9 +123,8 @@ private:
         }
         case TabWindowRules::DropTarget::HiddenWindow: {
             ChildTabWidget* w = m_windows[target.window];
-            w->setGeometry(TabWindowRules::DropWindowGeometry());
+            w->PlaceAt(point);
             ChildTabWidget::MovePage(from, BarOf(from), index, w, w->TabBar(), 0);
-            w->move(point);
             w->show();
             w->RefreshTabBar();
             break;

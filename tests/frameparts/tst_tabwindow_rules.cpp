@@ -180,6 +180,45 @@ private slots:
         QCOMPARE(ChooseDropTarget(fromMain, QRect(0, 0, 900, 700), 32, windows, point), expected);
     }
 
+    // A new window at a drop point keeps inside the screen's available area (here 1920 x 1040 below
+    // a 40-pixel top panel, and a second screen to its right).
+    void fitInside_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QRect work(0, 40, 1920, 1040);
+        QTest::newRow("fits where dropped")
+            << QRect(300, 200, 1024, 768) << work << QRect(300, 200, 1024, 768);
+        QTest::newRow("touches both far edges")
+            << QRect(896, 312, 1024, 768) << work << QRect(896, 312, 1024, 768);
+        QTest::newRow("past the right edge")
+            << QRect(1500, 200, 1024, 768) << work << QRect(896, 200, 1024, 768);
+        QTest::newRow("past the bottom edge")
+            << QRect(300, 900, 1024, 768) << work << QRect(300, 312, 1024, 768);
+        QTest::newRow("bottom-right corner")
+            << QRect(1910, 1070, 1024, 768) << work << QRect(896, 312, 1024, 768);
+        QTest::newRow("above, under the panel")
+            << QRect(300, 10, 1024, 768) << work << QRect(300, 40, 1024, 768);
+        QTest::newRow("left of the screen")
+            << QRect(-500, -300, 1024, 768) << work << QRect(0, 40, 1024, 768);
+        QTest::newRow("screen smaller than the window")
+            << QRect(100, 100, 1024, 768) << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600);
+        QTest::newRow("narrow screen, high enough")
+            << QRect(100, 100, 1024, 768) << QRect(0, 0, 800, 1000) << QRect(0, 100, 800, 768);
+        QTest::newRow("second screen")
+            << QRect(3500, 100, 1024, 768) << QRect(1920, 0, 1920, 1080) << QRect(2816, 100, 1024, 768);
+        QTest::newRow("no screen known")
+            << QRect(5000, 5000, 1024, 768) << QRect() << QRect(5000, 5000, 1024, 768);
+    }
+    void fitInside()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(FitInside(wanted, available), placed);
+    }
+
     // The title strip of a 1024-wide window with a 300-wide tab bar and its tab list shown.
     void stripZones_data()
     {

@@ -213,17 +213,21 @@ private slots:
         frame.addTab(pages.Get(kLog, 0), TabWindowRules::TabTitle(kLog));
         frame.show();
         skin.ctx()->nTabCount = 2;
-        // Dropped on the desktop: window 0 opens there, 1024 x 768, with the page.
-        const QPoint drop(400, 500);
+        // Dropped on the desktop: window 0 opens there with the page, 1024 x 768 or as much of it as
+        // the screen holds, moved back onto the screen as far as needed.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint drop = area.center();
         DragTab(frame.Bar(), 0, frame.Bar()->mapFromGlobal(drop));
         ChildTabWidget* w0 = frame.Window(0);
         QVERIFY(w0->isVisible());
-        QCOMPARE(w0->geometry(), QRect(drop, QSize(1024, 768)));
+        QCOMPARE(w0->size(), QSize(1024, 768).boundedTo(area.size()));
+        QVERIFY(area.contains(w0->geometry()));
+        QCOMPARE(w0->geometry().right(), area.right());
         QCOMPARE(Titles(*w0), QStringList{TabWindowRules::TabTitle(kPlayback)});
         QCOMPARE(w0->widget(0), pages.Existing(kPlayback));
         QCOMPARE(frame.count(), 1);
         // Dropped on window 0's strip: window 0 takes the second page at its front.
-        DragTab(frame.Bar(), 0, frame.Bar()->mapFromGlobal(drop + QPoint(500, 10)));
+        DragTab(frame.Bar(), 0, frame.Bar()->mapFromGlobal(w0->pos() + QPoint(500, 10)));
         QCOMPARE(Titles(*w0),
                  (QStringList{TabWindowRules::TabTitle(kLog), TabWindowRules::TabTitle(kPlayback)}));
         QVERIFY(!frame.Window(1)->isVisible());
@@ -242,9 +246,10 @@ private slots:
         // which this stand-in only counts).
         QCOMPARE(skin.ctx()->nTabCount.load(), 2);
         // The hidden window is the one reused for the next drop.
-        DragTab(frame.Bar(), 1, frame.Bar()->mapFromGlobal(QPoint(700, 600)));
+        const QPoint again = area.topLeft() + QPoint(10, 40);
+        DragTab(frame.Bar(), 1, frame.Bar()->mapFromGlobal(again));
         QVERIFY(w0->isVisible());
-        QCOMPARE(w0->pos(), QPoint(700, 600));
+        QCOMPARE(w0->geometry(), TabWindowRules::FitInside(QRect(again, QSize(1024, 768)), area));
     }
 
     void closedWindowGivesBackItsCountAndHides()

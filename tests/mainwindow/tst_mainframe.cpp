@@ -557,9 +557,17 @@ private slots:
 
         ChildTabWidget* second = window->SecondaryWindow(0);
         QVERIFY(second && !second->isVisible());
-        window->sloself_tabDrag(0, QPoint(1500, 900));
+        // Dropped near the screen's bottom-right corner: the new window opens whole on the screen.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint drop = area.bottomRight() - QPoint(20, 20);
+        window->sloself_tabDrag(0, drop);
         QCOMPARE(TabTypes(*window), std::vector<int>{0});
         QVERIFY(second->isVisible());
+        QVERIFY2(area.contains(second->geometry()), qPrintable(QStringLiteral("window at %1,%2 %3x%4")
+                                                                   .arg(second->x())
+                                                                   .arg(second->y())
+                                                                   .arg(second->width())
+                                                                   .arg(second->height())));
         QCOMPARE(second->count(), 1);
         QCOMPARE(FrameRules::TabTypeOfTitle(second->TabTitle(0)), 7);
 
@@ -585,6 +593,27 @@ private slots:
         QVERIFY(second->isVisible());
         second->RemoveSubTabSlot(0);
         QVERIFY(!second->isVisible());
+
+        // Positions saved on a larger screen layout come back on this screen.
+        PagePersistence::SavedPage mainPage;
+        mainPage.no = PagePersistence::kMainWindow;
+        mainPage.tabTypes = {0};
+        mainPage.x = -3000;
+        mainPage.y = 4000;
+        PagePersistence::SavedPage secondPage;
+        secondPage.no = 0;
+        secondPage.tabTypes = {7};
+        secondPage.x = 5000;
+        secondPage.y = 4000;
+        QVERIFY(PagePersistence::WriteLastPage(tree->Path(QStringLiteral("Organization/LastPage.xml")),
+                                               {mainPage, secondPage}));
+        while (window->count() > 0)
+            window->removeTab(0);
+        window->RestoreStartPage();
+        QVERIFY(second->isVisible());
+        QVERIFY(area.contains(second->geometry()));
+        QVERIFY(area.contains(window->geometry().topLeft()));
+        second->RemoveSubTabSlot(0);
     }
 
     // The destructor shuts down in order: the recordings are stopped while the router still runs,
