@@ -2,6 +2,7 @@
 
 #include "CSplitCustomDialog.h"
 #include "LibrarySettings.h"
+#include "TextKey.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -56,17 +57,17 @@ void CMonitorToolBar::SetupUi()
     m_ui->btnEightFrame = button("btnEightFrame", nullptr);
     m_ui->btnNineFrame = button("btnNineFrame", nullptr);
     m_ui->btnSixteenFrame = button("btnSixteenFrame", nullptr);
-    m_ui->btmMoreFrame = button("btmMoreFrame", "Paneron.Coustom Split");
+    m_ui->btmMoreFrame = button("btmMoreFrame", TEXT_KEY("Paneron.Coustom Split"));
     m_ui->btmMoreFrame->setPopupMode(QToolButton::InstantPopup);
     for (QToolButton* b : {m_ui->btnSignalFrame, m_ui->btnFourFrame, m_ui->btnSixFrame, m_ui->btnEightFrame,
                            m_ui->btnNineFrame, m_ui->btnSixteenFrame, m_ui->btmMoreFrame})
         b->setMinimumHeight(19);
     m_ui->menu = new QMenu(this);
     m_ui->menu->setObjectName(QStringLiteral("menu"));
-    m_ui->btnPVplayer = button("btnPVplayer", "Paneron.full Screen");
-    m_ui->btnPrive = button("btnPrive", "Paneron.Prive page");
-    m_ui->btnNext = button("btnNext", "Paneron.Next page");
-    m_ui->btnSaveView = button("btnSaveView", "Paneron.Save View");
+    m_ui->btnPVplayer = button("btnPVplayer", TEXT_KEY("Paneron.full Screen"));
+    m_ui->btnPrive = button("btnPrive", TEXT_KEY("Paneron.Prive page"));
+    m_ui->btnNext = button("btnNext", TEXT_KEY("Paneron.Next page"));
+    m_ui->btnSaveView = button("btnSaveView", TEXT_KEY("Paneron.Save View"));
     m_ui->action25 = m_ui->menu->addAction(QStringLiteral("25"));
     m_ui->action36 = m_ui->menu->addAction(QStringLiteral("36"));
     m_ui->action64 = m_ui->menu->addAction(QStringLiteral("64"));

@@ -5,6 +5,7 @@
 #include "CPlaybackSliderWidget.h"
 #include "CVideoPicButton.h"
 #include "LibrarySettings.h"
+#include "TextKey.h"
 #include "TimeLineScale.h"
 
 #include <QCursor>
@@ -236,8 +237,8 @@ QString CPlaybackToolBar::ToolTipFor(QObject* b) const
     if (b == m_ui.m_typeBtn)
         return LangText(QStringLiteral("Paneron.Switch Bar"));
     if (b == m_ui.m_playBtn)
-        return LangText(m_ui.m_playBtn->isChecked() ? QStringLiteral("Paneron.Pause")
-                                                    : QStringLiteral("Paneron.Play"));
+        return LangText(QLatin1String(m_ui.m_playBtn->isChecked() ? TEXT_KEY("Paneron.Pause")
+                                                                  : TEXT_KEY("Paneron.Play")));
     return QString();
 }
 

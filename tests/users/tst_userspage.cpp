@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(TopLevelTexts(w.ui.userstree).mid(0, 4), (QStringList{"admin", "r10", "guards", "r3"}));
         QCOMPARE(w.ui.userstree->currentItem(), Item(w, QStringLiteral("admin")));
         QCOMPARE(w.ui.stackedRight->currentIndex(), 0);
-        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Rule Info"));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Role Info"));
         QVERIFY(w.ui.btnBackup_1->isHidden() && w.ui.btnPTZ_2->isHidden() && !w.ui.btnPreview_1->isHidden());
         QVERIFY(w.ui.checkRightAll_2->isTristate());
 
@@ -201,7 +201,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.ui.linename_1->text(), QStringLiteral("admin"));
-        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Rule Info"));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Role Info"));
         w.ui.userstree->setFocus();
         QTest::keyClick(w.ui.userstree, Qt::Key_Down); // the role admin -> its user admin
         QCOMPARE(w.ui.userstree->currentItem(), Item(w, QStringLiteral("admin"))->child(0));
@@ -242,8 +242,8 @@ private slots:
         QVERIFY(!w.ui.wndLeftContainer->isEnabled());
         QVERIFY(w.ui.comRole_2->isHidden());
         QCOMPARE(w.menuChecks().size(), 11);
-        QVERIFY(Texts(w.menuChecks()).contains(QStringLiteral("Toue&Task")));
-        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Rule Add"));
+        QVERIFY(Texts(w.menuChecks()).contains(QStringLiteral("Tour & Task")));
+        QCOMPARE(w.ui.labTitle_2->text(), QStringLiteral("     Role Add"));
         QVERIFY(!Texts(w.menuChecks()).contains(QStringLiteral("User")));
         QCOMPARE(w.ui.checkRightAll_2->checkState(), Qt::Checked);
         w.menuChecks()[1]->click(); // Playback off

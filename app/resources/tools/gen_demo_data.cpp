@@ -2,7 +2,8 @@
 // the root group, and, in a folder that was never run (no Config.ini, no userinfo.xml), the stores
 // and settings of a finished first run with the demo user "admin" / kDemoPassword, so the program
 // starts at the login dialog. It never touches an existing data.xml or user store, so a rebuild keeps
-// what the user changed.
+// what the user changed. The first device and view groups are named in the folder's language, as
+// the program's own first run names them (Language/ beside bin/ must be built first).
 //   gen_demo_data <data folder>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QSettings>
 
+#include "CInitLanguage.h"
 #include "DeviceRecords.h"
 #include "FirstRunStores.h"
 #include "FleetConfig.h"
@@ -43,6 +45,20 @@ int RecordDeviceType(int simType)
 const QString kDemoPassword = QStringLiteral("Admin123");
 const QString kDemoAnswer = QStringLiteral("demo");
 
+// Selects the language of the folder's Config.ini from the Language folder beside bin/, so that the
+// names of the first groups are texts, not keys. Once; a folder without a language keeps the keys.
+void SelectDemoLanguage(const QString& folder)
+{
+    static bool selected = false;
+    if (selected)
+        return;
+    selected = true;
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(QDir(folder + QStringLiteral("/../bin")).absolutePath());
+    if (!language->SelectLanguage(folder + QStringLiteral("/Config.ini")))
+        std::fprintf(stderr, "gen_demo_data: no language file for %s/Config.ini\n", qPrintable(folder));
+}
+
 // What the first-run wizard writes when "admin" gets the demo password and one question of each list
 // is answered with the demo answer; then Login/User "admin", so the login dialog starts filled.
 bool WriteDemoUsers(const QString& folder)
@@ -51,6 +67,7 @@ bool WriteDemoUsers(const QString& folder)
     OverrideProgramDir(QDir(folder + QStringLiteral("/../bin")).absolutePath());
     if (!WriteInstallDefaults(folder))
         return false;
+    SelectDemoLanguage(folder);
     FirstRunInput input;
     input.password = kDemoPassword;
     // Questions whose English text is the text of their key.
@@ -93,6 +110,7 @@ int main(int argc, char** argv)
         !QFileInfo::exists(folder + QStringLiteral("/userinfo.xml")) && !WriteDemoUsers(folder))
         return 1;
 
+    SelectDemoLanguage(folder);
     if (XMLDeviceInfo::CreateDefaultXml(folder) != XMLDeviceInfo::kOk) {
         std::fprintf(stderr, "gen_demo_data: cannot create %s\n", qPrintable(path));
         return 1;

@@ -1,5 +1,6 @@
 // Build-time generator of Language/English.ini: collects every text key the code passes literally
-// to Translate(...) or marks with TEXT_KEY(...) and writes "key=English text", the English text being
+// to Translate(...) (the program's lookup) or LangText(...) (the video-window library's), or marks
+// with TEXT_KEY(...), and writes "key=English text", the English text being
 // the key after its first dot ("Group.English text"), spelt right where the key is not. A key the
 // language-file reader could not hold (with "=", both brackets or a line break) is reported and left out.
 //
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
+
+#include "SourceKeys.h"
 
 namespace {
 
@@ -54,76 +57,57 @@ QString EnglishText(const QString& key)
         {QStringLiteral("LiveView.Groud name existed."), QStringLiteral("The group name exists.")},
         {QStringLiteral("LiveView.Place input a Groud Name."), QStringLiteral("Please input a group name.")},
         {QStringLiteral("MyCtrl.Informasion"), QStringLiteral("Information")},
+        // The live view's menus, PTZ panel and notices.
+        {QStringLiteral("LiveView.Are you sure to delete the groud?"),
+         QStringLiteral("Are you sure to delete the group?")},
+        {QStringLiteral("LiveView.Auto Fous"), QStringLiteral("Auto Focus")},
+        {QStringLiteral("LiveView.Imag Adjust"), QStringLiteral("Image Adjust")},
+        {QStringLiteral("LiveView.Patten"), QStringLiteral("Pattern")},
+        {QStringLiteral("LiveView.Start Patten"), QStringLiteral("Start Pattern")},
+        {QStringLiteral("LiveView.Start Set Patten"), QStringLiteral("Start Set Pattern")},
+        {QStringLiteral("LiveView.Stop Patten"), QStringLiteral("Stop Pattern")},
+        {QStringLiteral("LiveView.Stop Set Patten"), QStringLiteral("Stop Set Pattern")},
+        {QStringLiteral("LiveView.Prewset point"), QStringLiteral("Preset point")},
+        {QStringLiteral("LiveView.Refresh ChanName"), QStringLiteral("Refresh Channel Names")},
+        {QStringLiteral("LiveView.Save Add Cantinue"), QStringLiteral("Save and Continue")},
+        {QStringLiteral("LiveView.The directory is not exist!"),
+         QStringLiteral("The directory does not exist!")},
+        {QStringLiteral("LiveView.There is no enough disk space!"),
+         QStringLiteral("There is not enough disk space!")},
+        {QStringLiteral("Config.tip.Set param error!"), QStringLiteral("Setting the parameters failed!")},
+        {QStringLiteral("toolFuction.The digi channel has not connected!"),
+         QStringLiteral("The digital channel is not connected!")},
+        // The backup helper's and the recordings' notices.
+        {QStringLiteral("Tip.DDNS UnKnown Error"), QStringLiteral("DDNS Unknown Error")},
+        {QStringLiteral("Tip.The backup progress brake down!"),
+         QStringLiteral("The backup process broke down!")},
+        {QStringLiteral("Tip.The disk is full,so all the handle record is stoped,please remove the files in "
+                        "the disk!"),
+         QStringLiteral("The disk is full, so every manual recording was stopped; please remove files from "
+                        "the disk!")},
+        // The users and roles page ("Rule" there is a role).
+        {QStringLiteral("User.User And Rule"), QStringLiteral("Users and Roles")},
+        {QStringLiteral("User.Add Rule"), QStringLiteral("Add Role")},
+        {QStringLiteral("User.Rule Add"), QStringLiteral("Role Add")},
+        {QStringLiteral("User.Rule Edit"), QStringLiteral("Role Edit")},
+        {QStringLiteral("User.Rule Info"), QStringLiteral("Role Info")},
+        {QStringLiteral("User.Rule Name:"), QStringLiteral("Role Name:")},
+        {QStringLiteral("User.Delete Curren User or Rule"), QStringLiteral("Delete Current User or Role")},
+        {QStringLiteral("User.Password is noy same!"), QStringLiteral("The passwords are not the same!")},
+        {QStringLiteral("User.Remake:"), QStringLiteral("Remark:")},
+        {QStringLiteral("User.Toue&Task"), QStringLiteral("Tour & Task")},
+        // The video-window library.
+        {QStringLiteral("Paneron.Coustom Split"), QStringLiteral("Custom Split")},
+        {QStringLiteral("Paneron.Prive page"), QStringLiteral("Previous page")},
+        {QStringLiteral("Paneron.Close btnRemote Control"), QStringLiteral("Close Remote Control")},
+        {QStringLiteral("Paneron.download"), QStringLiteral("Download")},
+        {QStringLiteral("Paneron.full Screen"), QStringLiteral("Full Screen")},
     };
     const auto it = corrected.constFind(key);
     if (it != corrected.constEnd())
         return *it;
     const qsizetype dot = key.indexOf(QLatin1Char('.'));
     return dot < 0 ? key : key.mid(dot + 1);
-}
-
-QString Unescape(const QString& literal)
-{
-    QString out;
-    for (qsizetype i = 0; i < literal.size(); ++i) {
-        QChar c = literal.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < literal.size()) {
-            const QChar n = literal.at(++i);
-            c = n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('t') ? QChar('\t') : n;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Blanks out comments (keeping line breaks) so that keys quoted in comments are not collected;
-// string and character literals are left intact.
-QString StripComments(const QString& text)
-{
-    QString out = text;
-    enum { Code, Line, Block, String, Char } state = Code;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const QChar c = out.at(i);
-        const QChar next = i + 1 < out.size() ? out.at(i + 1) : QChar();
-        switch (state) {
-        case Code:
-            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-                state = Line;
-                out[i] = QLatin1Char(' ');
-            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = Block;
-                out[i] = QLatin1Char(' ');
-            } else if (c == QLatin1Char('"')) {
-                state = String;
-            } else if (c == QLatin1Char('\'')) {
-                state = Char;
-            }
-            break;
-        case Line:
-            if (c == QLatin1Char('\n'))
-                state = Code;
-            else
-                out[i] = QLatin1Char(' ');
-            break;
-        case Block:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                out[i] = out[i + 1] = QLatin1Char(' ');
-                ++i;
-                state = Code;
-            } else if (c != QLatin1Char('\n')) {
-                out[i] = QLatin1Char(' ');
-            }
-            break;
-        case String:
-        case Char:
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == (state == String ? QLatin1Char('"') : QLatin1Char('\'')) || c == QLatin1Char('\n'))
-                state = Code;
-            break;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -136,9 +120,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gen_english_ini <output> <source folder>...\n");
         return 2;
     }
-    // Translate("..."), Translate(QStringLiteral("...")), TEXT_KEY("...").
-    const QRegularExpression use(QStringLiteral(
-        R"re((?:\bTranslate\s*\(\s*(?:QStringLiteral\s*\(\s*)?|\bTEXT_KEY\s*\(\s*)"((?:[^"\\\n]|\\.)*)")re"));
+    // Translate("..."), Translate(QStringLiteral("...")), LangText(...) the same, TEXT_KEY("..."); a
+    // key may be written as adjacent literals.
+    const QRegularExpression use(
+        QStringLiteral(R"re(\b(?:Translate|LangText|TEXT_KEY)\s*\(\s*(?:QStringLiteral\s*\(\s*)?(?="))re"));
     QSet<QString> keys;
     for (int i = 2; i < args.size(); ++i) {
         QDirIterator it(args[i], {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
@@ -147,9 +132,12 @@ int main(int argc, char** argv)
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const QString text = StripComments(QString::fromUtf8(file.readAll()));
+            const QString text = SourceKeys::StripComments(QString::fromUtf8(file.readAll()));
             for (const auto& match : use.globalMatch(text)) {
-                const QString key = Unescape(match.captured(1));
+                qsizetype pos = match.capturedEnd();
+                QString key;
+                if (!SourceKeys::ReadLiteralRun(text, &pos, &key))
+                    continue;
                 if (key.isEmpty())
                     continue;
                 const bool unfit = key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n')) ||
