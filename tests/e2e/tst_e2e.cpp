@@ -50,15 +50,16 @@
 #include "ScreenPixels.h"
 #include "StartupSteps.h"
 #include "StoreNotices.h"
+#include "TestWaits.h"
 #include "TreeItemRecord.h"
 
 namespace {
 
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
 const QString kPassword = QStringLiteral("Zorvik-42");
-const int kNvr = 1;            // the NVR's id in the demo data.xml
-const int kNvrChannels = 16;   // the NVR of this run reports sixteen channels at its login
-const int kWindowWait = 10000; // bound for a window or menu to come up
+const int kNvr = 1;                    // the NVR's id in the demo data.xml
+const int kNvrChannels = 16;           // the NVR of this run reports sixteen channels at its login
+const int kWindowWait = kScreenWaitMs; // bound for a window or menu to come up
 
 // Keys and text to the widget with the keyboard focus, as typed by the user.
 void Type(const QString& text)
@@ -312,7 +313,7 @@ private slots:
         ShowDamagedDeviceFile();
         window = std::make_unique<FatherTabWidget>();
         ShowMainWindow(*window, QStringLiteral("Zorvik"));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
         // A new installation opens on the new-tab launcher; its Live View tile opens the live page.
         auto* launcher = qobject_cast<CNewtab*>(window->currentWidget());
         QVERIFY2(launcher, qPrintable(window->currentWidget()->objectName()));
@@ -380,12 +381,12 @@ private slots:
         QTest::mousePress(pad->btnRight, Qt::LeftButton, {}, right);
         // The camera of channel 2 turns right (code 3) while the part is held and stops at its release
         // (the command's last field: 0 start, 1 stop).
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), kScreenWaitMs);
         QVERIFY2(lastPtz().endsWith(QStringLiteral(" 0")), qPrintable(lastPtz()));
         QTest::mouseRelease(pad->btnRight, Qt::LeftButton, {}, right);
         QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")) &&
                                      lastPtz().endsWith(QStringLiteral(" 1")),
-                                 10000);
+                                 kScreenWaitMs);
         SaveShot(QStringLiteral("e2e-ptz"));
         QTest::mouseClick(page->PtzButton(), Qt::LeftButton);
     }
@@ -423,7 +424,7 @@ private slots:
             const auto lock = CAppContext::LockWndStates();
             return ctx()->GetLiveWndState(0, 3)->bLocalRecord != 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(recording(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(recording(), kScreenWaitMs);
         // The recording grows while the pane records.
         const auto recorded = [&] {
             qint64 bytes = 0;
@@ -438,7 +439,7 @@ private slots:
         QVERIFY2(bar, "no title bar over pane 3");
         QVERIFY(bar->IsBtnChecked(BTN_LOCAL_RECORD));
         QTest::mouseClick(bar->Button(BTN_LOCAL_RECORD), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!recording(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recording(), kScreenWaitMs);
         QVERIFY(recorded() > early + 1024);
         // One H.264 stream of the pane's channel (channel 3 is the fourth camera), playable from its
         // start: a start code and the sequence parameters first.

@@ -12,6 +12,7 @@
 #include "CLockDialog.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ private slots:
         QVERIFY(!error->text().isEmpty());
         QVERIFY(error->width() >= error->sizeHint().width());
         QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&dialog), RedPixels(shot, RectIn(error, &dialog)) >= 10),
-                                 5000);
+                                 kScreenWaitMs);
         QVERIFY(shot.save(ShotPath(QStringLiteral("lockscreen_error_") + QLatin1String(skinRow.name))));
         QVERIFY(PixelsUnlike(shot, editInside,
                              shot.pixel(editInside.center() + QPoint(editInside.width() / 2 - 2, 0)),

@@ -9,6 +9,7 @@
 #include "SkinFixture.h"
 #include "SkinShots.h"
 #include "TabWindowHarness.h"
+#include "TestWaits.h"
 
 namespace {
 struct StripSkin {
@@ -62,7 +63,7 @@ private slots:
             w.setGeometry(100, 100, 1024, 600);
             w.RefreshTabBar();
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, kScreenWaitMs));
             const TitleStripGeometry g = w.StripGeometry();
             // The first frame may reach the server a little after the window is exposed.
             QImage shot;
@@ -70,7 +71,7 @@ private slots:
                 shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(w.geometry());
                 return Shows(shot, g.CloseRect(), skin.foreground);
             };
-            QTRY_VERIFY_WITH_TIMEOUT(grab(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(grab(), kScreenWaitMs);
             QVERIFY(shot.save(ShotPath(QStringLiteral("tabwindow_") + QLatin1String(skin.name))));
             const int bh = w.TabBar()->height();
             QVERIFY(bh >= 32);
@@ -104,7 +105,7 @@ private slots:
                 return Shows(shot, full.AddTabRect(), skin.hover) &&
                        StandsOut(shot, full.TabListRect(), skin.background);
             };
-            QTRY_VERIFY_WITH_TIMEOUT(grabList(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(grabList(), kScreenWaitMs);
             QVERIFY(shot.save(QCoreApplication::applicationDirPath() +
                               QStringLiteral("/tabwindow_%1_list.png").arg(QLatin1String(skin.name))));
             QCOMPARE(w.TabBar()->geometry().right() + 1, full.TabListX());
@@ -132,7 +133,7 @@ private slots:
                         differing += Near(shown.pixelColor(x, y), picture.pixelColor(x, y)) ? 0 : 1;
                 return differing < picture.width() * picture.height() / 9 / 20;
             };
-            QTRY_VERIFY_WITH_TIMEOUT(grabPreview(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(grabPreview(), kScreenWaitMs);
             QVERIFY(picture.width() <= 300 && picture.height() <= 300);
             QVERIFY(screen.save(ShotPath(QStringLiteral("tabwindow_%1_drag").arg(QLatin1String(skin.name)))));
             // Released back on the bar: no drag-out, the preview goes.

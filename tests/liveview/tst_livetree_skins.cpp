@@ -17,6 +17,7 @@
 #include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ private slots:
             tree.Devicetree->expandAll();
             tree.move(100, 80);
             tree.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&tree));
+            QVERIFY(QTest::qWaitForWindowExposed(&tree, kScreenWaitMs));
             const QRgb background = kTreeBackground[skinIndex];
             // A point of the tree below its last row.
             QTreeWidgetItem* last = nullptr;
@@ -88,7 +89,7 @@ private slots:
             QImage shot;
             QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&tree),
                                       !shot.isNull() && Distance(shot.pixel(emptyPoint), background) < 12),
-                                     5000);
+                                     kScreenWaitMs);
             const QString file = ShotPath(QStringLiteral("livetree_") + QLatin1String(skinRow.name));
             QVERIFY(shot.save(file));
 

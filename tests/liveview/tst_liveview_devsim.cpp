@@ -35,6 +35,7 @@
 #include "QMyLabel.h"
 #include "ScratchTree.h"
 #include "StartupSteps.h"
+#include "TestWaits.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuRules.h"
 
@@ -169,7 +170,7 @@ private slots:
         window->move(0, 0);
         window->RestoreStartPage();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
         page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
         QVERIFY(page);
         QCOMPARE(window->currentWidget(), static_cast<QWidget*>(page));
@@ -210,7 +211,7 @@ private slots:
         QTRY_COMPARE(pan()->GetVideoWidget(3)->Title(), QStringLiteral("Demo NVR:Camera 05")); // channel 4
         // A drop on pane 74 opens there, and the active window stays inside the page.
         QVERIFY(Drop(ChannelItem(nvr, 5), 74));
-        QTRY_VERIFY_WITH_TIMEOUT(Playing(74), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Playing(74), kScreenWaitMs);
         QVERIFY(pan()->activeWndNo() <= 74);
         Save(QStringLiteral("liveview_devsim_four"));
     }
@@ -218,7 +219,7 @@ private slots:
     void sixteenPanesShowTheWholeNvr()
     {
         page->slot_closeAllWnd();
-        QTRY_VERIFY_WITH_TIMEOUT(!Playing(0) && !Playing(74), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Playing(0) && !Playing(74), kScreenWaitMs);
         page->setPageNum(16);
         QCOMPARE(pan()->PanesPerPage(), 16);
         for (int ch = 0; ch < 8; ++ch)
@@ -241,20 +242,20 @@ private slots:
         page->PtzButton()->click();
         QVERIFY(page->PtzPanel()->isVisible());
         page->PtzPanel()->slot_btnClicked(3, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")), kScreenWaitMs);
         page->PtzPanel()->slot_btnClicked(3, 1);
         // Mouse PTZ on the picture: up (direction 1 is PTZ code 0).
         page->slot_MousePtz();
         QCOMPARE(pan()->GetVideoWidget(2)->Function(), 1);
         page->slot_OnPTZSend(2, 1, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")), kScreenWaitMs);
         page->slot_OnPTZSend(2, 1, 1);
         page->slot_MousePtz();
         // A preset call from the panel: preset 3.
         ctx()->nPtzParam[0] = 3;
         const QString before = lastPtz();
         page->PtzPanel()->slot_btnClicked(11, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz() != before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz() != before, kScreenWaitMs);
         QVERIFY2(lastPtz().startsWith(QStringLiteral("OK 2 ")) && lastPtz().contains(QStringLiteral(" 3")),
                  qPrintable(lastPtz()));
         Save(QStringLiteral("liveview_devsim_ptz"));
@@ -288,7 +289,7 @@ private slots:
                 const auto lock = CAppContext::LockWndStates();
                 return ctx()->GetLiveWndState(0, 3)->bLocalRecord != 0;
             }(),
-            10000);
+            kScreenWaitMs);
         QTest::qWait(3000);
         pan()->setBtnCheck(3, BTN_LOCAL_RECORD);
         page->slot_OnWndBtnClick(3, BTN_LOCAL_RECORD);

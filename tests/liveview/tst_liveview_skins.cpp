@@ -16,6 +16,7 @@
 #include "LogicTestData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 
 class TstLiveViewSkins : public QObject {
     Q_OBJECT
@@ -32,7 +33,7 @@ private slots:
         page.resize(1100, 700);
         page.move(0, 0);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
         page.PtzButton()->click();
         QTest::qWait(200);
         const QImage whole = GrabArea(&page);

@@ -23,6 +23,7 @@
 #include "SkinFixture.h"
 #include "SkinShots.h"
 #include "SkinStyleSheet.h"
+#include "TestWaits.h"
 
 namespace {
 // The panel frame's colour per skin (liveviewsheet.qss).
@@ -78,7 +79,7 @@ private slots:
         page.resize(212, 320); // the page's PTZ frame while the function area is shown
         page.move(100, 100);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
         const QString skinName = QLatin1String(skinRow.name);
 
         auto* list = panel->findChild<QComboBox*>(QStringLiteral("comFunlist"));
@@ -151,7 +152,7 @@ private slots:
         table->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
         editor.move(100, 100);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, kScreenWaitMs));
         const QImage shot = Shot(&editor, QStringLiteral("cruiseeditor_%1").arg(QLatin1String(skinRow.name)));
         QVERIFY(Distance(shot.pixel(6, 6), skinRow.titleBar) < 12);
         for (int row = 0; row < 3; ++row)
@@ -179,7 +180,7 @@ private slots:
         CImageAdjustDialog dialog(0);
         dialog.move(100, 100);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, kScreenWaitMs));
         const QImage shot = Shot(&dialog, QStringLiteral("imageadjust_%1").arg(QLatin1String(skinRow.name)));
         QVERIFY(Distance(shot.pixel(6, 6), skinRow.titleBar) < 12);
         for (QWidget* w : dialog.findChildren<QWidget*>()) {

@@ -11,6 +11,7 @@
 #include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuPort.h"
 
@@ -56,7 +57,7 @@ private slots:
         COrganizationswnd& tree = *owner;
         tree.setGeometry(40, 40, 210, 360);
         tree.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(QTest::qWaitForWindowExposed(&tree, kScreenWaitMs));
         {
             DeviceRef device(data->GetDevice(10));
             QVERIFY(device && device->pTreeItem);
@@ -71,7 +72,7 @@ private slots:
         port.runMenu = [&](QMenu& menu) {
             entries = menu.actions().size();
             menu.popup(QPoint(140, 120));
-            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu, kScreenWaitMs));
             QTest::qWait(100);
             menuRect = menu.geometry();
             shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 460, 460).toImage();

@@ -16,6 +16,7 @@
 #include "CViewTreeWidget.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 #include "XMLViewInfo.h"
 
 namespace {
@@ -147,10 +148,11 @@ private slots:
         page.resize(210, 300);
         page.move(200, 150);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
         QTreeWidget* t = tree->Tree();
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&page), !shot.isNull() && shot.width() >= 210), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&page), !shot.isNull() && shot.width() >= 210),
+                                 kScreenWaitMs);
         // Title bars of the window manager are not there under Xvfb: the page starts at (0, 0).
         QImage inner = shot.copy(QRect(page.mapTo(&page, QPoint(0, 0)), page.size()));
         const QString file = ShotPath(QStringLiteral("views_tree_") + QLatin1String(skinRow.name));
@@ -172,9 +174,9 @@ private slots:
         // The group menu beside the tree: both entries readable.
         std::unique_ptr<QMenu> menu(tree->BuildMenu(CViewTreeWidget::kGroupItem));
         menu->popup(page.mapToGlobal(QPoint(60, 20)));
-        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get(), kScreenWaitMs));
         QImage menuShot;
-        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), kScreenWaitMs);
         QVERIFY(menuShot.save(ShotPath(QStringLiteral("views_menu_") + QLatin1String(skinRow.name))));
         for (QAction* action : menu->actions()) {
             const QRect r = menu->actionGeometry(action);

@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QSettings>
 #include <QtTest>
+#include <functional>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 #include "CAppContext.h"
 #include "DevsimFleet.h"
@@ -21,23 +23,24 @@
 #include "FatherTabWidget.h"
 #include "ScratchTree.h"
 #include "ScreenPixels.h"
+#include "TestWaits.h"
 #include "TextCipher.h"
 #include "XMLUserInfo.h"
 
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
 
-// Runs a short command: its standard output, or nothing when it failed or ran over 10 s.
+// Runs a short command: its standard output, or nothing when it failed or did not end in time.
 std::optional<QString> TryRun(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(kScreenWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// Runs a short command and returns its standard output (empty after a failure or 10 s).
+// Runs a short command and returns its standard output (empty after a failure or a time-out).
 QString Run(const QString& program, const QStringList& args)
 {
     return TryRun(program, args).value_or(QString());
@@ -168,7 +171,7 @@ class TstWalk : public QObject {
     {
         program->setProcessChannelMode(QProcess::MergedChannels);
         program->start(root.filePath(QStringLiteral("bin/Zorvik")), {});
-        if (!program->waitForStarted(10000))
+        if (!program->waitForStarted(kProgramWaitMs))
             QTest::qFail(qPrintable(program->errorString()), __FILE__, __LINE__);
         return qScopeGuard([program] {
             if (program->state() != QProcess::NotRunning) {
@@ -203,9 +206,10 @@ class TstWalk : public QObject {
                 const QString focus = Run(QStringLiteral("xdotool"), {"getwindowfocus"});
                 return focus != window && Windows(program->processId()).contains(focus);
             }(),
-            10000);
+            kScreenWaitMs);
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QVERIFY2(program->waitForFinished(60000), "the program did not end after the confirmed exit");
+        QVERIFY2(program->waitForFinished(kProgramWaitMs),
+                 "the program did not end after the confirmed exit");
         const QString log = QString::fromUtf8(program->readAll());
         QCOMPARE(program->exitStatus(), QProcess::NormalExit);
         // The event loop ends with 773; a Linux process status keeps its low 8 bits.
@@ -268,7 +272,7 @@ private slots:
         auto stopProgram = StartProgram(root, &program);
         QString window;
         QRect frame;
-        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
 
@@ -307,7 +311,7 @@ private slots:
                 ClosePopups(program.processId(), window);
                 return grabTitle();
             },
-            20000);
+            kProgramWaitMs);
         inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
         QVERIFY2(DistinctColours(inWindow, inWindow.rect(), 2) > 20, "the window is blank");
         // The title area: the skin's left cap at the top left, the close button at the top right.
@@ -330,7 +334,7 @@ private slots:
             const QStringList beforeMenu = Windows(program.processId());
             Click(frame.topLeft() + userRect.center());
             if (!QTest::qWaitFor([&] { return Windows(program.processId()).size() > beforeMenu.size(); },
-                                 10000))
+                                 kScreenWaitMs))
                 continue;
             Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
             QTest::qWaitFor(
@@ -340,7 +344,7 @@ private slots:
                             lock = w;
                     return !lock.isEmpty();
                 },
-                10000);
+                kScreenWaitMs);
         }
         QVERIFY2(!lock.isEmpty(), "the user menu did not lock the screen");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
@@ -358,12 +362,12 @@ private slots:
                 }
             return red >= 5;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(redMessage(), "a wrong password showed no message", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(redMessage(), "a wrong password showed no message", kScreenWaitMs);
         QVERIFY2(Windows(program.processId()).contains(lock), "a wrong password unlocked the screen");
         Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), kScreenWaitMs);
 
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
     }
@@ -412,29 +416,52 @@ private slots:
                     *found = w;
             return !found->isEmpty();
         };
-        const auto shoot = [&](const QString& window, const QString& name) {
-            QTest::qWait(700);
-            const QImage shot = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0)
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32)
-                                    .copy(Geometry(window));
+        const auto grab = [&](const QString& window) {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32)
+                .copy(Geometry(window));
+        };
+        // The window once it shows what ready() looks for (or when the wait gave up), saved for a look.
+        const auto shoot = [&](const QString& window, const QString& name,
+                               const std::function<bool(const QImage&)>& ready) {
+            QImage shot;
+            QTest::qWaitFor([&] { return shot = grab(window), ready(shot); }, kScreenWaitMs);
             shot.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1-%2.png").arg(name, folder));
             return shot;
+        };
+        // The window once two pictures of it a moment apart are alike: what was typed is painted.
+        const auto settled = [&](const QString& window) {
+            QImage last = grab(window);
+            QImage now;
+            QTest::qWaitFor(
+                [&] {
+                    QTest::qWait(150);
+                    now = grab(window);
+                    return std::exchange(last, now) == now;
+                },
+                kScreenWaitMs);
+            return now;
         };
 
         // The wizard: password twice, on to the questions, three answers, Finish.
         QString wizard;
-        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(568, 376), &wizard), 60000);
-        QVERIFY2(DistinctColours(shoot(wizard, QStringLiteral("wizard")), QRect(0, 0, 568, 376), 2) > 20,
-                 "the wizard is blank");
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(568, 376), &wizard), kProgramWaitMs);
+        const auto notBlank = [](const QImage& shot) { return DistinctColours(shot, shot.rect(), 2) > 20; };
+        QVERIFY2(notBlank(shoot(wizard, QStringLiteral("wizard"), notBlank)), "the wizard is blank");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", wizard});
         const QString password = QStringLiteral("Zorvik-42");
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
         Run(QStringLiteral("xdotool"), {"key", "Tab"});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
-        Run(QStringLiteral("xdotool"), {"key", "Tab", "Tab", "space"}); // past Auto Login, Next
-        QTest::qWait(300);
+        Run(QStringLiteral("xdotool"), {"key", "Tab", "Tab"}); // past Auto Login, onto Next
+        const QImage passwordPage = settled(wizard);
+        Run(QStringLiteral("xdotool"), {"key", "space"});
+        // The answers go to the questions page only once it is shown.
+        QVERIFY2(QTest::qWaitFor([&] { return grab(wizard) != passwordPage; }, kScreenWaitMs),
+                 "the wizard did not go on to the questions");
+        settled(wizard);
         for (int i = 0; i < 3; ++i) {
             Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "blue"});
             Run(QStringLiteral("xdotool"), {"key", "Tab", i < 2 ? "Tab" : "space"}); // Finish after the last
@@ -444,8 +471,11 @@ private slots:
         // The login dialog: the skin's card and the accent Login button; a wrong password is refused
         // with the message box, the right one opens the main window.
         QString login;
-        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), 30000);
-        const QImage loginShot = shoot(login, QStringLiteral("login"));
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), kProgramWaitMs);
+        const QImage loginShot = shoot(login, QStringLiteral("login"), [&](const QImage& shot) {
+            return Distance(MeanColour(shot, QRect(40, 280, 40, 40)), card) < 30 &&
+                   Distance(MeanColour(shot, QRect(290, 340, 20, 30)), accent) < 30;
+        });
         QVERIFY2(Distance(MeanColour(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
         QVERIFY2(Distance(MeanColour(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
         QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41), 2) > 3, "no user icon");
@@ -455,10 +485,10 @@ private slots:
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong-pass"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QString box;
-        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(325, 169), &box), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(325, 169), &box), kScreenWaitMs);
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(box), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(box), kScreenWaitMs);
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
         Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
@@ -466,10 +496,12 @@ private slots:
 
         QString window;
         QRect frame;
-        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
-        const QImage inWindow = shoot(window, QStringLiteral("main"));
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
         const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
+        const QImage inWindow = shoot(window, QStringLiteral("main"), [&](const QImage& shot) {
+            return Distance(MeanColour(shot, capRect), MeanColour(cap, capRect)) < 40;
+        });
         QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
                  "no title cap at the top left");
 
@@ -509,22 +541,30 @@ private slots:
         auto stopProgram = StartProgram(root, &program);
         // The message box comes first and takes the focus; no main window yet.
         QTRY_VERIFY_WITH_TIMEOUT(
-            Windows(program.processId()).contains(Run(QStringLiteral("xdotool"), {"getwindowfocus"})), 60000);
+            Windows(program.processId()).contains(Run(QStringLiteral("xdotool"), {"getwindowfocus"})),
+            kProgramWaitMs);
         QString window;
         QRect frame;
         QVERIFY(!FindMainWindow(program.processId(), &window, &frame));
         Run(QStringLiteral("xdotool"), {"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), 60000);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
 
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage close(kDist + QStringLiteral("/ResourcesBlank/TabImages/close.png"));
         const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
         qint64 best = 0;
-        const QRect closeRect = FindPicture(
-            shot.copy(frame), close, MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
-            QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+        QRect closeRect;
+        // Until the window has painted its close button.
+        QTest::qWaitFor(
+            [&] {
+                const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                closeRect =
+                    FindPicture(shot.copy(frame), close,
+                                MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()),
+                                QRect(frame.width() - close.width() - 16, 0, close.width() + 16, 40), &best);
+                return best < 12;
+            },
+            kScreenWaitMs);
         QVERIFY(best < 12);
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
         QVERIFY(file.open(QIODevice::ReadOnly));

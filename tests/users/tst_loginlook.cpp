@@ -15,6 +15,7 @@
 #include "LoginFixture.h"
 #include "SkinShots.h"
 #include "StartupSteps.h"
+#include "TestWaits.h"
 
 namespace {
 struct LookRow {
@@ -38,7 +39,7 @@ QImage Shoot(QWidget* window, const QString& name, QRgb card,
             shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
             return Distance(shot.pixel(60, 300), card) < 24 && painted(shot);
         },
-        5000);
+        kScreenWaitMs);
     shot.save(ShotPath(name));
     return shot;
 }
@@ -63,7 +64,7 @@ private slots:
         login.resize(754, 478);
         login.move(40, 40);
         login.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(QTest::qWaitForWindowExposed(&login, kScreenWaitMs));
         login.form().linePassword->setText(QStringLiteral("Secret12"));
         QPushButton* button = login.form().butLogin;
         const QImage shot =
@@ -113,7 +114,7 @@ private slots:
         splash.resize(754, 478);
         splash.move(40, 40);
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(QTest::qWaitForWindowExposed(&splash, kScreenWaitMs));
         const QRect spinner(320, 180, 100, 100);
         const QImage first =
             Shoot(&splash, QStringLiteral("splash-%1").arg(skin.name), look.card, [&](const QImage& grab) {
@@ -132,7 +133,7 @@ private slots:
         // The spinner turns.
         QTRY_VERIFY_WITH_TIMEOUT(first.copy(spinner) !=
                                      GrabScreen(&splash).convertToFormat(QImage::Format_RGB32).copy(spinner),
-                                 5000);
+                                 kScreenWaitMs);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "CUsertreewidget.h"
 #include "ScratchData.h"
 #include "SkinShots.h"
+#include "TestWaits.h"
 #include "UsersFixture.h"
 
 namespace {
@@ -77,7 +78,7 @@ private slots:
             page.resize(1000, 700);
             page.move(20, 20);
             page.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
             page.ui.userstree->setCurrentItem(
                 page.ui.userstree->findItems(QStringLiteral("bob"), Qt::MatchRecursive).value(0));
             page.Updatewidget();

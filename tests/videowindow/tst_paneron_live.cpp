@@ -11,6 +11,7 @@
 #include "LibrarySettings.h"
 #include "LiveDevsim.h"
 #include "QMyLabel.h"
+#include "TestWaits.h"
 
 #include <QScreen>
 
@@ -39,7 +40,7 @@ private slots:
         m_window = new CPaneron(nullptr, WND_TYPE_LIVE, 64);
         m_window->resize(1282, 772); // a display area of 1282 x 722
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, kScreenWaitMs));
         m_window->SetShowWndNo(16);
 
         // Stream s feeds panes s, s + 4, s + 8, s + 12.

@@ -22,6 +22,7 @@
 #include "CTimerLine.h"
 #include "CTimerSlider.h"
 #include "SkinTree.h"
+#include "TestWaits.h"
 #include "TimeLineScale.h"
 
 namespace {
@@ -107,7 +108,7 @@ private slots:
         bar.resize(850, CPlaybackToolBar::kHeight);
         bar.move(60, 60);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, kScreenWaitMs));
         CTimerSlider* scale = bar.ui().m_timerTypeWidget->scale();
         QTRY_COMPARE(scale->width(), bar.ui().m_timerTypeWidget->width());
         short h = short(seconds / 3600), m = short(seconds % 3600 / 60), s = short(seconds % 60);
@@ -125,7 +126,8 @@ private slots:
         const int row = scale->mapTo(&bar, QPoint(0, scale->thumb()->y() + scale->thumb()->height() - 3)).y();
         QImage image;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (image = Grab(&bar), std::abs(ThumbCentre(image, row, kAccent[style]) - expected) <= 1), 5000);
+            (image = Grab(&bar), std::abs(ThumbCentre(image, row, kAccent[style]) - expected) <= 1),
+            kScreenWaitMs);
         SaveArtifact(image,
                      QStringLiteral("playbackbar_style%1_%2s_zoom%3").arg(style).arg(seconds).arg(notches));
     }
@@ -147,7 +149,7 @@ private slots:
         playback.resize(850, CPlaybackToolBar::kHeight);
         playback.move(20, 20);
         playback.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&playback));
+        QVERIFY(QTest::qWaitForWindowExposed(&playback, kScreenWaitMs));
         std::vector<unsigned> day(TimeLineScale::kDaySeconds, TimeLineScale::kNoRecordColour);
         for (int sec = 8 * 3600; sec < 11 * 3600; ++sec)
             day[sec] = 0xff2e9d4a;
@@ -160,13 +162,15 @@ private slots:
             &playback, QPoint(scale->lineLeft() + int(scale->lineLength() * 9 / 24), scale->line()->y() + 5));
         QImage image;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (image = Grab(&playback), Near(image.pixel(nineOClock), QColor(0x2e, 0x9d, 0x4a))), 5000);
+            (image = Grab(&playback), Near(image.pixel(nineOClock), QColor(0x2e, 0x9d, 0x4a))),
+            kScreenWaitMs);
         CheckButtonsDrawn(&playback, image);
         SaveArtifact(image, QStringLiteral("playbackbar_%1").arg(skin));
         playback.ChangePlaybackViewType(2);
         playback.SetProgressValue(420);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (image = Grab(&playback), !Near(image.pixel(nineOClock), QColor(0x2e, 0x9d, 0x4a))), 5000);
+            (image = Grab(&playback), !Near(image.pixel(nineOClock), QColor(0x2e, 0x9d, 0x4a))),
+            kScreenWaitMs);
         QVERIFY(Colours(image, QRect(0, 0, 850, 50)) > 2);
         SaveArtifact(image, QStringLiteral("playbackbar_file_%1").arg(skin));
         playback.hide();
@@ -181,15 +185,15 @@ private slots:
         live->setGeometry(0, 0, 900, 50);
         live->SetShowWndNo(9);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&window), Colours(image, image.rect()) > 4), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kScreenWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&window), Colours(image, image.rect()) > 4), kScreenWaitMs);
         CheckButtonsDrawn(live, image);
         SaveArtifact(image, QStringLiteral("livebar_%1").arg(skin));
 
         CSplitCustomDialog* chooser = live->chooser();
         live->ui().btmMoreFrame->click();
-        QVERIFY(QTest::qWaitForWindowExposed(chooser));
-        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(chooser), Colours(image, image.rect()) > 4), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(chooser, kScreenWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(chooser), Colours(image, image.rect()) > 4), kScreenWaitMs);
         CheckButtonsDrawn(chooser, image);
         SaveArtifact(image, QStringLiteral("chooser_%1").arg(skin));
         chooser->hide();
@@ -201,13 +205,14 @@ private slots:
             paneron.move(20, 100);
             paneron.SetShowWndNo(4);
             paneron.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&paneron));
+            QVERIFY(QTest::qWaitForWindowExposed(&paneron, kScreenWaitMs));
             QWidget* bar = kind == WND_TYPE_LIVE
                                ? static_cast<QWidget*>(paneron.findChild<CMonitorToolBar*>())
                                : paneron.findChild<CPlaybackToolBar*>();
             QVERIFY(bar);
             QTRY_COMPARE(bar->geometry().bottom(), paneron.height() - (kind == WND_TYPE_LIVE ? 1 : 0));
-            QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&paneron), Colours(image, bar->geometry()) > 4), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&paneron), Colours(image, bar->geometry()) > 4),
+                                     kScreenWaitMs);
             CheckButtonsDrawn(bar, image.copy(bar->geometry()));
             SaveArtifact(
                 image,
@@ -217,11 +222,12 @@ private slots:
         CSegmentationDialog editor;
         editor.move(300, 300);
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, kScreenWaitMs));
         editor.tabs()[1]->picture()->click(); // 4 panes: lines through the middle of the grid
         CSplitWidget* grid = editor.splitWidget();
         const QPoint middle = grid->mapTo(&editor, QPoint(grid->width() / 2, grid->height() / 4));
-        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&editor), Near(image.pixel(middle), QColor("#a4c746"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((image = Grab(&editor), Near(image.pixel(middle), QColor("#a4c746"))),
+                                 kScreenWaitMs);
         SaveArtifact(image, QStringLiteral("editor_%1").arg(skin));
     }
 };

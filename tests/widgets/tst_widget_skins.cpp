@@ -36,6 +36,7 @@
 #include "SkinFixture.h"
 #include "SkinShots.h"
 #include "SkinStyleSheet.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ private slots:
         page.resize(900, 420);
         page.move(100, 100);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
         pager->updatePageLabel();
         // The labels' new texts laid out and on the screen before the grab.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -239,7 +240,7 @@ private slots:
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT((shot = GrabScreen(&page),
                                   !shot.isNull() && Distance(shot.pixel(padCentre), shot.pixel(2, 2)) > 30),
-                                 5000);
+                                 kScreenWaitMs);
         const QString file = ShotPath(QStringLiteral("controls_") + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
         // The header's box is drawn over the section.
@@ -259,7 +260,7 @@ private slots:
         calendar.setSelectedDate(QDate(2024, 5, 15));
         calendar.move(1100, 100);
         calendar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar, kScreenWaitMs));
         const QRgb selected = CalendarCellColoursFor(skinRow.style).selectedFill.rgb();
         QImage calendarShot;
         QTRY_VERIFY_WITH_TIMEOUT((calendarShot = GrabScreen(&calendar),
@@ -270,7 +271,7 @@ private slots:
                                                   return true;
                                       return false;
                                   }()),
-                                 5000);
+                                 kScreenWaitMs);
         QVERIFY(calendarShot.save(ShotPath(QStringLiteral("calendar_") + QLatin1String(skinRow.name))));
         qApp->setStyleSheet(QString());
     }
