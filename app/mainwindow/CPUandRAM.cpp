@@ -1,12 +1,15 @@
 #include "CPUandRAM.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "CAppContext.h"
 #include "CMyThread.h"
@@ -31,6 +34,16 @@ QString BarStyle(const QString& color)
 
 } // namespace
 
+QColor CPUandRAM::LabelColour()
+{
+    // Light on the dark skin's panel; on the other skins' light panel the skin's text grey (the tab
+    // text's, QPainterColor.ini PTBQFont1).
+    const CAppContext* ctx = CAppContext::GetInstance();
+    if (ctx->nSkinType == 1)
+        return QColor(0xEE, 0xEE, 0xEE);
+    return QColor(ctx->nTabFontR, ctx->nTabFontG, ctx->nTabFontB);
+}
+
 CPUandRAM::CPUandRAM(QWidget* parent) : QWidget(parent)
 {
     const QString skin = CAppContext::GetInstance()->strSkinPath;
@@ -42,7 +55,8 @@ CPUandRAM::CPUandRAM(QWidget* parent) : QWidget(parent)
     resize(m_background.isNull() ? QSize(150, 88) : m_background.size());
     setStyleSheet(QStringLiteral("QDialog{border:none;background-color:transparent;border-image:url(") +
                   picture +
-                  QStringLiteral(");}QLabel{border:0px solid ;background-color:transparent;color:#EEEEEE}"));
+                  QStringLiteral(");}QLabel{border:0px solid ;background-color:transparent;color:%1}")
+                      .arg(LabelColour().name()));
     setFocusPolicy(Qt::StrongFocus);
 
     // The first reading only sets the CPU baseline: a load measured between two reads a moment apart
@@ -166,6 +180,26 @@ void CPUandRAM::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     setFocus();
+    // A window manager may never give this window the focus (it is not activated when a load
+    // warning opens it), so a press elsewhere is watched for as well.
+    qApp->installEventFilter(this);
+}
+
+void CPUandRAM::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool CPUandRAM::eventFilter(QObject* watched, QEvent* event)
+{
+    // Presses as the window system delivers them, to a window: the press that opened the popup has
+    // reached its window before, and only goes on among that window's widgets.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWindowType() &&
+        watched != static_cast<QObject*>(windowHandle()) && isVisible() &&
+        !frameGeometry().contains(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+        hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CPUandRAM::focusOutEvent(QFocusEvent* event)

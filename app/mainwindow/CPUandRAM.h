@@ -5,6 +5,7 @@
 //
 // Threads: the widget, TimerUpdate, Update and the signals live on the GUI thread; the worker only
 // writes m_programMb (atomic). Stop() (or the destructor) stops the timer and joins the worker.
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 #include <atomic>
@@ -31,6 +32,9 @@ public:
     // labels and signals. An unreadable text keeps the last value of its figure.
     void Update(const QByteArray& procStat, const QByteArray& meminfo, int programMb);
 
+    // The colour of the popup's texts in the current skin.
+    static QColor LabelColour();
+
     int CpuLoad() const { return m_lastCpu; }
     int MemLoad() const { return m_lastRam; }
     int ProgramMb() const { return m_programMb.load(); }
@@ -48,6 +52,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // While shown: a mouse press in any other window of the program, outside the popup, hides it, as
+    // losing the focus does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -28,6 +28,7 @@
 #include "CPageTabs.h"
 #include "PageTabRules.h"
 #include "SafeFile.h"
+#include "TabWindowRules.h"
 
 namespace {
 
@@ -177,10 +178,28 @@ void CTitleBar::StackUnderTabBar()
 
 bool CTitleBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        FollowParent();
-    else if (m_tabs && watched == m_tabs->tabBar() &&
-             (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            FollowParent();
+            FollowWindowWithPopup();
+            break;
+        case QEvent::Move:
+            FollowWindowWithPopup();
+            break;
+        case QEvent::Hide:
+            if (m_loadPopup)
+                m_loadPopup->hide();
+            break;
+        case QEvent::WindowStateChange:
+            if (m_loadPopup && window()->isMinimized())
+                m_loadPopup->hide();
+            break;
+        default:
+            break;
+        }
+    } else if (m_tabs && watched == m_tabs->tabBar() &&
+               (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FollowParent();
     return QWidget::eventFilter(watched, event);
 }
@@ -367,8 +386,24 @@ void CTitleBar::ToggleMaximized()
 
 void CTitleBar::ShowLoadPopup()
 {
-    m_loadPopup->move(Layout().LoadPopupPos(window()->pos(), m_loadPopup->width()));
+    PlaceLoadPopup();
     m_loadPopup->show();
+}
+
+void CTitleBar::PlaceLoadPopup()
+{
+    const QPoint at = Layout().LoadPopupPos(window()->pos(), m_loadPopup->width());
+    m_loadPopup->move(
+        TabWindowRules::FitInside(QRect(at, m_loadPopup->size()), TabWindowRules::AvailableAreaAt(at))
+            .topLeft());
+}
+
+void CTitleBar::FollowWindowWithPopup()
+{
+    // The popup is a window of its own: it stays under its button while the main window moves,
+    // maximises or is restored.
+    if (m_loadPopup && m_loadPopup->isVisible())
+        PlaceLoadPopup();
 }
 
 void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
@@ -515,10 +550,14 @@ void CTitleBar::slot_full(bool memory)
                            : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
                     2);
     connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click);
+    // The answer is given: the notice goes at once instead of staying its six seconds.
+    connect(notice, &CHintDialog::sig_hintbutton_click, notice, &CHintDialog::myClose);
     notice->myShow();
 }
 
 void CTitleBar::slot_hintbutton_click()
 {
     m_loadWarnEnabled = false;
+    if (m_loadPopup)
+        m_loadPopup->hide();
 }

@@ -85,7 +85,8 @@ public slots:
     void slo_Help_click();
     void slo_About_click();
     // The system-load popup: red indicator on and off, a load warning (true memory, false CPU), and
-    // the warning notice's "No longer remind" button.
+    // the warning notice's "No longer remind" button (no more warnings for this run; the notice and
+    // the popup close).
     void slo_red();
     void slo_normal();
     void slot_full(bool memory);
@@ -108,6 +109,9 @@ private:
     void PressButton(TitleButton button);
     void ToggleMaximized();
     void ShowLoadPopup();
+    // Puts the load popup under its button (TitleBarLayout::LoadPopupPos), kept on the screen.
+    void PlaceLoadPopup();
+    void FollowWindowWithPopup();
     int TabCount() const;
 
     QPointer<QTabWidget> m_tabs;

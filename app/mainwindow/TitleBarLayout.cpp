@@ -217,9 +217,14 @@ QRect TitleBarLayout::ClockGeometry() const
 
 QPoint TitleBarLayout::LoadPopupPos(QPoint windowPos, int popupWidth) const
 {
-    const QSize cpu = Pic(kPicCpu);
-    return QPoint(windowPos.x() + m_s.width + (cpu.width() - popupWidth) / 2 - kLowerRowRightPx,
-                  windowPos.y() + cpu.height() + kLowerRowDropPx);
+    constexpr int kGap = 2;
+    const QRect load = Area(kAreaLoad);
+    int rowBottom = load.bottom();
+    for (TitleArea a : {kAreaSetting, kAreaUser, kAreaAlarmCount, kAreaAlarmSound})
+        rowBottom = std::max(rowBottom, Area(a).bottom());
+    const int centred = load.center().x() - popupWidth / 2;
+    const int leftOfClock = ClockGeometry().left() - kGap - popupWidth;
+    return windowPos + QPoint(std::min(centred, leftOfClock), rowBottom + 1 + kGap);
 }
 
 QPoint TitleBarLayout::UserMenuPos(QPoint windowPos) const

@@ -121,7 +121,8 @@ public:
     // The clock label under the window buttons.
     QRect ClockGeometry() const;
     // Top-left of the system-load popup of the given width below its button, for a window at
-    // windowPos (global).
+    // windowPos (global): under the whole lower row (no button of it covered), centred under the
+    // load button, but moved left as far as needed to leave the clock free.
     QPoint LoadPopupPos(QPoint windowPos, int popupWidth) const;
     QPoint UserMenuPos(QPoint windowPos) const;
     // The tab-list menu, for a tab bar whose bottom edge is at barBottom (window coordinates).

@@ -195,10 +195,41 @@ private slots:
         QCOMPARE(TitleBarLayout(State(1)).ClockGeometry(), QRect(915, 23, 90, 24));
         QCOMPARE(TitleBarLayout(State(2)).ClockGeometry(), QRect(920, 33, 90, 25));
         const TitleBarLayout layout(State(1));
-        QCOMPARE(layout.LoadPopupPos(QPoint(100, 50), 150),
-                 QPoint(100 + 1000 + (16 - 150) / 2 - 130, 50 + 16 + 5));
+        // Under the lower row (24-pixel pictures from y 9) and left of the clock (x 915).
+        QCOMPARE(layout.LoadPopupPos(QPoint(100, 50), 150), QPoint(100 + 915 - 2 - 150, 50 + 9 + 24 + 2));
         QCOMPARE(layout.UserMenuPos(QPoint(100, 50)), QPoint(100 + 1000 - 24 - 24 - 130, 50 + 24 + 5));
         QCOMPARE(layout.TabListMenuPos(QPoint(100, 50), 32), QPoint(100 + 300 + 240, 50 + 32 - 15));
+    }
+
+    // The load popup below its button covers neither the clock nor a button of the bar, in both
+    // skins and window widths, and still lies under its button.
+    void loadPopupLeavesTheBarFree_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("popupWidth");
+        QTest::newRow("dark") << 1 << 1000 << 150;
+        QTest::newRow("light") << 2 << 1000 << 150;
+        QTest::newRow("dark, maximised") << 1 << 1920 << 150;
+        QTest::newRow("light, wide popup") << 2 << 1280 << 240;
+    }
+    void loadPopupLeavesTheBarFree()
+    {
+        QFETCH(int, skin);
+        QFETCH(int, width);
+        QFETCH(int, popupWidth);
+        TitleBarState state = State(skin);
+        state.width = width;
+        const TitleBarLayout layout(state);
+        const QPoint window(300, 200);
+        const QRect popup(layout.LoadPopupPos(window, popupWidth) - window, QSize(popupWidth, 88));
+        QVERIFY(!popup.intersects(layout.ClockGeometry()));
+        for (TitleButton b :
+             {kBtnClose, kBtnMax, kBtnMin, kBtnLoad, kBtnSetting, kBtnUser, kBtnAlarmCount, kBtnAlarmSound})
+            QVERIFY2(!popup.intersects(layout.ButtonRect(b)), qPrintable(QString::number(int(b))));
+        const QRect load = layout.ButtonRect(kBtnLoad);
+        QVERIFY(popup.left() <= load.left() && load.right() <= popup.right());
+        QVERIFY(popup.top() > load.bottom());
     }
 
     void shownTabs_data()

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,12 +15,16 @@
 #include <memory>
 
 #include "CAppContext.h"
+#include "CHintDialog.h"
 #include "CNewtab.h"
+#include "CPUandRAM.h"
 #include "CPageTabs.h"
 #include "CPictureToolButton.h"
 #include "CTitleBar.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "TabWindowRules.h"
+#include "TestWaits.h"
 
 namespace {
 
@@ -74,7 +80,7 @@ private slots:
         bar->SetShownTabCount(3);
         window.setGeometry(0, 0, 1280, 800);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kScreenWaitMs));
 
         const TitleBarLayout layout = bar->Layout();
         // Point the hover at the close button, as the mouse would.
@@ -87,7 +93,8 @@ private slots:
         QImage shot;
         const QRect closeRect = layout.ButtonRect(kBtnClose);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (shot = GrabScreen(&window), PixelsNear(shot, closeRect, skinRow.danger, 60) > 50), 5000);
+            (shot = GrabScreen(&window), PixelsNear(shot, closeRect, skinRow.danger, 60) > 50),
+            kScreenWaitMs);
         const QString file = ShotPath(QStringLiteral("chrome_") + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
 
@@ -124,12 +131,131 @@ private slots:
         // The user menu as it opens below its button.
         std::unique_ptr<QMenu> menu(bar->BuildUserMenu());
         menu->popup(layout.UserMenuPos(window.pos()));
-        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get(), kScreenWaitMs));
         QImage menuShot;
-        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((menuShot = GrabScreen(menu.get()), !menuShot.isNull()), kScreenWaitMs);
         QVERIFY(menuShot.save(ShotPath(QStringLiteral("chrome_menu_") + QLatin1String(skinRow.name))));
         menu->hide();
         ctx->nEventCount[1] = 0;
+        qApp->setStyleSheet(QString());
+    }
+
+    // The load popup as the user meets it: a press on the load button opens it under the button,
+    // clear of the clock and the bar's buttons, painted in the skin's colours; it stays under its
+    // button when the window is maximised, restored and moved, and a click elsewhere closes it;
+    // "No longer remind" on its warning closes the notice and the popup, and no later warning comes
+    // back.
+    void loadPopupFollowsTheWindowInTheSkin_data() { AddSkinRows(); }
+    void loadPopupFollowsTheWindowInTheSkin()
+    {
+        QFETCH(int, skinIndex);
+        const ChromeSkin& skinRow = kChromeSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        CAppContext* ctx = skin.Context();
+        ctx->LoadImages();
+        ctx->bMainMaximized = false;
+        ctx->bMaxtype = false;
+        QVERIFY(DressApplication());
+
+        QTabWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        auto* bar = new CTitleBar(&window);
+        bar->SetTabWidget(&window);
+        auto* clock = new QLabel(QStringLiteral("12:00:00"), &window);
+        clock->setAlignment(Qt::AlignCenter);
+        clock->setStyleSheet(QStringLiteral("color:#ff00ff"));
+        bar->SetClockLabel(clock);
+        auto* popup = new CPUandRAM(&window);
+        popup->Stop(); // no warnings of its own from this machine's load: the test raises them
+        popup->hide();
+        bar->SetLoadPopup(popup);
+        window.addTab(new QLabel(QStringLiteral("live")), QStringLiteral("Live View 1"));
+        bar->SetShownTabCount(1);
+        window.setGeometry(200, 150, 1024, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kScreenWaitMs));
+
+        const auto press = [&](TitleButton b) {
+            const QPoint p = bar->Layout().ButtonRect(b).center();
+            QMouseEvent down(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(bar, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(bar, &up);
+        };
+        // Where the popup belongs for the window as it is now, and that it covers nothing of the bar.
+        const auto expected = [&] {
+            const QPoint at = bar->Layout().LoadPopupPos(window.pos(), popup->width());
+            return TabWindowRules::FitInside(QRect(at, popup->size()), TabWindowRules::AvailableAreaAt(at))
+                .topLeft();
+        };
+        const auto coversNothing = [&] {
+            const QRect shown = popup->frameGeometry();
+            if (shown.intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())))
+                return false;
+            for (TitleButton b :
+                 {kBtnClose, kBtnMax, kBtnMin, kBtnLoad, kBtnSetting, kBtnUser, kBtnAlarmCount})
+                if (shown.intersects(bar->Layout().ButtonRect(b).translated(bar->mapToGlobal(QPoint(0, 0)))))
+                    return false;
+            return true;
+        };
+
+        press(kBtnLoad);
+        QVERIFY(QTest::qWaitForWindowExposed(popup, kScreenWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), expected(), kScreenWaitMs);
+        QVERIFY(coversNothing());
+        // The panel in the skin's background, its texts in the skin's text colour, and the clock
+        // still readable beside it.
+        QImage shot;
+        const QRect inner(popup->width() / 2 - 8, 3, 16, 5); // above the bars, between the labels
+        const auto painted = [&] {
+            shot = GrabScreen(popup).convertToFormat(QImage::Format_RGB32);
+            return Distance(MeanColour(shot, inner), QColor(skinRow.background)) < 40 &&
+                   PixelsNear(shot, QRect(), CPUandRAM::LabelColour().rgb(), 60) > 20;
+        };
+        const bool looks = QTest::qWaitFor(painted, kScreenWaitMs);
+        const QString file = ShotPath(QStringLiteral("chrome_load_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        QVERIFY2(looks, qPrintable(QStringLiteral("%1: panel %2 visible %3 at %4,%5 label pixels %6")
+                                       .arg(file, MeanColour(shot, inner).name())
+                                       .arg(popup->isVisible())
+                                       .arg(popup->x())
+                                       .arg(popup->y())
+                                       .arg(PixelsNear(shot, QRect(), CPUandRAM::LabelColour().rgb(), 60))));
+        const QImage clockShot = GrabArea(clock).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(PixelsNear(clockShot, QRect(), qRgb(0xff, 0x00, 0xff), 120) > 10, qPrintable(file));
+
+        // Maximised, restored and moved by the window system: the popup stays under its button.
+        const QPoint before = popup->pos();
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), expected(), kScreenWaitMs);
+        QVERIFY(popup->pos() != before);
+        QVERIFY(popup->isVisible());
+        QVERIFY(coversNothing());
+        window.setGeometry(200, 150, 1024, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), before, kScreenWaitMs);
+        window.move(420, 260);
+        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), before + QPoint(220, 110), kScreenWaitMs);
+        QVERIFY(coversNothing());
+        // A click elsewhere closes it, whether or not it ever had the keyboard.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 400));
+        QVERIFY(!popup->isVisible());
+
+        // A CPU warning shows the notice; its "No longer remind" closes it and the popup for the run.
+        bar->slot_full(false);
+        QPointer<CHintDialog> notice = window.findChild<CHintDialog*>();
+        QVERIFY(notice);
+        auto* remind = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(remind);
+        QVERIFY(QTest::qWaitForWindowExposed(notice, kScreenWaitMs));
+        QTest::mouseClick(remind, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice, 2000);
+        QVERIFY(!popup->isVisible());
+        bar->slot_full(false);
+        bar->slot_full(true);
+        QVERIFY(window.findChildren<CHintDialog*>().isEmpty());
+        QVERIFY(!popup->isVisible());
         qApp->setStyleSheet(QString());
     }
 
@@ -167,7 +293,7 @@ private slots:
             tabs.OpenTabByType(type);
         tabs.AddHomeTab();
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kScreenWaitMs));
         QVERIFY(tabs.ShownTabCount() < window.count());
 
         const TitleBarLayout layout = bar->Layout();
@@ -176,7 +302,7 @@ private slots:
         QImage shot;
         const bool drawn = QTest::qWaitFor(
             [&] { return shot = GrabScreen(&window), PixelsApart(shot, list, skinRow.background) > 10; },
-            5000);
+            kScreenWaitMs);
         const QString file = ShotPath(QStringLiteral("chrome_tablist_") + QLatin1String(skinRow.name));
         QVERIFY(shot.save(file));
         QVERIFY2(drawn, qPrintable(file));

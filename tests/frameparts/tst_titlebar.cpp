@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -261,15 +263,20 @@ private slots:
         QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Playback"));
     }
 
+    // "No longer remind" closes its notice at once, and no warning comes back in this run.
     void loadWarningsStopAfterTheNoticeButton()
     {
         Window w(1);
         w.bar->slot_full(true);
-        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), 1);
-        w.bar->slot_hintbutton_click();
+        const QList<CHintDialog*> notices = w.tabs.findChildren<CHintDialog*>();
+        QCOMPARE(notices.size(), 1);
+        QPointer<CHintDialog> notice = notices.first();
+        notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
+        QVERIFY(!w.bar->LoadWarnEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice, 1000); // long before its six seconds
         w.bar->slot_full(false);
         w.bar->slot_full(true);
-        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), 1);
+        QVERIFY(w.tabs.findChildren<CHintDialog*>().isEmpty());
         w.bar->slo_red();
         QVERIFY(w.bar->LoadRed());
         w.bar->slo_normal();

@@ -2,13 +2,11 @@
 
 namespace {
 
-// Dark in both skins: the popup's labels are light (#EEEEEE) whatever the skin.
+// The skin's own background: the popup's labels take the skin's text colour.
 void Panel(QPainter& p, const QRectF& r, const Theme& t)
 {
-    QColor fill("#2b2d31");
-    fill.setAlpha(240);
     p.setPen(QPen(t.accent, 1));
-    p.setBrush(fill);
+    p.setBrush(t.background);
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
