@@ -162,8 +162,20 @@ private slots:
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(advanced(), 20000);
-        const QImage second =
-            Grab(QStringLiteral("paneron_live_%1_later.png").arg(QLatin1String(QTest::currentDataTag())));
+        // The screen shows a presented picture a moment after the present: wait until every video
+        // pane shows a new one (bounded), then check them.
+        QImage second;
+        const auto allChanged = [&] {
+            second =
+                Grab(QStringLiteral("paneron_live_%1_later.png").arg(QLatin1String(QTest::currentDataTag())));
+            for (int pane : video) {
+                const QRect g = m_window->GetVideoWidget(pane)->geometry().adjusted(2, 2, -2, -2);
+                if (first.copy(g) == second.copy(g))
+                    return false;
+            }
+            return true;
+        };
+        QTest::qWaitFor(allChanged, kScreenWaitMs);
         for (int pane : video) {
             const QRect g = m_window->GetVideoWidget(pane)->geometry().adjusted(2, 2, -2, -2);
             const int row = g.top() + g.height() * 4 / 5; // below the moving square and the counter
