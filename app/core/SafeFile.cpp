@@ -1,9 +1,16 @@
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,19 +28,111 @@ bool ExistsButUnreadable(const QString& path)
     return info.exists() && (!info.isFile() || !info.isReadable());
 }
 
+// The paths whose save runs now in this process, so that one save never takes another's temporary
+// file for a stale one. Several threads save (the data.xml saver, the stores on the GUI thread).
+std::mutex g_savingMutex;
+std::multiset<QString> g_saving;
+
+// Marks a save of path as running while it lives; IsOnly tells whether no other save of the same
+// path runs at the same time.
+class SavingPath {
+public:
+    explicit SavingPath(const QString& path) : m_path(QFileInfo(path).absoluteFilePath())
+    {
+        std::lock_guard<std::mutex> lock(g_savingMutex);
+        m_only = g_saving.count(m_path) == 0;
+        g_saving.insert(m_path);
+    }
+    ~SavingPath()
+    {
+        std::lock_guard<std::mutex> lock(g_savingMutex);
+        g_saving.erase(g_saving.find(m_path));
+    }
+    SavingPath(const SavingPath&) = delete;
+    SavingPath& operator=(const SavingPath&) = delete;
+    bool IsOnly() const { return m_only; }
+
+private:
+    QString m_path;
+    bool m_only = false;
+};
+
+// Writes all of data to the file descriptor; errno is kept from the failed write.
+bool WriteAll(int fd, const QByteArray& data)
+{
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The temporary files that earlier saves of path left beside it.
+QStringList StaleSaveTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    // The temporary file of a save is the target's name, a dot and six random letters or digits.
+    const QRegularExpression own(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    QStringList found;
+    const QDir folder = target.absoluteDir();
+    const QStringList names =
+        folder.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (own.match(name).hasMatch() && !QFileInfo(folder.filePath(name)).isSymLink())
+            found << folder.filePath(name);
+    }
+    return found;
+}
+
+// A save that was killed leaves its temporary file behind, and every later save would leave it
+// there; the next save of the same file removes it, unless another save of that file runs now.
+void RemoveStaleTemporaries(const QString& path, const SavingPath& saving)
+{
+    if (!saving.IsOnly())
+        return;
+    for (const QString& stale : StaleSaveTemporaries(path)) {
+        if (!QFile::remove(stale))
+            qWarning("%s: cannot remove the stale temporary file", qPrintable(stale));
+    }
+}
 } // namespace
 
 bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error)
 {
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no path given"));
+    const SavingPath saving(path);
+    RemoveStaleTemporaries(path, saving);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
+    // Written past Qt's buffer, straight to the temporary file's descriptor: a failed write then
+    // reports the system's reason (a full disk), which QSaveFile's error text does not carry.
+    if (!WriteAll(file.handle(), data)) {
+        const int why = errno;
+        file.cancelWriting(); // the temporary file goes with the object
+        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(why)));
+    }
+    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        const int why = errno;
         file.cancelWriting();
-        return Fail(error, QStringLiteral("%1: %2").arg(path, why));
+        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(why)));
     }
     if (!file.commit())
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
@@ -55,6 +154,8 @@ bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& ed
         return Fail(error, QStringLiteral("no path given"));
     if (ExistsButUnreadable(path))
         return Fail(error, QStringLiteral("%1 exists but cannot be read; not replaced").arg(path));
+    const SavingPath saving(path);
+    RemoveStaleTemporaries(path, saving);
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return Fail(error, QStringLiteral("%1 cannot be parsed; not replaced").arg(path));

@@ -2,8 +2,11 @@
 // The one way the program writes its XML, INI and exported files: the new content goes to a
 // temporary file beside the target, which is flushed and renamed over it, so a failed write leaves
 // the old file whole. A file that exists but cannot be read is never replaced by a fresh one.
-// Every function reports failure with false and, when asked, an error text. Any thread (each call
-// uses its own objects).
+// Every function reports failure with false and, when asked, an error text that names the file and
+// the system's reason (for instance "No space left on device"). A save first removes the temporary
+// files that killed saves of the same file left beside it (the target's name, a dot and six letters
+// or digits), unless another save of that file runs in this process at the time; other files are
+// never touched. Any thread.
 #include <QByteArray>
 #include <QString>
 #include <functional>

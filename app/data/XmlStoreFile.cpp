@@ -14,7 +14,11 @@ int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc)
 {
     if (path.isEmpty())
         return kStoreNoPath;
-    return SafeWriteXml(path, doc) ? kStoreOk : kStoreFileError;
+    QString error;
+    if (SafeWriteXml(path, doc, &error))
+        return kStoreOk;
+    qWarning("store not saved: %s", qPrintable(error));
+    return kStoreFileError;
 }
 
 void AddXmlDeclaration(tinyxml2::XMLDocument* doc, const char* encoding)

@@ -1,6 +1,9 @@
 // Config.ini reading rules (flags only for exact "true", whole-text versus leading-digit numbers,
 // absent keys, re-reading) and the safe-write helper that every settings and XML writer uses.
 #include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <tinyxml2.h>
 
 #include "CAppContext.h"
@@ -156,6 +159,51 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new content"));
+    }
+
+    void savesRemoveOnlyTheirOwnStaleTemporaries()
+    {
+        // What killed saves leave (the target's name, a dot and six letters or digits) and files
+        // that merely look alike.
+        const QStringList stale = {"userinfo.xml.XROyfd", "userinfo.xml.a1B2c3", "Config.ini.Qx09Zk"};
+        const QStringList others = {"userinfo.xml.damaged", "userinfo.xml.ab12",  "roleinfo.xml.XROyfd",
+                                    "userinfo.xml.XR-yfd",  "Config.ini.damaged", "xuserinfo.xml.XROyfd"};
+        for (const QString& name : stale + others)
+            tree->Write(QStringLiteral("Organization/") + name, "left over");
+        QVERIFY(SafeWriteFile(tree->Path("Organization/userinfo.xml"), "<Users/>"));
+        QVERIFY(
+            SafeWriteIni(tree->Path("Organization/Config.ini"), [](QSettings& s) { s.setValue("a/b", 1); }));
+        QStringList expected = others;
+        expected << "userinfo.xml"
+                 << "Config.ini";
+        expected.sort();
+        QStringList left = QDir(tree->Path("Organization")).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, expected);
+    }
+
+    void failedWriteGivesTheSystemsReason()
+    {
+        // A file size limit makes the kernel refuse the write as a full disk does, without root.
+        const QString path = tree->Path("Organization/userinfo.xml");
+        QVERIFY(SafeWriteFile(path, "old"));
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = SafeWriteFile(path, QByteArray(100000, 'x'), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY(error.contains("userinfo.xml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(tree->Path("Organization")).entryList(QDir::Files), QStringList{"userinfo.xml"});
     }
 
     void safeXml()
