@@ -7,9 +7,9 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
-#include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "ConfigRepair.h"
 #include "ConfigValue.h"
 #include "CrashReport.h"
 #include "DdnsServerInfo.h"
@@ -43,9 +43,8 @@ int main(int argc, char** argv)
     // A fresh runnable tree has no installer: its first start writes the installation's settings.
     WriteInstallDefaults(QDir(programDir + QStringLiteral("/../Organization")).absolutePath());
 
-    CInitLanguage* language = CInitLanguage::GetInstance();
-    language->Init(programDir);
-    language->SelectLanguage(programDir + QStringLiteral("/../Organization/Config.ini"));
+    // A damaged Config.ini is kept aside and written anew before anything reads it.
+    const ConfigRepair repair = StartLanguageAndSettings(programDir);
 
     RegisterRecordTypes();
     // Qt 6 reads and writes UTF-8 throughout: there is no codec to set.
@@ -56,6 +55,7 @@ int main(int argc, char** argv)
     DdnsServerInfo::GetInstance()->LoadSettings();
     app.setStyleSheet(ProgramStyleSheet(ctx));
     InstallStoreNotices(); // stores tell the user through message boxes from here on
+    ShowRepairedConfigFile(repair);
 
     const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
     StartStep step = FirstStartStep(SettingText(config, QStringLiteral("Login/First")));

@@ -58,18 +58,14 @@ void CAppContext::ComputeFolders()
     QString skinName;
     {
         QSettings config(ConfigPath(), QSettings::IniFormat);
-        switch (SettingWholeNumber(config, QStringLiteral("style/style"))) {
-        case 1:
-            nSkinType = 1;
-            skinName = QStringLiteral("ResourcesBlank");
-            break;
-        case 2:
+        // A value that names no skin (absent, damaged, unknown) gives the first skin: without one the
+        // frameless windows have no background, title bar or close button.
+        if (SettingWholeNumber(config, QStringLiteral("style/style")) == 2) {
             nSkinType = 2;
             skinName = QStringLiteral("ResourcesWhite");
-            break;
-        default:
-            nSkinType = 0;
-            break;
+        } else {
+            nSkinType = 1;
+            skinName = QStringLiteral("ResourcesBlank");
         }
     }
     QDir skin(programDir);

@@ -8,6 +8,7 @@
 #include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "ConfigRepair.h"
 #include "FatherTabWidget.h"
 #include "StartupSteps.h"
 
@@ -26,6 +27,16 @@ void ShowDamagedDeviceFile()
     CInformation box;
     box.setText(
         Translate("Main.The device list cannot be read; it is kept, and device changes are not saved."));
+    box.exec();
+}
+
+void ShowRepairedConfigFile(const ConfigRepair& repair)
+{
+    const QString text = ConfigRepairText(repair);
+    if (text.isEmpty())
+        return;
+    CInformation box;
+    box.setText(text);
     box.exec();
 }
 

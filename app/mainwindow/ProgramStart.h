@@ -8,6 +8,7 @@
 
 class CAppContext;
 class FatherTabWidget;
+struct ConfigRepair;
 
 // The skin's mystylesheet.qss with its picture paths made absolute; empty (the program runs
 // unstyled) when the file cannot be read.
@@ -16,6 +17,10 @@ QString ProgramStyleSheet(const CAppContext* ctx);
 // A data.xml that could not be read is kept untouched, and device changes are not saved over it: a
 // modal box tells the user before the main window opens. Nothing when the file was read.
 void ShowDamagedDeviceFile();
+
+// A Config.ini that start-up found damaged and wrote anew: a modal box says so once, where the
+// damaged file was kept and which values were replaced. Nothing when the file was sound.
+void ShowRepairedConfigFile(const ConfigRepair& repair);
 
 // The main window as the program opens it: titled with the program name, 1024 x 768, centred on the
 // primary screen, the start page restored, shown.

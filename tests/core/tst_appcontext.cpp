@@ -91,9 +91,10 @@ private slots:
         QCOMPARE(ctx->nTabTop, 4);
 
         CAppContext::Destroy();
+        // An unknown skin falls back to the first skin (whose folder this tree does not have).
         tree->Write(QStringLiteral("Organization/Config.ini"), "[style]\nstyle=3\n");
         ctx = CAppContext::GetInstance();
-        QCOMPARE(ctx->nSkinType, 0);
+        QCOMPARE(ctx->nSkinType, 1);
         QCOMPARE(ctx->nTabHeight, 0);
     }
 

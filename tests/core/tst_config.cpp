@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "CAppContext.h"
+#include "ConfigRepair.h"
 #include "ConfigValue.h"
 #include "SafeFile.h"
 #include "ScratchTree.h"
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(ctx->nAlarmLogSaveTime.load(), 0);
         QVERIFY(ctx->strLanguage.isEmpty());
         QVERIFY(ctx->GetStorageFolders().handleRecord.isEmpty());
-        QCOMPARE(ctx->nSkinType, 0);
+        QCOMPARE(ctx->nSkinType, 1); // no skin named: the first skin
     }
 
     void removedKeyResetsOnReload()
@@ -159,6 +160,91 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new content"));
+    }
+
+    void damagedValuesTakeTheirAbsentValue_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QStringList>("replaced"); // "key=used" in the file's key order
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("sound file") << QByteArray(
+                                           "[style]\nstyle=2\n[Basic]\nInit=2\n[System]\nLanguage=Deutsch\n")
+                                    << QStringList{} << false;
+        // A damaged file also gets the language it lacks: the windows need their texts.
+        QTest::newRow("unknown skin") << QByteArray("[style]\nstyle=abc\n")
+                                      << QStringList{"style/style=1", "System/Language=English"} << false;
+        QTest::newRow("skin 3") << QByteArray("[style]\nstyle=3\n[System]\nLanguage=Deutsch\n")
+                                << QStringList{"style/style=1"} << false;
+        QTest::newRow("forms")
+            << QByteArray(
+                   "[Basic]\nInit=2x\nAutoPower=True\n[Storage]\nMiniLimitSpace=2x\nTimePackInterval=abc\n"
+                   "Picture=\n[System]\nLanguage=Klingon\nCheckTime=02:30\n")
+            << QStringList{"Basic/AutoPower=false", "Basic/Init=0", "Storage/TimePackInterval=0",
+                           "System/Language=English", "style/style=1"}
+            << false;
+        QTest::newRow("garbage lines")
+            << QByteArray("[style]\nstyle=2\n[Device]\nUserName=ad\x01min\nPort=37777\n[Login]\nPW=\xff\xfe\n"
+                          "[System]\nLanguage=English\n")
+            << QStringList{} << true;
+        // Binary garbage: its lines are dropped; the skin and the language it took with it are set.
+        QByteArray garbage(
+            "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x01=\x02\x9c\xff\x10\n[\x05\x80]\n\x7f\x01=\x03\n");
+        QTest::newRow("binary garbage")
+            << garbage << QStringList{"style/style=1", "System/Language=English"} << true;
+        QTest::newRow("garbage after sound lines")
+            << QByteArray("[style]\nstyle=2\n[System]\nLanguage=English\n") + garbage << QStringList{}
+            << true;
+    }
+    void damagedValuesTakeTheirAbsentValue()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QStringList, replaced);
+        QFETCH(bool, dropped);
+        tree->Write(QStringLiteral("Organization/Config.ini"), config);
+        const ConfigCheck check =
+            CheckConfigFile(tree->Path("Organization/Config.ini"), {"Deutsch", "English"});
+        QStringList got;
+        for (const ConfigReplacement& r : check.replaced)
+            got << r.key + "=" + r.used;
+        QCOMPARE(got, replaced);
+        QCOMPARE(check.unreadableLines > 0, dropped);
+        QCOMPARE(check.Damaged(), dropped || !replaced.isEmpty());
+    }
+
+    void repairKeepsTheDamagedFileAndSaysItOnce()
+    {
+        const QByteArray damaged("[style]\nstyle=abc\n[Login]\nUser=bob\nAutoLogin=yes\n\x01\x02=\x03\n");
+        const QString path = tree->Path("Organization/Config.ini");
+        tree->Write(QStringLiteral("Organization/Config.ini"), damaged);
+        const ConfigRepair repair = RepairConfigFile(path, {"English"});
+        QVERIFY(repair.written);
+        QCOMPARE(repair.keptPath, path + ".damaged");
+        QFile kept(repair.keptPath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        // The new file: the sound values kept, the damaged ones replaced, no garbage.
+        const QSettings fresh(path, QSettings::IniFormat);
+        QCOMPARE(fresh.value("style/style").toString(), QString("1"));
+        QCOMPARE(fresh.value("Login/User").toString(), QString("bob"));
+        QCOMPARE(fresh.value("Login/AutoLogin").toString(), QString("false"));
+        QCOMPARE(fresh.value("System/Language").toString(), QString("English"));
+        QCOMPARE(fresh.allKeys().size(), 4);
+        const QString text = ConfigRepairText(repair);
+        QVERIFY2(text.contains("Config.ini.damaged") && text.contains("style/style") &&
+                     text.contains("Login/AutoLogin"),
+                 qPrintable(text));
+        CAppContext* ctx = CAppContext::GetInstance();
+        QCOMPARE(ctx->nSkinType, 1);
+        QCOMPARE(ctx->strLanguage, QString("English"));
+
+        // Said once: the repaired file is sound.
+        const ConfigRepair again = RepairConfigFile(path, {"English"});
+        QVERIFY(!again.check.Damaged());
+        QVERIFY(ConfigRepairText(again).isEmpty());
+        // A second damage keeps the first damaged file too.
+        tree->Write(QStringLiteral("Organization/Config.ini"), "[Basic]\nInit=x\n");
+        QCOMPARE(RepairConfigFile(path, {"English"}).keptPath, path + ".damaged2");
+        QVERIFY(QFileInfo::exists(path + ".damaged"));
     }
 
     void savesRemoveOnlyTheirOwnStaleTemporaries()

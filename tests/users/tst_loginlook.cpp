@@ -3,6 +3,7 @@
 // turning spinner and the "loading..." text, checked by the pixels of a screenshot (saved beside the
 // test binary for a look by eye).
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -12,6 +13,7 @@
 #include "CAppContext.h"
 #include "CLogin.h"
 #include "CLogining.h"
+#include "ConfigRepair.h"
 #include "LoginFixture.h"
 #include "SkinShots.h"
 #include "StartupSteps.h"
@@ -134,6 +136,74 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first.copy(spinner) !=
                                      GrabScreen(&splash).convertToFormat(QImage::Format_RGB32).copy(spinner),
                                  kScreenWaitMs);
+    }
+
+    // A damaged Config.ini: start-up repairs it before anything reads it, so the login still has its
+    // skin, its texts and its close button, in the skin that survived (binary garbage and an unknown
+    // skin give the first skin).
+    void damagedConfig_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        QTest::addColumn<QByteArray>("config");
+        const QByteArray garbage(
+            "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x01=\x02\x9c\xff\n[\x05\x80]\n\x7f\x01=\x03\n");
+        QTest::newRow("dark, unknown skin") << 0 << QByteArray("[style]\nstyle=abc\n") + garbage;
+        QTest::newRow("dark, only garbage") << 0 << garbage + garbage;
+        QTest::newRow("light, garbage language")
+            << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage;
+    }
+    void damagedConfig()
+    {
+        QFETCH(int, skinIndex);
+        QFETCH(QByteArray, config);
+        const LookRow& look = kLooks[skinIndex];
+        LoginFixture tree(kSkins[skinIndex].style);
+        tree.Tree().Write(QStringLiteral("Organization/Config.ini"), config);
+        CAppContext::Destroy();
+        CInitLanguage::Release();
+        const ConfigRepair repair = StartLanguageAndSettings(tree.Tree().Bin());
+        QVERIFY(repair.written);
+        QVERIFY(!ConfigRepairText(repair).isEmpty());
+        QVERIFY(DressApplication());
+        auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+
+        CLogin login;
+        login.resize(754, 478);
+        login.move(40, 40);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QPushButton* close = login.form().butclose;
+        const QRect closeRect(close->mapTo(&login, QPoint(0, 0)), QSize(23, 23));
+        const QImage shot =
+            Shoot(&login, QStringLiteral("login-damaged-%1").arg(QTest::currentDataTag()), look.card,
+                  [&](const QImage& grab) { return DistinctColours(grab, closeRect) > 2; });
+        QVERIFY2(Distance(shot.pixel(60, 300), look.card) < 24, "no background card");
+        QVERIFY2(DistinctColours(shot, closeRect) > 2, "no close button");
+        QCOMPARE(login.form().butLogin->text(), QString("Login")); // a text, not its key
+        QVERIFY(close->isVisible());
+        close->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), 5000);
+
+        // The notice start-up shows once: its whole text fits the box.
+        CInformation box;
+        box.setText(ConfigRepairText(repair));
+        box.move(40, 40);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const auto* text = box.findChild<QLabel*>(QStringLiteral("labtext"));
+        QVERIFY(text->text().contains(QStringLiteral("Config.ini.damaged")));
+        QVERIFY2(text->heightForWidth(text->width()) <= text->height(), qPrintable(text->text()));
+        auto* ok = box.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        QVERIFY(RectIn(text, &box).bottom() < RectIn(ok, &box).top());
+        QVERIFY(box.rect().contains(RectIn(ok, &box)));
+        QImage notice;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                notice = GrabScreen(&box);
+                return DistinctColours(notice, RectIn(ok, &box)) > 3;
+            },
+            5000));
+        notice.save(ShotPath(QStringLiteral("notice-damaged-%1").arg(QTest::currentDataTag())));
     }
 };
 

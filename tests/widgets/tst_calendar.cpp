@@ -169,7 +169,9 @@ private slots:
         QCOMPARE(colours.otherMonthFill, otherMonth);
 
         // The painted grid: the selected day's cell and a day of the next month.
+        // A style value that names no skin paints in the first skin.
         SkinFixture skin(style);
+        const CalendarCellColours painted = CalendarCellColoursFor(skin.Context()->nSkinType);
         DefineCalendar calendar;
         calendar.setSelectedDate(QDate(2024, 5, 15));
         calendar.resize(calendar.sizeHint());
@@ -182,8 +184,8 @@ private slots:
             for (int column = 0; column < grid->model()->columnCount(); ++column) {
                 const QRect cell = grid->visualRect(grid->model()->index(row, column)).translated(origin);
                 const QRgb corner = image.pixel(cell.topLeft() + QPoint(1, 1));
-                foundSelected |= corner == selected.rgb();
-                foundOther |= corner == otherMonth.rgb();
+                foundSelected |= corner == painted.selectedFill.rgb();
+                foundOther |= corner == painted.otherMonthFill.rgb();
             }
         }
         QVERIFY(foundSelected);

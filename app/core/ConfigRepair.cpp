@@ -1,0 +1,263 @@
+#include "ConfigRepair.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include "CInitLanguage.h"
+#include "ConfigValue.h"
+#include "SafeFile.h"
+
+namespace {
+
+// Far beyond any settings file; what lies past it is not read.
+constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
+
+// The message box has room for this many names of replaced values; the log has them all.
+constexpr int kShownReplacements = 2;
+
+enum class Form { Flag, Whole, Leading, Skin, Language, Text };
+
+// The keys whose value has a form other than text (every other key, known or not, is text).
+const QHash<QString, Form>& KeyForms()
+{
+    static const QHash<QString, Form> forms = {
+        {QStringLiteral("Login/AutoLogin"), Form::Flag},
+        {QStringLiteral("Login/First"), Form::Flag},
+        {QStringLiteral("Login/RemeberPW"), Form::Flag},
+        {QStringLiteral("Basic/Init"), Form::Whole},
+        {QStringLiteral("Basic/AutoPower"), Form::Flag},
+        {QStringLiteral("Basic/StartRecordPlan"), Form::Flag},
+        {QStringLiteral("Basic/RecoverPreview"), Form::Flag},
+        {QStringLiteral("Basic/ReplayTime"), Form::Whole},
+        {QStringLiteral("Basic/Disableornecloud"), Form::Flag},
+        {QStringLiteral("Basic/Disablekelvacloud"), Form::Flag},
+        {QStringLiteral("Alarm/PopDialog"), Form::Flag},
+        {QStringLiteral("Alarm/PopEmap"), Form::Flag},
+        {QStringLiteral("Alarm/AcceptAll"), Form::Flag},
+        {QStringLiteral("Alarm/EventDialog"), Form::Flag},
+        {QStringLiteral("Device/AutoFill"), Form::Flag},
+        {QStringLiteral("System/Maxtype"), Form::Flag},
+        {QStringLiteral("System/Language"), Form::Language},
+        {QStringLiteral("System/isCheck"), Form::Flag},
+        {QStringLiteral("System/CheckDate"), Form::Leading},
+        {QStringLiteral("Storage/Picture"), Form::Whole},
+        {QStringLiteral("Storage/Record"), Form::Whole},
+        {QStringLiteral("Storage/MiniLimitSpace"), Form::Leading},
+        {QStringLiteral("Storage/HandlePackInterval"), Form::Leading},
+        {QStringLiteral("Storage/TimePackInterval"), Form::Leading},
+        {QStringLiteral("Storage/isCover"), Form::Flag},
+        {QStringLiteral("Logs/AlarmLogSaveTime"), Form::Leading},
+        {QStringLiteral("Logs/SystemLogSaveTime"), Form::Leading},
+        {QStringLiteral("pellox/ServerPort"), Form::Leading},
+        {QStringLiteral("pellox/type"), Form::Leading},
+        {QStringLiteral("P2P/p2p"), Form::Whole},
+        {QStringLiteral("style/style"), Form::Skin},
+    };
+    return forms;
+}
+
+// Text a person could have written: no control characters and nothing that failed to decode.
+bool Readable(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QChar::ReplacementCharacter ||
+            (c.category() == QChar::Other_Control && c != QLatin1Char('\t')))
+            return false;
+    }
+    return true;
+}
+
+bool IsWholeNumber(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok;
+}
+
+// Leading-digits reading finds digits: optional white space and sign, then a digit.
+bool HasLeadingDigits(const QString& text)
+{
+    const QString t = text.trimmed();
+    const int at = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    return at < t.size() && t.at(at).isDigit() && t.at(at).unicode() < 128;
+}
+
+QString FallbackLanguage(const QStringList& languages)
+{
+    if (languages.contains(QStringLiteral("English")))
+        return QStringLiteral("English");
+    return languages.isEmpty() ? QString() : languages.first();
+}
+
+// The value to use for a value found in the file, by the key's form: the value itself when it
+// parses, otherwise what the key gives when absent (the first skin, the fallback language).
+QString UsableValue(Form form, const QString& value, const QStringList& languages)
+{
+    if (!Readable(value))
+        return form == Form::Skin       ? QStringLiteral("1")
+               : form == Form::Language ? FallbackLanguage(languages)
+                                        : QString();
+    switch (form) {
+    case Form::Flag:
+        return value.isEmpty() || value == QLatin1String("true") || value == QLatin1String("false")
+                   ? value
+                   : QStringLiteral("false");
+    case Form::Whole:
+        return value.isEmpty() || IsWholeNumber(value) ? value : QStringLiteral("0");
+    case Form::Leading:
+        return value.isEmpty() || HasLeadingDigits(value) ? value : QStringLiteral("0");
+    case Form::Skin:
+        return value == QLatin1String("1") || value == QLatin1String("2") ? value : QStringLiteral("1");
+    case Form::Language:
+        return languages.isEmpty() || languages.contains(value) ? value : FallbackLanguage(languages);
+    case Form::Text:
+        return value;
+    }
+    return value;
+}
+
+// A shown value: at most 24 characters, unprintable ones as "?".
+QString Shown(const QString& value)
+{
+    QString out;
+    for (const QChar c : value.left(24))
+        out += c.isPrint() && c != QChar::ReplacementCharacter ? c : QLatin1Char('?');
+    if (value.size() > 24)
+        out += QStringLiteral("...");
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString FreeKeptName(const QString& path)
+{
+    QString kept = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = path + QStringLiteral(".damaged") + QString::number(n);
+    return kept;
+}
+
+} // namespace
+
+ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
+{
+    ConfigCheck check;
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return check;
+    // Lines that are no text (binary garbage) are left out before the INI reader sees the file: it
+    // would take them for keys, or give up on the lines after them.
+    const QByteArray bytes = file.read(kMaxConfigBytes);
+    QByteArray readable;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (Readable(QString::fromUtf8(line)))
+            readable += line + '\n';
+        else
+            ++check.unreadableLines;
+    }
+    QTemporaryFile cleaned;
+    QString readPath = path;
+    if (check.unreadableLines > 0) {
+        if (!cleaned.open() || cleaned.write(readable) != readable.size() || !cleaned.flush())
+            return check;
+        readPath = cleaned.fileName();
+    }
+    const QSettings settings(readPath, QSettings::IniFormat);
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (key.isEmpty() || !Readable(key))
+            continue;
+        const Form form = KeyForms().value(key, Form::Text);
+        const QString value = SettingText(settings, key);
+        const QString used = UsableValue(form, value, languages);
+        if (used != value)
+            check.replaced.append({key, value, used});
+        check.values.append({key, used});
+    }
+    // Binary garbage may have taken the skin's and the language's lines with it: the windows still
+    // need a skin and texts.
+    if (check.Damaged()) {
+        if (!settings.contains(QStringLiteral("style/style"))) {
+            check.replaced.append({QStringLiteral("style/style"), QString(), QStringLiteral("1")});
+            check.values.append({QStringLiteral("style/style"), QStringLiteral("1")});
+        }
+        const QString fallback = FallbackLanguage(languages);
+        if (!settings.contains(QStringLiteral("System/Language")) && !fallback.isEmpty()) {
+            check.replaced.append({QStringLiteral("System/Language"), QString(), fallback});
+            check.values.append({QStringLiteral("System/Language"), fallback});
+        }
+    }
+    return check;
+}
+
+ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
+{
+    ConfigRepair repair;
+    repair.check = CheckConfigFile(path, languages);
+    if (!repair.check.Damaged())
+        return repair;
+    const QString kept = FreeKeptName(path);
+    if (!QFile::rename(path, kept)) {
+        qWarning("Config.ini is damaged but cannot be kept as %s; it is read as it is", qPrintable(kept));
+        return repair;
+    }
+    repair.keptPath = kept;
+    QString error;
+    repair.written = SafeWriteIni(
+        path,
+        [&](QSettings& s) {
+            for (const auto& kv : repair.check.values)
+                s.setValue(kv.first, kv.second);
+        },
+        &error);
+    if (!repair.written) {
+        qWarning("Config.ini is damaged and cannot be written anew (%s); it is read as it is",
+                 qPrintable(error));
+        QFile::remove(path);
+        QFile::rename(kept, path);
+        repair.keptPath.clear();
+    }
+    for (const ConfigReplacement& r : repair.check.replaced)
+        qWarning("Config.ini: %s held %s, replaced by %s", qPrintable(r.key), qPrintable(Shown(r.found)),
+                 qPrintable(Shown(r.used)));
+    if (repair.check.unreadableLines > 0)
+        qWarning("Config.ini: %d unreadable lines dropped", repair.check.unreadableLines);
+    return repair;
+}
+
+ConfigRepair StartLanguageAndSettings(const QString& programDir)
+{
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(programDir);
+    QStringList names;
+    for (const LanguageEntry& entry : language->GetLanguages())
+        names << entry.name;
+    const QString config = programDir + QStringLiteral("/../Organization/Config.ini");
+    ConfigRepair repair = RepairConfigFile(QFileInfo(config).absoluteFilePath(), names);
+    language->SelectLanguage(config);
+    return repair;
+}
+
+QString ConfigRepairText(const ConfigRepair& repair)
+{
+    if (!repair.check.Damaged())
+        return QString();
+    QString text;
+    if (repair.keptPath.isEmpty())
+        text = Translate("Main.The settings file is damaged. Its damaged values read as empty.");
+    else
+        text = Translate("Main.The settings file was damaged and is rebuilt. The old one is kept as %1.")
+                   .arg(QFileInfo(repair.keptPath).fileName());
+    QStringList keys;
+    for (const ConfigReplacement& r : repair.check.replaced)
+        keys << r.key;
+    if (keys.size() > kShownReplacements)
+        keys = keys.mid(0, kShownReplacements) << QStringLiteral("...");
+    text += QLatin1Char('\n');
+    text += keys.isEmpty() ? Translate("Main.Unreadable lines were removed.")
+                           : Translate("Main.Replaced: %1").arg(keys.join(QStringLiteral(", ")));
+    return text;
+}
