@@ -71,8 +71,8 @@ std::string isoTime(int64_t ms)
 }
 } // namespace
 
-StreamRecorder::StreamRecorder(int port, std::string path, Type type)
-    : m_port(port), m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_type(type)
+StreamRecorder::StreamRecorder(int port, std::string path, Type type, RecordDisk* disk)
+    : m_port(port), m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_type(type), m_disk(disk)
 {
 }
 
@@ -112,8 +112,17 @@ void StreamRecorder::write(const EncodedFrame& f)
         m_held.clear();
         m_held.shrink_to_fit();
     }
-    if (!writePacket(f.data, f.size, f.key, f.timeMs))
-        end(false);
+    if (!keepRoom()) {
+        end(true);
+        return;
+    }
+    if (!writePacket(f.data, f.size, f.key, f.timeMs) || (m_file && m_file->diskFull()))
+        end(m_file && (m_file->diskFull() || m_type == Type::Raw));
+}
+
+bool StreamRecorder::keepRoom()
+{
+    return !m_file || m_file->keepRoomFor(m_frames + 1);
 }
 
 bool StreamRecorder::begin(const EncodedFrame& key)
@@ -124,8 +133,8 @@ bool StreamRecorder::begin(const EncodedFrame& key)
     m_height = key.height;
     m_firstMs = key.timeMs;
     if (m_type == Type::Raw) {
-        m_raw = std::fopen(m_tmp.c_str(), "wb");
-        if (!m_raw) {
+        m_file = std::make_unique<RecordFile>(m_tmp, m_disk);
+        if (!m_file->open()) {
             logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(), std::strerror(errno));
             return false;
         }
@@ -180,12 +189,15 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
         if (absoluteTime)
             av_dict_set(&m_out->metadata, "creation_time", isoTime(m_firstMs).c_str(), 0);
     }
-    int err = avio_open(&m_out->pb, m_tmp.c_str(), AVIO_FLAG_WRITE);
-    if (err < 0) {
-        logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(), avErrorText(err).c_str());
+    m_file = std::make_unique<RecordFile>(m_tmp, m_disk);
+    if (!m_file->open() || !m_file->avio()) {
+        logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(),
+                   std::strerror(m_file->error()));
         return false;
     }
-    err = avformat_write_header(m_out, nullptr);
+    m_out->pb = m_file->avio();
+    m_out->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const int err = avformat_write_header(m_out, nullptr);
     if (err < 0) {
         logLimited(m_port, LogKind::Record, "cannot start %s: %s", m_path.c_str(), avErrorText(err).c_str());
         return false;
@@ -196,9 +208,15 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
 
 bool StreamRecorder::writePacket(const uint8_t* data, size_t size, bool key, int64_t timeMs)
 {
-    if (m_raw) {
-        if (std::fwrite(data, 1, size, m_raw) != size)
+    if (m_type == Type::Raw) {
+        if (!m_file->write(data, size)) {
+            logLimited(m_port, LogKind::Record, "cannot write %s: %s", m_path.c_str(),
+                       std::strerror(m_file->error()));
+            // The recording keeps its whole frames.
+            m_file->truncate(m_wholeBytes);
             return false;
+        }
+        m_wholeBytes += static_cast<int64_t>(size);
         ++m_frames;
         return true;
     }
@@ -243,18 +261,17 @@ void StreamRecorder::end(bool ok)
              writePacket(m_held.data(), m_held.size(), true, m_heldMs);
         m_held.clear();
     }
-    if (m_raw) {
-        ok = (std::fclose(m_raw) == 0) && ok;
-        m_raw = nullptr;
-    }
     if (m_out) {
-        if (m_out->pb) {
-            if (ok && m_frames)
-                ok = av_write_trailer(m_out) >= 0;
-            avio_closep(&m_out->pb);
-        }
+        if (m_out->pb && ok && m_frames)
+            ok = av_write_trailer(m_out) >= 0;
+        m_out->pb = nullptr; // the file's own output, closed with the file
         avformat_free_context(m_out);
         m_out = nullptr;
+    }
+    const bool diskFull = m_file && m_file->diskFull();
+    if (m_file) {
+        ok = m_file->close() && ok;
+        m_file.reset();
     }
     m_ok = ok && m_frames > 0;
     if (m_ok && std::rename(m_tmp.c_str(), m_path.c_str()) != 0) {
@@ -263,6 +280,13 @@ void StreamRecorder::end(bool ok)
     }
     if (!m_ok)
         std::remove(m_tmp.c_str());
+    if (diskFull)
+        logLine("port %d: the disk is full; recording %s ends after %zu frames%s", m_port, m_path.c_str(),
+                m_frames, m_ok ? ", which the file keeps" : " and no file could be kept");
+    if (diskFull)
+        m_state = State::DiskFull;
+    else
+        m_state = !m_ok && (m_frames > 0 || !ok) ? State::Failed : State::Ended;
 }
 
 bool StreamRecorder::finish()

@@ -5,11 +5,15 @@
 // recording there (one file holds one stream). Video only: the talk and live audio codecs (G.711) have
 // no place in MP4.
 //
+// A recording is evidence: when the disk fills, the recording ends after its last whole frame and the
+// file is closed readable (RecordFile keeps room for the container's index), and state() says so.
+//
 // Called by the port's decode thread (write) and by the API thread (finish) under the session's
 // recording lock.
 
 #include "EncodedFrame.h"
 #include "FfmpegPtr.h"
+#include "RecordFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,28 +26,41 @@ class StreamRecorder {
 public:
     enum class Type { Raw = 0, Avi = 1, Mp4 = 2 };
 
-    StreamRecorder(int port, std::string path, Type type);
+    // How a recording stands.
+    enum class State { Running, Ended, DiskFull, Failed };
+
+    // disk: where the file is written (null: the system's disk).
+    StreamRecorder(int port, std::string path, Type type, RecordDisk* disk = nullptr);
     ~StreamRecorder();
     StreamRecorder(const StreamRecorder&) = delete;
     StreamRecorder& operator=(const StreamRecorder&) = delete;
 
     // Takes one frame of the stream (audio is ignored).
     void write(const EncodedFrame& f);
-    // Closes the file and renames it into place. False when no frame was written or writing failed;
-    // then no file is left behind. Later calls return the same answer.
+    // Closes the file and renames it into place. True when a readable file was kept (also when the
+    // disk filled: it then holds the frames before). False when no frame was written or writing
+    // failed otherwise; then no file is left behind. Later calls return the same answer.
     bool finish();
     bool ended() const { return m_ended; }
+    // Running until the recording ends; then Ended (a stream change or finish), DiskFull (the disk
+    // filled; the file holds what came before) or Failed (nothing readable could be written).
+    State state() const { return m_state; }
+    // Frames in the file.
+    size_t frames() const { return m_frames; }
 
 private:
     bool begin(const EncodedFrame& key);
     bool openContainer(const uint8_t* keyData, size_t keySize, bool absoluteTime, int fps);
     bool writePacket(const uint8_t* data, size_t size, bool key, int64_t timeMs);
     void end(bool ok);
+    bool keepRoom();
 
     int m_port;
     std::string m_path;
     std::string m_tmp;
     Type m_type;
+    RecordDisk* m_disk;
+    State m_state = State::Running;
     bool m_started = false;
     bool m_ended = false;
     bool m_ok = false;
@@ -54,7 +71,8 @@ private:
     int64_t m_lastTs = -1;
     size_t m_frames = 0;
 
-    FILE* m_raw = nullptr;
+    std::unique_ptr<RecordFile> m_file;
+    int64_t m_wholeBytes = 0; // raw: the file's size after its last whole frame
     AVFormatContext* m_out = nullptr;
     AVStream* m_stream = nullptr;
     PacketPtr m_pkt;

@@ -5,12 +5,18 @@
 #include "DisplayProbe.h"
 #include "PlayApi.h"
 #include "ReadBack.h"
+#include "RecordFile.h"
+#include "StreamRecorder.h"
 #include "TestMedia.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testmedia;
 
@@ -42,6 +48,51 @@ QStringList leftovers(const QString& dir)
     return QDir(dir).entryList({"*.part-*"}, QDir::Files);
 }
 
+// A disk of limitBytes holding the files of one folder: a write or a reservation that would take the
+// folder's files beyond the limit is refused with ENOSPC (a write is cut at the limit first, as a
+// file system does). Without reservations the disk answers EOPNOTSUPP to them.
+class FolderDisk : public playapi::RecordDisk {
+public:
+    FolderDisk(QString folder, qint64 limitBytes, bool reservations)
+        : m_folder(std::move(folder)), m_limit(limitBytes), m_reservations(reservations)
+    {
+    }
+    ssize_t write(int fd, const void* data, size_t size) override
+    {
+        const qint64 room = m_limit - used() + (fileSize(fd) - ::lseek(fd, 0, SEEK_CUR));
+        if (room <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, std::min<size_t>(size, size_t(room)));
+    }
+    int allocate(int fd, off_t offset, off_t length) override
+    {
+        if (!m_reservations)
+            return EOPNOTSUPP;
+        if (used() + std::max<qint64>(0, offset + length - fileSize(fd)) > m_limit)
+            return ENOSPC;
+        return ::posix_fallocate(fd, offset, length);
+    }
+
+private:
+    static qint64 fileSize(int fd)
+    {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    }
+    qint64 used() const
+    {
+        qint64 sum = 0;
+        for (const QFileInfo& f : QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden))
+            sum += f.size();
+        return sum;
+    }
+    QString m_folder;
+    qint64 m_limit;
+    bool m_reservations;
+};
+
 } // namespace
 
 class TestPlayApiOutput : public QObject {
@@ -56,6 +107,8 @@ private slots:
     void recordingsAsTheTypeSays();
     void recordingEndsWhenTheCodecChanges();
     void recordingWithoutAKeyFrameLeavesNoFile();
+    void recordingOnAFullDiskKeepsItsWholeFrames_data();
+    void recordingOnAFullDiskKeepsItsWholeFrames();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -256,6 +309,55 @@ void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()
     QVERIFY(shown.waitForCount(7));
     QVERIFY(!PlayApi_StopDataRecord(kPort));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
+}
+
+void TestPlayApiOutput::recordingOnAFullDiskKeepsItsWholeFrames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("reservations");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("raw") << 0 << true << qint64(900'000);
+    QTest::newRow("AVI") << 1 << true << qint64(900'000);
+    QTest::newRow("MP4") << 2 << true << qint64(900'000);
+    // A file system without reservations: a raw recording is cut after its last whole frame.
+    QTest::newRow("raw, no reservations") << 0 << false << qint64(300'000);
+}
+
+void TestPlayApiOutput::recordingOnAFullDiskKeepsItsWholeFrames()
+{
+    QFETCH(int, type);
+    QFETCH(bool, reservations);
+    QFETCH(qint64, limit);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    FolderDisk disk(folder.path(), limit, reservations);
+    const QString name = QStringList{"full.h264", "full.avi", "full.mp4"}.at(type);
+    const std::string file = folder.filePath(name).toStdString();
+    playapi::StreamRecorder recorder(0, file, playapi::StreamRecorder::Type(type), &disk);
+    size_t given = 0;
+    // The clip again and again, each time from its first key frame, until the disk is full.
+    for (int i = 0; !recorder.ended() && i < 100'000; ++i) {
+        const size_t n = size_t(i) % m_h264.frames.size();
+        playapi::EncodedFrame f;
+        f.codec = AV_CODEC_ID_H264;
+        f.video = true;
+        f.key = m_h264.key[n];
+        f.width = 352;
+        f.height = 288;
+        f.timeMs = 1'700'000'000'000LL + i * 40;
+        f.hasTime = f.absoluteTime = true;
+        f.data = m_h264.frames[n].data();
+        f.size = m_h264.frames[n].size();
+        recorder.write(f);
+        given = size_t(i) + 1;
+    }
+    QVERIFY2(recorder.ended(), "the disk never filled");
+    QCOMPARE(recorder.state(), playapi::StreamRecorder::State::DiskFull);
+    QVERIFY(recorder.finish());
+    QVERIFY(recorder.frames() > 20 && recorder.frames() <= given);
+    // Readable, every frame it says it holds.
+    QCOMPARE(QString::fromStdString(readVideo(file)), QString("h264,352,288,%1").arg(recorder.frames()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiOutput)

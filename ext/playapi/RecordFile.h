@@ -1,0 +1,80 @@
+#pragma once
+// The file a local recording is written to. A recording is evidence: when the disk fills, what was
+// recorded must stay readable. So the file keeps room in reserve on its disk (a second, hidden file beside
+// it, grown with the recording): the container's closing index (an MP4's moov, an AVI's idx1) always fits.
+// When the disk is full (no room to grow the reserve, or a write refused), the reserve is given up,
+// the refused write is tried again, and diskFull() tells the owner to end the recording now.
+//
+// Used by one thread at a time (the recorder's caller holds the session's recording lock).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+struct AVIOContext;
+
+namespace playapi {
+
+// The disk under a recording: the recorder writes and reserves through it. A test gives a disk of a
+// fixed size in its place.
+class RecordDisk {
+public:
+    virtual ~RecordDisk() = default;
+    // As ::write: the bytes written, or -1 with errno set.
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    // As posix_fallocate: 0, or the error number.
+    virtual int allocate(int fd, off_t offset, off_t length);
+};
+
+// The system's disk.
+RecordDisk* systemDisk();
+
+class RecordFile {
+public:
+    // Room kept for the closing index: a fixed part (the writer's buffer and the headers) and a part
+    // per frame (an MP4 index takes up to about 30 bytes a frame, AVI 16), grown in steps.
+    static constexpr int64_t kReserveBaseBytes = 256 * 1024;
+    static constexpr int64_t kReservePerFrameBytes = 64;
+    static constexpr int64_t kReserveStepBytes = 256 * 1024;
+
+    RecordFile(std::string path, RecordDisk* disk);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Creates the file and its first reserve; false with errno (ENOSPC when the disk has no room).
+    bool open();
+    // Grows the reserve to hold the closing index of a recording of frames frames. False when the
+    // disk has no room for it: diskFull() is then set (what is reserved already still holds).
+    bool keepRoomFor(size_t frames);
+    // Writes all bytes at the current position; false with errno when they could not be written.
+    bool write(const uint8_t* data, size_t size);
+    // As lseek; -1 on failure.
+    int64_t seek(int64_t offset, int whence);
+    int64_t size() const;
+    // Cuts the file to size bytes (a frame that was written in part).
+    bool truncate(int64_t size);
+    // Closes the file and removes the reserve; false when the close failed.
+    bool close();
+
+    bool diskFull() const { return m_diskFull; }
+    int error() const { return m_error; }
+    // A libavformat output on this file (seekable); owned by the file, valid until close().
+    AVIOContext* avio();
+
+private:
+    void releaseReserve();
+
+    std::string m_path;
+    std::string m_reservePath;
+    RecordDisk* m_disk;
+    int m_fd = -1;
+    int m_reserveFd = -1;
+    int64_t m_reserved = 0;
+    bool m_diskFull = false;
+    int m_error = 0;
+    AVIOContext* m_avio = nullptr;
+};
+
+} // namespace playapi
