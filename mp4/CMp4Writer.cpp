@@ -90,8 +90,6 @@ CMp4Writer* CMp4Writer::Start(const char* fileName)
         delete w;
         return nullptr;
     }
-    // A converter that cannot be set up only costs the audio: audio frames are then refused.
-    w->m_converter.Init((w->m_context->oformat->flags & AVFMT_GLOBALHEADER) != 0);
     w->m_headerPending = true;
     return w;
 }
@@ -207,6 +205,9 @@ bool CMp4Writer::OpenStreams(int height, int width, int rateCode)
     if (!m_context)
         return false;
     bool headerRefused = false;
+    // The AAC encoder (half a megabyte) is set up only for a file that is written: with the streams.
+    // A converter that cannot be set up only costs the audio: audio frames are then refused.
+    m_converter.Init((m_context->oformat->flags & AVFMT_GLOBALHEADER) != 0);
     const bool withAudio = m_converter.IsReady();
     if (TryOpen(height, width, rateCode, withAudio, &headerRefused))
         return true;

@@ -1,6 +1,7 @@
 // The exported C functions of libLinkwright. Each is a thin layer over Module and Session.
 
 #include "Linkwright.h"
+#include "LwAnswers.h"
 #include "LwDiscovery.h"
 #include "LwModule.h"
 #include "LwSession.h"
@@ -12,7 +13,11 @@
 #include <string>
 #include <unistd.h>
 
+using linkwright::addSearchAnswer;
+using linkwright::copyRecordAnswer;
 using linkwright::Module;
+using linkwright::readRecordFiles;
+using linkwright::readResultAnswer;
 using linkwright::Reply;
 using linkwright::Session;
 using linkwright::setLastError;
@@ -157,16 +162,8 @@ bool readRecord(int loginHandle, BodyWriter& w, MsgType type, void* buffer, int 
     Reply r;
     if (!request(s, type, w, boundTimeout(timeoutMs), &r))
         return false;
-    auto rd = r.reader();
-    size_t n = 0;
-    const uint8_t* p = rd.bytes(&n, lwwire::kMaxConfigBodyBytes);
-    if (!rd.ok())
+    if (!copyRecordAnswer(r.body.data(), r.body.size(), buffer, size, returned))
         return fail(LW_ERR_PROTOCOL);
-    const size_t copied = std::min(n, size_t(size));
-    std::memset(buffer, 0, size_t(size));
-    std::memcpy(buffer, p, copied);
-    if (returned)
-        *returned = int(copied);
     return true;
 }
 
@@ -348,14 +345,10 @@ LW_API int LW_SetConfigOverNet(int command, int channel, const void* buffer, int
     BodyWriter w;
     w.i32(command).i32(channel).bytes(buffer, size_t(size));
     int result = LW_ERR_TIMEOUT;
-    lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::SetNet,
-                              w.data(), std::clamp(timeoutMs, 50, 10000), false,
-                              [&](const uint8_t* body, size_t len) {
-                                  lwwire::BodyReader rd(body, len);
-                                  const int r = rd.i32();
-                                  if (rd.ok())
-                                      result = r;
-                              });
+    lwwire::discoveryExchange(
+        Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::SetNet, w.data(),
+        std::clamp(timeoutMs, 50, 10000), false,
+        [&](const uint8_t* body, size_t len) { result = readResultAnswer(body, len, result); });
     setLastError(result);
     return result == LW_OK ? 1 : result;
 }
@@ -488,14 +481,8 @@ LW_API int LW_FindRecordFiles(int loginHandle, const LW_RECORD_COND* cond, LW_RE
     Reply r;
     if (!request(s, MsgType::RecordFind, w, boundTimeout(timeoutMs), &r))
         return 0;
-    auto rd = r.reader();
-    const uint32_t n = rd.u32();
-    size_t len = 0;
-    const uint8_t* files = rd.bytes(&len, size_t(max) * sizeof(LW_RECORD_FILE));
-    if (!rd.ok() || n > uint32_t(max) || len != n * sizeof(LW_RECORD_FILE))
+    if (!readRecordFiles(r.body.data(), r.body.size(), max, buffer, count))
         return fail(LW_ERR_PROTOCOL);
-    std::memcpy(buffer, files, len);
-    *count = int(n);
     return 1;
 }
 
@@ -603,15 +590,7 @@ LW_API LW_BOOL LW_SearchDevice(void* buffer, int size, int* bytes, int waitMs)
     std::set<std::string> macs; // one answer per device even when it answers twice
     lwwire::discoveryExchange(Module::instance().discoveryPortOrDefault(), lwwire::DiscoveryType::Search, {},
                               std::clamp(waitMs, 50, 10000), true, [&](const uint8_t* body, size_t len) {
-                                  if (len != sizeof(LW_SEARCH_ANSWER) || found >= max)
-                                      return;
-                                  LW_SEARCH_ANSWER a;
-                                  std::memcpy(&a, body, len);
-                                  const std::string mac(a.net.mac, strnlen(a.net.mac, sizeof a.net.mac));
-                                  if (!macs.insert(mac).second)
-                                      return;
-                                  std::memcpy(static_cast<uint8_t*>(buffer) + size_t(found) * len, body, len);
-                                  ++found;
+                                  addSearchAnswer(body, len, max, buffer, &found, &macs);
                               });
     if (found == 0)
         return fail(LW_ERR_TIMEOUT);

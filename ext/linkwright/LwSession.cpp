@@ -1,5 +1,6 @@
 #include "LwSession.h"
 
+#include "LwAnswers.h"
 #include "LwModule.h"
 #include "LwTable.h"
 #include "MediaFrame.h"
@@ -121,25 +122,11 @@ std::shared_ptr<Session> Session::open(const std::string& host, uint16_t port, c
         if (r == lwwire::MessageParser::Result::Message) {
             if (h.type != lwwire::answerOf(MsgType::Login) || h.seq != 1)
                 continue;
-            lwwire::BodyReader rd(body, h.length);
-            const int result = rd.i32();
-            if (!rd.ok()) {
-                *error = LW_ERR_LOGIN_UNKNOWN;
-                return nullptr;
-            }
+            const int result = readLoginAnswer(body, h.length, info, extra);
             if (result != 0) {
                 *error = result;
                 return nullptr;
             }
-            size_t n = 0;
-            const uint8_t* p = rd.bytes(&n, sizeof(LW_DEVICE_INFO));
-            const uint32_t extraValue = rd.u32();
-            if (!rd.ok() || n != sizeof(LW_DEVICE_INFO)) {
-                *error = LW_ERR_LOGIN_UNKNOWN;
-                return nullptr;
-            }
-            std::memcpy(info, p, n);
-            *extra = int(extraValue);
             return s;
         }
         const int64_t left = deadline - nowMs();
@@ -346,14 +333,17 @@ void Session::lost(int reason)
 
 void Session::handle(const lwwire::Header& h, const uint8_t* body)
 {
-    lwwire::BodyReader rd(body, h.length);
-    if (h.type & lwwire::kAnswerBit) {
+    const Incoming in = readIncoming(h, body);
+    auto findSink = [this](uint32_t id) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return findIn(m_sinks, int(id));
+    };
+    switch (in.kind) {
+    case Incoming::Kind::Answer: {
         auto reply = std::make_shared<Reply>();
-        reply->result = rd.i32();
-        if (!rd.ok())
-            reply->result = LW_ERR_PROTOCOL;
-        else
-            reply->body.assign(body + 4, body + h.length);
+        reply->result = in.result;
+        if (in.rest)
+            reply->body.assign(in.rest, in.rest + in.restLength);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_waiting.count(h.seq)) {
             m_pending[h.seq] = reply;
@@ -361,44 +351,20 @@ void Session::handle(const lwwire::Header& h, const uint8_t* body)
         }
         return;
     }
-    auto findSink = [this](uint32_t id) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return findIn(m_sinks, int(id));
-    };
-    switch (MsgType(h.type)) {
-    case MsgType::MediaFrame:
-    case MsgType::TalkAudio: {
-        const uint32_t id = rd.u32();
-        size_t n = 0;
-        const uint8_t* frame = rd.bytes(&n, lwwire::kMaxMediaBodyBytes);
-        if (!rd.ok())
-            return;
-        if (auto sink = findSink(id))
-            deliverFrame(sink, frame, n);
+    case Incoming::Kind::Frame:
+        if (auto sink = findSink(in.streamId))
+            deliverFrame(sink, in.frame, in.frameLength);
         return;
-    }
-    case MsgType::Position: {
-        const uint32_t id = rd.u32();
-        const int total = rd.i32();
-        const int current = rd.i32();
-        if (!rd.ok())
-            return;
-        if (auto sink = findSink(id))
-            deliverPosition(sink, total, current);
+    case Incoming::Kind::Position:
+        if (auto sink = findSink(in.streamId))
+            deliverPosition(sink, in.total, in.current);
         return;
-    }
-    case MsgType::Alarm: {
-        LW_ALARM_INFO a{};
-        a.channel = rd.i32();
-        a.alarmType = rd.i32();
-        a.status = rd.i32();
-        a.deviceTimeMs = int64_t(rd.u64());
-        if (rd.ok() && m_alarmOpen)
-            Module::instance().postAlarm(m_login, a);
+    case Incoming::Kind::Alarm:
+        if (m_alarmOpen)
+            Module::instance().postAlarm(m_login, in.alarm);
         return;
-    }
-    default:
-        return; // a device may send what this module does not know; it is skipped
+    case Incoming::Kind::Skipped:
+        return;
     }
 }
 
@@ -406,8 +372,7 @@ void Session::deliverFrame(const std::shared_ptr<Sink>& sink, const uint8_t* fra
 {
     // Frames are checked before any callback sees them: a damaged one is dropped.
     mediaframe::FrameHeader fh;
-    if (mediaframe::readHeader(frame, len, &fh) != mediaframe::HeaderError::None ||
-        len != mediaframe::kHeaderSize + fh.payloadLen) {
+    if (!wholeFrame(frame, len, &fh)) {
         std::fprintf(stderr, "linkwright: handle %d: damaged frame dropped\n", sink->handle);
         return;
     }

@@ -15,11 +15,35 @@ using namespace quensdk;
 
 namespace {
 
-// The bytes, cut or zero-padded to a record of size bytes.
-std::vector<uint8_t> Padded(const uint8_t* data, size_t size, size_t bytes)
+// The buffers of one conversion pass, as large as the largest records. Made once: a fresh half
+// megabyte for every buffer of every input kept the target in page faults (a few inputs a second);
+// each pass clears them, so no input sees what an earlier one left.
+struct Buffers {
+    std::vector<uint8_t> program = std::vector<uint8_t>(kSourcesEntryReach);
+    std::vector<uint8_t> device = std::vector<uint8_t>(kAccountListsBytes);
+    std::vector<uint8_t> names = std::vector<uint8_t>(kNamesBytes);
+    std::vector<uint8_t> copy = std::vector<uint8_t>(kAccountListsBytes);
+    std::vector<uint8_t> padded = std::vector<uint8_t>(kAccountListsBytes);
+};
+
+Buffers& Scratch()
 {
-    std::vector<uint8_t> r(bytes);
-    std::memcpy(r.data(), data, std::min(size, bytes));
+    static Buffers buffers;
+    return buffers;
+}
+
+void Clear(std::vector<uint8_t>& v)
+{
+    std::fill(v.begin(), v.end(), uint8_t(0));
+}
+
+// The bytes, cut or zero-padded to the largest record.
+const std::vector<uint8_t>& Padded(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t>& r = Scratch().padded;
+    const size_t n = std::min(size, r.size());
+    std::memcpy(r.data(), data, n);
+    std::fill(r.begin() + std::ptrdiff_t(n), r.end(), uint8_t(0));
     return r;
 }
 
@@ -37,7 +61,11 @@ void Convert(ConstBytes answer, const uint8_t* data, size_t size)
 {
     const int channel = size > 0 ? int(int8_t(data[0])) : -1;
     const int selector = size > 1 ? data[1] % 3 : 0;
-    std::vector<uint8_t> program(kSourcesEntryReach), device(kAccountListsBytes);
+    Buffers& b = Scratch();
+    std::vector<uint8_t>& program = b.program;
+    std::vector<uint8_t>& device = b.device;
+    Clear(program);
+    Clear(device);
 
     ChannelNamesToProgram(answer, View(program));
     DeviceInfoToProgram(answer, View(program));
@@ -57,12 +85,14 @@ void Convert(ConstBytes answer, const uint8_t* data, size_t size)
     // Program records going to the device.
     NetworkFromProgram(answer, selector, View(device));
     SecondNetworkFromProgram(answer, View(device));
-    std::vector<uint8_t> names(kNamesBytes);
+    std::vector<uint8_t>& names = b.names;
+    Clear(names);
     std::string error;
     ChannelTitleFromProgram(answer, channel, View(device), View(names), &error);
 
-    // In place.
-    std::vector<uint8_t> copy(answer.data, answer.data + answer.size);
+    // In place, on a copy of exactly the answer's size (the conversions check the size they get).
+    std::vector<uint8_t>& copy = b.copy;
+    copy.assign(answer.data, answer.data + answer.size);
     ClientTableToUtf8(View(copy));
     AccountListsToUtf8(View(copy));
     for (int id = 131; id <= 136; ++id)
@@ -77,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Convert(ConstBytes{data, size}, data, size);
     // Padded to the largest record, every conversion reads its fields from the bytes.
-    const std::vector<uint8_t> padded = Padded(data, size, kAccountListsBytes);
+    const std::vector<uint8_t>& padded = Padded(data, size);
     Convert(View(padded), data, size);
     return 0;
 }

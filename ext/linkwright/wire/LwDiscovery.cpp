@@ -57,14 +57,16 @@ uint16_t resolveDeviceId(int port, const char* id, int waitMs)
     w.text(id);
     uint16_t found = 0;
     discoveryExchange(port, DiscoveryType::ResolveId, w.data(), waitMs, false,
-                      [&](const uint8_t* body, size_t len) {
-                          BodyReader rd(body, len);
-                          const int result = rd.i32();
-                          const uint32_t p = rd.u32();
-                          if (rd.ok() && result == 0 && p > 0 && p < 65536)
-                              found = uint16_t(p);
-                      });
+                      [&](const uint8_t* body, size_t len) { found = readResolveAnswer(body, len); });
     return found;
+}
+
+uint16_t readResolveAnswer(const uint8_t* body, size_t length)
+{
+    BodyReader rd(body, length);
+    const int result = rd.i32();
+    const uint32_t p = rd.u32();
+    return rd.ok() && result == 0 && p > 0 && p < 65536 ? uint16_t(p) : 0;
 }
 
 int discoveryPortFromEnvironment(const char* variable, int fallback)

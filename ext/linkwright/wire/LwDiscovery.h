@@ -16,6 +16,9 @@ int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& 
 // The service port of the device with this id (its serial number), 0 when none answers.
 uint16_t resolveDeviceId(int port, const char* id, int waitMs);
 
+// The service port a resolve answer names; 0 when it is damaged or refused.
+uint16_t readResolveAnswer(const uint8_t* body, size_t length);
+
 // The discovery port named by an environment variable, or fallback.
 int discoveryPortFromEnvironment(const char* variable, int fallback);
 

@@ -1,0 +1,69 @@
+// Config.ini as the program reads it, made of arbitrary bytes: the start-up check and repair, the
+// application context (skin, every setting, the skin's painter colours from the same bytes as
+// QPainterColor.ini), the login keys and the security questions. Whatever the file holds, the context
+// has a skin, and a repaired file is sound when checked again (the user is told once).
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "../testlib/FuzzRequire.h"
+#include "../testlib/FuzzScratch.h"
+#include "CAppContext.h"
+#include "ConfigRepair.h"
+#include "LoginRules.h"
+#include "ProgramDir.h"
+#include "SecurityQuestions.h"
+
+namespace {
+// Writes the bytes with a new modification time each call: the INI reader keeps parsed files and
+// reads one again only when its time or size changed.
+void WriteSettings(const std::string& path, const uint8_t* data, size_t size)
+{
+    static time_t tick = 1'000'000'000;
+    writeFuzzFile(path, data, size);
+    const timespec times[2] = {{++tick, 0}, {tick, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string root = [] {
+        const std::string dir = fuzzScratchDir();
+        for (const char* sub : {"/bin", "/Organization", "/Organization/repair", "/ResourcesBlank",
+                                "/ResourcesBlank/Qss", "/ResourcesWhite", "/ResourcesWhite/Qss"})
+            mkdir((dir + sub).c_str(), 0700);
+        OverrideProgramDir(QString::fromStdString(dir + "/bin"));
+        return dir;
+    }();
+    const std::string config = root + "/Organization/Config.ini";
+    WriteSettings(config, data, size);
+    WriteSettings(root + "/ResourcesBlank/Qss/QPainterColor.ini", data, size);
+    WriteSettings(root + "/ResourcesWhite/Qss/QPainterColor.ini", data, size);
+    const QString configPath = QString::fromStdString(config);
+
+    // The repair, on a copy: what it writes needs no repair.
+    const QStringList languages = {QStringLiteral("English"), QStringLiteral("Deutsch")};
+    const std::string copy = root + "/Organization/repair/Config.ini";
+    WriteSettings(copy, data, size);
+    const ConfigRepair repair = RepairConfigFile(QString::fromStdString(copy), languages);
+    if (repair.written)
+        Require(!CheckConfigFile(QString::fromStdString(copy), languages).Damaged());
+    ConfigRepairText(repair);
+    if (!repair.keptPath.isEmpty())
+        QFile::remove(repair.keptPath);
+
+    CAppContext::Destroy();
+    const CAppContext* ctx = CAppContext::GetInstance();
+    Require(ctx->nSkinType == 1 || ctx->nSkinType == 2);
+    Require(!ctx->strSkinPath.isEmpty());
+
+    const LoginSettings login = ReadLoginSettings(configPath);
+    (void)login;
+    const StoredQuestions stored = ReadStoredQuestions(configPath);
+    CheckAnswers(stored.questions, stored.answers);
+    return 0;
+}
