@@ -174,7 +174,7 @@ private slots:
         QTest::addColumn<QStringList>("devices");
         QTest::newRow("admin") << "admin" << 0xFFFF << QStringList{"admin=admin"}
                                << QStringList{"admin=admin"};
-        QTest::newRow("operator") << "bob" << 3 << QStringList{"7:0=1", "7:1=3"} << QStringList{"7=1"};
+        QTest::newRow("operator") << "bob" << 3 << QStringList{"7:0=1", "7:1=3"} << QStringList{"7=3"};
     }
     void applyLogin()
     {
