@@ -6,11 +6,11 @@
 
 #include "Inner_Msg_t.h"
 #include "NewPlayer.h"
+#include "QMyLabel.h"
 #include "SdkRegistry.h"
 
 namespace {
 
-constexpr const char* kResizeSignal = "sig_VideoResize(int,int)";
 constexpr int k264DvMinBytes = 1036;
 
 // A file that exists, is larger than 1036 bytes and starts with "264DV".
@@ -51,9 +51,9 @@ void CDecodeChannel::AddWindow(QWidget* pane, int kind)
 
 void CDecodeChannel::RouteResizeTo(QWidget* pane)
 {
-    disconnect(this, SIGNAL(sig_VideoResize(int, int)), nullptr, nullptr);
-    if (pane->metaObject()->indexOfSignal(kResizeSignal) >= 0)
-        connect(this, SIGNAL(sig_VideoResize(int, int)), pane, SIGNAL(sig_VideoResize(int, int)),
+    disconnect(this, &CDecodeChannel::sig_VideoResize, nullptr, nullptr);
+    if (auto* label = qobject_cast<QMyLabel*>(pane))
+        connect(this, &CDecodeChannel::sig_VideoResize, label, &QMyLabel::sig_VideoResize,
                 Qt::QueuedConnection);
 }
 

@@ -11,8 +11,8 @@
 // Threads: any thread may call any member. m_mutex guards the window map and the last picture size;
 // the display callback holds it while it hands a picture to every window. The open flag, decoder type,
 // pause flag are atomics; the password callback is fixed at construction. sig_VideoResize is
-// emitted on the decoder's thread and reaches the window's own sig_VideoResize(int,int) (a signal the
-// pane declares) through a queued connection, so the pane hears it on the GUI thread. A window kind 4
+// emitted on the decoder's thread and reaches the window's own QMyLabel::sig_VideoResize through a
+// queued connection, so the pane hears it on the GUI thread. A window kind 4
 // (the single window of the device-configuration page) gets no size signals.
 #include <QObject>
 #include <QPoint>
@@ -112,7 +112,8 @@ private:
     void Display(const unsigned char* picture, int size, int width, int height);
     PlaySdkApi* Decoder() const;
     void RegisterPasswordNotice(PlaySdkApi* decoder);
-    // Disconnects every receiver of sig_VideoResize and connects it to the window's own signal (queued).
+    // Disconnects every receiver of sig_VideoResize and connects it to the pane's own (queued), when the
+    // pane is a video label (QMyLabel).
     void RouteResizeTo(QWidget* pane);
     void RemoveEntryLocked(const DecodeWindowRef& entry); // under m_mutex
 

@@ -12,7 +12,7 @@
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
-#include "MainWindowLink.h"
+#include "LiveService.h"
 
 namespace {
 constexpr int kMinColour = 1;
@@ -101,9 +101,8 @@ CImageAdjustDialog::CImageAdjustDialog(int page, QWidget* parent) : CTitleDialog
     connect(sldSaturation, &QSlider::valueChanged, this, &CImageAdjustDialog::slot_SaturationChanged);
     connect(btnReset, &QPushButton::clicked, this, &CImageAdjustDialog::slot_btnResetclick);
     connect(btnQuit, &QPushButton::clicked, this, &CImageAdjustDialog::slot_btnQuitclick);
-    if (QObject* window = MainWindowObject())
-        connect(window, SIGNAL(sig_setColor(int, int, int, int)), this,
-                SLOT(slot_SetColorPose(int, int, int, int)));
+    connect(LiveService::Instance(), &LiveService::sig_setColor, this,
+            &CImageAdjustDialog::slot_SetColorPose);
     resize(311, 178 + 27); // the form under the 27-pixel title bar
 }
 

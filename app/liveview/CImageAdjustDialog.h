@@ -2,8 +2,8 @@
 // Picture adjustment of a live window: four sliders (brightness, hue, contrast, saturation, 1 to 128,
 // 64 the neutral value). Every slider change is sent at once with the other three values through
 // CRealPlayHandle::SetLiveColor, which acts on the active window of the current live page; opening it
-// on a live window asks for that window's colours (QueryLiveColor), which come back as the main
-// window's sig_setColor and move the sliders without being sent back.
+// on a live window asks for that window's colours (QueryLiveColor), which come back as the live
+// service's sig_setColor and move the sliders without being sent back.
 //
 // Each live-view page creates one dialog for its page and keeps it; the window menu opens it
 // modally. Closing only hides it. GUI thread only.

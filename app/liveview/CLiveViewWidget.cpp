@@ -20,11 +20,11 @@
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CViewTreeWidget.h"
-#include "IMainFrame.h"
 #include "ITourExecutor.h"
 #include "Inner_Msg_ID.h"
+#include "LiveService.h"
 #include "LiveViewRules.h"
-#include "MainWindowLink.h"
+#include "LogicRoutes.h"
 #include "SdkRegistry.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
@@ -46,10 +46,7 @@ QIcon RowIcon()
 
 void ShowNotice(const char* key)
 {
-    if (IMainFrame* frame = GetMainFrame())
-        frame->showTipMessage(QString::fromUtf8(key), true, 0);
-    else
-        qWarning("live view: %s", key);
+    LiveService::Instance()->showTipMessage(QString::fromUtf8(key), true, 0);
 }
 
 } // namespace
@@ -285,20 +282,18 @@ void CLiveViewWidget::ConnectSignals()
     connect(p, &CPaneron::sig_DbClickWnd, this, &CLiveViewWidget::slot_DbClickWnd);
     connect(p, &CPaneron::sig_sendMouseMsg, this, &CLiveViewWidget::slot_MouseMsg);
 
-    QObject* window = MainWindowObject();
-    if (!window)
-        return;
-    connect(window, SIGNAL(sig_SetWndTitle(int, int, QString)), this,
-            SLOT(slot_SetWindTitle(int, int, QString)));
-    connect(window, SIGNAL(sig_setActiceWnd(int)), this, SLOT(slo_setActiceWnd(int)));
-    connect(window, SIGNAL(sig_SetFunctionParam(int, int)), this, SLOT(slo_SetFunctionParam(int, int)));
-    connect(window, SIGNAL(sig_resetWnd(int)), this, SLOT(slot_resetWnd(int)));
-    connect(window, SIGNAL(sig_EnableRefresWnd(int, bool)), this, SLOT(slot_OnRefreshWnd(int, bool)));
-    connect(window, SIGNAL(sig_startReconnectTimer()), this, SLOT(slot_startReconnectTimer()));
-    connect(window, SIGNAL(sig_ChangeShowWnd(int)), this, SLOT(slot_ChangeShowWnd(int)));
-    connect(window, SIGNAL(sig_setVoice(int)), this, SLOT(slot_setVoice(int)));
-    connect(window, SIGNAL(sig_changePageNo(int, int)), m_pPaneron, SLOT(slot_changePageNo(int, int)));
-    connect(window, SIGNAL(sig_updateCmbTourPlan()), this, SLOT(slot_updateCmbTourPlan()));
+    LiveService* live = LiveService::Instance();
+    connect(live, &LiveService::sig_SetWndTitle, this, &CLiveViewWidget::slot_SetWindTitle);
+    connect(live, &LiveService::sig_setActiceWnd, this, &CLiveViewWidget::slo_setActiceWnd);
+    connect(live, &LiveService::sig_SetFunctionParam, this, &CLiveViewWidget::slo_SetFunctionParam);
+    connect(live, &LiveService::sig_resetWnd, this, &CLiveViewWidget::slot_resetWnd);
+    connect(live, &LiveService::sig_EnableRefresWnd, this, &CLiveViewWidget::slot_OnRefreshWnd);
+    connect(live, &LiveService::sig_startReconnectTimer, this, &CLiveViewWidget::slot_startReconnectTimer);
+    connect(live, &LiveService::sig_ChangeShowWnd, this, &CLiveViewWidget::slot_ChangeShowWnd);
+    connect(live, &LiveService::sig_setVoice, this, &CLiveViewWidget::slot_setVoice);
+    connect(live, &LiveService::sig_changePageNo, m_pPaneron,
+            qOverload<int, int>(&CPaneron::slot_changePageNo));
+    connect(live, &LiveService::sig_updateCmbTourPlan, this, &CLiveViewWidget::slot_updateCmbTourPlan);
 }
 
 CPlayWndInfo* CLiveViewWidget::Record(int pane) const
@@ -390,7 +385,7 @@ void CLiveViewWidget::slot_cmbScaleChanged(int index)
 void CLiveViewWidget::slot_btnEmapClick()
 {
     m_btnEmap->setChecked(false);
-    if (IEmapOpener* emap = GetEmapOpener())
+    if (IEmapOpener* emap = LogicPort<IEmapOpener>::Get())
         emap->ShowEmap();
     else
         ShowNotice(TEXT_KEY("LiveView.The electronic map is not available."));
@@ -415,7 +410,7 @@ void CLiveViewWidget::slot_btnTourPlanClick()
         m_btnTourPlan->setChecked(false);
         return;
     }
-    ITourExecutor* executor = GetTourExecutor();
+    ITourExecutor* executor = LogicPort<ITourExecutor>::Get();
     if (m_btnTourPlan->isChecked()) {
         const int planId = m_cmbTourPlan->currentData().toInt();
         if (!executor) {

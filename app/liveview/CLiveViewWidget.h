@@ -13,10 +13,9 @@
 // and what they start (snapshot, local recording, sound, mouse PTZ, region enlarge, exchange of panes,
 // remote mouse, full screen, close, picture adjustment, save view) are in CLiveViewWidgetActions.cpp.
 //
-// Device work leaves through CRealPlayHandle or as messages posted through the main window
-// (IMainFrame); the main window's signals reach the page through MainWindowObject(), queued from its
-// message pump. GUI thread only. The page owns its picture adjustment dialog; the trees, the PTZ
-// panel and the video window are its Qt children.
+// Device work leaves through CRealPlayHandle or as messages posted (PostLogicMsg); the live
+// service's signals (LiveService) reach the page, queued from the message pump. GUI thread only. The page
+// owns its picture adjustment dialog; the trees, the PTZ panel and the video window are its Qt children.
 #include <QPoint>
 #include <QString>
 #include <QTimer>

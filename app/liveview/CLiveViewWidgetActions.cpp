@@ -18,10 +18,10 @@
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CSaveViewDialog.h"
-#include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
+#include "LiveService.h"
 #include "LiveViewRules.h"
-#include "MainWindowLink.h"
+#include "LogicRoutes.h"
 #include "SdkRegistry.h"
 #include "TextKey.h"
 
@@ -80,8 +80,7 @@ std::string ChannelKey(int devId, int channel)
 
 void FreshRtMonitor(int pane)
 {
-    if (IMainFrame* frame = GetMainFrame())
-        frame->freshRtMonitor(pane);
+    LiveService::Instance()->freshRtMonitor(pane);
 }
 
 } // namespace

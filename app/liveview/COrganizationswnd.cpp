@@ -22,6 +22,8 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "LiveRules.h"
+#include "LiveService.h"
+#include "MsgPayloads.h"
 #include "TextKey.h"
 
 namespace {
@@ -480,12 +482,13 @@ void COrganizationswnd::slot_CreateDevChannelItem(QTreeWidgetItem* pParent, long
         pParent->setExpanded(true);
 }
 
-// ---- Following the main window ---------------------------------------------------------------------
+// ---- Following the live service and the data notifier
+// ---------------------------------------------------------------------
 
 void COrganizationswnd::slot_OnLogicMsgNotify(const Inner_Msg_t& msg)
 {
     if (msg.id == kNotifyLoginState)
-        slot_LoginStateChanged(long(msg.param[6]));
+        slot_LoginStateChanged(LoginStateNotice::Unpack(msg).devId);
 }
 
 void COrganizationswnd::slot_LoginStateChanged(long lDevID)
@@ -810,8 +813,7 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
     const int pageBase = m_nPage * 1000;
     CRealPlayHandle::GetInstance()->OpenLiveView(devId, channel, stream, pageBase + target,
                                                  WND_KIND_LIVE_USER, 1, 0, 0, 0, follow);
-    if (IMainFrame* frame = GetMainFrame())
-        frame->setActiceWnd(pageBase + nextActive);
+    LiveService::Instance()->setActiceWnd(pageBase + nextActive);
 }
 
 // ---- Moving items inside the tree ----------------------------------------------------------------

@@ -39,6 +39,7 @@ class QHBoxLayout;
 class QTreeWidgetItem;
 class QVBoxLayout;
 struct DEVICE_INFO;
+class CPaneron;
 struct ORG_INFO;
 
 class COrganizationswnd : public QWidget {
@@ -62,7 +63,7 @@ public:
     // The top-level item of the root group; null until it is made.
     QTreeWidgetItem* RootItem() const { return m_pRootItem; }
 
-    // Connects the page's video window's sig_DragEvent(QTreeWidgetItem*,int) to slot_DragEvent. The
+    // Connects the page's video window's sig_DragEvent to slot_DragEvent. The
     // video window also tells the tree which panes the operator sees: double-clicks and "open all"
     // fill those.
     void AttachVideoWindow(CPaneron* videoWindow);

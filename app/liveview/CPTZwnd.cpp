@@ -16,9 +16,10 @@
 #include "CRealPlayMdl.h"
 #include "CToollistdialog.h"
 #include "DelegateEditors.h"
-#include "IMainFrame.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
-#include "MainWindowLink.h"
+#include "LogicRoutes.h"
+#include "MsgPayloads.h"
 #include "PtzPanelRules.h"
 #include "RuntimeRecords.h"
 #include "TextKey.h"
@@ -155,9 +156,8 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
         connect(lens, &QPushButton::released, this, &CPTZwnd::slot_btnDecInc);
     }
     connect(ui->StepSlider, &QSlider::valueChanged, this, &CPTZwnd::slot_SpeedValueChange);
-    if (QObject* window = MainWindowObject())
-        connect(window, SIGNAL(sig_ptzOnLogicMsgAck(Inner_Msg_t, Inner_Msg_t&)), this,
-                SLOT(slot_ptzOnLogicMsgAck(Inner_Msg_t, Inner_Msg_t&)));
+    connect(LiveService::Instance(), &LiveService::sig_ptzOnLogicMsgAck, this,
+            &CPTZwnd::slot_ptzOnLogicMsgAck);
 
     // Commands 11 and 14 start at preset 1 and cruise 1.
     ctx->nPtzParam[0] = 1;
@@ -692,15 +692,16 @@ void CPTZwnd::SyncToggleInputs()
 
 // ---- Answers ----------------------------------------------------------------------------------------
 
-void CPTZwnd::slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t& response)
+void CPTZwnd::slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t response)
 {
     OnPtzMsgAck(request, response);
 }
 
 void CPTZwnd::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& response)
 {
-    const int devId = int(request.param[6]);
-    const int channel = int(request.param[0]);
+    const PtzChannelRequest asked = PtzChannelRequest::Unpack(request);
+    const int devId = asked.devId;
+    const int channel = asked.channel;
     const ActiveWindow active = ReadActiveWindow(m_page);
     const bool activeShowsChannel = active.live && active.devId == devId && active.channel == channel;
     switch (request.id) {
@@ -731,7 +732,7 @@ void CPTZwnd::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& response)
         break;
     case MSG_PTZ_CONTROL: {
         // The toggles show the running function of the channel in this page's active window only.
-        if (!ChangesPtzFunction(int(request.param[1])) || !activeShowsChannel)
+        if (!ChangesPtzFunction(asked.code) || !activeShowsChannel)
             break;
         PTZ_STATUS status;
         if (CDataManager::GetInstance()->GetPtzStatus(ChannelKey(devId, channel), &status) != 0) {

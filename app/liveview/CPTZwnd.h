@@ -8,8 +8,8 @@
 // from the channel's stored PTZ status and shows the channel's preset names (asking the device for
 // them once when its family keeps names). A new panel follows the page's active window at once.
 //
-// The answers to the PTZ requests arrive as the main window's sig_ptzOnLogicMsgAck (connected in the
-// constructor when a main window exists) on the GUI thread; the cruise answers go on to the panel's
+// The answers to the PTZ requests arrive as the live service's sig_ptzOnLogicMsgAck (connected in
+// the constructor) on the GUI thread; the cruise answers go on to the panel's
 // cruise editor.
 //
 // Ownership: the page owns the panel (Qt parent); the panel owns its cruise editor, a window of its
@@ -85,7 +85,7 @@ public slots:
     // Press and release of the six lens buttons.
     void slot_btnDecInc();
     void slot_SpeedValueChange(int nValue);
-    void slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t& response);
+    void slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t response);
 
 private:
     // A preset save or delete waiting for its answer: what the item showed before, so that a refused

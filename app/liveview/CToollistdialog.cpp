@@ -19,8 +19,9 @@
 #include "CRealPlayMdl.h"
 #include "ComboboxDelegate.h"
 #include "DelegateEditors.h"
-#include "IMainFrame.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
+#include "MsgPayloads.h"
 #include "RuntimeRecords.h"
 #include "TimeDelegate.h"
 
@@ -271,10 +272,11 @@ int CToollistdialog::OnPtzMsgAck(const Inner_Msg_t& request, Inner_Msg_t& respon
     const int active = ctx->nActiveWnd[m_page].load();
     if (request.context != active)
         return 0; // the user moved to another window meanwhile
+    const PtzChannelRequest asked = PtzChannelRequest::Unpack(request);
     {
         const auto lock = CAppContext::LockWndStates();
         const CPlayWndInfo* wnd = ctx->GetLiveWndState(m_page, active);
-        if (!wnd || wnd->lDevID != request.param[6] || wnd->nChannel != request.param[0])
+        if (!wnd || wnd->lDevID != asked.devId || wnd->nChannel != asked.channel)
             return 0; // the window shows another camera now
     }
     LoadTours();

@@ -119,7 +119,7 @@ bool CVideoGroupAddDialog::AddStep()
         // A new group lies directly under the root group; the data manager gives it its id.
         ORG_INFO org;
         PutOrgName(&org, name);
-        IMainFrame* frame = GetMainFrame();
+        IMainFrame* frame = LogicPort<IMainFrame>::Get();
         if (!frame || frame->AddGroupOrg(&org) != 0) {
             ShowHint(Translate("LiveView.Groud name existed."));
             return false;
@@ -153,7 +153,7 @@ bool CVideoGroupAddDialog::RenameStep()
         if (CDataManager::GetInstance()->GetOrg(m_nID, &org) != 0)
             return false;
         PutOrgName(&org, name);
-        IMainFrame* frame = GetMainFrame();
+        IMainFrame* frame = LogicPort<IMainFrame>::Get();
         return frame && frame->EditGroupOrg(org) == 0;
     }
     if (m_kind == kViewGroup || m_kind == kView) {

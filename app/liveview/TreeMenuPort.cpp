@@ -10,7 +10,8 @@
 #include "CRealPlayHandle.h"
 #include "CVideoGroupAddDialog.h"
 #include "IMainFrame.h"
-#include "MainWindowLink.h"
+#include "LiveService.h"
+#include "LogicRoutes.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -44,14 +45,11 @@ TreeMenuPort ProgramTreeMenuPort()
         CConfigureHandle::GetInstance()->GetDevConfig(devId, 0, 0, 0, nullptr, 0);
     };
     p.showRemoteConfigure = [](int devId) {
-        if (QObject* window = MainWindowObject())
-            QMetaObject::invokeMethod(window, "slot_ShowRemoteConfigure", Q_ARG(long, devId));
+        if (IMainFrame* frame = LogicPort<IMainFrame>::Get())
+            frame->ShowRemoteConfigure(devId);
     };
     p.getChannelName = [](int devId) { CConfigureHandle::GetInstance()->GetChannelName(devId); };
-    p.setActiveWnd = [](int wndCode) {
-        if (IMainFrame* frame = GetMainFrame())
-            frame->setActiceWnd(wndCode);
-    };
+    p.setActiveWnd = [](int wndCode) { LiveService::Instance()->setActiceWnd(wndCode); };
     p.groupDialog = [](bool rename, int orgId) {
         CVideoGroupAddDialog dialog;
         if (rename) {
@@ -62,7 +60,7 @@ TreeMenuPort ProgramTreeMenuPort()
         dialog.exec();
     };
     p.delGroupOrg = [](const ORG_INFO& org) {
-        if (IMainFrame* frame = GetMainFrame())
+        if (IMainFrame* frame = LogicPort<IMainFrame>::Get())
             frame->DelGroupOrg(org);
     };
     p.notice = [](const QString& text) {

@@ -46,8 +46,8 @@ struct TreeMenuPort {
     std::function<void(const QString& text)> notice;
 };
 
-// The program's port: the request handles, the main window through IMainFrame, a QMenu run at the
-// cursor, CVideoGroupAddDialog and CInformation.
+// The program's port: the request handles, the live service, the main window through its port
+// (IMainFrame), a QMenu run at the cursor, CVideoGroupAddDialog and CInformation.
 TreeMenuPort ProgramTreeMenuPort();
 // The port in use (the program's until a test sets another).
 const TreeMenuPort& CurrentTreeMenuPort();

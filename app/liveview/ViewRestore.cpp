@@ -8,7 +8,7 @@
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "ChannelRights.h"
-#include "IMainFrame.h"
+#include "LiveService.h"
 #include "TextKey.h"
 #include "ViewCapture.h"
 
@@ -88,7 +88,7 @@ int PrepareViewWindows(int page, const std::vector<ViewWindowToOpen>& windows)
 {
     CAppContext* ctx = CAppContext::GetInstance();
     CDataManager* mgr = CDataManager::GetInstance();
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     int prepared = 0;
     for (const ViewWindowToOpen& w : windows) {
         DEVICE_INFO* device = mgr->GetDevice(w.devId);
@@ -129,7 +129,6 @@ int RestoreViewWindows(int page, const VIEW_INFO& view)
     const auto windows = WindowsToReopen(
         view, [](const QString& key) { return HasPreviewRight(key); }, &refused);
     if (refused > 0)
-        if (IMainFrame* frame = GetMainFrame())
-            frame->showTipMessage(QString::fromUtf8(kNoRightText), true, 0);
+        LiveService::Instance()->showTipMessage(QString::fromUtf8(kNoRightText), true, 0);
     return PrepareViewWindows(page, windows);
 }

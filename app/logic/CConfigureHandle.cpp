@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "CDataManager.h"
-#include "IMainFrame.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
+#include "MsgPayloads.h"
 
 namespace {
 // The configuration module answers 267..271 with 1 for success.
@@ -45,23 +47,12 @@ void CConfigureHandle::DestroyInstance()
 void CConfigureHandle::GetDevConfig(long devId, int channel, int command, int value, void* buffer,
                                     int selector)
 {
-    Inner_Msg_t msg = Request(MSG_CFG_GET, devId);
-    msg.param[1] = channel;
-    msg.param[7] = command;
-    msg.param[5] = value;
-    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
-    msg.param[0] = selector;
-    Post(msg);
+    Post(DeviceConfigRequest{int(devId), channel, command, value, buffer, selector}.Pack(MSG_CFG_GET));
 }
 
 void CConfigureHandle::SetDevConfig(long devId, int channel, int command, void* buffer, int selector)
 {
-    Inner_Msg_t msg = Request(MSG_CFG_SET, devId);
-    msg.param[1] = channel;
-    msg.param[7] = command;
-    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
-    msg.param[0] = selector;
-    Post(msg);
+    Post(DeviceConfigRequest{int(devId), channel, command, 0, buffer, selector}.Pack(MSG_CFG_SET));
 }
 
 void CConfigureHandle::GetChannelName(long devId)
@@ -124,21 +115,12 @@ void CConfigureHandle::IoControl(long devId, int output, int kind, bool on)
 
 void CConfigureHandle::SetDeviceNetwork(VG_NET_CONFIGURE net, LOGININFO login)
 {
-    static_assert(sizeof net <= sizeof(Inner_Msg_t::text1) && sizeof login <= sizeof(Inner_Msg_t::text2),
-                  "the records travel in the texts");
-    Inner_Msg_t msg = Request(MSG_CFG_SET_NET, 0);
-    std::memcpy(msg.text1, &net, sizeof net);
-    std::memcpy(msg.text2, &login, sizeof login);
-    Post(msg);
+    Post(NetSettingsRequest{login, net}.Pack());
 }
 
 void CConfigureHandle::SetConfigOverNet(VG_CONFIG_NET_COMMON net, LOGININFO login)
 {
-    static_assert(sizeof net <= sizeof(Inner_Msg_t::text1), "the record travels in text1");
-    Inner_Msg_t msg = Request(MSG_CFG_SET_NET_OVER_LAN, 0);
-    std::memcpy(msg.text1, &net, sizeof net);
-    std::memcpy(msg.text2, &login, sizeof login);
-    Post(msg);
+    Post(LanNetSettingsRequest{login, net}.Pack());
 }
 
 int CConfigureHandle::OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
@@ -173,7 +155,7 @@ int CConfigureHandle::OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_
         if (response.result != 0)
             break;
         DeviceRef dev(CDataManager::GetInstance()->GetDevice(int(response.param[6])));
-        IMainFrame* frame = GetMainFrame();
+        LiveService* frame = LiveService::Instance();
         if (!dev || !frame)
             break;
         const int ipc = dev->devcType == 2 || dev->devcType == 3;

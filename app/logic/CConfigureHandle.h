@@ -1,6 +1,6 @@
 #pragma once
 // The GUI-side entry to the configuration module: the pages call the builders, which post requests
-// through the main window (IMainFrame) and never wait; the main window's dispatcher hands the answers to
+// (PostLogicMsg) and never wait; the configuration service (ConfigureService) hands the answers to
 // 264..271 and 273 to OnLogicMsgAck, which turns them into signals, data-manager updates and icon
 // changes. Buffers whose address travels in a request stay the caller's until the answer arrives.
 //

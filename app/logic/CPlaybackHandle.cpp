@@ -14,9 +14,12 @@
 #include "CInitLanguage.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
-#include "IMainFrame.h"
 #include "IPlaybackPage.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
+#include "MsgPayloads.h"
+#include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
@@ -139,11 +142,6 @@ CPlaybackHandle::~CPlaybackHandle()
     }
 }
 
-void CPlaybackHandle::SetPlaybackPage(IPlaybackPage* page)
-{
-    m_page.store(page);
-}
-
 CPlayWndInfo* CPlaybackHandle::Wnd(int wnd) const
 {
     return CAppContext::GetInstance()->GetPlaybackWndState(wnd);
@@ -174,8 +172,7 @@ void CPlaybackHandle::Post(Inner_Msg_t* msg)
 
 int CPlaybackHandle::QueryRecord(int queryNo, bool flag)
 {
-    Inner_Msg_t msg = Request(MSG_PB_QUERY_RECORD, queryNo, 0);
-    msg.param[6] = flag ? 1 : 0;
+    Inner_Msg_t msg = RecordQueryRequest{queryNo, flag}.Pack();
     return PostLogicMsg(&msg);
 }
 
@@ -673,10 +670,10 @@ void CPlaybackHandle::StopAll()
 
 void CPlaybackHandle::AfterStart(int wnd)
 {
-    if (IMainFrame* frame = GetMainFrame()) {
+    if (LiveService* frame = LiveService::Instance())
         frame->EnableRefresWnd(wnd, false, kWndTypePlayback);
-        frame->SetToolBtnEnable(true, true);
-    }
+    if (PlaybackService* service = PlaybackService::Instance())
+        service->SetToolBtnEnable(true, true);
     if (CAppContext::GetInstance()->nPlaybackWnd.load() == wnd)
         emit sig_activeWnd(wnd);
 }
@@ -809,7 +806,7 @@ void CPlaybackHandle::OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t
     const int mode = int(request.param[1]);
     const bool ok = response.result == 0;
     CPlaybackStore* store = CPlaybackStore::GetInstance();
-    IPlaybackPage* page = m_page.load();
+    IPlaybackPage* page = LogicPort<IPlaybackPage>::Get();
 
     if (mode == DOWNLOAD_BY_FILE || mode == DOWNLOAD_BY_TIME) {
         if (ok) {
@@ -875,7 +872,7 @@ void CPlaybackHandle::OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t
     if (byTime) {
         store->RemoveTimePlayInfo(playNo);
         if (response.result == kResultChannelBusy) {
-            if (IMainFrame* frame = GetMainFrame())
+            if (LiveService* frame = LiveService::Instance())
                 frame->showTipMessage(Translate("Tip.Download or open!"), true, 0);
         }
     } else {
@@ -899,7 +896,7 @@ void CPlaybackHandle::CloseAnswered(const Inner_Msg_t& request)
     const bool keepLocal = request.param[2] != 0;
     const int localPlayNo = int(request.param[7]);
     if (mode == PLAY_BY_FILE || mode == PLAY_BY_TIME) {
-        if (IPlaybackPage* page = m_page.load()) {
+        if (IPlaybackPage* page = LogicPort<IPlaybackPage>::Get()) {
             page->ResetWndBtnStatus(int(request.param[8]));
             if (request.param[3] >= 0)
                 page->ResetWndBtnStatus(int(request.param[3]));
@@ -953,7 +950,7 @@ void CPlaybackHandle::LocalFileEnded(int wnd, unsigned generation)
     ++info.nFileIndex;
     store->SetFilePlayIndex(playNo, info.nFileIndex);
     StopWindow(wnd);
-    if (IPlaybackPage* page = m_page.load()) {
+    if (IPlaybackPage* page = LogicPort<IPlaybackPage>::Get()) {
         page->ResetWndBtnStatus(wnd);
         if (linked >= 0)
             page->ResetWndBtnStatus(linked);

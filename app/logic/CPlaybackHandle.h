@@ -6,10 +6,11 @@
 //
 // Remote work: the request's record goes into CPlaybackStore under a fresh play number
 // (CAppContext::NextRequestNumber), the window's state record (CAppContext::GetPlaybackWndState)
-// takes the play, and a request (402..407) is posted through the main window (IMainFrame) to the
-// playback module; the page hands the answers to 403 and 404 back to OnLogicMsgAck. Local files and
-// the picture operations go straight to the window's decode channel: playback window n (0..8) always
-// uses decode-pool slot 75 + n. Without that channel an operation is skipped and answers false.
+// takes the play, and a request (402..407) is posted (PostLogicMsg) to the playback module; the
+// playback service (PlaybackService) hands the answers to 403 and 404 back to OnLogicMsgAck. The
+// playback page, registered as LogicPort<IPlaybackPage>, receives tool-bar resets and download states. Local
+// files and the picture operations go straight to the window's decode channel: playback window n (0..8)
+// always uses decode-pool slot 75 + n. Without that channel an operation is skipped and answers false.
 //
 // Window states: idle (0) -> remote playback (2) by PlayByFile / PlayByTime, or -> local file (3) by
 // PlayLocalFile; back to idle by StopWindow, a failed start answer or the end of the last local file.
@@ -43,7 +44,6 @@
 class CDecodeChannel;
 class CPlayWndInfo;
 class DecodeChannelPool;
-class IPlaybackPage;
 class QWidget;
 class SdkRegistry;
 
@@ -71,9 +71,6 @@ public:
     CPlaybackHandle(DecodeChannelPool* pool, SdkRegistry* registry, QObject* parent = nullptr);
     // Stops the local files still playing (their decoders would call back into the handle).
     ~CPlaybackHandle() override;
-
-    // The page that receives tool-bar resets and download states; null: none.
-    void SetPlaybackPage(IPlaybackPage* page);
 
     // ---- Remote playback and download ------------------------------------------------------------
     // Posts 402 for a condition the caller stored under queryNo; flag travels in param[6] for the
@@ -196,7 +193,6 @@ private:
 
     DecodeChannelPool* const m_pool;
     SdkRegistry* const m_registry;
-    std::atomic<IPlaybackPage*> m_page{nullptr};
     std::atomic<int> m_runningTimePlays{0};
     std::atomic<bool> m_syncTimePlay{false};
     // Raised each time a window's local file is stopped, so an end callback of that file that is still

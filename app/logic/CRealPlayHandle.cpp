@@ -10,9 +10,10 @@
 #include "CPlayWndInfo.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
-#include "IMainFrame.h"
 #include "LiveRules.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
 #include "UtilityFunctions.h"
 
 namespace {
@@ -140,7 +141,7 @@ bool CRealPlayHandle::CloseDeviceWindows(int devId, bool logout)
 
 void CRealPlayHandle::CloseAndLogoutDevice(int devId, int loginHandle, int fac)
 {
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     bool found = false;
     {
         const auto lock = CAppContext::LockWndStates();
@@ -211,7 +212,7 @@ Inner_Msg_t CRealPlayHandle::OpenMessage(int devId, int channel, int streamType,
 void CRealPlayHandle::OpenLiveView(int devId, int channel, int streamType, int wndCode, int kind, int, int,
                                    int, int, int openParam)
 {
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     // The device first: the data manager's device lock is never taken under the window-state lock.
     const DeviceFacts device = ReadDeviceFacts(devId);
     CDataManager* mgr = CDataManager::GetInstance();
@@ -263,7 +264,7 @@ void CRealPlayHandle::CloseLiveView(int wndCode, int kind)
 {
     if (kind == WND_KIND_SINGLE)
         return;
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     const auto lock = CAppContext::LockWndStates();
     if (frame)
         frame->EnableRefresWnd(wndCode, true, WndTypeOfKind(kind));
@@ -326,7 +327,7 @@ void CRealPlayHandle::SwitchLiveStream(int wndCode)
 
 void CRealPlayHandle::ChangeShowWnd(int count)
 {
-    if (IMainFrame* frame = GetMainFrame())
+    if (LiveService* frame = LiveService::Instance())
         frame->ChangeShowWnd(count);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The GUI-side half of live view. The pages call the request operations to open and close channels
 // in video windows, switch streams, log devices in and out, steer PTZ cameras, talk, record locally,
-// take snapshots and set sound, colour and volume; each builds a message and posts it through the
-// main window (IMainFrame::PostLogicMsg), keeping the window-state records (CPlayWndInfo) and the
-// channel states of the data manager up to date. The main window's dispatcher hands the answers to
-// the handle's requests to OnLogicMsgAck and the live and login notifications to OnLogicMsgNotify;
-// these update the same records and tell the pages what to show through IMainFrame's emitters, the
+// take snapshots and set sound, colour and volume; each builds a message and posts it
+// (PostLogicMsg), keeping the window-state records (CPlayWndInfo) and the channel states of the data
+// manager up to date. The live service (LiveService) hands the answers to the handle's requests to
+// OnLogicMsgAck and the live and login notifications to OnLogicMsgNotify; these update the same
+// records and tell the pages what to show through the live service's emitters and the ports of the
 // alarm-video dialog (IAlarmVideoWindow) and the e-map (IEmapAlarmView).
 //
 // An open for a device that is not logged in waits in the deferred table: its key travels in the
@@ -16,7 +16,7 @@
 // deferred table from there. No handler touches a widget. Locks: m_deferredMutex guards the deferred
 // table (a leaf); every read-and-change of window-state records holds CAppContext::LockWndStates(),
 // under which the data manager's table locks (channel states, recording flags, PTZ status), the
-// deferred table and the main window's (queuing) emitters may be taken; a device record is read
+// deferred table and the live service's (queuing) emitters may be taken; a device record is read
 // before that lock, never under it. GetInstance and DestroyInstance are guarded; DestroyInstance runs
 // after the pump thread stopped. The program's recording index (CRecordIndex::GetInstance) exists
 // before the pump starts (the main window creates it).

@@ -1,6 +1,6 @@
 // The answer side of CRealPlayHandle: answers to its requests and the live and login notifications,
 // on the message-pump thread. Nothing here touches a widget: pages, trees and dialogs hear of it
-// through IMainFrame's emitters, IAlarmVideoWindow and IEmapAlarmView, which queue to the GUI thread.
+// through the live service's emitters, IAlarmVideoWindow and IEmapAlarmView, which queue to the GUI thread.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -17,9 +17,10 @@
 #include "CRecordIndex.h"
 #include "IAlarmVideoWindow.h"
 #include "IEmapAlarmView.h"
-#include "IMainFrame.h"
 #include "LiveRules.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
 #include "ResultTexts.h"
 #include "TextKey.h"
 #include "UtilityFunctions.h"
@@ -46,7 +47,7 @@ int Param(const Inner_Msg_t& msg, int index)
 }
 
 // Every idle live window is drawn empty again.
-void ResetIdleLiveWindows(IMainFrame* frame)
+void ResetIdleLiveWindows(LiveService* frame)
 {
     const auto lock = CAppContext::LockWndStates();
     ForEachLiveWnd([&](CPlayWndInfo* wnd) {
@@ -142,7 +143,7 @@ int CRealPlayHandle::OnLogicMsgNotify(const Inner_Msg_t& msg)
 
 void CRealPlayHandle::ShowChannelClosed(int devId, int channel)
 {
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     const DeviceFacts device = ReadDeviceFacts(devId);
     if (!frame || !device.exists)
         return;
@@ -152,7 +153,7 @@ void CRealPlayHandle::ShowChannelClosed(int devId, int channel)
 
 void CRealPlayHandle::ShowChannelOpened(int devId, int channel, bool ipc)
 {
-    if (IMainFrame* frame = GetMainFrame()) {
+    if (LiveService* frame = LiveService::Instance()) {
         const TreeIcon icon = OpenedChannelIcon(ipc);
         frame->SetChannelImage(devId, channel, icon.image, icon.ipc, false);
     }
@@ -160,7 +161,7 @@ void CRealPlayHandle::ShowChannelOpened(int devId, int channel, bool ipc)
 
 void CRealPlayHandle::EndChannelWindows(int devId, int channel, const QString& text)
 {
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     const auto lock = CAppContext::LockWndStates();
     ForEachLiveWnd([&](CPlayWndInfo* wnd) {
         if (!ShowsChannel(wnd, devId, channel))
@@ -195,7 +196,7 @@ void CRealPlayHandle::OnCloseViewAnswer(const Inner_Msg_t& request)
         return;
     if (!IsChannelOpen(devId, channel))
         ShowChannelClosed(devId, channel);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     if (!frame)
         return;
     const auto lock = CAppContext::LockWndStates();
@@ -214,13 +215,13 @@ void CRealPlayHandle::OnStopChannelAnswer(const Inner_Msg_t& request)
     if (!ReadDeviceFacts(devId).exists || IsChannelOpen(devId, channel))
         return;
     ShowChannelClosed(devId, channel);
-    if (IMainFrame* frame = GetMainFrame())
+    if (LiveService* frame = LiveService::Instance())
         ResetIdleLiveWindows(frame);
 }
 
 void CRealPlayHandle::OnCloseDeviceAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer)
 {
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     if (answer.result == 0 && frame)
         ResetIdleLiveWindows(frame);
     // The logout follows whatever the close found: a device whose streams were gone already (a
@@ -232,7 +233,7 @@ void CRealPlayHandle::OnCloseDeviceAnswer(const Inner_Msg_t& request, const Inne
 void CRealPlayHandle::OnSwapWindowsAnswer(Inner_Msg_t answer)
 {
     const int x = Param(answer, 6), y = Param(answer, 7);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     const auto lock = CAppContext::LockWndStates();
     CPlayWndInfo* a = LiveWndState(y, WND_KIND_LIVE_USER);
     CPlayWndInfo* b = LiveWndState(x, WND_KIND_LIVE_USER);
@@ -266,7 +267,7 @@ void CRealPlayHandle::OnRecordAnswer(const Inner_Msg_t& request)
     const bool recording =
         CDataManager::GetInstance()->GetChannelRecording(CRealPlayMdl::SessionKey(devId, channel)) != 0;
     const DeviceFacts device = ReadDeviceFacts(devId);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     const auto lock = CAppContext::LockWndStates();
     CPlayWndInfo* wnd = LiveWndState(code, WND_KIND_LIVE_USER);
     int image = 0;
@@ -316,7 +317,7 @@ void CRealPlayHandle::OnLoginAnswer(const Inner_Msg_t& request, const Inner_Msg_
         QString logText = success;
         bool log = true;
         if (answer.result == 0) {
-            if (IMainFrame* frame = GetMainFrame()) {
+            if (LiveService* frame = LiveService::Instance()) {
                 const int extra = device.fac == 3 ? device.alarmOutputs : 0;
                 frame->CreateDevChannelItem(
                     device.treeItem, devId,
@@ -366,7 +367,7 @@ void CRealPlayHandle::ReopenDeferredView(const Inner_Msg_t& request)
 void CRealPlayHandle::OnLoginState(const Inner_Msg_t& msg)
 {
     const int devId = Param(msg, 6);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     if (CDataManager::GetInstance()->GetDeviceLoginState(devId) == kLoginStateLoggedIn) {
         if (frame)
             frame->LoginDevice(devId);
@@ -392,7 +393,7 @@ void CRealPlayHandle::OnLoginState(const Inner_Msg_t& msg)
             if (marked && frame)
                 frame->startReconnectTimer();
         }
-        if (IEmapAlarmView* emap = GetEmapAlarmView())
+        if (IEmapAlarmView* emap = LogicPort<IEmapAlarmView>::Get())
             emap->ClearDeviceAlarm(devId, device.alarmInputs);
         if (frame)
             frame->LogoutDevice(devId, device.orgId, true);
@@ -406,7 +407,7 @@ void CRealPlayHandle::OnOpenResult(const Inner_Msg_t& msg)
     const int devId = Param(msg, 6), channel = Param(msg, 0), result = Param(msg, 1);
     const int code = Param(msg, 3), kind = Param(msg, 7);
     const int wndType = WndTypeOfKind(kind);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     CDataManager* mgr = CDataManager::GetInstance();
     const std::string key = CRealPlayMdl::SessionKey(devId, channel);
     // Device facts and title before the window-state lock (the device lock comes first).
@@ -490,15 +491,15 @@ int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t& msg)
     // The item copy is ours from here and goes on every path.
     const std::unique_ptr<AlarmLinkItem> item(task.pItem);
     const int state = Param(msg, 2);
-    IAlarmVideoWindow* video = GetAlarmVideoWindow();
+    IAlarmVideoWindow* video = LogicPort<IAlarmVideoWindow>::Get();
     if (!video || !item || item->nOpen != 1)
         return 0;
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     if (ctx->bPopDialog.load() && state == 1 && !item->IsLinkListEmpty() && frame)
         frame->showAlarmVideoDlg();
     if (state == 1)
         video->ShowAlarmVideo(task);
-    IEmapAlarmView* emap = GetEmapAlarmView();
+    IEmapAlarmView* emap = LogicPort<IEmapAlarmView>::Get();
     if (emap && item->nEmap != 0) {
         if (ctx->bPopEmap.load() && state == 1 && frame)
             frame->ShowEmap();
@@ -517,7 +518,7 @@ void CRealPlayHandle::OnStreamStatus(const Inner_Msg_t& msg)
 void CRealPlayHandle::OnDataStall(const Inner_Msg_t& msg, bool stalled)
 {
     const int devId = Param(msg, 6), channel = Param(msg, 7);
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     if (!frame)
         return;
     CAppContext* ctx = CAppContext::GetInstance();
@@ -550,7 +551,7 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
     const DeviceFacts device = ReadDeviceFacts(devId);
     if (!device.exists)
         return;
-    IMainFrame* frame = GetMainFrame();
+    LiveService* frame = LiveService::Instance();
     CDataManager::GetInstance()->SetChannelRecording(CRealPlayMdl::SessionKey(devId, channel),
                                                      recording ? 1 : 0);
     int image = 0;

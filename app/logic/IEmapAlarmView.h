@@ -1,11 +1,11 @@
 #pragma once
 // The e-map dialog as the live notification handling reaches it: hot spots blink on alarms. The
-// dialog sits above the logic layer, so the main window registers it here (SetEmapAlarmView) when it
-// has one and unregisters it before it dies.
+// dialog sits above the logic layer, so it registers itself as a port
+// (LogicPort<IEmapAlarmView>::Registration) while it exists.
 //
-// Threads: Set on the GUI thread while no handler runs; the operations are called on the
+// Threads: registered on the GUI thread while no handler runs; the operations are called on the
 // message-pump thread and the implementation hands them to the GUI thread.
-#include <atomic>
+#include "LogicPort.h"
 
 class IEmapAlarmView {
 public:
@@ -17,17 +17,4 @@ public:
     virtual void ClearDeviceAlarm(int devId, int alarmInputs) = 0;
 };
 
-inline std::atomic<IEmapAlarmView*>& EmapAlarmViewSlot()
-{
-    static std::atomic<IEmapAlarmView*> slot{nullptr};
-    return slot;
-}
-inline void SetEmapAlarmView(IEmapAlarmView* view)
-{
-    EmapAlarmViewSlot().store(view, std::memory_order_release);
-}
-// The registered dialog, or null.
-inline IEmapAlarmView* GetEmapAlarmView()
-{
-    return EmapAlarmViewSlot().load(std::memory_order_acquire);
-}
+ZORVIK_LOGIC_PORT(IEmapAlarmView);

@@ -1,10 +1,12 @@
 #pragma once
 // The playback page as the playback request handle reaches it: the tool-bar buttons of a playback
-// window and the rows of the download list. The page sits above this layer, so it hands itself to the
-// handle (CPlaybackHandle::SetPlaybackPage) when it is built and takes itself back before it dies.
+// window and the rows of the download list. The page sits above this layer, so it registers itself as
+// a port (LogicPort<IPlaybackPage>::Registration) while it exists.
 //
 // Threads: the handle calls both on the GUI thread.
 #include <QString>
+
+#include "LogicPort.h"
 
 class IPlaybackPage {
 public:
@@ -15,3 +17,5 @@ public:
     // text shown beside it.
     virtual void FlushDownLoadStatus(int playNo, int status, const QString& text) = 0;
 };
+
+ZORVIK_LOGIC_PORT(IPlaybackPage);

@@ -1,10 +1,13 @@
 #pragma once
 // The live page's two neighbours that live in subsystems of their own: the tour executor, which
-// cycles a tour plan's tasks across the live windows, and the e-map window. Each registers itself
-// here when it exists and unregisters before it dies; while none is registered the live page tells
+// cycles a tour plan's tasks across the live windows, and the e-map window. Each registers itself as
+// a port (LogicPort<ITourExecutor>::Registration, LogicPort<IEmapOpener>::Registration) while it
+// exists; while none is registered the live page tells
 // the operator that the function is not available (a notice, nothing else).
 //
 // Threads: everything on the GUI thread.
+#include "LogicPort.h"
+
 class ITourExecutor {
 public:
     virtual ~ITourExecutor() = default;
@@ -25,9 +28,5 @@ public:
     virtual void ShowEmap() = 0;
 };
 
-void SetTourExecutor(ITourExecutor* executor);
-// The registered executor, or null.
-ITourExecutor* GetTourExecutor();
-void SetEmapOpener(IEmapOpener* opener);
-// The registered e-map, or null.
-IEmapOpener* GetEmapOpener();
+ZORVIK_LOGIC_PORT(ITourExecutor);
+ZORVIK_LOGIC_PORT(IEmapOpener);

@@ -3,8 +3,8 @@
 #include "CDataManager.h"
 #include "DataNotifier.h"
 #include "FieldText.h"
-#include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
+#include "LogicRoutes.h"
 
 void DeviceEdits::NotifyLogin(int id, int devId)
 {

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "AlarmService.h"
 #include "AppRestart.h"
 #include "CAlarmEventDialog.h"
 #include "CAlarmHandle.h"
@@ -33,16 +34,20 @@
 #include "CTitleBar.h"
 #include "ChildTabBar.h"
 #include "ChildTabWidget.h"
+#include "ConfigureService.h"
 #include "DataNotifier.h"
 #include "DecodeChannelPool.h"
 #include "FatherTabBar.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
 #include "LiveRules.h"
+#include "LiveService.h"
 #include "LogicDispatcher.h"
+#include "LogicRoutes.h"
 #include "MainWindowLink.h"
 #include "NewPlayer.h"
 #include "PagePersistence.h"
+#include "PlaybackService.h"
 #include "PreviewRight.h"
 #include "SdkRegistry.h"
 #include "SignalRelay.h"
@@ -66,7 +71,8 @@ FatherTabWidget* MainWindow()
     return g_mainWindow;
 }
 
-FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(parent), m_hooks(std::move(hooks))
+FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
+    : QTabWidget(parent), m_hooks(std::move(hooks)), m_framePort(this)
 {
     setObjectName(QStringLiteral("FatherTabWidget"));
     if (!m_hooks.confirmExit) {
@@ -83,7 +89,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
         m_hooks.recordStopWait = [](int ms) { CMyThread::MSleep(unsigned(ms)); };
 
     g_mainWindow = this;
-    SetMainFrame(this);
+    LogicRoutes::Program().SetPoster([this](Inner_Msg_t* msg) { return PostLogicMsg(msg); });
     SetMainWindowObject(this);
     CAppContext* ctx = CAppContext::GetInstance();
     CPaneron::SetLanguageFile(CInitLanguage::GetInstance()->GetLanguageFile());
@@ -115,7 +121,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks) : QTabWidget(pare
     m_clockLabel->setObjectName(QStringLiteral("labTime"));
     m_clockLabel->setText(m_clockText);
 
-    m_dispatcher = new LogicDispatcher(this, this);
+    m_dispatcher = new LogicDispatcher(&LogicRoutes::Program());
     m_dispatcher->Start();
 
     m_badge = new CAlarmEventDialog;
@@ -192,13 +198,14 @@ ChildTabWidget* FatherTabWidget::SecondaryWindow(int n) const
 
 void FatherTabWidget::BuildParts()
 {
-    // The services emit the signals the pages connect to on the window.
-    for (const QObject* part : {static_cast<QObject*>(&m_logs), static_cast<QObject*>(&m_emitters)}) {
+    // The window's services emit signals the window relays as its own.
+    for (const QObject* part : {static_cast<QObject*>(&m_logs)}) {
         const QStringList missing = RelaySignals(part, this);
         if (!missing.isEmpty())
             qWarning("main window: signals not relayed: %s", qPrintable(missing.join(QStringLiteral(", "))));
     }
     ForwardDataChanges();
+    ForwardServiceSignals();
     m_emitters.SetNoticeParent(this);
     m_edits.SetCloseAndLogout([](int devId, int loginHandle, int family) {
         CRealPlayHandle::GetInstance()->CloseAndLogoutDevice(devId, loginHandle, family);
@@ -253,6 +260,59 @@ void FatherTabWidget::ForwardDataChanges()
     connect(n, &DataNotifier::sig_ViewsChanged, this, &FatherTabWidget::sig_updateView);
 }
 
+void FatherTabWidget::ForwardServiceSignals()
+{
+    LiveService* live = LiveService::Instance();
+    m_emitters.Attach(live);
+    connect(live, &LiveService::sig_SetFunctionParam, this, &FatherTabWidget::sig_SetFunctionParam);
+    connect(live, &LiveService::sig_EnableRefresWnd, this, &FatherTabWidget::sig_EnableRefresWnd);
+    connect(live, &LiveService::sig_PlaybackEnableRefresWnd, this,
+            &FatherTabWidget::sig_PlaybackEnableRefresWnd);
+    connect(live, &LiveService::sig_CFGEnableRefresWnd, this, &FatherTabWidget::sig_CFGEnableRefresWnd);
+    connect(live, &LiveService::sig_EmapEnableRefresWnd, this, &FatherTabWidget::sig_EmapEnableRefresWnd);
+    connect(live, &LiveService::sig_resetWnd, this, &FatherTabWidget::sig_resetWnd);
+    connect(live, &LiveService::sig_resetAlarmWnd, this, &FatherTabWidget::sig_resetAlarmWnd);
+    connect(live, &LiveService::sig_freshRtMonitor, this, &FatherTabWidget::sig_freshRtMonitor);
+    connect(live, &LiveService::sig_SetWndMessage, this, &FatherTabWidget::sig_SetWndMessage);
+    connect(live, &LiveService::sig_SetWndTitle, this, &FatherTabWidget::sig_SetWndTitle);
+    connect(live, &LiveService::sig_setActiceWnd, this, &FatherTabWidget::sig_setActiceWnd);
+    connect(live, &LiveService::sig_RefreshWndBtnStatus, this, &FatherTabWidget::sig_RefreshWndBtnStatus);
+    connect(live, &LiveService::sig_SetWndBtnState, this, &FatherTabWidget::sig_SetWndBtnState);
+    connect(live, &LiveService::sig_OnLogicMsgNotify, this, &FatherTabWidget::sig_OnLogicMsgNotify);
+    connect(live, &LiveService::sig_startReconnectTimer, this, &FatherTabWidget::sig_startReconnectTimer);
+    connect(live, &LiveService::sig_ChangeShowWnd, this, &FatherTabWidget::sig_ChangeShowWnd);
+    connect(live, &LiveService::sig_showTipMessage, this, &FatherTabWidget::sig_showTipMessage);
+    connect(live, &LiveService::sig_showAlarmVideoDlg, this, &FatherTabWidget::sig_showAlarmVideoDlg);
+    connect(live, &LiveService::sig_ShowEmap, this, &FatherTabWidget::sig_ShowEmap);
+    connect(live, &LiveService::sig_updateCmbTourPlan, this, &FatherTabWidget::sig_updateCmbTourPlan);
+    connect(live, &LiveService::sig_changePageNo, this, &FatherTabWidget::sig_changePageNo);
+    connect(live, &LiveService::sig_setVoice, this, &FatherTabWidget::sig_setVoice);
+    connect(live, &LiveService::sig_setColor, this, &FatherTabWidget::sig_setColor);
+    connect(live, &LiveService::sig_ptzOnLogicMsgAck, this,
+            [this](Inner_Msg_t request, Inner_Msg_t answer) { emit sig_ptzOnLogicMsgAck(request, answer); });
+    connect(PlaybackService::Instance(), &PlaybackService::sig_SetToolBtnEnable, this,
+            &FatherTabWidget::sig_SetToolBtnEnable);
+    ConfigureService* config = ConfigureService::Instance();
+    connect(config, &ConfigureService::sig_ChangeDevInfoResult, this,
+            [this](const NetSettingsAnswer& a) { emit sig_ChangeDevInfoResult(a.result, a.login, a.net); });
+    connect(config, &ConfigureService::sig_ChangeOverNetDevInfoResult, this,
+            [this](const LanNetSettingsAnswer& a) {
+                emit sig_ChangeOverNetDevInfoResult(a.result, a.login, a.net);
+            });
+    connect(config, &ConfigureService::sig_searchResult, this,
+            [this](const SearchResultNotice& n) { emit sig_searchResult(n.result, n.count, n.family); });
+    // Direct: the inserts run on the pump thread, one at a time, in the order the records came.
+    connect(
+        AlarmService::Instance(), &AlarmService::sig_logRecord, &m_logs,
+        [this](const LogRecordNotice& record) {
+            if (record.IsOperation())
+                m_logs.InsertOperateInfo(record);
+            else
+                m_logs.InsertAlarmInfo(record);
+        },
+        Qt::DirectConnection);
+}
+
 FatherTabWidget::~FatherTabWidget()
 {
     delete m_clockLabel;
@@ -271,7 +331,8 @@ FatherTabWidget::~FatherTabWidget()
     delete m_loadPopup;
     m_loadPopup = nullptr;
     SetMainWindowObject(nullptr);
-    SetMainFrame(nullptr);
+    LogicRoutes::Program().SetPoster({});
+    m_framePort.Reset();
     g_mainWindow = nullptr;
     // The badge has no parent; the program ends with the window, so it goes with it here.
     delete m_badge;
@@ -281,6 +342,11 @@ void FatherTabWidget::InitLogicLayer()
 {
     SdkRegistry::GetInstance()->LoadAll();
     DecodeChannelPool::GetInstance()->CreateChannels(kDecodeChannels);
+    // The services take their answers and notifications from the routes before the pump starts.
+    LiveService::Instance();
+    PlaybackService::Instance();
+    ConfigureService::Instance();
+    AlarmService::Instance();
     auto router = std::make_unique<CLogicMdl>();
     router->SetGuiCallback(&FatherTabWidget::GuiMsgCallback, this);
     CAppContext::GetInstance()->SetLogicMdl(std::move(router));
@@ -298,7 +364,11 @@ void FatherTabWidget::ShutdownModules()
     m_dispatcher->Stop();
     delete m_dispatcher;
     m_dispatcher = nullptr;
-    // No answer reaches the handles any more.
+    // No answer reaches the services and the handles any more.
+    AlarmService::DestroyInstance();
+    ConfigureService::DestroyInstance();
+    PlaybackService::DestroyInstance();
+    LiveService::DestroyInstance();
     CPlaybackHandle::DestroyInstance();
     CRealPlayHandle::DestroyInstance();
     DecodeChannelPool::DestroyInstance();
@@ -328,30 +398,93 @@ int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
 
 void FatherTabWidget::SetChannelImage(int devId, int channel, int image, int ipc, int alarm)
 {
-    DataNotifier::Instance()->ChannelIconChanged(devId, channel, image, ipc != 0, alarm != 0);
+    LiveService::Instance()->SetChannelImage(devId, channel, image, ipc != 0, alarm != 0);
+}
+
+void FatherTabWidget::SetFunctionParam(int wndCode, int value)
+{
+    LiveService::Instance()->SetFunctionParam(wndCode, value);
+}
+
+void FatherTabWidget::EnableRefresWnd(int wnd, bool on, int wndType)
+{
+    LiveService::Instance()->EnableRefresWnd(wnd, on, wndType);
+}
+
+void FatherTabWidget::resetWnd(int wnd, int wndType)
+{
+    LiveService::Instance()->resetWnd(wnd, wndType);
+}
+
+void FatherTabWidget::freshRtMonitor(int wndCode)
+{
+    LiveService::Instance()->freshRtMonitor(wndCode);
+}
+
+void FatherTabWidget::SetWndMessage(int wnd, int wndType, const QString& text)
+{
+    LiveService::Instance()->SetWndMessage(wnd, wndType, text);
+}
+
+void FatherTabWidget::SetWndTitle(int wnd, int wndType, const QString& title)
+{
+    LiveService::Instance()->SetWndTitle(wnd, wndType, title);
+}
+
+void FatherTabWidget::setActiceWnd(int wndCode)
+{
+    LiveService::Instance()->setActiceWnd(wndCode);
+}
+
+void FatherTabWidget::RefreshWndBtnStatus(int wndCode)
+{
+    LiveService::Instance()->RefreshWndBtnStatus(wndCode);
 }
 
 void FatherTabWidget::SetDevImage(int devId, int image, bool ipc)
 {
-    DataNotifier::Instance()->DeviceIconChanged(devId, image, ipc);
+    LiveService::Instance()->SetDevImage(devId, image, ipc);
 }
 
-void FatherTabWidget::CreateDevChannelItem(QTreeWidgetItem*, int devId, int channels, int extra, bool ipc)
+void FatherTabWidget::CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra,
+                                           bool ipc)
 {
-    // The item is looked up again by every tree when the announcement arrives: the one handed over
-    // here may be gone by then.
-    DataNotifier::Instance()->DeviceChannelsKnown(devId, channels, extra, ipc);
+    LiveService::Instance()->CreateDevChannelItem(item, devId, channels, extra, ipc);
 }
 
 void FatherTabWidget::LoginDevice(int devId)
 {
-    DataNotifier::Instance()->DeviceLoggedIn(devId);
+    LiveService::Instance()->LoginDevice(devId);
 }
 
 void FatherTabWidget::LogoutDevice(int devId, int orgId, bool emitSignal)
 {
-    if (emitSignal)
-        DataNotifier::Instance()->DeviceLoggedOut(devId, orgId);
+    LiveService::Instance()->LogoutDevice(devId, orgId, emitSignal);
+}
+
+void FatherTabWidget::OnLogicMsgNotify(const Inner_Msg_t& msg)
+{
+    LiveService::Instance()->OnLogicMsgNotify(msg);
+}
+
+void FatherTabWidget::startReconnectTimer()
+{
+    LiveService::Instance()->startReconnectTimer();
+}
+
+void FatherTabWidget::ShowEmap()
+{
+    LiveService::Instance()->ShowEmap();
+}
+
+void FatherTabWidget::updateCmbTourPlan()
+{
+    LiveService::Instance()->updateCmbTourPlan();
+}
+
+void FatherTabWidget::updateView()
+{
+    DataNotifier::Instance()->ViewsChanged();
 }
 
 // ---- Title area -----------------------------------------------------------------------------
@@ -540,7 +673,7 @@ void FatherTabWidget::StopBackUpProcess()
 
 void FatherTabWidget::showTipMessage(const QString& text, bool show, int type)
 {
-    m_emitters.showTipMessage(text, show, type);
+    LiveService::Instance()->showTipMessage(text, show, type);
 }
 
 void FatherTabWidget::slot_showTipMessage(QString text, int type)
@@ -550,12 +683,12 @@ void FatherTabWidget::slot_showTipMessage(QString text, int type)
 
 void FatherTabWidget::InsertOperateInfo(const Inner_Msg_t& msg)
 {
-    m_logs.InsertOperateInfo(msg);
+    m_logs.InsertOperateInfo(LogRecordNotice::Unpack(msg));
 }
 
 void FatherTabWidget::InsertAlarmInfo(const Inner_Msg_t& msg)
 {
-    m_logs.InsertAlarmInfo(msg);
+    m_logs.InsertAlarmInfo(LogRecordNotice::Unpack(msg));
 }
 
 void FatherTabWidget::RefreshEventDialog()
@@ -626,109 +759,6 @@ bool FatherTabWidget::LockScreen()
     lock.resize(325, 169);
     lock.exec();
     return true;
-}
-
-// ---- Receivers of the dispatcher --------------------------------------------------------------
-
-// The live-view answers and notifications belong to the live-view request handle, which also clears
-// the recording flags the exit waits for; it hands the login states on to the trees through
-// OnLogicMsgNotify.
-void FatherTabWidget::RealPlayAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
-{
-    CRealPlayHandle::GetInstance()->OnLogicMsgAck(request, response);
-}
-
-void FatherTabWidget::RealPlayNotify(const Inner_Msg_t& msg)
-{
-    CRealPlayHandle::GetInstance()->OnLogicMsgNotify(msg);
-}
-
-void FatherTabWidget::OnLogicMsgNotify(const Inner_Msg_t& msg)
-{
-    if (msg.id == MSG_GUI_LOGIN_STATE)
-        DataNotifier::Instance()->LoginStateChanged(int(msg.param[6]));
-    Inner_Msg_t copy = msg;
-    m_emitters.OnLogicMsgNotify(copy);
-}
-
-void FatherTabWidget::RefreshWndBtnStatus(int wndCode)
-{
-    QMetaObject::invokeMethod(this, [this, wndCode] {
-        auto lock = CAppContext::LockWndStates();
-        if (CPlayWndInfo* record = LiveWndState(wndCode, WND_KIND_LIVE))
-            m_emitters.RefreshWndBtnStatus(record);
-    });
-}
-
-// The answers to opening and closing a remote play or download (403, 404) go back to the playback request
-// handle (it hands them to its own thread); the page's other answers have no receiver until the
-// playback page exists.
-void FatherTabWidget::PlaybackAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
-{
-    if (request.id == MSG_PB_OPEN || request.id == MSG_PB_CLOSE)
-        CPlaybackHandle::GetInstance()->OnLogicMsgAck(request, response);
-}
-
-void FatherTabWidget::ConfigureAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
-{
-    CConfigureHandle::GetInstance()->OnLogicMsgAck(request, response);
-}
-
-void FatherTabWidget::AddAlarm(const Inner_Msg_t& msg)
-{
-    CAlarmHandle::GetInstance()->AddAlarm(msg);
-}
-
-void FatherTabWidget::SaveDevice(int devId)
-{
-    CDataManager::GetInstance()->SaveDevice(devId);
-}
-
-void FatherTabWidget::PtzAck(const Inner_Msg_t& request, const Inner_Msg_t& response)
-{
-    Inner_Msg_t answer = response;
-    emit sig_ptzOnLogicMsgAck(request, answer);
-}
-
-void FatherTabWidget::ChangeDevInfoResult(int result, const LOGININFO& login, const VG_NET_CONFIGURE& net)
-{
-    emit sig_ChangeDevInfoResult(result, login, net);
-}
-
-void FatherTabWidget::ChangeOverNetDevInfoResult(int result, const LOGININFO& login,
-                                                 const VG_CONFIG_NET_COMMON& net)
-{
-    emit sig_ChangeOverNetDevInfoResult(result, login, net);
-}
-
-void FatherTabWidget::SearchResult(int result, int family, int count)
-{
-    emit sig_searchResult(result, family, count);
-}
-
-void FatherTabWidget::ShowTip(const QString& text)
-{
-    showTipMessage(text, true, 1);
-}
-
-void FatherTabWidget::SetLiveWndMessage(int window, const QString& text)
-{
-    emit sig_SetWndMessage(window, 0, text);
-}
-
-void FatherTabWidget::UpdateDevice(long devId)
-{
-    DataNotifier::Instance()->DeviceChanged(int(devId));
-}
-
-void FatherTabWidget::SetVoice(int volume)
-{
-    emit sig_setVoice(volume);
-}
-
-void FatherTabWidget::SetColor(int brightness, int contrast, int saturation, int hue)
-{
-    emit sig_setColor(brightness, contrast, saturation, hue);
 }
 
 // ---- Page tabs --------------------------------------------------------------------------------
@@ -883,7 +913,7 @@ void FatherTabWidget::RestorePreview()
     if (PagePersistence::ReadPreview(DataFile("preview.xml"), &preview) != 0)
         return;
     if (preview.screenNumber >= 0)
-        emit sig_changePageNo(preview.screenNumber / 10, preview.screenNumber % 10);
+        LiveService::Instance()->changePageNo(preview.screenNumber / 10, preview.screenNumber % 10);
     const auto windows = WindowsWithPreviewRight(preview, ctx->nLiveWndCount.load());
     CDataManager* mgr = CDataManager::GetInstance();
     int restored = 0;
@@ -895,10 +925,11 @@ void FatherTabWidget::RestorePreview()
         CPlayWndInfo* info = ctx->GetLiveWndState(0, w.wndNo);
         if (!info)
             continue;
-        emit sig_SetWndMessage(w.wndNo, 0, Translate("Main.Connecting device now"));
+        LiveService::Instance()->SetWndMessage(w.wndNo, LiveService::kLiveWnd,
+                                               Translate("Main.Connecting device now"));
         const QString title = mgr->GetChannelDisplayName(w.devId, w.channel);
         DeviceEdits::NotifyLogin(MSG_DEVICE_ADDED, w.devId);
-        emit sig_SetWndTitle(w.wndNo, 0, title);
+        LiveService::Instance()->SetWndTitle(w.wndNo, LiveService::kLiveWnd, title);
         info->lDevID = w.devId;
         info->nChannel = w.channel;
         info->nWndKind = WND_KIND_LIVE_USER;
@@ -910,7 +941,7 @@ void FatherTabWidget::RestorePreview()
         ++restored;
     }
     if (restored > 0)
-        emit sig_startReconnectTimer();
+        LiveService::Instance()->startReconnectTimer();
     // A tour that ran when the program ended runs again on the first live page.
     bool planOk = false;
     const int planId = preview.planId.toInt(&planOk);

@@ -9,27 +9,26 @@
 // every service and module down in a fixed order.
 //
 // Threads: everything here runs on the GUI thread except what the header marks otherwise. The
-// message pump (LogicDispatcher) calls the pump-group receivers of ILogicReceivers on its own thread;
-// they never touch a widget. The emitters of IMainFrame and the signal emitters below may be called
-// from the pump thread: their signals reach the pages through queued connections. PostLogicMsg is
-// callable from any thread.
+// message pump (LogicDispatcher) hands answers and notifications to the routes of the logic layer's
+// services (LiveService, PlaybackService, ConfigureService, AlarmService) on its own thread; their
+// signals reach the pages, and the window's forwards of them, through queued connections. The
+// forwards of the live service's emitters and PostLogicMsg are callable from any thread.
 //
 // The window is assembled from parts of its own: the title bar (CTitleBar), the page tabs and the
 // new-tab launcher (CPageTabs, CNewtab), its tab bar with drag-out (FatherTabBar) and the 17 hidden
 // secondary tab windows (ChildTabWidget, deleted by the destructor), the services for pages and logic
-// (DeviceEdits, LogInserts, FrameEmitters, whose signals the window relays as its own), the lock screen, the
-// backup controller (CClient), the load popup and the alarm badge. Pages connect themselves to the window's
-// signals through MainWindow() (or the kit's MainWindowObject()) and call its services through the same
-// pointer (Edits(), Emitters() for the emitters). The device trees and lists connect to the data notifier
-// (DataNotifier.h) instead; the window's device, group, login, tree-icon and view signals only repeat the
-// notifier's (ForwardDataChanges).
+// (DeviceEdits and LogInserts, whose signals the window relays as its own; FrameEmitters for notices and
+// the alarm badge), the lock screen, the backup controller (CClient), the load popup and the alarm badge.
+// Pages connect themselves to the logic layer's service objects; the window's signals of the same names
+// are forwards of those (and of its services), kept for what still listens to the window.
+// The device trees and lists connect to the data notifier (DataNotifier.h); the window's device, group,
+// login, tree-icon and view signals repeat the notifier's (ForwardDataChanges).
 #include <QTabWidget>
 #include <functional>
 
 #include "CClient.h"
 #include "DeviceEdits.h"
 #include "FrameEmitters.h"
-#include "ILogicReceivers.h"
 #include "IMainFrame.h"
 #include "Inner_Msg_t.h"
 #include "LogInserts.h"
@@ -54,7 +53,7 @@ class QTimer;
 class QTreeWidgetItem;
 struct Inner_Msg_Ex_t;
 
-class FatherTabWidget : public QTabWidget, public IMainFrame, private ILogicReceivers {
+class FatherTabWidget : public QTabWidget, public IMainFrame {
     Q_OBJECT
 public:
     // Tests replace the questions and the program end; the program keeps the defaults.
@@ -79,55 +78,45 @@ public:
     // announces every device to the login module. Once, before the window is shown.
     void RestoreStartPage();
 
-    // ---- IMainFrame ----------------------------------------------------------------------------
-    // Any thread: registers a request (kind 0), then hands the message to the router. Always 0.
-    int PostLogicMsg(Inner_Msg_t* msg) override;
-    // Any thread: the tree changes of the live-view handle, announced through the data notifier
-    // (DataNotifier.h), which hands them to the GUI thread; the window's signals of the same names
-    // follow the notifier's.
-    void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) override;
-    void SetDevImage(int devId, int image, bool ipc) override;
-    void CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra, bool ipc) override;
-    void LoginDevice(int devId) override;
+    // ---- Requests and the live service's emitters -----------------------------------------------
+    // Thin forwards under the names the pages of the program are described with; inside the program
+    // the pages post through PostLogicMsg (LogicRoutes.h) and hear the logic layer from the services.
+    // Any thread: registers a request (kind 0), then hands the message to the router. Always 0. The
+    // window installs it as the program's request entry (LogicRoutes::SetPoster).
+    int PostLogicMsg(Inner_Msg_t* msg);
+    // Any thread: each calls the live service's emitter of the same name (LiveService), whose signal
+    // the window forwards as its own; the tree changes (images, channel items, login and logout) reach
+    // the window's signals through the data notifier the service announces them to.
+    void SetChannelImage(int devId, int channel, int image, int ipc, int alarm);
+    void SetFunctionParam(int wndCode, int value);
+    void EnableRefresWnd(int wnd, bool on, int wndType);
+    void resetWnd(int wnd, int wndType);
+    void freshRtMonitor(int wndCode);
+    void SetWndMessage(int wnd, int wndType, const QString& text);
+    void SetWndTitle(int wnd, int wndType, const QString& title);
+    void setActiceWnd(int wndCode);
+    void RefreshWndBtnStatus(int wndCode);
+    void SetDevImage(int devId, int image, bool ipc);
+    void CreateDevChannelItem(QTreeWidgetItem* item, int devId, int channels, int extra, bool ipc);
+    void LoginDevice(int devId);
     // Announced only when emitSignal is true.
-    void LogoutDevice(int devId, int orgId, bool emitSignal) override;
-    // Any thread (the live and playback request handles): each emits the window's signal of the same
-    // name through the emitters, so the pages receive it on the GUI thread.
-    void SetFunctionParam(int wndCode, int value) override { m_emitters.SetFunctionParam(wndCode, value); }
-    void EnableRefresWnd(int wnd, bool on, int wndType) override
-    {
-        m_emitters.EnableRefresWnd(wnd, on, wndType);
-    }
-    void resetWnd(int wnd, int wndType) override { m_emitters.resetWnd(wnd, wndType); }
-    void freshRtMonitor(int wndCode) override { m_emitters.freshRtMonitor(wndCode); }
-    void SetWndMessage(int wnd, int wndType, const QString& text) override
-    {
-        m_emitters.SetWndMessage(wnd, wndType, text);
-    }
-    void SetWndTitle(int wnd, int wndType, const QString& title) override
-    {
-        m_emitters.SetWndTitle(wnd, wndType, title);
-    }
-    void setActiceWnd(int wndCode) override { m_emitters.setActiceWnd(wndCode); }
-    // The record of the live window is looked up on the GUI thread, where the pages read it.
-    void RefreshWndBtnStatus(int wndCode) override;
-    void SetWndBtnState(int wndCode, int button, int state) override
-    {
-        m_emitters.SetWndBtnState(wndCode, static_cast<Btn_type_EX>(button), state);
-    }
-    void OnLogicMsgNotify(const Inner_Msg_t& msg) override;
-    void startReconnectTimer() override { m_emitters.startReconnectTimer(); }
-    void ChangeShowWnd(int count) override { m_emitters.ChangeShowWnd(count); }
-    void showAlarmVideoDlg() override { m_emitters.showAlarmVideoDlg(); }
-    void ShowEmap() override { m_emitters.ShowEmap(); }
-    void SetToolBtnEnable(bool enable, bool audio) override { m_emitters.SetToolBtnEnable(enable, audio); }
+    void LogoutDevice(int devId, int orgId, bool emitSignal);
+    // A live notification for the trees (a login state is announced through the data notifier).
+    void OnLogicMsgNotify(const Inner_Msg_t& msg);
+    void startReconnectTimer();
+    void ShowEmap();
+    void updateCmbTourPlan();
+
+    // ---- IMainFrame (GUI thread) -----------------------------------------------------------------
+    void ShowRemoteConfigure(int devId) override { slot_ShowRemoteConfigure(devId); }
 
     // ---- Services (GUI thread unless marked) ---------------------------------------------------
     // Any thread: a sliding notice with the translation of the text, built on the GUI thread.
-    void showTipMessage(const QString& text, bool show, int type) override;
-    // Pump thread: the two log inserts (an entry of the pool, the user's log table, the signal).
-    void InsertOperateInfo(const Inner_Msg_t& msg) override;
-    void InsertAlarmInfo(const Inner_Msg_t& msg) override;
+    void showTipMessage(const QString& text, bool show, int type);
+    // Pump thread (the alarm service's log records), or the GUI thread before the pump runs: the two
+    // log inserts of notification 5 (an entry of the pool, the user's log table, the signal).
+    void InsertOperateInfo(const Inner_Msg_t& msg);
+    void InsertAlarmInfo(const Inner_Msg_t& msg);
     // Shows or hides the floating alarm badge by Alarm/EventDialog.
     void RefreshEventDialog();
     // The badge's count and the title bar.
@@ -139,9 +128,9 @@ public:
     int AddGroupOrg(ORG_INFO* org) override { return m_edits.AddGroupOrg(org); }
     int DelGroupOrg(ORG_INFO org) override { return m_edits.DelGroupOrg(org); }
     int EditGroupOrg(ORG_INFO org) override { return m_edits.EditGroupOrg(org); }
+    // Any thread: the saved views changed (DataNotifier::ViewsChanged), so that every view tree reloads.
+    void updateView();
     DeviceEdits* Edits() { return &m_edits; }
-    // Any thread: the emitters (their signals are the window's own).
-    FrameEmitters* Emitters() { return &m_emitters; }
     // The restart after a setting that needs one: asks, then quits the backup helper and starts the
     // program again.
     void RestartApp();
@@ -232,7 +221,7 @@ signals:
     void sig_updateCmbTourPlan();
     void sig_tabown(QString title);
     void sig_previewown(QString title);
-    void sig_searchResult(int result, int family, int count);
+    void sig_searchResult(int result, int count, int family);
     void sig_updateView();
 
 public slots:
@@ -284,28 +273,9 @@ private:
     void CreateSecondaryWindows();
     void DropTab(QTabWidget* from, QTabBar* fromBar, int index, const QPoint& point, bool fromMain);
 
-    // ILogicReceivers: pump group.
-    void RealPlayAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
-    void RealPlayNotify(const Inner_Msg_t& msg) override;
-    void ConfigureAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
-    void AddAlarm(const Inner_Msg_t& msg) override;
-    void SaveDevice(int devId) override;
-    // ILogicReceivers: GUI group.
-    void PtzAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
-    void CfgGetResult(int, int, int, int) override {}
-    void CfgSetResult(int, int, int, int) override {}
-    void ChangeDevInfoResult(int result, const LOGININFO& login, const VG_NET_CONFIGURE& net) override;
-    void ChangeOverNetDevInfoResult(int result, const LOGININFO& login,
-                                    const VG_CONFIG_NET_COMMON& net) override;
-    void PlaybackAck(const Inner_Msg_t& request, const Inner_Msg_t& response) override;
-    void PlaybackNotify(const Inner_Msg_t&) override {}
-    void SearchResult(int result, int family, int count) override;
-    void ShowTip(const QString& text) override;
-    void SetLiveWndMessage(int window, const QString& text) override;
-    void SetPlaybackWndMessage(int, const QString&) override {}
-    void UpdateDevice(long devId) override;
-    void SetVoice(int volume) override;
-    void SetColor(int brightness, int contrast, int saturation, int hue) override;
+    // The services' signals become the window's own (the names the pages are described with), the
+    // log records go to the inserts.
+    void ForwardServiceSignals();
 
     Hooks m_hooks;
     CLogining* m_logining = nullptr; // the loading splash while login() runs it
@@ -316,6 +286,7 @@ private:
     FrameEmitters m_emitters;
     StoredPasswordCheck m_passwordCheck;
     LogicDispatcher* m_dispatcher = nullptr;
+    LogicPort<IMainFrame>::Registration m_framePort;
     CMyThread* m_recordStopThread = nullptr;
     QTimer* m_clock = nullptr;
     CMyLabel* m_clockLabel = nullptr;

@@ -5,6 +5,7 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "Inner_Msg_ID.h"
+#include "MsgPayloads.h"
 #include "PageTabRules.h"
 #include "TabType.h"
 #include "UtilityFunctions.h"
@@ -27,14 +28,10 @@ QString LoginLogText(const QString& user)
 
 Inner_Msg_t OperationLogMessage(const QString& text, qint64 seconds)
 {
-    Inner_Msg_t msg{};
-    msg.id = MSG_GUI_LOG;
-    msg.kind = MSG_KIND_NOTIFY;
-    msg.param[1] = 10;
-    msg.param[7] = static_cast<intptr_t>(seconds);
-    const QByteArray utf8 = text.toUtf8();
-    CopyUtf8Field(msg.text1, sizeof msg.text1, utf8.constData(), size_t(utf8.size()));
-    return msg;
+    LogRecordNotice record;
+    record.time = seconds;
+    record.text = text;
+    return record.Pack();
 }
 
 std::vector<RecordingChannel> ChannelsRecording(const std::vector<std::pair<std::string, uint8_t>>& table)

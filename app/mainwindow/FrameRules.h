@@ -28,8 +28,8 @@ bool TimeSyncDue(bool isCheck, int checkDate, const QString& checkTime, const QD
 // translation of "Login System".
 QString LoginLogText(const QString& user);
 
-// A zeroed log notification (id 5) for the operation log (param[1] 10) at `seconds` since 1970, with
-// the text in text1, cut at a character boundary to fit with its terminating zero.
+// A log notification (id 5, LogRecordNotice) for the operation log at `seconds` since 1970, with the
+// text cut at a character boundary to fit its field with its terminating zero.
 Inner_Msg_t OperationLogMessage(const QString& text, qint64 seconds);
 
 // A channel that records, from the data manager's manual-recording table.

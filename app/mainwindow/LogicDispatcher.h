@@ -1,24 +1,24 @@
 #pragma once
 // The GUI end of the logic messages: the message-pump thread that empties the application context's
-// GUI queue, and the dispatcher that matches each answer with its registered request and routes
-// answers and notifications by id to the receivers (ILogicReceivers).
+// GUI queue, and the dispatcher that matches each answer with its registered request and hands answers
+// and notifications to the routes of the logic layer's services and pages (LogicRoutes), each route
+// taking the ids of its range.
 //
 // Threads: construct, Start and Stop on the GUI thread; Dispatch runs on the pump thread (tests may
-// call it from any thread but the GUI one). Receivers of the GUI group are handed to the thread of
-// `guiObject` through its event queue (queued), so the pump never touches a widget. No lock of its
-// own: the GUI queue and the request register have theirs in CAppContext.
-#include <QObject>
+// call it from any thread but the GUI one). The routes' handlers run on the pump thread and never
+// touch a widget (their services' signals reach the GUI receivers queued). No lock of its own: the GUI
+// queue and the request register have theirs in CAppContext, the route table its own.
 #include <atomic>
 
 #include "Inner_Msg_t.h"
 
 class CMyThread;
-class ILogicReceivers;
+class LogicRoutes;
 
 class LogicDispatcher {
 public:
-    // Neither is owned; both outlive the dispatcher. guiObject lives on the GUI thread.
-    LogicDispatcher(ILogicReceivers* receivers, QObject* guiObject);
+    // routes is not owned and outlives the dispatcher.
+    explicit LogicDispatcher(LogicRoutes* routes);
     // Stops the pump when it still runs.
     ~LogicDispatcher();
     LogicDispatcher(const LogicDispatcher&) = delete;
@@ -32,20 +32,15 @@ public:
     void Stop();
 
     // Routes one message; always 0. A response takes its request out of the register first (a
-    // response without one is dropped); ids without a receiver, kinds other than response and
-    // notification and out-of-range window numbers are dropped.
+    // response without one is dropped); kinds other than response and notification and ids no route
+    // takes are dropped.
     int Dispatch(const Inner_Msg_t& msg);
 
 private:
     static int PumpThreadProc(void* self);
     void RunMessagePump();
-    void DispatchResponse(const Inner_Msg_t& request, const Inner_Msg_t& response);
-    void DispatchNotify(const Inner_Msg_t& msg);
-    // Runs fn on the GUI thread, after the calls handed over before it.
-    template <typename Fn> void OnGui(Fn&& fn);
 
-    ILogicReceivers* m_receivers;
-    QObject* m_gui;
+    LogicRoutes* m_routes;
     CMyThread* m_pump = nullptr;
     std::atomic<bool> m_stop{false};
 };

@@ -1,69 +1,16 @@
 #pragma once
-// What the PTZ panel, the cruise editor and the picture dialog see of the main window, for their
-// tests: PtzRecordingFrame keeps every message posted (giving requests their numbers as the main
-// window does) and PtzMainWindow carries the two signals they connect to by signature. A live window
-// record is set up by LiveWindow. A test that uses this header lists it among its sources,
-// so that it is moc'ed. Test thread only.
+// Fixtures of the PTZ panel's, the cruise editor's and the picture dialog's tests (their requests and
+// answers go through the fakes of LogicFakes.h): a live window record set up by LiveWindow, the data
+// manager's key of a channel and the visible message box. Test thread only.
 #include <QApplication>
-#include <QObject>
 #include <string>
 #include <vector>
 
 #include "CAppContext.h"
 #include "CInformation.h"
 #include "CPlayWndInfo.h"
-#include "IMainFrame.h"
 #include "Inner_Msg_t.h"
-#include "MainWindowLink.h"
-
-class PtzRecordingFrame : public IMainFrame {
-public:
-    PtzRecordingFrame() { SetMainFrame(this); }
-    ~PtzRecordingFrame() override { SetMainFrame(nullptr); }
-
-    int PostLogicMsg(Inner_Msg_t* msg) override
-    {
-        if (msg->kind == 0)
-            msg->seq = ++m_seq;
-        posted.push_back(*msg);
-        return 0;
-    }
-    void SetChannelImage(int, int, int, int, int) override {}
-
-    std::vector<Inner_Msg_t> Posted(int id) const
-    {
-        std::vector<Inner_Msg_t> out;
-        for (const Inner_Msg_t& m : posted)
-            if (m.id == id)
-                out.push_back(m);
-        return out;
-    }
-
-    std::vector<Inner_Msg_t> posted;
-
-private:
-    int m_seq = 0;
-};
-
-class PtzMainWindow : public QObject {
-    Q_OBJECT
-public:
-    PtzMainWindow() { SetMainWindowObject(this); }
-    ~PtzMainWindow() override { SetMainWindowObject(nullptr); }
-
-    // The answer to a request as the dispatcher hands it on: the request as posted, the result.
-    void Answer(const Inner_Msg_t& request, int result)
-    {
-        Inner_Msg_t response = request;
-        response.kind = 1;
-        response.result = result;
-        emit sig_ptzOnLogicMsgAck(request, response);
-    }
-
-signals:
-    void sig_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t& response);
-    void sig_setColor(int brightness, int contrast, int saturation, int hue);
-};
+#include "LogicFakes.h"
 
 // Window `window` of `page` plays live video of the device's channel (state 1) or is idle, and is the
 // page's active window.

@@ -1,41 +1,33 @@
 #pragma once
-// The main frame as the live page's device tree sees it: TreeRecordingFrame is the IMainFrame that keeps
-// every posted message and active-window call. The device, group and login changes reach the tree
-// through the data notifier (DataNotifier.h). GUI thread only.
-#include <QObject>
+// The logic layer's fakes (LogicFakes.h) as the live page's device tree tests use them: the requests
+// posted, the live windows made active, and the
+// main window's port. The device and group changes reach the tree through the data notifier
+// (DataNotifier.h). GUI thread only.
 #include <vector>
 
-#include "IMainFrame.h"
 #include "Inner_Msg_t.h"
+#include "LogicFakes.h"
 
-class TreeRecordingFrame : public IMainFrame {
+class TreeFrame {
 public:
-    TreeRecordingFrame() { SetMainFrame(this); }
-    ~TreeRecordingFrame() override { SetMainFrame(nullptr); }
-
-    int PostLogicMsg(Inner_Msg_t* msg) override
-    {
-        posted.push_back(*msg);
-        return 0;
-    }
-    void SetChannelImage(int, int, int, int, int) override {}
-    void setActiceWnd(int wndCode) override { activated.push_back(wndCode); }
-
     // The posted messages with the id.
-    std::vector<Inner_Msg_t> WithId(int id) const
+    std::vector<Inner_Msg_t> WithId(int id) { return requests.Posted(id); }
+    // The window codes made active, in order.
+    std::vector<int> Activated()
     {
-        std::vector<Inner_Msg_t> out;
-        for (const Inner_Msg_t& m : posted)
-            if (m.id == id)
-                out.push_back(m);
+        std::vector<int> out;
+        for (const FakeLiveService::Call& c : live.Calls("setActiceWnd"))
+            out.push_back(int(c.args.at(0)));
         return out;
     }
+    std::vector<Inner_Msg_t> Posted() { return requests.Posted(); }
     void Clear()
     {
-        posted.clear();
-        activated.clear();
+        requests.Clear();
+        live.Clear();
     }
 
-    std::vector<Inner_Msg_t> posted;
-    std::vector<int> activated;
+    FakeRequestEntry requests;
+    FakeLiveService live;
+    FakeMainFrame main;
 };

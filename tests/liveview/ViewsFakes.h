@@ -1,9 +1,8 @@
 #pragma once
-// What the view tests put in place of the main window and the program's data folder: a main frame
-// that records what the view code asks of it, registered as the frame (IMainFrame); and a scratch
-// data folder with the data manager, the application context and the view store inside it. The view
-// trees reload on the data notifier's sig_ViewsChanged (DataNotifier.h).
-#include <QObject>
+// What the view tests put in place of the logic layer and the program's data folder: the fakes of
+// LogicFakes.h, read the way the view tests look at them, and a scratch data folder with the data
+// manager, the application context and the view store inside it. The view trees reload on the data
+// notifier's sig_ViewsChanged (DataNotifier.h).
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -12,52 +11,57 @@
 #include "CRealPlayHandle.h"
 #include "DeviceRecords.h"
 #include "FieldText.h"
-#include "IMainFrame.h"
+#include "LogicFakes.h"
 #include "LogicTestData.h"
 #include "XMLViewInfo.h"
 
-class FakeViewFrame : public IMainFrame {
+// The logic layer's fakes as the view code reaches them: the requests posted (id and device), the
+// live service's window titles and messages ("window type text") and reconnect starts, and the main
+// window's port with the group names added and the groups edited ("id name").
+class ViewFrame {
 public:
-    FakeViewFrame() { SetMainFrame(this); }
-    ~FakeViewFrame() override { SetMainFrame(nullptr); }
-
-    int PostLogicMsg(Inner_Msg_t* msg) override
-    {
-        posts.push_back({msg->id, int(msg->param[6])});
-        return 0;
-    }
-    void SetChannelImage(int, int, int, int, int) override {}
-    void SetWndMessage(int wnd, int type, const QString& text) override
-    {
-        messages << QStringLiteral("%1 %2 %3").arg(wnd).arg(type).arg(text);
-    }
-    void SetWndTitle(int wnd, int type, const QString& title) override
-    {
-        titles << QStringLiteral("%1 %2 %3").arg(wnd).arg(type).arg(title);
-    }
-    void startReconnectTimer() override { ++reconnectStarts; }
-    void showTipMessage(const QString& text, bool, int) override { tips << text; }
-    int AddGroupOrg(ORG_INFO* org) override
-    {
-        orgNames << QString::fromStdString(FieldString(org->szOrgName));
-        return addGroupResult;
-    }
-    int EditGroupOrg(ORG_INFO org) override
-    {
-        edited << QStringLiteral("%1 %2")
-                      .arg(org.nOrgID)
-                      .arg(QString::fromStdString(FieldString(org.szOrgName)));
-        return 0;
-    }
-
     struct Post {
         int id;
         int devId;
     };
-    std::vector<Post> posts;
-    QStringList messages, titles, orgNames, edited, tips;
-    int reconnectStarts = 0;
-    int addGroupResult = 0;
+    std::vector<Post> Posts()
+    {
+        std::vector<Post> out;
+        for (const Inner_Msg_t& m : requests.Posted())
+            out.push_back({m.id, int(m.param[6])});
+        return out;
+    }
+    QStringList Titles() { return live.Texts("SetWndTitle"); }
+    QStringList Messages() { return live.Texts("SetWndMessage"); }
+    int ReconnectStarts() { return int(live.Calls("startReconnectTimer").size()); }
+    // The notices' texts.
+    QStringList Tips()
+    {
+        QStringList out;
+        for (const FakeLiveService::Call& c : live.Calls("showTipMessage"))
+            out << c.text;
+        return out;
+    }
+    QStringList OrgNames()
+    {
+        QStringList out;
+        for (const ORG_INFO& org : main.added)
+            out << QString::fromStdString(FieldString(org.szOrgName));
+        return out;
+    }
+    QStringList Edited()
+    {
+        QStringList out;
+        for (const ORG_INFO& org : main.edited)
+            out << QStringLiteral("%1 %2")
+                       .arg(org.nOrgID)
+                       .arg(QString::fromStdString(FieldString(org.szOrgName)));
+        return out;
+    }
+
+    FakeRequestEntry requests;
+    FakeLiveService live;
+    FakeMainFrame main;
 };
 
 // A scratch installation with the root group, an empty view store and a fresh application context;

@@ -50,7 +50,7 @@ class TstCruiseEditor : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<PtzRecordingFrame> frame;
+    std::unique_ptr<FakeRequestEntry> frame;
     std::unique_ptr<CToollistdialog> editor;
     int dev = 0;
 
@@ -59,7 +59,7 @@ private slots:
     {
         data = std::make_unique<LogicTestData>();
         dev = LogicTestData::AddDevice("127.0.0.1", 9000);
-        frame = std::make_unique<PtzRecordingFrame>();
+        frame = std::make_unique<FakeRequestEntry>(true);
         CAppContext::GetInstance()->nPtzSpeed[kPage] = 5;
         LiveWindow(kPage, kWindow, dev, kChannel);
         editor = std::make_unique<CToollistdialog>(kPage);

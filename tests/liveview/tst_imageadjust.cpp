@@ -34,8 +34,8 @@ bool operator==(const Colours& a, const Colours& b)
 class TstImageAdjust : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PtzRecordingFrame> frame;
-    std::unique_ptr<PtzMainWindow> window;
+    std::unique_ptr<FakeRequestEntry> frame;
+    std::unique_ptr<FakeLiveService> window;
 
     QSlider* Slider(CImageAdjustDialog& d, const char* name)
     {
@@ -45,8 +45,8 @@ class TstImageAdjust : public QObject {
 private slots:
     void init()
     {
-        frame = std::make_unique<PtzRecordingFrame>();
-        window = std::make_unique<PtzMainWindow>();
+        frame = std::make_unique<FakeRequestEntry>(true);
+        window = std::make_unique<FakeLiveService>();
         CAppContext::GetInstance()->nCurLivePage = kPage;
         LiveWindow(kPage, kWindow, kDev, kChannel);
     }
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(int(asked.size()), 1);
         QCOMPARE(int(asked[0].param[6]), kDev);
         QCOMPARE(int(asked[0].param[0]), kChannel);
-        emit window->sig_setColor(11, 22, 33, 44);
+        emit window->live->sig_setColor(11, 22, 33, 44);
         for (CImageAdjustDialog* d : {&dialog, &other}) {
             QCOMPARE(Slider(*d, "sldBrightness")->value(), 11);
             QCOMPARE(Slider(*d, "sldContrast")->value(), 22);

@@ -79,7 +79,7 @@ class TstLiveTree : public QObject {
     Q_OBJECT
     std::unique_ptr<SkinFixture> skin;
     CDataManager* mgr = nullptr;
-    std::unique_ptr<TreeRecordingFrame> frame;
+    std::unique_ptr<TreeFrame> frame;
     QStringList asked;
     bool answer = true;
 
@@ -179,7 +179,7 @@ private slots:
         mgr = CDataManager::GetInstance();
         QCOMPARE(mgr->LoadOrgs(), 0);
         mgr->LoadDevices();
-        frame = std::make_unique<TreeRecordingFrame>();
+        frame = std::make_unique<TreeFrame>();
         SetAdmin();
         asked.clear();
         answer = true;
@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(int(opens[0].param[2]), int(WND_KIND_LIVE_USER));
         QCOMPARE(int(opens[0].param[8]), 1003);
         QCOMPARE(int(opens[0].param[9]), 1);
-        QCOMPARE(frame->activated, std::vector<int>{1004});
+        QCOMPARE(frame->Activated(), std::vector<int>{1004});
         QVERIFY(asked.isEmpty());
 
         // The open result marks the channel open: a second double-click closes it everywhere and the
@@ -524,13 +524,13 @@ private slots:
         QCOMPARE(closes.size(), size_t(1));
         QCOMPARE(int(closes[0].param[1]), 1003);
         QVERIFY(frame->WithId(MSG_RP_OPEN_VIEW).empty());
-        QVERIFY(frame->activated.empty());
+        QVERIFY(frame->Activated().empty());
 
         // A double-click on an index that is not the current one does nothing.
         frame->Clear();
         t->Devicetree->setCurrentItem(Device(*t, 14));
         t->OnNMDblclkTree1(t->Devicetree->indexFromItem(channel));
-        QVERIFY(frame->posted.empty());
+        QVERIFY(frame->Posted().empty());
     }
 
     // With the page's video window attached, a double-click fills a pane the operator sees: after
@@ -547,7 +547,7 @@ private slots:
         Ctx()->nActiveWnd[0] = 3;
         DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 0));
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 3);
-        QCOMPARE(frame->activated, std::vector<int>{0});
+        QCOMPARE(frame->Activated(), std::vector<int>{0});
 
         {
             const auto lock = CAppContext::LockWndStates();
@@ -557,7 +557,7 @@ private slots:
         frame->Clear();
         DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 1));
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 1);
-        QCOMPARE(frame->activated, std::vector<int>{2});
+        QCOMPARE(frame->Activated(), std::vector<int>{2});
 
         // The active window left outside the four panes shown (window 4): the first idle one shown
         // (panes 0 and 1 play now).
@@ -565,7 +565,7 @@ private slots:
         frame->Clear();
         DoubleClick(*t, Child(Device(*t, 14), kTreeChannel, 2));
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 2);
-        QCOMPARE(frame->activated, std::vector<int>{3});
+        QCOMPARE(frame->Activated(), std::vector<int>{3});
     }
 
     void recordingAndPollingQuestions_data()
@@ -635,7 +635,7 @@ private slots:
         QCOMPARE(asked, questions);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).size()), opens);
         QCOMPARE(int(frame->WithId(MSG_RP_CLOSE_VIEW).size()), closes);
-        QCOMPARE(int(frame->activated.size()), opens);
+        QCOMPARE(int(frame->Activated().size()), opens);
         run.bTourRunning = 0;
         Ctx()->SetRunState(run);
     }
@@ -702,11 +702,11 @@ private slots:
         frame->Clear();
         LogIn(14);
         DoubleClick(*t, Device(*t, 14));
-        QVERIFY(frame->posted.empty());
+        QVERIFY(frame->Posted().empty());
         // A logged-out camera opens: the live handle logs it in first.
         t->slot_DragEvent(Device(*t, 11), 9);
         QCOMPARE(frame->WithId(MSG_LOGIN_DEVICE).size(), size_t(1));
-        QCOMPARE(frame->activated, std::vector<int>{10});
+        QCOMPARE(frame->Activated(), std::vector<int>{10});
         // Alarm outputs switch: off goes on, on goes off.
         frame->Clear();
         LogIn(10, 0, 2);
@@ -724,7 +724,7 @@ private slots:
         // Groups do nothing.
         frame->Clear();
         DoubleClick(*t, Group(*t, 5));
-        QVERIFY(frame->posted.empty());
+        QVERIFY(frame->Posted().empty());
     }
 
     void dropOnPanes()
@@ -736,7 +736,7 @@ private slots:
         // The last pane opens and stays the active one: no window 75 is ever named.
         t->slot_DragEvent(channel, 74);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 3074);
-        QCOMPARE(frame->activated, std::vector<int>{3074});
+        QCOMPARE(frame->Activated(), std::vector<int>{3074});
         QCOMPARE(NextActiveAfter(PaneGroup{}, 73), 74);
         QCOMPARE(NextActiveAfter(PaneGroup{}, 74), 74);
         // Panes outside the window do nothing.
@@ -744,13 +744,13 @@ private slots:
         t->slot_DragEvent(Child(Device(*t, 14), kTreeChannel, 1), 75);
         t->slot_DragEvent(Child(Device(*t, 14), kTreeChannel, 1), -1);
         t->slot_DragEvent(nullptr, 3);
-        QVERIFY(frame->posted.empty());
+        QVERIFY(frame->Posted().empty());
         // An item of another kind of tree (its role 33 holds a plain number) is not read as a record.
         QTreeWidget other;
         auto* foreign = new QTreeWidgetItem(&other);
         foreign->setData(0, ItemRoleId, qlonglong(12345));
         t->slot_DragEvent(foreign, 2);
-        QVERIFY(frame->posted.empty());
+        QVERIFY(frame->Posted().empty());
         // An open channel dropped on any pane closes.
         SetOpen(14, 0, true);
         t->slot_DragEvent(channel, 10);
@@ -767,7 +767,7 @@ private slots:
         t->AttachVideoWindow(&pane);
         emit pane.sig_DragEvent(Child(Device(*t, 14), kTreeChannel, 6), 12);
         QCOMPARE(int(frame->WithId(MSG_RP_OPEN_VIEW).at(0).param[8]), 12);
-        QCOMPARE(frame->activated, std::vector<int>{13});
+        QCOMPARE(frame->Activated(), std::vector<int>{13});
     }
 
     // The road through the page's real video window: a pane takes the tree's channel and camera
@@ -796,7 +796,7 @@ private slots:
         QCOMPARE(int(opens[0].param[0]), 3);
         QCOMPARE(int(opens[1].param[8]), 20);
         QCOMPARE(int(opens[1].param[6]), 11);
-        QCOMPARE(frame->activated, (std::vector<int>{74, 21}));
+        QCOMPARE(frame->Activated(), (std::vector<int>{74, 21}));
     }
 
     void movesDevices()

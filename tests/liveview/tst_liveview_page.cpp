@@ -20,35 +20,17 @@
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
 #include "ITourExecutor.h"
-#include "LiveRecordingFrame.h"
+#include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicTestData.h"
-#include "MainWindowLink.h"
 #include "ModalDriver.h"
 #include "QMyLabel.h"
 #include "SkinFixture.h"
 #include "XMLViewInfo.h"
 
-// The main window's signals that the page connects, under their signatures.
-class LiveMainWindow : public QObject {
-    Q_OBJECT
-signals:
-    void sig_SetWndTitle(int, int, QString);
-    void sig_setActiceWnd(int);
-    void sig_SetFunctionParam(int, int);
-    void sig_resetWnd(int);
-    void sig_EnableRefresWnd(int, bool);
-    void sig_startReconnectTimer();
-    void sig_ChangeShowWnd(int);
-    void sig_setVoice(int);
-    void sig_changePageNo(int, int);
-    void sig_updateCmbTourPlan();
-};
-
 class FakeTourExecutor : public ITourExecutor {
 public:
-    FakeTourExecutor() { SetTourExecutor(this); }
-    ~FakeTourExecutor() override { SetTourExecutor(nullptr); }
+    FakeTourExecutor() : m_port(this) {}
     bool SetPlan(int planId, int clearWindows) override
     {
         plan = planId;
@@ -63,6 +45,9 @@ public:
     void Stop() override { running = false; }
     int plan = -1, clear = -1;
     bool running = false;
+
+private:
+    LogicPort<ITourExecutor>::Registration m_port;
 };
 
 class TstLiveViewPage : public QObject {
@@ -70,8 +55,8 @@ class TstLiveViewPage : public QObject {
 
     std::unique_ptr<SkinFixture> skin;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<LiveRecordingFrame> frame;
-    std::unique_ptr<LiveMainWindow> window;
+    std::unique_ptr<LiveHarness> frame;
+    LiveService* window = nullptr; // the live service the page hears the logic layer from
     std::unique_ptr<CLiveViewWidget> page;
     std::unique_ptr<QTemporaryDir> scratch;
     std::vector<std::pair<QString, bool>> messages; // what the page's boxes said
@@ -142,9 +127,8 @@ private slots:
         skin = std::make_unique<SkinFixture>(1);
         scratch = std::make_unique<QTemporaryDir>();
         data = std::make_unique<LogicTestData>();
-        frame = std::make_unique<LiveRecordingFrame>();
-        window = std::make_unique<LiveMainWindow>();
-        SetMainWindowObject(window.get());
+        frame = std::make_unique<LiveHarness>();
+        window = frame->live.live;
         messages.clear();
         answer = 1;
         choose = nullptr;
@@ -171,8 +155,7 @@ private slots:
             const auto lock = CAppContext::LockWndStates();
             ForEachLiveWnd([](CPlayWndInfo* w) { w->Reset(); });
         }
-        SetMainWindowObject(nullptr);
-        window.reset();
+        window = nullptr;
         frame.reset();
         data.reset();
         CLiveViewWidget::SetHooks({});

@@ -12,7 +12,7 @@
 #include "CAppContext.h"
 #include "CLiveViewWidget.h"
 #include "CPaneron.h"
-#include "LiveRecordingFrame.h"
+#include "LiveHarness.h"
 #include "LogicTestData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
@@ -28,7 +28,7 @@ private slots:
         const int style = kSkins[skinIndex].style;
         SkinFixture skin(style, true);
         LogicTestData data;
-        LiveRecordingFrame frame;
+        LiveHarness frame;
         CLiveViewWidget page(0);
         page.resize(1100, 700);
         page.move(0, 0);

@@ -9,12 +9,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "../logic/LiveRecordingFrame.h"
 #include "CLogicMdl.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CPushButton.h"
 #include "DevsimProcess.h"
+#include "LiveHarness.h"
 #include "LogicTestData.h"
 #include "PtzFakes.h"
 #include "RuntimeRecords.h"
@@ -34,9 +34,8 @@ class TstPtzDevsim : public QObject {
     DevsimProcess sim;
     std::unique_ptr<SdkRegistry> registry;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<LiveRecordingFrame> frame;
+    std::unique_ptr<LiveHarness> frame;
     std::unique_ptr<CLogicMdl> router;
-    std::unique_ptr<PtzMainWindow> window;
     std::unique_ptr<CPTZwnd> panel;
     int dev = 0;
 
@@ -47,11 +46,11 @@ class TstPtzDevsim : public QObject {
         for (const Inner_Msg_t& m : posted) {
             if (m.kind != MSG_KIND_REQUEST)
                 continue;
-            RecordingMainFrame::Answer a;
+            RouterHarness::Answer a;
             if (!frame->WaitAnswer(m.seq, &a))
                 return false;
             Inner_Msg_t response = a.response;
-            emit window->sig_ptzOnLogicMsgAck(a.request, response);
+            emit frame->live.live->sig_ptzOnLogicMsgAck(a.request, response);
         }
         frame->ClearRecords();
         return true;
@@ -72,13 +71,12 @@ private slots:
         data = std::make_unique<LogicTestData>();
         LogicEnvironment env;
         env.registry = registry.get();
-        frame = std::make_unique<LiveRecordingFrame>();
+        frame = std::make_unique<LiveHarness>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
-        window = std::make_unique<PtzMainWindow>();
         dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
         QVERIFY(dev > 0);
-        RecordingMainFrame::Answer login;
+        RouterHarness::Answer login;
         QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login));
         QCOMPARE(login.response.result, 0);
         frame->ClearRecords();
@@ -89,7 +87,6 @@ private slots:
     void cleanupTestCase()
     {
         panel.reset();
-        window.reset();
         frame->Attach(nullptr);
         router.reset();
         frame.reset();

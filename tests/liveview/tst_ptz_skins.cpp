@@ -66,7 +66,7 @@ private slots:
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
         QVERIFY(DressApplication());
-        PtzRecordingFrame frame;
+        FakeRequestEntry frame(true);
         LiveWindow(0, 0, 7, 1);
         QWidget page;
         page.setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/liveviewsheet.qss")));

@@ -61,8 +61,8 @@ class TstPtzPanel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<PtzRecordingFrame> frame;
-    std::unique_ptr<PtzMainWindow> window;
+    std::unique_ptr<FakeRequestEntry> frame;
+    std::unique_ptr<FakeLiveService> window;
     std::unique_ptr<CPTZwnd> panel;
     int dev = 0;
 
@@ -97,8 +97,8 @@ private slots:
         data = std::make_unique<LogicTestData>();
         dev = LogicTestData::AddDevice("127.0.0.1", 9000);
         QVERIFY(dev > 0);
-        frame = std::make_unique<PtzRecordingFrame>();
-        window = std::make_unique<PtzMainWindow>();
+        frame = std::make_unique<FakeRequestEntry>(true);
+        window = std::make_unique<FakeLiveService>();
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->nPtzSpeed[kPage] = 8;
         LiveWindow(kPage, kWindow, dev, kChannel);
@@ -365,7 +365,7 @@ private slots:
         request.param[0] = kChannel;
         request.param[1] = 40;
         request.param[6] = dev;
-        window->Answer(request, 0);
+        window->AnswerPtz(request, 0);
         QVERIFY(Button("btnPanstart")->isChecked());
     }
 
@@ -382,12 +382,12 @@ private slots:
         other.param[0] = kChannel + 1;
         other.param[1] = 45;
         other.param[6] = dev;
-        window->Answer(other, 0);
+        window->AnswerPtz(other, 0);
         QVERIFY(Button("btnScanstart")->isChecked());
         SetStatus(dev, kChannel, 0);
         Inner_Msg_t stop = other;
         stop.param[0] = kChannel;
-        window->Answer(stop, 0);
+        window->AnswerPtz(stop, 0);
         QVERIFY(!Button("btnScanstart")->isChecked());
         QVERIFY(Child<QComboBox>("comFunlist")->isEnabled());
     }
@@ -476,7 +476,7 @@ private slots:
         Child<QLineEdit>("linePrewset")->setText(QStringLiteral("Yard"));
         Button("btnPrewsetSave")->click();
         QCOMPARE(list->itemText(2), QStringLiteral("3 Yard"));
-        window->Answer(frame->Posted(MSG_PTZ_SET_PRESET).back(), -1);
+        window->AnswerPtz(frame->Posted(MSG_PTZ_SET_PRESET).back(), -1);
         QCOMPARE(list->itemText(2), QStringLiteral("3 Gate"));
 
         Button("btnPrewsetSet")->click();
@@ -485,7 +485,7 @@ private slots:
         Button("btnPrewsetSave")->click();
         const Inner_Msg_t save = frame->Posted(MSG_PTZ_SET_PRESET).back();
         QCOMPARE(QByteArray(save.text1), QByteArray(30, 'x'));
-        window->Answer(save, 0);
+        window->AnswerPtz(save, 0);
         QCOMPARE(list->itemText(2), QStringLiteral("3 ") + QString(30, QLatin1Char('x')));
     }
 
@@ -517,7 +517,7 @@ private slots:
         request.id = MSG_PTZ_GET_PRESETS;
         request.param[0] = kChannel;
         request.param[6] = dev;
-        window->Answer(request, 0);
+        window->AnswerPtz(request, 0);
         QCOMPARE(list->itemText(3), QStringLiteral("4 Porch"));
         QCOMPARE(list->itemText(8), QStringLiteral("9"));
     }
@@ -548,14 +548,14 @@ private slots:
         QCOMPARE(int(read.param[6]), dev);
         panel->SetCurrentWnd(5); // e.g. the window's title changed
         QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 1);
-        window->Answer(read, -1);
+        window->AnswerPtz(read, -1);
         panel->SetCurrentWnd(5);
         QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 2);
 
         block.presets[0].byPresetNo = 2;
         std::strcpy(block.presets[0].szName, "Gate");
         CDataManager::GetInstance()->SetPtzPresets(PtzKey(dev, kChannel + 1), block);
-        window->Answer(frame->Posted(MSG_PTZ_GET_PRESETS).back(), 0);
+        window->AnswerPtz(frame->Posted(MSG_PTZ_GET_PRESETS).back(), 0);
         QCOMPARE(list->itemText(1), QStringLiteral("2 Gate"));
         panel->SetCurrentWnd(5);
         QCOMPARE(int(frame->Posted(MSG_PTZ_GET_PRESETS).size()), 2);
@@ -669,7 +669,7 @@ private slots:
         read.param[0] = kChannel;
         read.param[6] = dev;
         read.context = kWindow;
-        window->Answer(read, 0);
+        window->AnswerPtz(read, 0);
         QCOMPARE(panel->CruiseEditor()->GetTourTable(1)->item(0, 0)->text(), QStringLiteral("9"));
     }
 };

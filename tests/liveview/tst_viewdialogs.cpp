@@ -107,13 +107,13 @@ QTreeWidgetItem* FindItem(const CViewTreeWidget& tree, const QString& text)
 class TstViewDialogs : public QObject {
     Q_OBJECT
     std::unique_ptr<ViewsData> data;
-    std::unique_ptr<FakeViewFrame> frame;
+    std::unique_ptr<ViewFrame> frame;
 
 private slots:
     void init()
     {
         data = std::make_unique<ViewsData>();
-        frame = std::make_unique<FakeViewFrame>();
+        frame = std::make_unique<ViewFrame>();
         CAppContext::GetInstance()->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
     }
     void cleanup()
@@ -181,7 +181,7 @@ private slots:
         const QString lobby = GroupId(QStringLiteral("Lobby"));
         QCOMPARE(XMLViewInfo::AddView(OneWindowView(lobby, QStringLiteral("Doors"), 1)), 0);
         QCOMPARE(XMLViewInfo::AddView(OneWindowView(lobby, QStringLiteral("Yard"), 1)), 0);
-        frame->addGroupResult = frameAnswer;
+        frame->main.addResult = frameAnswer;
 
         CVideoGroupAddDialog dialog;
         dialog.SetGroupKind(kind);
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->text(), fieldAfter);
         QCOMPARE(updates.count(), reloads);
         if (kind == 0 && !input.isEmpty())
-            QCOMPARE(frame->orgNames, QStringList{input});
+            QCOMPARE(frame->OrgNames(), QStringList{input});
         if (!accepted) {
             QCOMPARE(GroupNames(), QStringList{"Lobby"});
             QVERIFY(!ViewId(lobby, QStringLiteral("Yard")).isEmpty());
@@ -268,8 +268,8 @@ private slots:
         CVideoGroupAddDialog dialog;
         dialog.findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->setText(input);
         QVERIFY(dialog.AddStep());
-        QCOMPARE(frame->orgNames, QStringList{stored});
-        QVERIFY(frame->orgNames[0].toUtf8().size() <= 63);
+        QCOMPARE(frame->OrgNames(), QStringList{stored});
+        QVERIFY(frame->OrgNames()[0].toUtf8().size() <= 63);
     }
 
     void renamingAnOrganisationGroup()
@@ -286,7 +286,7 @@ private slots:
         dialog.show();
         dialog.findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->setText(QStringLiteral("Front gate"));
         Button(&dialog, "btnOk")->click();
-        QCOMPARE(frame->edited, QStringList{QStringLiteral("%1 Front gate").arg(id)});
+        QCOMPARE(frame->Edited(), QStringList{QStringLiteral("%1 Front gate").arg(id)});
         QVERIFY(!dialog.isVisible());
 
         // A group that no longer exists: nothing is asked of the main window, the dialog stays.
@@ -296,7 +296,7 @@ private slots:
         gone.show();
         gone.findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->setText(QStringLiteral("X"));
         Button(&gone, "btnOk")->click();
-        QCOMPARE(frame->edited.size(), 1);
+        QCOMPARE(frame->Edited().size(), 1);
         QVERIFY(gone.isVisible());
     }
 
@@ -555,7 +555,7 @@ private slots:
         tree.Tree()->setCurrentItem(FindItem(tree, QStringLiteral("Hall")));
         tree.OnNMDblclkTree(QModelIndex());
         QCOMPARE(order, QStringList{"close"});
-        QCOMPARE(frame->reconnectStarts, 0);
+        QCOMPARE(frame->ReconnectStarts(), 0);
 
         order.clear();
         tree.Tree()->setCurrentItem(FindItem(tree, QStringLiteral("Doors")));
@@ -565,9 +565,9 @@ private slots:
         QCOMPARE(w->lDevID, dev);
         QCOMPARE(int(w->bReopen), 1);
         QCOMPARE(int(CAppContext::GetInstance()->GetLiveWndState(0, 3)->bReopen), 0);
-        QCOMPARE(frame->titles.size(), 1);
-        QVERIFY(frame->titles[0].startsWith(QStringLiteral("2003 0 ")));
-        QCOMPARE(frame->reconnectStarts, 1);
+        QCOMPARE(frame->Titles().size(), 1);
+        QVERIFY(frame->Titles()[0].startsWith(QStringLiteral("2003 0 ")));
+        QCOMPARE(frame->ReconnectStarts(), 1);
     }
 
     // A user whose map lacks the first entry's channel still gets the entries after it.

@@ -194,7 +194,7 @@ private slots:
     void prepareMarksThePagesRecords()
     {
         ViewsData data;
-        FakeViewFrame frame;
+        ViewFrame frame;
         const int dev = LogicTestData::AddDevice("10.0.0.5", 8000);
         QVERIFY(dev > 0);
         CAppContext* ctx = CAppContext::GetInstance();
@@ -215,25 +215,25 @@ private slots:
         QCOMPARE(w4->bNeverFocus, 1);
         QCOMPARE(int(ctx->GetLiveWndState(2, 5)->bReopen), 0);
         QCOMPARE(int(ctx->GetLiveWndState(0, 4)->bReopen), 0);
-        QCOMPARE(frame.titles.size(), 2);
-        QVERIFY(frame.titles[0].startsWith(QStringLiteral("2004 0 ")));
-        QVERIFY(frame.titles[1].startsWith(QStringLiteral("2000 0 ")));
+        QCOMPARE(frame.Titles().size(), 2);
+        QVERIFY(frame.Titles()[0].startsWith(QStringLiteral("2004 0 ")));
+        QVERIFY(frame.Titles()[1].startsWith(QStringLiteral("2000 0 ")));
         // The waiting message goes to the same windows of page 2.
         const QString connecting = Translate("LiveView.Connecting device now");
-        QCOMPARE(frame.messages, (QStringList{"2004 0 " + connecting, "2000 0 " + connecting}));
-        QCOMPARE(frame.posts.size(), size_t(2));
-        QCOMPARE(frame.posts[0].id, int(MSG_DEVICE_ADDED));
-        QCOMPARE(frame.posts[0].devId, dev);
-        QCOMPARE(frame.reconnectStarts, 1);
+        QCOMPARE(frame.Messages(), (QStringList{"2004 0 " + connecting, "2000 0 " + connecting}));
+        QCOMPARE(frame.Posts().size(), size_t(2));
+        QCOMPARE(frame.Posts()[0].id, int(MSG_DEVICE_ADDED));
+        QCOMPARE(frame.Posts()[0].devId, dev);
+        QCOMPARE(frame.ReconnectStarts(), 1);
     }
 
     void nothingPreparedStartsNoTimer()
     {
         ViewsData data;
-        FakeViewFrame frame;
+        ViewFrame frame;
         QCOMPARE(PrepareViewWindows(0, {{0, 12345, 0, 1, 0}}), 0);
-        QCOMPARE(frame.reconnectStarts, 0);
-        QVERIFY(frame.posts.empty());
+        QCOMPARE(frame.ReconnectStarts(), 0);
+        QVERIFY(frame.Posts().empty());
     }
 
     // A view whose channels the user may not watch restores nothing and says why; one with some of
@@ -241,7 +241,7 @@ private slots:
     void windowsWithoutTheRightAreExplained()
     {
         ViewsData data;
-        FakeViewFrame frame;
+        ViewFrame frame;
         const int dev = LogicTestData::AddDevice("10.0.0.7", 8000);
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("op");
@@ -251,25 +251,25 @@ private slots:
         const QByteArray id = d.toLatin1();
         view.wnds = {Entry("0", id.constData(), "0")};
         QCOMPARE(RestoreViewWindows(1, view), 0);
-        QCOMPARE(frame.reconnectStarts, 0);
-        QCOMPARE(frame.tips.size(), 1);
-        QVERIFY(frame.tips[0].startsWith(QStringLiteral("LiveView.You have no right to preview")));
+        QCOMPARE(frame.ReconnectStarts(), 0);
+        QCOMPARE(frame.Tips().size(), 1);
+        QVERIFY(frame.Tips()[0].startsWith(QStringLiteral("LiveView.You have no right to preview")));
 
         view.wnds = {Entry("0", id.constData(), "0"), Entry("1", id.constData(), "1")};
         QCOMPARE(RestoreViewWindows(1, view), 1);
-        QCOMPARE(frame.tips.size(), 2);
+        QCOMPARE(frame.Tips().size(), 2);
         QCOMPARE(int(ctx->GetLiveWndState(1, 1)->bReopen), 1);
 
         view.wnds = {Entry("1", id.constData(), "1")};
         QCOMPARE(RestoreViewWindows(1, view), 1);
-        QCOMPARE(frame.tips.size(), 2); // nothing left out, nothing said
+        QCOMPARE(frame.Tips().size(), 2); // nothing left out, nothing said
     }
 
     // A view saved from one page and restored on another: the same windows, channels and streams.
     void savedViewRestoresItsWindows()
     {
         ViewsData data;
-        FakeViewFrame frame;
+        ViewFrame frame;
         const int dev = LogicTestData::AddDevice("10.0.0.6", 8000);
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};

@@ -17,7 +17,7 @@
 #include "LogicTestData.h"
 #include "NewPlayer.h"
 #include "PlaybackSession.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 
 inline const char* const kPlaybackFleet =
@@ -70,7 +70,7 @@ struct PlaybackDevsimRig {
     std::unique_ptr<NewPlayer> frameStore;
     std::unique_ptr<DecodeChannelPool> pool;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<RouterHarness> frame;
     std::unique_ptr<CLogicMdl> router;
     int dev = 0; // the NVR, logged in
 
@@ -87,12 +87,12 @@ struct PlaybackDevsimRig {
         LogicEnvironment env;
         env.registry = registry.get();
         env.pool = pool.get();
-        frame = std::make_unique<RecordingMainFrame>();
+        frame = std::make_unique<RouterHarness>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
         dev = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("nvr")));
         QVERIFY(dev > 0);
-        RecordingMainFrame::Answer login;
+        RouterHarness::Answer login;
         QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login, 30000));
         QCOMPARE(login.response.result, 0);
     }

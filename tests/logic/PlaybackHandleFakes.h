@@ -1,6 +1,7 @@
 #pragma once
-// Test stand-ins around the playback request handle: a playback page that records what the handle
-// tells it, and the thread each call came on.
+// Test stand-ins around the playback request handle: a playback page, registered as the port
+// LogicPort<IPlaybackPage> while it lives, that records what the handle tells it, and the thread each
+// call came on.
 #include <QString>
 #include <QThread>
 #include <mutex>
@@ -10,6 +11,8 @@
 
 class RecordingPlaybackPage : public IPlaybackPage {
 public:
+    RecordingPlaybackPage() : m_port(this) {}
+
     struct Status {
         int playNo;
         int status;
@@ -61,4 +64,5 @@ private:
     std::vector<int> resets;
     std::vector<Status> statuses;
     std::vector<QThread*> threads;
+    LogicPort<IPlaybackPage>::Registration m_port;
 };

@@ -19,7 +19,7 @@
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
-#include "LiveRecordingFrame.h"
+#include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
@@ -64,7 +64,7 @@ class TstLiveHandle : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<LiveRecordingFrame> frame;
+    std::unique_ptr<LiveHarness> frame;
     std::unique_ptr<CRecordIndex> index;
     std::unique_ptr<QTemporaryDir> scratch;
     QWidget paneA, paneB;
@@ -155,7 +155,7 @@ private slots:
         scratch = std::make_unique<QTemporaryDir>();
         QVERIFY(scratch->isValid());
         data = std::make_unique<LogicTestData>();
-        frame = std::make_unique<LiveRecordingFrame>();
+        frame = std::make_unique<LiveHarness>();
         index = std::make_unique<CRecordIndex>(scratch->path());
         handle = CRealPlayHandle::GetInstance();
         freeSpace = {100};
@@ -550,7 +550,7 @@ private slots:
         QCOMPARE(int(closes[0].param[0]), 3);
         QCOMPARE(int(closes[0].param[2]), 0);
         QCOMPARE(closes[0].param[4], reinterpret_cast<intptr_t>(&paneA));
-        QVERIFY(frame->calls.empty());
+        QVERIFY(frame->live.Calls().empty());
         QCOMPARE(w->nChannel, 0);
         QCOMPARE(w->nState, 1);
     }

@@ -17,7 +17,7 @@
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
 #include "LiveDevsim.h"
-#include "LiveRecordingFrame.h"
+#include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicTestData.h"
 #include "TestPane.h"
@@ -35,7 +35,7 @@ class TstLiveHandleDevsim : public QObject {
     // Devsim, the SDK tree and the decode channels; its own login is not the program's and ends at once.
     std::unique_ptr<LiveDevsim> live;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<LiveRecordingFrame> frame;
+    std::unique_ptr<LiveHarness> frame;
     std::unique_ptr<CLogicMdl> router;
     std::unique_ptr<CRecordIndex> index;
     QTemporaryDir folders;
@@ -111,7 +111,7 @@ private slots:
         env.pool = &live->pool;
         env.live.stallPassMs = 300;
         env.login.retryPassMs = 50;
-        frame = std::make_unique<LiveRecordingFrame>();
+        frame = std::make_unique<LiveHarness>();
         frame->SetAnswerLostLogins(false); // the handle answers a lost login itself
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());

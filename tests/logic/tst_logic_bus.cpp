@@ -7,8 +7,9 @@
 #include "CConfigureHandle.h"
 #include "CDevTalkMdl.h"
 #include "CLogicMdl.h"
+#include "LogicFakes.h"
 #include "LogicTestData.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -214,14 +215,14 @@ private slots:
         SdkRegistry registry(QDir::tempPath() + QStringLiteral("/zorvik-no-sdk"));
         LogicEnvironment env;
         env.registry = &registry;
-        RecordingMainFrame frame;
+        RouterHarness frame;
         CLogicMdl router(env);
         frame.Attach(&router);
         const int silent150 = frame.Request(150, {});
         const int silent500 = frame.Request(500, {});
         for (int id : {266, 155, 407, 249}) {
             const int seq = frame.Request(id, {{6, 1}});
-            RecordingMainFrame::Answer a;
+            RouterHarness::Answer a;
             QVERIFY2(frame.WaitAnswer(seq, &a), qPrintable(QString::number(id)));
             QCOMPARE(a.response.result, -1);
             QCOMPARE(a.request.id, id);
@@ -239,7 +240,7 @@ private slots:
         SdkRegistry registry(QDir::tempPath() + QStringLiteral("/zorvik-no-sdk"));
         LogicEnvironment env;
         env.registry = &registry;
-        RecordingMainFrame frame;
+        RouterHarness frame;
         CLogicMdl router(env);
         Inner_Msg_Ex_t notice = Envelope(MSG_GUI_DEVICE_SAVE, MSG_KIND_NOTIFY, 7, 6);
         router.Route(notice); // no callback: gone
@@ -267,11 +268,11 @@ private slots:
             askedFormat = format;
             return std::make_unique<FakeTalk>(&log);
         };
-        RecordingMainFrame frame;
+        RouterHarness frame;
         CLogicMdl router(env);
         frame.Attach(&router);
         auto ask = [&](int id, int dev) {
-            RecordingMainFrame::Answer a;
+            RouterHarness::Answer a;
             if (!frame.WaitAnswer(frame.Request(id, {{6, dev}, {0, 2}}), &a))
                 return -100;
             return a.response.result;
@@ -303,6 +304,7 @@ private slots:
     // (1), 270's layout value picks the decoder screen state, a switched alarm output changes its icon.
     void configureHandleAnswers()
     {
+        FakeLiveService live;
         LogicTestData data;
         DEVICE_INFO ipc;
         std::strcpy(ipc.szDevIP, "10.0.0.7");
@@ -310,7 +312,7 @@ private slots:
         ipc.devcType = 2;
         const int dev = CDataManager::GetInstance()->AddDevice(ipc);
         QVERIFY(dev > 0);
-        RecordingMainFrame frame;
+        RouterHarness frame;
         CConfigureHandle* handle = CConfigureHandle::GetInstance();
         QSignalSpy tour(handle, &CConfigureHandle::updateDigiChTourCfg);
         QSignalSpy tourSet(handle, &CConfigureHandle::digiChTourSeted);
@@ -351,12 +353,11 @@ private slots:
         answer(MSG_IO_CONTROL, 0, {{1, 2}, {0, 1}});
         answer(MSG_IO_CONTROL, -1, {{1, 3}, {0, 1}});
         answer(MSG_IO_CONTROL, 0, {{1, 3}, {0, 0}});
-        QCOMPARE(frame.images.size(), size_t(2));
-        QCOMPARE(frame.images[0].channel, 2);
-        QCOMPARE(frame.images[0].image, 0);
-        QCOMPARE(frame.images[0].ipc, 1);
-        QCOMPARE(frame.images[0].alarm, 1);
-        QCOMPARE(frame.images[1].image, 1);
+        // Channel image: device, channel, image, ipc, alarm output.
+        const auto images = live.Calls("SetChannelImage");
+        QCOMPARE(images.size(), size_t(2));
+        QCOMPARE(images[0].args, (std::vector<long long>{dev, 2, 0, 1, 1}));
+        QCOMPARE(images[1].args.at(2), 1LL);
         CConfigureHandle::DestroyInstance();
     }
 };

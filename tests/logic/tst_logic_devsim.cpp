@@ -1,4 +1,4 @@
-// The logic layer end to end, driven as the main window drives it (RecordingMainFrame), against devsim
+// The logic layer end to end, driven as the main window drives it (RouterHarness), against devsim
 // through the program's plug-in: logins by address, domain name and DDNS id with the configuration
 // read after them, refused logins, a dropped link retried until devsim takes the login again, alarms
 // through the alarm filter, configuration round trips, PTZ and presets, LAN search, and a shutdown with
@@ -18,7 +18,7 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -43,7 +43,7 @@ class TstLogicDevsim : public QObject {
     DevsimProcess sim;
     std::unique_ptr<SdkRegistry> registry;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<RouterHarness> frame;
     std::unique_ptr<CLogicMdl> router;
     std::unique_ptr<CAlarmHandle> filter;  // driven by hand (ProcessOne)
     std::unique_ptr<NewPlayer> frameStore; // the talk sessions' decoder ports, when a test talks
@@ -56,14 +56,14 @@ class TstLogicDevsim : public QObject {
         env.login = timing;
         env.searchWaitMs = searchWaitMs;
         env.pool = pool.get();
-        frame = std::make_unique<RecordingMainFrame>();
+        frame = std::make_unique<RouterHarness>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
     }
     int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr,
             int ms = 15000)
     {
-        RecordingMainFrame::Answer a;
+        RouterHarness::Answer a;
         if (!frame->WaitAnswer(frame->Request(id, params, text1), &a, ms))
             return -100;
         return a.response.result;

@@ -1,5 +1,5 @@
 // The live view module end to end, driven through the bus as the main window drives it
-// (RecordingMainFrame), against devsim through the program's plug-in and decoder library, with test
+// (RouterHarness), against devsim through the program's plug-in and decoder library, with test
 // panes on the frame store: pictures in the pane, the duplicate rule of a second open, close and
 // device close freeing the decode port, snapshots and local recordings under safe names that read
 // back, the disk check on a small (faked) volume, and the stall watcher's notifications.
@@ -18,7 +18,7 @@
 #include "LogicTestData.h"
 #include "NewPlayer.h"
 #include "ReadBack.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 #include "TestPane.h"
 
@@ -45,7 +45,7 @@ class TstLogicLive : public QObject {
     std::unique_ptr<NewPlayer> store;
     std::unique_ptr<DecodeChannelPool> pool;
     std::unique_ptr<LogicTestData> data;
-    std::unique_ptr<RecordingMainFrame> frame;
+    std::unique_ptr<RouterHarness> frame;
     std::unique_ptr<CLogicMdl> router;
     QTemporaryDir folders;
     std::atomic<uint32_t> freeMiB{100000};
@@ -68,13 +68,13 @@ class TstLogicLive : public QObject {
             *out = freeMiB.load();
             return true;
         };
-        frame = std::make_unique<RecordingMainFrame>();
+        frame = std::make_unique<RouterHarness>();
         router = std::make_unique<CLogicMdl>(env);
         frame->Attach(router.get());
     }
     int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, int ms = 15000)
     {
-        RecordingMainFrame::Answer a;
+        RouterHarness::Answer a;
         if (!frame->WaitAnswer(frame->Request(id, params), &a, ms))
             return -100;
         return a.response.result;

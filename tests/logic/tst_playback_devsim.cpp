@@ -19,7 +19,7 @@
 #include "LogicTestData.h"
 #include "NewPlayer.h"
 #include "PlaybackDevsim.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 #include "TestPane.h"
 
@@ -35,9 +35,9 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
     std::vector<std::pair<int, int>> opened;
 
     int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr,
-            RecordingMainFrame::Answer* out = nullptr)
+            RouterHarness::Answer* out = nullptr)
     {
-        RecordingMainFrame::Answer a;
+        RouterHarness::Answer a;
         if (!frame->WaitAnswer(frame->Request(id, params, text1), &a, 30000))
             return -100;
         if (out)
@@ -51,7 +51,7 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
     {
         std::vector<std::pair<int, intptr_t>> params{{0, playNo}, {1, mode}};
         params.insert(params.end(), more.begin(), more.end());
-        RecordingMainFrame::Answer a;
+        RouterHarness::Answer a;
         if (!frame->WaitAnswer(frame->Request(MSG_PB_OPEN, params, text1), &a, 30000))
             return -100;
         if (a.response.result == 0)
@@ -74,7 +74,7 @@ class TstPlaybackDevsim : public QObject, private PlaybackDevsimRig {
             ms);
     }
     // Queries channel 0 of the device for yesterday; the answer's result.
-    int QueryDay(int queryNo, int device, RecordingMainFrame::Answer* out = nullptr)
+    int QueryDay(int queryNo, int device, RouterHarness::Answer* out = nullptr)
     {
         StoreDayQuery(queryNo, device);
         return Ask(MSG_PB_QUERY_RECORD, {{0, queryNo}}, nullptr, out);
@@ -109,7 +109,7 @@ private slots:
     // midnight (the file that began the day before) to the last file.
     void queryFillsStoreAndTimeBar()
     {
-        RecordingMainFrame::Answer answer;
+        RouterHarness::Answer answer;
         QCOMPARE(QueryDay(101, dev, &answer), 0);
         QCOMPARE(int(answer.response.param[0]), 0);
         VG_Record_Result_Info result;

@@ -15,87 +15,68 @@
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
-#include "IMainFrame.h"
+#include "LogicFakes.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
 #include "PlaybackHandleFakes.h"
+#include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
 
 namespace {
 
-// The main window as the handle sees it: keeps every posted message and emitter call.
-class PostingFrame : public IMainFrame {
+// What the handle reaches, recorded: the requests it posts, the live service's painting switches and
+// notices, and the playback service's tool-bar switch.
+class PostingFrame {
 public:
     struct Refresh {
         int wnd;
         bool on;
         int type;
     };
-    PostingFrame() { SetMainFrame(this); }
-    ~PostingFrame() override { SetMainFrame(nullptr); }
+    PostingFrame() : playback(PlaybackService::Instance())
+    {
+        QObject::connect(
+            playback, &PlaybackService::sig_SetToolBtnEnable, playback,
+            [this](bool enable, bool audio) { toolBars += enable && audio; }, Qt::DirectConnection);
+    }
+    ~PostingFrame() { PlaybackService::DestroyInstance(); }
 
-    int PostLogicMsg(Inner_Msg_t* msg) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        msg->seq = ++seq;
-        posts.push_back(*msg);
-        return 0;
-    }
-    void SetChannelImage(int, int, int, int, int) override {}
-    void EnableRefresWnd(int wnd, bool on, int type) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        refreshes.push_back(Refresh{wnd, on, type});
-    }
-    void SetToolBtnEnable(bool enable, bool audio) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        toolBars += enable && audio;
-    }
-    void showTipMessage(const QString& text, bool show, int type) override
-    {
-        std::lock_guard<std::mutex> lock(m);
-        if (show && type == 0)
-            tips << text;
-    }
-
-    std::vector<Inner_Msg_t> Posts(int id)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        std::vector<Inner_Msg_t> out;
-        for (const Inner_Msg_t& msg : posts)
-            if (msg.id == id)
-                out.push_back(msg);
-        return out;
-    }
+    std::vector<Inner_Msg_t> Posts(int id) { return requests.Posted(id); }
     Inner_Msg_t Last()
     {
-        std::lock_guard<std::mutex> lock(m);
+        const std::vector<Inner_Msg_t> posts = requests.Posted();
         return posts.empty() ? ZeroMsg() : posts.back();
     }
-    int Count()
+    int Count() { return int(requests.Posted().size()); }
+    std::vector<Refresh> Refreshes()
     {
-        std::lock_guard<std::mutex> lock(m);
-        return int(posts.size());
+        std::vector<Refresh> out;
+        for (const FakeLiveService::Call& c : live.Calls("EnableRefresWnd"))
+            out.push_back(Refresh{int(c.args[0]), c.args[1] != 0, int(c.args[2])});
+        return out;
+    }
+    QStringList Tips()
+    {
+        QStringList out;
+        for (const FakeLiveService::Call& c : live.Calls("showTipMessage"))
+            if (c.args[1] == 0)
+                out << c.text;
+        return out;
     }
     void Clear()
     {
-        std::lock_guard<std::mutex> lock(m);
-        posts.clear();
-        refreshes.clear();
+        requests.Clear();
+        live.Clear();
         toolBars = 0;
-        tips.clear();
     }
 
-    std::mutex m;
-    int seq = 0;
-    std::vector<Inner_Msg_t> posts;
-    std::vector<Refresh> refreshes;
-    int toolBars = 0;
-    QStringList tips;
+    FakeRequestEntry requests{true};
+    FakeLiveService live;
+    PlaybackService* const playback;
+    std::atomic<int> toolBars{0};
 };
 
 CPlayWndInfo* Wnd(int n)
@@ -137,7 +118,7 @@ class TstPlaybackHandle : public QObject {
     std::unique_ptr<NewPlayer> frameStore;
     std::unique_ptr<DecodeChannelPool> pool;
     std::unique_ptr<PostingFrame> frame;
-    RecordingPlaybackPage page;
+    RecordingPlaybackPage page; // registered as the playback page while the test lives
     std::unique_ptr<CPlaybackHandle> handle;
     int dev = 0;
 
@@ -194,7 +175,6 @@ private slots:
     void init()
     {
         handle = std::make_unique<CPlaybackHandle>(pool.get(), registry.get());
-        handle->SetPlaybackPage(&page);
         CAppContext::GetInstance()->nPlaybackWnd = -1;
         CAppContext::GetInstance()->lTalkDevID = 0;
     }
@@ -516,15 +496,15 @@ private slots:
             QVERIFY(stored);
             QCOMPARE(ws->nState, 2);
             QCOMPARE(int(ws->bWaitAnswer), 0);
-            QCOMPARE(frame->refreshes.size(), size_t(1));
-            QCOMPARE(frame->refreshes[0].wnd, 6);
-            QVERIFY(!frame->refreshes[0].on);
-            QCOMPARE(frame->refreshes[0].type, 2);
-            QCOMPARE(frame->toolBars, 1);
+            QCOMPARE(frame->Refreshes().size(), size_t(1));
+            QCOMPARE(frame->Refreshes()[0].wnd, 6);
+            QVERIFY(!frame->Refreshes()[0].on);
+            QCOMPARE(frame->Refreshes()[0].type, 2);
+            QCOMPARE(frame->toolBars.load(), 1);
             return;
         }
         QVERIFY(!stored);
-        QVERIFY(frame->refreshes.empty());
+        QVERIFY(frame->Refreshes().empty());
         if (movedOn) {
             QCOMPARE(ws->nPlayID, other);
             QCOMPARE(int(ws->bWaitAnswer), 1);
@@ -535,7 +515,7 @@ private slots:
         }
         const QStringList tips =
             byTime && result == -10 ? QStringList{Translate("Tip.Download or open!")} : QStringList{};
-        QCOMPARE(frame->tips, tips);
+        QCOMPARE(frame->Tips(), tips);
     }
 
     // Download answers reach the download list; a failed one loses its record and its target file;
@@ -641,9 +621,9 @@ private slots:
                                       : CPlaybackStore::GetInstance()->FindTimePlayInfo(playNo, nullptr);
         QCOMPARE(stored, !removed);
         // The local file does not open here; the attempt still tells the main window about window 7.
-        QCOMPARE(frame->refreshes.size(), size_t(localAgain ? 1 : 0));
+        QCOMPARE(frame->Refreshes().size(), size_t(localAgain ? 1 : 0));
         if (localAgain)
-            QCOMPARE(frame->refreshes[0].wnd, 7);
+            QCOMPARE(frame->Refreshes()[0].wnd, 7);
         QCOMPARE(Wnd(7)->nState, 0);
     }
 
@@ -744,7 +724,7 @@ private slots:
         s.files = {File(0, kDay, kDay + 10, 10, "/nonexistent/a.zvmf")};
         QVERIFY(!handle->PlayLocalFile(s, true));
         QCOMPARE(Wnd(2)->nState, 0);
-        QCOMPARE(frame->toolBars, 1);
+        QCOMPARE(frame->toolBars.load(), 1);
         QCOMPARE(frame->Count(), 0);
         s.nFileIndex = 1;
         QVERIFY(!handle->PlayLocalFile(s, true));

@@ -19,7 +19,7 @@
 #include "PlaybackDevsim.h"
 #include "PlaybackHandleFakes.h"
 #include "PlaybackSession.h"
-#include "RecordingMainFrame.h"
+#include "RouterHarness.h"
 #include "SdkRegistry.h"
 #include "TestPane.h"
 
@@ -45,11 +45,11 @@ class TstPlaybackHandleDevsim : public QObject, private PlaybackDevsimRig {
     // playback page does, and returns its result (-100 when none came).
     int Answer(int id, int playNo)
     {
-        RecordingMainFrame::Answer found;
+        RouterHarness::Answer found;
         const bool ok = frame->waiter.waitFor(
             [&] {
                 for (size_t i = seen; i < frame->answers.size(); ++i) {
-                    const RecordingMainFrame::Answer& a = frame->answers[i];
+                    const RouterHarness::Answer& a = frame->answers[i];
                     if (a.request.id == id && a.request.param[0] == playNo) {
                         found = a;
                         seen = i + 1;
@@ -90,7 +90,6 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         handle = std::make_unique<CPlaybackHandle>(pool.get(), registry.get());
-        handle->SetPlaybackPage(&page);
     }
     void cleanupTestCase()
     {

@@ -7,24 +7,21 @@
 
 #include "DataNotifier.h"
 #include "DeviceEdits.h"
-#include "IMainFrame.h"
 #include "Inner_Msg_ID.h"
+#include "LogicFakes.h"
 #include "LogicTestData.h"
 
 namespace {
-// Keeps the ids of the notifications posted to the logic layer.
-class PostedIds : public IMainFrame {
-public:
+// Keeps the ids of the notifications posted to the logic layer, taking the posts while it lives.
+struct PostedIds {
     std::vector<int> ids;
     QStringList* events = nullptr; // when set, "post <id> <device>" in the order of all events
-    int PostLogicMsg(Inner_Msg_t* msg) override
-    {
-        ids.push_back(msg->id);
-        if (events)
-            *events << QStringLiteral("post %1 %2").arg(msg->id).arg(msg->param[6]);
-        return 0;
-    }
-    void SetChannelImage(int, int, int, int, int) override {}
+    FakeRequestEntry entry{false, [this](Inner_Msg_t* msg) {
+                               ids.push_back(msg->id);
+                               if (events)
+                                   *events << QStringLiteral("post %1 %2").arg(msg->id).arg(msg->param[6]);
+                               return 0;
+                           }};
 };
 
 // Adds a device in a group; its id.
@@ -90,9 +87,7 @@ private slots:
     {
         frame.ids.clear();
         frame.events = nullptr;
-        SetMainFrame(&frame);
     }
-    void cleanup() { SetMainFrame(nullptr); }
 
     void addTellsTreesAndLoginOnlyWhenStored()
     {

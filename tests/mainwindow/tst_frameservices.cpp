@@ -24,8 +24,11 @@
 #include "DeviceTreeBuilder.h"
 #include "FrameEmitters.h"
 #include "Inner_Msg_ID.h"
+#include "LiveService.h"
 #include "LogInserts.h"
+#include "LogicRoutes.h"
 #include "LogicTestData.h"
+#include "MsgPayloads.h"
 #include "PreviewRight.h"
 #include "ScratchTree.h"
 #include "SignalRelay.h"
@@ -33,7 +36,9 @@
 
 namespace {
 
-Inner_Msg_t LogMessage(int type, int devId, int channel, int64_t time, const QByteArray& text = QByteArray())
+// The log record of a notification 5 as the router delivers it (text1 may lack its zero).
+LogRecordNotice LogMessage(int type, int devId, int channel, int64_t time,
+                           const QByteArray& text = QByteArray())
 {
     Inner_Msg_t msg{};
     msg.id = MSG_GUI_LOG;
@@ -43,7 +48,7 @@ Inner_Msg_t LogMessage(int type, int devId, int channel, int64_t time, const QBy
     msg.param[6] = devId;
     msg.param[7] = static_cast<intptr_t>(time);
     std::memcpy(msg.text1, text.constData(), std::min<size_t>(text.size(), sizeof msg.text1));
-    return msg;
+    return LogRecordNotice::Unpack(msg);
 }
 
 // A data folder with the user's log tables open.
@@ -244,7 +249,8 @@ private slots:
         QFETCH(QString, call);
         QFETCH(QByteArray, signal);
         QFETCH(QVariantList, args);
-        FrameEmitters emitters;
+        LogicRoutes routes;
+        LiveService emitters(routes);
         const QMetaObject* meta = emitters.metaObject();
         // Every signal of the object counts, so a call that should emit nothing is caught emitting.
         std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -284,7 +290,8 @@ private slots:
     // GUI thread, with the message copied.
     void relayHandsOverToGuiThread()
     {
-        FrameEmitters emitters;
+        LogicRoutes routes;
+        LiveService emitters(routes);
         LogInserts logs;
         PartialFrame frame;
         const QStringList missing = RelaySignals(&emitters, &frame);
@@ -348,10 +355,13 @@ private slots:
     void tipMessages()
     {
         QWidget window;
+        LogicRoutes routes;
+        LiveService live(routes);
         FrameEmitters emitters;
+        emitters.Attach(&live);
         emitters.SetNoticeParent(&window);
-        emitters.showTipMessage(QStringLiteral("Record saved"), false, 0);
-        std::thread pump([&] { emitters.showTipMessage(QStringLiteral("Record saved"), true, 1); });
+        live.showTipMessage(QStringLiteral("Record saved"), false, 0);
+        std::thread pump([&] { live.showTipMessage(QStringLiteral("Record saved"), true, 1); });
         pump.join();
         QTRY_COMPARE(window.findChildren<CHintDialog*>().size(), 1);
         CHintDialog* notice = window.findChild<CHintDialog*>();
@@ -362,7 +372,7 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(notice->folder(), QStringLiteral("Record saved")); // a kind-1 line keeps its folder
         // Every call makes a notice of its own.
-        emitters.showTipMessage(QStringLiteral("Second"), true, 0);
+        live.showTipMessage(QStringLiteral("Second"), true, 0);
         QCOMPARE(window.findChildren<CHintDialog*>().size(), 2);
     }
 
@@ -374,15 +384,18 @@ private slots:
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->SetSingleWindow(&single, 0);
         ctx->SetEmapWindow(&emap, 0, 1);
+        LogicRoutes routes;
+        LiveService live(routes);
         FrameEmitters emitters;
-        emitters.EnableRefresWnd(33, false, FrameEmitters::kConfigWnd);
+        emitters.Attach(&live);
+        live.EnableRefresWnd(33, false, LiveService::kConfigWnd);
         QVERIFY(!single.updatesEnabled());
-        emitters.EnableRefresWnd(1, false, FrameEmitters::kEmapWnd);
+        live.EnableRefresWnd(1, false, LiveService::kEmapWnd);
         QVERIFY(!emap.updatesEnabled());
-        emitters.EnableRefresWnd(7, true, FrameEmitters::kEmapWnd);
+        live.EnableRefresWnd(7, true, LiveService::kEmapWnd);
         QVERIFY(!emap.updatesEnabled());
-        emitters.EnableRefresWnd(1, true, FrameEmitters::kEmapWnd);
-        emitters.EnableRefresWnd(0, true, FrameEmitters::kConfigWnd);
+        live.EnableRefresWnd(1, true, LiveService::kEmapWnd);
+        live.EnableRefresWnd(0, true, LiveService::kConfigWnd);
         QVERIFY(single.updatesEnabled() && emap.updatesEnabled());
         ctx->SetSingleWindow(nullptr, 0);
         ctx->SetEmapWindow(nullptr, 0, 1);

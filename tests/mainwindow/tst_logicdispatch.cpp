@@ -1,13 +1,23 @@
-// The logic-message pump and dispatcher: every id reaches its receiver, on the pump thread or handed
-// to the GUI thread, through the real GUI queue and request register of the application context.
+// The logic-message pump and dispatcher with the services' routes: every id reaches its receiver,
+// on the pump thread (the handles, the alarm filter, the log inserts) or through a service's signal on
+// the GUI thread, through the real GUI queue and request register of the application context.
+#include <QCoreApplication>
+#include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
+#include "AlarmService.h"
 #include "CAppContext.h"
 #include "CPlayWndInfo.h"
+#include "ConfigureService.h"
 #include "Inner_Msg_ID.h"
+#include "LiveService.h"
 #include "LogicDispatcher.h"
-#include "RecordingReceivers.h"
+#include "LogicRoutes.h"
+#include "PlaybackService.h"
 
 namespace {
 Inner_Msg_t Message(int kind, int id)
@@ -18,12 +28,61 @@ Inner_Msg_t Message(int kind, int id)
     return m;
 }
 
+struct ReceivedCall {
+    QString name;
+    bool onGui = false;
+    QString values; // the values the receiver got, joined by spaces
+};
+
+// Records which receiver got a call, with which values and whether it ran on the GUI thread. Any
+// thread may record; Calls() copies under the lock.
+class Recorder {
+public:
+    QList<ReceivedCall> Calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.clear();
+    }
+    void Add(const char* name, const QString& values)
+    {
+        const bool onGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.append({QString::fromLatin1(name), onGui, values});
+    }
+
+    static QString Ints(std::initializer_list<long long> values)
+    {
+        QStringList parts;
+        for (long long v : values)
+            parts << QString::number(v);
+        return parts.join(QLatin1Char(' '));
+    }
+    static QString Pair(const Inner_Msg_t& q, const Inner_Msg_t& a)
+    {
+        return Ints({q.id, q.seq, a.id, a.seq, a.result});
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<ReceivedCall> m_calls;
+};
+
 } // namespace
 
 class TstLogicDispatch : public QObject {
     Q_OBJECT
-    RecordingReceivers rec;
-    QObject gui;
+    Recorder rec;
+    QObject gui; // the GUI receivers' context
+    LogicRoutes routes;
+    std::unique_ptr<LiveService> live;
+    std::unique_ptr<PlaybackService> playback;
+    std::unique_ptr<ConfigureService> config;
+    std::unique_ptr<AlarmService> alarms;
     LogicDispatcher* dispatcher = nullptr;
     CAppContext* ctx = nullptr;
     int lastSeq = 0;
@@ -58,68 +117,147 @@ class TstLogicDispatch : public QObject {
     }
 
 private slots:
+    // The services on the test's routes, their pump-thread targets and their signals recorded.
+    void MakeServices()
+    {
+        using Q = const Inner_Msg_t&;
+        live = std::make_unique<LiveService>(
+            routes,
+            LiveService::Targets{[this](Q q, Q a) { rec.Add("RealPlayAck", Recorder::Pair(q, a)); },
+                                 [this](Q m) { rec.Add("RealPlayNotify", QString::number(m.id)); },
+                                 [this](int devId) { rec.Add("SaveDevice", QString::number(devId)); }});
+        playback = std::make_unique<PlaybackService>(routes, PlaybackService::Targets{[this](Q q, Q a) {
+                                                         rec.Add("PlaybackHandleAck", Recorder::Pair(q, a));
+                                                     }});
+        config = std::make_unique<ConfigureService>(routes, ConfigureService::Targets{[this](Q q, Q a) {
+                                                        rec.Add("ConfigureAck", Recorder::Pair(q, a));
+                                                    }});
+        alarms = std::make_unique<AlarmService>(
+            routes, AlarmService::Targets{[this](Q m) { rec.Add("AddAlarm", QString::number(m.id)); }});
+        connect(
+            alarms.get(), &AlarmService::sig_logRecord, &gui,
+            [this](const LogRecordNotice& r) {
+                rec.Add(r.IsOperation() ? "InsertOperateInfo" : "InsertAlarmInfo", QString::number(r.type));
+            },
+            Qt::DirectConnection);
+        // The GUI receivers.
+        connect(live.get(), &LiveService::sig_ptzOnLogicMsgAck, &gui,
+                [this](Q q, Q a) { rec.Add("PtzAck", Recorder::Pair(q, a)); });
+        connect(live.get(), &LiveService::sig_showTipMessage, &gui,
+                [this](const QString& text, int) { rec.Add("ShowTip", text); });
+        connect(live.get(), &LiveService::sig_SetWndMessage, &gui, [this](int w, int, const QString& text) {
+            rec.Add("SetLiveWndMessage", QString::number(w) + ' ' + text);
+        });
+        connect(live.get(), &LiveService::sig_UpdateDevice, &gui,
+                [this](long devId) { rec.Add("UpdateDevice", QString::number(devId)); });
+        connect(live.get(), &LiveService::sig_setVoice, &gui,
+                [this](int volume) { rec.Add("SetVoice", QString::number(volume)); });
+        connect(live.get(), &LiveService::sig_setColor, &gui, [this](int b, int c, int s, int h) {
+            rec.Add("SetColor", Recorder::Ints({b, c, s, h}));
+        });
+        auto configAnswer = [this](const char* name) {
+            return [this, name](const DeviceConfigAnswer& a) {
+                rec.Add(name,
+                        Recorder::Ints({a.seq, a.command, reinterpret_cast<intptr_t>(a.buffer), a.result}));
+            };
+        };
+        connect(config.get(), &ConfigureService::sig_configGot, &gui, configAnswer("CfgGetResult"));
+        connect(config.get(), &ConfigureService::sig_configSet, &gui, configAnswer("CfgSetResult"));
+        connect(config.get(), &ConfigureService::sig_ChangeDevInfoResult, &gui,
+                [this](const NetSettingsAnswer& a) {
+                    rec.Add("ChangeDevInfoResult", Recorder::Ints({a.result}) + ' ' +
+                                                       QString::fromLatin1(a.login.szAddress) + ' ' +
+                                                       QString::fromLatin1(a.net.szIP));
+                });
+        connect(config.get(), &ConfigureService::sig_ChangeOverNetDevInfoResult, &gui,
+                [this](const LanNetSettingsAnswer& a) {
+                    rec.Add("ChangeOverNetDevInfoResult", Recorder::Ints({a.result}) + ' ' +
+                                                              QString::fromLatin1(a.login.szAddress) + ' ' +
+                                                              QString::fromLatin1(a.net.szMac));
+                });
+        connect(config.get(), &ConfigureService::sig_searchResult, &gui, [this](const SearchResultNotice& n) {
+            rec.Add("SearchResult", Recorder::Ints({n.result, n.count, n.family}));
+        });
+        connect(playback.get(), &PlaybackService::sig_recordQueried, &gui,
+                [this](const RecordQueryAnswer& a) {
+                    rec.Add("PlaybackAck", Recorder::Ints({a.queryNo, a.result}));
+                });
+        connect(playback.get(), &PlaybackService::sig_playControlled, &gui,
+                [this](const PlayControlAnswer& a) {
+                    rec.Add("PlaybackAck", Recorder::Ints({a.playNo, a.result}));
+                });
+        connect(
+            playback.get(), &PlaybackService::sig_playbackEvent, &gui,
+            [this](const PlaybackEventNotice& n) { rec.Add("PlaybackNotify", QString::number(n.event)); });
+        connect(playback.get(), &PlaybackService::sig_SetWndMessage, &gui,
+                [this](int w, const QString& text) {
+                    rec.Add("SetPlaybackWndMessage", QString::number(w) + ' ' + text);
+                });
+    }
+
     void init()
     {
         ctx = CAppContext::GetInstance();
         rec.Clear();
-        dispatcher = new LogicDispatcher(&rec, &gui);
+        MakeServices();
+        dispatcher = new LogicDispatcher(&routes);
         dispatcher->Start();
     }
     void cleanup()
     {
         delete dispatcher;
         dispatcher = nullptr;
+        QCoreApplication::processEvents(); // nothing queued reaches the next case
+        alarms.reset();
+        config.reset();
+        playback.reset();
+        live.reset();
         CAppContext::Destroy();
     }
 
     void responsesRouteById_data()
     {
         QTest::addColumn<int>("id");
-        QTest::addColumn<QString>("receiver"); // empty: nobody
-        QTest::addColumn<bool>("onGui");
+        QTest::addColumn<QStringList>("receivers"); // in order; "*" after a name: on the GUI thread
         const struct {
             int first, last;
-            const char* receiver;
-            bool onGui;
+            QStringList receivers;
         } rows[] = {
-            {152, 154, "RealPlayAck", false},
-            {155, 155, "", false},
-            {156, 159, "RealPlayAck", false},
-            {202, 202, "RealPlayAck", false},
-            {272, 272, "RealPlayAck", false},
-            {352, 353, "RealPlayAck", false},
-            {252, 257, "PtzAck", true},
-            {258, 258, "", false},
-            {259, 261, "PtzAck", true},
-            {262, 262, "CfgGetResult", true},
-            {263, 263, "CfgSetResult", true},
-            {264, 271, "ConfigureAck", false},
-            {273, 273, "ConfigureAck", false},
-            {274, 274, "ChangeDevInfoResult", true},
-            {275, 275, "ChangeOverNetDevInfoResult", true},
-            {402, 406, "PlaybackAck", true},
-            {407, 407, "", false},
-            {101, 101, "", false},
-            {0, 0, "", false},
+            {152, 154, {"RealPlayAck"}},
+            {155, 155, {}},
+            {156, 159, {"RealPlayAck"}},
+            {202, 202, {"RealPlayAck"}},
+            {272, 272, {"RealPlayAck"}},
+            {352, 353, {"RealPlayAck"}},
+            {252, 257, {"PtzAck*"}},
+            {258, 258, {}},
+            {259, 261, {"PtzAck*"}},
+            {262, 262, {"CfgGetResult*"}},
+            {263, 263, {"CfgSetResult*"}},
+            {264, 271, {"ConfigureAck"}},
+            {273, 273, {"ConfigureAck"}},
+            {274, 274, {"ChangeDevInfoResult*"}},
+            {275, 275, {"ChangeOverNetDevInfoResult*"}},
+            {402, 402, {"PlaybackAck*"}},
+            {403, 404, {"PlaybackHandleAck", "PlaybackAck*"}},
+            {405, 406, {"PlaybackAck*"}},
+            {407, 407, {}},
+            {101, 101, {}},
+            {0, 0, {}},
         };
         for (const auto& row : rows)
             for (int id = row.first; id <= row.last; ++id)
-                QTest::addRow("%d", id) << id << QString::fromLatin1(row.receiver) << row.onGui;
+                QTest::addRow("%d", id) << id << row.receivers;
     }
     void responsesRouteById()
     {
         QFETCH(int, id);
-        QFETCH(QString, receiver);
-        QFETCH(bool, onGui);
+        QFETCH(QStringList, receivers);
         Answer(id);
-        const QList<ReceivedCall> calls = Drain();
-        if (receiver.isEmpty()) {
-            QVERIFY2(calls.isEmpty(), qPrintable(calls.value(0).name));
-        } else {
-            QCOMPARE(calls.size(), 1);
-            QCOMPARE(calls[0].name, receiver);
-            QCOMPARE(calls[0].onGui, onGui);
-        }
+        QStringList got;
+        for (const ReceivedCall& c : Drain())
+            got << c.name + (c.onGui ? "*" : "");
+        QCOMPARE(got, receivers);
         // Routed or not, the answer took its request out of the register.
         Inner_Msg_t left{};
         QCOMPARE(ctx->TakeRequest(lastSeq, &left), -1);
@@ -323,7 +461,7 @@ private slots:
         Inner_Msg_t response = Message(MSG_KIND_RESPONSE, MSG_CFG_GET);
         response.seq = request.seq;
         response.param[7] = 41;
-        response.param[4] = 3;
+        response.param[4] = 3; // the request's buffer, by address
         response.result = -2;
         ctx->PostGuiMessage(response);
         const QList<ReceivedCall> calls = Drain();

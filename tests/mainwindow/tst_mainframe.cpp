@@ -10,6 +10,7 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "CAlarmEventDialog.h"
 #include "CAppContext.h"
@@ -120,7 +121,7 @@ private slots:
     {
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(MainWindow(), window.get());
-        QCOMPARE(GetMainFrame(), static_cast<IMainFrame*>(window.get()));
+        QCOMPARE(LogicPort<IMainFrame>::Get(), static_cast<IMainFrame*>(window.get()));
         QCOMPARE(MainWindowObject(), static_cast<QObject*>(window.get()));
         QVERIFY(ctx->GetLogicMdl() != nullptr);
         QVERIFY(QFile::exists(tree->Path(QStringLiteral("Organization/StoryageInfo.db"))));
@@ -495,7 +496,7 @@ private slots:
             bool Start() override { return running = true; }
             void Stop() override { running = false; }
         } executor;
-        SetTourExecutor(&executor);
+        std::optional<LogicPort<ITourExecutor>::Registration> port(&executor);
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->nInitPage = 0;
         ctx->bRecoverPreview = true;
@@ -518,20 +519,22 @@ private slots:
         QCOMPARE(ctx->GetRunState().nTourID, planId);
         live->TourButton()->click(); // stop it again
         QVERIFY(!executor.running);
-        SetTourExecutor(nullptr);
+        port.reset();
         scheme.RemovePlan(planId);
         ctx->bRecoverPreview = false;
     }
 
-    // The device tree's menu reaches the window by the slot's name (the tree sits below the window):
-    // a known device opens the Device CFG page, an unknown one nothing.
-    void remoteConfigureByName()
+    // The device tree's menu reaches the window through its port (the tree sits below the window): a
+    // known device opens the Device CFG page, an unknown one nothing.
+    void remoteConfigureThroughThePort()
     {
         while (window->count() > 0)
             window->removeTab(0);
-        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, 99999)));
+        IMainFrame* port = LogicPort<IMainFrame>::Get();
+        QVERIFY(port);
+        port->ShowRemoteConfigure(99999);
         QCOMPARE(window->count(), 0);
-        QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_ShowRemoteConfigure", Q_ARG(long, deviceA)));
+        port->ShowRemoteConfigure(deviceA);
         QCOMPARE(TabTypes(*window), std::vector<int>{int(kTabDeviceCfg)});
         while (window->count() > 0)
             window->removeTab(0);
@@ -635,7 +638,7 @@ private slots:
         QVERIFY(routerDuringStop);
         QVERIFY(ctx->GetLogicMdl() == nullptr);
         QCOMPARE(MainWindow(), nullptr);
-        QCOMPARE(GetMainFrame(), nullptr);
+        QCOMPARE(LogicPort<IMainFrame>::Get(), nullptr);
         QCOMPARE(MainWindowObject(), nullptr);
         CDataManager::DestroyInstance();
         tree.reset();

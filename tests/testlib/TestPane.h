@@ -1,14 +1,14 @@
 #pragma once
-// A label-like pane for the video tests: paints the latest frame of its VideoSink slot, counts its
-// paints, and relays the decode channel's picture size as its own sig_VideoResize.
+// A video label for the video tests (a QMyLabel, as the panes are): paints the latest frame of its
+// VideoSink slot, counts its paints, and relays the decode channel's picture size as its own
+// sig_VideoResize.
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWidget>
 #include <atomic>
 
-#include "VideoSink.h"
+#include "QMyLabel.h"
 
-class TestPane : public QWidget, public VideoSink {
+class TestPane : public QMyLabel {
     Q_OBJECT
 public:
     explicit TestPane(QSize size = QSize(320, 180))
@@ -17,9 +17,6 @@ public:
         SetTargetSize(size);
     }
     int paints = 0;
-
-signals:
-    void sig_VideoResize(int width, int height);
 
 protected:
     void resizeEvent(QResizeEvent*) override { SetTargetSize(size()); }

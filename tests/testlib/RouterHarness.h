@@ -1,10 +1,11 @@
 #pragma once
-// A recording stand-in for the main window's side of the logic layer, for the logic tests: it posts
-// requests as the main window does (registered with the application context, then handed to the
-// router), receives every message for the GUI through the router's GUI callback and keeps it, matches
-// answers with their registered requests, hands device alarms to an alarm filter when one is set, and
-// answers a lost connection (notification 1 with a login handle) as the live notification handling
-// does: logout 206 with reason 16, then 101 for the device.
+// The GUI end of the logic layer for tests that run the router: while it lives it is the program's
+// request entry (LogicRoutes::SetPoster), posting as the main window does (registered with the
+// application context, then handed to the router) and keeping every message posted; it receives every
+// message for the GUI through the router's GUI callback and keeps it, matches answers with their
+// registered requests, hands device alarms to an alarm filter when one is set, and answers a lost
+// connection (notification 1 with a login handle) as the live notification handling does: logout 206
+// with reason 16, then 101 for the device. Link zorvik_logic.
 //
 // Threads: the test thread posts and waits; the GUI callback runs on the router's thread. Everything
 // recorded is guarded by the Waiter's mutex.
@@ -15,21 +16,22 @@
 #include "CAppContext.h"
 #include "CLogicMdl.h"
 #include "CallbackWaiter.h"
-#include "IMainFrame.h"
 #include "LogicMessages.h"
+#include "LogicRoutes.h"
 
-class RecordingMainFrame : public IMainFrame {
+class RouterHarness {
 public:
     struct Answer {
         Inner_Msg_t request;
         Inner_Msg_t response;
     };
-    struct Image {
-        int devId, channel, image, ipc, alarm;
-    };
-
-    RecordingMainFrame() { SetMainFrame(this); }
-    ~RecordingMainFrame() override { SetMainFrame(nullptr); }
+    RouterHarness()
+    {
+        LogicRoutes::Program().SetPoster([this](Inner_Msg_t* msg) { return PostLogicMsg(msg); });
+    }
+    virtual ~RouterHarness() { LogicRoutes::Program().SetPoster({}); }
+    RouterHarness(const RouterHarness&) = delete;
+    RouterHarness& operator=(const RouterHarness&) = delete;
 
     // Connects to a router (or disconnects with null) before it runs messages for the GUI.
     void Attach(CLogicMdl* router)
@@ -39,7 +41,7 @@ public:
             m_router = router;
         }
         if (router)
-            router->SetGuiCallback(&RecordingMainFrame::GuiCallback, this);
+            router->SetGuiCallback(&RouterHarness::GuiCallback, this);
     }
     void SetAlarmFilter(CAlarmHandle* filter)
     {
@@ -52,7 +54,9 @@ public:
         m_answerLostLogins = on;
     }
 
-    int PostLogicMsg(Inner_Msg_t* msg) override
+    // The request entry: registers a request, keeps the message, hands it to the router; -1 without
+    // one.
+    int PostLogicMsg(Inner_Msg_t* msg)
     {
         if (msg->kind == MSG_KIND_REQUEST)
             CAppContext::GetInstance()->RegisterRequest(msg);
@@ -60,15 +64,23 @@ public:
         {
             std::lock_guard<std::mutex> lock(waiter.m);
             router = m_router;
+            posted.push_back(*msg);
         }
+        waiter.cv.notify_all();
         if (!router)
             return -1;
         router->PostFromGui(*msg);
         return 0;
     }
-    void SetChannelImage(int devId, int channel, int image, int ipc, int alarm) override
+    // Recorded posts of an id (0: all), in order.
+    std::vector<Inner_Msg_t> Posted(int id = 0)
     {
-        waiter.update([&] { images.push_back(Image{devId, channel, image, ipc, alarm}); });
+        std::lock_guard<std::mutex> lock(waiter.m);
+        std::vector<Inner_Msg_t> out;
+        for (const Inner_Msg_t& m : posted)
+            if (id == 0 || m.id == id)
+                out.push_back(m);
+        return out;
     }
 
     // Posts a request built from the id and parameters (index, value); returns its seq.
@@ -137,7 +149,7 @@ public:
     std::vector<Inner_Msg_t> notices; // kind 2, in arrival order
     std::vector<Answer> answers;      // responses matched with their registered request
     int unmatched = 0;                // responses that matched no registered request
-    std::vector<Image> images;
+    std::vector<Inner_Msg_t> posted;  // everything posted, in order
 
 private:
     static Inner_Msg_t Build(int id, const std::vector<std::pair<int, intptr_t>>& params, const char* text1)
@@ -160,7 +172,7 @@ private:
 
     static int GuiCallback(const Inner_Msg_Ex_t* env, void* user)
     {
-        auto* self = static_cast<RecordingMainFrame*>(user);
+        auto* self = static_cast<RouterHarness*>(user);
         const Inner_Msg_t msg = env->msg;
         if (msg.kind == MSG_KIND_RESPONSE) {
             Inner_Msg_t request;

@@ -1,0 +1,7 @@
+#pragma once
+#include <QObject>
+
+class Page : public QObject {
+public:
+    explicit Page(QObject* window);
+};
