@@ -46,6 +46,8 @@ std::vector<KeyUse> KeysInSources(const QStringList& folders)
     const QRegularExpression grouped(QStringLiteral("^(?:%1)\\.\\S").arg(groups.join(QLatin1Char('|'))));
     const QRegularExpression lookup(
         QStringLiteral(R"(\b(?:Translate|LangText|TEXT_KEY)\s*\(\s*(?:QStringLiteral\s*\(\s*)?$)"));
+    // "Config.ini: ..." in a log line names the file, not a key of the group Config.
+    const QRegularExpression fileName(QStringLiteral(R"(^\w+\.(?:ini|xml|db)\b)"));
     std::vector<KeyUse> uses;
     for (const QString& folder : folders) {
         QDirIterator it(kSources + QLatin1Char('/') + folder,
@@ -76,6 +78,8 @@ std::vector<KeyUse> KeysInSources(const QStringList& folders)
                     code.mid(std::max<qsizetype>(0, begin - 60), std::min<qsizetype>(begin, 60));
                 const bool looked = lookup.match(before).hasMatch();
                 if (literal.isEmpty() || !(looked || grouped.match(literal).hasMatch()))
+                    continue;
+                if (!looked && fileName.match(literal).hasMatch())
                     continue;
                 if (std::find(std::begin(kNotKeys), std::end(kNotKeys), literal) != std::end(kNotKeys))
                     continue;
