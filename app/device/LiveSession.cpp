@@ -92,16 +92,22 @@ int LiveSession::Start(QWidget* window, void* nativeWindow, int /*windowCode*/, 
     int port = -1;
     if (m_pool->FindFreePort(&port) != 0)
         return kErrorNoResource;
+    // The port is the session's only once the device streams: a failed start gives it back, so that a
+    // later stop of this idle session cannot close the decoder of another stream that took the port.
     m_decodePort.store(port, std::memory_order_relaxed);
     const DeviceRef device(CDataManager::GetInstance()->GetDevice(m_deviceId));
-    if (!device)
+    if (!device) {
+        Reset();
         return kErrorNoResource;
+    }
     m_deviceFamily = device->devcFac;
     m_loginHandle = device->lLoginHandle;
     NetSdkApi* api = Plugin();
     CDecodeChannel* channel = PortChannel();
-    if (!api || !channel)
+    if (!api || !channel) {
+        Reset();
         return kErrorNoResource;
+    }
 
     channel->AddWindow(window, windowKind);
     int error = kErrorNoResource;
@@ -120,6 +126,7 @@ int LiveSession::Start(QWidget* window, void* nativeWindow, int /*windowCode*/, 
     channel->CloseStream();
     channel->StopPlay();
     channel->RemoveWindow(window);
+    Reset();
     return error;
 }
 
@@ -333,6 +340,9 @@ void LiveSession::StopRecord()
 
 int LiveSession::CheckDataStall()
 {
+    // An idle session (never started, refused, or stopped) has no data to miss.
+    if (m_streamHandle == 0)
+        return kStallNone;
     const int counter = m_packetCounter.load(std::memory_order_relaxed);
     if (m_stalled) {
         if (counter == m_lastCounter)

@@ -42,8 +42,9 @@ public:
 
     // Opens the stream for a first window: 0, kErrorNoResource (no free port, unknown device, no
     // plug-in for its family, no decode channel, or the decoder refused), or the plug-in's error. On a
-    // failure the port stays free, the decoder stream is closed and the window is not attached. On a
-    // session that streams already the window is added (AddWindow) and 0 returned. windowCode is unused.
+    // failure the port stays free and the session idle (no port), the decoder stream is closed and
+    // the window is not attached. On a session that streams already the window is added (AddWindow)
+    // and 0 returned. windowCode is unused.
     int Start(QWidget* window, void* nativeWindow, int windowCode, int windowKind);
     // Removes a window and stops the stream when none is left; without a window stops the stream at
     // once. A recording still running is finished before the stream stops. Returns the windows that
@@ -78,7 +79,7 @@ public:
     void StopRecord();
     // Called periodically (every 5 s by the live view module): kStallNone, kStallStopped once when no
     // buffer arrived since the call before, kStallResumed once when buffers flow again. A freshly
-    // started stream gets one quiet period without a report.
+    // started stream gets one quiet period without a report; an idle session reports nothing.
     int CheckDataStall();
 
     // The plug-in's data callback (user = the session).

@@ -295,6 +295,33 @@ private slots:
         QCOMPARE(session.Stop(nullptr, nullptr), 0);
     }
 
+    // A refused start keeps no port: stopping that idle session later (as a channel stop does) leaves
+    // the stream that took the port meanwhile playing, and the stall watch has nothing to say of it.
+    void refusedSessionTouchesNoOtherStream()
+    {
+        TestPane refusedPane, pane;
+        LiveSession refused(m_fx.deviceId, 1, &m_fx.pool, &m_fx.registry);
+        refused.SetStreamType(2);
+        QCOMPARE(m_fx.sim.control(QStringLiteral("fail Cam stream -11202")), QStringLiteral("OK"));
+        QCOMPARE(refused.Start(&refusedPane, nullptr, 0, WND_KIND_LIVE), -11202);
+        QCOMPARE(refused.DecodePort(), -1);
+
+        LiveSession streaming(m_fx.deviceId, 0, &m_fx.pool, &m_fx.registry);
+        streaming.SetStreamType(2);
+        QCOMPARE(streaming.Start(&pane, nullptr, 0, WND_KIND_LIVE), 0);
+        const int port = streaming.DecodePort();
+        QCOMPARE(refused.Stop(nullptr, nullptr), 0);
+        QVERIFY(m_fx.pool.GetChannel(port)->IsOpen());
+        QCOMPARE(m_fx.pool.GetChannel(port)->GetWindowCount(), 1);
+        int free = -1;
+        QCOMPARE(m_fx.pool.FindFreePort(&free), 0);
+        QVERIFY(free != port);
+        QVERIFY(WaitForPackets(streaming, 3));
+        for (int pass = 0; pass < 3; ++pass)
+            QCOMPARE(refused.CheckDataStall(), int(LiveSession::kStallNone));
+        QCOMPARE(streaming.Stop(&pane, nullptr), 0);
+    }
+
     // Refusals: no free port, a device the data manager does not hold, a stream the device refuses.
     void refusals()
     {
