@@ -402,6 +402,10 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
         NetSdkApi* api = CurrentLogin(dev.get(), &current);
         if (!api || !current)
             return kLogicMissing;
+        // A late or repeated report of a login that was replaced meanwhile: the device's present
+        // login is not the one that was lost.
+        if (current != handle)
+            return kLogicOk;
         api->Logout(handle);
         mgr->Lock();
         dev->lLoginHandle = 0;

@@ -52,9 +52,9 @@ public:
     // Logs a device in (see the header comment for the results); *changed tells that the login changed
     // the record's channel or alarm input count. Callers hold m_retryMutex.
     int Login(int devId, bool* changed);
-    // Logs a device out: handle 0 the current login; reason 16 a lost connection (queued for retries);
-    // another reason is the family whose plug-in ends the given handle. 0, or -1 (no device, plug-in or
-    // login).
+    // Logs a device out: handle 0 the current login; reason 16 a lost connection (queued for retries;
+    // a report of a handle other than the device's present login changes nothing); another reason is
+    // the family whose plug-in ends the given handle. 0, or -1 (no device, plug-in or login).
     int Logout(int devId, int handle, int reason);
 
     // Whether the retry queue holds the device (any thread).

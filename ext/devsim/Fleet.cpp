@@ -244,9 +244,10 @@ QString Fleet::control(const QString& line)
     if (cmd == QLatin1String("fail")) {
         const bool silent = a.size() > 3 && a[3] == QLatin1String("silent");
         const int code = silent ? SimDevice::kNoAnswer : intArg(3, &ok1);
-        if (a.size() < 4 || !ok1)
-            return QStringLiteral("ERR usage: fail <dev> <op> <code|silent>");
-        d->failNext(a[2], code);
+        const int times = a.size() > 4 ? intArg(4, &ok2) : 1;
+        if (a.size() < 4 || !ok1 || !ok2 || times < 1)
+            return QStringLiteral("ERR usage: fail <dev> <op> <code|silent> [times]");
+        d->failNext(a[2], code, times);
         return QStringLiteral("OK");
     }
     if (cmd == QLatin1String("limit")) {

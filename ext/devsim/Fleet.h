@@ -9,10 +9,11 @@
 //   alarm <dev> <ch> <type> <st>   sends an alarm (status 0 on, 1 off) to logins with the alarm channel
 //                                  open; OK <logins reached>
 //   drop <dev>                     drops every connection of the device; OK <logins dropped>
-//   fail <dev> <op> <code>         the next request of op (login stream config record playback control
-//                                  talk ptz any; control: pause, seek, speed of a playback or download;
-//                                  read:<cmd> and write:<cmd> for one configuration command) is
-//                                  answered with code, or not at all for the code "silent"; OK
+//   fail <dev> <op> <code> [n]     the next request (the next n, default 1) of op (login stream config
+//                                  record playback control talk ptz any; control: pause, seek, speed of
+//                                  a playback or download; read:<cmd> and write:<cmd> for one
+//                                  configuration command) is answered with code, or not at all for the
+//                                  code "silent"; code 0 takes back what was set for op; OK
 //   limit <dev> <cmd> <bytes>      reads of a configuration command answer at most bytes (0: all); OK
 //   stall <dev> <ms>               the device reads no request and sends no live data for ms, then handles
 //                                  the requests in order and resumes its live streams at a key frame; OK

@@ -124,16 +124,30 @@ int SimDevice::dropLinks()
     return logins;
 }
 
+void SimDevice::failNext(const QString& op, int code, int times)
+{
+    if (code == 0 || times <= 0)
+        m_failNext.remove(op);
+    else
+        m_failNext[op] = Failure{code, times};
+}
+
+int SimDevice::takeFailureOf(const QString& key)
+{
+    auto it = m_failNext.find(key);
+    if (it == m_failNext.end())
+        return 0;
+    const int code = it->code;
+    if (--it->times <= 0)
+        m_failNext.erase(it);
+    return code;
+}
+
 int SimDevice::takeFailure(const QString& op)
 {
-    for (const QString& key : {op, QStringLiteral("any")}) {
-        auto it = m_failNext.find(key);
-        if (it != m_failNext.end()) {
-            const int code = it.value();
-            m_failNext.erase(it);
+    for (const QString& key : {op, QStringLiteral("any")})
+        if (const int code = takeFailureOf(key))
             return code;
-        }
-    }
     return 0;
 }
 
@@ -141,12 +155,8 @@ int SimDevice::takeConfigFailure(bool write, int command)
 {
     const QString exact =
         QStringLiteral("%1:%2").arg(write ? QStringLiteral("write") : QStringLiteral("read")).arg(command);
-    auto it = m_failNext.find(exact);
-    if (it != m_failNext.end()) {
-        const int code = it.value();
-        m_failNext.erase(it);
+    if (const int code = takeFailureOf(exact))
         return code;
-    }
     return takeFailure(QStringLiteral("config"));
 }
 

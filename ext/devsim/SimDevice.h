@@ -83,10 +83,11 @@ public:
     // Hooks of the control socket.
     int injectAlarm(int channel, int type, int status); // connections reached
     int dropLinks();                                    // connections dropped
-    // The next request of op is answered with code (kNoAnswer: not answered at all). Configuration
-    // requests also look for "read:<command>" or "write:<command>" before "config".
+    // The next `times` requests of op are answered with code (kNoAnswer: not answered at all); code 0
+    // takes back what was set. Configuration requests also look for "read:<command>" or
+    // "write:<command>" before "config".
     static constexpr int kNoAnswer = INT_MIN;
-    void failNext(const QString& op, int code) { m_failNext[op] = code; }
+    void failNext(const QString& op, int code, int times = 1);
     int takeFailure(const QString& op); // 0 or the code set for op (or "any")
     int takeConfigFailure(bool write, int command);
     // Reads of a command answer at most this many bytes (0: the whole record again), as an older firmware
@@ -121,7 +122,12 @@ private:
     QTimer m_alarmTimer;
     bool m_timerAlarmOn = false;
     qint64 m_clockOffsetMs = 0;
-    QMap<QString, int> m_failNext;
+    struct Failure {
+        int code;
+        int times; // requests still to fail
+    };
+    QMap<QString, Failure> m_failNext;
+    int takeFailureOf(const QString& key); // 0 when none is set for exactly this key
     QMap<int, int> m_answerLimit;
     qint64 m_stallEndUs = 0;
     qint64 m_holdEndUs = 0;

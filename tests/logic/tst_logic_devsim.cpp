@@ -206,8 +206,15 @@ private slots:
         const int dev =
             LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("dvr")), CONNECT_IP,
                                      user.toLatin1().constData(), password.toLatin1().constData());
+        // The device keeps refusing, so that the retry thread's attempts meanwhile cannot log it in
+        // before the checks; taken back afterwards for the other tests.
+        const auto refuseNoMore = qScopeGuard([&] {
+            if (!failure.isEmpty())
+                sim.control(QStringLiteral("fail dvr login 0"));
+        });
         if (!failure.isEmpty())
-            QCOMPARE(sim.control(QStringLiteral("fail dvr login ") + failure), QStringLiteral("OK"));
+            QCOMPARE(sim.control(QStringLiteral("fail dvr login %1 1000").arg(failure)),
+                     QStringLiteral("OK"));
         QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), -2);
         QTEST(LogicTestData::Snapshot(dev).nLoginState, "state");
         QVERIFY(frame->WaitNotices(MSG_GUI_DEVICE_UPDATED, 1));
@@ -240,8 +247,16 @@ private slots:
                                    [&](const Inner_Msg_t& m) { return m.param[7] == 0; }));
         QVERIFY(IsLoggedIn(dev));
         const DEVICE_INFO rec = LogicTestData::Snapshot(dev);
-        QVERIFY(rec.lLoginHandle != 0);
+        QVERIFY(rec.lLoginHandle != 0 && rec.lLoginHandle != lost);
         QCOMPARE(rec.nLoginState, 11);
+        QVERIFY(!router->LoginModule()->IsQueuedForRetry(dev));
+
+        // A late second report of the lost login leaves the new one alone: the login request behind it
+        // (same module, same queue) finds the device logged in with the same handle.
+        frame->Notify(MSG_LOGOUT_DEVICE, {{6, dev}, {7, lost}, {1, 16}});
+        QCOMPARE(Ask(MSG_LOGIN_DEVICE, {{6, dev}}), 1);
+        QVERIFY(IsLoggedIn(dev));
+        QCOMPARE(LogicTestData::Snapshot(dev).lLoginHandle, rec.lLoginHandle);
         QVERIFY(!router->LoginModule()->IsQueuedForRetry(dev));
     }
 
