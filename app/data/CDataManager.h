@@ -22,6 +22,7 @@
 // modify the device holds Lock() while reading. Everything else leaves the manager as a copy.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -202,6 +203,12 @@ public:
 
     bool GetChannelState(const std::string& key, CHANNEL_STATE* out);
     void SetChannelState(const std::string& key, const CHANNEL_STATE& state);
+    // Changes the stored state in place under the table's lock, so that a change the live module makes
+    // between a read and a write of another thread is not lost (the GUI side only turns gates).
+    // change gets the stored state, or a default one when none is stored, and returns whether to
+    // store the result; a default one is stored only with create. Returns whether it stored.
+    bool ModifyChannelState(const std::string& key, bool create,
+                            const std::function<bool(CHANNEL_STATE&)>& change);
     // Overwrites every channel state of the device (keys whose text before ':' is the id).
     void SetDeviceChannelStates(int devId, const CHANNEL_STATE& state);
 

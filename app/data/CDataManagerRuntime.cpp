@@ -55,6 +55,18 @@ void CDataManager::SetChannelState(const std::string& key, const CHANNEL_STATE& 
     m_channelStates[key] = state;
 }
 
+bool CDataManager::ModifyChannelState(const std::string& key, bool create,
+                                      const std::function<bool(CHANNEL_STATE&)>& change)
+{
+    std::lock_guard<std::mutex> lock(m_channelStateMutex);
+    const auto it = m_channelStates.find(key);
+    CHANNEL_STATE state = it != m_channelStates.end() ? it->second : CHANNEL_STATE();
+    if (!change(state) || (it == m_channelStates.end() && !create))
+        return false;
+    m_channelStates[key] = state;
+    return true;
+}
+
 void CDataManager::SetDeviceChannelStates(int devId, const CHANNEL_STATE& state)
 {
     const std::string id = std::to_string(devId);

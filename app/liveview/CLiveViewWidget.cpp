@@ -653,16 +653,18 @@ void CLiveViewWidget::slot_TimerOut()
         const int videoChannels = device->nVideoChannel;
         device.reset();
         const std::string key = std::to_string(devId) + ":" + std::to_string(channel);
-        CHANNEL_STATE state;
-        if (!mgr->GetChannelState(key, &state))
-            state = CHANNEL_STATE();
         bool restartRecord = false;
         {
             const auto lock = CAppContext::LockWndStates();
             record->bAnalog = channel < videoChannels ? 1 : 0;
-            if (state.bOpenGate == 1 && state.bOpen == 0) {
-                state.bOpenGate = 0;
-                mgr->SetChannelState(key, state);
+            // Takes the open gate of a closed channel; only the gate changes, whatever the live module
+            // stores meanwhile.
+            if (mgr->ModifyChannelState(key, true, [](CHANNEL_STATE& state) {
+                    if (state.bOpenGate != 1 || state.bOpen != 0)
+                        return false;
+                    state.bOpenGate = 0;
+                    return true;
+                })) {
                 Inner_Msg_t msg{};
                 msg.id = MSG_RP_OPEN_VIEW;
                 msg.kind = MSG_KIND_NOTIFY;

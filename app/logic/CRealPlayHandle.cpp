@@ -240,12 +240,16 @@ void CRealPlayHandle::OpenLiveView(int devId, int channel, int streamType, int w
     if (device.loginHandle == 0 || loginState != kLoginStateLoggedIn)
         return;
 
-    const std::string key = CRealPlayMdl::SessionKey(devId, channel);
-    CHANNEL_STATE state;
-    if (!mgr->GetChannelState(key, &state))
-        state = CHANNEL_STATE();
-    if (kind == WND_KIND_LIVE_USER && state.bOpenGate != 1)
-        return; // a kind-1 open of this channel is under way
+    // A kind-1 open takes the channel's open gate; while it is taken, such an open is under way. Only
+    // the gate changes: the live module may be storing the close of the channel's last stream meanwhile.
+    if (kind == WND_KIND_LIVE_USER &&
+        !mgr->ModifyChannelState(CRealPlayMdl::SessionKey(devId, channel), true, [](CHANNEL_STATE& state) {
+            if (state.bOpenGate != 1)
+                return false;
+            state.bOpenGate = 0;
+            return true;
+        }))
+        return;
     wnd->lDevID = devId;
     wnd->nChannel = channel;
     wnd->nStreamType = streamType;
@@ -253,10 +257,6 @@ void CRealPlayHandle::OpenLiveView(int devId, int channel, int streamType, int w
     wnd->nState = 1;
     wnd->nWndKind = kind;
     wnd->bAnalog = channel < device.videoChannels ? 1 : 0;
-    if (kind == WND_KIND_LIVE_USER) {
-        state.bOpenGate = 0;
-        mgr->SetChannelState(key, state);
-    }
     Post(&open);
 }
 
@@ -312,13 +312,14 @@ void CRealPlayHandle::SwitchLiveStream(int wndCode)
         return;
     const int wanted = WantedStreamType(CAppContext::GetInstance()->nLiveShowMode.load());
     const std::string key = CRealPlayMdl::SessionKey(wnd->lDevID, wnd->nChannel);
-    CHANNEL_STATE state;
-    if (!mgr->GetChannelState(key, &state))
-        state = CHANNEL_STATE();
-    if (state.nOpenParam != 1 || state.bOpen != 1 || state.bSwitchGate != 1 || state.nStreamType == wanted)
+    if (!mgr->ModifyChannelState(key, false, [wanted](CHANNEL_STATE& state) {
+            if (state.nOpenParam != 1 || state.bOpen != 1 || state.bSwitchGate != 1 ||
+                state.nStreamType == wanted)
+                return false;
+            state.bSwitchGate = 0;
+            return true;
+        }))
         return;
-    state.bSwitchGate = 0;
-    mgr->SetChannelState(key, state);
     Inner_Msg_t msg = NewMessage(MSG_RP_SWITCH_STREAM, MSG_KIND_REQUEST, wnd->lDevID);
     msg.param[0] = wnd->nChannel;
     msg.param[1] = wndCode;

@@ -416,11 +416,10 @@ void CRealPlayHandle::OnOpenResult(const Inner_Msg_t& msg)
 
     const auto lock = CAppContext::LockWndStates();
     CPlayWndInfo* wnd = LiveWndState(code, kind);
-    CHANNEL_STATE state;
-    if (mgr->GetChannelState(key, &state)) {
+    mgr->ModifyChannelState(key, false, [](CHANNEL_STATE& state) {
         state.bOpenGate = 1;
-        mgr->SetChannelState(key, state);
-    }
+        return true;
+    });
     if (wnd && !wnd->IsChannel(devId, channel)) {
         // The window was given another channel meanwhile: the stream opened for it goes again.
         if (result == 0) {

@@ -267,16 +267,17 @@ void CRealPlayMdl::OnOpenView(const Inner_Msg_Ex_t& env)
     }
     int result = 0;
     if (session->StreamHandle() != 0) {
-        if (!mgr->GetChannelState(key, &state))
-            state = ClosedState();
+        // Only the mask changes: the GUI side may be turning the channel's gates meanwhile.
         const int bit = KindBit(kind);
-        if ((state.nWndKindMask & bit) && kind != kWndTour) {
-            result = kOpenTwice;
-        } else {
-            state.nWndKindMask |= bit;
-            mgr->SetChannelState(key, state);
+        if (mgr->ModifyChannelState(key, true, [bit, kind](CHANNEL_STATE& s) {
+                if ((s.nWndKindMask & bit) && kind != kWndTour)
+                    return false;
+                s.nWndKindMask |= bit;
+                return true;
+            }))
             session->AddWindow(pane, native, kind);
-        }
+        else
+            result = kOpenTwice;
     } else {
         session->SetStreamType(streamType);
         const int started = session->Start(pane, native, int(m.param[8]), kind);
@@ -328,14 +329,13 @@ int CRealPlayMdl::OnCloseView(const Inner_Msg_Ex_t& env)
         session->Stop(pane, reinterpret_cast<void*>(m.param[5]));
         CDataManager* mgr = CDataManager::GetInstance();
         if (session->StreamHandle() != 0) {
-            CHANNEL_STATE state;
-            if (!mgr->GetChannelState(key, &state))
-                state = ClosedState();
-            if (kind >= 1 && kind <= 3)
-                state.nWndKindMask &= ~(1 << (kind - 1));
-            else
-                state.nWndKindMask &= 7;
-            mgr->SetChannelState(key, state);
+            mgr->ModifyChannelState(key, true, [kind](CHANNEL_STATE& state) {
+                if (kind >= 1 && kind <= 3)
+                    state.nWndKindMask &= ~(1 << (kind - 1));
+                else
+                    state.nWndKindMask &= 7;
+                return true;
+            });
         } else {
             RemoveSession(key);
             StoreClosedState(key);
@@ -461,12 +461,12 @@ int CRealPlayMdl::OnSwitchStream(const Inner_Msg_Ex_t& env)
     const int result = session->SwitchStream();
     CDataManager* mgr = CDataManager::GetInstance();
     if (result == 0) {
-        CHANNEL_STATE state;
-        if (!mgr->GetChannelState(key, &state))
-            state = ClosedState();
-        state.nStreamType = session->StreamType();
-        state.bSwitchGate = 1;
-        mgr->SetChannelState(key, state);
+        const int streamType = session->StreamType();
+        mgr->ModifyChannelState(key, true, [streamType](CHANNEL_STATE& state) {
+            state.nStreamType = streamType;
+            state.bSwitchGate = 1;
+            return true;
+        });
         Answer(env, 0);
         return 0;
     }

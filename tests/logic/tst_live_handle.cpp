@@ -308,6 +308,43 @@ private slots:
         QCOMPARE(int(frame->Posted(MSG_RP_OPEN_VIEW).size()), 2);
     }
 
+    // The live module stores channel states on its thread while the GUI side opens channels and takes
+    // open results: the GUI side turns only the open gate and never writes an older state back over
+    // the module's (a close lost that way left the channel marked open, and the next open of it was
+    // dropped without a word). The module's stand-in counts states it finds changed behind its back.
+    void gateTurnsKeepTheModulesStates()
+    {
+        const int dev = Device(true);
+        const std::string key = Key(dev, 0);
+        std::atomic<bool> done{false};
+        std::atomic<int> changed{0}, written{0};
+        std::thread module([&] {
+            for (int i = 1; !done; ++i) {
+                CHANNEL_STATE state;
+                if (mgr()->GetChannelState(key, &state) && state.nWndKindMask != i - 1)
+                    ++changed;
+                state.bOpen = i % 2;
+                state.nStreamType = 2;
+                state.nWndKindMask = i;
+                mgr()->SetChannelState(key, state);
+                written = i;
+            }
+        });
+        for (int round = 1; round <= 3000; ++round) {
+            handle->OpenLiveView(dev, 0, 2, 1001, 1);
+            handle->OnLogicMsgNotify(
+                Notice(MSG_GUI_OPEN_RESULT, {{6, dev}, {0, 0}, {1, 0}, {3, 1001}, {7, 1}}));
+            if (round % 256 == 0)
+                frame->ClearRecords();
+        }
+        done = true;
+        module.join();
+        QCOMPARE(changed.load(), 0);
+        CHANNEL_STATE state;
+        QVERIFY(mgr()->GetChannelState(key, &state));
+        QCOMPARE(state.nWndKindMask, written.load());
+    }
+
     // An e-map window closes its own record; the live window of the same number keeps playing.
     void emapCloseKeepsLiveWindow()
     {
