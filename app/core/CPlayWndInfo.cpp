@@ -70,6 +70,7 @@ void CPlayWndInfo::CopyFrom(const CPlayWndInfo& other)
     nSpeed = other.nSpeed;
     bLocalSource = other.bLocalSource;
     nFileSize = other.nFileSize;
+    bNeverFocus = other.bNeverFocus;
     nPlayID = other.nPlayID;
     nBeginTime = other.nBeginTime;
     nEndTime = other.nEndTime;

@@ -27,8 +27,8 @@ public:
     // Back to idle: every play field to its reset value, colour map freed, title emptied. Keeps
     // pWnd, nWndNo, hWnd, nPlayMode and nPage.
     void Reset();
-    // Copies the play state of another record (not the pane, numbers, handle, page, play mode,
-    // focus, seek time, sound, mouse mode, wait flag, links or colour map).
+    // Copies the play state of another record, the open option with the stream (not the pane, numbers,
+    // handle, page, play mode, seek time, sound, mouse mode, wait flag, links or colour map).
     void CopyFrom(const CPlayWndInfo& other);
     bool IsSameStream(const CPlayWndInfo& other) const;
     bool IsChannel(int devId, int channel) const;
@@ -52,6 +52,9 @@ public:
     int nSpeed = 1024;    // 1/1024 of normal, 128..8192
     int bLocalSource = 0; // the played file comes from the local index
     int nFileSize = 0;
+    // Live windows: the open option of the last open (CRealPlayHandle::OpenLiveView's last argument, the
+    // follow flag that lets the stream switch with the split), sent again with every reopening and
+    // saved in views as "NerverFocus".
     int bNeverFocus = 0;
     int nPlayID = 0;    // play number (a request number)
     int nBeginTime = 0; // seconds since 1970

@@ -257,6 +257,7 @@ void CRealPlayHandle::OpenLiveView(int devId, int channel, int streamType, int w
     wnd->nState = 1;
     wnd->nWndKind = kind;
     wnd->bAnalog = channel < device.videoChannels ? 1 : 0;
+    wnd->bNeverFocus = openParam; // reopenings send it again
     Post(&open);
 }
 

@@ -277,6 +277,9 @@ void CRealPlayHandle::OnRecordAnswer(const Inner_Msg_t& request)
     }
     if (!frame)
         return;
+    // The button shows what the module did, also when a start (a click, or a reconnect's restart) failed.
+    if (wnd)
+        frame->SetWndBtnState(code, kButtonLocalRecord, recording ? 1 : 0);
     if (device.exists && device.ipc())
         frame->SetDevImage(devId, image, true);
     else if (device.exists && wnd)
@@ -558,11 +561,15 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
         const auto lock = CAppContext::LockWndStates();
         if (CPlayWndInfo* wnd = CAppContext::GetInstance()->FindPlayingWndState(devId, channel)) {
             const int code = LiveWndCode(*wnd);
+            // A window that waits for its lost device keeps its recording: the live page's reconnect
+            // starts it again into a new file (and the answer to that start sets the button).
+            const bool resumes = reason == kStopDeviceGone && wnd->bReopen && wnd->bLocalRecord;
+            const bool shown = recording || resumes;
             if (frame) {
-                frame->SetWndBtnState(code, kButtonLocalRecord, recording ? 1 : 0);
+                frame->SetWndBtnState(code, kButtonLocalRecord, shown ? 1 : 0);
                 frame->freshRtMonitor(code);
             }
-            wnd->bLocalRecord = recording ? 1 : 0;
+            wnd->bLocalRecord = shown ? 1 : 0;
             image = RecordImage(wnd->nState == 1, recording);
         }
     }

@@ -386,8 +386,10 @@ private slots:
         a.strTitle = "t";
         a.bSoundOn = 1;
         a.nSeekTime = 77;
+        a.bNeverFocus = 1;
         b.CopyFrom(a);
         QCOMPARE(b.nWndNo, 2);
+        QCOMPARE(b.bNeverFocus, 1); // the open option goes with the stream
         QCOMPARE(b.lDevID, 4);
         QCOMPARE(b.strTitle, QString("t"));
         QCOMPARE(b.bSoundOn, uint8_t(0)); // not copied

@@ -416,6 +416,60 @@ private slots:
         QVERIFY(!page->ReconnectTimerActive());
     }
 
+    // A window the operator opened with the follow option, recording when its device is lost: the
+    // reconnect opens it with the same option again (so the stream keeps following the split) and
+    // starts its recording again into a new file.
+    void reconnectResendsTheOptionAndRecords()
+    {
+        const int dev = Device(true);
+        const std::string key = std::to_string(dev) + ":1";
+        CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
+        handle->OpenLiveView(dev, 1, 2, 3, WND_KIND_LIVE_USER, 1, 0, 0, 0, 1);
+        QCOMPARE(int(frame->Posted(MSG_RP_OPEN_VIEW).size()), 1);
+        QCOMPARE(int(frame->Posted(MSG_RP_OPEN_VIEW)[0].param[9]), 1);
+        auto notify = [&](int id, std::initializer_list<std::pair<int, intptr_t>> params) {
+            Inner_Msg_t msg{};
+            msg.id = id;
+            msg.kind = MSG_KIND_NOTIFY;
+            for (const auto& [index, value] : params)
+                msg.param[index] = value;
+            handle->OnLogicMsgNotify(msg);
+        };
+        notify(MSG_GUI_OPEN_RESULT, {{6, dev}, {0, 1}, {1, 0}, {3, 3}, {7, WND_KIND_LIVE_USER}});
+        CPlayWndInfo* w = ctx()->GetLiveWndState(0, 3);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            w->bLocalRecord = 1;
+        }
+        mgr()->SetChannelRecording(key, 1);
+
+        // The link drops: the login module reports the lost handle, the live module ends the streams
+        // and their recordings (reason 3, device gone) and closes the channel states.
+        mgr()->SetDeviceLoginState(dev, 3);
+        notify(MSG_GUI_LOGIN_STATE, {{6, dev}, {7, 77}});
+        notify(MSG_GUI_RECORD_STOPPED, {{6, dev}, {0, 1}, {1, 3}});
+        mgr()->SetChannelState(key, CHANNEL_STATE());
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(int(w->bReopen), 1);
+            QCOMPARE(int(w->bLocalRecord), 1);
+        }
+        QVERIFY(!frame->Called("SetWndBtnState", {3, 1, 0}));
+        frame->ClearRecords();
+
+        mgr()->SetDeviceLoginState(dev, 2);
+        page->slot_TimerOut();
+        const auto opens = frame->Posted(MSG_RP_OPEN_VIEW);
+        QCOMPARE(int(opens.size()), 1);
+        QCOMPARE(int(opens[0].param[9]), 1);
+        const auto posted = frame->Posted();
+        QCOMPARE(int(posted.size()), 2);
+        QCOMPARE(posted[1].id, int(MSG_RP_START_RECORD)); // behind the open, in the same module
+        QCOMPARE(int(posted[1].param[6]), dev);
+        QCOMPARE(int(posted[1].param[0]), 1);
+        QCOMPARE(int(posted[1].context), 3);
+    }
+
     // ---- Pane menu -------------------------------------------------------------------------------
 
     void menuOnIdlePane()
