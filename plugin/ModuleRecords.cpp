@@ -144,6 +144,9 @@ bool MapPtz(int code, const PtzCommandParam& p, PtzCall* call)
         {42, 22, P1P0P2}, {43, 23, P1P0P2}, {44, 24, P1P0P2},                               // scan
         {45, 25, P1P0P2}, {67, 35, P1P0P2},
         {68, 32, P1P0P2},                                                                   // auto focus
+        {46, LW_PTZ_PATTERN_RECORD, P0P1P2}, {47, LW_PTZ_PATTERN_RECORD_END, P0P1P2},       // pattern number
+        {48, LW_PTZ_PATTERN_RUN, P0P1P2}, {49, LW_PTZ_PATTERN_STOP, P0P1P2},
+        {53, LW_PTZ_AUX_ON, P0P1P2}, {54, LW_PTZ_AUX_OFF, P0P1P2},                         // aux number
     };
     // clang-format on
     const Row* row =
@@ -169,6 +172,19 @@ bool MapPtz(int code, const PtzCommandParam& p, PtzCall* call)
     }
     call->flag = p.byFlag;
     return true;
+}
+
+void FillPresetList(int channel, const unsigned char* numbers, int count, QUEN_PTZ_PRESET_LIST* list)
+{
+    std::memset(list, 0, sizeof *list);
+    const int max = int(sizeof list->presets / sizeof list->presets[0]);
+    for (int i = 0; i < count && list->nCount < max; ++i) {
+        if (numbers[i] == 0)
+            continue;
+        QUEN_PTZ_PRESET& p = list->presets[list->nCount++];
+        p.byChannel = uint8_t(channel);
+        p.byPresetNo = numbers[i];
+    }
 }
 
 LW_RECORD_COND MakeCondition(int channel, int recordType, int extraWord, uint32_t start, uint32_t end)

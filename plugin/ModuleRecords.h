@@ -42,6 +42,11 @@ struct PtzCall {
 };
 // Maps the program's PTZ command code; false for a code the device has no command for.
 bool MapPtz(int code, const PtzCommandParam& param, PtzCall* call);
+// The program's PTZ code that reads a channel's presets instead of sending a command.
+constexpr int kPtzReadPresets = 10;
+// Fills the program's preset list from the device module's preset numbers (count of them, each
+// 1-255; others are skipped), in their order, for the channel.
+void FillPresetList(int channel, const unsigned char* numbers, int count, QUEN_PTZ_PRESET_LIST* list);
 
 // Records ----------------------------------------------------------------------------------------------
 

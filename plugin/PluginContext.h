@@ -46,7 +46,9 @@ public:
     int StartRealPlay(int loginHandle, int channel, int streamType, QUENDA_RealDataCallback callback,
                       void* user, int* error);
     bool StopRealPlay(int streamHandle);
-    bool SendPtz(int loginHandle, int channel, int code, const PtzCommandParam* param);
+    // Command 10 reads the channel's presets into data (a QUEN_PTZ_PRESET_LIST).
+    bool SendPtz(int loginHandle, int channel, int code, const PtzCommandParam* param, void* data);
+    bool ReadPresets(int loginHandle, int channel, QUEN_PTZ_PRESET_LIST* list);
 
     // Records.
     int QueryRecordFile(const VG_Record_Query_Info* query, QUENDA_RecordQueryCallback callback, void* user);

@@ -46,13 +46,25 @@ bool PluginContext::StopRealPlay(int streamHandle)
     return true;
 }
 
-bool PluginContext::SendPtz(int loginHandle, int channel, int code, const PtzCommandParam* param)
+bool PluginContext::SendPtz(int loginHandle, int channel, int code, const PtzCommandParam* param, void* data)
 {
+    if (code == kPtzReadPresets)
+        return data && ReadPresets(loginHandle, channel, static_cast<QUEN_PTZ_PRESET_LIST*>(data));
     const PtzCommandParam none{};
     PtzCall call;
     if (!MapPtz(code, param ? *param : none, &call))
         return false;
     return LW_PtzControl(loginHandle, channel, call.command, call.x, call.y, call.z, call.flag) != 0;
+}
+
+bool PluginContext::ReadPresets(int loginHandle, int channel, QUEN_PTZ_PRESET_LIST* list)
+{
+    unsigned char numbers[255];
+    int count = 0;
+    if (!LW_GetPtzPresets(loginHandle, channel, numbers, int(sizeof numbers), &count))
+        return false;
+    FillPresetList(channel, numbers, count, list);
+    return true;
 }
 
 int PluginContext::QueryRecordFile(const VG_Record_Query_Info* query, QUENDA_RecordQueryCallback callback,

@@ -132,10 +132,9 @@ QUENSDK_API int Quenda_MakeKeyFrame(int hLogin, int nChannel, int nStreamType)
 QUENSDK_API bool Quenda_SendPtzCtrl(int hLogin, int nChannel, int nCommand, const PtzCommandParam* pParam,
                                     void* pData, int nValue, int nReserved)
 {
-    (void)pData;
     (void)nValue;
     (void)nReserved;
-    return Context().SendPtz(hLogin, nChannel, nCommand, pParam);
+    return Context().SendPtz(hLogin, nChannel, nCommand, pParam, pData);
 }
 
 QUENSDK_API int Quenda_QueryRecrodFile(const VG_Record_Query_Info* pQuery,

@@ -218,6 +218,24 @@ typedef struct PtzCommandParam {
     uint8_t byReserved21[3];
 } PtzCommandParam;
 
+// The presets of a channel as PTZ command 10 of Quenda_SendPtzCtrl reads them into pData (9,480 bytes):
+// a word, the count, then that many 37-byte entries.
+#pragma pack(push, 1)
+typedef struct QUEN_PTZ_PRESET {
+    uint8_t byChannel;
+    uint8_t byPosition;
+    uint8_t byPresetNo; // 1-255
+    uint8_t bySpeed;
+    uint8_t byDwell;
+    char szName[32]; // UTF-8, zero-terminated; empty: the device keeps no name
+} QUEN_PTZ_PRESET;
+typedef struct QUEN_PTZ_PRESET_LIST {
+    int32_t nReserved;
+    int32_t nCount;
+    QUEN_PTZ_PRESET presets[256];
+} QUEN_PTZ_PRESET_LIST;
+#pragma pack(pop)
+
 // Remote mouse click on the device's own screen (12 bytes), QUENDA_MouseClick.
 typedef struct QUEN_MOUSE_CLICK {
     int32_t x; // pixels on the device's screen
@@ -295,7 +313,8 @@ QUENSDK_API bool Quenda_SetDevConfig(int hLogin, int nCommand, int nChannel, voi
                                      unsigned char byPassThrough);
 // Asks for a key frame on the main (stream types 0 and 1) or sub stream.
 QUENSDK_API int Quenda_MakeKeyFrame(int hLogin, int nChannel, int nStreamType);
-// One PTZ command; false for a command the device cannot take. pData, nValue and nReserved are not used.
+// One PTZ command; false for a command the device cannot take. Command 10 reads the channel's presets into
+// pData (a QUEN_PTZ_PRESET_LIST); the other commands do not use pData. nValue and nReserved are not used.
 QUENSDK_API bool Quenda_SendPtzCtrl(int hLogin, int nChannel, int nCommand, const PtzCommandParam* pParam,
                                     void* pData, int nValue, int nReserved);
 // Starts a record query on the plug-in's query thread; fnResult is called once with the answer.
@@ -387,4 +406,5 @@ static_assert(sizeof(LOGININFO) == 164 && offsetof(LOGININFO, szPassWord) == 100
 static_assert(sizeof(PtzCommandParam) == 24 && offsetof(PtzCommandParam, byFlag) == 20,
               "PtzCommandParam layout");
 static_assert(sizeof(QUEN_MOUSE_CLICK) == 12, "QUEN_MOUSE_CLICK layout");
+static_assert(sizeof(QUEN_PTZ_PRESET) == 37 && sizeof(QUEN_PTZ_PRESET_LIST) == 9480, "preset list layout");
 #endif

@@ -155,7 +155,8 @@ public:
     std::atomic<int> nPlaybackWnd{0};
     std::atomic<int> nCurLivePage{0};
     std::atomic<int> nPtzSpeed[kLivePages] = {{8}, {8}, {8}, {8}};
-    std::atomic<int> nPtzParam[3] = {};
+    // The PTZ panel's numbers: preset (command 11), cruise (14), aux (15) and pattern (46 to 49).
+    std::atomic<int> nPtzParam[4] = {};
     std::atomic<bool> bTabPainting{false};
     std::atomic<int> nTabCount{0};
     std::atomic<bool> bAlarmVoice{true};

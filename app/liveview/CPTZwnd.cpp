@@ -159,9 +159,10 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
     connect(LiveService::Instance(), &LiveService::sig_ptzOnLogicMsgAck, this,
             &CPTZwnd::slot_ptzOnLogicMsgAck);
 
-    // Commands 11 and 14 start at preset 1 and cruise 1.
+    // Commands 11, 14 and the pattern commands start at preset 1, cruise 1 and pattern 1.
     ctx->nPtzParam[0] = 1;
     ctx->nPtzParam[1] = 1;
+    ctx->nPtzParam[3] = 1;
 
     // Presets: browse mode (list, Locate, Set) until Set enters edit mode.
     FillNumbers(ui->comPrewset, kPresets);
@@ -210,6 +211,7 @@ CPTZwnd::CPTZwnd(int page, QWidget* parent)
                                 ui->btnPattenset, ui->btnPattenstart, ui->btnOpenAux, ui->btnWiperstart})
         toggle->setCheckable(true);
     FillNumbers(ui->comPatten, kPatterns);
+    connect(ui->comPatten, &QComboBox::currentIndexChanged, this, &CPTZwnd::comPattenChanged);
     ui->labAuxOrder->setText(Translate("LiveView.Aux Order"));
     ui->lineAuxOrder->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), ui->lineAuxOrder));
@@ -554,6 +556,11 @@ void CPTZwnd::btnPattenstart_click()
     ui->comFunlist->setEnabled(!on);
     ui->comPatten->setEnabled(!on);
     slot_btnClicked(kPattern, on ? 0 : 1);
+}
+
+void CPTZwnd::comPattenChanged(int index)
+{
+    CAppContext::GetInstance()->nPtzParam[3] = index + 1;
 }
 
 void CPTZwnd::lineAuxChange(const QString& text)

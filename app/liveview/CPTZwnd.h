@@ -74,6 +74,7 @@ public slots:
     void btnScanstart_click();
     void btnPattenset_click();
     void btnPattenstart_click();
+    void comPattenChanged(int index); // the pattern that the pattern commands carry
     void lineAuxChange(const QString& text);
     void btnOpenAux_click();
     void btnWiperstart_click();

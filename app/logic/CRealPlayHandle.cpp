@@ -564,7 +564,7 @@ void CRealPlayHandle::SendPtzCommand(int page, int command, int value, int speed
                              : -1;
     PtzRequest request;
     if (!MapPtzCommand(command, value, speed, ctx->nPtzParam[0].load(), ctx->nPtzParam[1].load(),
-                       ctx->nPtzParam[2].load(), function, &request))
+                       ctx->nPtzParam[2].load(), ctx->nPtzParam[3].load(), function, &request))
         return;
     Inner_Msg_t msg = NewMessage(request.id, MSG_KIND_REQUEST, wnd->lDevID);
     msg.param[0] = wnd->nChannel;

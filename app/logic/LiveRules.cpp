@@ -107,8 +107,8 @@ int WantedStreamType(int showMode)
     return showMode >= 1 && showMode <= 3 ? 1 : 2;
 }
 
-bool MapPtzCommand(int command, int value, int speed, int preset, int tour, int aux, int ptzFunction,
-                   PtzRequest* out)
+bool MapPtzCommand(int command, int value, int speed, int preset, int tour, int aux, int pattern,
+                   int ptzFunction, PtzRequest* out)
 {
     PtzRequest r;
     switch (command) {
@@ -158,10 +158,12 @@ bool MapPtzCommand(int command, int value, int speed, int preset, int tour, int 
     case 46:
     case 47:
     case 48:
-    case 49:
+    case 49: // the selected pattern: record start and end, run; a running pattern (function 2) is stopped
+        r = PtzRequest{MSG_PTZ_CONTROL, command == 48 && ptzFunction == 2 ? 49 : command, pattern, 0};
+        break;
     case 53:
-    case 54: // pattern; a running pattern (function 2) is stopped
-        r = PtzRequest{MSG_PTZ_CONTROL, command == 48 && ptzFunction == 2 ? 49 : command, 1, 0};
+    case 54: // aux 1 on and off
+        r = PtzRequest{MSG_PTZ_CONTROL, command, 1, 0};
         break;
     default:
         return false;

@@ -96,11 +96,12 @@ struct PtzRequest {
     int argument = 0;
     int value = 0;
 };
-// The request of a PTZ panel command. preset, tour and aux are the panel's selections; ptzFunction is
-// the first int of the channel's PTZ status, -1 when none is stored (commands go unchanged then).
-// False for a command that sends nothing (an unknown one, or 11 with a value other than 0).
-bool MapPtzCommand(int command, int value, int speed, int preset, int tour, int aux, int ptzFunction,
-                   PtzRequest* out);
+// The request of a PTZ panel command. preset, tour, aux and pattern are the panel's selections;
+// ptzFunction is the first int of the channel's PTZ status, -1 when none is stored (commands go
+// unchanged then). False for a command that sends nothing (an unknown one, or 11 with a value other
+// than 0).
+bool MapPtzCommand(int command, int value, int speed, int preset, int tour, int aux, int pattern,
+                   int ptzFunction, PtzRequest* out);
 
 // A click at point in a pane of width x height, on a device screen of screenWidth x screenHeight:
 // each coordinate is screen size x point / pane size, the quotient truncated toward zero. False

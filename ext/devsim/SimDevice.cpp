@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -475,6 +476,17 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         case lwwire::SpecialKind::ConfigV2:
             code = dev.store().read(command, a, int(size), &rec);
             break;
+        case lwwire::SpecialKind::PtzPresets: {
+            if (a < 0 || a >= spec.channels()) {
+                code = LW_ERR_CHANNEL_NOT_EXIST;
+                break;
+            }
+            QList<int> numbers = dev.ptzPresets.value(a).values();
+            std::sort(numbers.begin(), numbers.end());
+            for (int n : numbers)
+                rec.append(char(n));
+            break;
+        }
         default:
             code = LW_ERR_NOT_SUPPORTED;
         }
@@ -672,6 +684,10 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             return answer(h, LW_ERR_CHANNEL_NOT_EXIST);
         if (const int code = dev.takeFailure(QStringLiteral("ptz")))
             return answer(h, code);
+        if (command == LW_PTZ_PRESET_SET && x >= 1 && x <= lwwire::kMaxPresets)
+            dev.ptzPresets[channel].insert(x);
+        else if (command == LW_PTZ_PRESET_CLEAR)
+            dev.ptzPresets[channel].remove(x);
         dev.lastPtz =
             QStringLiteral("%1 %2 %3 %4 %5 %6").arg(channel).arg(command).arg(x).arg(y).arg(z).arg(flag);
         std::fprintf(stderr, "devsim: %s: PTZ %s\n", qPrintable(spec.name), qPrintable(dev.lastPtz));

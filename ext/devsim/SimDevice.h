@@ -11,8 +11,10 @@
 #include <climits>
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -107,6 +109,7 @@ public:
     void setDeviceTime(const QDateTime& local);
 
     QString lastPtz;
+    QMap<int, QSet<int>> ptzPresets; // channel -> the preset numbers stored on it (PTZ set and clear)
     QString lastMouse;
     int lastAction = -1;
 

@@ -365,8 +365,20 @@ LW_API int LW_DownloadByFile(int loginHandle, const LW_RECORD_FILE* file, const 
 LW_API int LW_DownloadByTime(int loginHandle, const LW_RECORD_COND* cond, const char* localFile, int flag,
                              LW_PosCallback pos, void* user, int mode);
 
-// Ordinal 35. PTZ command (LW_PTZ_* code 0-35) with three values and a flag.
+// Ordinal 35. PTZ command (LW_PTZ_* code 0-35) with three values and a flag. Among them (x the number):
+#define LW_PTZ_PATTERN_RECORD 14     // start recording pattern x
+#define LW_PTZ_PATTERN_RECORD_END 15 // end recording pattern x
+#define LW_PTZ_PATTERN_RUN 16        // run pattern x
+#define LW_PTZ_PRESET_SET 17         // store the position as preset x
+#define LW_PTZ_PRESET_CLEAR 18       // forget preset x
+#define LW_PTZ_PRESET_CALL 19        // go to preset x
+#define LW_PTZ_PATTERN_STOP 31       // stop pattern x
+#define LW_PTZ_AUX_ON 33             // switch auxiliary output x on
+#define LW_PTZ_AUX_OFF 34            // switch auxiliary output x off
 LW_API LW_BOOL LW_PtzControl(int loginHandle, int channel, int command, int x, int y, int z, int flag);
+// Not of the old module: the presets stored on a channel, their numbers (1-255) ascending, one byte each,
+// at most size of them; *count gets how many.
+LW_API LW_BOOL LW_GetPtzPresets(int loginHandle, int channel, unsigned char* numbers, int size, int* count);
 // By name. Remote mouse click on the device's own screen.
 LW_API LW_BOOL NET_SDK_ClickMouse(int loginHandle, const LW_MOUSE_CLICK* click);
 

@@ -572,6 +572,20 @@ LW_API LW_BOOL LW_PtzControl(int loginHandle, int channel, int command, int x, i
     return simpleCall(loginHandle, MsgType::Ptz, w);
 }
 
+LW_API LW_BOOL LW_GetPtzPresets(int loginHandle, int channel, unsigned char* numbers, int size, int* count)
+{
+    if (!numbers || !count || size <= 0)
+        return fail(LW_ERR_PARAM);
+    size = std::min(size, lwwire::kMaxPresets);
+    BodyWriter w;
+    w.i32(int32_t(lwwire::SpecialKind::PtzPresets)).i32(0).i32(channel).i32(0).u32(uint32_t(size));
+    int returned = 0;
+    if (!readRecord(loginHandle, w, MsgType::Special, numbers, size, &returned, kDefaultCallMs))
+        return false;
+    *count = returned;
+    return true;
+}
+
 LW_API LW_BOOL NET_SDK_ClickMouse(int loginHandle, const LW_MOUSE_CLICK* click)
 {
     if (!click)

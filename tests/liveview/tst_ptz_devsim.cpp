@@ -4,6 +4,7 @@
 // The answers are handed back to the panel as the main window's dispatcher does, so a pan started
 // from the panel shows on its button and the next click stops it.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -176,6 +177,67 @@ private slots:
         const QStringList focus = LastPtz();
         QCOMPARE(focus.value(0), QString::number(kChannel));
         QCOMPARE(focus.value(2), QStringLiteral("4")); // the page's speed
+    }
+
+    // Pattern and aux from the panel reach the device with the numbers chosen there: pattern 3 is
+    // recorded, run and stopped, aux 4 switched on and off. Fields: channel, command, x, y, z, flag.
+    void patternAndAuxCarryTheirNumbers()
+    {
+        auto* list = panel->findChild<QComboBox*>(QStringLiteral("comFunlist"));
+        list->setCurrentIndex(4);
+        panel->findChild<QComboBox*>(QStringLiteral("comPatten"))->setCurrentIndex(2);
+        QStringList commands;
+        auto click = [&](const char* button) {
+            Button(button)->click();
+            if (!Settle())
+                return false;
+            const QStringList last = LastPtz();
+            commands << last.value(1);
+            return last.value(0) == QString::number(kChannel) && last.value(2) == QStringLiteral("3");
+        };
+        QVERIFY(click("btnPattenset"));   // record start
+        QVERIFY(click("btnPattenset"));   // record end
+        QVERIFY(click("btnPattenstart")); // run
+        QVERIFY(Button("btnPattenstart")->isChecked());
+        QVERIFY(click("btnPattenstart")); // stop
+        QVERIFY(!Button("btnPattenstart")->isChecked());
+        QCOMPARE(commands.size(), 4);
+        QCOMPARE(QSet<QString>(commands.begin(), commands.end()).size(), 4);
+
+        list->setCurrentIndex(5);
+        panel->findChild<QLineEdit*>(QStringLiteral("lineAuxOrder"))->setText(QStringLiteral("4"));
+        Button("btnOpenAux")->click();
+        QVERIFY(Settle());
+        const QStringList on = LastPtz();
+        QCOMPARE(on.value(0), QString::number(kChannel));
+        QCOMPARE(on.value(2), QStringLiteral("4"));
+        Button("btnOpenAux")->click();
+        QVERIFY(Settle());
+        const QStringList off = LastPtz();
+        QCOMPARE(off.value(2), QStringLiteral("4"));
+        QVERIFY(off.value(1) != on.value(1));
+        QVERIFY(list->isEnabled());
+    }
+
+    // The device keeps the presets it was given: the panel reads them back into an empty list when the
+    // window becomes active again.
+    void presetListIsReadBack()
+    {
+        RecordingMainFrame::Answer saved;
+        QVERIFY(frame->WaitAnswer(
+            frame->Request(MSG_PTZ_SET_PRESET, {{6, dev}, {0, kChannel}, {7, 5}}, "Door"), &saved));
+        QCOMPARE(saved.response.result, 0);
+        frame->ClearRecords();
+        CDataManager::GetInstance()->ClearPtzPresets();
+        const std::string key = std::to_string(dev) + ":" + std::to_string(kChannel);
+        QVERIFY(!CDataManager::GetInstance()->HasPtzPresets(key));
+        panel->SetCurrentWnd(kWindow);
+        QVERIFY(Settle());
+        auto block = std::make_unique<PTZ_PRESET_BLOCK>();
+        QVERIFY(CDataManager::GetInstance()->GetPtzPresets(key, block.get()));
+        QCOMPARE(block->nCount, 1);
+        QCOMPARE(int(block->presets[0].byPresetNo), 5);
+        QCOMPARE(int(block->presets[0].byChannel), kChannel);
     }
 
     // Pan from the panel: the device takes the start, the stored status and the button show it, and

@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<int>("p1");
         QTest::addColumn<int>("p2");
         QTest::addColumn<int>("p8");
-        // Panel: preset 7, tour 3, aux 5; speed 6.
+        // Panel: preset 7, tour 3, aux 5, pattern 4; speed 6.
         QTest::newRow("tilt up") << 0 << 1 << -1 << true << int(MSG_PTZ_MOVE) << 0 << 6 << 1;
         QTest::newRow("diagonal 35") << 35 << 0 << -1 << true << int(MSG_PTZ_MOVE) << 35 << 6 << 0;
         QTest::newRow("68") << 68 << 1 << -1 << true << int(MSG_PTZ_MOVE) << 68 << 6 << 1;
@@ -64,9 +64,11 @@ private slots:
         QTest::newRow("scan start") << 44 << 0 << 0 << true << int(MSG_PTZ_CONTROL) << 44 << 1 << 0;
         QTest::newRow("scan running stops") << 44 << 0 << 1 << true << int(MSG_PTZ_CONTROL) << 45 << 1 << 0;
         QTest::newRow("scan 42 unchanged") << 42 << 0 << 1 << true << int(MSG_PTZ_CONTROL) << 42 << 1 << 0;
-        QTest::newRow("pattern start") << 48 << 0 << 1 << true << int(MSG_PTZ_CONTROL) << 48 << 1 << 0;
+        QTest::newRow("pattern start") << 48 << 0 << 1 << true << int(MSG_PTZ_CONTROL) << 48 << 4 << 0;
         QTest::newRow("pattern running stops")
-            << 48 << 0 << 2 << true << int(MSG_PTZ_CONTROL) << 49 << 1 << 0;
+            << 48 << 0 << 2 << true << int(MSG_PTZ_CONTROL) << 49 << 4 << 0;
+        QTest::newRow("pattern record") << 46 << 0 << -1 << true << int(MSG_PTZ_CONTROL) << 46 << 4 << 0;
+        QTest::newRow("pattern record end") << 47 << 0 << -1 << true << int(MSG_PTZ_CONTROL) << 47 << 4 << 0;
         QTest::newRow("54 unchanged") << 54 << 0 << 2 << true << int(MSG_PTZ_CONTROL) << 54 << 1 << 0;
         QTest::newRow("unknown 10") << 10 << 0 << -1 << false << 0 << 0 << 0 << 0;
         QTest::newRow("unknown 50") << 50 << 0 << -1 << false << 0 << 0 << 0 << 0;
@@ -78,7 +80,7 @@ private slots:
         QFETCH(int, function);
         QFETCH(bool, sent);
         PtzRequest r{-1, -1, -1, -1};
-        QCOMPARE(MapPtzCommand(command, value, 6, 7, 3, 5, function, &r), sent);
+        QCOMPARE(MapPtzCommand(command, value, 6, 7, 3, 5, 4, function, &r), sent);
         if (!sent) {
             QCOMPARE(r.id, -1); // untouched
             return;

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -525,7 +526,14 @@ private slots:
         QTest::newRow("diagonal") << 33 << 0 << "2 6 4 4 9 0";
         QTest::newRow("zoom") << 4 << 0 << "2 9 7 3 9 0";
         QTest::newRow("tour stop") << 14 << 1 << "2 29 3 7 9 1";
-        QTest::newRow("no mapping") << 10 << 0 << "";
+        QTest::newRow("pattern record") << 46 << 0 << "2 14 3 7 9 0";
+        QTest::newRow("pattern record end") << 47 << 0 << "2 15 3 7 9 0";
+        QTest::newRow("pattern run") << 48 << 0 << "2 16 3 7 9 0";
+        QTest::newRow("pattern stop") << 49 << 0 << "2 31 3 7 9 0";
+        QTest::newRow("aux on") << 53 << 0 << "2 33 3 7 9 0";
+        QTest::newRow("aux off") << 54 << 0 << "2 34 3 7 9 0";
+        QTest::newRow("preset read without a list") << 10 << 0 << "";
+        QTest::newRow("no mapping") << 50 << 0 << "";
     }
 
     void ptzAndMouseReachTheDevice()
@@ -548,6 +556,39 @@ private slots:
         QUEN_MOUSE_CLICK click{120, 45, 2};
         QCOMPARE(m_sdk.QUENDA_MouseClick(h, &click), 1);
         QCOMPARE(control(QStringLiteral("lastmouse nvr")), QStringLiteral("OK 120 45 2"));
+        QVERIFY(m_sdk.Quenda_Logout(h));
+    }
+
+    // The presets set on a channel are read back (command 10) as the program's list: numbers
+    // ascending, the channel filled in; a cleared one is gone, other channels keep theirs apart.
+    void presetListReadBack()
+    {
+        const int h = loginNvr();
+        QVERIFY(h > 0);
+        auto send = [&](int channel, int code, int preset, void* data = nullptr) {
+            PtzCommandParam p{};
+            p.p1 = preset;
+            return m_sdk.Quenda_SendPtzCtrl(h, channel, code, &p, data, 0, 0);
+        };
+        for (int preset : {9, 3, 200, 7})
+            QVERIFY(send(2, 12, preset));
+        QVERIFY(send(2, 13, 200));
+        QVERIFY(send(1, 12, 4));
+        auto list = std::make_unique<QUEN_PTZ_PRESET_LIST>();
+        std::memset(list.get(), 0xAB, sizeof *list);
+        QVERIFY(send(2, 10, 0, list.get()));
+        QCOMPARE(list->nCount, 3);
+        QList<int> numbers;
+        for (int i = 0; i < list->nCount; ++i) {
+            numbers << list->presets[i].byPresetNo;
+            QCOMPARE(int(list->presets[i].byChannel), 2);
+            QCOMPARE(list->presets[i].szName[0], '\0');
+        }
+        QCOMPARE(numbers, (QList<int>{3, 7, 9}));
+        QCOMPARE(int(list->presets[3].byPresetNo), 0); // the rest is cleared
+        QVERIFY(send(1, 10, 0, list.get()));
+        QCOMPARE(list->nCount, 1);
+        QVERIFY(!send(9, 10, 0, list.get())); // no such channel
         QVERIFY(m_sdk.Quenda_Logout(h));
     }
 

@@ -32,6 +32,7 @@ constexpr uint32_t kMaxConfigBodyBytes = 1024 * 1024;
 constexpr uint32_t kMaxMediaBodyBytes = 8 * 1024 * 1024 + 1024;
 constexpr uint32_t kMaxTextBytes = 256; // user names, passwords, model texts, ids
 constexpr int kRecordPageMax = 64;      // record files answered per query
+constexpr int kMaxPresets = 255;        // preset numbers 1-255 of a channel
 
 enum class MsgType : uint16_t {
     // requests (client -> device), each answered
@@ -71,6 +72,7 @@ enum class SpecialKind : int32_t {
     Ability = 57,       // 100 bytes
     ChannelStatus = 59, // 9,220 bytes, a = channel
     ConfigV2 = 117,     // a = channel, b = condition; command given in the config request
+    PtzPresets = 10,    // a = channel; the numbers of its presets (1-255), ascending, one byte each
 };
 
 inline uint16_t answerOf(MsgType t)
