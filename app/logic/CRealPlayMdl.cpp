@@ -672,10 +672,10 @@ bool CRealPlayMdl::WaitFor(int ms, const std::atomic<bool>& stop)
 void CRealPlayMdl::StartDiskCheck()
 {
     std::lock_guard<std::mutex> lock(m_threadMutex);
-    if (m_diskThread && m_diskThread->isRunning())
+    if (m_diskThread && m_diskThread->isRunning() && !m_diskStop.load())
         return;
     if (m_diskThread)
-        m_diskThread->wait();
+        m_diskThread->wait(); // a check that is ending (a full disk) ends first
     {
         std::lock_guard<std::mutex> wake(m_wakeMutex);
         if (m_statusStop) // the destructor runs
@@ -710,6 +710,9 @@ int CRealPlayMdl::DiskCheckLoop(void* arg)
                 msg.id = MSG_GUI_DISK_LOW;
                 self->SendGui(msg);
             } else {
+                // The check ends: marked before the stops are reported, so that a start that follows
+                // them waits for this thread and runs the check again.
+                self->m_diskStop = true;
                 self->StopAllRecordings();
                 return 0;
             }
