@@ -219,8 +219,8 @@ private slots:
         QVERIFY(list->isEnabled());
     }
 
-    // The device keeps the presets it was given: the panel reads them back into an empty list when the
-    // window becomes active again.
+    // The device keeps the presets it was given: the preset-list read (as the panel and the cruise
+    // editor ask for it) brings them back into an empty list of the data manager.
     void presetListIsReadBack()
     {
         RecordingMainFrame::Answer saved;
@@ -231,8 +231,10 @@ private slots:
         CDataManager::GetInstance()->ClearPtzPresets();
         const std::string key = std::to_string(dev) + ":" + std::to_string(kChannel);
         QVERIFY(!CDataManager::GetInstance()->HasPtzPresets(key));
-        panel->SetCurrentWnd(kWindow);
-        QVERIFY(Settle());
+        RecordingMainFrame::Answer read;
+        QVERIFY(frame->WaitAnswer(frame->Request(MSG_PTZ_GET_PRESETS, {{6, dev}, {0, kChannel}}), &read));
+        QCOMPARE(read.response.result, 0);
+        frame->ClearRecords();
         auto block = std::make_unique<PTZ_PRESET_BLOCK>();
         QVERIFY(CDataManager::GetInstance()->GetPtzPresets(key, block.get()));
         QCOMPARE(block->nCount, 1);
