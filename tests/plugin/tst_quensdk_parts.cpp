@@ -290,7 +290,13 @@ private slots:
         QTest::newRow("45") << 45 << 0 << 5 << true << QList<int>{25, 5, 11, 33};
         QTest::newRow("67") << 67 << 0 << 5 << true << QList<int>{35, 5, 11, 33};
         QTest::newRow("auto focus") << 68 << 0 << 5 << true << QList<int>{32, 5, 11, 33};
-        for (int code : {10, 15, 36, 46, 47, 48, -1, 69})
+        QTest::newRow("pattern record") << 46 << 0 << 5 << true << QList<int>{14, 11, 5, 33};
+        QTest::newRow("pattern record end") << 47 << 0 << 5 << true << QList<int>{15, 11, 5, 33};
+        QTest::newRow("pattern run") << 48 << 0 << 5 << true << QList<int>{16, 11, 5, 33};
+        QTest::newRow("pattern stop") << 49 << 0 << 5 << true << QList<int>{31, 11, 5, 33};
+        QTest::newRow("aux on") << 53 << 0 << 5 << true << QList<int>{33, 11, 5, 33};
+        QTest::newRow("aux off") << 54 << 0 << 5 << true << QList<int>{34, 11, 5, 33};
+        for (int code : {10, 15, 36, 50, -1, 69})
             QTest::addRow("unmapped %d", code) << code << 0 << 5 << false << QList<int>{};
     }
 
