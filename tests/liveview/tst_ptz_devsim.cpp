@@ -223,7 +223,7 @@ private slots:
     // editor ask for it) brings them back into an empty list of the data manager.
     void presetListIsReadBack()
     {
-        RecordingMainFrame::Answer saved;
+        RouterHarness::Answer saved;
         QVERIFY(frame->WaitAnswer(
             frame->Request(MSG_PTZ_SET_PRESET, {{6, dev}, {0, kChannel}, {7, 5}}, "Door"), &saved));
         QCOMPARE(saved.response.result, 0);
@@ -231,7 +231,7 @@ private slots:
         CDataManager::GetInstance()->ClearPtzPresets();
         const std::string key = std::to_string(dev) + ":" + std::to_string(kChannel);
         QVERIFY(!CDataManager::GetInstance()->HasPtzPresets(key));
-        RecordingMainFrame::Answer read;
+        RouterHarness::Answer read;
         QVERIFY(frame->WaitAnswer(frame->Request(MSG_PTZ_GET_PRESETS, {{6, dev}, {0, kChannel}}), &read));
         QCOMPARE(read.response.result, 0);
         frame->ClearRecords();
