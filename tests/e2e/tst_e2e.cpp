@@ -31,6 +31,7 @@
 #include "COrganizationswnd.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
+#include "CPUandRAM.h"
 #include "CPaneron.h"
 #include "CPushButton.h"
 #include "CRealPlayHandle.h"
@@ -153,6 +154,14 @@ class TstE2e : public QObject {
     std::unique_ptr<ScratchTree> tree;
     DevsimProcess sim;
     std::unique_ptr<FatherTabWidget> window;
+
+    // A busy machine brings up the load popup under the title bar, over the top-right pane; the
+    // screen reads of the panes close it first, as the operator would.
+    void HideLoadPopup()
+    {
+        if (QWidget* popup = window ? window->LoadPopup() : nullptr; popup && popup->isVisible())
+            popup->hide();
+    }
     CLiveViewWidget* page = nullptr;
     int skin = 1;
 
@@ -358,9 +367,13 @@ private slots:
         QCOMPARE(pan()->PanesPerPage(), 16); // the fill kept the split
         for (int pane = 0; pane < 16; ++pane) {
             QVERIFY(pan()->GetVideoWidget(pane)->Title().contains(QStringLiteral("Demo NVR")));
-            const QImage picture = GrabScreenOf(Surface(pane));
-            QVERIFY2(DevsimBarsSeen(picture, picture.height() / 2) >= 6,
-                     qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)));
+            HideLoadPopup();
+            const auto barsOnScreen = [&] {
+                const QImage picture = GrabScreenOf(Surface(pane));
+                return DevsimBarsSeen(picture, picture.height() / 2) >= 6;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                barsOnScreen(), qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)), 5000);
         }
         SaveShot(QStringLiteral("e2e-wall"));
     }
@@ -417,6 +430,7 @@ private slots:
         const QImage snapshot(picture);
         QVERIFY2(DevsimBarsSeen(snapshot, snapshot.height() / 2) >= 6, "the snapshot shows no colour bars");
 
+        HideLoadPopup();
         bar = HoverPane(3);
         QVERIFY2(bar, "no title bar over pane 3");
         QTest::mouseClick(bar->Button(BTN_LOCAL_RECORD), Qt::LeftButton);
