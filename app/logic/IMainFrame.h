@@ -1,6 +1,6 @@
 #pragma once
-// The main window's group edits and remote configuration as the live pages reach them. The main window sits
-// above this layer, so it registers itself as a port (LogicPort<IMainFrame>::Registration) while it
+// The main window's device and group edits and remote configuration as the pages reach them. The main window
+// sits above this layer, so it registers itself as a port (LogicPort<IMainFrame>::Registration) while it
 // exists; without it every edit is refused.
 //
 // Requests enter the logic layer through PostLogicMsg (LogicRoutes.h) and the pages hear answers and
@@ -10,11 +10,22 @@
 // Threads: everything on the GUI thread (the group name dialog, the tree menus).
 #include "LogicPort.h"
 
+struct DEVICE_INFO;
 struct ORG_INFO;
 
 class IMainFrame {
 public:
     virtual ~IMainFrame() = default;
+
+    // Stores a new device (id 0 in the record) and tells the trees and the login module: 0, or -1 when
+    // the store refused it (its group does not exist, or another device has the same address and port
+    // or the same non-empty MAC or serial text), with nothing announced.
+    virtual int AddDevice(DEVICE_INFO device) = 0;
+    // Replaces the stored record of the same id: 0, or -1 for an unknown id or a conflict with another
+    // device. A logged-in device whose login data changed logs in again.
+    virtual int ModifyDevice(DEVICE_INFO device) = 0;
+    // Logs the device out when needed, closes its windows, removes it from the trees and the store.
+    virtual void DelDevice(DEVICE_INFO device) = 0;
 
     // 0 when the group was added (its new id written into *org, announced to the trees); -1 when a
     // group of that name exists, the record is null or the store refused it.

@@ -122,9 +122,9 @@ public:
     // The badge's count and the title bar.
     void RefreshAlarmCount();
     // Device and group edits (0 or -1 as DeviceEdits documents).
-    int AddDevice(DEVICE_INFO device) { return m_edits.AddDevice(device); }
-    void DelDevice(DEVICE_INFO device) { m_edits.DelDevice(device); }
-    int ModifyDevice(DEVICE_INFO device) { return m_edits.ModifyDevice(device); }
+    int AddDevice(DEVICE_INFO device) override { return m_edits.AddDevice(device); }
+    void DelDevice(DEVICE_INFO device) override { m_edits.DelDevice(device); }
+    int ModifyDevice(DEVICE_INFO device) override { return m_edits.ModifyDevice(device); }
     int AddGroupOrg(ORG_INFO* org) override { return m_edits.AddGroupOrg(org); }
     int DelGroupOrg(ORG_INFO org) override { return m_edits.DelGroupOrg(org); }
     int EditGroupOrg(ORG_INFO org) override { return m_edits.EditGroupOrg(org); }

@@ -240,12 +240,24 @@ private:
     }
 };
 
-// The main window's port: records the group edits and remote configurations; an add answers
-// `addResult` (and writes no id), an edit `editResult`. GUI thread.
+// The main window's port: records the device and group edits and remote configurations; a group add
+// answers `addResult` (and writes no id), a group edit `editResult`, a device add `addDeviceResult`, a
+// device change `modifyDeviceResult`. GUI thread.
 class FakeMainFrame : public IMainFrame {
 public:
     FakeMainFrame() : m_port(this) {}
 
+    int AddDevice(DEVICE_INFO device) override
+    {
+        addedDevices.push_back(device);
+        return addDeviceResult;
+    }
+    int ModifyDevice(DEVICE_INFO device) override
+    {
+        modifiedDevices.push_back(device);
+        return modifyDeviceResult;
+    }
+    void DelDevice(DEVICE_INFO device) override { deletedDevices.push_back(device); }
     int AddGroupOrg(ORG_INFO* org) override
     {
         if (org)
@@ -264,8 +276,9 @@ public:
     }
     void ShowRemoteConfigure(int devId) override { remoteConfigured.push_back(devId); }
 
-    int addResult = 0, editResult = 0;
+    int addResult = 0, editResult = 0, addDeviceResult = 0, modifyDeviceResult = 0;
     std::vector<ORG_INFO> added, edited, deleted;
+    std::vector<DEVICE_INFO> addedDevices, modifiedDevices, deletedDevices;
     std::vector<int> remoteConfigured;
 
 private:
