@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace quensdk {
 
@@ -118,6 +120,25 @@ bool ChannelNamesToProgram(ConstBytes names, Bytes program)
         AnsiFieldToUtf8(names.data + kNameBytes * size_t(i), kNameBytes, entry + sizeof(int32_t),
                         kProgramNameWidth);
     }
+    return true;
+}
+
+bool ChannelNamesFromProgram(ConstBytes program, Bytes names, std::string* error)
+{
+    if (!program.Holds(kProgramNamesBytes) || !names.Holds(kNamesBytes))
+        return false;
+    // Every name is converted before any is written: a refused record leaves the device's names whole.
+    std::vector<uint8_t> converted(kNamesBytes, 0);
+    for (int i = 0; i < kChannelSlots; ++i) {
+        const uint8_t* entry = program.data + kNameEntryBytes * size_t(i) + sizeof(int32_t);
+        const auto* text = reinterpret_cast<const char*>(entry);
+        const std::string utf8(text, strnlen(text, kProgramNameWidth));
+        char ansi[kNameBytes + 2] = {}; // the converter ends with two zero bytes the field need not keep
+        if (!Utf8ToAnsiStrict(utf8.c_str(), ansi, sizeof ansi, error))
+            return false;
+        std::memcpy(converted.data() + kNameBytes * size_t(i), ansi, kNameBytes);
+    }
+    std::memcpy(names.data, converted.data(), kNamesBytes);
     return true;
 }
 

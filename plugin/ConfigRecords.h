@@ -40,6 +40,11 @@ constexpr int kChannelSlots = 32;               // channels a channel-structured
 
 // Id 1: the 32 CP936 names of command 31 become entries {i, UTF-8 name i}.
 bool ChannelNamesToProgram(ConstBytes names, Bytes program);
+// Id 1, write: the UTF-8 names of entries 0 to 31 (entry i is channel i + 1, whatever its channel word
+// holds) to command 31's CP936 names, each cut at a whole character to its 64 bytes (a name that fills
+// the field keeps no terminator), the rest of each field zero. A name that is not UTF-8 refuses the
+// whole record: false, *error set, nothing written.
+bool ChannelNamesFromProgram(ConstBytes program, Bytes names, std::string* error);
 
 // Id 2: this plug-in's one talk format, {2, 16 bits, 8000 Hz}; the reserved word stays.
 bool TalkAbilityToProgram(Bytes program);

@@ -248,6 +248,16 @@ bool ReadChannelNames(const ReadCall& c)
            ChannelNamesToProgram(r.Answer(), c.Program(kProgramNamesBytes));
 }
 
+// The whole record goes: the program's block names every channel, so nothing of the device's is kept.
+bool WriteChannelNames(const WriteCall& c)
+{
+    std::vector<uint8_t> names(kNamesBytes);
+    std::string error;
+    return ChannelNamesFromProgram(c.Program(kProgramNamesBytes), Bytes{names.data(), names.size()},
+                                   &error) &&
+           WriteDevice(c.Login(), c.io.command, c.io.channel, names.data(), names.size(), c.io.waitMs);
+}
+
 bool ReadTalkAbility(const ReadCall& c)
 {
     return TalkAbilityToProgram(c.Program(kTalkAbilityBytes));
@@ -676,7 +686,7 @@ constexpr Row DeviceWide(int id, int command, int size, bool writable = true)
 
 // By id, ascending.
 constexpr Row kCommands[] = {
-    {1, ReadChannelNames, {31, CH, 2048, 1000}, nullptr, {}},
+    {1, ReadChannelNames, {31, CH, 2048, 1000}, WriteChannelNames, {31, kAllChannels, 2048, kNamesWriteMs}},
     {2, ReadTalkAbility, {}, nullptr, {}},
     {7, PlainRead, {92, CH, 520, 3000}, nullptr, {}},
     {31, ReadDeviceInfo, {17, 0, 404, T}, nullptr, {}},

@@ -62,6 +62,10 @@ private slots:
             return Conversion([f](ConstBytes, Bytes d) { return f(d); });
         };
         QTest::newRow("channel names") << 2048 << 4224 << Conversion(ChannelNamesToProgram);
+        QTest::newRow("channel names write") << 4224 << 2048 << Conversion([](ConstBytes s, Bytes d) {
+            std::string error;
+            return ChannelNamesFromProgram(s, d, &error);
+        });
         QTest::newRow("talk ability") << 0 << 1092 << inPlace(TalkAbilityToProgram);
         QTest::newRow("device information") << 404 << 576 << Conversion(DeviceInfoToProgram);
         QTest::newRow("client table") << 0 << 20484 << inPlace(ClientTableToUtf8);
@@ -306,6 +310,63 @@ private slots:
         uint8_t full[4] = {'a', 'b', 'c', 'd'}, copy[8];
         CopyTextField(full, sizeof full, copy, sizeof copy);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(copy), 8), QByteArray("abcd\0\0\0\0", 8));
+    }
+
+    // Each program entry's UTF-8 name becomes its channel's 64-byte CP936 field, whatever the entry's
+    // channel word holds; the field is rebuilt whole, so nothing of an older, longer name stays.
+    void channelNamesWrite_data()
+    {
+        QTest::addColumn<QByteArray>("name");  // the program entry's name field (up to 128 bytes)
+        QTest::addColumn<QByteArray>("field"); // the device's 64-byte field
+        const QByteArray gate = QStringLiteral("大门").toUtf8();
+        QString cjk32, cjk40;
+        for (int i = 0; i < 40; ++i)
+            (i < 32 ? cjk32 : cjk40) += QChar(0x5927);
+        cjk40.prepend(cjk32);
+        QByteArray big32; // 大 in CP936 is B4 F3
+        for (int i = 0; i < 32; ++i)
+            big32 += "\xB4\xF3";
+        QTest::newRow("ascii") << QByteArray("Dock") << QByteArray("Dock").append(60, '\0');
+        QTest::newRow("cjk") << gate << QByteArray("\xB4\xF3\xC3\xC5").append(60, '\0');
+        QTest::newRow("empty") << QByteArray() << QByteArray(64, '\0');
+        QTest::newRow("32 cjk fill the field") << cjk32.toUtf8() << big32;
+        QTest::newRow("40 cjk cut at a whole character") << cjk40.toUtf8() << big32;
+        QTest::newRow("65 ascii cut to the field") << QByteArray(65, 'x') << QByteArray(64, 'x');
+        QTest::newRow("unterminated 128 bytes") << QByteArray(128, 'y') << QByteArray(64, 'y');
+        QTest::newRow("odd cut of a 2-byte name")
+            << QByteArray(63, 'z').append(gate.left(3)) << QByteArray(63, 'z').append('\0');
+    }
+
+    void channelNamesWrite()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, field);
+        std::vector<uint8_t> program(kProgramNamesBytes, 0), names(kNamesBytes, 0x55);
+        auto* cfg = reinterpret_cast<VG_CHANNELNAME_CFG*>(program.data());
+        for (int i = 0; i < 32; ++i)
+            cfg->entries[i].nChannel = 31 - i; // not consulted: entry i is channel i + 1
+        std::memcpy(cfg->entries[7].szName, name.constData(), size_t(name.size()));
+        std::memcpy(cfg->entries[31].szName, "Last", 4);
+        std::string error;
+        QVERIFY(ChannelNamesFromProgram(ConstBytes{program.data(), program.size()},
+                                        Bytes{names.data(), names.size()}, &error));
+        const QByteArray device(reinterpret_cast<const char*>(names.data()), int(names.size()));
+        QCOMPARE(device.mid(64 * 7, 64), field);
+        QCOMPARE(device.mid(64 * 31, 64), QByteArray("Last").append(60, '\0'));
+        QCOMPARE(device.left(64 * 7), QByteArray(64 * 7, '\0'));
+    }
+
+    void channelNamesThatAreNotUtf8ChangeNothing()
+    {
+        std::vector<uint8_t> program(kProgramNamesBytes, 0), names(kNamesBytes, 0x22);
+        auto* cfg = reinterpret_cast<VG_CHANNELNAME_CFG*>(program.data());
+        std::memcpy(cfg->entries[0].szName, "Gate", 4);
+        std::memcpy(cfg->entries[9].szName, "\xC3\x28", 2);
+        std::string error;
+        QVERIFY(!ChannelNamesFromProgram(ConstBytes{program.data(), program.size()},
+                                         Bytes{names.data(), names.size()}, &error));
+        QCOMPARE(QByteArray::fromStdString(error), QByteArray("Invalid UTF-8 sequence."));
+        QVERIFY(std::all_of(names.begin(), names.end(), [](uint8_t b) { return b == 0x22; }));
     }
 
     void titleNamesThatAreNotUtf8ChangeNothing()

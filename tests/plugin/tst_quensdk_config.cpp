@@ -283,7 +283,7 @@ private slots:
         // Ids other plug-ins know (5, 51) and ids nobody knows.
         for (int id : {-1, 0, 3, 5, 6, 8, 30, 34, 51, 56, 60, 64, 100, 102, 109, 147, 200, 100000})
             QTest::addRow("id %d", id) << id << false << false;
-        for (int id : {1, 2, 7, 31, 33, 45, 46, 48, 52, 53, 54, 55, 110, 112, 120, 130, 138, 143, 144})
+        for (int id : {2, 7, 31, 33, 45, 46, 48, 52, 53, 54, 55, 110, 112, 120, 130, 138, 143, 144})
             QTest::addRow("read only %d", id) << id << true << false;
         for (int id : {131, 132, 133, 134, 135, 136, 137, 139, 140})
             QTest::addRow("write only %d", id) << id << false << true;
@@ -436,6 +436,44 @@ private slots:
         QCOMPARE(QByteArray(cfg->entries[4].szName), QStringLiteral("摄像机").toUtf8());
         QCOMPARE(QByteArray(cfg->entries[5].szName, 128), Field(QByteArray(64, 'A'), 128));
         QCOMPARE(QByteArray(cfg->entries[20].szName, 128), QByteArray(128, '\0'));
+    }
+
+    // Names written through id 1 reach the device's command 31 in its code page and read back as written.
+    void channelNamesRoundTrip()
+    {
+        const QString nvr = QStringLiteral("nvr");
+        const QByteArray before = record(nvr, 31);
+        QByteArray names(sizeof(VG_CHANNELNAME_CFG), '\0');
+        QVERIFY(get(nvr, 1, -1, names));
+        auto* cfg = reinterpret_cast<VG_CHANNELNAME_CFG*>(names.data());
+        QCOMPARE(QByteArray(cfg->entries[1].szName), QByteArray("Camera 02"));
+        std::memset(cfg->entries[0].szName, 0, sizeof cfg->entries[0].szName);
+        std::strcpy(cfg->entries[0].szName, "Gate");
+        const QByteArray yard = QStringLiteral("后院摄像机").toUtf8();
+        std::memcpy(cfg->entries[2].szName, yard.constData(), size_t(yard.size()));
+        QVERIFY(set(nvr, 1, -1, names));
+
+        QByteArray expected = before;
+        PutField(expected, 0, QByteArray("Gate"), 64);
+        PutField(expected, 128, Gbk(QStringLiteral("后院摄像机")), 64);
+        const auto written = lastWrite(nvr, 31);
+        QCOMPARE(written.first, -1);
+        COMPARE_BYTES(written.second, expected);
+
+        QByteArray again(sizeof(VG_CHANNELNAME_CFG), kFill);
+        QVERIFY(get(nvr, 1, -1, again));
+        COMPARE_BYTES(again, names);
+
+        // A name that is not UTF-8 writes nothing; a refused device write is a failure.
+        const int count = writes(nvr, 31);
+        std::memcpy(cfg->entries[5].szName, "\xC3\x28", 3);
+        QVERIFY(!set(nvr, 1, -1, names));
+        QCOMPARE(writes(nvr, 31), count);
+        std::memset(cfg->entries[5].szName, 0, 4);
+        QCOMPARE(control(QStringLiteral("fail nvr write:31 %1").arg(LW_ERR_NOT_SUPPORTED)),
+                 QStringLiteral("OK"));
+        QVERIFY(!set(nvr, 1, -1, names));
+        QVERIFY(setRecord(nvr, 31, -1, before));
     }
 
     void talkAbilityNeedsNoDevice()
