@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CAppContext.h"
+#include "CChannelNameWidget.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"

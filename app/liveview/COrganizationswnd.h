@@ -25,11 +25,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "Inner_Msg_t.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuRules.h"
 
+class CChannelNameWidget;
 class CDeviceTreeWidget;
 class CPaneron;
 class CSearchEdit;
@@ -88,6 +90,11 @@ public:
     // Asks the question of the language key (see AskFn); replaceable for tests.
     bool Ask(const char* key) const;
     void SetAskHook(AskFn ask) { m_ask = std::move(ask); }
+
+    // The tree's channel-name editor, made (without parent) on first use and kept with the tree. The
+    // channel-name answers of the configuration handle reach it through slot_RefreshChannelName and
+    // slot_GetChannelNameRes; it ignores those of devices it does not wait for.
+    CChannelNameWidget* ChannelNameEditor();
 
 signals:
     void OnCreateDevChannelItem(QTreeWidgetItem* pItem, long lDevID, int nChannelNo, int nAlarmChannel,
@@ -170,4 +177,5 @@ private:
     QList<QTreeWidgetItem*> m_unshownItems;
     AskFn m_ask;
     QPointer<CPaneron> m_videoWindow;
+    std::unique_ptr<CChannelNameWidget> m_channelNames;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CAppContext.h"
+#include "CChannelNameWidget.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
@@ -160,14 +161,13 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
         port.postLogicMsg(&msg);
         return;
     }
-    if (id == kMenuRefreshChanName) {
-        port.getChannelName(devId);
-        return;
-    }
     DeviceRef device(data->GetDevice(devId));
     if (!device)
         return;
     switch (id) {
+    case kMenuRefreshChanName:
+        port.editChannelNames(*ChannelNameEditor(), devId, device->nTotalChannel);
+        break;
     case kMenuRemoteConfig:
         Devicetree->setCursor(Qt::WaitCursor);
         if (device->devcFac == 12)
@@ -278,6 +278,12 @@ void COrganizationswnd::slot_RefreshChannelName(long lDevID)
 {
     CDataManager* data = CDataManager::GetInstance();
     const int devId = static_cast<int>(lDevID);
+    if (m_channelNames) {
+        VG_CHANNELNAME_CFG stored;
+        std::memset(&stored, 0, sizeof stored);
+        const int result = data->GetDeviceChannelNames(devId, &stored);
+        m_channelNames->onGetChannelName(lDevID, stored, result);
+    }
     DeviceRef device(data->GetDevice(devId));
     if (!device || !device->pTreeItem)
         return;
@@ -300,7 +306,23 @@ void COrganizationswnd::slot_RefreshChannelName(long lDevID)
     }
 }
 
-void COrganizationswnd::slot_GetChannelNameRes(long /*lDevID*/, int /*nResult*/) {}
+// The tree's labels stay; the editor, when it waits for this device, learns that the read failed.
+void COrganizationswnd::slot_GetChannelNameRes(long lDevID, int nResult)
+{
+    if (m_channelNames)
+        m_channelNames->onGetChannelName(lDevID, VG_CHANNELNAME_CFG{}, nResult);
+}
+
+CChannelNameWidget* COrganizationswnd::ChannelNameEditor()
+{
+    if (!m_channelNames) {
+        m_channelNames = std::make_unique<CChannelNameWidget>();
+        connect(m_channelNames.get(), &CChannelNameWidget::sig_readFailed, this, [](int) {
+            CurrentTreeMenuPort().notice(Translate(TEXT_KEY("Config.tip.Get param error!")));
+        });
+    }
+    return m_channelNames.get();
+}
 
 void COrganizationswnd::slot_SetChannelResult(long /*lDevD*/, int nReslut)
 {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMetaObject>
 
+#include "CChannelNameWidget.h"
 #include "CConfigureHandle.h"
 #include "CDecodeChannel.h"
 #include "CInformation.h"
@@ -48,7 +49,12 @@ TreeMenuPort ProgramTreeMenuPort()
         if (IMainFrame* frame = LogicPort<IMainFrame>::Get())
             frame->ShowRemoteConfigure(devId);
     };
-    p.getChannelName = [](int devId) { CConfigureHandle::GetInstance()->GetChannelName(devId); };
+    p.editChannelNames = [](CChannelNameWidget& editor, int devId, int channels) {
+        editor.show();
+        editor.raise();
+        editor.activateWindow();
+        editor.GetChannelName(devId, channels);
+    };
     p.setActiveWnd = [](int wndCode) { LiveService::Instance()->setActiceWnd(wndCode); };
     p.groupDialog = [](bool rename, int orgId) {
         CVideoGroupAddDialog dialog;

@@ -12,6 +12,7 @@
 #include "DeviceRecords.h"
 #include "Inner_Msg_t.h"
 
+class CChannelNameWidget;
 class QMenu;
 
 struct TreeMenuPort {
@@ -33,8 +34,9 @@ struct TreeMenuPort {
     std::function<void(int devId)> getDevConfig;
     // The main window's remote configuration of a device of the other families.
     std::function<void(int devId)> showRemoteConfigure;
-    // CConfigureHandle::GetChannelName.
-    std::function<void(int devId)> getChannelName;
+    // Shows the tree's channel-name editor for the device and has it read the device's names
+    // (CChannelNameWidget::GetChannelName).
+    std::function<void(CChannelNameWidget& editor, int devId, int channels)> editChannelNames;
     // The main window makes the live window of the code active.
     std::function<void(int wndCode)> setActiveWnd;
     // The group name dialog, resized to 320 x 120 and run modally: add (rename false) or rename the

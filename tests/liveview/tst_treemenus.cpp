@@ -2,18 +2,22 @@
 // the chosen entries send out through the tree menu port (opens and closes, talk, clock sync, group
 // edits) and do to the tree (channel labels, group names).
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 #include <cstring>
 
 #include "CAppContext.h"
+#include "CChannelNameWidget.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
 #include "CPaneron.h"
 #include "Inner_Msg_ID.h"
+#include "LogicFakes.h"
 #include "ScratchTree.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuPort.h"
@@ -83,7 +87,9 @@ struct Recorder {
         };
         p.getDevConfig = [this](int d) { calls << QStringLiteral("devconfig %1").arg(d); };
         p.showRemoteConfigure = [this](int d) { calls << QStringLiteral("remoteconfig %1").arg(d); };
-        p.getChannelName = [this](int d) { calls << QStringLiteral("names %1").arg(d); };
+        p.editChannelNames = [this](CChannelNameWidget&, int d, int n) {
+            calls << QStringLiteral("names %1 %2").arg(d).arg(n);
+        };
         p.setActiveWnd = [this](int w) { calls << QStringLiteral("active %1").arg(w); };
         p.groupDialog = [this](bool rename, int id) {
             calls << (rename ? QStringLiteral("rename %1").arg(id) : QStringLiteral("addgroup"));
@@ -229,7 +235,7 @@ private slots:
         Click(t.get(), nvr, 302);
         Click(t.get(), nvr, 310);
         Click(t.get(), nvr, 329);
-        QCOMPARE(rec->calls, (QStringList{"post 277 kind2 dev10 rest0", "names 10", "remoteconfig 10",
+        QCOMPARE(rec->calls, (QStringList{"post 277 kind2 dev10 rest0", "names 10 4", "remoteconfig 10",
                                           "silence", "stoptalk 11", "talk 10 2", "stoptalk 10", "close 10:0",
                                           "close 10:1", "close 10:2", "close 10:3", "logout 10"}));
         rec->calls.clear();
@@ -430,6 +436,42 @@ private slots:
         t->slot_SetChannelResult(10, 0);
         t->slot_SetChannelResult(10, -1);
         QCOMPARE(rec->calls, QStringList{"notice Config.tip.Set param error!"});
+    }
+
+    // The channel-name answers reach the tree's editor only while it waits for that device; a failed
+    // read tells the operator once, and another tree's editor, which waits for nothing, stays out of it.
+    void channelNamesReachTheEditor()
+    {
+        FakeRequestEntry entry;
+        std::unique_ptr<COrganizationswnd> t(NewTree()), other(NewTree(1));
+        LogIn(t.get(), 10, 4);
+        CChannelNameWidget* editor = t->ChannelNameEditor();
+        editor->show();
+        editor->GetChannelName(10, 4);
+        QVERIFY(entry.WaitPosted(MSG_CFG_GET_CHANNEL_NAMES));
+        other->ChannelNameEditor();
+
+        VG_CHANNELNAME_CFG names;
+        std::memset(&names, 0, sizeof names);
+        std::strcpy(names.entries[1].szName, "Hall");
+        QCOMPARE(mgr->SetDeviceChannelNames(11, names), 0);
+        t->slot_RefreshChannelName(11); // another device's names
+        QVERIFY(editor->Waiting());
+        QCOMPARE(mgr->SetDeviceChannelNames(10, names), 0);
+        other->slot_RefreshChannelName(10);
+        t->slot_RefreshChannelName(10);
+        QVERIFY(!editor->Waiting());
+        QCOMPARE(editor->m_edits[1]->text(), QStringLiteral("Hall"));
+        QVERIFY(editor->m_edits[1]->isEnabled() && !editor->m_edits[4]->isEnabled());
+        QVERIFY(!other->ChannelNameEditor()->m_btnOK->isEnabled());
+
+        editor->GetChannelName(10, 4);
+        other->slot_GetChannelNameRes(10, -1);
+        t->slot_GetChannelNameRes(10, -1);
+        t->slot_GetChannelNameRes(10, -1);
+        QCOMPARE(rec->calls, QStringList{"notice Config.tip.Get param error!"});
+        QVERIFY(!editor->m_edits[1]->isEnabled() && editor->m_edits[1]->text().isEmpty());
+        editor->hide();
     }
 
     // A channel hidden for lack of the preview right shifts no other channel's name: each item is
