@@ -89,6 +89,7 @@ void Convert(ConstBytes answer, const uint8_t* data, size_t size)
     Clear(names);
     std::string error;
     ChannelTitleFromProgram(answer, channel, View(device), View(names), &error);
+    ChannelNamesFromProgram(answer, View(names), &error);
 
     // In place, on a copy of exactly the answer's size (the conversions check the size they get).
     std::vector<uint8_t>& copy = b.copy;
