@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AdminSession.h"
 #include "CAppContext.h"
 #include "CChannelNameWidget.h"
 #include "CDataManager.h"
@@ -144,22 +145,8 @@ class TstChannelNamesDevsim : public QObject {
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
         RegisterRecordTypes();
-        CAppContext::Destroy();
-        CInitLanguage::Release();
-        CInitLanguage::GetInstance()->Init(root + QStringLiteral("/bin"));
-        CInitLanguage::GetInstance()->SelectLanguage(root + QStringLiteral("/Organization/Config.ini"));
-        LibrarySettings::resetInstance(root + QStringLiteral("/bin"));
-        CAppContext* c = CAppContext::GetInstance();
-        c->LoadConfig();
-        qApp->setStyleSheet(ProgramStyleSheet(c)); // as the program's start dresses itself
-        c->strUserName = QStringLiteral("admin");
-        c->nUserRight = 0xFFFF;
-        c->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-        c->BuildRightsMap();
-        CDataManager::DestroyInstance();
-        CDataManager* mgr = CDataManager::GetInstance();
-        mgr->currentUserName = QStringLiteral("admin");
-        mgr->LoadAll();
+        StartAdminSession(root + QStringLiteral("/bin"), root + QStringLiteral("/Organization/Config.ini"));
+        qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance())); // as the program's start does
         window = std::make_unique<FatherTabWidget>();
         window->resize(1280, 860);
         window->move(0, 0);

@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AdminSession.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
@@ -149,21 +150,7 @@ private slots:
             config.setValue(QStringLiteral("Storage/Picture"), 0);
         }
         RegisterRecordTypes();
-        CAppContext::Destroy();
-        CInitLanguage::Release();
-        CInitLanguage::GetInstance()->Init(tree->Bin());
-        CInitLanguage::GetInstance()->SelectLanguage(tree->Path(QStringLiteral("Organization/Config.ini")));
-        LibrarySettings::resetInstance(tree->Bin());
-        CAppContext* c = ctx();
-        c->LoadConfig();
-        c->strUserName = QStringLiteral("admin");
-        c->nUserRight = 0xFFFF;
-        c->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-        c->BuildRightsMap();
-        CDataManager::DestroyInstance();
-        CDataManager* mgr = CDataManager::GetInstance();
-        mgr->currentUserName = QStringLiteral("admin");
-        mgr->LoadAll();
+        StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
 
         window = std::make_unique<FatherTabWidget>();
         window->resize(1280, 860);
