@@ -1,5 +1,6 @@
 #include "ProgramPages.h"
 
+#include "CDevicesWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CUsersWidget.h"
@@ -22,6 +23,8 @@ QWidget* MakeProgramPage(int type, int liveIndex)
     }
     case CGuiCenter::kUsers:
         return new CUsersWidget;
+    case CGuiCenter::kDevices:
+        return new CDevicesWidget;
     default:
         return CGuiCenter::MakePlaceholder(type);
     }

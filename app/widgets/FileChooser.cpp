@@ -19,6 +19,8 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& request)
     if (request.kind == FileChooserRequest::Folder)
         return QFileDialog::getExistingDirectory(parent, request.caption, request.startPath,
                                                  QFileDialog::ShowDirsOnly);
+    if (request.kind == FileChooserRequest::SaveFile)
+        return QFileDialog::getSaveFileName(parent, request.caption, request.startPath, request.filter);
     return QFileDialog::getOpenFileName(parent, request.caption, request.startPath, request.filter);
 }
 

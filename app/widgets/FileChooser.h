@@ -7,7 +7,8 @@
 class QWidget;
 
 struct FileChooserRequest {
-    enum Kind { OpenFile, Folder };
+    // OpenFile an existing file, SaveFile a name to write (existing or not), Folder an existing folder.
+    enum Kind { OpenFile, Folder, SaveFile };
     Kind kind = OpenFile;
     QString caption;
     QString startPath; // file chooser: the proposed file or folder; folder chooser: the start folder
@@ -17,8 +18,8 @@ struct FileChooserRequest {
 // Returns the chosen path, or an empty text when the user cancelled.
 using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequest& request)>;
 
-// Runs the installed chooser; by default QFileDialog's static choosers (an existing file, or an
-// existing folder with folders only shown).
+// Runs the installed chooser; by default QFileDialog's static choosers (an existing file, a file
+// name to save under, or an existing folder with folders only shown).
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
 void SetFileChooser(FileChooser chooser);

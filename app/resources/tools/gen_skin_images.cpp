@@ -14,6 +14,7 @@
 
 #include "SkinImages.h"
 #include "SkinImagesChrome.h"
+#include "SkinImagesDevicesPage.h"
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
@@ -264,6 +265,7 @@ int main(int argc, char** argv)
     AppendUsersPictures(pictures);
     AppendUsers2Pictures(pictures);
     AppendUsersPagePictures(pictures);
+    AppendDevicesPagePictures(pictures);
     AppendLiveViewPictures(pictures);
     AppendLiveViewsPictures(pictures);
     AppendLivePtzPictures(pictures);

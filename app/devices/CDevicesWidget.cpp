@@ -1,0 +1,510 @@
+// The device list page: construction, the table and its rows, the counters, the row buttons and the
+// notices that keep the rows in step.
+#include "CDevicesWidget.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "CAppContext.h"
+#include "CCheckBoxHeaderView.h"
+#include "CConfigureHandle.h"
+#include "CDataManager.h"
+#include "CIPTableWidgetItem.h"
+#include "CIconButton.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CPortTable.h"
+#include "CRealPlayHandle.h"
+#include "CRecordIndex.h"
+#include "DataNotifier.h"
+#include "DeviceListRules.h"
+#include "DeviceTexts.h"
+#include "FieldText.h"
+#include "IMainFrame.h"
+#include "SkinStyleSheet.h"
+
+namespace {
+
+// Family whose Config button asks the device for its configuration instead of opening the page.
+constexpr int kFamilyOwnConfig = 12;
+
+// Column widths as fractions of the table's area (together a little more than the whole: the
+// always-shown scroll bar takes the rest).
+constexpr double kColumnShares[CDevicesWidget::kColumns] = {0.10, 0.12, 0.12, 0.07, 0.07,
+                                                            0.07, 0.15, 0.09, 0.10, 0.12};
+
+QString FieldText(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The item of a cell, created centred when the cell has none.
+QTableWidgetItem* CellItem(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item =
+            column == CDevicesWidget::kColAddress ? new CIPTableWidgetItem(QString()) : new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+QPixmap StateIcon(bool online)
+{
+    const CAppContext* ctx = CAppContext::GetInstance();
+    return ctx->CutPixmapColumn(ctx->strSkinPath + QStringLiteral("/Devices/OnlineState.png"), 2,
+                                online ? 0 : 1);
+}
+
+QString GroupName(int groupId, bool* exists)
+{
+    ORG_INFO org;
+    *exists = CDataManager::GetInstance()->GetOrg(groupId, &org) == 0;
+    return *exists ? FieldText(FieldString(org.szOrgName)) : QString();
+}
+
+} // namespace
+
+CDevicesWidget::CDevicesWidget(QWidget* parent) : QWidget(parent)
+{
+    ui.setupUi(this);
+    const CAppContext* ctx = CAppContext::GetInstance();
+    const std::pair<CIconButton*, const char*> icons[] = {{ui.btnAutoSearch, "/Devices/Search.png"},
+                                                          {ui.btnAdd, "/Devices/Add.png"},
+                                                          {ui.btnDelete, "/Devices/Delete.png"},
+                                                          {ui.btnImport, "/Devices/Import.png"},
+                                                          {ui.btnBackup, "/Devices/export.png"}};
+    for (const auto& [button, icon] : icons)
+        button->setIconPath(ctx->strSkinPath + QLatin1String(icon));
+    ui.btnAutoSearch->setText(Translate("Device.AutoSearch"));
+    ui.btnAdd->setText(Translate("Device.Add"));
+    ui.btnDelete->setText(Translate("Device.Delete"));
+    ui.btnImport->setText(Translate("Device.Import"));
+    ui.btnBackup->setText(Translate("Device.Backup"));
+    ui.AllCDevices->setText(Translate("Device.All CDevices:"));
+    ui.OnlineCDevices->setText(Translate("Device.Online CDevices:"));
+    ui.numAllCDevices->setText(QStringLiteral("0"));
+    ui.numOnlineCDevices->setText(QStringLiteral("0"));
+    ui.tabwidget->setTabText(0, Translate("Device.All Device"));
+
+    CPortTable* table = ui.tableAll;
+    table->setAlternatingRowColors(true);
+    table->setHorizontalHeaderLabels({Translate("Device.No."), Translate("Device.Name"),
+                                      Translate("Device.IP/Cloud ID"), Translate("Device.Device Model"),
+                                      Translate("Device.Device Type"), Translate("Device.Port"),
+                                      Translate("Device.MAC/SN"), Translate("Device.Group Name"),
+                                      Translate("Device.Online Status"), Translate("Device.Operation")});
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_header = new CCheckBoxHeaderView(kColNumber, Qt::Horizontal, table);
+    m_header->setSortIndicator(kColNumber, Qt::AscendingOrder);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSectionsClickable(true);
+    for (int column = kColName; column <= kColState; ++column)
+        m_header->sortableColumns << column;
+    connect(m_header, &CCheckBoxHeaderView::sig_HeardCheck, this, &CDevicesWidget::slot_HeardCheck);
+    connect(m_header, &QHeaderView::sectionClicked, table, qOverload<int>(&CPortTable::sortByColumn));
+    table->setHorizontalHeader(m_header);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSortingEnabled(false);
+    table->showRowNumbers();
+
+    ResizeColumns();
+    setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/devicessheet.qss")));
+    ui.tabwidget->removeTab(1);
+    RefreshDeviceTable();
+
+    connect(ui.btnAutoSearch, &QPushButton::clicked, this, &CDevicesWidget::btnAutoSearch_click);
+    connect(ui.btnAdd, &QPushButton::clicked, this, &CDevicesWidget::btnAdd_click);
+    connect(ui.btnDelete, &QPushButton::clicked, this, &CDevicesWidget::btnCheckDelete_click);
+    connect(ui.btnImport, &QPushButton::clicked, this, &CDevicesWidget::btnImport_click);
+    connect(ui.btnBackup, &QPushButton::clicked, this, &CDevicesWidget::btnBackup_click);
+    connect(table, &QTableWidget::cellChanged, this, &CDevicesWidget::slot_setHeardCheck);
+    ConnectNotifier();
+}
+
+CDevicesWidget::~CDevicesWidget() = default;
+
+void CDevicesWidget::ConnectNotifier()
+{
+    DataNotifier* data = DataNotifier::Instance();
+    connect(data, &DataNotifier::sig_DeviceChanged, this, &CDevicesWidget::slot_UpdateDevice);
+    connect(data, &DataNotifier::sig_DeviceLoggedIn, this, &CDevicesWidget::slot_LonginDevice);
+    connect(data, &DataNotifier::sig_DeviceLoggedOut, this, &CDevicesWidget::slot_LongoutDevice);
+    connect(data, &DataNotifier::sig_GroupChanged, this, &CDevicesWidget::slot_EditGroupOrg);
+    // The devices of a deleted group have left the data manager: their rows go with them.
+    connect(data, &DataNotifier::sig_GroupRemoved, this, [this] { RefreshDeviceTable(); });
+    // Announced before the store writes (removal, move) or once per device of a batch (add): the
+    // rebuild runs after the current event, once.
+    connect(data, &DataNotifier::sig_DeviceAdded, this, [this] { ScheduleRefresh(); });
+    connect(data, &DataNotifier::sig_DeviceRemoving, this, [this] { ScheduleRefresh(); });
+    connect(data, &DataNotifier::sig_DeviceMoving, this, [this] { ScheduleRefresh(); });
+}
+
+void CDevicesWidget::ScheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshQueued)
+            RefreshDeviceTable();
+    });
+}
+
+// ---- The table ------------------------------------------------------------------------------------
+
+void CDevicesWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ResizeColumns();
+}
+
+void CDevicesWidget::ResizeColumns()
+{
+    const int width = ui.widgetDevice->width();
+    for (int column = 0; column < kColumns; ++column)
+        ui.tableAll->setColumnWidth(column, static_cast<int>(width * kColumnShares[column]));
+}
+
+void CDevicesWidget::ClearDeviceTable()
+{
+    if (ui.tableAll->rowCount() > 0) {
+        ui.tableAll->clearContents();
+        ui.tableAll->setRowCount(0);
+    }
+    ui.numAllCDevices->setText(QString::number(ui.tableAll->rowCount()));
+}
+
+void CDevicesWidget::RefreshDeviceTable()
+{
+    m_refreshQueued = false;
+    CPortTable* table = ui.tableAll;
+    // One header update after the rebuild instead of one per cell.
+    const bool blocked = table->blockSignals(true);
+    ClearDeviceTable();
+    CDataManager* mgr = CDataManager::GetInstance();
+    for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
+        DeviceRef device(d);
+        bool groupExists = false;
+        mgr->Lock();
+        const DEVICE_INFO copy = *device;
+        mgr->Unlock();
+        const QString groupName = GroupName(copy.nOrgID, &groupExists);
+        if (groupExists)
+            InsertDeviceRow(table->rowCount(), copy, groupName);
+        d = mgr->GetNextDevice(copy.nDevID);
+    }
+    table->blockSignals(blocked);
+    ui.numAllCDevices->setText(QString::number(table->rowCount()));
+    UpdateOnlineCounter();
+    slot_setHeardCheck(0, kColNumber);
+}
+
+void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName)
+{
+    CPortTable* table = ui.tableAll;
+    table->insertRow(row);
+
+    auto* operation = new QWidget;
+    operation->setObjectName(QStringLiteral("wndOperation"));
+    auto* layout = new QHBoxLayout(operation);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char*, const char*> buttons[] = {{"btnModify", "Device.Modify"},
+                                                           {"btnConfig", "Device.Go to device config"},
+                                                           {"btnLogin", "Device.Login"},
+                                                           {"btndelete", "Device.Delete"}};
+    for (const auto& [name, tip] : buttons) {
+        auto* button = new QPushButton(operation);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(18, 18);
+        button->setToolTip(Translate(tip));
+        layout->addWidget(button);
+    }
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* login = operation->findChild<QPushButton*>(QStringLiteral("btnLogin"));
+    login->setCheckable(true);
+    const bool mayConfigure = CAppContext::GetInstance()->nUserRight & kRightDevicesCfg;
+    operation->findChild<QPushButton*>(QStringLiteral("btnConfig"))->setVisible(mayConfigure);
+
+    QTableWidgetItem* number = CellItem(table, row, kColNumber);
+    number->setText(QString::number(row + 1));
+    number->setCheckState(Qt::Unchecked);
+    table->setCellWidget(row, kColOperation, operation);
+    FillDeviceRow(row, device, groupName);
+
+    connect(operation->findChild<QPushButton*>(QStringLiteral("btnModify")), &QPushButton::clicked, this,
+            &CDevicesWidget::btnModify_click);
+    connect(operation->findChild<QPushButton*>(QStringLiteral("btnConfig")), &QPushButton::clicked, this,
+            &CDevicesWidget::btnConfig_click);
+    connect(login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
+    connect(operation->findChild<QPushButton*>(QStringLiteral("btndelete")), &QPushButton::clicked, this,
+            &CDevicesWidget::btnDelete_click);
+}
+
+void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName)
+{
+    CPortTable* table = ui.tableAll;
+    QTableWidgetItem* name = CellItem(table, row, kColName);
+    name->setText(DeviceDisplayName(device));
+    name->setData(Qt::UserRole, device.nDevID);
+    CellItem(table, row, kColAddress)->setText(FieldText(FieldString(device.szDevIP)));
+    CellItem(table, row, kColModel)->setText(DeviceFamilyText(device.devcFac));
+    CellItem(table, row, kColType)->setText(Translate(DeviceTypeKey(device.devcType)));
+    // A number, so that the column sorts by value.
+    CellItem(table, row, kColPort)->setData(Qt::DisplayRole, device.dwPort);
+    CellItem(table, row, kColMac)->setText(FieldText(FieldString(device.szMac)));
+    QTableWidgetItem* group = CellItem(table, row, kColGroup);
+    group->setText(groupName);
+    group->setData(Qt::UserRole, device.nOrgID);
+    const bool loggedIn = device.lLoginHandle != 0;
+    const DeviceStateText state = DeviceLoginStateText(device.nLoginState, loggedIn);
+    QTableWidgetItem* stateCell = CellItem(table, row, kColState);
+    stateCell->setText(Translate(state.key));
+    stateCell->setIcon(StateIcon(state.online));
+    if (QPushButton* config = RowButton(row, "btnConfig"))
+        config->setEnabled(loggedIn);
+    if (QPushButton* login = RowButton(row, "btnLogin")) {
+        login->setChecked(loggedIn);
+        login->setToolTip(Translate(loggedIn ? "Device.LogOut" : "Device.Login"));
+    }
+}
+
+void CDevicesWidget::SetRowOnline(int row, bool online)
+{
+    if (QPushButton* config = RowButton(row, "btnConfig"))
+        config->setEnabled(online);
+    QTableWidgetItem* state = CellItem(ui.tableAll, row, kColState);
+    state->setText(Translate(online ? "Device.Online" : "Device.Offline"));
+    state->setIcon(StateIcon(online));
+    if (QPushButton* login = RowButton(row, "btnLogin")) {
+        login->setChecked(online);
+        login->setToolTip(Translate(online ? "Device.LogOut" : "Device.Login"));
+    }
+    UpdateOnlineCounter();
+}
+
+QPushButton* CDevicesWidget::RowButton(int row, const char* objectName) const
+{
+    QWidget* operation = ui.tableAll->cellWidget(row, kColOperation);
+    return operation ? operation->findChild<QPushButton*>(QLatin1String(objectName)) : nullptr;
+}
+
+int CDevicesWidget::FindDeviceRow(long devId) const
+{
+    for (int row = 0; row < ui.tableAll->rowCount(); ++row)
+        if (RowDeviceId(row) == devId && devId != 0)
+            return row;
+    return -1;
+}
+
+int CDevicesWidget::RowDeviceId(int row) const
+{
+    const QTableWidgetItem* cell = ui.tableAll->item(row, kColName);
+    return cell ? cell->data(Qt::UserRole).toInt() : 0;
+}
+
+int CDevicesWidget::CountOnlineRows() const
+{
+    int online = 0;
+    for (int row = 0; row < ui.tableAll->rowCount(); ++row)
+        if (const QPushButton* config = RowButton(row, "btnConfig"))
+            online += config->isEnabled();
+    return online;
+}
+
+void CDevicesWidget::UpdateOnlineCounter()
+{
+    ui.numOnlineCDevices->setText(QString::number(CountOnlineRows()));
+}
+
+// ---- Notices ----------------------------------------------------------------------------------------
+
+void CDevicesWidget::slot_UpdateDevice(long devId)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    if (DeviceRef device{mgr->GetDevice(static_cast<int>(devId))}) {
+        const int row = FindDeviceRow(devId);
+        if (row >= 0) {
+            mgr->Lock();
+            const DEVICE_INFO copy = *device;
+            mgr->Unlock();
+            bool groupExists = false;
+            FillDeviceRow(row, copy, GroupName(copy.nOrgID, &groupExists));
+        }
+    }
+    UpdateOnlineCounter();
+}
+
+void CDevicesWidget::slot_LonginDevice(long devId)
+{
+    const int row = FindDeviceRow(devId);
+    if (row >= 0)
+        SetRowOnline(row, true);
+}
+
+void CDevicesWidget::slot_LongoutDevice(long devId, long /*groupId*/)
+{
+    const int row = FindDeviceRow(devId);
+    if (row >= 0)
+        SetRowOnline(row, false);
+}
+
+void CDevicesWidget::slot_EditGroupOrg(long /*groupId*/)
+{
+    RefreshDeviceTable();
+}
+
+// ---- Tick boxes -------------------------------------------------------------------------------------
+
+void CDevicesWidget::slot_setHeardCheck(int /*row*/, int column)
+{
+    if (column != kColNumber)
+        return;
+    int rows = 0;
+    int checked = 0;
+    for (int row = 0; row < ui.tableAll->rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = ui.tableAll->item(row, kColNumber)) {
+            ++rows;
+            checked += cell->checkState() == Qt::Checked;
+        }
+    }
+    m_header->setCheckState(HeaderCheckState(checked, rows));
+}
+
+void CDevicesWidget::slot_HeardCheck(bool checked)
+{
+    ui.tableAll->slot_setAllChecked(checked);
+}
+
+// ---- Row buttons ------------------------------------------------------------------------------------
+
+int CDevicesWidget::SenderRow()
+{
+    int row = -1;
+    if (const auto* button = qobject_cast<const QWidget*>(sender())) {
+        // The row whose operation widget holds the button, wherever sorting put it.
+        const QWidget* operation = button->parentWidget();
+        for (int r = 0; r < ui.tableAll->rowCount() && row < 0; ++r)
+            if (operation && ui.tableAll->cellWidget(r, kColOperation) == operation)
+                row = r;
+    } else {
+        row = ui.tableAll->currentRow();
+    }
+    if (row >= 0)
+        ui.tableAll->selectRow(row);
+    return row;
+}
+
+void CDevicesWidget::btnLogInOrOut_click()
+{
+    const int row = SenderRow();
+    // Only the login notices change the button: the click's own toggle is taken back.
+    if (auto* button = qobject_cast<QPushButton*>(sender()))
+        button->setChecked(!button->isChecked());
+    if (row < 0)
+        return;
+    const int devId = RowDeviceId(row);
+    QPushButton* login = RowButton(row, "btnLogin");
+    if (devId == 0 || !login)
+        return;
+    if (login->isChecked())
+        CRealPlayHandle::GetInstance()->LogoutDevice(devId);
+    else
+        CRealPlayHandle::GetInstance()->LoginDevice(devId);
+}
+
+void CDevicesWidget::btnConfig_click()
+{
+    const int row = SenderRow();
+    if (row < 0)
+        return;
+    CDataManager* mgr = CDataManager::GetInstance();
+    DeviceRef device(mgr->GetDevice(RowDeviceId(row)));
+    if (!device)
+        return;
+    setCursor(Qt::WaitCursor);
+    mgr->Lock();
+    const int devId = device->nDevID;
+    const int family = device->devcFac;
+    mgr->Unlock();
+    if (family == kFamilyOwnConfig)
+        CConfigureHandle::GetInstance()->GetDevConfig(devId, 0, 0, 0, nullptr, 0);
+    else if (IMainFrame* frame = LogicPort<IMainFrame>::Get())
+        frame->ShowRemoteConfigure(devId);
+    setCursor(Qt::ArrowCursor);
+}
+
+void CDevicesWidget::btnModify_click()
+{
+    // The add and modify dialog opens here for the row's device.
+}
+
+void CDevicesWidget::btnAdd_click()
+{
+    // The add and modify dialog opens here for a new device.
+}
+
+void CDevicesWidget::btnAutoSearch_click()
+{
+    // The LAN search dialog opens here.
+}
+
+void CDevicesWidget::btnDelete_click()
+{
+    const int row = SenderRow();
+    if (row < 0)
+        return;
+    CInformation box(this);
+    box.setText(Translate("Device.Are you sure to delete the device?"));
+    box.showCancel();
+    if (box.exec() == 1)
+        DeleteRow(row);
+    RefreshDeviceTable();
+}
+
+void CDevicesWidget::btnCheckDelete_click()
+{
+    QList<int> rows;
+    for (int row = ui.tableAll->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* tick = ui.tableAll->item(row, kColNumber);
+        if (tick && ui.tableAll->item(row, kColName) && tick->checkState() == Qt::Checked)
+            rows << row;
+    }
+    for (int row : rows)
+        DeleteRow(row);
+    RefreshDeviceTable();
+}
+
+void CDevicesWidget::DeleteRow(int row)
+{
+    if (!ui.tableAll->item(row, kColName))
+        return;
+    IMainFrame* frame = LogicPort<IMainFrame>::Get();
+    CDataManager* mgr = CDataManager::GetInstance();
+    DeviceRef device(mgr->GetDevice(RowDeviceId(row)));
+    if (!device || !frame)
+        return;
+    mgr->Lock();
+    const DEVICE_INFO copy = *device;
+    mgr->Unlock();
+    device.reset();
+    CRecordIndex::PostOperationLog(DeviceLogText(DeviceLogAction::Delete, copy));
+    frame->DelDevice(copy);
+}
+
+void CDevicesWidget::ShowMessage(const QString& text)
+{
+    CInformation box(this);
+    box.setText(text);
+    box.exec();
+}

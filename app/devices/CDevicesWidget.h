@@ -1,0 +1,145 @@
+#pragma once
+// The device list page (page type 12): a tool bar (LAN search, add, delete the ticked rows, import,
+// export, the listed and online counters) over one table with a row per device of the data manager:
+// number and tick box, name, address, family, type, port, MAC or serial, group, login state and the
+// row buttons (modify, configure, log in or out, delete).
+//
+// Rows keep only ids: column 1 the device id, column 7 the group id (item data, Qt::UserRole). Every
+// action looks the device up in the data manager again and gives the record back afterwards; a row is
+// found by scanning column 1, never by a kept index, since sorting reorders the rows.
+//
+// The page keeps its rows in step through the data notifier (DataNotifier.h): a changed device
+// rewrites its row, a login or logout changes its state cell, buttons and the online counter; a
+// changed or deleted group, a device added, deleted or moved to another group rebuilds the table
+// (the rebuilds that follow an announcement are queued and merged, so a store that announces before
+// it writes is read after it wrote).
+//
+// Device edits go through the main frame's port (IMainFrame: DelDevice, ShowRemoteConfigure); logins
+// through the live-view handle (CRealPlayHandle); operation-log entries straight into the GUI message
+// queue (CRecordIndex::PostOperationLog).
+//
+// Created once by the page registry without parent; lives until the program ends. GUI thread only.
+#include <QWidget>
+
+class CCheckBoxHeaderView;
+class CIconButton;
+class CPortTable;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+struct DEVICE_INFO;
+
+// The page's form: every widget the page and its style sheet ("/devicessheet.qss") address by name.
+struct CDevicesWidgetClass {
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* centralWidget = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    CIconButton* btnAutoSearch = nullptr;
+    CIconButton* btnAdd = nullptr;
+    CIconButton* btnDelete = nullptr;
+    CIconButton* btnImport = nullptr;
+    CIconButton* btnBackup = nullptr;
+    QLabel* AllCDevices = nullptr;
+    QLabel* numAllCDevices = nullptr;
+    QLabel* OnlineCDevices = nullptr;
+    QLabel* numOnlineCDevices = nullptr;
+    QWidget* widgetDevice = nullptr;
+    QTabWidget* tabwidget = nullptr;
+    QWidget* AllDevice = nullptr;
+    CPortTable* tableAll = nullptr;
+    QWidget* EncodeDevice = nullptr; // removed from the tab widget at construction, never filled
+    CPortTable* tableEncode = nullptr;
+
+    void setupUi(QWidget* page);
+};
+
+class CDevicesWidget : public QWidget {
+    Q_OBJECT
+public:
+    // Table columns.
+    enum Column {
+        kColNumber = 0,
+        kColName = 1,
+        kColAddress = 2,
+        kColModel = 3,
+        kColType = 4,
+        kColPort = 5,
+        kColMac = 6,
+        kColGroup = 7,
+        kColState = 8,
+        kColOperation = 9,
+        kColumns = 10,
+    };
+    // The menu right that shows the rows' Config buttons (labelled "User.Devices CFG").
+    static constexpr int kRightDevicesCfg = 0x0040;
+
+    explicit CDevicesWidget(QWidget* parent = nullptr);
+    ~CDevicesWidget() override;
+
+    // The form, for the page's own files and for tests.
+    CDevicesWidgetClass ui;
+
+    // Rebuilds the table from the data manager (devices whose group exists) and sets both counters.
+    void RefreshDeviceTable();
+
+    // The first row whose column 1 carries the device id, or -1.
+    int FindDeviceRow(long devId) const;
+    // Rows whose Config button is enabled (the device held a login handle when the row was drawn or
+    // was reported logged in since); a button hidden for lack of rights still counts.
+    int CountOnlineRows() const;
+    // The row's operation-widget buttons (null outside the table).
+    QPushButton* RowButton(int row, const char* objectName) const;
+
+    // The export to a DeviceList file at path: every device of the data manager, passwords
+    // enciphered. Shows the outcome in a message box; true when the file was written.
+    bool ExportDevices(const QString& path);
+    // The import of the DeviceList file at path: all or nothing for a file that cannot be read (every
+    // device is read before the first is added); devices the store refuses are skipped. Shows the
+    // outcome in a message box and returns the number of devices added.
+    int ImportDevices(const QString& path);
+
+public slots:
+    void btnAutoSearch_click();
+    void btnAdd_click();
+    void btnDelete_click();
+    void btnLogInOrOut_click();
+    void btnCheckDelete_click();
+    void btnImport_click();
+    void btnBackup_click();
+    void slot_HeardCheck(bool checked);
+    void DeleteRow(int row);
+    void btnModify_click();
+    void btnConfig_click();
+    void slot_setHeardCheck(int row, int column);
+    void slot_UpdateDevice(long devId);
+    void slot_LonginDevice(long devId);
+    void slot_LongoutDevice(long devId, long groupId);
+    void slot_EditGroupOrg(long groupId);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void InsertDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
+    // Rewrites columns 1 to 8 and the row buttons' states from the record.
+    void FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
+    void SetRowOnline(int row, bool online);
+    void ClearDeviceTable();
+    void ResizeColumns();
+    void UpdateOnlineCounter();
+    // The row of the row button that sent the current signal (the row whose operation widget holds
+    // it), or the current row when no button sent it; selected; -1 when there is none.
+    int SenderRow();
+    // The device id kept in column 1 of the row; 0 when the cell is missing.
+    int RowDeviceId(int row) const;
+    // Queues one RefreshDeviceTable for after the current event (merged with others queued before it).
+    void ScheduleRefresh();
+    void ConnectNotifier();
+    // A message box without Cancel.
+    void ShowMessage(const QString& text);
+
+    CCheckBoxHeaderView* m_header = nullptr;
+    bool m_refreshQueued = false;
+};

@@ -1,0 +1,61 @@
+#include "DeviceListRules.h"
+
+#include "CDataManager.h"
+#include "CInitLanguage.h"
+#include "FieldText.h"
+
+namespace {
+
+// By action (add, edit, delete), then by kind of connection (IP, domain, serial, cloud id).
+constexpr const char* kLogKeys[3][4] = {
+    {"Device.Add device,Ip:", "Device.Add device,Domain:", "Device.Add device,Serial:",
+     "Device.Add device,CloudID:"},
+    {"Device.Edit device,Ip:", "Device.Edit device,Domain:", "Device.Edit device,Serial:",
+     "Device.Edit device,CloudID:"},
+    {"Device.Del device,Ip:", "Device.Del device,Domain:", "Device.Del device,Serial:",
+     "Device.Del device,CloudID:"},
+};
+
+QString FieldText(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+int HeaderCheckState(int checkedRows, int rows)
+{
+    if (rows <= 0 || checkedRows <= 0)
+        return 0;
+    return checkedRows >= rows ? 2 : 1;
+}
+
+QString DeviceFamilyText(int family)
+{
+    MODEL_INFO model;
+    if (CDataManager::GetInstance()->GetModelInfo(family, &model) == 0)
+        return Translate(FieldString(model.szInfo).c_str());
+    return Translate("Device.Quen");
+}
+
+QString DeviceDisplayName(const DEVICE_INFO& device)
+{
+    const QString name = FieldText(FieldString(device.szDevName));
+    return name.isEmpty() ? FieldText(FieldString(device.szDevIP)) : name;
+}
+
+QString DeviceLogText(DeviceLogAction action, int connectMode, const QString& address,
+                      const QString& macOrSerial)
+{
+    const int kind = connectMode <= CONNECT_IP ? 0 : connectMode >= CONNECT_CLOUD_ID ? 3 : connectMode;
+    const bool byAddress = kind <= 1;
+    const QString& first = byAddress ? address : macOrSerial;
+    const QString& other = byAddress ? macOrSerial : address;
+    return Translate(kLogKeys[static_cast<int>(action)][kind]) + (first.isEmpty() ? other : first);
+}
+
+QString DeviceLogText(DeviceLogAction action, const DEVICE_INFO& device)
+{
+    return DeviceLogText(action, device.Model, FieldText(FieldString(device.szDevIP)),
+                         FieldText(FieldString(device.szMac)));
+}

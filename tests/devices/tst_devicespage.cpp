@@ -1,0 +1,691 @@
+// The device list page over a scratch data folder: its rows, texts and counters, the tick boxes and
+// sorting, deleting (ticked rows and a row's button), the operation log, the notices that keep it in
+// step, the row buttons' requests, and the export and import of DeviceList files.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BoxAnswerer.h"
+#include "CCheckBoxHeaderView.h"
+#include "CDevicesWidget.h"
+#include "CIconButton.h"
+#include "CPortTable.h"
+#include "DataNotifier.h"
+#include "DeviceListFile.h"
+#include "DevicesFixture.h"
+#include "FileChooser.h"
+#include "Inner_Msg_ID.h"
+#include "ModalDriver.h"
+#include "TextCipher.h"
+
+namespace {
+
+using Col = CDevicesWidget::Column;
+
+QString Cell(const CDevicesWidget& page, int row, int column)
+{
+    const QTableWidgetItem* item = page.ui.tableAll->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QStringList Column(const CDevicesWidget& page, int column)
+{
+    QStringList out;
+    for (int row = 0; row < page.ui.tableAll->rowCount(); ++row)
+        out << Cell(page, row, column);
+    return out;
+}
+
+int RowOf(const CDevicesWidget& page, int devId)
+{
+    return page.FindDeviceRow(devId);
+}
+
+void Tick(CDevicesWidget& page, int row, bool on)
+{
+    page.ui.tableAll->item(row, Col::kColNumber)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+int HeaderState(const CDevicesWidget& page)
+{
+    return static_cast<CCheckBoxHeaderView*>(page.ui.tableAll->horizontalHeader())->checkState();
+}
+
+void ClickHeader(CDevicesWidget& page, int section)
+{
+    QHeaderView* header = page.ui.tableAll->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2 + 8,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The stored record's fields, read under the device lock.
+DEVICE_INFO Stored(int devId)
+{
+    return LogicTestData::Snapshot(devId);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString DataXmlPath()
+{
+    return CDataManager::GetInstance()->strDataPath + QStringLiteral("/data.xml");
+}
+
+} // namespace
+
+class TstDevicesPage : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsShowWhatIsStored()
+    {
+        DevicesFixture data;
+        MODEL_INFO family;
+        std::strcpy(family.szInfo, "Device.Family One");
+        CDataManager::GetInstance()->SetModelInfo(1, family);
+        const int hall = DevicesFixture::AddGroup("Hall");
+        DevicesFixture::Spec named;
+        named.name = "Front door";
+        named.address = "10.0.0.5";
+        named.port = -1;
+        named.group = hall;
+        named.mac = "AA:BB";
+        named.type = 2;
+        const int a = DevicesFixture::AddDevice(named);
+        DevicesFixture::Spec unnamed;
+        unnamed.address = "cam.example.org";
+        unnamed.family = 99;
+        unnamed.type = 6;
+        const int b = DevicesFixture::AddDevice(unnamed);
+        const int c = DevicesFixture::AddDevice("10.0.0.7");
+        const int d = DevicesFixture::AddDevice("10.0.0.8");
+        DevicesFixture::SetLogin(a, 5, 11); // online
+        DevicesFixture::SetLogin(b, 0, 1);  // network error
+        DevicesFixture::SetLogin(c, 0, 11); // online state without a login handle
+        DevicesFixture::SetLogin(d, 0, 0);
+
+        CDevicesWidget page;
+        QCOMPARE(page.ui.tableAll->rowCount(), 4);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("4"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+        QCOMPARE(page.ui.tabwidget->count(), 1);
+
+        const int ra = RowOf(page, a), rb = RowOf(page, b), rc = RowOf(page, c);
+        QVERIFY(ra >= 0 && rb >= 0 && rc >= 0);
+        QCOMPARE(Cell(page, ra, Col::kColName), QStringLiteral("Front door"));
+        QCOMPARE(Cell(page, ra, Col::kColAddress), QStringLiteral("10.0.0.5"));
+        QCOMPARE(Cell(page, ra, Col::kColModel), QStringLiteral("Device.Family One"));
+        QCOMPARE(Cell(page, ra, Col::kColType), QStringLiteral("Device.IPC"));
+        QCOMPARE(Cell(page, ra, Col::kColPort), QStringLiteral("-1"));
+        QCOMPARE(Cell(page, ra, Col::kColMac), QStringLiteral("AA:BB"));
+        QCOMPARE(Cell(page, ra, Col::kColGroup), QStringLiteral("Hall"));
+        QCOMPARE(page.ui.tableAll->item(ra, Col::kColGroup)->data(Qt::UserRole).toInt(), hall);
+        QCOMPARE(Cell(page, ra, Col::kColState), QStringLiteral("Device.Online"));
+        QVERIFY(page.RowButton(ra, "btnConfig")->isEnabled());
+        QVERIFY(page.RowButton(ra, "btnLogin")->isChecked());
+        QCOMPARE(page.RowButton(ra, "btnLogin")->toolTip(), QStringLiteral("Device.LogOut"));
+        QCOMPARE(page.ui.tableAll->item(ra, Col::kColNumber)->checkState(), Qt::Unchecked);
+
+        // No name: the address; an unknown family; an unknown type.
+        QCOMPARE(Cell(page, rb, Col::kColName), QStringLiteral("cam.example.org"));
+        QCOMPARE(Cell(page, rb, Col::kColModel), QStringLiteral("Device.Quen"));
+        QCOMPARE(Cell(page, rb, Col::kColType), QStringLiteral("Device.DVR"));
+        QCOMPARE(Cell(page, rb, Col::kColGroup), QStringLiteral("Root"));
+        QCOMPARE(Cell(page, rb, Col::kColState), QStringLiteral("Device.Offline(Network errors)"));
+
+        // Online state without a login handle is offline, its Config button disabled.
+        QCOMPARE(Cell(page, rc, Col::kColState), QStringLiteral("Device.Offline"));
+        QVERIFY(!page.RowButton(rc, "btnConfig")->isEnabled());
+        QVERIFY(!page.RowButton(rc, "btnLogin")->isChecked());
+        QCOMPARE(page.RowButton(rc, "btnLogin")->toolTip(), QStringLiteral("Device.Login"));
+        // The two state icons differ.
+        QVERIFY(page.ui.tableAll->item(ra, Col::kColState)->icon().pixmap(16).toImage() !=
+                page.ui.tableAll->item(rc, Col::kColState)->icon().pixmap(16).toImage());
+    }
+
+    void emptyListShowsZeroCounters()
+    {
+        DevicesFixture data;
+        CDevicesWidget page;
+        QCOMPARE(page.ui.tableAll->rowCount(), 0);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("0"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("0"));
+        QCOMPARE(HeaderState(page), 0);
+    }
+
+    void deviceWithoutGroupIsLeftOutButKeepsItsRowOnUpdate()
+    {
+        DevicesFixture data;
+        const int id = DevicesFixture::AddDevice("10.0.0.9");
+        CDevicesWidget page;
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+        // The record names a group the store does not hold.
+        CDataManager* mgr = CDataManager::GetInstance();
+        {
+            DeviceRef device(mgr->GetDevice(id));
+            mgr->Lock();
+            device->nOrgID = 999;
+            mgr->Unlock();
+        }
+        page.slot_UpdateDevice(id);
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+        QCOMPARE(Cell(page, 0, Col::kColGroup), QString());
+        page.RefreshDeviceTable();
+        QCOMPARE(page.ui.tableAll->rowCount(), 0);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("0"));
+    }
+
+    void tickBoxesDriveTheHeaderAndBack()
+    {
+        DevicesFixture data;
+        for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+            DevicesFixture::AddDevice(address);
+        CDevicesWidget page;
+        page.resize(1200, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        Tick(page, 0, true);
+        QCOMPARE(HeaderState(page), 1);
+        Tick(page, 1, true);
+        Tick(page, 2, true);
+        QCOMPARE(HeaderState(page), 2);
+        Tick(page, 1, false);
+        QCOMPARE(HeaderState(page), 1);
+        // A click on the header's box ticks every row, a second one unticks them.
+        QHeaderView* header = page.ui.tableAll->horizontalHeader();
+        const QRect box = static_cast<CCheckBoxHeaderView*>(header)->checkBoxRect();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(HeaderState(page), 2);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(page.ui.tableAll->item(row, Col::kColNumber)->checkState(), Qt::Checked);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(HeaderState(page), 0);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(page.ui.tableAll->item(row, Col::kColNumber)->checkState(), Qt::Unchecked);
+    }
+
+    void onlyNameToStateColumnsSort()
+    {
+        DevicesFixture data;
+        const int ten = DevicesFixture::AddDevice("10.0.0.10");
+        DevicesFixture::AddDevice("10.0.0.9");
+        DevicesFixture::AddDevice("2.1.1.1");
+        CDevicesWidget page;
+        page.resize(1200, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QStringList stored = Column(page, Col::kColAddress);
+        ClickHeader(page, Col::kColOperation);
+        QCOMPARE(Column(page, Col::kColAddress), stored);
+        ClickHeader(page, Col::kColNumber);
+        QCOMPARE(Column(page, Col::kColAddress), stored);
+        ClickHeader(page, Col::kColAddress);
+        const QStringList sorted = Column(page, Col::kColAddress);
+        const QStringList ascending{"2.1.1.1", "10.0.0.9", "10.0.0.10"};
+        const QStringList descending{"10.0.0.10", "10.0.0.9", "2.1.1.1"};
+        QVERIFY2(sorted == ascending || sorted == descending, qPrintable(sorted.join(' ')));
+        ClickHeader(page, Col::kColAddress);
+        QCOMPARE(Column(page, Col::kColAddress), sorted == ascending ? descending : ascending);
+        // Rows are found by id after sorting; the row numbers follow the new order.
+        QCOMPARE(Cell(page, RowOf(page, ten), Col::kColAddress), QStringLiteral("10.0.0.10"));
+        page.ui.tableAll->viewport()->repaint();
+        QCOMPARE(Column(page, Col::kColNumber), QStringList({"1", "2", "3"}));
+        // A row button still acts on its own row's device after the sort.
+        EditsFrame frame;
+        const int row = RowOf(page, ten);
+        BoxAnswerer boxes({true});
+        page.RowButton(row, "btndelete")->click();
+        QCOMPARE(frame.deleted, QList<int>{ten});
+    }
+
+    void tickedRowsAreDeletedBottomToTopWithoutAQuestion()
+    {
+        DevicesFixture data;
+        const int a = DevicesFixture::AddDevice("10.0.0.1");
+        const int b = DevicesFixture::AddDevice("10.0.0.2");
+        const int c = DevicesFixture::AddDevice("10.0.0.3");
+        EditsFrame frame;
+        CDevicesWidget page;
+        Tick(page, RowOf(page, a), true);
+        Tick(page, RowOf(page, c), true);
+        BoxAnswerer boxes;
+        page.ui.btnDelete->click();
+        QCOMPARE(frame.deleted, QList<int>({c, a}));
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+        QCOMPARE(page.FindDeviceRow(b), 0);
+        QCOMPARE(DevicesFixture::DeviceCount(), 1);
+        QCOMPARE(DevicesFixture::TakeOperationLogs(),
+                 QStringList({"Device.Del device,Ip:10.0.0.3", "Device.Del device,Ip:10.0.0.1"}));
+        // Nothing ticked: only the refresh.
+        page.ui.btnDelete->click();
+        QCOMPARE(frame.deleted.size(), 2);
+    }
+
+    void rowDeleteAsksAndRefreshesEitherWay()
+    {
+        DevicesFixture data;
+        const int a = DevicesFixture::AddDevice("10.0.0.1");
+        EditsFrame frame;
+        CDevicesWidget page;
+        // A device stored behind the page's back shows up with the refresh that follows the question.
+        DevicesFixture::AddDevice("10.0.0.2");
+        {
+            BoxAnswerer boxes({false});
+            page.RowButton(RowOf(page, a), "btndelete")->click();
+            QCOMPARE(boxes.texts, QStringList{"Device.Are you sure to delete the device?"});
+            QCOMPARE(boxes.cancelShown, QList<bool>{true});
+        }
+        QVERIFY(frame.deleted.isEmpty());
+        QCOMPARE(page.ui.tableAll->rowCount(), 2);
+        QVERIFY(DevicesFixture::TakeOperationLogs().isEmpty());
+        {
+            BoxAnswerer boxes({true});
+            page.RowButton(RowOf(page, a), "btndelete")->click();
+            QCOMPARE(boxes.texts.size(), 1);
+        }
+        QCOMPARE(frame.deleted, QList<int>{a});
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+        QCOMPARE(RowOf(page, a), -1);
+        QCOMPARE(DevicesFixture::TakeOperationLogs(), QStringList{"Device.Del device,Ip:10.0.0.1"});
+    }
+
+    void deleteLogNamesTheDevice_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ip") << 0 << "10.0.0.1"
+                            << "MAC1"
+                            << "Device.Del device,Ip:10.0.0.1";
+        QTest::newRow("negative") << -1 << "10.0.0.1"
+                                  << ""
+                                  << "Device.Del device,Ip:10.0.0.1";
+        QTest::newRow("domain") << 1 << "cam.example.org"
+                                << ""
+                                << "Device.Del device,Domain:cam.example.org";
+        QTest::newRow("serial") << 2 << "SN77"
+                                << "SN77"
+                                << "Device.Del device,Serial:SN77";
+        QTest::newRow("cloud id") << 3 << "C1"
+                                  << "CLOUD1"
+                                  << "Device.Del device,CloudID:CLOUD1";
+        QTest::newRow("p2p kind 5") << 5 << "P2P5"
+                                    << "CLOUD5"
+                                    << "Device.Del device,CloudID:CLOUD5";
+        QTest::newRow("p2p kind 7 without serial text") << 7 << "P2P7"
+                                                        << ""
+                                                        << "Device.Del device,CloudID:P2P7";
+    }
+    void deleteLogNamesTheDevice()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, address);
+        QFETCH(QString, mac);
+        QFETCH(QString, text);
+        DevicesFixture data;
+        DevicesFixture::Spec s;
+        const QByteArray a = address.toUtf8(), m = mac.toUtf8();
+        s.address = a.constData();
+        s.mac = m.constData();
+        s.model = model;
+        QVERIFY(DevicesFixture::AddDevice(s) > 0);
+        EditsFrame frame;
+        CDevicesWidget page;
+        page.DeleteRow(0);
+        QCOMPARE(DevicesFixture::TakeOperationLogs(), QStringList{text});
+        QCOMPARE(frame.deleted.size(), 1);
+    }
+
+    void deletingAGroupRebuildsTheTable()
+    {
+        DevicesFixture data;
+        EditsFrame frame;
+        const int hall = DevicesFixture::AddGroup("Hall");
+        const int inHall = DevicesFixture::AddDevice("10.0.0.1", hall);
+        DevicesFixture::AddDevice("10.0.0.2", hall);
+        const int root = DevicesFixture::AddDevice("10.0.0.3");
+        DevicesFixture::SetLogin(inHall, 4, 11);
+        CDevicesWidget page;
+        QCOMPARE(page.ui.tableAll->rowCount(), 3);
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+        ORG_INFO org;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &org), 0);
+        QCOMPARE(frame.DelGroupOrg(org), 0);
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+        QCOMPARE(page.FindDeviceRow(root), 0);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("1"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("0"));
+    }
+
+    void renamedGroupAndMovedDeviceShowTheirGroup()
+    {
+        DevicesFixture data;
+        EditsFrame frame;
+        const int hall = DevicesFixture::AddGroup("Hall");
+        const int yard = DevicesFixture::AddGroup("Yard");
+        const int id = DevicesFixture::AddDevice("10.0.0.1", hall);
+        CDevicesWidget page;
+        ORG_INFO org;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &org), 0);
+        std::strcpy(org.szOrgName, "Lobby");
+        QCOMPARE(frame.EditGroupOrg(org), 0);
+        QCOMPARE(Cell(page, page.FindDeviceRow(id), Col::kColGroup), QStringLiteral("Lobby"));
+        // The live-view tree's move: announced before the store writes the new group.
+        CDataManager* mgr = CDataManager::GetInstance();
+        DataNotifier::Instance()->DeviceMoving(id, yard);
+        DEVICE_INFO moved = Stored(id);
+        moved.nOrgID = yard;
+        QCOMPARE(mgr->ModifyDevice(id, &moved), 0);
+        QTRY_COMPARE(Cell(page, page.FindDeviceRow(id), Col::kColGroup), QStringLiteral("Yard"));
+        QCOMPARE(page.ui.tableAll->item(page.FindDeviceRow(id), Col::kColGroup)->data(Qt::UserRole).toInt(),
+                 yard);
+    }
+
+    void addedAndRemovedDevicesComeAndGo()
+    {
+        DevicesFixture data;
+        EditsFrame frame;
+        CDevicesWidget page;
+        DEVICE_INFO d;
+        std::strcpy(d.szDevIP, "10.0.0.4");
+        d.dwPort = 80;
+        QCOMPARE(frame.AddDevice(d), 0);
+        QTRY_COMPARE(page.ui.tableAll->rowCount(), 1);
+        const int id = page.ui.tableAll->item(0, Col::kColName)->data(Qt::UserRole).toInt();
+        frame.DelDevice(Stored(id));
+        QTRY_COMPARE(page.ui.tableAll->rowCount(), 0);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("0"));
+    }
+
+    void loginNoticesChangeTheRow()
+    {
+        DevicesFixture data;
+        const int id = DevicesFixture::AddDevice("10.0.0.1");
+        const int other = DevicesFixture::AddDevice("10.0.0.2");
+        CDevicesWidget page;
+        const int row = page.FindDeviceRow(id);
+        DataNotifier::Instance()->DeviceLoggedIn(id);
+        QCOMPARE(Cell(page, row, Col::kColState), QStringLiteral("Device.Online"));
+        QVERIFY(page.RowButton(row, "btnConfig")->isEnabled());
+        QVERIFY(page.RowButton(row, "btnLogin")->isChecked());
+        QCOMPARE(page.RowButton(row, "btnLogin")->toolTip(), QStringLiteral("Device.LogOut"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+        // A notice for a device without a row changes nothing.
+        DataNotifier::Instance()->DeviceLoggedIn(999);
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+        DataNotifier::Instance()->DeviceLoggedOut(id, 0);
+        QCOMPARE(Cell(page, row, Col::kColState), QStringLiteral("Device.Offline"));
+        QVERIFY(!page.RowButton(row, "btnConfig")->isEnabled());
+        QVERIFY(!page.RowButton(row, "btnLogin")->isChecked());
+        QCOMPARE(page.RowButton(row, "btnLogin")->toolTip(), QStringLiteral("Device.Login"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("0"));
+        // A changed record rewrites its row: a failed login's state, a new name.
+        DevicesFixture::SetLogin(other, 0, 3);
+        DEVICE_INFO renamed = Stored(other);
+        std::strcpy(renamed.szDevName, "Renamed");
+        QCOMPARE(CDataManager::GetInstance()->ModifyDevice(other, &renamed), 0);
+        DataNotifier::Instance()->DeviceChanged(other);
+        const int otherRow = page.FindDeviceRow(other);
+        QCOMPARE(Cell(page, otherRow, Col::kColState), QStringLiteral("Device.Offline(Wrong password)"));
+        QCOMPARE(Cell(page, otherRow, Col::kColName), QStringLiteral("Renamed"));
+    }
+
+    void loginButtonAsksAndWaitsForTheNotice()
+    {
+        DevicesFixture data;
+        const int on = DevicesFixture::AddDevice("10.0.0.1");
+        const int off = DevicesFixture::AddDevice("10.0.0.2");
+        DevicesFixture::SetLogin(on, 9, 11);
+        FakeRequestEntry requests;
+        CDevicesWidget page;
+        QPushButton* onButton = page.RowButton(page.FindDeviceRow(on), "btnLogin");
+        onButton->click();
+        QVERIFY(onButton->isChecked());
+        QCOMPARE(requests.Posted(MSG_LOGOUT_DEVICE).size(), size_t(1));
+        QCOMPARE(int(requests.Posted(MSG_LOGOUT_DEVICE)[0].param[6]), on);
+        QVERIFY(requests.Posted(MSG_LOGIN_DEVICE).empty());
+        QPushButton* offButton = page.RowButton(page.FindDeviceRow(off), "btnLogin");
+        offButton->click();
+        QVERIFY(!offButton->isChecked());
+        QCOMPARE(requests.Posted(MSG_LOGIN_DEVICE).size(), size_t(1));
+        QCOMPARE(int(requests.Posted(MSG_LOGIN_DEVICE)[0].param[6]), off);
+        QCOMPARE(page.ui.tableAll->currentRow(), page.FindDeviceRow(off));
+    }
+
+    void configButtonOpensTheConfigurationOrAsksTheDevice()
+    {
+        DevicesFixture data;
+        DevicesFixture::Spec own;
+        own.address = "10.0.0.12";
+        own.family = 12;
+        const int special = DevicesFixture::AddDevice(own);
+        const int plain = DevicesFixture::AddDevice("10.0.0.1");
+        DevicesFixture::SetLogin(special, 3, 11);
+        DevicesFixture::SetLogin(plain, 4, 11);
+        EditsFrame frame;
+        CDevicesWidget page;
+        page.RowButton(page.FindDeviceRow(plain), "btnConfig")->click();
+        QCOMPARE(frame.remoteConfigured, QList<int>{plain});
+        page.RowButton(page.FindDeviceRow(special), "btnConfig")->click();
+        QCOMPARE(frame.remoteConfigured, QList<int>{plain});
+        const std::vector<Inner_Msg_t> asked = frame.requests.Posted(MSG_CFG_GET);
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(int(asked[0].param[6]), special);
+        QCOMPARE(int(asked[0].param[7]), 0);
+    }
+
+    void withoutTheConfigRightNoConfigButtonsYetOnlineCounts()
+    {
+        DevicesFixture data;
+        data.Context()->nUserRight = 0xFFFF & ~CDevicesWidget::kRightDevicesCfg;
+        const int id = DevicesFixture::AddDevice("10.0.0.1");
+        DevicesFixture::SetLogin(id, 4, 11);
+        CDevicesWidget page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.RowButton(0, "btnConfig")->isVisible());
+        QVERIFY(page.RowButton(0, "btnModify")->isVisible());
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+    }
+
+    // ---- Export and import ------------------------------------------------------------------------
+
+    void exportThenImportIntoAnotherInstallationGivesTheDevicesBack()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("devices.xml"));
+        {
+            DevicesFixture data;
+            const int hall = DevicesFixture::AddGroup("Hall");
+            DevicesFixture::Spec a;
+            a.address = "10.0.0.1";
+            a.name = "Gate";
+            a.password = " pass word ";
+            a.group = hall;
+            DevicesFixture::AddDevice(a);
+            DevicesFixture::Spec b;
+            b.address = "cam.example.org";
+            b.model = 1;
+            b.port = -1;
+            b.user = "";
+            b.password = "x";
+            DevicesFixture::AddDevice(b);
+            CDevicesWidget page;
+            BoxAnswerer boxes;
+            QVERIFY(page.ExportDevices(file));
+            QCOMPARE(boxes.texts, QStringList{"Device.Successfully exported device config filr!"});
+        }
+        DevicesFixture data;
+        EditsFrame frame;
+        CDevicesWidget page;
+        BoxAnswerer boxes;
+        QCOMPARE(page.ImportDevices(file), 2);
+        QCOMPARE(boxes.texts, QStringList{"Device.Successfully to import device config filr!"});
+        QCOMPARE(page.ui.tableAll->rowCount(), 2);
+        QCOMPARE(Column(page, Col::kColGroup), QStringList({"Root", "Root"}));
+        QCOMPARE(Column(page, Col::kColName), QStringList({"Gate", "cam.example.org"}));
+        QCOMPARE(Column(page, Col::kColPort), QStringList({"8000", "-1"}));
+        const int gate = page.ui.tableAll->item(0, Col::kColName)->data(Qt::UserRole).toInt();
+        const int cam = page.ui.tableAll->item(1, Col::kColName)->data(Qt::UserRole).toInt();
+        QCOMPARE(QByteArray(Stored(gate).szPassWord), QByteArray(" pass word "));
+        QCOMPARE(QByteArray(Stored(gate).szUserName), QByteArray("admin"));
+        QCOMPARE(QByteArray(Stored(cam).szPassWord), QByteArray("x"));
+        QCOMPARE(Stored(cam).Model, 1);
+        QCOMPARE(DevicesFixture::TakeOperationLogs(),
+                 QStringList({"Device.Add device,Ip:10.0.0.1", "Device.Add device,Domain:cam.example.org"}));
+        // The login module hears of each.
+        QCOMPARE(frame.requests.Posted(MSG_DEVICE_ADDED).size(), size_t(2));
+
+        // The same file again adds nothing and says so.
+        boxes.texts.clear();
+        QCOMPARE(page.ImportDevices(file), 0);
+        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!"});
+        QCOMPARE(DevicesFixture::DeviceCount(), 2);
+        QVERIFY(DevicesFixture::TakeOperationLogs().isEmpty());
+    }
+
+    void importOfABadFileChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("no devices") << QByteArray("<?xml version=\"1.0\"?><DeviceList/>");
+        QTest::newRow("another root") << QByteArray("<Devices><Device szDevIP=\"10.0.0.9\"/></Devices>");
+        // Well-formed devices first, then the file breaks off: none of them is added.
+        QTest::newRow("damaged after good devices") << QByteArray(
+            "<DeviceList><Device szDevIP=\"10.0.0.8\" dwPort=\"80\"/><Device szDevIP=\"10.0.0.9\"");
+        QTest::newRow("not xml") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QByteArray many = "<DeviceList>";
+        for (int i = 0; i <= kMaxDeviceListDevices; ++i)
+            many += "<Device szDevIP=\"10.1." + QByteArray::number(i / 250) + "." +
+                    QByteArray::number(i % 250) + "\"/>";
+        many += "</DeviceList>";
+        QTest::newRow("more devices than any installation holds") << many;
+        QTest::newRow("missing file") << QByteArray("<missing>");
+    }
+    void importOfABadFileChangesNothing()
+    {
+        QFETCH(QByteArray, content);
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        EditsFrame frame;
+        CDevicesWidget page;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("list.xml"));
+        if (content != "<missing>") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = ReadFile(DataXmlPath());
+        BoxAnswerer boxes;
+        QCOMPARE(page.ImportDevices(file), 0);
+        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!"});
+        QCOMPARE(DevicesFixture::DeviceCount(), 1);
+        QCOMPARE(ReadFile(DataXmlPath()), before);
+        QVERIFY(frame.requests.Posted(MSG_DEVICE_ADDED).empty());
+        QVERIFY(DevicesFixture::TakeOperationLogs().isEmpty());
+        QCOMPARE(page.ui.tableAll->rowCount(), 1);
+    }
+
+    void failedExportIsReported_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("no path") << QString();
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/list.xml");
+        QTest::newRow("a folder") << QStringLiteral(".");
+    }
+    void failedExportIsReported()
+    {
+        QFETCH(QString, relative);
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        CDevicesWidget page;
+        QTemporaryDir dir;
+        const QString path = relative.isEmpty() ? QString() : dir.filePath(relative);
+        BoxAnswerer boxes;
+        QVERIFY(!page.ExportDevices(path));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Device.Failed to export device config file!\n")),
+                 qPrintable(boxes.texts[0]));
+        QVERIFY(boxes.texts[0].size() >
+                QStringLiteral("Device.Failed to export device config file!\n").size());
+    }
+
+    void exportNamesDevicesWhosePasswordCannotBeCarried()
+    {
+        DevicesFixture data;
+        DevicesFixture::Spec s;
+        s.name = "Long";
+        const QByteArray user(60, 'u'), password(60, 'p');
+        s.user = user.constData();
+        s.password = password.constData();
+        DevicesFixture::AddDevice(s);
+        CDevicesWidget page;
+        QTemporaryDir dir;
+        BoxAnswerer boxes;
+        QVERIFY(page.ExportDevices(dir.filePath(QStringLiteral("list.xml"))));
+        QCOMPARE(boxes.texts, QStringList{"Device.Successfully exported device config filr!\n"
+                                          "Device.Passwords too long to be exported: Long"});
+    }
+
+    void dialogsRunTheFlowsAndCancelDoesNothing()
+    {
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        EditsFrame frame;
+        CDevicesWidget page;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("chosen.xml"));
+        // Export: the path comes from the chooser behind the path field's button.
+        SetFileChooser([&](QWidget*, const FileChooserRequest& request) {
+            return request.kind == FileChooserRequest::SaveFile ? file : QString();
+        });
+        QString shown;
+        WhenModal([&shown](QWidget* w) {
+            shown = QString::fromLatin1(w->metaObject()->className());
+            w->findChild<QPushButton*>(QStringLiteral("butFile"))->click();
+            w->findChild<QPushButton*>(QStringLiteral("btnBackup"))->click();
+        });
+        {
+            BoxAnswerer boxes;
+            page.ui.btnBackup->click();
+            QCOMPARE(boxes.texts, QStringList{"Device.Successfully exported device config filr!"});
+        }
+        SetFileChooser({});
+        QCOMPARE(shown, QStringLiteral("CDeviceExport"));
+        QVERIFY(QFile::exists(file));
+
+        // Cancelled dialogs show nothing and change nothing.
+        QFile::remove(file);
+        WhenModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+        {
+            BoxAnswerer boxes;
+            page.ui.btnBackup->click();
+            QVERIFY(boxes.texts.isEmpty());
+        }
+        QVERIFY(!QFile::exists(file));
+        WhenModal([&shown](QWidget* w) {
+            shown = QString::fromLatin1(w->metaObject()->className());
+            w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        {
+            BoxAnswerer boxes;
+            page.ui.btnImport->click();
+            QVERIFY(boxes.texts.isEmpty());
+        }
+        QCOMPARE(shown, QStringLiteral("CDeviceImport"));
+        QCOMPARE(DevicesFixture::DeviceCount(), 1);
+    }
+};
+
+QTEST_MAIN(TstDevicesPage)
+#include "tst_devicespage.moc"

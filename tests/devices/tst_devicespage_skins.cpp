@@ -1,0 +1,197 @@
+// The device list page on a real X server (Xvfb) in both skins, under the program's own style sheet,
+// with a few devices, one of them logged in to devsim: the tool bar's drawn icons, the counters, the
+// state dots of online and offline rows and the row buttons must show, whole and apart; and the export
+// and import dialogs come up at their size with their controls inside. The screenshots are saved
+// beside the test binary (devicespage_<skin>.png, devicespage_<dialog>_<skin>.png) for a look by eye.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "CDeviceExport.h"
+#include "CDeviceImport.h"
+#include "CDevicesWidget.h"
+#include "CFileLineEdit.h"
+#include "CIconButton.h"
+#include "CPortTable.h"
+#include "DevicesFixture.h"
+#include "LiveDevsim.h"
+#include "SkinShots.h"
+#include "TestWaits.h"
+
+namespace {
+
+const char* const kFleet = "[fleet]\nclip_seconds=1\n"
+                           "[device.cam]\ntype=ipc\nanalog=1\ndigital=0\naudio=0\n"
+                           "main=352x288\nsub=176x144\n";
+
+// The page's colours of each skin's devicessheet.qss: the tool bar panel.
+struct PageSkin {
+    int style;
+    const char* name;
+    QRgb toolBar;
+    QRgb online;
+    QRgb offline;
+};
+const PageSkin kPageSkins[] = {
+    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x3e, 0xcf, 0x5a), qRgb(0x8a, 0x8f, 0x98)},
+    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0x1f, 0x9d, 0x3a), qRgb(0x9a, 0xa0, 0xa6)},
+};
+
+QRect CellRect(const CDevicesWidget& page, int row, int column)
+{
+    CPortTable* table = page.ui.tableAll;
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    return QRect(table->viewport()->mapTo(&page, cell.topLeft()), cell.size());
+}
+
+} // namespace
+
+class TstDevicesPageSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void pageInBothSkins_data() { AddSkinRows(); }
+    void pageInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        const PageSkin& skin = kPageSkins[skinIndex];
+        DevicesFixture fx(skin.style, true);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+
+        LiveDevsim live;
+        const QString failed = live.start(kFleet, QStringLiteral("cam"));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const auto logout = qScopeGuard([&live] { live.logout(); });
+
+        const int hall = DevicesFixture::AddGroup("Hall");
+        DevicesFixture::Spec cam;
+        cam.address = "127.0.0.1";
+        cam.port = live.sim.port(QStringLiteral("cam"));
+        cam.name = "Devsim camera";
+        cam.type = 2;
+        cam.group = hall;
+        const int online = DevicesFixture::AddDevice(cam);
+        // The device as the login module leaves it after its login to devsim.
+        DevicesFixture::SetLogin(online, live.login, 11);
+        DevicesFixture::Spec gate;
+        gate.address = "10.0.0.2";
+        gate.name = "Gate NVR";
+        gate.type = 4;
+        gate.mac = "00:11:22:33:44:55";
+        const int offline = DevicesFixture::AddDevice(gate);
+        DevicesFixture::SetLogin(offline, 0, 3);
+        DevicesFixture::AddDevice("cam.example.org", hall);
+
+        CDevicesWidget page;
+        page.resize(1280, 480);
+        page.move(20, 20);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
+        QTest::qWait(200);
+        const QImage shot = page.grab().toImage();
+        shot.save(ShotPath(QStringLiteral("devicespage_%1").arg(QLatin1String(skin.name))));
+
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("3"));
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("1"));
+        const QList<QWidget*> bar{page.ui.btnAutoSearch,  page.ui.btnAdd,         page.ui.btnDelete,
+                                  page.ui.btnImport,      page.ui.btnBackup,      page.ui.AllCDevices,
+                                  page.ui.numAllCDevices, page.ui.OnlineCDevices, page.ui.numOnlineCDevices};
+        const QString fault = LayoutFault(&page, bar);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The tool bar in the skin's panel colour, its buttons with their drawn icons and texts.
+        const QRect panel = RectIn(page.ui.centralWidget, &page);
+        QVERIFY(Distance(shot.pixel(panel.center().x(), panel.top() + 3), skin.toolBar) < 20);
+        for (CIconButton* button : {page.ui.btnAutoSearch, page.ui.btnAdd, page.ui.btnDelete,
+                                    page.ui.btnImport, page.ui.btnBackup}) {
+            QVERIFY(!button->icon().isNull());
+            QVERIFY2(PixelsUnlike(shot, RectIn(button, &page).adjusted(2, 2, -2, -2), skin.toolBar, 60) > 30,
+                     qPrintable(button->objectName()));
+        }
+        // The state dots: the skin's online colour in the logged-in row, the offline colour elsewhere.
+        const int onlineRow = page.FindDeviceRow(online);
+        const int offlineRow = page.FindDeviceRow(offline);
+        QVERIFY(PixelsNear(shot, CellRect(page, onlineRow, CDevicesWidget::kColState), skin.online, 30) > 10);
+        QCOMPARE(PixelsNear(shot, CellRect(page, offlineRow, CDevicesWidget::kColState), skin.online, 30), 0);
+        QVERIFY(PixelsNear(shot, CellRect(page, offlineRow, CDevicesWidget::kColState), skin.offline, 30) >
+                10);
+        // The four row buttons are drawn, whole and apart, inside their cell.
+        const QRect operation = CellRect(page, onlineRow, CDevicesWidget::kColOperation);
+        QList<QWidget*> rowButtons;
+        for (const char* name : {"btnModify", "btnConfig", "btnLogin", "btndelete"})
+            rowButtons << page.RowButton(onlineRow, name);
+        const QString rowFault =
+            LayoutFault(page.ui.tableAll->cellWidget(onlineRow, CDevicesWidget::kColOperation), rowButtons);
+        QVERIFY2(rowFault.isEmpty(), qPrintable(rowFault));
+        for (QWidget* button : rowButtons) {
+            const QRect r = RectIn(button, &page);
+            QVERIFY(operation.contains(r));
+            const QRgb behind = shot.pixel(operation.right() - 3, operation.center().y());
+            QVERIFY2(PixelsUnlike(shot, r, behind, 60) > 10, qPrintable(button->objectName()));
+        }
+        // Texts of the English language file, not keys.
+        QCOMPARE(page.ui.btnAdd->text(), QStringLiteral("Add"));
+        QCOMPARE(page.ui.tableAll->item(onlineRow, CDevicesWidget::kColState)->text(),
+                 QStringLiteral("Online"));
+    }
+
+    void fileDialogsInBothSkins_data() { AddSkinRows(); }
+    void fileDialogsInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        DevicesFixture fx(skin.style, true);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        CDeviceExport exportDialog;
+        CDeviceImport importDialog;
+        const std::pair<CTitleDialog*, const char*> dialogs[] = {{&exportDialog, "export"},
+                                                                 {&importDialog, "import"}};
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->move(40, 40);
+            const QImage shot = ShowAndGrab(dialog, skin);
+            QVERIFY2(!shot.isNull(), name);
+            shot.save(ShotPath(
+                QStringLiteral("devicespage_%1_%2").arg(QLatin1String(name), QLatin1String(skin.name))));
+            QCOMPARE(dialog->size(), QSize(419, 238));
+            QList<QWidget*> controls;
+            for (const char* control : {"labLocalPath", "lineLocalPath", "btnCancel"})
+                controls << dialog->findChild<QWidget*>(QLatin1String(control));
+            controls << dialog->findChild<QWidget*>(
+                QLatin1String(dialog == &exportDialog ? "btnBackup" : "btnImport"));
+            for (QWidget* w : controls)
+                QVERIFY(w);
+            const QString fault = LayoutFault(dialog, controls);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            // The path field's browse button lies over its right end, inside the dialog.
+            auto* path = dialog->findChild<QWidget*>(QStringLiteral("lineLocalPath"));
+            QPushButton* browse = dialog == &exportDialog
+                                      ? dialog->findChild<QPushButton*>(QStringLiteral("butFile"))
+                                      : static_cast<CFileLineEdit*>(path)->browseButton();
+            QVERIFY(browse && browse->isVisible());
+            const QRect field = RectIn(path, dialog);
+            const QRect button = RectIn(browse, dialog);
+            QVERIFY2(field.contains(button.center()) && button.right() <= field.right() + 1,
+                     qPrintable(QStringLiteral("field %1,%2 %3x%4 button %5,%6 %7x%8")
+                                    .arg(field.x())
+                                    .arg(field.y())
+                                    .arg(field.width())
+                                    .arg(field.height())
+                                    .arg(button.x())
+                                    .arg(button.y())
+                                    .arg(button.width())
+                                    .arg(button.height())));
+            QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("labLocalPath"))->text(),
+                     QStringLiteral("Local Path:"));
+            dialog->hide();
+        }
+        QCOMPARE(importDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceImport"))->count(), 2);
+        QCOMPARE(exportDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceExport"))->count(), 1);
+    }
+};
+
+QTEST_MAIN(TstDevicesPageSkins)
+#include "tst_devicespage_skins.moc"
