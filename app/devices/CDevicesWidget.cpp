@@ -26,6 +26,7 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "SkinStyleSheet.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -219,10 +220,11 @@ void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const Q
     auto* layout = new QHBoxLayout(operation);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char*, const char*> buttons[] = {{"btnModify", "Device.Modify"},
-                                                           {"btnConfig", "Device.Go to device config"},
-                                                           {"btnLogin", "Device.Login"},
-                                                           {"btndelete", "Device.Delete"}};
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnModify", TEXT_KEY("Device.Modify")},
+        {"btnConfig", TEXT_KEY("Device.Go to device config")},
+        {"btnLogin", TEXT_KEY("Device.Login")},
+        {"btndelete", TEXT_KEY("Device.Delete")}};
     for (const auto& [name, tip] : buttons) {
         auto* button = new QPushButton(operation);
         button->setObjectName(QLatin1String(name));

@@ -51,16 +51,16 @@ template <class Edit> QWidget* AddPathTab(QTabWidget* tabs, const char* pageName
     return page;
 }
 
-// The two buttons (75 x 23) at the right under the tabs.
+// The two buttons (75 x 23, wider for a longer text) at the right under the tabs.
 inline void AddButtons(QWidget* central, const char* firstName, QPushButton** first, QPushButton** cancel)
 {
     auto* row = new QHBoxLayout;
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     *first = Named<QPushButton>(central, firstName);
-    (*first)->setFixedSize(75, 23);
+    (*first)->setMinimumSize(75, 23);
     row->addWidget(*first);
     *cancel = Named<QPushButton>(central, "btnCancel");
-    (*cancel)->setFixedSize(75, 23);
+    (*cancel)->setMinimumSize(75, 23);
     row->addWidget(*cancel);
     static_cast<QVBoxLayout*>(central->layout())->addLayout(row);
 }

@@ -3,17 +3,18 @@
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "FieldText.h"
+#include "TextKey.h"
 
 namespace {
 
 // By action (add, edit, delete), then by kind of connection (IP, domain, serial, cloud id).
 constexpr const char* kLogKeys[3][4] = {
-    {"Device.Add device,Ip:", "Device.Add device,Domain:", "Device.Add device,Serial:",
-     "Device.Add device,CloudID:"},
-    {"Device.Edit device,Ip:", "Device.Edit device,Domain:", "Device.Edit device,Serial:",
-     "Device.Edit device,CloudID:"},
-    {"Device.Del device,Ip:", "Device.Del device,Domain:", "Device.Del device,Serial:",
-     "Device.Del device,CloudID:"},
+    {TEXT_KEY("Device.Add device,Ip:"), TEXT_KEY("Device.Add device,Domain:"),
+     TEXT_KEY("Device.Add device,Serial:"), TEXT_KEY("Device.Add device,CloudID:")},
+    {TEXT_KEY("Device.Edit device,Ip:"), TEXT_KEY("Device.Edit device,Domain:"),
+     TEXT_KEY("Device.Edit device,Serial:"), TEXT_KEY("Device.Edit device,CloudID:")},
+    {TEXT_KEY("Device.Del device,Ip:"), TEXT_KEY("Device.Del device,Domain:"),
+     TEXT_KEY("Device.Del device,Serial:"), TEXT_KEY("Device.Del device,CloudID:")},
 };
 
 QString FieldText(const std::string& bytes)

@@ -118,7 +118,10 @@ private slots:
         QVERIFY(PixelsNear(shot, CellRect(page, offlineRow, CDevicesWidget::kColState), skin.offline, 30) >
                 10);
         // The four row buttons are drawn, whole and apart, inside their cell.
-        const QRect operation = CellRect(page, onlineRow, CDevicesWidget::kColOperation);
+        // (The last column reaches past the table's right edge: the horizontal scroll bar shows the rest.)
+        const QRect viewport = RectIn(page.ui.tableAll->viewport(), &page);
+        const QRect operation =
+            CellRect(page, onlineRow, CDevicesWidget::kColOperation).intersected(viewport);
         QList<QWidget*> rowButtons;
         for (const char* name : {"btnModify", "btnConfig", "btnLogin", "btndelete"})
             rowButtons << page.RowButton(onlineRow, name);
