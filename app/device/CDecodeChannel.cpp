@@ -371,6 +371,10 @@ bool CDecodeChannel::StopDataRecord()
 {
     DECODER_CALL(false, StopDataRecord(m_port));
 }
+int CDecodeChannel::GetRecordState()
+{
+    DECODER_CALL(PLAYAPI_RECORD_STATE_NONE, GetRecordState(m_port));
+}
 bool CDecodeChannel::SetVolume(int volume)
 {
     DECODER_CALL(false, SetVolume(m_port, volume));

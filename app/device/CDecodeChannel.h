@@ -93,6 +93,8 @@ public:
     bool GetH265();
     bool StartDataRecord(const char* path, int type);
     bool StopDataRecord();
+    // PLAYAPI_RECORD_STATE_*; NONE without a decoder or when the decoder cannot tell.
+    int GetRecordState();
     bool SetVolume(int volume);
     int GetVolume();
     bool SetParam(int id, int value);

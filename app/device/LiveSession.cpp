@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPoint>
 #include <algorithm>
 #include <ctime>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kVolumeStep = 6553;
 constexpr int kMaxVolumeLevel = 10;
+constexpr int kNameSteps = 60; // later seconds tried for a record file name that is taken
 
 int Now()
 {
@@ -317,8 +319,16 @@ bool LiveSession::StartRecord(int recordType)
     QString extension;
     int decoderType = 0;
     RecordFormat(m_deviceFamily, m_recordType, channel->GetH265(), &extension, &decoderType);
-    const QString name = ::RecordFileName(m_deviceFamily, device->szDevName, sizeof device->szDevName,
-                                          m_channel, now, extension);
+    // A file named in the same second exists when a recording goes on into a new file right after it
+    // began (a stream switch): the new name takes a later second rather than replace that file.
+    QString name;
+    QDateTime named = now;
+    for (int step = 0; step < kNameSteps; ++step, named = named.addSecs(1)) {
+        name = ::RecordFileName(m_deviceFamily, device->szDevName, sizeof device->szDevName, m_channel, named,
+                                extension);
+        if (!QFileInfo::exists(m_recordFolder + QLatin1Char('/') + name))
+            break;
+    }
     const QByteArray path = (m_recordFolder + QLatin1Char('/') + name).toUtf8();
     m_recording = channel->StartDataRecord(path.constData(), decoderType);
     if (m_recording) {
@@ -336,6 +346,12 @@ void LiveSession::StopRecord()
     m_recording = false;
     m_recordStopTime = Now();
     channel->StopDataRecord();
+}
+
+int LiveSession::RecordState() const
+{
+    CDecodeChannel* channel = PortChannel();
+    return channel ? channel->GetRecordState() : PLAYAPI_RECORD_STATE_NONE;
 }
 
 int LiveSession::CheckDataStall()

@@ -77,6 +77,10 @@ public:
     // (0 raw, 1 AVI, 2 MP4). The setting is a text of CAppContext, read here on the owner's thread.
     bool StartRecord(int recordType);
     void StopRecord();
+    // How the decoder's recording stands (PLAYAPI_RECORD_STATE_*): a recording the decoder ended by
+    // itself (a full disk, a stream change, a failure) still counts as IsRecording until StopRecord.
+    // NONE without a decode channel.
+    int RecordState() const;
     // Called periodically (every 5 s by the live view module): kStallNone, kStallStopped once when no
     // buffer arrived since the call before, kStallResumed once when buffers flow again. A freshly
     // started stream gets one quiet period without a report; an idle session reports nothing.

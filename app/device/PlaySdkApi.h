@@ -67,6 +67,7 @@ public:
     PLAYSDK_FUNCTION(CatchPic);
     PLAYSDK_FUNCTION(StartDataRecord);
     PLAYSDK_FUNCTION(StopDataRecord);
+    PLAYSDK_FUNCTION(GetRecordState);
     PLAYSDK_FUNCTION(PlaySound);
     PLAYSDK_FUNCTION(StopSoundShare);
     PLAYSDK_FUNCTION(StopSound);

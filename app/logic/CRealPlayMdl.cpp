@@ -13,6 +13,7 @@
 #include "LiveRules.h"
 #include "LiveSession.h"
 #include "NetSdkApi.h"
+#include "PlayApi.h"
 #include "RecordFileName.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
@@ -467,6 +468,9 @@ int CRealPlayMdl::OnSwitchStream(const Inner_Msg_Ex_t& env)
             state.bSwitchGate = 1;
             return true;
         });
+        // The other stream has its own picture size: its pictures go into a file of their own.
+        if (recording)
+            SplitRecording(session);
         Answer(env, 0);
         return 0;
     }
@@ -717,6 +721,7 @@ int CRealPlayMdl::DiskCheckLoop(void* arg)
                 return 0;
             }
         }
+        self->EndRecordingsTheDecoderEnded();
         self->SplitRecordings();
         if (!self->WaitFor(self->m_environment.live.diskPassMs, self->m_diskStop))
             break;
@@ -732,6 +737,28 @@ void CRealPlayMdl::StopAllRecordings()
             StopRecording(session, kStopDiskFull);
 }
 
+void CRealPlayMdl::EndRecordingsTheDecoderEnded()
+{
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    for (auto& [key, session] : m_sessions) {
+        if (!session->IsRecording())
+            continue;
+        switch (session->RecordState()) {
+        case PLAYAPI_RECORD_STATE_DISK_FULL:
+            StopRecording(session, kStopDiskFull);
+            break;
+        case PLAYAPI_RECORD_STATE_ENDED:
+            SplitRecording(session);
+            break;
+        case PLAYAPI_RECORD_STATE_FAILED:
+            StopRecording(session, kStopRequested);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void CRealPlayMdl::SplitRecordings()
 {
     int minutes = CAppContext::GetInstance()->nHandlePackInterval.load();
@@ -742,9 +769,18 @@ void CRealPlayMdl::SplitRecordings()
     for (auto& [key, session] : m_sessions) {
         if (!session->IsRecording() || now - uint32_t(session->RecordStartTime()) < uint32_t(minutes) * 60u)
             continue;
-        StopRecording(session, kStopSplit);
-        session->StartRecord(-1);
+        SplitRecording(session);
     }
+}
+
+void CRealPlayMdl::SplitRecording(LiveSession* session)
+{
+    StopRecording(session, kStopSplit);
+    if (session->StartRecord(-1))
+        return;
+    // No new file: the recording is over, and the button must say so.
+    SendRecordStopped(session->DeviceId(), session->Channel(), kStopRequested, session->RecordStopTime(),
+                      session->RecordStopTime(), QString(), QString());
 }
 
 int CRealPlayMdl::StallWatchLoop(void* arg)

@@ -113,7 +113,14 @@ private:
     static int StallWatchLoop(void* self);
     static int StatusLoop(void* self);
     void StopAllRecordings();
+    // Recordings the decoder ended by itself: a full disk the free-space check did not see (a quota,
+    // another writer) ends the recording with reason 2, as a low disk does; a stream change (codec or
+    // picture size) goes on in a new file; a failure ends the recording.
+    void EndRecordingsTheDecoderEnded();
     void SplitRecordings();
+    // Closes the session's file and records on into a new one; when the new one cannot start, the
+    // recording is reported stopped. Session lock held.
+    void SplitRecording(LiveSession* session);
     void ProcessStatus(int streamHandle, int status);
     // Waits up to ms or until stop is set; false when stop is set.
     bool WaitFor(int ms, const std::atomic<bool>& stop);

@@ -95,8 +95,9 @@ void LiveService::OnNotice(const Inner_Msg_t& msg)
         break;
     case MSG_GUI_RECORD_STOPPED:
         m_targets.notice(msg);
-        // The folder and the file name may together be longer than one text field.
-        if (msg.result == 0)
+        // The folder and the file name may together be longer than one text field. A recording
+        // that could not go on into a new file is reported without one.
+        if (msg.result == 0 && msg.text1[0] != '\0')
             showTipMessage(MsgFieldText(msg.text2) + QLatin1Char('/') + MsgFieldText(msg.text1), true, 1);
         break;
     case MSG_GUI_FILE_WRITTEN:

@@ -370,6 +370,14 @@ bool PlayApi_StopDataRecord(int port)
     return s && s->stopRecord();
 }
 
+int PlayApi_GetRecordState(int port)
+{
+    if (!PortTable::validPort(port))
+        return -1;
+    auto s = anySession(port);
+    return s ? s->recordState() : PLAYAPI_RECORD_STATE_NONE;
+}
+
 bool PlayApi_PlaySound(int port)
 {
     auto s = anySession(port);

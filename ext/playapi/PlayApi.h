@@ -66,6 +66,13 @@ enum {
     PLAYAPI_RECORD_AVI = 1,
     PLAYAPI_RECORD_MP4 = 2,
 
+    // Record states (PlayApi_GetRecordState).
+    PLAYAPI_RECORD_STATE_NONE = 0,      // no recording on the port (none started, stopped, or closed)
+    PLAYAPI_RECORD_STATE_RUNNING = 1,   // recording, or waiting for its first key frame
+    PLAYAPI_RECORD_STATE_ENDED = 2,     // the stream changed (codec or size): the file was closed and kept
+    PLAYAPI_RECORD_STATE_DISK_FULL = 3, // the disk filled: the file keeps the whole frames before
+    PLAYAPI_RECORD_STATE_FAILED = 4,    // nothing readable could be written
+
     // Buffer kinds (PlayApi_GetBufferValue, PlayApi_ResetBuffer).
     PLAYAPI_BUF_VIDEO_SOURCE = 1, // stream bytes not yet decoded
     PLAYAPI_BUF_AUDIO_SOURCE = 2, // shares the stream buffer: reads 0, resets nothing
@@ -167,6 +174,9 @@ PLAYAPI_EXPORT bool PlayApi_CatchPic(int port, const char* path, int type);
 // becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too).
 PLAYAPI_EXPORT bool PlayApi_StartDataRecord(int port, const char* path, int type);
 PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int port); // false when nothing could be written
+// How the port's recording stands (PLAYAPI_RECORD_STATE_*): a recording that ended by itself (stream
+// change, full disk, failure) keeps its state until PlayApi_StopDataRecord. -1 for an invalid port.
+PLAYAPI_EXPORT int PlayApi_GetRecordState(int port);
 
 // Sound of a port: off at open. Volume 0..65535 per port, kept across reopening.
 PLAYAPI_EXPORT bool PlayApi_PlaySound(int port);

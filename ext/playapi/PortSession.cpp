@@ -719,6 +719,24 @@ bool PortSession::stopRecord()
     return ok;
 }
 
+int PortSession::recordState()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (!m_recorder)
+        return PLAYAPI_RECORD_STATE_NONE;
+    switch (m_recorder->state()) {
+    case StreamRecorder::State::Running:
+        return PLAYAPI_RECORD_STATE_RUNNING;
+    case StreamRecorder::State::Ended:
+        return PLAYAPI_RECORD_STATE_ENDED;
+    case StreamRecorder::State::DiskFull:
+        return PLAYAPI_RECORD_STATE_DISK_FULL;
+    case StreamRecorder::State::Failed:
+        break;
+    }
+    return PLAYAPI_RECORD_STATE_FAILED;
+}
+
 void PortSession::playSound()
 {
     std::lock_guard<std::mutex> lock(m_soundMutex);

@@ -103,6 +103,7 @@ public:
     bool catchPicture(const std::string& path, int type);
     bool startRecord(const std::string& path, int type);
     bool stopRecord();
+    int recordState(); // PLAYAPI_RECORD_STATE_*
     void playSound();
     void stopSound();
 

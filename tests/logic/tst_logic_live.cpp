@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 
 #include "CAppContext.h"
 #include "CLogicMdl.h"
@@ -242,7 +244,8 @@ private slots:
     }
 
     // Closing one of two windows keeps the recording; closing the last one reports it (reason 0). A
-    // stream switch keeps the session and stores the new stream type.
+    // stream switch keeps the session and stores the new stream type; a recording goes on into a new
+    // file (reported with reason 1), which holds the other stream's pictures.
     void closeWithRecordingAndSwitch()
     {
         TestPane &a = *paneA, &b = *paneB;
@@ -252,12 +255,22 @@ private slots:
         QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), 0);
         QCOMPARE(Ask(MSG_RP_SWITCH_STREAM, {{0, 0}, {6, dev}}), 0);
         QCOMPARE(State(0).nStreamType, 1);
-        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
-        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 0);
-        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
         QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1); // sent before the answer
-        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 0);
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 1);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1);
+        const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
+        // The new file is begun at the main stream's first key frame.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(records).entryList({QStringLiteral("*.part-*")}, QDir::Files).isEmpty(), 15000);
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
+        QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 2);
+        const Inner_Msg_t stopped = Last(MSG_GUI_RECORD_STOPPED);
+        QCOMPARE(int(stopped.param[1]), 0);
         QVERIFY(!live()->HasSession(dev, 0));
+        const std::string video = testmedia::readVideo(
+            QFile::encodeName(records + QLatin1Char('/') + QString::fromUtf8(stopped.text1)).toStdString());
+        QVERIFY2(video.rfind("h264,352,288,", 0) == 0, video.c_str());
     }
 
     // A device that went away (101, fanned out as 171) loses its streams; a running recording is
@@ -362,6 +375,33 @@ private slots:
         QVERIFY(frame->WaitNotices(MSG_GUI_DISK_LOW, 2));
         QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1);
         QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), 0);
+    }
+
+    // A disk that fills under a recording while the free-space check sees room (a quota, another
+    // writer; here a file-size limit): the recording ends and is reported with reason 2, as on a low
+    // disk, and no longer counts as running.
+    void fullDiskTheCheckMissedEndsTheRecording()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        // No file may grow past 256 KiB: the recording's first key frame finds no room for it.
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 256 * 1024;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const int started = Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}});
+        const bool stopped = started == 0 && frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        QCOMPARE(started, 0);
+        QVERIFY(stopped);
+        QCOMPARE(int(Last(MSG_GUI_RECORD_STOPPED).param[1]), 2);
+        QCOMPARE(frame->Count(MSG_GUI_DISK_LOW), 0);
+        QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), -1);
     }
 
     // A stalled device raises 7 once and 8 once when the data comes back.

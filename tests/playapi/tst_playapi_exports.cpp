@@ -71,6 +71,7 @@ void TestPlayApiExports::everyFunctionResolvesByName()
                            "PlayApi_GetH265",
                            "PlayApi_StartDataRecord",
                            "PlayApi_StopDataRecord",
+                           "PlayApi_GetRecordState",
                            "PlayApi_OpenFile",
                            "PlayApi_CloseFile",
                            "PlayApi_SetFileRefCallBack",
@@ -82,7 +83,7 @@ void TestPlayApiExports::everyFunctionResolvesByName()
                            "PlayApi_SetNeedDecodePasswordCallbackFun",
                            "PlayApi_OpenFileEx",
                            "PlayApi_OpenStreamEx"};
-    QCOMPARE(int(sizeof names / sizeof names[0]), 43);
+    QCOMPARE(int(sizeof names / sizeof names[0]), 44);
     for (const char* n : names)
         QVERIFY2(dlsym(m_lib, n), n);
 }

@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,7 @@ private slots:
     void recordingWithoutAKeyFrameLeavesNoFile();
     void recordingOnAFullDiskKeepsItsWholeFrames_data();
     void recordingOnAFullDiskKeepsItsWholeFrames();
+    void recordStateTellsOfAFullDisk();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -274,14 +277,20 @@ void TestPlayApiOutput::recordingEndsWhenTheCodecChanges()
     DisplayProbe shown;
     PortGuard guard{kPort};
     QVERIFY(openLive(kPort, shown));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_NONE));
     QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), 2));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_RUNNING));
     QVERIFY(feedFrames(kPort, m_h264, 0, 10));
     QVERIFY(feedFrames(kPort, m_h265, 0, 10, 1'700'000'010'000ULL));
     QVERIFY(shown.waitForCount(20));
-    // The H.264 part was closed when H.265 came; the file is complete already.
+    // The H.264 part was closed when H.265 came; the file is complete already, and the port says so.
     QTRY_VERIFY(QFileInfo::exists(path("switch.mp4")));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_ENDED));
     QCOMPARE(QString::fromStdString(readVideo(file.toStdString())), QString("h264,352,288,10"));
     QVERIFY(PlayApi_StopDataRecord(kPort));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_NONE));
+    QCOMPARE(PlayApi_GetRecordState(-1), -1);
+    QCOMPARE(PlayApi_GetRecordState(PLAYAPI_MAX_PORT + 1), -1);
     // A new recording can start on the new codec.
     QVERIFY(PlayApi_StartDataRecord(kPort, path("after.h265").toUtf8().constData(), 0));
     QVERIFY(feedFrames(kPort, m_h265, 10, 20, 1'700'000'010'000ULL));
@@ -358,6 +367,40 @@ void TestPlayApiOutput::recordingOnAFullDiskKeepsItsWholeFrames()
     // Readable, every frame it says it holds.
     QCOMPARE(QString::fromStdString(readVideo(file)), QString("h264,352,288,%1").arg(recorder.frames()));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// A full disk that nobody saw coming (here a file-size limit, as a quota gives): the port says so
+// until the recording is stopped, and a failed recording says it failed.
+void TestPlayApiOutput::recordStateTellsOfAFullDisk()
+{
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, shown));
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("quota.mp4").toUtf8().constData(), 2));
+    {
+        // No file may grow past 64 KiB while the key frame arrives: the recording's room is refused.
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool fed = feedFrames(kPort, m_h264, 0, 3) && shown.waitForCount(3);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        QVERIFY(fed);
+    }
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_DISK_FULL));
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_NONE));
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+
+    // Into a folder that does not exist: nothing readable can be written.
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("no/such/rec.mp4").toUtf8().constData(), 2));
+    QVERIFY(feedFrames(kPort, m_h264, 5, 7));
+    QVERIFY(shown.waitForCount(5));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_FAILED));
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiOutput)
