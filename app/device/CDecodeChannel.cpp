@@ -99,6 +99,16 @@ int CDecodeChannel::GetWindowCount() const
     return static_cast<int>(m_windows.size());
 }
 
+std::vector<QWidget*> CDecodeChannel::Windows() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<QWidget*> panes;
+    panes.reserve(m_windows.size());
+    for (const auto& [pane, entry] : m_windows)
+        panes.push_back(pane);
+    return panes;
+}
+
 void CDecodeChannel::SetDrawRect(QWidget* pane, const QPoint& p1, const QPoint& p2)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "DecodeWindowEntry.h"
 #include "PlayApi.h"
@@ -55,6 +56,7 @@ public:
     void RemoveAllWindows();
     bool HasWindow(QWidget* pane) const;
     int GetWindowCount() const;
+    std::vector<QWidget*> Windows() const; // the panes that show the channel's pictures
     void SetDrawRect(QWidget* pane, const QPoint& p1, const QPoint& p2);
     void SetDrawBack(QWidget* pane, VideoDrawCallback callback, void* user);
     void SetZoomRect(QWidget* pane, const QPoint& p1, const QPoint& p2, bool on);

@@ -63,6 +63,12 @@ CDecodeChannel* DecodeChannelPool::GetChannel(int slot) const
     return slot >= 0 && slot < m_count ? m_channels[slot].get() : nullptr;
 }
 
+std::vector<QWidget*> DecodeChannelPool::PanesOfPort(int port) const
+{
+    const CDecodeChannel* channel = GetChannel(port);
+    return channel ? channel->Windows() : std::vector<QWidget*>();
+}
+
 int DecodeChannelPool::FindFreePort(int* port)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

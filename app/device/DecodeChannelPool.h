@@ -8,7 +8,8 @@
 //
 // Decode-password notices: every decoder a channel opens calls back on its own thread when a stream
 // needs a password; the pool turns those into one GUI notice (MSG_GUI_DECODE_PASSWORD) per port and
-// value at most once in 11 seconds.
+// value at most once in 11 seconds. The notice names the port: the panes that draw it (PanesOfPort) are
+// the windows to tell.
 //
 // Threads: the slots are written only by CreateChannels (GUI thread, at start-up) and read without a
 // lock afterwards. m_mutex guards the port flags and the notice records. The talk operations and
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "CDecodeChannel.h"
 #include "Inner_Msg_ID.h"
@@ -48,6 +50,8 @@ public:
     bool CreateChannels(int count);
     // Null outside 0..count-1.
     CDecodeChannel* GetChannel(int slot) const;
+    // The panes that show the pictures of a decoder port (a slot); none outside 0..count-1. Any thread.
+    std::vector<QWidget*> PanesOfPort(int port) const;
 
     // The lowest free live port into *port (not marked): 0, or -1 when none is free.
     int FindFreePort(int* port);

@@ -1,6 +1,7 @@
 #include "LiveService.h"
 
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -8,14 +9,13 @@
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "DataNotifier.h"
+#include "DecodeChannelPool.h"
 #include "Inner_Msg_ID.h"
 #include "LiveRules.h"
 #include "MsgPayloads.h"
 
 namespace {
 LiveService* s_instance = nullptr;
-
-constexpr int kLiveWindows = CAppContext::kLiveWindows;
 } // namespace
 
 LiveService* LiveService::Instance()
@@ -47,6 +47,8 @@ LiveService::LiveService(LogicRoutes& routes, Targets targets, QObject* parent)
         m_targets.notice = [](const Inner_Msg_t& m) { CRealPlayHandle::GetInstance()->OnLogicMsgNotify(m); };
     if (!m_targets.saveDevice)
         m_targets.saveDevice = [](int devId) { CDataManager::GetInstance()->SaveDevice(devId); };
+    if (!m_targets.panesOfPort)
+        m_targets.panesOfPort = [](int port) { return DecodeChannelPool::GetInstance()->PanesOfPort(port); };
 
     // Queued from the pump thread: the record is read where the pages read it.
     connect(this, &LiveService::sig_RefreshWndBtnStatusOf, this, &LiveService::EmitWndBtnStatus);
@@ -108,13 +110,9 @@ void LiveService::OnNotice(const Inner_Msg_t& msg)
     case MSG_GUI_VOLUME:
         OnVolume(msg);
         break;
-    case MSG_GUI_DECODE_PASSWORD: {
-        const intptr_t window = msg.param[0];
-        if (window >= 0 && window < kLiveWindows)
-            emit sig_SetWndMessage(static_cast<int>(window), kLiveWnd,
-                                   Translate("Main.Please input right decode password!"));
+    case MSG_GUI_DECODE_PASSWORD:
+        OnDecodePassword(msg);
         break;
-    }
     case MSG_GUI_DEVICE_UPDATED:
         emit sig_UpdateDevice(static_cast<long>(msg.param[6]));
         DataNotifier::Instance()->DeviceChanged(static_cast<int>(msg.param[6]));
@@ -125,6 +123,26 @@ void LiveService::OnNotice(const Inner_Msg_t& msg)
     default:
         break; // 2, 5, 9, 11: other services
     }
+}
+
+// The notice names a decoder port. Live ports are handed out lowest-free, so a port's number says
+// nothing of the window: the live windows whose panes draw the port are told.
+void LiveService::OnDecodePassword(const Inner_Msg_t& msg)
+{
+    const intptr_t port = msg.param[0];
+    if (port < 0 || port >= DecodeChannelPool::kLivePorts)
+        return;
+    const std::vector<QWidget*> panes = m_targets.panesOfPort(static_cast<int>(port));
+    std::vector<int> codes;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        ForEachLiveWnd([&](const CPlayWndInfo* wnd) {
+            if (wnd->pWnd && std::find(panes.begin(), panes.end(), wnd->pWnd) != panes.end())
+                codes.push_back(LiveWndCode(*wnd));
+        });
+    }
+    for (int code : codes)
+        emit sig_SetWndMessage(code, kLiveWnd, Translate("Main.Please input right decode password!"));
 }
 
 // The volume answer concerns the active window of its page while that window plays with sound.

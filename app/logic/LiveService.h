@@ -8,8 +8,8 @@
 // Routes: answers 152-154, 156-159, 202, 272, 352, 353 and notifications 1, 3, 4, 6, 7, 8, 12, 13,
 // 16 to the handle (12 and 16 also show the written file as a notice); PTZ answers 252-257 and
 // 259-261 as sig_ptzOnLogicMsgAck; 10 saves the device record; 14 and 18 (volume and colour of the
-// active live window), 15 (decode password, live windows 0..74) and 17 as signals (17 is also
-// announced to the trees through the data notifier).
+// active live window), 15 (decode password of a live decoder port: every live window whose pane
+// draws that port) and 17 as signals (17 is also announced to the trees through the data notifier).
 //
 // Threads: Instance, DestroyInstance and construction on the GUI thread, where the object lives. The
 // emitters may be called on any thread (some with the window-state lock held): a signal emitted on
@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "Inner_Msg_t.h"
 #include "LogicRoutes.h"
@@ -25,6 +26,7 @@
 
 class CPlayWndInfo;
 class QTreeWidgetItem;
+class QWidget;
 
 class LiveService : public QObject {
     Q_OBJECT
@@ -32,12 +34,14 @@ public:
     // Window types of resetWnd, EnableRefresWnd, SetWndMessage and SetWndTitle.
     enum WndType { kLiveWnd = 0, kAlarmWnd = 1, kPlaybackWnd = 2, kConfigWnd = 4, kEmapWnd = 5 };
 
-    // Where the route handlers hand the handle's messages (pump thread). Empty members mean the
-    // program's: CRealPlayHandle::GetInstance() and CDataManager::SaveDevice.
+    // Where the route handlers hand the handle's messages and ask for the panes of a decoder port
+    // (pump thread). Empty members mean the program's: CRealPlayHandle::GetInstance(),
+    // CDataManager::SaveDevice and DecodeChannelPool::GetInstance()->PanesOfPort.
     struct Targets {
         LogicRoutes::AnswerHandler answer;
         LogicRoutes::NoticeHandler notice;
         std::function<void(int devId)> saveDevice;
+        std::function<std::vector<QWidget*>(int port)> panesOfPort;
     };
 
     // The program's service on the program's routes, created by the first call on the GUI thread
@@ -125,6 +129,7 @@ private:
     void OnNotice(const Inner_Msg_t& msg);
     void OnVolume(const Inner_Msg_t& msg);
     void OnColor(const Inner_Msg_t& msg);
+    void OnDecodePassword(const Inner_Msg_t& msg);
     void EmitWndBtnStatus(int wndCode);
 
     Targets m_targets;

@@ -19,9 +19,11 @@
 #include "CPaneron.h"
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
+#include "DecodeChannelPool.h"
 #include "ITourExecutor.h"
 #include "LiveHarness.h"
 #include "LiveRules.h"
+#include "LogicRoutes.h"
 #include "LogicTestData.h"
 #include "ModalDriver.h"
 #include "QMyLabel.h"
@@ -366,6 +368,43 @@ private slots:
         QVERIFY(label->OverlayText().isEmpty());
         page->slot_SetWndMessage(1002, 0, refused);
         QCOMPARE(label->OverlayText(), refused);
+    }
+
+    // A decode-password notice names a decoder port. Live ports are handed out lowest-free, so port
+    // and pane numbers differ: the panes that draw the port show the message, and no other pane.
+    void decodePasswordReachesThePanesOfItsPort()
+    {
+        DecodeChannelPool* pool = DecodeChannelPool::GetInstance();
+        QVERIFY(pool->CreateChannels(DecodeChannelPool::kLivePorts));
+        auto pane = [this](int n) { return pan()->GetVideoWidget(n)->GetSurfaceLabel(); };
+        pool->GetChannel(0)->AddWindow(pane(3), WND_KIND_LIVE);
+        pool->GetChannel(2)->AddWindow(pane(1), WND_KIND_LIVE);
+        connect(window, &LiveService::sig_SetWndMessage, page.get(), &CLiveViewWidget::slot_SetWndMessage);
+        auto notice = [](int port) {
+            Inner_Msg_t m{};
+            m.kind = MSG_KIND_NOTIFY;
+            m.id = MSG_GUI_DECODE_PASSWORD;
+            m.param[0] = port;
+            m.param[6] = 1;
+            return m;
+        };
+        const QString text = Translate("Main.Please input right decode password!");
+        auto shown = [&] {
+            QStringList panes;
+            for (int n = 0; n < 4; ++n)
+                if (pane(n)->OverlayText() == text)
+                    panes << QString::number(n);
+            return panes.join(QLatin1Char(' '));
+        };
+        LogicRoutes::Program().DeliverNotice(notice(5)); // a port no pane draws
+        QCOMPARE(shown(), QString());
+        LogicRoutes::Program().DeliverNotice(notice(0));
+        QCOMPARE(shown(), QStringLiteral("3"));
+        LogicRoutes::Program().DeliverNotice(notice(2));
+        QCOMPARE(shown(), QStringLiteral("1 3"));
+        pool->GetChannel(0)->RemoveAllWindows();
+        pool->GetChannel(2)->RemoveAllWindows();
+        DecodeChannelPool::DestroyInstance();
     }
 
     void reconnectReopens()

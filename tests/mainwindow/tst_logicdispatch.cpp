@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "AlarmService.h"
 #include "CAppContext.h"
@@ -72,6 +73,18 @@ private:
     QList<ReceivedCall> m_calls;
 };
 
+// The panes that draw decoder ports 0 and 63; no other port is drawn. The panes are only compared,
+// never used: an address stands for each.
+std::vector<QWidget*> PanesOfPort(int port)
+{
+    static char panes[2];
+    if (port == 0)
+        return {reinterpret_cast<QWidget*>(&panes[0])};
+    if (port == 63)
+        return {reinterpret_cast<QWidget*>(&panes[1])};
+    return {};
+}
+
 } // namespace
 
 class TstLogicDispatch : public QObject {
@@ -122,10 +135,10 @@ private slots:
     {
         using Q = const Inner_Msg_t&;
         live = std::make_unique<LiveService>(
-            routes,
-            LiveService::Targets{[this](Q q, Q a) { rec.Add("RealPlayAck", Recorder::Pair(q, a)); },
-                                 [this](Q m) { rec.Add("RealPlayNotify", QString::number(m.id)); },
-                                 [this](int devId) { rec.Add("SaveDevice", QString::number(devId)); }});
+            routes, LiveService::Targets{[this](Q q, Q a) { rec.Add("RealPlayAck", Recorder::Pair(q, a)); },
+                                         [this](Q m) { rec.Add("RealPlayNotify", QString::number(m.id)); },
+                                         [this](int devId) { rec.Add("SaveDevice", QString::number(devId)); },
+                                         [](int port) { return PanesOfPort(port); }});
         playback = std::make_unique<PlaybackService>(routes, PlaybackService::Targets{[this](Q q, Q a) {
                                                          rec.Add("PlaybackHandleAck", Recorder::Pair(q, a));
                                                      }});
@@ -340,8 +353,11 @@ private slots:
     {
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("expected"); // receiver and window; empty: ignored
-        QTest::newRow("first live") << 0 << "SetLiveWndMessage 0";
-        QTest::newRow("last live") << 74 << "SetLiveWndMessage 74";
+        // A live port: the live window whose pane draws it (PanesOfPort), by its code.
+        QTest::newRow("first live port") << 0 << "SetLiveWndMessage 1005";
+        QTest::newRow("last live port") << 63 << "SetLiveWndMessage 2";
+        QTest::newRow("a live port no pane draws") << 1 << "";
+        QTest::newRow("past the live ports") << 64 << "";
         QTest::newRow("first playback") << 75 << "SetPlaybackWndMessage 0";
         QTest::newRow("last playback") << 83 << "SetPlaybackWndMessage 8";
         QTest::newRow("past playback") << 84 << "";
@@ -352,6 +368,8 @@ private slots:
     {
         QFETCH(int, window);
         QFETCH(QString, expected);
+        ctx->SetLiveWindow(PanesOfPort(0).front(), 0, 5, 1);
+        ctx->SetLiveWindow(PanesOfPort(63).front(), 0, 2, 0);
         Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_DECODE_PASSWORD);
         m.param[0] = window;
         ctx->PostGuiMessage(m);
