@@ -200,9 +200,10 @@ endfunction()
 # A fuzz target defines LLVMFuzzerTestOneInput. With ZORVIK_FUZZ (clang) it becomes a libFuzzer binary
 # run for a bounded time on its seed corpus (label "fuzz"); otherwise it links the small driver
 # fuzz_replay (tests/) that replays the corpus as an ordinary test, so the seeds stay a regression suite.
+# FLAGS are handed to the libFuzzer binary besides the common ones (scripts/run-fuzzer.sh).
 set(ZORVIK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest -L fuzz")
 function(zorvik_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS;FLAGS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZORVIK_FUZZERS ${name})
   _zorvik_program(${name} "${A_SOURCES}" "${A_LIBS}")
   if(ZORVIK_FUZZ)
@@ -210,7 +211,8 @@ function(zorvik_add_fuzzer name)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-              ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${work} ${ZORVIK_FUZZ_SECONDS})
+              ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${work} ${ZORVIK_FUZZ_SECONDS}
+              ${A_FLAGS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   else()
     target_link_libraries(${name} PRIVATE fuzz_replay)

@@ -21,36 +21,12 @@ constexpr int kAudioSampleRate = 8000;
 constexpr int kMinVideoBytes = 4; // the start code the writer puts in place
 const unsigned char kStartCode[4] = {0, 0, 0, 1};
 
-// libavcodec's decoder checks the parameter sets of a key frame in full (it refuses out-of-range
-// counts that the MP4 muxer's own parameter-set writer would loop over for minutes when the file is
-// closed). A key frame the decoder refuses with errors made fatal starts no file.
-bool DecoderAcceptsKeyFrame(bool hevc, const uint8_t* data, int size)
-{
-    const AVCodec* codec = avcodec_find_decoder(hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
-    AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVPacket* pkt = av_packet_alloc();
-    bool accepted = false;
-    if (ctx && pkt) {
-        ctx->err_recognition = AV_EF_EXPLODE;
-        ctx->thread_count = 1;
-        if (avcodec_open2(ctx, codec, nullptr) == 0 && av_new_packet(pkt, size) == 0) {
-            std::memcpy(pkt->data, data, size_t(size));
-            pkt->flags = AV_PKT_FLAG_KEY;
-            accepted = avcodec_send_packet(ctx, pkt) == 0;
-        }
-    }
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-    return accepted;
-}
-
 } // namespace
 
 CMp4Writer::CMp4Writer() = default;
 
 CMp4Writer::~CMp4Writer()
 {
-    m_converter.Release();
     if (m_context) {
         if (m_headerWritten && !(m_context->oformat->flags & AVFMT_NOFILE))
             avio_closep(&m_context->pb);
@@ -62,7 +38,7 @@ CMp4Writer::~CMp4Writer()
     delete[] m_aacBuffer;
 }
 
-CMp4Writer* CMp4Writer::Start(const char* fileName)
+CMp4Writer* CMp4Writer::Start(const char* fileName, Mp4Codecs* lent)
 {
     if (!fileName)
         return nullptr;
@@ -77,7 +53,10 @@ CMp4Writer* CMp4Writer::Start(const char* fileName)
     w->m_aacBuffer = new (std::nothrow) unsigned char[kAacBufferBytes];
     w->m_packet = av_packet_alloc();
     w->m_reader = Flowtap_Create(0, 0);
-    if (!w->m_aacBuffer || !w->m_packet || !w->m_reader) {
+    if (!lent)
+        w->m_ownCodecs.reset(new (std::nothrow) Mp4Codecs);
+    w->m_codecs = lent ? lent : w->m_ownCodecs.get();
+    if (!w->m_aacBuffer || !w->m_packet || !w->m_reader || !w->m_codecs) {
         delete w;
         return nullptr;
     }
@@ -130,7 +109,7 @@ int CMp4Writer::WriteVideo(const StreamFrame& frame)
             return -1;
         m_hevc = frame.codec == STREAM_CODEC_H265;
         std::memcpy(frame.data, kStartCode, sizeof kStartCode);
-        if (!DecoderAcceptsKeyFrame(m_hevc, frame.data, frame.videoSize)) {
+        if (!m_codecs->check.Accepts(m_hevc, frame.data, frame.videoSize)) {
             std::fprintf(
                 stderr, "mp4 writer: the first key frame's parameter sets are refused; nothing is written\n");
             m_openFailed = true;
@@ -175,7 +154,7 @@ int CMp4Writer::WriteAudio(const StreamFrame& frame)
     int result = kNothingWritten;
     const AVRational sampleTimeBase{1, kAudioSampleRate};
     const AVRational streamTimeBase = m_context->streams[m_audioIndex]->time_base;
-    const int r = m_converter.Encode(
+    const int r = m_converter->Encode(
         frame.data, frame.audioLength - kAudioLengthExtra, m_aacBuffer,
         frame.audioEncoding == STREAM_AUDIO_PCM16, [&](const unsigned char* aac, int size) {
             AVPacket* pkt = m_packet;
@@ -207,8 +186,13 @@ bool CMp4Writer::OpenStreams(int height, int width, int rateCode)
     bool headerRefused = false;
     // The AAC encoder (half a megabyte) is set up only for a file that is written: with the streams.
     // A converter that cannot be set up only costs the audio: audio frames are then refused.
-    m_converter.Init((m_context->oformat->flags & AVFMT_GLOBALHEADER) != 0);
-    const bool withAudio = m_converter.IsReady();
+    const bool globalHeader = (m_context->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    m_converter = &m_codecs->converters[globalHeader ? 1 : 0];
+    if (m_ownCodecs)
+        m_converter->Init(globalHeader);
+    else
+        m_converter->Reuse(globalHeader);
+    const bool withAudio = m_converter->IsReady();
     if (TryOpen(height, width, rateCode, withAudio, &headerRefused))
         return true;
     if (!withAudio || !headerRefused)
@@ -265,7 +249,7 @@ bool CMp4Writer::AddStream(AVCodecID codec, int height, int width, int rateCode)
         m_audioIndex = st->index;
         printf("AVMEDIA_TYPE_AUDIO\n");
         // The encoder's own parameters, its AudioSpecificConfig included.
-        if (avcodec_parameters_from_context(st->codecpar, m_converter.Encoder()) < 0)
+        if (avcodec_parameters_from_context(st->codecpar, m_converter->Encoder()) < 0)
             return false;
         st->time_base = AVRational{1, kAudioSampleRate};
         return true;
@@ -292,7 +276,8 @@ int CMp4Writer::Close()
     int result = 0;
     m_videoIndex = -1;
     m_audioIndex = -1;
-    m_converter.Release();
+    if (m_ownCodecs && m_converter)
+        m_converter->Release();
     if (m_context && m_headerWritten) {
         if (av_write_trailer(m_context) < 0)
             result = -1;

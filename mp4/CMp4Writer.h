@@ -2,12 +2,15 @@
 // One MP4 writer: the state behind a handle of the MP4 library (MP4.h).
 //
 // Not thread-safe: one thread at a time per writer, in stream order. The writer owns its output
-// context, its stream reader, its converter and its buffers; Close() releases them and the writer.
+// context, its stream reader, its buffers and (unless they are lent) its codecs; Close() releases
+// them and the writer.
 
+#include "KeyFrameCheck.h"
 #include "StreamFrame.h"
 #include "g711aToAcc.h"
 
 #include <cstdint>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -17,14 +20,25 @@ struct AVFormatContext;
 struct AVPacket;
 struct AVStream;
 
+// The codecs a writer sets up for its file: the first key frame's check and the AAC converter (one
+// per header mode). A writer makes its own. A caller that writes many files one after another may
+// lend one set to each writer in turn, which saves setting them up (a megabyte or two) per file; the
+// AAC encoder's look-ahead then carries over from one file into the next, and the check knows the
+// parameter sets of earlier files: for a caller that only asks that nothing breaks (a fuzz target).
+struct Mp4Codecs {
+    KeyFrameCheck check;
+    g711aToAcc converters[2]; // [1]: the AudioSpecificConfig in the extradata (MP4); [0]: in band
+};
+
 class CMp4Writer {
 public:
     // Result of a frame that wrote no packet and met no failure (dropped, buffered, skipped).
     static constexpr int kNothingWritten = 1;
 
     // Null when the name is missing, longer than 255 bytes, or the reader or the output context
-    // cannot be made.
-    static CMp4Writer* Start(const char* fileName);
+    // cannot be made. lent: codecs to use instead of the writer's own; they must outlive the writer,
+    // and serve one writer at a time.
+    static CMp4Writer* Start(const char* fileName, Mp4Codecs* lent = nullptr);
 
     int WriteStream(const void* data, int length);
     // -1 for a refused frame, kNothingWritten, or the result of av_interleaved_write_frame.
@@ -56,7 +70,9 @@ private:
     bool m_hevc = false;
     int m_videoTimeBaseNum = 1; // the video time base is num / rate code
     int m_videoTimeBaseDen = 25;
-    unsigned char* m_aacBuffer = nullptr; // 1024 bytes: the AAC frame being written
-    g711aToAcc m_converter;
-    AVPacket* m_packet = nullptr; // reused for every packet
+    unsigned char* m_aacBuffer = nullptr;   // 1024 bytes: the AAC frame being written
+    std::unique_ptr<Mp4Codecs> m_ownCodecs; // null when they are lent
+    Mp4Codecs* m_codecs = nullptr;          // the own or the lent ones
+    g711aToAcc* m_converter = nullptr;      // one of m_codecs, chosen when the file is opened
+    AVPacket* m_packet = nullptr;           // reused for every packet
 };

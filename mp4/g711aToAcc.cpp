@@ -80,6 +80,15 @@ bool g711aToAcc::Init(bool globalHeader)
     return m_state != nullptr;
 }
 
+bool g711aToAcc::Reuse(bool globalHeader)
+{
+    if (!m_state)
+        return Init(globalHeader);
+    m_pending = 0;
+    m_samplesIn = 0;
+    return true;
+}
+
 bool g711aToAcc::OpenEncoder(bool globalHeader)
 {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);

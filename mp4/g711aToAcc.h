@@ -49,6 +49,10 @@ public:
     // encoder's extradata rather than in band. False (and a message) when either failed; the
     // converter then refuses every block.
     bool Init(bool globalHeader);
+    // For a converter that serves one file after another: keeps an open encoder (opened by Init with
+    // the same globalHeader) and drops the samples collected, so the next file's audio starts at time
+    // 0; the encoder's look-ahead (the last frame's samples) carries over. Init when none is open.
+    bool Reuse(bool globalHeader);
 
     // Converts one block of length bytes. Returns kRefused (too long, bad input, or no encoder),
     // kCollected (no frame completed), or for the last frame completed: the size of the AAC frame

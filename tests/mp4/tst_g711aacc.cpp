@@ -1,9 +1,13 @@
 // The A-law to AAC converter: its table against libavcodec's A-law decoder, its framing, its
-// refusals, and AAC that libavcodec decodes back to the tone that went in.
+// refusals, and AAC that libavcodec decodes back to the tone that went in; and codecs lent to MP4
+// writers one after another.
+#include "CMp4Writer.h"
 #include "CPacketManager.h"
 #include "StreamFixture.h"
 #include "g711aToAcc.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -253,6 +257,43 @@ private slots:
         for (infra::CPacket* p : taken)
             QCOMPARE(p->Release(), 0);
         QVERIFY(c.Init(true));
+    }
+
+    // One set of codecs lent to writers in turn (the AAC encoder and the key-frame check made once):
+    // every file decodes cleanly, with its audio, and a key frame whose parameter sets the
+    // decoder refuses starts no file, also after good ones and before the next.
+    void lentCodecsServeFilesInTurn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        EncodedVideo h264, h265;
+        std::string error;
+        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 20, 10, h264, &error), error.c_str());
+        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_HEVC, 320, 240, 20, 10, h265, &error), error.c_str());
+        const std::vector<uint8_t> alaw = ToALaw(Tone(8000));
+        QFile seed(QFINDTESTDATA("corpus_writer/hevc_sps_hostile"));
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        const QByteArray hostile = seed.readAll().mid(1); // without the fuzz target's first byte
+        Mp4Codecs codecs;
+        int n = 0;
+        const EncodedVideo* const videos[] = {&h264, &h265, nullptr, &h264}; // nullptr: the refused frame
+        for (const EncodedVideo* video : videos) {
+            const QString file = dir.filePath(QStringLiteral("lent%1.mp4").arg(n++));
+            CMp4Writer* w = CMp4Writer::Start(file.toUtf8().constData(), &codecs);
+            QVERIFY(w);
+            if (!video) {
+                w->WriteStream(hostile.constData(), int(hostile.size()));
+                w->Close();
+                QVERIFY(!QFile::exists(file));
+                continue;
+            }
+            const std::vector<uint8_t> stream = BuildStream(*video, 25, alaw, 160);
+            QCOMPARE(w->WriteStream(stream.data(), int(stream.size())), 0);
+            QCOMPARE(w->Close(), 0);
+            QCOMPARE(QString::fromStdString(DecodeErrors(file.toStdString())), QString());
+            const QString probe = QString::fromStdString(ProbeJson(file.toStdString()));
+            QVERIFY2(probe.contains(QStringLiteral("\"codec_name\": \"aac\"")), qPrintable(file));
+        }
     }
 };
 

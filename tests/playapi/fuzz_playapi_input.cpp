@@ -1,6 +1,12 @@
 // Fuzzes the input path of a stream port: the bytes are cut into blocks (sizes taken from the input)
-// and fed to a live port and to a talk port, which parse, decode and play them; then the ports close.
-// Whatever the bytes, nothing may crash, hang or leak.
+// and fed to a live port and to a talk port, which parse, decode and play them. Whatever the bytes,
+// nothing may crash, hang or leak.
+//
+// The ports stay open from one input to the next and are reset between inputs as a stream switch
+// resets them (render and source buffers: the parser and the decoders start again at a key frame),
+// so that the decoders' contexts (about a megabyte each to set up under the address sanitizer) are
+// made once; every kReopenEvery-th input closes the ports after it, so closing is fuzzed too, and the
+// ports are closed when the run ends, before the leak check.
 
 #include "PlayApi.h"
 
@@ -11,6 +17,11 @@
 #include <thread>
 
 namespace {
+constexpr int kReopenEvery = 32;
+constexpr int kPorts[] = {5, PLAYAPI_TALK_PORT_A};
+constexpr int kPortCount = sizeof kPorts / sizeof kPorts[0];
+bool g_open = false; // the ports are open
+
 std::atomic<int> g_pictures{0};
 void onPicture(int, const char* buf, int size, int w, int h, int, int, void*)
 {
@@ -23,20 +34,52 @@ void onPicture(int, const char* buf, int size, int w, int h, int, int, void*)
     ++g_pictures;
 }
 
-// Lets the decode thread work through what the port holds: until nothing is buffered, or until the
-// buffered count has stood still for a while (a partial frame waits for bytes that never come), at
-// most about 400 ms.
-void drain(int port)
+// Lets the decode threads work through what the ports hold: until nothing is buffered, or until the
+// buffered counts have stood still for 2 ms (a partial frame waits for bytes that never come), at
+// most 400 ms.
+void drain()
 {
-    constexpr int kStillPolls = 20; // 20 polls of 100 us: 2 ms without progress
-    int last = PlayApi_GetSourceBufferRemain(port);
-    int still = 0;
-    for (int i = 0; i < 4000 && last > 0 && still < kStillPolls; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const int now = PlayApi_GetSourceBufferRemain(port);
-        still = now == last ? still + 1 : 0;
-        last = now;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point moved = start;
+    int last[kPortCount];
+    for (int i = 0; i < kPortCount; ++i)
+        last[i] = PlayApi_GetSourceBufferRemain(kPorts[i]);
+    for (;;) {
+        bool buffered = false;
+        const Clock::time_point now = Clock::now();
+        for (int i = 0; i < kPortCount; ++i) {
+            const int remain = PlayApi_GetSourceBufferRemain(kPorts[i]);
+            if (remain != last[i])
+                moved = now;
+            last[i] = remain;
+            buffered = buffered || remain > 0;
+        }
+        if (!buffered || now - moved >= std::chrono::milliseconds(2) ||
+            now - start >= std::chrono::milliseconds(400))
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+}
+
+bool openPorts()
+{
+    for (int port : kPorts) {
+        if (!PlayApi_OpenStreamEx(port, 1, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420, nullptr))
+            return false;
+        PlayApi_StartPlay(port, nullptr);
+        PlayApi_PlaySound(port);
+    }
+    return true;
+}
+
+void closePorts()
+{
+    for (int port : kPorts) {
+        PlayApi_StopPlay(port);
+        PlayApi_CloseStream(port);
+    }
+    g_open = false;
 }
 } // namespace
 
@@ -44,16 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool once = [] {
         setenv("ZORVIK_AUDIO", "null", 1);
+        std::atexit([] {
+            if (g_open)
+                closePorts();
+        });
         return true;
     }();
     (void)once;
-    const int ports[] = {5, PLAYAPI_TALK_PORT_A};
-    for (int port : ports) {
-        if (!PlayApi_OpenStreamEx(port, 1, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420, nullptr))
-            return 0;
-        PlayApi_StartPlay(port, nullptr);
-        PlayApi_PlaySound(port);
-    }
+    static int inputs = 0;
+    if (!g_open && !(g_open = openPorts()))
+        return 0;
     size_t pos = 0;
     while (pos < size) {
         // The first byte of each block chooses its length (1..256, or the rest when it is 0).
@@ -62,16 +105,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t n = want < size - pos ? want : size - pos;
         if (n == 0)
             break;
-        for (int port : ports) {
+        for (int port : kPorts) {
             while (!PlayApi_InputData(port, data + pos, int(n), 0) && PlayApi_GetSourceBufferRemain(port) > 0)
-                drain(port);
+                drain();
         }
         pos += n;
     }
-    for (int port : ports) {
-        drain(port);
-        PlayApi_StopPlay(port);
-        PlayApi_CloseStream(port);
+    drain();
+    if (++inputs % kReopenEvery == 0) {
+        closePorts();
+        return 0;
     }
+    // As a stream switch does; the next input's bytes come once the decode threads dropped what
+    // they held.
+    for (int port : kPorts) {
+        PlayApi_ResetBuffer(port, PLAYAPI_BUF_VIDEO_RENDER);
+        PlayApi_ResetSourceBuffer(port);
+    }
+    drain();
     return 0;
 }
