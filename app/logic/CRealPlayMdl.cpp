@@ -750,8 +750,10 @@ void CRealPlayMdl::EndRecordingsTheDecoderEnded()
         case PLAYAPI_RECORD_STATE_ENDED:
             SplitRecording(session);
             break;
-        case PLAYAPI_RECORD_STATE_FAILED:
-            StopRecording(session, kStopRequested);
+        case PLAYAPI_RECORD_STATE_FAILED: // no file to name
+            session->StopRecord();
+            SendRecordStopped(session->DeviceId(), session->Channel(), kStopRequested,
+                              session->RecordStartTime(), session->RecordStopTime(), QString(), QString());
             break;
         default:
             break;
