@@ -12,6 +12,7 @@
 #include "CAlarmHandle.h"
 #include "CConfigureHandle.h"
 #include "CConfigureMdl.h"
+#include "CDataManager.h"
 #include "CLoginDeviceMdl.h"
 #include "DdnsServerInfo.h"
 #include "DecodeChannelPool.h"
@@ -369,7 +370,8 @@ private slots:
 
     // 262/263 through the configuration handle with the caller's buffer: a block written (id 116, 16
     // bytes) reaches the device and comes back on the next read. A device that is not logged in, and a
-    // channel outside 0..31, answer -1; so does a write the plug-in does not offer (channel names).
+    // channel outside 0..31, answer -1. Channel names read (264) land in the data manager; written (265)
+    // from there, they reach the device's names record; a write the device refuses answers -1.
     void configurationRoundTrip()
     {
         StartLogic();
@@ -398,6 +400,18 @@ private slots:
         const int offline = LogicTestData::AddDevice("127.0.0.1", sim.port(QStringLiteral("dvr")));
         QCOMPARE(Ask(MSG_CFG_GET, {{6, offline}, {1, -1}, {7, 116}, {4, intptr_t(back)}}), -1);
         QCOMPARE(Ask(MSG_CFG_GET_CHANNEL_NAMES, {{6, dev}}), 0);
+        VG_CHANNELNAME_CFG names;
+        QCOMPARE(CDataManager::GetInstance()->GetDeviceChannelNames(dev, &names), 0);
+        QCOMPARE(QByteArray(names.entries[3].szName), QByteArray("Camera 04"));
+        std::memset(names.entries[3].szName, 0, sizeof names.entries[3].szName);
+        std::strcpy(names.entries[3].szName, "Yard");
+        CDataManager::GetInstance()->SetDeviceChannelNames(dev, names);
+        QCOMPARE(Ask(MSG_CFG_SET_CHANNEL_NAMES, {{6, dev}}), 0);
+        const QString written = sim.control(QStringLiteral("lastwrite nvr 31"));
+        const QByteArray record = QByteArray::fromHex(written.section(QLatin1Char(' '), 2).toLatin1());
+        QCOMPARE(record.mid(3 * 64, 64), QByteArray("Yard").leftJustified(64, '\0'));
+        QCOMPARE(record.left(10), QByteArray("Camera 01\0", 10));
+        QCOMPARE(sim.control(QStringLiteral("fail nvr write:31 -10004")), QStringLiteral("OK"));
         QCOMPARE(Ask(MSG_CFG_SET_CHANNEL_NAMES, {{6, dev}}), -1);
         CConfigureHandle::DestroyInstance();
     }
