@@ -4,11 +4,15 @@
 // and import dialogs come up at their size with their controls inside. The screenshots are saved
 // beside the test binary (devicespage_<skin>.png, devicespage_<dialog>_<skin>.png) for a look by eye.
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "BoxAnswerer.h"
+#include "CCheckBoxHeaderView.h"
 #include "CDeviceExport.h"
 #include "CDeviceImport.h"
 #include "CDevicesWidget.h"
@@ -16,7 +20,9 @@
 #include "CIconButton.h"
 #include "CPortTable.h"
 #include "DevicesFixture.h"
+#include "FileChooser.h"
 #include "LiveDevsim.h"
+#include "ModalDriver.h"
 #include "SkinShots.h"
 #include "TestWaits.h"
 
@@ -193,6 +199,78 @@ private slots:
         }
         QCOMPARE(importDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceImport"))->count(), 2);
         QCOMPARE(exportDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceExport"))->count(), 1);
+    }
+
+    // Export, delete every device, import: the devices are back, through the page's own buttons and
+    // dialogs as a person would do it.
+    void exportDeleteAllImportThroughThePage()
+    {
+        DevicesFixture fx(1, true);
+        const auto release = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            SetFileChooser({});
+        });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        const int hall = DevicesFixture::AddGroup("Hall");
+        for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
+            DevicesFixture::AddDevice(address, hall);
+        EditsFrame frame;
+        CDevicesWidget page;
+        page.resize(1280, 480);
+        page.move(20, 20);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("backup.xml"));
+        SetFileChooser([&file](QWidget*, const FileChooserRequest&) { return file; });
+        BoxAnswerer boxes;
+
+        WhenWindow(
+            [] { return QApplication::activeModalWidget(); },
+            [](QWidget* w) {
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("butFile")), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnBackup")), Qt::LeftButton);
+            },
+            kScreenWaitMs);
+        QTest::mouseClick(page.ui.btnBackup, Qt::LeftButton);
+        QVERIFY(QFile::exists(file));
+
+        // Tick every row with the header's box, then delete the ticked rows.
+        QHeaderView* header = page.ui.tableAll->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          static_cast<CCheckBoxHeaderView*>(header)->checkBoxRect().center());
+        QTest::mouseClick(page.ui.btnDelete, Qt::LeftButton);
+        QCOMPARE(page.ui.tableAll->rowCount(), 0);
+        QCOMPARE(DevicesFixture::DeviceCount(), 0);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("0"));
+
+        WhenWindow([] { return QApplication::activeModalWidget(); },
+                   [](QWidget* w) {
+                       auto* dialog = static_cast<CDeviceImport*>(w);
+                       QTest::mouseClick(dialog->pathEdit()->browseButton(), Qt::LeftButton);
+                       QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnImport")),
+                                         Qt::LeftButton);
+                   },
+                   kScreenWaitMs);
+        QTest::mouseClick(page.ui.btnImport, Qt::LeftButton);
+        QCOMPARE(page.ui.tableAll->rowCount(), 3);
+        QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("3"));
+        QCOMPARE(DevicesFixture::DeviceCount(), 3);
+        QCOMPARE(boxes.texts, QStringList({QStringLiteral("Successfully exported device config filr!"),
+                                           QStringLiteral("Successfully to import device config filr!")}));
+        QTest::qWait(100);
+        const QImage shot = page.grab().toImage();
+        shot.save(ShotPath(QStringLiteral("devicespage_reimported")));
+        // Three rows painted with their addresses, now in the root group.
+        QStringList groups;
+        for (int row = 0; row < 3; ++row) {
+            groups << page.ui.tableAll->item(row, CDevicesWidget::kColGroup)->text();
+            const QRect cell = CellRect(page, row, CDevicesWidget::kColAddress);
+            QVERIFY(PixelsUnlike(shot, cell.adjusted(2, 2, -2, -2),
+                                 shot.pixel(cell.left() + 2, cell.top() + 2), 80) > 20);
+        }
+        QCOMPARE(groups, QStringList({"Root", "Root", "Root"}));
     }
 };
 
