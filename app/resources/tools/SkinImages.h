@@ -46,12 +46,15 @@ inline Draw Hovered(const Draw& draw, bool danger = false)
 }
 
 // Four button states side by side: normal, hover (on the hover background), pressed (accent, on the
-// hover background), disabled. glyph draws one state into its piece in the given colour.
-inline Draw StateStrip(const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph)
+// hover background), disabled. glyph draws one state into its piece in the given colour. With
+// lastNormal the fourth piece is drawn like the first (strips whose fourth piece is the light skin's
+// normal state, CIconButton).
+inline Draw StateStrip(const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph,
+                       bool lastNormal = false)
 {
-    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
+    return [glyph, lastNormal](QPainter& p, const QRectF& r, const Theme& t) {
         const qreal w = r.width() / 4;
-        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.offline};
+        const QColor colours[4] = {t.foreground, t.accent, t.accent, lastNormal ? t.foreground : t.offline};
         for (int i = 0; i < 4; ++i) {
             const QRectF piece(r.left() + w * i, r.top(), w, r.height());
             if (i == 1 || i == 2) {

@@ -4,23 +4,10 @@ namespace {
 
 using Glyph = std::function<void(QPainter&, const QRectF&, const QColor&)>;
 
-// Four tool-bar frames: normal (dark skin), hover and pressed on the hover background, normal (light
-// skin, which shows the last frame).
+// Four tool-bar frames: normal (dark skin), hover, pressed, normal (light skin, which shows the last).
 Draw ToolStrip(const Glyph& glyph)
 {
-    return [glyph](QPainter& p, const QRectF& r, const Theme& t) {
-        const qreal w = r.width() / 4;
-        const QColor colours[4] = {t.foreground, t.accent, t.accent, t.foreground};
-        for (int i = 0; i < 4; ++i) {
-            const QRectF piece(r.left() + w * i, r.top(), w, r.height());
-            if (i == 1 || i == 2) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(t.hover);
-                p.drawRoundedRect(piece.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-            }
-            glyph(p, piece, colours[i]);
-        }
-    };
+    return StateStrip(glyph, true);
 }
 
 void Magnifier(QPainter& p, const QRectF& r, const QColor& c)
