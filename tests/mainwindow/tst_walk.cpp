@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "CAppContext.h"
+#include "DamagedConfig.h"
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
@@ -194,6 +195,72 @@ class TstWalk : public QObject {
         return false;
     }
 
+    // The main window as the screen shows it, matched against the skin's own title pictures.
+    struct TitleLook {
+        QImage window;   // the window's part of the screen
+        QRect closeRect; // the best match of the close button, window coordinates
+        QRect userRect;  // of the user button
+        qint64 closeBest = 0;
+        qint64 userBest = 0;
+        int capDistance = 0; // mean colour of the left cap against the skin's
+        int pageColours = 0; // distinct colours below the title area
+        bool Painted() const
+        {
+            return closeBest < 12 && userBest < 12 && capDistance < 40 && pageColours > 2;
+        }
+    };
+
+    // Looks at the main window (frame) with the pictures of the skin folder until it has painted its
+    // title and page, at most kProgramWaitMs; a popup the program opens on its own over it meanwhile
+    // (the load popup, when the machine is busy) is closed as a user would.
+    TitleLook LookAtTitle(qint64 pid, const QString& window, const QRect& frame, const QString& folder) const
+    {
+        const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
+        const QImage cap(pictures + QStringLiteral("title.png"));
+        const QImage close(pictures + QStringLiteral("close.png"));
+        const QImage user(pictures + QStringLiteral("user.png"));
+        const QImage blank(pictures + QStringLiteral("blank.png"));
+        TitleLook look;
+        if (cap.isNull() || close.isNull() || user.isNull() || blank.isNull())
+            return look;
+        const QColor barColour = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
+        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
+        // The bar draws the close button at its right end, a few pixels from the edges (the skin
+        // decides how many), and the user button left of it: the best matches of the pictures there.
+        QTest::qWaitFor(
+            [&] {
+                ClosePopups(pid, window);
+                const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                look.window = shot.copy(frame);
+                const QImage& in = look.window;
+                look.closeRect = FindPicture(
+                    in, close, barColour, QRect(in.width() - close.width() - 16, 0, close.width() + 16, 40),
+                    &look.closeBest);
+                look.userRect =
+                    FindPicture(in, user, barColour, QRect(in.width() - 420, 0, 320, 48), &look.userBest);
+                look.capDistance = Distance(MeanColour(in, capRect), MeanColour(cap, capRect));
+                look.pageColours = DistinctColours(in, QRect(0, 80, in.width(), in.height() - 80), 2);
+                return look.Painted();
+            },
+            kProgramWaitMs);
+        return look;
+    }
+
+    static void CheckTitle(const TitleLook& look)
+    {
+        QVERIFY2(!look.window.isNull(), "no skin pictures to compare with");
+        QVERIFY2(DistinctColours(look.window, look.window.rect(), 2) > 20, "the window is blank");
+        // The title area: the skin's left cap at the top left, the close button at the top right.
+        QVERIFY2(look.capDistance < 40, "no title cap at the top left");
+        QVERIFY2(look.closeBest < 12,
+                 qPrintable(QStringLiteral("no close button at the top right (%1)").arg(look.closeBest)));
+        // The page area below the title holds the live view tab's page, not an empty window.
+        QVERIFY2(look.pageColours > 2, "the page area is empty");
+        QVERIFY2(look.userBest < 12,
+                 qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(look.userBest)));
+    }
+
     // Close button, then OK in the confirmation: the program ends with 773, and its log holds no
     // complaint about widgets used off the GUI thread.
     void ExitThroughCloseButton(QProcess* program, const QString& window, const QPoint& closeButton)
@@ -276,54 +343,14 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
 
-        const QString pictures = kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/");
-        const QImage cap(pictures + QStringLiteral("title.png"));
-        const QImage close(pictures + QStringLiteral("close.png"));
-        const QImage user(pictures + QStringLiteral("user.png"));
-        QVERIFY(!cap.isNull() && !close.isNull() && !user.isNull());
-        const QImage blank(pictures + QStringLiteral("blank.png"));
-        const QColor barColour = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect());
-        const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
-        // The bar draws the close button at its right end, a few pixels from the edges (the skin
-        // decides how many), and the user button left of it: the best matches of the pictures there.
-        QImage inWindow;
-        qint64 closeBest = 0;
-        qint64 userBest = 0;
-        QRect closeRect;
-        QRect userRect;
-        const auto grabTitle = [&] {
-            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-                QImage::Format_RGB32);
-            inWindow = shot.copy(frame);
-            closeRect = FindPicture(inWindow, close, barColour,
-                                    QRect(inWindow.width() - close.width() - 16, 0, close.width() + 16, 40),
-                                    &closeBest);
-            userRect =
-                FindPicture(inWindow, user, barColour, QRect(inWindow.width() - 420, 0, 320, 48), &userBest);
-            return closeBest < 12 && userBest < 12 &&
-                   Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40 &&
-                   DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2;
-        };
         // Until the window has painted its title and page; a popup the program opens on its own over
         // it meanwhile (the load popup, when the machine is busy) is closed as a user would.
-        QTest::qWaitFor(
-            [&] {
-                ClosePopups(program.processId(), window);
-                return grabTitle();
-            },
-            kProgramWaitMs);
-        inWindow.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
-        QVERIFY2(DistinctColours(inWindow, inWindow.rect(), 2) > 20, "the window is blank");
-        // The title area: the skin's left cap at the top left, the close button at the top right.
-        QVERIFY2(Distance(MeanColour(inWindow, capRect), MeanColour(cap, capRect)) < 40,
-                 "no title cap at the top left");
-        QVERIFY2(closeBest < 12,
-                 qPrintable(QStringLiteral("no close button at the top right (%1)").arg(closeBest)));
-        // The page area below the title holds the live view tab's page, not an empty window.
-        QVERIFY2(DistinctColours(inWindow, QRect(0, 80, inWindow.width(), inWindow.height() - 80), 2) > 2,
-                 "the page area is empty");
-        QVERIFY2(userBest < 12,
-                 qPrintable(QStringLiteral("no user button in the title bar (%1)").arg(userBest)));
+        const TitleLook look = LookAtTitle(program.processId(), window, frame, folder);
+        look.window.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
+        CheckTitle(look);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect userRect = look.userRect;
 
         // The user menu's first entry locks the screen; the logged-in user's password unlocks it. A
         // popup the program opens on its own can take the click or the keys: the walk then closes it
@@ -369,7 +396,7 @@ private slots:
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), kScreenWaitMs);
 
-        ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
+        ExitThroughCloseButton(&program, window, frame.topLeft() + look.closeRect.center());
     }
 
     // A fresh data folder, as a new installation meets the program: the first-run wizard sets the
@@ -569,6 +596,59 @@ private slots:
         ExitThroughCloseButton(&program, window, frame.topLeft() + closeRect.center());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
+    }
+
+    // A damaged Config.ini (an unknown skin after binary garbage): start-up says so before anything
+    // else, keeps the damaged file beside the new one, and the main window opens in the first skin
+    // with its title bar, close button and texts, and closes through that button.
+    void damagedConfigGivesASkinnedWindow()
+    {
+        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        MakeTree(root, 2, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = root.filePath(QStringLiteral("Organization/Config.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray damaged = ConfigGarbage() + file.readAll();
+        file.close();
+        QVERIFY(damaged.contains("style=2"));
+        damaged.replace("style=2", ConfigWithUnknownSkin());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(damaged), damaged.size());
+        file.close();
+
+        QProcess program;
+        auto stopProgram = StartProgram(root, &program);
+        // The notice comes first and takes the focus; no main window yet.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Windows(program.processId()).contains(Run(QStringLiteral("xdotool"), {"getwindowfocus"})),
+            kProgramWaitMs);
+        QString window;
+        QRect frame;
+        QVERIFY(!FindMainWindow(program.processId(), &window, &frame));
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
+
+        const TitleLook look =
+            LookAtTitle(program.processId(), window, frame, QStringLiteral("ResourcesBlank"));
+        look.window.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-damaged-config.png"));
+        CheckTitle(look);
+        if (QTest::currentTestFailed())
+            return;
+        // The first tab's title is written on the tab bar, right of the left cap.
+        const QImage cap(kDist + QStringLiteral("/ResourcesBlank/TabImages/title.png"));
+        const QImage blank(kDist + QStringLiteral("/ResourcesBlank/TabImages/blank.png"));
+        const QRgb bar = MeanColour(blank.convertToFormat(QImage::Format_RGB32), blank.rect()).rgb();
+        QVERIFY2(PixelsUnlike(look.window, QRect(cap.width(), 0, 100, cap.height()), bar, 150) > 10,
+                 "no tab title");
+        ExitThroughCloseButton(&program, window, frame.topLeft() + look.closeRect.center());
+
+        QFile kept(path + QStringLiteral(".damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QSettings repaired(path, QSettings::IniFormat);
+        QCOMPARE(repaired.value(QStringLiteral("style/style")).toString(), QStringLiteral("1"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "CLogin.h"
 #include "CLogining.h"
 #include "ConfigRepair.h"
+#include "DamagedConfig.h"
 #include "LoginFixture.h"
 #include "SkinShots.h"
 #include "StartupSteps.h"
@@ -145,9 +146,8 @@ private slots:
     {
         QTest::addColumn<int>("skinIndex");
         QTest::addColumn<QByteArray>("config");
-        const QByteArray garbage(
-            "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x01=\x02\x9c\xff\n[\x05\x80]\n\x7f\x01=\x03\n");
-        QTest::newRow("dark, unknown skin") << 0 << QByteArray("[style]\nstyle=abc\n") + garbage;
+        const QByteArray garbage = ConfigGarbage();
+        QTest::newRow("dark, unknown skin") << 0 << ConfigWithUnknownSkin();
         QTest::newRow("dark, only garbage") << 0 << garbage + garbage;
         QTest::newRow("light, garbage language")
             << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage;
