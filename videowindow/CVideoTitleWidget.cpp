@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kBarHeight = 20;
 constexpr int kButtonWidth = 16;
 } // namespace
 
@@ -20,7 +19,7 @@ CVideoTitleWidget::CVideoTitleWidget(CPaneron* parent) : QWidget(parent), m_pane
     auto* inner = new QWidget(this);
     inner->setObjectName(QStringLiteral("TitleWidget"));
     outer->addWidget(inner);
-    setFixedHeight(kBarHeight);
+    setFixedHeight(kHeight);
 
     m_layout = new QHBoxLayout(inner);
     m_layout->setSpacing(5);

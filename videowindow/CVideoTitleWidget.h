@@ -19,6 +19,7 @@ class QPushButton;
 class PANERON_EXPORT CVideoTitleWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 20; // the strip at the top of the pane it covers
     explicit CVideoTitleWidget(CPaneron* parent);
 
     void SetAlarmForm();

@@ -392,7 +392,10 @@ void CTitleBar::ShowLoadPopup()
 
 void CTitleBar::PlaceLoadPopup()
 {
-    const QPoint at = Layout().LoadPopupPos(window()->pos(), m_loadPopup->width());
+    int freeTo = 0;
+    if (QWidget* page = m_tabs ? m_tabs->currentWidget() : nullptr; page && m_loadPopupKeepFree > 0)
+        freeTo = page->mapTo(window(), QPoint(0, 0)).y() + m_loadPopupKeepFree;
+    const QPoint at = Layout().LoadPopupPos(window()->pos(), m_loadPopup->width(), freeTo);
     m_loadPopup->move(
         TabWindowRules::FitInside(QRect(at, m_loadPopup->size()), TabWindowRules::AvailableAreaAt(at))
             .topLeft());

@@ -49,6 +49,9 @@ public:
     void SetClockLabel(QWidget* clock);
     // Connects the popup's sig_red, sig_normal and sig_full to the bar.
     void SetLoadPopup(CPUandRAM* popup);
+    // Pixels at the top of the current page that the popup leaves in view (the title bars, with their
+    // buttons, of the live page's first row of video panes); 0 by default.
+    void SetLoadPopupKeepFree(int pixels) { m_loadPopupKeepFree = pixels; }
 
     // The geometry the bar paints with now.
     TitleBarLayout Layout() const;
@@ -118,6 +121,7 @@ private:
     QPointer<QWidget> m_capSpace; // the tab widget's top-left corner widget
     QPointer<QWidget> m_clock;
     QPointer<CPUandRAM> m_loadPopup;
+    int m_loadPopupKeepFree = 0;
     QList<CAction*> m_tabListActions;
     int m_shownTabs = 0;
     int m_hover = kBtnNone;

@@ -32,6 +32,7 @@
 #include "CRealPlayHandle.h"
 #include "CRecordIndex.h"
 #include "CTitleBar.h"
+#include "CVideoTitleWidget.h"
 #include "ChildTabBar.h"
 #include "ChildTabWidget.h"
 #include "ConfigureService.h"
@@ -216,6 +217,9 @@ void FatherTabWidget::BuildParts()
     m_titleBar->SetTabWidget(this);
     m_titleBar->SetClockLabel(m_clockLabel);
     m_titleBar->SetLoadPopup(m_loadPopup);
+    // Over the live page the popup would hide the title bars (and their buttons) of the last pane
+    // column's top pane: it opens below them.
+    m_titleBar->SetLoadPopupKeepFree(CVideoTitleWidget::kHeight);
     connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_titleBar, &CTitleBar::SetShownTabCount);
     connect(m_titleBar, &CTitleBar::sig_CloseClicked, this, [this] { on_closeBtn_clicked(true, true); });
     connect(m_titleBar, &CTitleBar::sig_AddHomeTab, this, &FatherTabWidget::AddHomeTab);

@@ -215,7 +215,7 @@ QRect TitleBarLayout::ClockGeometry() const
     return QRect(m_s.width - 80, t + Pic(kPicMin).height() + 5, buttonsWidth, 25);
 }
 
-QPoint TitleBarLayout::LoadPopupPos(QPoint windowPos, int popupWidth) const
+QPoint TitleBarLayout::LoadPopupPos(QPoint windowPos, int popupWidth, int freeTo) const
 {
     constexpr int kGap = 2;
     const QRect load = Area(kAreaLoad);
@@ -224,7 +224,7 @@ QPoint TitleBarLayout::LoadPopupPos(QPoint windowPos, int popupWidth) const
         rowBottom = std::max(rowBottom, Area(a).bottom());
     const int centred = load.center().x() - popupWidth / 2;
     const int leftOfClock = ClockGeometry().left() - kGap - popupWidth;
-    return windowPos + QPoint(std::min(centred, leftOfClock), rowBottom + 1 + kGap);
+    return windowPos + QPoint(std::min(centred, leftOfClock), std::max(rowBottom + 1, freeTo) + kGap);
 }
 
 QPoint TitleBarLayout::UserMenuPos(QPoint windowPos) const

@@ -121,9 +121,10 @@ public:
     // The clock label under the window buttons.
     QRect ClockGeometry() const;
     // Top-left of the system-load popup of the given width below its button, for a window at
-    // windowPos (global): under the whole lower row (no button of it covered), centred under the
-    // load button, but moved left as far as needed to leave the clock free.
-    QPoint LoadPopupPos(QPoint windowPos, int popupWidth) const;
+    // windowPos (global): under the whole lower row (no button of it covered) and below window row
+    // freeTo (what lies above it stays in view), centred under the load button, but moved left as far
+    // as needed to leave the clock free.
+    QPoint LoadPopupPos(QPoint windowPos, int popupWidth, int freeTo = 0) const;
     QPoint UserMenuPos(QPoint windowPos) const;
     // The tab-list menu, for a tab bar whose bottom edge is at barBottom (window coordinates).
     QPoint TabListMenuPos(QPoint windowPos, int barBottom) const;

@@ -18,6 +18,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "CAppContext.h"
 #include "CDeviceTreeWidget.h"
@@ -183,10 +184,11 @@ class TstE2e : public QObject {
 
     // Moves the pointer onto a pane (the real pointer, so the pane gets its enter event) and waits for
     // the floating title bar with the pane's buttons.
-    CVideoTitleWidget* HoverPane(int pane)
+    // The cursor over the pane (at its centre, or at a point of it), until the pane's title bar shows.
+    CVideoTitleWidget* HoverPane(int pane, std::optional<QPoint> at = std::nullopt)
     {
         QWidget* surface = Surface(pane);
-        QCursor::setPos(surface->mapToGlobal(surface->rect().center()));
+        QCursor::setPos(surface->mapToGlobal(at.value_or(surface->rect().center())));
         if (!QTest::qWaitFor([&] { return pan()->TitleOwner() == pane && pan()->TitleBar()->isVisible(); },
                              kWindowWait))
             return nullptr;
@@ -376,6 +378,57 @@ private slots:
                 barsOnScreen(), qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)), 5000);
         }
         SaveShot(QStringLiteral("e2e-wall"));
+    }
+
+    // The load popup, opened by its button over the wall, covers no pane's title strip (where a
+    // pane's title bar with its buttons shows) and none of the page's video tools; the title bar of
+    // the top-right pane, under the load button, shows whole beside it.
+    void loadPopupLeavesThePanesFree()
+    {
+        QVERIFY(page && pan()->PanesPerPage() == 16);
+        CTitleBar* title = window->TitleBar();
+        QWidget* popup = window->LoadPopup();
+        HideLoadPopup();
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnLoad).center());
+        QVERIFY(QTest::qWaitForWindowExposed(popup, kWindowWait));
+        // Pointed at where the popup does not lie: the pane's lower right corner.
+        CVideoTitleWidget* bar = HoverPane(3, Surface(3)->rect().bottomRight() - QPoint(8, 8));
+        QVERIFY2(bar, "no title bar over pane 3");
+        QVERIFY(popup->isVisible());
+        // The screenshot once the screen shows the bar's title (light text) where it now is.
+        const QRect barInWindow(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+        QTest::qWaitFor(
+            [&] {
+                return PixelsNear(GrabScreenOf(window.get()), barInWindow, qRgb(0xee, 0xee, 0xee), 40) > 10;
+            },
+            kWindowWait);
+        SaveShot(QStringLiteral("e2e-load-popup"));
+        const QRect shown = popup->frameGeometry();
+        const auto globalRect = [](QWidget* w, int height) {
+            return QRect(w->mapToGlobal(QPoint(0, 0)), QSize(w->width(), height));
+        };
+        const auto where = [&](const QRect& r) {
+            return QStringLiteral("popup %1,%2 %3x%4; covered %5,%6 %7x%8")
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height());
+        };
+        for (int pane = 0; pane < 16; ++pane) {
+            const QRect strip = globalRect(pan()->GetVideoWidget(pane), CVideoTitleWidget::kHeight);
+            QVERIFY2(!shown.intersects(strip),
+                     qPrintable(QStringLiteral("pane %1: ").arg(pane) + where(strip)));
+        }
+        QWidget* tools = pan()->ToolBar();
+        QVERIFY2(!shown.intersects(globalRect(tools, tools->height())),
+                 qPrintable(where(globalRect(tools, tools->height()))));
+        QVERIFY2(!shown.intersects(globalRect(bar, bar->height())),
+                 qPrintable(where(globalRect(bar, bar->height()))));
+        HideLoadPopup();
     }
 
     // The active pane's camera follows the PTZ pad: held right, then released.
