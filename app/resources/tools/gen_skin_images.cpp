@@ -14,6 +14,7 @@
 
 #include "SkinImages.h"
 #include "SkinImagesChrome.h"
+#include "SkinImagesDeviceSearch.h"
 #include "SkinImagesDevicesPage.h"
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv)
     AppendLiveViewPictures(pictures);
     AppendLiveViewsPictures(pictures);
     AppendLivePtzPictures(pictures);
+    AppendDeviceSearchPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
