@@ -59,7 +59,7 @@ void seedNetwork(const DeviceSpec& d, QByteArray& r)
     };
     std::memset(r.data(), 0, size_t(r.size()));
     putText(r, 0, 64, d.name.toUtf8().left(63));
-    quint32 v = ip("127.0.0.1");
+    quint32 v = qToBigEndian(QHostAddress(d.address).toIPv4Address());
     std::memcpy(r.data() + 64, &v, 4);
     v = ip("255.0.0.0");
     std::memcpy(r.data() + 68, &v, 4);

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstring>
@@ -158,12 +159,20 @@ void Fleet::onDiscovery()
                 std::memcpy(&b, block, n);
                 const QByteArray mac(b.mac, int(strnlen(b.mac, sizeof b.mac)));
                 result = LW_ERR_HOST_NOT_FOUND;
+                // Only loopback addresses can be served here: a device is not moved anywhere else.
+                const bool loopback = QHostAddress(qFromBigEndian(b.ipv4)).isLoopback();
                 for (SimDevice* d : m_devices)
                     if (d->spec().mac.toLatin1().compare(mac, Qt::CaseInsensitive) == 0) {
+                        if (!loopback) {
+                            result = LW_ERR_PARAM;
+                            continue;
+                        }
                         // The service port stays: the device cannot move off the port devsim serves it on.
                         b.port = d->port();
                         result =
                             d->store().write(20, -1, QByteArray(reinterpret_cast<const char*>(&b), sizeof b));
+                        if (result == LW_OK && !d->followNetworkAddress())
+                            result = LW_ERR_PARAM;
                     }
             }
             lwwire::BodyWriter w;
@@ -298,6 +307,8 @@ QString Fleet::control(const QString& line)
             return QStringLiteral("ERR usage: setrecord <dev> <cmd> <channel> <hex>");
         // A seeded record is not a client's write, so lastwrite does not report it.
         const int code = d->store().write(command, ch, QByteArray::fromHex(a[4].toLatin1()), false);
+        if (code == LW_OK && command == 20)
+            d->followNetworkAddress();
         return code == LW_OK ? QStringLiteral("OK") : QStringLiteral("ERR %1").arg(code);
     }
     if (cmd == QLatin1String("lastptz"))

@@ -1,6 +1,7 @@
 #include "FleetConfig.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -73,6 +74,12 @@ bool FleetConfig::load(const QString& path, FleetConfig* out, QString* error)
         DeviceSpec d;
         d.name = group.mid(7);
         d.port = port(QStringLiteral("port"), 0, &ok);
+        d.address = ini.value(QStringLiteral("address"), d.address).toString();
+        const QHostAddress address(d.address);
+        if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback()) {
+            *error = QStringLiteral("address of [%1] is not a loopback IPv4 address").arg(group);
+            return false;
+        }
         d.user = ini.value(QStringLiteral("user"), d.user).toString();
         d.password = ini.value(QStringLiteral("password"), d.password).toString();
         d.type = deviceTypeFromText(ini.value(QStringLiteral("type"), QStringLiteral("ipc")).toString());
@@ -130,6 +137,7 @@ FleetConfig FleetConfig::defaultFleet()
     DeviceSpec nvr;
     nvr.name = QStringLiteral("Demo NVR");
     nvr.port = 29001;
+    nvr.address = QStringLiteral("127.0.0.1");
     nvr.type = 1;
     nvr.digital = 8;
     nvr.alarmIn = 4;
@@ -144,6 +152,7 @@ FleetConfig FleetConfig::defaultFleet()
         DeviceSpec ipc;
         ipc.name = QStringLiteral("Demo IPC %1").arg(i);
         ipc.port = quint16(29001 + i);
+        ipc.address = QStringLiteral("127.0.0.%1").arg(1 + i);
         ipc.type = 2;
         ipc.analog = 1;
         ipc.alarmIn = 1;
@@ -159,6 +168,7 @@ FleetConfig FleetConfig::defaultFleet()
     DeviceSpec dvr;
     dvr.name = QStringLiteral("Demo DVR");
     dvr.port = 29004;
+    dvr.address = QStringLiteral("127.0.0.4");
     dvr.type = 0;
     dvr.analog = 4;
     dvr.alarmIn = 4;

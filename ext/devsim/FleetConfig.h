@@ -15,6 +15,8 @@
 //
 //   [device.Lobby NVR]        one group per device; the name after "device." is its name
 //   port=29001                TCP service port on 127.0.0.1 (0 = any free port)
+//   address=127.0.0.2         the device's network address: what LAN search reports, and where it is
+//                             served too (a loopback address 127.x.y.z; default 127.0.0.1)
 //   user=admin                credentials
 //   password=admin
 //   type=nvr                  dvr | nvr | ipc | hvr | ivr | mvr
@@ -48,6 +50,7 @@
 struct DeviceSpec {
     QString name;
     quint16 port = 0;
+    QString address = QStringLiteral("127.0.0.1");
     QString user = QStringLiteral("admin");
     QString password = QStringLiteral("admin");
     int type = 2; // LW_DEVTYPE_*
@@ -85,7 +88,9 @@ struct FleetConfig {
     // The fleet devsim serves without a config, on fixed loopback ports: control 29000, discovery 29010,
     // DDNS 29011,
     // "Demo NVR" 29001 (8 digital channels, channel 8 in H.265), "Demo IPC 1" 29002, "Demo IPC 2" 29003,
-    // "Demo DVR" 29004 (4 analog channels). User admin, password admin on every device.
+    // "Demo DVR" 29004 (4 analog channels). User admin, password admin on every device. Each has a
+    // network address of its own (127.0.0.1 to 127.0.0.4), so LAN search tells them apart; every device
+    // is also served on 127.0.0.1.
     static FleetConfig defaultFleet();
 };
 

@@ -5,6 +5,7 @@
 #include "Recordings.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 #include <QtEndian>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ SimDevice::SimDevice(ClipLibrary* clips, SentTotals* sent, const DeviceSpec& spe
     : m_clips(clips), m_sent(sent), m_spec(spec), m_store(spec)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SimDevice::onNewConnection);
+    connect(&m_lanServer, &QTcpServer::newConnection, this, &SimDevice::onNewConnection);
     if (spec.alarmTimerS > 0) {
         connect(&m_alarmTimer, &QTimer::timeout, this, &SimDevice::onAlarmTimer);
         m_alarmTimer.start(spec.alarmTimerS * 1000);
@@ -84,7 +86,32 @@ bool SimDevice::listen(QString* error)
     // Keep the network record in step with the port really used.
     QByteArray& net = m_store.record(20);
     qToLittleEndian(qint32(port()), net.data() + 80);
+    if (!followNetworkAddress()) {
+        *error = QStringLiteral("%1: cannot listen at its network address").arg(m_spec.name);
+        return false;
+    }
     return true;
+}
+
+quint32 SimDevice::networkAddress()
+{
+    const QByteArray& net = m_store.record(20);
+    return net.size() >= 68 ? qFromBigEndian<quint32>(net.constData() + 64) : 0;
+}
+
+bool SimDevice::followNetworkAddress()
+{
+    const QHostAddress address(networkAddress());
+    const bool own = address.isLoopback() && address != QHostAddress(QHostAddress::LocalHost);
+    if (m_lanServer.isListening() && (!own || m_lanServer.serverAddress() != address))
+        m_lanServer.close();
+    if (!own || m_lanServer.isListening())
+        return true;
+    if (m_lanServer.listen(address, port()))
+        return true;
+    std::fprintf(stderr, "devsim: %s cannot listen on %s:%u: %s\n", qPrintable(m_spec.name),
+                 qPrintable(address.toString()), unsigned(port()), qPrintable(m_lanServer.errorString()));
+    return false;
 }
 
 QList<DeviceConnection*> SimDevice::connections() const
@@ -94,8 +121,9 @@ QList<DeviceConnection*> SimDevice::connections() const
 
 void SimDevice::onNewConnection()
 {
-    while (QTcpSocket* s = m_server.nextPendingConnection())
-        new DeviceConnection(this, s);
+    for (QTcpServer* server : {&m_server, &m_lanServer})
+        while (QTcpSocket* s = server->nextPendingConnection())
+            new DeviceConnection(this, s);
 }
 
 void SimDevice::onAlarmTimer()
@@ -413,6 +441,8 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             return code == SimDevice::kNoAnswer ? void() : answer(h, code);
         const QByteArray bytes(reinterpret_cast<const char*>(p), int(n));
         const int code = dev.store().write(command, channel, bytes);
+        if (code == LW_OK && command == 20)
+            dev.followNetworkAddress();
         if (code == LW_OK && command == 45 && n >= 28) {
             qint32 f[7];
             std::memcpy(f, p, sizeof f);

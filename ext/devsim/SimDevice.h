@@ -70,6 +70,14 @@ public:
     // The clip library and the totals are the fleet's and outlive the device.
     SimDevice(ClipLibrary* clips, SentTotals* sent, const DeviceSpec& spec);
     bool listen(QString* error);
+    // Serves the device also at the address of its network record (command 20) when that is another
+    // loopback address than 127.0.0.1, on the same port: after a change of the record (a LAN network
+    // change, a client's write, the control socket) the device answers at its new address, and no
+    // longer at the one before. It always answers on 127.0.0.1 as well. Returns false when the new
+    // address cannot be served (logged on stderr).
+    bool followNetworkAddress();
+    // The address of the network record (IPv4, host order).
+    quint32 networkAddress();
 
     const DeviceSpec& spec() const { return m_spec; }
     quint16 port() const { return m_server.serverPort(); }
@@ -122,6 +130,7 @@ private:
     DeviceSpec m_spec;
     ConfigStore m_store;
     QTcpServer m_server;
+    QTcpServer m_lanServer; // on the network record's address, when it is not 127.0.0.1
     QTimer m_alarmTimer;
     bool m_timerAlarmOn = false;
     qint64 m_clockOffsetMs = 0;

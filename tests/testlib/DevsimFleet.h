@@ -10,18 +10,19 @@
 #include "DevsimProcess.h"
 #include "FleetConfig.h"
 
-// The config text of the default fleet (ports left to devsim) with 160x120 / 96x64 streams that encode
-// fast. nvrChannels > 0 gives the NVR that many digital channels (the device reports them at its
-// login, and the program's tree follows).
+// The config text of the default fleet (ports left to devsim, each device at its own network address)
+// with 160x120 / 96x64 streams that encode fast. nvrChannels > 0 gives the NVR that many digital channels
+// (the device reports them at its login, and the program's tree follows).
 inline QString DevsimFleetText(int nvrChannels = 0)
 {
     static const QStringList types = {"dvr", "nvr", "ipc", "hvr", "ivr", "mvr"};
     QString text = QStringLiteral("[fleet]\nclip_seconds=1\n");
     for (const DeviceSpec& d : FleetConfig::defaultFleet().devices) {
         const int digital = d.type == 1 && nvrChannels > 0 ? nvrChannels : d.digital;
-        text += QStringLiteral("[device.%1]\ntype=%2\nanalog=%3\ndigital=%4\nalarm_in=%5\nalarm_out=%6\n"
-                               "main=160x120\nsub=96x64\n")
-                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type))
+        text += QStringLiteral("[device.%1]\ntype=%2\naddress=%3\nanalog=%4\ndigital=%5\nalarm_in=%6\n"
+                               "alarm_out=%7\nmain=160x120\nsub=96x64\n")
+                    .arg(QString(d.name).replace(QLatin1Char(' '), QLatin1Char('_')), types.value(d.type),
+                         d.address)
                     .arg(d.analog)
                     .arg(digital)
                     .arg(d.alarmIn)
