@@ -14,10 +14,11 @@ constexpr int kModuleSuccess = 1;
 constexpr int kDecoderOneScreen = 1;
 constexpr int kDecoderSplit = 4;
 
-void Post(Inner_Msg_t msg)
+// The request number, or -1 when nobody took the request.
+int Post(Inner_Msg_t msg)
 {
     msg.kind = MSG_KIND_REQUEST;
-    PostLogicMsg(&msg);
+    return PostLogicMsg(&msg) == 0 ? msg.seq : -1;
 }
 
 Inner_Msg_t Request(int id, long devId)
@@ -44,15 +45,15 @@ void CConfigureHandle::DestroyInstance()
     s_instance = nullptr;
 }
 
-void CConfigureHandle::GetDevConfig(long devId, int channel, int command, int value, void* buffer,
-                                    int selector)
+int CConfigureHandle::GetDevConfig(long devId, int channel, int command, int value, void* buffer,
+                                   int selector)
 {
-    Post(DeviceConfigRequest{int(devId), channel, command, value, buffer, selector}.Pack(MSG_CFG_GET));
+    return Post(DeviceConfigRequest{int(devId), channel, command, value, buffer, selector}.Pack(MSG_CFG_GET));
 }
 
-void CConfigureHandle::SetDevConfig(long devId, int channel, int command, void* buffer, int selector)
+int CConfigureHandle::SetDevConfig(long devId, int channel, int command, void* buffer, int selector)
 {
-    Post(DeviceConfigRequest{int(devId), channel, command, 0, buffer, selector}.Pack(MSG_CFG_SET));
+    return Post(DeviceConfigRequest{int(devId), channel, command, 0, buffer, selector}.Pack(MSG_CFG_SET));
 }
 
 void CConfigureHandle::GetChannelName(long devId)

@@ -17,8 +17,9 @@ public:
     static CConfigureHandle* GetInstance();
     static void DestroyInstance();
 
-    void GetDevConfig(long devId, int channel, int command, int value, void* buffer, int selector);
-    void SetDevConfig(long devId, int channel, int command, void* buffer, int selector);
+    // 262 and 263: the request number, or -1 when no logic layer took the request.
+    int GetDevConfig(long devId, int channel, int command, int value, void* buffer, int selector);
+    int SetDevConfig(long devId, int channel, int command, void* buffer, int selector);
     void GetChannelName(long devId);
     // Stores the names with the data manager first (the module writes them from there).
     void SetChannelName(long devId, VG_CHANNELNAME_CFG names);

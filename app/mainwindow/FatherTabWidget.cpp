@@ -31,6 +31,7 @@
 #include "CPlaybackHandle.h"
 #include "CRealPlayHandle.h"
 #include "CRecordIndex.h"
+#include "CSubRemoteCfg.h"
 #include "CTitleBar.h"
 #include "CVideoTitleWidget.h"
 #include "ChildTabBar.h"
@@ -395,8 +396,10 @@ int FatherTabWidget::PostLogicMsg(Inner_Msg_t* msg)
     CAppContext* ctx = CAppContext::GetInstance();
     if (msg->kind == MSG_KIND_REQUEST)
         ctx->RegisterRequest(msg);
-    if (ILogicRouter* router = ctx->GetLogicMdl())
-        router->PostMsg(*msg);
+    ILogicRouter* router = ctx->GetLogicMdl();
+    if (!router)
+        return -1;
+    router->PostMsg(*msg);
     return 0;
 }
 
@@ -711,9 +714,13 @@ void FatherTabWidget::slot_ShowEmap() {}
 
 void FatherTabWidget::slot_ShowRemoteConfigure(long devId)
 {
-    DeviceRef device(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId)));
-    if (device)
-        slot_TabOpen(kTabDeviceCfg);
+    if (!DeviceRef(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId))))
+        return;
+    slot_TabOpen(kTabDeviceCfg);
+    if (auto* page = qobject_cast<CSubRemoteCfg*>(CGuiCenter::GetInstance()->GetDeviceCfgWidget())) {
+        page->RefreshDevice(static_cast<int>(devId));
+        page->ShowCfgWindow(true);
+    }
 }
 
 void FatherTabWidget::RestartApp()

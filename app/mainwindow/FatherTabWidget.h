@@ -81,8 +81,9 @@ public:
     // ---- Requests and the live service's emitters -----------------------------------------------
     // Thin forwards under the names the pages of the program are described with; inside the program
     // the pages post through PostLogicMsg (LogicRoutes.h) and hear the logic layer from the services.
-    // Any thread: registers a request (kind 0), then hands the message to the router. Always 0. The
-    // window installs it as the program's request entry (LogicRoutes::SetPoster).
+    // Any thread: registers a request (kind 0), then hands the message to the router. 0, or -1 when
+    // no router runs (nothing will answer). The window installs it as the program's request entry
+    // (LogicRoutes::SetPoster).
     int PostLogicMsg(Inner_Msg_t* msg);
     // Any thread: each calls the live service's emitter of the same name (LiveService), whose signal
     // the window forwards as its own; the tree changes (images, channel items, login and logout) reach

@@ -6,15 +6,18 @@
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "LiveService.h"
+#include "VideoSink.h"
 
 namespace {
-// Switches a video window's painting on or off while its pane exists.
+// Switches a video window's painting on or off while its pane exists. A video pane (VideoSink) keeps
+// painting: the renderer's pictures reach the screen only through the pane's own paint, so switching it
+// off would freeze the video the switch is meant to uncover.
 void EnablePanePainting(CPlayWndInfo* info, bool enable)
 {
     if (!info)
         return;
     auto lock = CAppContext::LockWndStates();
-    if (info->pWnd)
+    if (info->pWnd && !dynamic_cast<VideoSink*>(info->pWnd))
         info->pWnd->setUpdatesEnabled(enable);
 }
 } // namespace

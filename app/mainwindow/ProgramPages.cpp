@@ -3,6 +3,7 @@
 #include "CDevicesWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
+#include "CSubRemoteCfg.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
 #include "MainWindowLink.h"
@@ -25,6 +26,8 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         return new CUsersWidget;
     case CGuiCenter::kDevices:
         return new CDevicesWidget;
+    case CGuiCenter::kDeviceCfg:
+        return new CSubRemoteCfg;
     default:
         return CGuiCenter::MakePlaceholder(type);
     }

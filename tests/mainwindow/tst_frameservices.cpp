@@ -30,6 +30,7 @@
 #include "LogicTestData.h"
 #include "MsgPayloads.h"
 #include "PreviewRight.h"
+#include "QMyLabel.h"
 #include "ScratchTree.h"
 #include "SignalRelay.h"
 #include "StartupSteps.h"
@@ -377,7 +378,7 @@ private slots:
     }
 
     // The device-configuration and e-map video windows stop and resume painting through the frame's
-    // own receivers; a window number out of the e-map table changes nothing.
+    // own receivers (a video pane excepted); a window number out of the e-map table changes nothing.
     void paneRepaintSwitches()
     {
         QWidget single, emap;
@@ -397,6 +398,11 @@ private slots:
         live.EnableRefresWnd(1, true, LiveService::kEmapWnd);
         live.EnableRefresWnd(0, true, LiveService::kConfigWnd);
         QVERIFY(single.updatesEnabled() && emap.updatesEnabled());
+        // A video pane keeps painting: its pictures arrive through its own paint.
+        QMyLabel pane;
+        ctx->SetSingleWindow(&pane, 0);
+        live.EnableRefresWnd(0, false, LiveService::kConfigWnd);
+        QVERIFY(pane.updatesEnabled());
         ctx->SetSingleWindow(nullptr, 0);
         ctx->SetEmapWindow(nullptr, 0, 1);
     }
