@@ -13,6 +13,7 @@
 #include "CCheckBoxHeaderView.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
+#include "CDeviceAddDialog.h"
 #include "CIPTableWidgetItem.h"
 #include "CIconButton.h"
 #include "CInformation.h"
@@ -32,6 +33,9 @@ namespace {
 
 // Family whose Config button asks the device for its configuration instead of opening the page.
 constexpr int kFamilyOwnConfig = 12;
+
+// The add and modify dialog's size over the page.
+constexpr QSize kAddDialogSize(468, 387);
 
 // Column widths as fractions of the table's area (together a little more than the whole: the
 // always-shown scroll bar takes the rest).
@@ -448,12 +452,32 @@ void CDevicesWidget::btnConfig_click()
 
 void CDevicesWidget::btnModify_click()
 {
-    // The add and modify dialog opens here for the row's device.
+    const int row = SenderRow();
+    if (row < 0)
+        return;
+    CDataManager* data = CDataManager::GetInstance();
+    DeviceRef stored(data->GetDevice(RowDeviceId(row)));
+    if (!stored)
+        return;
+    DEVICE_INFO device;
+    data->Lock();
+    device = *stored;
+    data->Unlock();
+    stored.reset();
+    // A stored change reaches the row through the data notifier.
+    CDeviceAddDialog dialog(this);
+    dialog.InitDialog(0, &device);
+    dialog.resize(kAddDialogSize);
+    dialog.exec();
 }
 
 void CDevicesWidget::btnAdd_click()
 {
-    // The add and modify dialog opens here for a new device.
+    // The table follows each device added through the data notifier.
+    CDeviceAddDialog dialog(this);
+    dialog.InitDialog(0, nullptr);
+    dialog.resize(kAddDialogSize);
+    dialog.exec();
 }
 
 void CDevicesWidget::btnAutoSearch_click()

@@ -13,83 +13,36 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceAddDialog.h"
+#include "CDevicesWidget.h"
 #include "CHintDialog.h"
+#include "CIconButton.h"
+#include "CPortTable.h"
 #include "DataNotifier.h"
 #include "DeviceAddRules.h"
-#include "DeviceEdits.h"
+#include "DevicesFixture.h"
 #include "FieldText.h"
-#include "LogicFakes.h"
-#include "LogicTestData.h"
-#include "ScratchTree.h"
+#include "ModalDriver.h"
 
 using namespace DeviceAddRules;
 
 namespace {
 
-// The main window's device edits behind the port the dialog stores through.
-class EditsFrame : public FakeMainFrame {
-public:
-    int AddDevice(DEVICE_INFO device) override { return edits.AddDevice(device); }
-    int ModifyDevice(DEVICE_INFO device) override { return edits.ModifyDevice(device); }
-    int AddGroupOrg(ORG_INFO* org) override { return edits.AddGroupOrg(org); }
-    DeviceEdits edits;
-};
-
-// A scratch installation: Config.ini with the device defaults and P2P mask given, data.xml with the
-// root group, two families of devices known.
-struct Fixture {
-    ScratchTree tree;
-    FakeRequestEntry logic; // takes the login notices of the edits
-    std::unique_ptr<EditsFrame> frame;
+// The device list's installation with device defaults and a P2P mask in Config.ini, and two families
+// of devices known; the dialog stores through the main window's real device edits.
+struct Fixture : DevicesFixture {
+    EditsFrame frame;
 
     explicit Fixture(const QByteArray& config = "[Device]\nAutoFill=true\nPort=9000\nUserName=admin\n"
                                                 "PassWord=\" two  blanks \"\n")
     {
-        tree.Write(QStringLiteral("Organization/Config.ini"), config);
-        tree.Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
-        CAppContext::Destroy();
-        CAppContext::GetInstance();
-        CDataManager::DestroyInstance();
-        CDataManager* data = CDataManager::GetInstance();
-        data->LoadOrgs();
-        data->LoadDevices();
+        Tree().Write(QStringLiteral("Organization/Config.ini"), config + "\n[style]\nstyle=1\n");
+        Context()->LoadConfig();
         for (int fac : {0, 3}) {
             MODEL_INFO model;
             model.nFac = fac;
             std::snprintf(model.szInfo, sizeof model.szInfo, "Device.Family%d", fac);
-            data->SetModelInfo(fac, model);
+            CDataManager::GetInstance()->SetModelInfo(fac, model);
         }
-        frame = std::make_unique<EditsFrame>();
-        Inner_Msg_t msg;
-        while (CAppContext::GetInstance()->PopGuiMessage(&msg) == 0) {
-        }
-    }
-    ~Fixture()
-    {
-        frame.reset();
-        CDataManager::DestroyInstance();
-        CAppContext::Destroy();
-    }
-
-    int AddGroup(const char* name, int parent)
-    {
-        ORG_INFO org;
-        org.nParentID = parent;
-        std::snprintf(org.szOrgName, sizeof org.szOrgName, "%s", name);
-        return frame->edits.AddGroupOrg(&org) == 0 ? org.nOrgID : -1;
-    }
-
-    // The operation-log texts posted since the last call.
-    static QStringList LogTexts()
-    {
-        QStringList texts;
-        Inner_Msg_t msg;
-        while (CAppContext::GetInstance()->PopGuiMessage(&msg) == 0) {
-            if (msg.id == 5 && msg.kind == MSG_KIND_NOTIFY && msg.param[1] == 10 &&
-                qAbs(msg.param[7] - QDateTime::currentSecsSinceEpoch()) < 60)
-                texts << QString::fromUtf8(msg.text1);
-        }
-        return texts;
     }
 
     static QByteArray DataXml()
@@ -439,8 +392,8 @@ private slots:
         QCOMPARE(dev.Model, 0);
         QCOMPARE(dev.nOrgID, hall);
         QVERIFY(fx.DataXml().contains("\" two  blanks \""));
-        QCOMPARE(fx.LogTexts(), QStringList{QStringLiteral("Device.Add device,Ip:10.0.0.7")});
-        QCOMPARE(fx.logic.Posted(MSG_DEVICE_ADDED).size(), size_t(1));
+        QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Add device,Ip:10.0.0.7")});
+        QCOMPARE(fx.frame.requests.Posted(MSG_DEVICE_ADDED).size(), size_t(1));
 
         CDeviceAddDialog again;
         again.InitDialog(0, nullptr);
@@ -454,7 +407,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&again, "lineDeviceName")->text(), QStringLiteral("Other"));
         QCOMPARE(added.size(), 0);
         QCOMPARE(OnlyDevice().nDevID, dev.nDevID);
-        QVERIFY(fx.LogTexts().isEmpty());
+        QVERIFY(fx.TakeOperationLogs().isEmpty());
     }
 
     // The dialog shows a refused check in the hint under its field, one at a time, and keeps the form.
@@ -499,7 +452,7 @@ private slots:
         QCOMPARE(Child<QComboBox>(&dialog, "cmbType")->currentData().toInt(), 5);
         QCOMPARE(Child<QComboBox>(&dialog, "cmbGroup")->currentIndex(), 0);
         QCOMPARE(QByteArray(OnlyDevice().szPassWord), QByteArray("typed"));
-        QCOMPARE(fx.LogTexts(), QStringList{QStringLiteral("Device.Add device,Ip:10.0.0.1")});
+        QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Add device,Ip:10.0.0.1")});
     }
 
     // A cloud-id method hides the port row, relabels the address, selects its family and resets the
@@ -533,7 +486,7 @@ private slots:
         QCOMPARE(QByteArray(dev.szDevIP), QByteArray("ZV-CLOUD-9"));
         QCOMPARE(dev.Model, 9);
         QCOMPARE(dev.devcFac, 3);
-        QCOMPARE(fx.LogTexts(), QStringList{QStringLiteral("Device.Add device,CloudID:ZV-CLOUD-9")});
+        QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Add device,CloudID:ZV-CLOUD-9")});
 
         // Back to IP: the port row returns under the IP label.
         CDeviceAddDialog other;
@@ -585,9 +538,9 @@ private slots:
         dev.devcType = 4;
         dev.nOrgID = hall;
         dev.Model = 1;
-        QCOMPARE(fx.frame->edits.AddDevice(dev), 0);
+        QCOMPARE(fx.frame.edits.AddDevice(dev), 0);
         const DEVICE_INFO stored = OnlyDevice();
-        fx.LogTexts();
+        fx.TakeOperationLogs();
 
         CDeviceAddDialog dialog;
         dialog.InitDialog(0, &stored);
@@ -621,7 +574,7 @@ private slots:
         QCOMPARE(after.devcType, 4);
         QCOMPARE(after.nOrgID, hall);
         QVERIFY(fx.DataXml().contains("\"Lobby\""));
-        QCOMPARE(fx.LogTexts(), QStringList{QStringLiteral("Device.Edit device,Domain:10.0.0.8")});
+        QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Edit device,Domain:10.0.0.8")});
     }
 
     // A device added by serial number: no method selected, the port row shown and locked; the saved
@@ -634,9 +587,9 @@ private slots:
         std::strcpy(dev.szMac, "ZVN8108A0001");
         std::strcpy(dev.szUserName, "admin");
         dev.Model = 2;
-        QCOMPARE(fx.frame->edits.AddDevice(dev), 0);
+        QCOMPARE(fx.frame.edits.AddDevice(dev), 0);
         const DEVICE_INFO stored = OnlyDevice();
-        fx.LogTexts();
+        fx.TakeOperationLogs();
         CDeviceAddDialog dialog;
         dialog.InitDialog(0, &stored);
         dialog.show();
@@ -647,7 +600,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(OnlyDevice().Model, 2);
         QCOMPARE(QByteArray(OnlyDevice().szDevName), QByteArray("renamed"));
-        QCOMPARE(fx.LogTexts(), QStringList{QStringLiteral("Device.Edit device,Serial:ZVN8108A0001")});
+        QCOMPARE(fx.TakeOperationLogs(),
+                 QStringList{QStringLiteral("Device.Edit device,Serial:ZVN8108A0001")});
     }
 
     // A refused modify shows its message under the name; a device deleted meanwhile stores nothing
@@ -660,11 +614,11 @@ private slots:
             std::strcpy(dev.szDevIP, "10.0.0.8");
             std::strcpy(dev.szUserName, "admin");
             dev.dwPort = 80;
-            fx.frame->edits.AddDevice(dev);
+            fx.frame.edits.AddDevice(dev);
             return OnlyDevice().nDevID;
         }();
         const DEVICE_INFO stored = OnlyDevice();
-        fx.LogTexts();
+        fx.TakeOperationLogs();
         {
             FakeMainFrame refusing;
             refusing.modifyDeviceResult = -1;
@@ -680,13 +634,53 @@ private slots:
         CDeviceAddDialog dialog;
         dialog.InitDialog(0, &stored);
         dialog.show();
-        fx.frame->edits.DelDevice(stored);
+        fx.frame.edits.DelDevice(stored);
         QVERIFY(!CDataManager::GetInstance()->GetDevice(id));
         QTest::mouseClick(Child<QPushButton>(&dialog, "btnadd"), Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QVERIFY(ShownHints(&dialog).isEmpty());
-        QVERIFY(fx.LogTexts().isEmpty());
+        QVERIFY(fx.TakeOperationLogs().isEmpty());
         QCOMPARE(OnlyDevice().nDevID, 0);
+    }
+
+    // The device list's Add opens the dialog in add mode at 468 x 387; a row's Modify opens it for
+    // the row's device, and the saved change reaches the row.
+    void devicePageOpensTheDialog()
+    {
+        Fixture fx;
+        DevicesFixture::Spec spec;
+        spec.address = "10.0.0.5";
+        spec.name = "Porch";
+        const int id = DevicesFixture::AddDevice(spec);
+        CDevicesWidget page;
+        page.show();
+        QString seen;
+        const auto describe = [&seen](QWidget* w) {
+            auto* d = qobject_cast<CDeviceAddDialog*>(w);
+            seen = d ? QStringLiteral("%1 %2x%3 %4")
+                           .arg(QLatin1String(d->IsModifyMode() ? "modify" : "add"))
+                           .arg(d->width())
+                           .arg(d->height())
+                           .arg(Child<QLineEdit>(d, "lineDeviceName")->text())
+                     : QString::fromLatin1(w->metaObject()->className());
+        };
+        WhenModal([&](QWidget* w) {
+            describe(w);
+            Child<QPushButton>(w, "btnCancel")->click();
+        });
+        page.ui.btnAdd->click();
+        QCOMPARE(seen, QStringLiteral("add 468x387 "));
+
+        WhenModal([&](QWidget* w) {
+            describe(w);
+            Child<QLineEdit>(w, "lineDeviceName")->setText(QStringLiteral("Gate"));
+            Child<QPushButton>(w, "btnadd")->click();
+        });
+        page.RowButton(page.FindDeviceRow(id), "btnModify")->click();
+        QCOMPARE(seen, QStringLiteral("modify 468x387 Porch"));
+        QCOMPARE(page.ui.tableAll->item(page.FindDeviceRow(id), CDevicesWidget::kColName)->text(),
+                 QStringLiteral("Gate"));
+        QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Edit device,Ip:10.0.0.5")});
     }
 };
 
