@@ -1,7 +1,8 @@
 // An operator's first session with the program, end to end, in-process under Xvfb against devsim's
 // fleet: a fresh data folder meets the first-run wizard, then the login dialog, then the main window
-// on its new-tab launcher, whose Live View tile opens the live page; the split button chooses 16 panes
-// and the NVR's "Open All Channel" fills them with its sixteen channels of changing video; the PTZ pad
+// on its new-tab launcher, whose Devices tile opens the device list; its add dialog enters the fleet's
+// devices, which log in; a new launcher tab's Live View tile opens the live page; the split button chooses 16
+// panes and the NVR's "Open All Channel" fills them with its sixteen channels of changing video; the PTZ pad
 // moves the camera of the active pane; a pane's snapshot and local recording buttons leave their
 // files; the lock screen refuses a wrong password and opens to the right one; the close button and
 // its confirmation end the event loop with the program's exit code. The stages run in order, each
@@ -24,10 +25,8 @@
 #include "CDeviceTreeWidget.h"
 #include "CGuiCenter.h"
 #include "CInitLanguage.h"
-#include "CInitialization.h"
 #include "CLiveViewWidget.h"
 #include "CLockDialog.h"
-#include "CLogin.h"
 #include "CNewtab.h"
 #include "COrganizationswnd.h"
 #include "CPTZButtons.h"
@@ -39,51 +38,19 @@
 #include "CTitleBar.h"
 #include "CVideoTitleWidget.h"
 #include "CVideoWidget.h"
-#include "ConfigValue.h"
 #include "DevsimBars.h"
-#include "DevsimFleet.h"
 #include "FatherTabWidget.h"
-#include "InstallDefaults.h"
-#include "LibrarySettings.h"
+#include "FirstSession.h"
 #include "LivePanes.h"
-#include "ModalDriver.h"
-#include "ProgramStart.h"
-#include "ScratchTree.h"
 #include "ScreenPixels.h"
-#include "StartupSteps.h"
-#include "StoreNotices.h"
 #include "TestWaits.h"
 #include "TreeItemRecord.h"
 
 namespace {
 
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
 const QString kPassword = QStringLiteral("Zorvik-42");
-const int kNvr = 1;                    // the NVR's id in the demo data.xml
 const int kNvrChannels = 16;           // the NVR of this run reports sixteen channels at its login
 const int kWindowWait = kScreenWaitMs; // bound for a window or menu to come up
-
-// Keys and text to the widget with the keyboard focus, as typed by the user.
-void Type(const QString& text)
-{
-    if (QWidget* w = QApplication::focusWidget())
-        QTest::keyClicks(w, text, Qt::NoModifier, 20);
-}
-void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    if (QWidget* w = QApplication::focusWidget())
-        QTest::keyClick(w, key, modifiers);
-}
-
-// Makes a top-level window the active one (the keyboard goes there); false when it stays inactive.
-bool Activate(QWidget* window)
-{
-    window->activateWindow();
-    if (QTest::qWaitForWindowActive(window, 3000))
-        return true;
-    QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window, 2000);
-}
 
 // The visible popup menu of a name, or null.
 QWidget* PopupNamed(const QString& name)
@@ -120,41 +87,14 @@ QStringList ShownTexts(const QWidget* window)
     return texts;
 }
 
-// Arms a driver for a dialog that the code under test runs in a loop of its own (exec): once find
-// returns it, it is made the active window, its colours on the screen are counted into *colours until
-// there are more than minColours (it has painted), and type drives it by keyboard. A dialog still
-// open afterwards is ended with end, so a failure never leaves the test inside the dialog's loop.
-void DriveDialog(std::function<QWidget*()> find, int minColours, int* colours,
-                 std::function<void(QWidget*)> type, std::function<void(QWidget*)> end)
-{
-    WhenWindow(
-        std::move(find),
-        [=](QWidget* dialog) {
-            auto endOnFailure = qScopeGuard([&] {
-                if (dialog->isVisible())
-                    end(dialog);
-            });
-            if (!Activate(dialog))
-                return;
-            if (!QTest::qWaitFor(
-                    [&] {
-                        return (*colours = DistinctColours(GrabScreenOf(dialog), QRect(), 2)) > minColours;
-                    },
-                    kWindowWait))
-                return;
-            type(dialog);
-        },
-        kWindowWait);
-}
-
 } // namespace
 
 class TstE2e : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ScratchTree> tree;
-    DevsimProcess sim;
-    std::unique_ptr<FatherTabWidget> window;
+    FirstSession session;
+    std::unique_ptr<FatherTabWidget>& window = session.window;
+    int nvrId = 0; // the NVR's device id, given when it is added
 
     // A busy machine brings up the load popup under the title bar, over the top-right pane; the
     // screen reads of the panes close it first, as the operator would.
@@ -164,12 +104,10 @@ class TstE2e : public QObject {
             popup->hide();
     }
     CLiveViewWidget* page = nullptr;
-    int skin = 1;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     CPaneron* pan() { return page->Paneron(); }
     QWidget* Surface(int pane) { return static_cast<QWidget*>(pan()->GetHWND(pane)); }
-    QString DataPath(const QString& name) const { return tree->Path(QStringLiteral("Organization/") + name); }
 
     QTreeWidgetItem* TreeItem(int kind, int devId, int channel)
     {
@@ -197,7 +135,7 @@ class TstE2e : public QObject {
 
     QString SaveShot(const QString& name)
     {
-        const QString suffix = skin == 2 ? QStringLiteral("-light") : QString();
+        const QString suffix = session.skin == 2 ? QStringLiteral("-light") : QString();
         const QString path = QStringLiteral(ZORVIK_BIN_DIR "/../../%1%2.png").arg(name, suffix);
         GrabScreenOf(window.get()).save(path);
         return path;
@@ -206,136 +144,68 @@ class TstE2e : public QObject {
 private slots:
     void initTestCase()
     {
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                   ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                   : 1;
-        // A runnable tree of our own: the program folder (ProgramDir) with the device plug-ins, the
-        // shared skins and language, and an empty data folder, as a new installation has.
-        tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QVERIFY(QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
-                                tree->Path(QLatin1String(shared))));
-        tree->MakeDir(QStringLiteral("Organization"));
-        if (skin == 2) {
-            // The light skin chosen before the first start, with the wizard still due.
-            QSettings config(DataPath(QStringLiteral("Config.ini")), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), 2);
-        }
-        QVERIFY2(sim.start(DevsimFleetText(kNvrChannels)), qPrintable(sim.error()));
-
-        // The program's start-up, step by step as main runs it.
-        // The installation's settings, unless the light skin's Config.ini is there already.
-        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization"))), skin != 2);
-        CInitLanguage::Release();
-        CInitLanguage::GetInstance()->Init(tree->Bin());
-        CInitLanguage::GetInstance()->SelectLanguage(DataPath(QStringLiteral("Config.ini")));
-        RegisterRecordTypes();
-        CAppContext::Destroy();
-        LibrarySettings::resetInstance(tree->Bin());
-        qApp->setStyleSheet(ProgramStyleSheet(ctx()));
-        QVERIFY2(!qApp->styleSheet().isEmpty(), "the skin's style sheet was not read");
-        InstallStoreNotices();
-        const QSettings config(ctx()->ConfigPath(), QSettings::IniFormat);
-        QCOMPARE(FirstStartStep(SettingText(config, QStringLiteral("Login/First"))), StartStep::Wizard);
+        const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                             ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                             : 1;
+        session.Start(skin, kNvrChannels);
     }
 
     void cleanupTestCase()
     {
-        if (window) {
+        if (window)
             CRealPlayHandle::GetInstance()->CloseAllLiveViews();
-            window.reset();
-        }
-        sim.stop();
-        tree.reset();
+        session.Stop();
     }
 
     // The wizard, by keyboard: the password twice, Next, three answers, Finish; the stores it writes
     // let the login dialog follow.
     void wizardSetsThePassword()
     {
-        CInitialization wizard;
-        wizard.resize(568, 376);
-        int colours = 0;
-        DriveDialog([&]() -> QWidget* { return wizard.isVisible() ? &wizard : nullptr; }, 20, &colours,
-                    [](QWidget*) {
-                        Type(kPassword);
-                        Key(Qt::Key_Tab);
-                        Type(kPassword);
-                        Key(Qt::Key_Tab); // past Auto Login
-                        Key(Qt::Key_Tab);
-                        Key(Qt::Key_Space); // Next
-                        for (int i = 0; i < 3; ++i) {
-                            Type(QStringLiteral("blue"));
-                            Key(Qt::Key_Tab);
-                            Key(i < 2 ? Qt::Key_Tab : Qt::Key_Space); // the next answer, or Finish
-                        }
-                    },
-                    [&](QWidget*) { wizard.reject(); });
-        const int result = wizard.ExecWizard();
-        QVERIFY2(colours > 20,
-                 qPrintable(QStringLiteral("the wizard looked blank (%1 colours)").arg(colours)));
-        QCOMPARE(result, 1);
-        QCOMPARE(StepAfterWizard(result, ctx()->bShowLoginAfterWizard), StartStep::Login);
+        session.RunWizard(kPassword);
+        if (QTest::currentTestFailed())
+            return;
         const QSettings config(ctx()->ConfigPath(), QSettings::IniFormat);
         QCOMPARE(config.value(QStringLiteral("Login/First")).toString(), QStringLiteral("false"));
     }
 
-    // The login dialog takes the password the wizard set. The devices: the wizard wrote an empty
-    // device list, and no page to add devices exists yet, so the fleet's data.xml (the demo one on the
-    // sim's ports) is put in place while the login dialog is up, before its OK loads the stores.
+    // The login dialog takes the password the wizard set; the main window opens on the launcher.
     void loginOpensTheMainWindow()
     {
-        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
-        QVERIFY(!xml.isEmpty());
-        CLogin login;
-        login.resize(754, 478);
-        login.setWindowTitle(QStringLiteral("Zorvik"));
-        int colours = 0;
-        bool written = false;
-        DriveDialog(
-            [&]() -> QWidget* {
-                if (!login.isVisible())
-                    return nullptr;
-                if (!written)
-                    tree->Write(QStringLiteral("Organization/data.xml"), xml);
-                written = true;
-                return &login;
-            },
-            20, &colours,
-            [](QWidget*) {
-                Key(Qt::Key_A, Qt::ControlModifier);
-                Type(QStringLiteral("admin"));
-                Key(Qt::Key_Tab);
-                Type(kPassword);
-                Key(Qt::Key_Return);
-            },
-            [&](QWidget*) { login.reject(); });
-        const int result = login.ExecLogin();
-        QVERIFY(written);
-        QVERIFY2(colours > 20, qPrintable(QStringLiteral("the login dialog looked blank (%1)").arg(colours)));
-        QCOMPARE(result, 1);
-        QCOMPARE(StepAfterLogin(result), StartStep::MainWindow);
-        QCOMPARE(ctx()->strUserName, QStringLiteral("admin"));
+        session.RunLogin(kPassword);
+        if (QTest::currentTestFailed())
+            return;
+        session.ShowMain();
+    }
 
-        ShowDamagedDeviceFile();
-        window = std::make_unique<FatherTabWidget>();
-        ShowMainWindow(*window, QStringLiteral("Zorvik"));
-        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
-        // A new installation opens on the new-tab launcher; its Live View tile opens the live page.
-        auto* launcher = qobject_cast<CNewtab*>(window->currentWidget());
-        QVERIFY2(launcher, qPrintable(window->currentWidget()->objectName()));
-        auto* tile = launcher->findChild<QAbstractButton*>(QStringLiteral("LiveView"));
-        QVERIFY(tile && tile->isVisible());
-        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    // The launcher's Devices tile opens the device list, empty on a new installation; its add dialog
+    // enters the fleet's devices one after the other ("Save and Continue"), and all of them log in.
+    // A new launcher tab's Live View tile then opens the live page, whose tree grows the NVR's channels.
+    void devicesAddedThroughTheAddDialog()
+    {
+        QVERIFY(window);
+        session.OpenFromLauncher("Device", false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->currentWidget()->objectName() == QStringLiteral("CDevicesWidgetClass"), kWindowWait);
+        QWidget* devices = window->currentWidget();
+        auto* online = devices->findChild<QLabel*>(QStringLiteral("numOnlineCDevices"));
+        auto* add = devices->findChild<QAbstractButton*>(QStringLiteral("btnAdd"));
+        QVERIFY(online && add);
+        QCOMPARE(online->text(), QStringLiteral("0"));
+        const QList<DeviceEntry> fleet = session.FleetEntries();
+        AddDevicesThroughDialog(add, fleet);
+        if (QTest::currentTestFailed())
+            return;
+        nvrId = FirstSession::DeviceIdAt(QStringLiteral("127.0.0.1"),
+                                         session.sim.port(QStringLiteral("Demo NVR")));
+        QVERIFY(nvrId > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(online->text(), QString::number(fleet.size()), 30000);
+
+        session.OpenFromLauncher("LiveView", true);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CLiveViewWidget*>(window->currentWidget()), kWindowWait);
         page = qobject_cast<CLiveViewWidget*>(window->currentWidget());
         QCOMPARE(page, qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0)));
-        // The NVR logs in and its tree item grows to the sixteen channels it reports.
-        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(kTreeChannel, kNvr, kNvrChannels - 1) != nullptr, 30000);
+        // The NVR's tree item grows to the sixteen channels it reports.
+        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(kTreeChannel, nvrId, kNvrChannels - 1) != nullptr, 30000);
     }
 
     // The split button chooses 16 panes; the NVR's tree menu opens all its channels into them; every
@@ -352,7 +222,7 @@ private slots:
         // The fill starts at the active pane: the first one, by a click.
         QTest::mouseClick(Surface(0), Qt::LeftButton, {}, Surface(0)->rect().center());
         QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 0);
-        QTreeWidgetItem* nvr = TreeItem(kTreeDevice, kNvr, 0);
+        QTreeWidgetItem* nvr = TreeItem(kTreeDevice, nvrId, 0);
         QVERIFY(nvr);
         QTreeWidget* t = nvr->treeWidget();
         t->scrollToItem(nvr);
@@ -441,7 +311,7 @@ private slots:
         QTRY_VERIFY(page->PtzPanel()->isVisible());
         auto* pad = page->PtzPanel()->findChild<CPTZButtons*>();
         QVERIFY(pad && pad->isVisible());
-        const auto lastPtz = [&] { return sim.control(QStringLiteral("lastptz Demo_NVR")); };
+        const auto lastPtz = [&] { return session.sim.control(QStringLiteral("lastptz Demo_NVR")); };
         // The right sector of the round pad, near its right edge.
         const QPoint right(pad->btnRight->width() - 12, pad->btnRight->height() / 2);
         QTest::mousePress(pad->btnRight, Qt::LeftButton, {}, right);
@@ -542,15 +412,15 @@ private slots:
             [&](QWidget* w) {
                 auto* lock = static_cast<CLockDialog*>(w);
                 const QStringList before = ShownTexts(lock);
-                Type(QStringLiteral("wrong"));
-                Key(Qt::Key_Return);
+                TypeText(QStringLiteral("wrong"));
+                PressKey(Qt::Key_Return);
                 // A refusal shows its message in place of the prompt's.
                 refused = QTest::qWaitFor([&] { return ShownTexts(lock) != before; }, kWindowWait) &&
                           lock->isVisible() && !lock->IsUnlocked();
-                Key(Qt::Key_A, Qt::ControlModifier);
-                Key(Qt::Key_Backspace);
-                Type(kPassword);
-                Key(Qt::Key_Return);
+                PressKey(Qt::Key_A, Qt::ControlModifier);
+                PressKey(Qt::Key_Backspace);
+                TypeText(kPassword);
+                PressKey(Qt::Key_Return);
                 unlocked = lock->IsUnlocked() && !lock->isVisible();
             },
             // The lock ends only through the password or done().
@@ -576,7 +446,7 @@ private slots:
                        const QList<QLabel*> labels = box->findChildren<QLabel*>();
                        for (const QLabel* l : labels)
                            question += l->text();
-                       Activate(box);
+                       ActivateWindow(box);
                        QTest::keyClick(box, Qt::Key_Return);
                    },
                    kWindowWait);
