@@ -99,7 +99,7 @@ class TstChannelNamesDevsim : public QObject {
     QImage GrabEditor(CChannelNameWidget* editor, const SkinRow& skin, int places)
     {
         QImage shot;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 shot = GrabScreen(editor);
                 if (shot.isNull() || Distance(shot.pixel(6, 6), skin.titleBar) >= 12)

@@ -227,7 +227,7 @@ class TstWalk : public QObject {
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
         // The bar draws the close button at its right end, a few pixels from the edges (the skin
         // decides how many), and the user button left of it: the best matches of the pictures there.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 ClosePopups(pid, window);
                 const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -352,19 +352,28 @@ private slots:
             return;
         const QRect userRect = look.userRect;
 
-        // The user menu's first entry locks the screen; the logged-in user's password unlocks it. A
-        // popup the program opens on its own can take the click or the keys: the walk then closes it
-        // and tries again.
+        // The user menu's first entry locks the screen; the logged-in user's password unlocks it. The
+        // entry is clicked, not chosen by keys: a busy machine maps the menu before it holds the keyboard,
+        // and keys sent in between go to the main window. A popup the program opens on its own can take
+        // the click: the walk then closes it and tries again.
         QString lock;
         for (int attempt = 0; attempt < 3 && lock.isEmpty(); ++attempt) {
             ClosePopups(program.processId(), window);
             const QStringList beforeMenu = Windows(program.processId());
             Click(frame.topLeft() + userRect.center());
-            if (!QTest::qWaitFor([&] { return Windows(program.processId()).size() > beforeMenu.size(); },
-                                 kScreenWaitMs))
+            QRect menu;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        for (const QString& w : Windows(program.processId()))
+                            if (!beforeMenu.contains(w))
+                                menu = Geometry(w);
+                        return menu.isValid() && menu.height() > 8;
+                    },
+                    kScreenWaitMs))
                 continue;
-            Run(QStringLiteral("xdotool"), {"key", "Down", "Return"});
-            QTest::qWaitFor(
+            // Four entries of equal height: the middle of the first.
+            Click(QPoint(menu.center().x(), menu.top() + menu.height() / 8));
+            (void)QTest::qWaitFor(
                 [&] {
                     for (const QString& w : Windows(program.processId()))
                         if (!beforeMenu.contains(w) && Geometry(w).size() == QSize(325, 169))
@@ -454,7 +463,7 @@ private slots:
         const auto shoot = [&](const QString& window, const QString& name,
                                const std::function<bool(const QImage&)>& ready) {
             QImage shot;
-            QTest::qWaitFor([&] { return shot = grab(window), ready(shot); }, kScreenWaitMs);
+            (void)QTest::qWaitFor([&] { return shot = grab(window), ready(shot); }, kScreenWaitMs);
             shot.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1-%2.png").arg(name, folder));
             return shot;
         };
@@ -462,7 +471,7 @@ private slots:
         const auto settled = [&](const QString& window) {
             QImage last = grab(window);
             QImage now;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     QTest::qWait(150);
                     now = grab(window);
@@ -581,7 +590,7 @@ private slots:
         qint64 best = 0;
         QRect closeRect;
         // Until the window has painted its close button.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
                     QImage::Format_RGB32);

@@ -175,7 +175,7 @@ private slots:
             }
             return true;
         };
-        QTest::qWaitFor(allChanged, kScreenWaitMs);
+        (void)QTest::qWaitFor(allChanged, kScreenWaitMs);
         for (int pane : video) {
             const QRect g = m_window->GetVideoWidget(pane)->geometry().adjusted(2, 2, -2, -2);
             const int row = g.top() + g.height() * 4 / 5; // below the moving square and the counter
