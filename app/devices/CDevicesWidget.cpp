@@ -2,6 +2,9 @@
 // notices that keep the rows in step.
 #include "CDevicesWidget.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +42,12 @@ constexpr QSize kAddDialogSize(468, 387);
 
 // Column widths as fractions of the table's area (together a little more than the whole: the
 // always-shown scroll bar takes the rest).
+// The operation cell: four square buttons in a row.
+constexpr int kRowButtons = 4;
+constexpr int kRowButtonSize = 18;
+constexpr int kRowButtonSpacing = 10;
+constexpr int kOperationWidth = kRowButtons * kRowButtonSize + (kRowButtons - 1) * kRowButtonSpacing;
+
 constexpr double kColumnShares[CDevicesWidget::kColumns] = {0.10, 0.12, 0.12, 0.07, 0.07,
                                                             0.07, 0.15, 0.09, 0.10, 0.12};
 
@@ -123,6 +132,7 @@ CDevicesWidget::CDevicesWidget(QWidget* parent) : QWidget(parent)
     table->showRowNumbers();
 
     ResizeColumns();
+    table->viewport()->installEventFilter(this);
     setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/devicessheet.qss")));
     ui.tabwidget->removeTab(1);
     RefreshDeviceTable();
@@ -167,6 +177,13 @@ void CDevicesWidget::ScheduleRefresh()
 
 // ---- The table ------------------------------------------------------------------------------------
 
+bool CDevicesWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.tableAll->viewport() && event->type() == QEvent::Resize)
+        ResizeColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CDevicesWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -175,9 +192,38 @@ void CDevicesWidget::resizeEvent(QResizeEvent* event)
 
 void CDevicesWidget::ResizeColumns()
 {
-    const int width = ui.widgetDevice->width();
-    for (int column = 0; column < kColumns; ++column)
-        ui.tableAll->setColumnWidth(column, static_cast<int>(width * kColumnShares[column]));
+    // The shares fill the table's visible width. A column never gets narrower than its header's text
+    // (the operation column than its buttons):
+    // what such a column lacks is taken from the columns with room to spare, in proportion to their
+    // spare room; only a window too narrow for every header scrolls.
+    const int viewport = ui.tableAll->viewport()->width();
+    const int width = viewport > 0 ? viewport : ui.widgetDevice->width();
+    double shares = 0;
+    for (double share : kColumnShares)
+        shares += share;
+    const QFontMetrics metrics = ui.tableAll->horizontalHeader()->fontMetrics();
+    constexpr int kHeaderPadding = 16;
+    int widths[kColumns];
+    int least[kColumns];
+    int lacking = 0;
+    int spare = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        const QString text = ui.tableAll->model()->headerData(column, Qt::Horizontal).toString();
+        widths[column] = static_cast<int>(width * kColumnShares[column] / shares);
+        least[column] = metrics.horizontalAdvance(text) + kHeaderPadding;
+        if (column == kColOperation)
+            least[column] = std::max(least[column], kOperationWidth + kHeaderPadding);
+        if (widths[column] < least[column])
+            lacking += least[column] - widths[column];
+        else
+            spare += widths[column] - least[column];
+    }
+    const double take = spare > 0 ? std::min(1.0, double(lacking) / spare) : 0.0;
+    for (int column = 0; column < kColumns; ++column) {
+        const int room = widths[column] - least[column];
+        const int w = room < 0 ? least[column] : widths[column] - static_cast<int>(room * take + 0.999);
+        ui.tableAll->setColumnWidth(column, w);
+    }
 }
 
 void CDevicesWidget::ClearDeviceTable()
@@ -222,9 +268,9 @@ void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const Q
     auto* operation = new QWidget;
     operation->setObjectName(QStringLiteral("wndOperation"));
     auto* layout = new QHBoxLayout(operation);
-    layout->setSpacing(10);
+    layout->setSpacing(kRowButtonSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<const char*, const char*> buttons[] = {
+    const std::pair<const char*, const char*> buttons[kRowButtons] = {
         {"btnModify", TEXT_KEY("Device.Modify")},
         {"btnConfig", TEXT_KEY("Device.Go to device config")},
         {"btnLogin", TEXT_KEY("Device.Login")},
@@ -232,7 +278,7 @@ void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const Q
     for (const auto& [name, tip] : buttons) {
         auto* button = new QPushButton(operation);
         button->setObjectName(QLatin1String(name));
-        button->setFixedSize(18, 18);
+        button->setFixedSize(kRowButtonSize, kRowButtonSize);
         button->setToolTip(Translate(tip));
         layout->addWidget(button);
     }

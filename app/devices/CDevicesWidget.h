@@ -120,6 +120,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The table's visible area changes size after the page's own resize: the columns follow it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InsertDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
