@@ -17,6 +17,7 @@
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
 #include "CDeviceAddDialog.h"
+#include "CDeviceSearchDialog.h"
 #include "CIPTableWidgetItem.h"
 #include "CIconButton.h"
 #include "CInformation.h"
@@ -528,7 +529,8 @@ void CDevicesWidget::btnAdd_click()
 
 void CDevicesWidget::btnAutoSearch_click()
 {
-    // The LAN search dialog opens here.
+    CDeviceSearchDialog* dialog = CDeviceSearchDialog::Open(this);
+    connect(dialog, &CDeviceSearchDialog::sig_devicesAdded, this, &CDevicesWidget::RefreshDeviceTable);
 }
 
 void CDevicesWidget::btnDelete_click()
