@@ -257,8 +257,8 @@ private slots:
         QCOMPARE(page.ui.tableAll->rowCount(), 3);
         QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("3"));
         QCOMPARE(DevicesFixture::DeviceCount(), 3);
-        QCOMPARE(boxes.texts, QStringList({QStringLiteral("Successfully exported device config filr!"),
-                                           QStringLiteral("Successfully to import device config filr!")}));
+        QCOMPARE(boxes.texts, QStringList({QStringLiteral("The device list file was exported."),
+                                           QStringLiteral("The device list file was imported.")}));
         QTest::qWait(100);
         const QImage shot = page.grab().toImage();
         shot.save(ShotPath(QStringLiteral("devicespage_reimported")));

@@ -267,7 +267,7 @@ private slots:
         QVERIFY(popup->isVisible());
         // The screenshot once the screen shows the bar's title (light text) where it now is.
         const QRect barInWindow(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 return PixelsNear(GrabScreenOf(window.get()), barInWindow, qRgb(0xee, 0xee, 0xee), 40) > 10;
             },

@@ -37,7 +37,7 @@ QImage Shoot(QWidget* window, const QString& name, QRgb card,
              const std::function<bool(const QImage&)>& painted)
 {
     QImage shot;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             shot = GrabScreen(window).convertToFormat(QImage::Format_RGB32);
             return Distance(shot.pixel(60, 300), card) < 24 && painted(shot);
