@@ -36,13 +36,19 @@ struct ReceivedCall {
 };
 
 // Records which receiver got a call, with which values and whether it ran on the GUI thread. Any
-// thread may record; Calls() copies under the lock.
+// thread may record; Calls() copies under the lock, element by element and text by text, so that the
+// caller's list shares no buffer with the one the recording threads go on appending to.
 class Recorder {
 public:
     QList<ReceivedCall> Calls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
+        QList<ReceivedCall> copy;
+        copy.reserve(m_calls.size());
+        for (const ReceivedCall& c : m_calls)
+            copy.append({QString(c.name.constData(), c.name.size()), c.onGui,
+                         QString(c.values.constData(), c.values.size())});
+        return copy;
     }
     void Clear()
     {
