@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AdminSession.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CGuiCenter.h"
@@ -79,21 +80,7 @@ private slots:
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
         RegisterRecordTypes();
-        CAppContext::Destroy();
-        CInitLanguage::Release();
-        CInitLanguage::GetInstance()->Init(tree->Bin());
-        CInitLanguage::GetInstance()->SelectLanguage(tree->Path(QStringLiteral("Organization/Config.ini")));
-        LibrarySettings::resetInstance(tree->Bin());
-        CAppContext* c = CAppContext::GetInstance();
-        c->LoadConfig();
-        c->strUserName = QStringLiteral("admin");
-        c->nUserRight = 0xFFFF;
-        c->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-        c->BuildRightsMap();
-        CDataManager::DestroyInstance();
-        CDataManager* mgr = CDataManager::GetInstance();
-        mgr->currentUserName = QStringLiteral("admin");
-        mgr->LoadAll();
+        StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
         DressApplication();
 
         window = std::make_unique<FatherTabWidget>();
@@ -102,7 +89,7 @@ private slots:
         window->RestoreStartPage();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(mgr->GetDeviceLoginState(kNvr), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(CDataManager::GetInstance()->GetDeviceLoginState(kNvr), 2, 30000);
     }
 
     void cleanupTestCase()
