@@ -6,6 +6,36 @@ extern "C" {
 
 #include <cstring>
 
+namespace {
+
+// H.265 NAL unit types the MP4 muxer parses to build its configuration record.
+constexpr int kHevcVps = 32;
+constexpr int kHevcSps = 33;
+constexpr int kHevcPps = 34;
+
+// Whether an Annex-B H.265 frame carries a VPS, SPS or PPS that the decoder skips unread: one of a
+// layer other than the base layer, one with a temporal id of -1 or one with the forbidden bit set. The
+// muxer reads every parameter set whatever its header, so such a one would reach it unchecked.
+bool HasUncheckedHevcParameterSet(const uint8_t* data, int size)
+{
+    for (int i = 0; i + 4 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const uint8_t h0 = data[i + 3];
+        const uint8_t h1 = data[i + 4];
+        const int type = (h0 >> 1) & 0x3F;
+        if (type != kHevcVps && type != kHevcSps && type != kHevcPps)
+            continue;
+        const int layer = ((h0 & 1) << 5) | (h1 >> 3);
+        const int temporalIdPlus1 = h1 & 7;
+        if ((h0 & 0x80) || layer != 0 || temporalIdPlus1 == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 KeyFrameCheck::~KeyFrameCheck()
 {
     for (AVCodecContext*& decoder : m_decoders)
@@ -35,6 +65,8 @@ AVCodecContext* KeyFrameCheck::Decoder(bool hevc)
 
 bool KeyFrameCheck::Accepts(bool hevc, const uint8_t* data, int size)
 {
+    if (hevc && HasUncheckedHevcParameterSet(data, size))
+        return false;
     if (!m_packet)
         m_packet = av_packet_alloc();
     if (!m_frame)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <dlfcn.h>
@@ -359,20 +360,69 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
-    // An H.265 stream whose parameter sets the decoder refuses (found by fuzzing: the MP4 muxer looped
-    // over them for minutes when the file was closed) starts no file, and closing returns at once.
+    // H.265 streams whose parameter sets the MP4 muxer would loop over for minutes when the file is
+    // closed (found by fuzzing) start no file, and closing returns at once.
+    void refusedParameterSetsStartNoFile_data()
+    {
+        QTest::addColumn<QString>("seed");
+        // The decoder refuses the SPS.
+        QTest::newRow("hostile SPS") << "corpus_writer/hevc_sps_hostile";
+        // An SPS of layer 19, which the decoder skips unread; read past its end, it gives reference
+        // picture sets of 2^32 pictures.
+        QTest::newRow("SPS of another layer") << "corpus_writer/hevc_sps_other_layer";
+    }
     void refusedParameterSetsStartNoFile()
     {
-        QFile seed(QFINDTESTDATA("corpus_writer/hevc_sps_hostile"));
-        QVERIFY(seed.open(QIODevice::ReadOnly));
-        const QByteArray input = seed.readAll();
+        QFETCH(QString, seed);
+        QFile file(QFINDTESTDATA(seed));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray input = file.readAll();
         QVERIFY(input.size() > 1 && !(uchar(input[0]) & 0x80)); // an MP4 case of the fuzz target
-        const QString file = path("hostile.mp4");
-        void* h = m.start(file.toUtf8().constData());
+        const QString out = path("hostile.mp4");
+        void* h = m.start(out.toUtf8().constData());
         QVERIFY(h);
         m.write(h, input.constData() + 1, int(input.size() - 1));
         m.close(h);
-        QVERIFY(!QFile::exists(file));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The first key frame carries a second copy of its SPS with the header bytes given: the muxer would
+    // read the copy, the decoder skips it unless it is of the base layer with a valid header.
+    void parameterSetsTheDecoderSkipsStartNoFile_data()
+    {
+        QTest::addColumn<int>("header0");
+        QTest::addColumn<int>("header1");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("base layer") << 0x42 << 0x01 << true;
+        QTest::newRow("layer 1") << 0x42 << 0x09 << false;
+        QTest::newRow("layer 32") << 0x43 << 0x01 << false;
+        QTest::newRow("temporal id -1") << 0x42 << 0x00 << false;
+        QTest::newRow("forbidden bit") << 0xC2 << 0x01 << false;
+    }
+    void parameterSetsTheDecoderSkipsStartNoFile()
+    {
+        QFETCH(int, header0);
+        QFETCH(int, header1);
+        QFETCH(bool, written);
+        std::vector<uint8_t> key = h265.frames[0];
+        const uint8_t spsStart[] = {0, 0, 1, 0x42, 0x01};
+        const auto sps = std::search(key.begin(), key.end(), std::begin(spsStart), std::end(spsStart));
+        QVERIFY(sps != key.end());
+        const uint8_t startCode[] = {0, 0, 1};
+        const auto spsEnd = std::search(sps + 3, key.end(), std::begin(startCode), std::end(startCode));
+        std::vector<uint8_t> copy(sps, spsEnd);
+        copy[3] = uint8_t(header0);
+        copy[4] = uint8_t(header1);
+        key.insert(spsEnd, copy.begin(), copy.end());
+
+        const QString file = path("skipped_sps.mp4");
+        QFile::remove(file);
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        OwnedFrame f = VideoRecord(key, true, true, h265.width, h265.height, 25);
+        QCOMPARE(m.writeFrame(h, f.get()), written ? 0 : -1);
+        QCOMPARE(m.close(h), 0);
+        QCOMPARE(QFile::exists(file), written);
     }
 
     // The first key frame fixes codec and size; later frames' fields are not read.
