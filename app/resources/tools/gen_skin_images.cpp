@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesAlarmPeriods.h"
 #include "SkinImagesChrome.h"
 #include "SkinImagesDeviceSearch.h"
 #include "SkinImagesDevicesPage.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv)
     AppendLiveViewsPictures(pictures);
     AppendLivePtzPictures(pictures);
     AppendDeviceSearchPictures(pictures);
+    AppendAlarmPeriodPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

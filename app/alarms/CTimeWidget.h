@@ -1,0 +1,56 @@
+#pragma once
+// One day of an arming schedule as a bar from 00:00 to 24:00: the day's periods as filled stretches
+// over an hour grid, optionally with the hour scale above. The operator draws periods by pressing and
+// dragging over empty cells (96 cells of 15 minutes) and erases them by dragging over filled ones; a
+// stroke that would need a seventh period is refused with a modal message box.
+//
+// The bar does not own its data: it edits, in place, the six periods of one day that its owner binds
+// (SetPeriods); the owner keeps them alive and in place while bound. Painting only reads them. An
+// unbound bar, or one too narrow for its cells, paints no periods and ignores the mouse.
+//
+// GUI thread only. The bar emits no signals: every change goes straight into the bound day.
+#include <QPixmap>
+#include <QWidget>
+
+#include "AlarmLinkItem.h"
+#include "DayPeriodRules.h"
+
+class CTimeWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CTimeWidget(QWidget* parent = nullptr);
+
+    static constexpr int kScaleHeightPx = 15;
+
+    // Binds the bar to a day's six periods (null unbinds), merges them and repaints.
+    void SetPeriods(DefencePeriod (*periods)[DefenceWeek::kPeriods]);
+    DefencePeriod (*Periods() const)[DefenceWeek::kPeriods] { return m_periods; }
+    // Draw the hour scale above the bar (the top row of a week).
+    void SetShowScale(bool show);
+    bool ShowScale() const { return m_showScale; }
+    // Joins overlapping and touching periods of the bound day and moves empty ones to the end.
+    void MergePeriods();
+    // Whether the cell under x lies wholly inside a period.
+    bool IsCellSet(int x) const;
+    // The geometry of the bar at its current width.
+    DayPeriods::BarGeometry Bar() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Step { Press, Move, Release };
+    void Stroke(Step step, int x);
+    void UpdateCursor(int x);
+
+    DefencePeriod (*m_periods)[DefenceWeek::kPeriods] = nullptr; // not owned
+    bool m_showScale = false;
+    QPixmap m_fill;
+    DayPeriods::StrokeTracker m_stroke;
+    bool m_eraseCursorShown = false;
+    bool m_cursorSet = false;
+};
