@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "CAppContext.h"
 #include "CDefTimeSet.h"
 #include "CInitLanguage.h"
 #include "CTimeWidget.h"
@@ -50,7 +49,6 @@ CDefenceTimeWidget::CDefenceTimeWidget(QWidget* parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("labweek"));
     grid->addWidget(title, 0, 0);
 
-    const QString setIcon = CAppContext::GetInstance()->strSkinPath + QStringLiteral("/EventCfg/set.png");
     for (int d = 0; d < DefenceWeek::kDays; ++d) {
         const Row& row = kRows[d];
         auto* label = new QLabel(Translate(row.text), this);
@@ -69,8 +67,6 @@ CDefenceTimeWidget::CDefenceTimeWidget(QWidget* parent) : QWidget(parent)
         m_setButtons[d] = new QPushButton(this);
         m_setButtons[d]->setObjectName(QLatin1String(row.button));
         m_setButtons[d]->setMaximumSize(18, 18);
-        m_setButtons[d]->setIcon(QIcon(setIcon));
-        m_setButtons[d]->setIconSize(QSize(14, 14));
         grid->addWidget(m_setButtons[d], row.gridRow, 2);
         connect(m_setButtons[d], &QPushButton::clicked, this, &CDefenceTimeWidget::slot_setclick);
     }
