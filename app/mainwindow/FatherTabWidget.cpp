@@ -11,6 +11,7 @@
 #include "AppRestart.h"
 #include "CAlarmEventDialog.h"
 #include "CAlarmHandle.h"
+#include "CAlarmVideoDlg.h"
 #include "CAppContext.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
@@ -51,6 +52,7 @@
 #include "PagePersistence.h"
 #include "PlaybackService.h"
 #include "PreviewRight.h"
+#include "ProgramPages.h"
 #include "SdkRegistry.h"
 #include "SignalRelay.h"
 #include "TabWindowRules.h"
@@ -160,6 +162,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
     if (ctx->bStartRecordPlan.load())
         StartBackUpProcess(true);
 
+    m_alarmVideo = MakeAlarmVideoDialog(this);
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmPaneron);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
 }
@@ -361,6 +364,8 @@ void FatherTabWidget::ShutdownModules()
 {
     if (m_loadPopup)
         m_loadPopup->Stop();
+    if (m_alarmVideo)
+        m_alarmVideo->StopTimer();
     CAlarmHandle::DestroyInstance(); // stops the alarm filter without a time limit
     // Local playback files close on their decode channels; remote plays end with their module.
     CPlaybackHandle::GetInstance()->StopAll();
@@ -708,7 +713,11 @@ void FatherTabWidget::RefreshAlarmCount()
     m_emitters.RefreshAlarmCount();
 }
 
-void FatherTabWidget::slot_ShowAlarmPaneron(bool) {}
+void FatherTabWidget::slot_ShowAlarmPaneron(bool)
+{
+    if (m_alarmVideo)
+        m_alarmVideo->show();
+}
 
 void FatherTabWidget::slot_ShowEmap() {}
 

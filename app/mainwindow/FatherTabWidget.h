@@ -38,6 +38,7 @@
 #include "UnlockCheck.h"
 
 class CAlarmEventDialog;
+class CAlarmVideoDlg;
 class CLogining;
 class ChildTabWidget;
 class FatherTabBar;
@@ -296,6 +297,8 @@ private:
     ChildTabWidget* m_windows[kSecondaryWindows] = {};
     CPageTabs* m_pageTabs = nullptr;
     CAlarmEventDialog* m_badge = nullptr;
+    // The alarm video pop-up: a child window, shown on alarms, its timer stopped at shutdown.
+    CAlarmVideoDlg* m_alarmVideo = nullptr;
     CPUandRAM* m_loadPopup = nullptr;
     int m_timeSyncTimer = 0;
 };

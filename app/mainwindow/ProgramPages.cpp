@@ -1,11 +1,13 @@
 #include "ProgramPages.h"
 
+#include "CAlarmVideoDlg.h"
 #include "CDevicesWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CSubRemoteCfg.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
+#include "LiveService.h"
 #include "MainWindowLink.h"
 
 QWidget* MakeProgramPage(int type, int liveIndex)
@@ -31,4 +33,9 @@ QWidget* MakeProgramPage(int type, int liveIndex)
     default:
         return CGuiCenter::MakePlaceholder(type);
     }
+}
+
+CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow)
+{
+    return new CAlarmVideoDlg(mainWindow, LiveService::Instance());
 }

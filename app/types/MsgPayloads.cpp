@@ -267,3 +267,63 @@ PlayControlAnswer PlayControlAnswer::Unpack(const Inner_Msg_t& request, const In
     a.result = answer.result;
     return a;
 }
+
+// ---- 152, 160, 162, 202, 261 ------------------------------------------------------------------
+
+Inner_Msg_t OpenViewNotice::Pack() const
+{
+    Inner_Msg_t msg = Record(kId, MSG_KIND_NOTIFY);
+    msg.param[0] = channel;
+    msg.param[1] = streamType;
+    msg.param[2] = wndKind;
+    msg.param[3] = pictureType;
+    msg.param[4] = reinterpret_cast<intptr_t>(pane);
+    msg.param[5] = static_cast<intptr_t>(nativeWindow);
+    msg.param[6] = devId;
+    msg.param[7] = capture ? 1 : 0;
+    msg.param[8] = wndCode;
+    msg.param[9] = stayTime;
+    return msg;
+}
+
+Inner_Msg_t CaptureNotice::Pack() const
+{
+    Inner_Msg_t msg = Record(kId, MSG_KIND_NOTIFY);
+    msg.param[0] = channel;
+    msg.param[1] = captureKind;
+    msg.param[2] = wndKind;
+    msg.param[6] = devId;
+    msg.param[7] = pictureFormat;
+    return msg;
+}
+
+Inner_Msg_t CloseViewRequest::Pack() const
+{
+    Inner_Msg_t msg = Record(kId, MSG_KIND_REQUEST);
+    msg.param[0] = channel;
+    msg.param[1] = wndCode;
+    msg.param[2] = stopRecording ? 1 : 0;
+    msg.param[3] = wndKind;
+    msg.param[4] = reinterpret_cast<intptr_t>(pane);
+    msg.param[6] = devId;
+    return msg;
+}
+
+Inner_Msg_t LoginRequest::Pack() const
+{
+    Inner_Msg_t msg = Record(kId, MSG_KIND_REQUEST);
+    msg.param[0] = forTour ? 1 : 0;
+    msg.param[6] = devId;
+    msg.context = deferredKey;
+    return msg;
+}
+
+Inner_Msg_t PresetCallRequest::Pack() const
+{
+    Inner_Msg_t msg = Record(kId, MSG_KIND_REQUEST);
+    msg.param[0] = channel;
+    msg.param[1] = kGoToPreset;
+    msg.param[2] = preset;
+    msg.param[6] = devId;
+    return msg;
+}

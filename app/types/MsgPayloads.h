@@ -87,6 +87,36 @@ struct SearchResultNotice {
     static SearchResultNotice Unpack(const Inner_Msg_t& msg);
 };
 
+// 160 (to the live module): open a device channel's live stream into a pane. The pane and its
+// native window travel as values; the module draws into them until a 152 closes the pane.
+struct OpenViewNotice {
+    static constexpr int kId = MSG_RP_OPEN_VIEW;
+    int devId = 0;
+    int channel = 0;
+    int streamType = 1;  // 1 main, 2 sub
+    int wndKind = 0;     // WndKind of the window
+    int pictureType = 0; // names the snapshot taken with capture
+    void* pane = nullptr;
+    uintptr_t nativeWindow = 0;
+    bool capture = false; // a snapshot once the stream runs (reported by notification 16)
+    int wndCode = 0;      // the window's code within its kind
+    int stayTime = 0;     // alarm windows: the stay time of a copy kept until a login ends, else 0
+
+    Inner_Msg_t Pack() const;
+};
+
+// 162 (to the live module): a snapshot of a channel's running live stream, named by the module.
+struct CaptureNotice {
+    static constexpr int kId = MSG_RP_CAPTURE;
+    int devId = 0;
+    int channel = 0;
+    int captureKind = 0; // the picture type code that names the file
+    int wndKind = 0;
+    int pictureFormat = 0; // 0 JPEG, else BMP
+
+    Inner_Msg_t Pack() const;
+};
+
 // ---- Requests and their answers ---------------------------------------------------------------
 
 // 252-261: a PTZ request of a device channel, as its answer comes back with it.
@@ -96,6 +126,41 @@ struct PtzChannelRequest {
     int code = 0; // the command, function or speed (param[1]), by request id
 
     static PtzChannelRequest Unpack(const Inner_Msg_t& msg);
+};
+
+// 152: stop the stream of a pane (the senders do not wait for the answer).
+struct CloseViewRequest {
+    static constexpr int kId = MSG_RP_CLOSE_VIEW;
+    int devId = 0;
+    int channel = 0;
+    int wndCode = 0;
+    bool stopRecording = false; // the pane's local recording ends with it
+    int wndKind = 0;
+    void* pane = nullptr;
+
+    Inner_Msg_t Pack() const;
+};
+
+// 202: log a device in; deferredKey names a message kept by the live handle
+// (CRealPlayHandle::PutDeferredMessage) that the answer posts.
+struct LoginRequest {
+    static constexpr int kId = MSG_LOGIN_DEVICE;
+    int devId = 0;
+    bool forTour = false; // a failed login of the tour writes no log entry
+    int deferredKey = 0;
+
+    Inner_Msg_t Pack() const;
+};
+
+// 261: turn a PTZ channel to a preset.
+struct PresetCallRequest {
+    static constexpr int kId = MSG_PTZ_CONTROL;
+    static constexpr int kGoToPreset = 11;
+    int devId = 0;
+    int channel = 0;
+    int preset = 0;
+
+    Inner_Msg_t Pack() const;
 };
 
 // 262 (get) and 263 (set): a configuration block of a device channel. The buffer travels by address
