@@ -15,6 +15,10 @@ bool AlarmSoundPlayer::Play(const QString& path)
         qWarning("alarm sound: no readable file \"%s\"", qUtf8Printable(path));
         return false;
     }
+    qInfo("alarm sound: playing \"%s\"", qUtf8Printable(path));
+    const QByteArray backend = qgetenv("ZORVIK_AUDIO");
+    if (backend == "null" || backend == "wav")
+        return true;
     if (!m_effect) {
         m_effect = new QSoundEffect(this);
         connect(m_effect, &QSoundEffect::statusChanged, this, &AlarmSoundPlayer::OnStatusChanged);

@@ -1,7 +1,10 @@
 #pragma once
 // Plays an alarm sound file (WAV) through Qt Multimedia. Where the file is missing, unreadable or
 // damaged, or the machine has no sound output, nothing is heard and a log line says why; no message
-// box, no error to the caller beyond Play's result.
+// box, no error to the caller beyond Play's result. Every sound started is logged ("alarm sound:
+// playing <path>"). With the environment value ZORVIK_AUDIO set to "null" or "wav" (machines and CI
+// runs without a sound device, as for the decoder library's output) the sound output is not opened:
+// the file is checked and logged only.
 //
 // GUI thread only (the sound effect lives there). Owns one QSoundEffect, made on the first Play: a
 // new alarm's sound replaces the one still playing.

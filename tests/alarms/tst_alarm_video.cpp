@@ -592,6 +592,13 @@ private slots:
             },
             5000));
         QCOMPARE(effect->status(), QSoundEffect::Ready);
+        // Without a sound device (ZORVIK_AUDIO=null) the output is never opened; the play is logged.
+        qputenv("ZORVIK_AUDIO", "null");
+        AlarmSoundPlayer quiet;
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("alarm sound: playing .*motion detect.wav"));
+        QVERIFY(quiet.Play(motion));
+        QVERIFY(!quiet.findChild<QSoundEffect*>());
+        qunsetenv("ZORVIK_AUDIO");
     }
 
     // What the live service says about alarm window n reaches pane n; other window types do not; a
