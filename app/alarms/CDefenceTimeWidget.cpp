@@ -67,10 +67,14 @@ CDefenceTimeWidget::CDefenceTimeWidget(QWidget* parent) : QWidget(parent)
         m_setButtons[d] = new QPushButton(this);
         m_setButtons[d]->setObjectName(QLatin1String(row.button));
         m_setButtons[d]->setMaximumSize(18, 18);
-        grid->addWidget(m_setButtons[d], row.gridRow, 2);
+        grid->addWidget(m_setButtons[d], row.gridRow, 2, Qt::AlignCenter);
         connect(m_setButtons[d], &QPushButton::clicked, this, &CDefenceTimeWidget::slot_setclick);
     }
     grid->setColumnStretch(1, 1);
+    // Rows of equal height, so that Sunday's bar (two rows and the spacing between them) keeps the
+    // height of the others below its scale.
+    for (int r = 0; r <= kRows[DefenceWeek::kDays - 1].gridRow; ++r)
+        grid->setRowStretch(r, r == 6 ? 0 : 1);
 }
 
 void CDefenceTimeWidget::SetDefenceWeek(DefenceWeek* week)
