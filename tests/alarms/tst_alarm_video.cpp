@@ -439,6 +439,22 @@ private slots:
         QCOMPARE(f->pictureRoomRequests, 0);
     }
 
+    // A target whose device is gone empties its pane and opens nothing there.
+    void aTargetOfAnUnknownDeviceEmptiesItsPane()
+    {
+        const int dev = Device("Gate", 0, true);
+        auto first = Item({Target(dev, 0, 3)});
+        QCOMPARE(f->dlg->ShowAlarmVideo(1, dev, 0, kMotionDetect, first.get()), 0);
+        f->requests.Clear();
+        auto second = Item({Target(dev + 50, 1, 3)});
+        QCOMPARE(f->dlg->ShowAlarmVideo(2, dev, 0, kMotionDetect, second.get()), 0);
+        const auto all = f->requests.Posted();
+        QCOMPARE(all.size(), size_t(1));
+        QCOMPARE(all[0].id, int(MSG_RP_CLOSE_VIEW));
+        QCOMPARE(P(all[0], 1), 3);
+        QCOMPARE(Pane(3)->nState, 0);
+    }
+
     // A preset is called for a target of an existing pane; a "window" outside the panes opens nothing
     // and calls no preset, but its decoder link is still asked for.
     void presetsAndDecoderLinks()
