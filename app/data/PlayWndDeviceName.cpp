@@ -12,6 +12,11 @@ bool GetPlayWndDeviceName(const CPlayWndInfo& window, QString* out)
         std::lock_guard<std::recursive_mutex> lock(CPlayWndInfo::StateMutex());
         devId = window.lDevID;
     }
+    return GetDeviceDisplayName(devId, out);
+}
+
+bool GetDeviceDisplayName(int devId, QString* out)
+{
     const DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
     if (!device)
         return false;

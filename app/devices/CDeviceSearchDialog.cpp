@@ -362,15 +362,8 @@ void CDeviceSearchDialog::FillResultGroup(int family)
 
 void CDeviceSearchDialog::slot_setHeardCheck(int /*row*/, int column)
 {
-    if (column != kColCheck)
-        return;
-    int ticked = 0, rows = 0;
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        if (const QTableWidgetItem* item = m_table->item(row, kColCheck)) {
-            ++rows;
-            ticked += item->checkState() == Qt::Checked;
-        }
-    m_header->setCheckState(ticked == 0 ? 0 : ticked == rows ? 2 : 1);
+    if (column == kColCheck)
+        m_table->syncHeaderCheck();
 }
 
 void CDeviceSearchDialog::btnAdd_click()

@@ -31,6 +31,7 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "SkinStyleSheet.h"
+#include "TableColumnFit.h"
 #include "TextKey.h"
 
 namespace {
@@ -41,14 +42,15 @@ constexpr int kFamilyOwnConfig = 12;
 // The add and modify dialog's size over the page.
 constexpr QSize kAddDialogSize(468, 387);
 
-// Column widths as fractions of the table's area (together a little more than the whole: the
-// always-shown scroll bar takes the rest).
 // The operation cell: four square buttons in a row.
 constexpr int kRowButtons = 4;
 constexpr int kRowButtonSize = 18;
 constexpr int kRowButtonSpacing = 10;
 constexpr int kOperationWidth = kRowButtons * kRowButtonSize + (kRowButtons - 1) * kRowButtonSpacing;
+// Room beside a header's text (and the operation cell's buttons).
+constexpr int kHeaderPadding = 16;
 
+// Column widths as shares of the table's visible width.
 constexpr double kColumnShares[CDevicesWidget::kColumns] = {0.10, 0.12, 0.12, 0.07, 0.07,
                                                             0.07, 0.15, 0.09, 0.10, 0.12};
 
@@ -193,38 +195,12 @@ void CDevicesWidget::resizeEvent(QResizeEvent* event)
 
 void CDevicesWidget::ResizeColumns()
 {
-    // The shares fill the table's visible width. A column never gets narrower than its header's text
-    // (the operation column than its buttons):
-    // what such a column lacks is taken from the columns with room to spare, in proportion to their
-    // spare room; only a window too narrow for every header scrolls.
-    const int viewport = ui.tableAll->viewport()->width();
-    const int width = viewport > 0 ? viewport : ui.widgetDevice->width();
-    double shares = 0;
-    for (double share : kColumnShares)
-        shares += share;
-    const QFontMetrics metrics = ui.tableAll->horizontalHeader()->fontMetrics();
-    constexpr int kHeaderPadding = 16;
-    int widths[kColumns];
-    int least[kColumns];
-    int lacking = 0;
-    int spare = 0;
-    for (int column = 0; column < kColumns; ++column) {
-        const QString text = ui.tableAll->model()->headerData(column, Qt::Horizontal).toString();
-        widths[column] = static_cast<int>(width * kColumnShares[column] / shares);
-        least[column] = metrics.horizontalAdvance(text) + kHeaderPadding;
-        if (column == kColOperation)
-            least[column] = std::max(least[column], kOperationWidth + kHeaderPadding);
-        if (widths[column] < least[column])
-            lacking += least[column] - widths[column];
-        else
-            spare += widths[column] - least[column];
-    }
-    const double take = spare > 0 ? std::min(1.0, double(lacking) / spare) : 0.0;
-    for (int column = 0; column < kColumns; ++column) {
-        const int room = widths[column] - least[column];
-        const int w = room < 0 ? least[column] : widths[column] - static_cast<int>(room * take + 0.999);
-        ui.tableAll->setColumnWidth(column, w);
-    }
+    // The shares fill the table's visible width; a column never gets narrower than its header's text
+    // (the operation column than its buttons).
+    std::vector<int> least(kColumns, 0);
+    least[kColOperation] = kOperationWidth + kHeaderPadding;
+    FitTableColumns(ui.tableAll, std::vector<double>(std::begin(kColumnShares), std::end(kColumnShares)),
+                    ui.widgetDevice->width(), least);
 }
 
 void CDevicesWidget::ClearDeviceTable()
@@ -421,17 +397,8 @@ void CDevicesWidget::slot_EditGroupOrg(long /*groupId*/)
 
 void CDevicesWidget::slot_setHeardCheck(int /*row*/, int column)
 {
-    if (column != kColNumber)
-        return;
-    int rows = 0;
-    int checked = 0;
-    for (int row = 0; row < ui.tableAll->rowCount(); ++row) {
-        if (const QTableWidgetItem* cell = ui.tableAll->item(row, kColNumber)) {
-            ++rows;
-            checked += cell->checkState() == Qt::Checked;
-        }
-    }
-    m_header->setCheckState(HeaderCheckState(checked, rows));
+    if (column == kColNumber)
+        ui.tableAll->syncHeaderCheck();
 }
 
 void CDevicesWidget::slot_HeardCheck(bool checked)

@@ -8,15 +8,9 @@
 #include "CDevicesWidget.h"
 #include "CIconButton.h"
 #include "CPortTable.h"
+#include "NamedWidget.h"
 
 namespace {
-
-template <class T> T* Named(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 CPortTable* DeviceTable(QWidget* tab, const char* name)
 {

@@ -9,18 +9,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "NamedWidget.h"
+
 namespace DeviceFileDialog {
 
 constexpr int kWidthPx = 419;
 constexpr int kHeightPx = 238;
 constexpr int kRowHeightPx = 28;
-
-template <class T> T* Named(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 // The tab widget (named tabsName) of the dialog's form, in a column with the button row below it.
 inline QTabWidget* AddTabs(QWidget* central, const char* tabsName)

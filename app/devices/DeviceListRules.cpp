@@ -24,13 +24,6 @@ QString FieldText(const std::string& bytes)
 
 } // namespace
 
-int HeaderCheckState(int checkedRows, int rows)
-{
-    if (rows <= 0 || checkedRows <= 0)
-        return 0;
-    return checkedRows >= rows ? 2 : 1;
-}
-
 QString DeviceFamilyText(int family)
 {
     MODEL_INFO model;

@@ -1,14 +1,9 @@
 #pragma once
-// The device list page's rules without widgets: the header box's state from the tick boxes, the
-// family and operation-log texts of a device. Texts are translated (CInitLanguage); GUI thread, or
-// any thread once the language is loaded.
+// The device list page's rules without widgets: the family and operation-log texts of a device.
+// Texts are translated (CInitLanguage); GUI thread, or any thread once the language is loaded.
 #include <QString>
 
 struct DEVICE_INFO;
-
-// The header box of the tick column: 0 none of the rows ticked (also with no rows), 2 all of them,
-// 1 some.
-int HeaderCheckState(int checkedRows, int rows);
 
 // The translated display name of the device family (the data manager's family table); "Device.Quen"
 // for a family it does not know.

@@ -17,15 +17,9 @@
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "NamedWidget.h"
 
 namespace {
-
-template <class T> T* Named(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QSpacerItem* HSpacer()
 {

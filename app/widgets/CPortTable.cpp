@@ -23,6 +23,27 @@ bool CPortTable::isAllChecked() const
     return header && header->isChecked();
 }
 
+int CPortTable::rowsCheckState() const
+{
+    int rows = 0;
+    int checked = 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = item(row, 0)) {
+            ++rows;
+            checked += cell->checkState() == Qt::Checked;
+        }
+    }
+    if (checked == 0)
+        return 0;
+    return checked == rows ? 2 : 1;
+}
+
+void CPortTable::syncHeaderCheck()
+{
+    if (auto* header = qobject_cast<CCheckBoxHeaderView*>(horizontalHeader()))
+        header->setCheckState(rowsCheckState());
+}
+
 void CPortTable::slot_setAllChecked(bool checked)
 {
     for (int row = 0; row < rowCount(); ++row)

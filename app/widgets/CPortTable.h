@@ -15,6 +15,12 @@ public:
     bool rowNumbersShown() const { return m_rowNumbersShown; }
     // The horizontal header's box is not unchecked (false without a CCheckBoxHeaderView).
     bool isAllChecked() const;
+    // The state the header's box shows for the rows' boxes: 0 none checked (also with no rows), 2 all
+    // of them, 1 some. Rows without a column-0 item do not count.
+    int rowsCheckState() const;
+    // Sets the CCheckBoxHeaderView's box (when the header is one) to rowsCheckState(), without its
+    // signal; pages call it from their cellChanged slot for column 0.
+    void syncHeaderCheck();
     // Writes the row numbers now (the paint handler does it before painting).
     void numberRows();
 

@@ -1,11 +1,13 @@
-// The check-box tables: the header's tri-state box and its clicks, the sortable columns, the
-// address order of the IP item, check-all and row numbering.
+// The check-box tables: the header's tri-state box and its clicks, the header box from the rows'
+// boxes, the sortable columns, the address order of the IP item, check-all, row numbering and the
+// column widths that fill a table.
 #include <QtTest>
 
 #include "CCheckBoxHeaderView.h"
 #include "CIPTableWidgetItem.h"
 #include "CPortTable.h"
 #include "SkinFixture.h"
+#include "TableColumnFit.h"
 
 namespace {
 
@@ -119,6 +121,47 @@ private slots:
         QCOMPARE(spy.takeFirst(), QVariantList{false});
         QCOMPARE(t.table.item(1, 0)->checkState(), Qt::Unchecked);
         QVERIFY(!t.table.isAllChecked());
+    }
+
+    // The header box shows the rows' boxes: none, some or all checked; a row without a column-0 item
+    // does not count.
+    void headerBoxFromTheRows_data()
+    {
+        QTest::addColumn<QList<int>>("checked");
+        QTest::addColumn<int>("state");
+        QTest::newRow("none") << QList<int>{} << 0;
+        QTest::newRow("some") << QList<int>{2} << 1;
+        QTest::newRow("every row with a box") << QList<int>{0, 2} << 2;
+    }
+    void headerBoxFromTheRows()
+    {
+        QFETCH(QList<int>, checked);
+        WiredTable t;
+        delete t.table.takeItem(1, 0);
+        for (int row : checked)
+            t.table.item(row, 0)->setCheckState(Qt::Checked);
+        t.table.syncHeaderCheck();
+        QTEST(t.header->checkState(), "state");
+        QTEST(t.table.rowsCheckState(), "state");
+    }
+
+    // Shares fill the width; a column short of its least width takes from those with room to spare,
+    // in proportion to it; a width too small for all gives every column its least.
+    void columnWidthsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("room for all") << 1000 << QList<int>{10, 10, 10} << QList<int>{500, 300, 200};
+        QTest::newRow("one short") << 400 << QList<int>{10, 10, 120} << QList<int>{174, 105, 120};
+        QTest::newRow("too narrow") << 100 << QList<int>{60, 60, 60} << QList<int>{60, 60, 60};
+    }
+    void columnWidthsFit()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<int>, least);
+        const std::vector<int> fitted = FitColumnWidths(width, {0.5, 0.3, 0.2}, {least.begin(), least.end()});
+        QTEST(QList<int>(fitted.begin(), fitted.end()), "widths");
     }
 
     void onlySortableColumnsSort()
