@@ -2,6 +2,7 @@
 
 #include "CAlarmVideoDlg.h"
 #include "CDevicesWidget.h"
+#include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
 #include "CSubRemoteCfg.h"
@@ -22,6 +23,18 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject()))
             QObject::connect(frame, &FatherTabWidget::sig_SetWndMessage, page,
                              &CLiveViewWidget::slot_SetWndMessage);
+        return page;
+    }
+    case CGuiCenter::kEvent: {
+        auto* page = new CEventWidget;
+        // Each alarm-log entry the main window announces (on its message-pump thread: queued, in
+        // order) becomes a row; the badge shows the unhandled count after a row is added or handled.
+        if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject())) {
+            QObject::connect(frame, &FatherTabWidget::sig_InsertAlarmInfo, page,
+                             &CEventWidget::slot_InsertAlarmInfo);
+            QObject::connect(page, &CEventWidget::sig_RefreshAlarmCount, frame,
+                             &FatherTabWidget::RefreshAlarmCount);
+        }
         return page;
     }
     case CGuiCenter::kUsers:

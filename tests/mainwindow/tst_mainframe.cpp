@@ -15,12 +15,14 @@
 #include "CAlarmEventDialog.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
 #include "CPlayWndInfo.h"
+#include "CPortTable.h"
 #include "ChildTabWidget.h"
 #include "DataNotifier.h"
 #include "FatherTabWidget.h"
@@ -31,6 +33,7 @@
 #include "LogRecords.h"
 #include "LogicTestData.h"
 #include "MainWindowLink.h"
+#include "MsgPayloads.h"
 #include "PagePersistence.h"
 #include "PageTabRules.h"
 #include "SignalLog.h"
@@ -160,6 +163,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(operation.count(), 1, 5000);
         QCOMPARE(operation.at(0).at(1).toString(), QStringLiteral("pump entry"));
         QVERIFY(OperationTexts().contains(QStringLiteral("pump entry")));
+    }
+
+    // An alarm-log record through the pump becomes a row of the event page, which the page registry
+    // built with the window, and the badge counts it; handling the row takes it off the badge again.
+    void alarmLogReachesTheEventPageAndTheBadge()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        auto* page = qobject_cast<CEventWidget*>(CGuiCenter::GetInstance()->PeekPage(CGuiCenter::kEvent));
+        QVERIFY(page);
+        const int rows = page->ui.tableEvent->rowCount();
+        const int unhandled = ctx->nEventCount[1];
+        LogRecordNotice record;
+        record.devId = deviceA;
+        record.channel = 2;
+        record.type = 1;
+        record.time = 1'773'100'800;
+        ctx->PostGuiMessage(record.Pack());
+        QTRY_COMPARE_WITH_TIMEOUT(page->ui.tableEvent->rowCount(), rows + 1, 5000);
+        QCOMPARE(page->ui.tableEvent->item(0, 4)->text(), Translate("Event.Channel") + QStringLiteral(" 3"));
+        QCOMPARE(ctx->nEventCount[1], unhandled + 1);
+        QCOMPARE(window->AlarmBadge()->Text(), CAlarmEventDialog::CountText(unhandled + 1));
+        QTest::mouseClick(page->DoneButton(0), Qt::LeftButton);
+        QVERIFY(page->IsHandled(0));
+        QCOMPARE(window->AlarmBadge()->Text(), CAlarmEventDialog::CountText(unhandled));
     }
 
     // A login-state notification goes through the live request handle, which hands it on through the

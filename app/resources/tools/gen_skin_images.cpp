@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesAlarmEvents.h"
 #include "SkinImagesAlarmPeriods.h"
 #include "SkinImagesChrome.h"
 #include "SkinImagesDeviceSearch.h"
@@ -273,6 +274,7 @@ int main(int argc, char** argv)
     AppendLivePtzPictures(pictures);
     AppendDeviceSearchPictures(pictures);
     AppendAlarmPeriodPictures(pictures);
+    AppendAlarmEventsPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -1,0 +1,91 @@
+#pragma once
+// The event list page (page type 5): every alarm that reaches the client while the program runs, one
+// row each, newest on top. The operator marks alarms handled one by one (the row's done button) or all
+// checked rows at once (the Handle button), and can freeze the list while reading it ("Stop
+// Refresh"): alarms arriving meanwhile wait in pendingAlarms and are added, in arrival order, when the
+// box is unchecked. The page stores nothing: handling changes the row and the application context's
+// three counters (nEventCount: total, unhandled, handled), of which the page is the only writer.
+//
+// Rows come from the main window's alarm-log insert: it fills an entry of the context's event pool
+// and announces its number (FatherTabWidget::sig_InsertAlarmInfo, emitted on the message-pump thread
+// and connected to slot_InsertAlarmInfo by the page registry, so it arrives queued, in order). The
+// page reads the entry back by its number and never returns it to the pool. After a row is added or
+// handled the page emits sig_RefreshAlarmCount, which the page registry connects to the main window's
+// badge refresh.
+//
+// Created once by the page registry without parent, when the main window is built; lives until the
+// program ends. GUI thread only.
+#include <QList>
+#include <QWidget>
+
+class CCheckBoxHeaderView;
+class CPortTable;
+class CTurePageWidget;
+class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The page's form: every widget the page and its style sheet ("/logsheet.qss") address by name.
+struct CEventWidgetClass {
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* centralWidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QHBoxLayout* horizontalLayout_7 = nullptr;
+    QPushButton* btnHandel = nullptr;
+    QLabel* labHandlenum = nullptr;
+    QCheckBox* ckbStopRefresh = nullptr;
+    CPortTable* tableEvent = nullptr;
+    CTurePageWidget* widget = nullptr;
+
+    void setupUi(QWidget* page);
+};
+
+class CEventWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CEventWidget(QWidget* parent = nullptr);
+    ~CEventWidget() override;
+
+    // The form, for the page's own files and for tests.
+    CEventWidgetClass ui;
+
+    // Entry numbers received while "Stop Refresh" is checked, in arrival order.
+    const QList<long>& pendingAlarms() const { return m_pendingAlarms; }
+    // The done button of a row (null outside the table).
+    QPushButton* DoneButton(int row) const;
+    // The row's handled flag (false outside the table).
+    bool IsHandled(int row) const;
+
+    // Adds the row of the pooled entry at the top and counts it; nothing for a number the pool does
+    // not know or an entry whose device is no longer stored.
+    void InsertAlarmRow(long entry);
+    // Marks the row handled (handler, time, remark read-only, done button off) and moves it from
+    // unhandled to handled; false when it was handled before or is no row.
+    bool HandleAlarmRow(int row);
+    // Writes the totals line from the counters.
+    void RefreshTotals();
+
+signals:
+    // The unhandled count changed: the main window's badge shows it again.
+    void sig_RefreshAlarmCount();
+
+public slots:
+    void slot_InsertAlarmInfo(long entry);
+    void slot_ckbStopChange(int state);
+    void slot_btnHandelclick();
+    void slot_btndoneclick();
+    void slot_setHeardCheck(int row, int column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ResizeColumns();
+
+    CCheckBoxHeaderView* m_header = nullptr;
+    QList<long> m_pendingAlarms;
+};
