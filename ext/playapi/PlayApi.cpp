@@ -2,6 +2,7 @@
 
 #include "PlayApi.h"
 
+#include "CallerThreadStream.h"
 #include "Log.h"
 #include "MicCapture.h"
 #include "PortTable.h"
@@ -47,7 +48,8 @@ bool validPath(const char* path)
     return path && *path && std::strlen(path) < kMaxPathBytes;
 }
 
-bool openStream(int port, int bufferSize, int mode, const unsigned char* header, int headerSize)
+bool openStream(int port, int bufferSize, int mode, const unsigned char* header, int headerSize,
+                PortSession::Decoding decoding = PortSession::Decoding::OwnThread)
 {
     playapi::ThreadReaper::instance().reapFinished();
     if (!PortTable::validPort(port) || bufferSize < 0 ||
@@ -56,11 +58,24 @@ bool openStream(int port, int bufferSize, int mode, const unsigned char* header,
         return false;
     if (table().session(port))
         return false;
-    auto s = PortSession::createStream(port, static_cast<size_t>(bufferSize), mode);
+    auto s = PortSession::createStream(port, static_cast<size_t>(bufferSize), mode, decoding);
     if (headerSize > 0 &&
         s->input(header, static_cast<size_t>(headerSize)) != playapi::InputQueue::Push::Accepted)
         return false;
     return table().install(port, s);
+}
+
+bool openStreamEx(int port, int bufferSize, int mode, PlayApi_DisplayCallback display, int pictureFormat,
+                  void* user, PortSession::Decoding decoding)
+{
+    if (!PortTable::validPort(port) || pictureFormat != PLAYAPI_PICTURE_I420 || bufferSize < 0 ||
+        (mode != PLAYAPI_STREAM_LIVE && mode != PLAYAPI_STREAM_PLAYBACK) || table().session(port))
+        return false;
+    table().update(port, [&](PortSettings& st) {
+        st.display = {display, user};
+        st.mode = mode;
+    });
+    return openStream(port, bufferSize, mode, nullptr, 0, decoding);
 }
 
 // Keeps a callback in the port's settings (for the opens to come) and hands it to the open session.
@@ -86,6 +101,13 @@ bool closeKind(int port, PortSession::Kind kind)
 
 } // namespace
 
+bool playapi::openStreamOnCallerThread(int port, int bufferSize, int mode, PlayApi_DisplayCallback display,
+                                       void* user)
+{
+    return openStreamEx(port, bufferSize, mode, display, PLAYAPI_PICTURE_I420, user,
+                        PortSession::Decoding::CallerThread);
+}
+
 extern "C" {
 
 bool PlayApi_InitDDraw(void*)
@@ -101,14 +123,8 @@ bool PlayApi_OpenStream(int port, const unsigned char* header, int headerSize, i
 bool PlayApi_OpenStreamEx(int port, int bufferSize, int mode, PlayApi_DisplayCallback display,
                           int pictureFormat, void* user)
 {
-    if (!PortTable::validPort(port) || pictureFormat != PLAYAPI_PICTURE_I420 || bufferSize < 0 ||
-        (mode != PLAYAPI_STREAM_LIVE && mode != PLAYAPI_STREAM_PLAYBACK) || table().session(port))
-        return false;
-    table().update(port, [&](PortSettings& st) {
-        st.display = {display, user};
-        st.mode = mode;
-    });
-    return openStream(port, bufferSize, mode, nullptr, 0);
+    return openStreamEx(port, bufferSize, mode, display, pictureFormat, user,
+                        PortSession::Decoding::OwnThread);
 }
 
 bool PlayApi_SetStreamOpenMode(int port, int mode)

@@ -13,8 +13,8 @@
 
 namespace playapi {
 
-PortSession::PortSession(int port, Kind kind)
-    : m_port(port), m_kind(kind), m_clock(clock()), m_video(port), m_audio(port)
+PortSession::PortSession(int port, Kind kind, Decoding decoding)
+    : m_port(port), m_kind(kind), m_decoding(decoding), m_clock(clock()), m_video(port), m_audio(port)
 {
 }
 
@@ -33,9 +33,10 @@ PortSession::~PortSession()
     }
 }
 
-std::shared_ptr<PortSession> PortSession::createStream(int port, size_t bufferBytes, int mode)
+std::shared_ptr<PortSession> PortSession::createStream(int port, size_t bufferBytes, int mode,
+                                                       Decoding decoding)
 {
-    std::shared_ptr<PortSession> s(new PortSession(port, Kind::Stream));
+    std::shared_ptr<PortSession> s(new PortSession(port, Kind::Stream, decoding));
     const size_t capacity = std::clamp(bufferBytes, kMinBufferBytes, kMaxBufferBytes);
     s->m_input = InputQueue(capacity, std::min(capacity, mediaframe::FrameParser::maxChunkBytes()));
     s->m_live = mode == PLAYAPI_STREAM_LIVE;
@@ -94,6 +95,8 @@ void PortSession::launch(DisplayTarget display, FileRefTarget fileRef, FileEndTa
     m_display = display;
     m_fileRef = fileRef;
     m_fileEnd = fileEnd;
+    if (m_decoding == Decoding::CallerThread)
+        return;
     m_thread = std::thread([self = shared_from_this(), done = m_done]() mutable {
         self->run();
         self.reset(); // may destroy the session when it was closed from this thread
@@ -132,15 +135,39 @@ void PortSession::run()
     if (m_kind == Kind::File && ref.fn)
         ref.fn(m_port, ref.user);
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop)
-        runOnce(lock);
+    while (!m_stop) {
+        int64_t dueUs = 0;
+        switch (runOnce(lock, &dueUs)) {
+        case Wait::None:
+            break;
+        case Wait::Notified:
+            m_cv.wait(lock);
+            break;
+        case Wait::Until:
+            m_clock.waitUntil(lock, m_cv, dueUs);
+            break;
+        }
+    }
 }
 
-void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
+void PortSession::pump()
+{
+    std::lock_guard<std::mutex> pumping(m_pumpMutex);
+    m_threadId.store(std::this_thread::get_id());
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        int64_t dueUs = 0;
+        while (!m_stop && runOnce(lock, &dueUs) == Wait::None) {
+        }
+    }
+    m_threadId.store(std::thread::id());
+}
+
+PortSession::Wait PortSession::runOnce(std::unique_lock<std::mutex>& lock, int64_t* dueUs)
 {
     applyRequests(lock);
     if (m_stop)
-        return;
+        return Wait::None;
     m_threadSpeedStep = m_speedStep;
     m_video.setLowDelay(m_live);
     m_readyCount = static_cast<int>(m_ready.size());
@@ -149,15 +176,13 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
         m_refresh = false;
         if (m_started && m_shown)
             show(lock, std::const_pointer_cast<Picture>(m_shown), true);
-        return;
+        return Wait::None;
     }
 
     if (!m_ready.empty()) {
         const bool stepping = m_steps > 0;
-        if (!m_started || (m_paused && !stepping)) {
-            m_cv.wait(lock);
-            return;
-        }
+        if (!m_started || (m_paused && !stepping))
+            return Wait::Notified;
         if (!stepping && !m_live) {
             const int64_t now = m_clock.nowUs();
             if (m_reanchor) {
@@ -167,8 +192,8 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
             m_pacer.setSpeedStep(m_speedStep);
             const int64_t due = m_pacer.dueUs(m_ready.front()->timeMs, now);
             if (now < due) {
-                m_clock.waitUntil(lock, m_cv, due);
-                return;
+                *dueUs = due;
+                return Wait::Until;
             }
         }
         PicturePtr picture = std::move(m_ready.front());
@@ -180,7 +205,7 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
             m_reanchorUs = m_clock.nowUs();
         }
         show(lock, std::move(picture), false);
-        return;
+        return Wait::None;
     }
 
     if (m_sourceEnded) {
@@ -194,16 +219,13 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
             lock.unlock();
             end.fn(m_port, end.user); // may stop, close or reopen this port
             lock.lock();
-        } else {
-            m_cv.wait(lock);
+            return Wait::None;
         }
-        return;
+        return Wait::Notified;
     }
 
-    if (!m_started || (m_paused && m_steps == 0 && m_collect == Collect::None)) {
-        m_cv.wait(lock);
-        return;
-    }
+    if (!m_started || (m_paused && m_steps == 0 && m_collect == Collect::None))
+        return Wait::Notified;
 
     lock.unlock();
     const Step step = produce();
@@ -213,7 +235,8 @@ void PortSession::runOnce(std::unique_lock<std::mutex>& lock)
     m_readyCount = static_cast<int>(m_ready.size());
     if (step == Step::NeedMore && m_input.empty() && !m_stop && !m_resetSource && !m_resetDecoder &&
         !m_refresh)
-        m_cv.wait(lock);
+        return Wait::Notified;
+    return Wait::None;
 }
 
 void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
@@ -414,8 +437,12 @@ InputQueue::Push PortSession::input(const uint8_t* data, size_t len)
             return InputQueue::Push::Full;
         r = m_input.push(data, len);
     }
-    if (r == InputQueue::Push::Accepted)
+    if (r != InputQueue::Push::Accepted)
+        return r;
+    if (m_decoding == Decoding::OwnThread)
         m_cv.notify_all();
+    else if (!onDecodeThread()) // from inside a callback of pump(): pump() takes the block
+        pump();
     return r;
 }
 

@@ -3,6 +3,13 @@
 // (the stream buffer or the file), decodes them, paces the pictures (playback streams and files) and
 // hands each one to the display callback; it also plays the port's audio and feeds its recording.
 //
+// A stream may instead be decoded on the caller's thread (Decoding::CallerThread): it has no thread of
+// its own, and input() runs the same decode steps until the port has nothing left to do or would wait
+// (not started, paused, or a picture due later at the playback pace). Requests of other calls (start,
+// resets, colours) take effect at the next input(); pictures due later are shown by a later input().
+// That thread is then "the decode thread" for the rules below while input() runs; one thread decodes
+// at a time (m_pumpMutex), and an input() from inside a callback only queues its block.
+//
 // Threads and locks:
 // - The decode thread alone touches the source, the decoders, the picture pool, the pacer and the
 //   colour tables.
@@ -51,17 +58,20 @@ struct FileEndTarget {
 class PortSession : public std::enable_shared_from_this<PortSession> {
 public:
     enum class Kind { Stream, File };
+    enum class Decoding { OwnThread, CallerThread };
 
     // Bounds of a stream buffer, whatever the caller asks for.
     static constexpr size_t kMinBufferBytes = 256 * 1024;
     static constexpr size_t kMaxBufferBytes = 32 * 1024 * 1024;
 
-    static std::shared_ptr<PortSession> createStream(int port, size_t bufferBytes, int mode);
+    static std::shared_ptr<PortSession> createStream(int port, size_t bufferBytes, int mode,
+                                                     Decoding decoding = Decoding::OwnThread);
     // Null (with the reason) when the file cannot be played.
     static std::shared_ptr<PortSession> createFile(int port, const std::string& path, std::string* error);
     ~PortSession();
 
-    // Starts the decode thread; called once the session is in the port table.
+    // Starts the decode thread (none for Decoding::CallerThread); called once the session is in the
+    // port table.
     void launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume);
     // Stops the decode thread and waits for it, finishes a recording and closes the sound (from the
     // decode thread itself, the thread is left to end on its own).
@@ -70,7 +80,7 @@ public:
     Kind kind() const { return m_kind; }
     int port() const { return m_port; }
 
-    // Streams.
+    // Streams. With Decoding::CallerThread, an accepted block is decoded before input() returns.
     InputQueue::Push input(const uint8_t* data, size_t len);
     int sourceBytes();
     void resetSource();
@@ -108,9 +118,14 @@ public:
     void stopSound();
 
 private:
-    PortSession(int port, Kind kind);
+    PortSession(int port, Kind kind, Decoding decoding = Decoding::OwnThread);
+    // What the decode thread waits for after a step: nothing (the next step may follow), a
+    // notification of m_cv, or a moment of the clock (*dueUs) or a notification.
+    enum class Wait { None, Notified, Until };
     void run();
-    void runOnce(std::unique_lock<std::mutex>& lock);
+    // Decode steps on the caller's thread until the session would wait (Decoding::CallerThread).
+    void pump();
+    Wait runOnce(std::unique_lock<std::mutex>& lock, int64_t* dueUs);
     void applyRequests(std::unique_lock<std::mutex>& lock);
     enum class Step { Progress, NeedMore };
     Step produce();
@@ -122,6 +137,7 @@ private:
 
     const int m_port;
     const Kind m_kind;
+    const Decoding m_decoding;
     const Clock& m_clock;
 
     // Decode thread only.
@@ -144,7 +160,9 @@ private:
     int64_t m_lastMs = 0;
 
     std::thread m_thread;
+    // The decode thread; with Decoding::CallerThread the thread inside pump(), none otherwise.
     std::atomic<std::thread::id> m_threadId{};
+    std::mutex m_pumpMutex; // held by pump(): one thread decodes at a time
     std::shared_ptr<std::atomic<bool>> m_done = std::make_shared<std::atomic<bool>>(false);
 
     std::mutex m_mutex;

@@ -1,6 +1,7 @@
 // Fuzzes the input path of a stream port: the bytes are cut into blocks (sizes taken from the input)
 // and fed to a live port and to a talk port, which parse, decode and play them. Whatever the bytes,
-// nothing may crash, hang or leak.
+// nothing may crash, hang or leak. The ports decode on the caller's thread, so each block has been
+// parsed, decoded and played when its input call returns.
 //
 // The ports stay open from one input to the next and are reset between inputs as a stream switch
 // resets them (render and source buffers: the parser and the decoders start again at a key frame),
@@ -8,16 +9,16 @@
 // made once; every kReopenEvery-th input closes the ports after it, so closing is fuzzed too, and the
 // ports are closed when the run ends, before the leak check.
 
+#include "CallerThreadStream.h"
 #include "PlayApi.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 constexpr int kReopenEvery = 32;
+constexpr size_t kBufferBytes = 256 * 1024; // the smallest stream buffer, which the ports get
 constexpr int kPorts[] = {5, PLAYAPI_TALK_PORT_A};
 constexpr int kPortCount = sizeof kPorts / sizeof kPorts[0];
 bool g_open = false; // the ports are open
@@ -34,38 +35,10 @@ void onPicture(int, const char* buf, int size, int w, int h, int, int, void*)
     ++g_pictures;
 }
 
-// Lets the decode threads work through what the ports hold: until nothing is buffered, or until the
-// buffered counts have stood still for 2 ms (a partial frame waits for bytes that never come), at
-// most 400 ms.
-void drain()
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point moved = start;
-    int last[kPortCount];
-    for (int i = 0; i < kPortCount; ++i)
-        last[i] = PlayApi_GetSourceBufferRemain(kPorts[i]);
-    for (;;) {
-        bool buffered = false;
-        const Clock::time_point now = Clock::now();
-        for (int i = 0; i < kPortCount; ++i) {
-            const int remain = PlayApi_GetSourceBufferRemain(kPorts[i]);
-            if (remain != last[i])
-                moved = now;
-            last[i] = remain;
-            buffered = buffered || remain > 0;
-        }
-        if (!buffered || now - moved >= std::chrono::milliseconds(2) ||
-            now - start >= std::chrono::milliseconds(400))
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-}
-
 bool openPorts()
 {
     for (int port : kPorts) {
-        if (!PlayApi_OpenStreamEx(port, 1, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420, nullptr))
+        if (!playapi::openStreamOnCallerThread(port, 1, PLAYAPI_STREAM_LIVE, &onPicture, nullptr))
             return false;
         PlayApi_StartPlay(port, nullptr);
         PlayApi_PlaySound(port);
@@ -106,22 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (n == 0)
             break;
         for (int port : kPorts) {
-            while (!PlayApi_InputData(port, data + pos, int(n), 0) && PlayApi_GetSourceBufferRemain(port) > 0)
-                drain();
+            // Decoded before it returns, so the buffer is empty again: a block that fits is taken.
+            if (!PlayApi_InputData(port, data + pos, int(n), 0) && n <= kBufferBytes)
+                std::abort();
         }
         pos += n;
     }
-    drain();
     if (++inputs % kReopenEvery == 0) {
         closePorts();
         return 0;
     }
-    // As a stream switch does; the next input's bytes come once the decode threads dropped what
-    // they held.
+    // As a stream switch does; the ports drop what they held before they take the next input's bytes.
     for (int port : kPorts) {
         PlayApi_ResetBuffer(port, PLAYAPI_BUF_VIDEO_RENDER);
         PlayApi_ResetSourceBuffer(port);
     }
-    drain();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Live streams through the exported functions: decoding H.264 and H.265 in the stream frame format to
 // recognisable pictures, codec switches, the bounded buffer, stop semantics, colours and hostile input.
 
+#include "CallerThreadStream.h"
 #include "DisplayProbe.h"
 #include "PlayApi.h"
 #include "TestMedia.h"
@@ -74,6 +75,10 @@ private slots:
     void refreshShowsTheLastPictureAgain();
     void lostDataWaitsForTheNextKeyFrame();
     void largeLivePictureIsShownWithoutTheNext();
+    void callerThreadPortDecodesInsideTheInputCall_data();
+    void callerThreadPortDecodesInsideTheInputCall();
+    void callerThreadPortResetsBeforeTheNextInput();
+    void callerThreadPortTakesInputAndClosesFromItsCallback();
 };
 
 void TestPlayApiLive::decodesTheFrameFormat_data()
@@ -474,6 +479,119 @@ void TestPlayApiLive::largeLivePictureIsShownWithoutTheNext()
         QCOMPARE(pics[size_t(i)].width, 1280);
         QCOMPARE(pics[size_t(i)].reading.index, i);
     }
+}
+
+void TestPlayApiLive::callerThreadPortDecodesInsideTheInputCall_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::newRow("H.264") << int(AV_CODEC_ID_H264);
+    QTest::newRow("H.265") << int(AV_CODEC_ID_HEVC);
+}
+
+// Each access unit's picture has been shown, on the caller's thread, when its input call returns; a
+// block that ends inside a frame shows nothing until the rest comes.
+void TestPlayApiLive::callerThreadPortDecodesInsideTheInputCall()
+{
+    QFETCH(int, codec);
+    const EncodedVideo video = encodeOrSkip(AVCodecID(codec), 352, 288, 8, 4);
+    QCOMPARE(int(video.frames.size()), 8);
+    DisplayProbe probe;
+    std::vector<std::thread::id> threads;
+    probe.inside = [&](const ShownPicture&) { threads.push_back(std::this_thread::get_id()); };
+    PortGuard guardProbe{kPort};
+    QVERIFY(playapi::openStreamOnCallerThread(kPort, kLiveBufferBytes, PLAYAPI_STREAM_LIVE,
+                                              &DisplayProbe::callback, &probe));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    for (size_t i = 0; i < video.frames.size(); ++i) {
+        std::vector<uint8_t> unit;
+        appendVideo(unit, video, i, 1'700'000'000'000ULL + i * 40);
+        const int half = int(unit.size() / 2);
+        QVERIFY(PlayApi_InputData(kPort, unit.data(), half, 0));
+        QCOMPARE(probe.count(), i);
+        QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), half);
+        QVERIFY(PlayApi_InputData(kPort, unit.data() + half, int(unit.size()) - half, 0));
+        QCOMPARE(probe.count(), i + 1);
+        QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
+    }
+    QCOMPARE(PlayApi_GetH265(kPort), codec == AV_CODEC_ID_HEVC);
+    closeLive(kPort);
+    const auto pics = probe.pictures();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(pics[size_t(i)].width, 352);
+        QVERIFY2(pics[size_t(i)].reading.bars, pics[size_t(i)].reading.why.c_str());
+        QCOMPARE(pics[size_t(i)].reading.index, i);
+        QCOMPARE(threads[size_t(i)], std::this_thread::get_id());
+    }
+}
+
+// Resets between inputs (a stream switch) drop the half frame the parser held and make the decoder
+// wait for the next key frame; a port not yet started keeps what it was given for its next input.
+void TestPlayApiLive::callerThreadPortResetsBeforeTheNextInput()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 10, 5);
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    QVERIFY(playapi::openStreamOnCallerThread(kPort, kLiveBufferBytes, PLAYAPI_STREAM_LIVE,
+                                              &DisplayProbe::callback, &probe));
+    std::vector<uint8_t> head;
+    for (int i = 0; i < 3; ++i)
+        appendVideo(head, video, size_t(i), uint64_t(i) * 40);
+    QVERIFY(PlayApi_InputData(kPort, head.data(), int(head.size()), 0));
+    QCOMPARE(probe.count(), size_t(0)); // not started
+    QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), int(head.size()));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    std::vector<uint8_t> third;
+    appendVideo(third, video, 3, 120);
+    QVERIFY(PlayApi_InputData(kPort, third.data(), int(third.size()) / 2, 0));
+    QCOMPARE(probe.count(), size_t(3));
+
+    QVERIFY(PlayApi_ResetBuffer(kPort, PLAYAPI_BUF_VIDEO_RENDER));
+    QVERIFY(PlayApi_ResetSourceBuffer(kPort));
+    std::vector<uint8_t> rest;
+    for (int i = 4; i < 10; ++i)
+        appendVideo(rest, video, size_t(i), uint64_t(i) * 40);
+    QVERIFY(PlayApi_InputData(kPort, rest.data(), int(rest.size()), 0));
+    closeLive(kPort);
+    const auto pics = probe.pictures();
+    QCOMPARE(int(pics.size()), 8);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(pics[size_t(i)].reading.index, i < 3 ? i : i + 2);
+}
+
+// A display callback may give its own port more input (decoded by the same call) and close it; the
+// outer input call then returns and the port is closed.
+void TestPlayApiLive::callerThreadPortTakesInputAndClosesFromItsCallback()
+{
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 6, 3);
+    std::vector<std::vector<uint8_t>> units(video.frames.size());
+    for (size_t i = 0; i < units.size(); ++i)
+        appendVideo(units[i], video, i, uint64_t(i) * 40);
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    probe.inside = [&](const ShownPicture& p) {
+        const size_t shown = probe.count();
+        if (shown < 4) {
+            QVERIFY(PlayApi_InputData(p.port, units[shown].data(), int(units[shown].size()), 0));
+        } else {
+            PlayApi_StopPlay(p.port);
+            PlayApi_CloseStream(p.port);
+        }
+    };
+    QVERIFY(playapi::openStreamOnCallerThread(kPort, kLiveBufferBytes, PLAYAPI_STREAM_LIVE,
+                                              &DisplayProbe::callback, &probe));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    QVERIFY(PlayApi_InputData(kPort, units[0].data(), int(units[0].size()), 0));
+    QCOMPARE(probe.count(), size_t(4));
+    QCOMPARE(PlayApi_GetSourceBufferRemain(kPort), -1); // closed
+    QVERIFY(!PlayApi_InputData(kPort, units[4].data(), int(units[4].size()), 0));
+
+    // The port opens again, with a thread of its own this time.
+    DisplayProbe second;
+    PortGuard guardSecond{kPort};
+    QVERIFY(openLive(kPort, second));
+    feed(kPort, frameStream(video, 0, 40));
+    QVERIFY(second.waitForCount(6));
+    closeLive(kPort);
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiLive)
