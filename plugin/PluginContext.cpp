@@ -142,7 +142,7 @@ int PluginContext::AlarmBridge(int loginHandle, LW_ALARM_INFO* alarm, int length
     if (!AlarmStates::MapAlarmType(alarm->alarmType, &eventKind, &row))
         return 1;
     if (channel < 0 || channel >= AlarmStates::kChannels)
-        return 1; // a state row holds 32 channels
+        return 1; // beyond the channels a login can report
     uint8_t states[AlarmStates::kChannels];
     self->m_alarms.Set(loginHandle, row, channel, uint8_t(alarm->status), states);
     event.fn(loginHandle, eventKind, states, AlarmStates::kChannels, event.user);

@@ -3,6 +3,7 @@
 // is copied in or out: nothing here calls out, so callers call the program back after the lock is gone.
 // Any thread.
 
+#include "ModuleRecords.h"
 #include "QuenSDK.h"
 
 #include <cstdint>
@@ -34,11 +35,11 @@ private:
     std::map<int, StreamEntry> m_entries; // guarded by m_mutex
 };
 
-// The last alarm states of each login: 7 rows of one byte per channel 0..31 (1 = active), one row per
-// event kind.
+// The last alarm states of each login: 7 rows of one byte per channel (1 = active), one row per event
+// kind; a row covers every channel a login can report, so no channel's alarm is dropped.
 class AlarmStates {
 public:
-    static constexpr int kChannels = 32;
+    static constexpr int kChannels = kMaxLoginChannels;
     static constexpr int kRows = 7;
 
     // The event kind and row of a device module alarm type; false for a type the program does not know.

@@ -114,6 +114,9 @@ AlarmLinkItem* CAlarmHandle::FindLinkItem(int devId, int channel, int kind)
     int channelType = LinkChannelTypeOfKind(kind);
     if (channelType < 0)
         channelType = kLinkVideoChannel;
+    // A whole-device alarm is configured on the device (channel 0) whichever disk reported it.
+    if (channelType == kLinkDevice)
+        channel = 0;
     CDataManager* mgr = CDataManager::GetInstance();
     mgr->LockAlarmLinks();
     AlarmLinkItem* copy = nullptr;

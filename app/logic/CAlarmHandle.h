@@ -1,10 +1,11 @@
 #pragma once
 // The alarm filter: device alarms (GUI notification 2) are queued here by the main window's pump thread
 // and checked on the filter's own thread against the alarm-link item the operator configured for the
-// device, channel and kind: when the item is on ("Open") and its weekly schedule arms the alarm's time
-// (Sunday = day 0, both ends of a period included), an alarm-link task is stored in the application
-// context and GUI message 4 posted with its number; an alarm that begins is written to the alarm log
-// (GUI message 5) when it passed or when Alarm/AcceptAll is set.
+// device, channel and kind (a whole-device alarm: the device's item, whichever disk it names): when
+// the item is on ("Open") and its weekly schedule arms the alarm's time (Sunday = day 0, both ends of
+// a period included), an alarm-link task is stored in the application context and GUI message 4
+// posted with its number; an alarm that begins is written to the alarm log (GUI message 5) when it
+// passed or when Alarm/AcceptAll is set.
 //
 // Threads: GetInstance/DestroyInstance on one thread (the pump thread makes the first call, the main
 // window's shutdown the last); AddAlarm from any thread (it only appends under m_queueMutex); the check

@@ -44,7 +44,11 @@ void DeviceAlarmState::Merge(int kind, const uint8_t* payload, int length, int64
     if (!payload || length <= 0)
         return;
     if (kind == kDiskFullKind) {
-        const uint8_t next = payload[0];
+        // The device is full while any of its disks reports full: a device that names the disk by
+        // the payload byte still raises the one device-wide alarm.
+        const uint8_t* end = payload + std::min(length, kChannels);
+        const uint8_t* full = std::find_if(payload, end, [](uint8_t b) { return b != 0; });
+        const uint8_t next = full == end ? 0 : *full;
         if (next == m_diskState)
             return;
         m_diskState = next;

@@ -1,6 +1,6 @@
 #pragma once
 // The alarm state the login module keeps per logged-in device: for each alarm kind the device reports
-// per channel, which of the 32 channels are on, since when, and whether their end was reported; and
+// per channel, which of its channels are on, since when, and whether their end was reported; and
 // the device-wide disk-full state. Device messages are merged in (Merge), and a status pass (Scan)
 // ends alarms held longer than the hold time.
 //
@@ -13,7 +13,9 @@ using AlarmChangeSink = std::function<void(int kind, int channel, int state)>;
 
 class DeviceAlarmState {
 public:
-    static constexpr int kChannels = 32;
+    // One byte per channel in a device message: every channel a login can report (the plug-in's
+    // rows and the login module's message payload are as long).
+    static constexpr int kChannels = 256;
     static constexpr int kDiskFullKind = 4;
 
     explicit DeviceAlarmState(int devId = 0) : m_devId(devId) {}
@@ -25,12 +27,12 @@ public:
     static int SectionOf(int kind);
 
     // Merges one device message of a kind: byte i of the payload is channel i's new state (0 off).
-    // At most kChannels bytes count. Kind 4 is device-wide: only its first byte counts. Kinds without a
+    // At most kChannels bytes count. Kind 4 is device-wide (channel 0): on while any byte is. Kinds without a
     // section change nothing. Kind 1 (motion) that goes off before holdS seconds stays on for Scan.
     void Merge(int kind, const uint8_t* payload, int length, int64_t now, int holdS,
                const AlarmChangeSink& sink);
 
-    // One status pass over all 32 channels: a motion alarm held holdS seconds or more is ended and
+    // One status pass over all channels: a motion alarm held holdS seconds or more is ended and
     // cleared; an alarm of kind 3, 2 or 0 held that long has its end reported once (it stays on until
     // the device turns it off, which then reports nothing more).
     void Scan(int64_t now, int holdS, const AlarmChangeSink& sink);

@@ -183,14 +183,19 @@ private slots:
         QCOMPARE(sink.changes, (std::vector<Change>{{1, 31, 0}, {3, 31, 0}}));
     }
 
-    // Payloads merge at most 32 channels; the device-wide kind 4 takes its first byte only.
+    // Payloads merge at most kChannels (256) channels, the channels 32 and up of a large recorder
+    // included; the device-wide kind 4 is on while any of its bytes is (a disk other than the first),
+    // always as channel 0.
     void payloadBounds()
     {
+        constexpr int kChannels = DeviceAlarmState::kChannels;
         DeviceAlarmState state(5);
         Sink sink;
-        std::vector<uint8_t> big(256, 1);
-        state.Merge(2, big.data(), 256, 100, 10, sink.fn());
-        QCOMPARE(sink.changes.size(), size_t(32));
+        std::vector<uint8_t> big(kChannels + 44, 1);
+        state.Merge(2, big.data(), int(big.size()), 100, 10, sink.fn());
+        QCOMPARE(sink.changes.size(), size_t(kChannels));
+        QCOMPARE(sink.changes.back(), (Change{2, kChannels - 1, 1}));
+        QCOMPARE(int(state.State(2, 63)), 1);
         sink.changes.clear();
         state.Merge(4, big.data(), 256, 100, 10, sink.fn());
         state.Merge(4, big.data(), 256, 101, 10, sink.fn());
@@ -199,6 +204,16 @@ private slots:
         state.Merge(4, zero.data(), 256, 102, 10, sink.fn());
         QCOMPARE(sink.changes, (std::vector<Change>{{4, 0, 1}, {4, 0, 0}}));
         sink.changes.clear();
+        std::vector<uint8_t> thirdDisk(32, 0);
+        thirdDisk[2] = 1;
+        state.Merge(4, thirdDisk.data(), 32, 103, 10, sink.fn());
+        state.Merge(4, zero.data(), 32, 104, 10, sink.fn());
+        QCOMPARE(sink.changes, (std::vector<Change>{{4, 0, 1}, {4, 0, 0}}));
+        sink.changes.clear();
+        std::vector<uint8_t> beyond(kChannels + 44, 0);
+        beyond[kChannels + 4] = 1; // past the channels a device has: not one of its disks
+        state.Merge(4, beyond.data(), int(beyond.size()), 105, 10, sink.fn());
+        QVERIFY(sink.changes.empty());
         state.Merge(6, big.data(), 256, 100, 10, sink.fn()); // no section: nothing
         state.Merge(0, nullptr, 32, 100, 10, sink.fn());
         QVERIFY(sink.changes.empty());

@@ -827,11 +827,11 @@ private slots:
             std::lock_guard<std::mutex> lock(m_events.m);
             seen = m_events.kinds.size();
         }
-        alarm(2, 4, 0);  // motion on channel 2 began
-        alarm(40, 4, 0); // a channel beyond 31: dropped
-        alarm(1, 3, 0);  // a type without an event kind: dropped
-        alarm(1, 5, 0);  // video loss on channel 1
-        alarm(2, 4, 1);  // motion on channel 2 ended
+        alarm(2, 4, 0);   // motion on channel 2 began
+        alarm(256, 4, 0); // beyond the channels a login can report: dropped
+        alarm(1, 3, 0);   // a type without an event kind: dropped
+        alarm(1, 5, 0);   // video loss on channel 1
+        alarm(2, 4, 1);   // motion on channel 2 ended
         QVERIFY(m_events.waitFor([&] { return m_events.kinds.size() >= seen + 3; }));
         {
             std::lock_guard<std::mutex> lock(m_events.m);
@@ -841,7 +841,8 @@ private slots:
             QCOMPARE(m_events.kinds[seen + 1], QUEN_EVENT_VIDEO_LOSS);
             QCOMPARE(int(m_events.rows[seen + 1][1]), 1);
             QCOMPARE(m_events.kinds[seen + 2], QUEN_EVENT_MOTION);
-            QCOMPARE(m_events.rows[seen + 2], std::vector<uint8_t>(32, 0));
+            // A row covers every channel a login can report (256).
+            QCOMPARE(m_events.rows[seen + 2], std::vector<uint8_t>(256, 0));
             QCOMPARE(m_events.logins[seen], h);
         }
         // A lost link reaches the notice callback.

@@ -480,7 +480,7 @@ private slots:
             QVERIFY(log.kinds.empty());
         } else {
             QCOMPARE(log.kinds, std::vector<int>{kind});
-            std::vector<uint8_t> row(32, 0);
+            std::vector<uint8_t> row(AlarmStates::kChannels, 0);
             row[5] = 1;
             QCOMPARE(log.rows[0], row);
         }
@@ -541,7 +541,7 @@ private slots:
         };
         auto activeChannels = [&](size_t call) {
             std::vector<int> on;
-            for (int ch = 0; ch < 32; ++ch)
+            for (int ch = 0; ch < AlarmStates::kChannels; ++ch)
                 if (log.rows.at(call)[size_t(ch)])
                     on.push_back(ch);
             return on;
@@ -556,28 +556,33 @@ private slots:
         alarm(501, 2, 1, 1); // channel 2's input ended
         QCOMPARE(activeChannels(4), (std::vector<int>{3}));
 
-        // Channels outside the 32 of a row are dropped, without a call and without a state.
-        for (int channel : {32, 40, -1})
+        // Channels outside a row (every channel a login can report) are dropped, without a call and
+        // without a state; channel 40 of a large recorder is not.
+        for (int channel : {AlarmStates::kChannels, AlarmStates::kChannels + 8, -1})
             alarm(501, channel, 4, 0);
         QCOMPARE(log.kinds.size(), size_t(5));
+        alarm(501, 40, 4, 0);
+        QCOMPARE(activeChannels(5), (std::vector<int>{5, 40}));
+        alarm(501, 40, 4, 1);
+        QCOMPARE(log.kinds.size(), size_t(7));
         // A record shorter than the module's alarm record is not read.
         LW_ALARM_INFO shortRecord{};
         PluginContext::AlarmBridge(501, &shortRecord, 8, ctx);
-        QCOMPARE(log.kinds.size(), size_t(5));
+        QCOMPARE(log.kinds.size(), size_t(7));
 
         // After a logout the login's next alarm starts from nothing.
         ctx->Logout(501);
         alarm(501, 4, 1, 0);
-        QCOMPARE(activeChannels(5), (std::vector<int>{4}));
+        QCOMPARE(activeChannels(7), (std::vector<int>{4}));
 
         // Without a callback alarms are dropped.
         ctx->SetMessageCallback(QUEN_MSG_EVENT, nullptr, nullptr);
         alarm(501, 6, 1, 0);
-        QCOMPARE(log.kinds.size(), size_t(6));
+        QCOMPARE(log.kinds.size(), size_t(8));
         // Message kinds other than 0 and 3 change nothing.
         ctx->SetMessageCallback(10, reinterpret_cast<void*>(&OnEvent), &log);
         alarm(501, 6, 1, 0);
-        QCOMPARE(log.kinds.size(), size_t(6));
+        QCOMPARE(log.kinds.size(), size_t(8));
         ctx->Logout(501);
         ctx->Logout(502);
     }
