@@ -180,14 +180,6 @@ void CAlarmVideoDlg::showEvent(QShowEvent* event)
 {
     // The setting may have changed elsewhere (the system configuration) while the window was hidden.
     ShowPopupSetting();
-    // The dialogs' sheet sizes every check box as a bare 13-pixel box (for table cells): these two keep
-    // room for their texts, measured in the font the sheets give them.
-    for (QCheckBox* box : {m_cbkRefresh, m_ckbPopup}) {
-        box->ensurePolished();
-        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
-        const int spacing = box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-        box->setMinimumWidth(indicator + spacing + box->fontMetrics().horizontalAdvance(box->text()) + 2);
-    }
     CTitleDialog::showEvent(event);
 }
 

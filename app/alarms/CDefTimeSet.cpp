@@ -17,9 +17,6 @@ using namespace DayPeriods;
 
 namespace {
 
-// Room for a check box's indicator and the gap before its text.
-constexpr int kCheckIndicatorPx = 26;
-
 QTime TimeOf(int seconds)
 {
     int h = 0, m = 0, s = 0;
@@ -131,11 +128,6 @@ void CDefTimeSet::ApplyTexts()
     for (int d = 0; d < kDays; ++d)
         m_dayBoxes[d]->setText(Translate(kDayTexts[d]));
     m_copyAll->setText(Translate("RecordPlan.CopyAll"));
-    // The skin's dialog sheet sizes check boxes for their indicator alone; these carry texts.
-    for (QCheckBox* box : findChildren<QCheckBox*>()) {
-        box->ensurePolished();
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->text()) + kCheckIndicatorPx);
-    }
     m_btnOk->setText(Translate("RecordPlan.OK"));
     m_btnCancel->setText(Translate("RecordPlan.Cancel"));
 }

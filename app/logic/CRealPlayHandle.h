@@ -152,6 +152,8 @@ private:
     void OnSwitchStreamAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void OnLoginAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void ReopenDeferredView(const Inner_Msg_t& request);
+    // The alarm pop-up's open that waited for its device's login, into the alarm pane it names.
+    void OpenDeferredAlarmPane(Inner_Msg_t open);
 
     void OnLoginState(const Inner_Msg_t& msg);
     void OnOpenResult(const Inner_Msg_t& msg);

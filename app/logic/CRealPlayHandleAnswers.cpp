@@ -351,10 +351,35 @@ void CRealPlayHandle::OnLoginAnswer(const Inner_Msg_t& request, const Inner_Msg_
         return;
     // The entry is gone from here on: a failed login drops the open that waited for it.
     const int kind = Param(open, 2);
-    if ((answer.result == 0 || answer.result == 1) && open.id == MSG_RP_OPEN_VIEW &&
-        (kind == WND_KIND_LIVE_USER || kind == WND_KIND_TOUR))
+    if ((answer.result != 0 && answer.result != 1) || open.id != MSG_RP_OPEN_VIEW)
+        return;
+    if (kind == WND_KIND_LIVE_USER || kind == WND_KIND_TOUR)
         OpenLiveView(Param(open, 6), Param(open, 0), Param(open, 1), Param(open, 8), kind, 0, 0, 0, 0,
                      Param(open, 9));
+    else if (kind == WND_KIND_ALARM)
+        OpenDeferredAlarmPane(open);
+}
+
+void CRealPlayHandle::OpenDeferredAlarmPane(Inner_Msg_t open)
+{
+    // The alarm pop-up kept this open (its stay time in param[9]) while the device logged in. The pane
+    // may have been given to another alarm meanwhile: then the later alarm keeps it.
+    const auto lock = CAppContext::LockWndStates();
+    CPlayWndInfo* wnd = CAppContext::GetInstance()->GetAlarmWndState(Param(open, 8));
+    if (!wnd || wnd->nState != 0 || reinterpret_cast<intptr_t>(wnd->pWnd) != open.param[4])
+        return;
+    wnd->lDevID = Param(open, 6);
+    wnd->nChannel = Param(open, 0);
+    wnd->nStreamType = Param(open, 1);
+    wnd->nState = 1;
+    wnd->nPlayStatus = 1;
+    wnd->nWndKind = WND_KIND_ALARM;
+    wnd->nAlarmStay = Param(open, 9);
+    open.param[9] = 0;
+    // A snapshot follows the open: room on the picture drive first, as for a device already logged in.
+    if (CRecordIndex* index = Index(); open.param[7] != 0 && index)
+        index->RequestRecycle(true, false);
+    Post(&open);
 }
 
 void CRealPlayHandle::ReopenDeferredView(const Inner_Msg_t& request)

@@ -200,8 +200,9 @@ private slots:
     // ---- Opening --------------------------------------------------------------------------------
 
     // An offline device: the open waits behind a login request whose context is its key; the answer
-    // re-issues kinds 1 and 3 after a success (0) or "already" (1), drops every other open, and
-    // logs the login (a failed tour login writes nothing). The entry is gone either way.
+    // re-issues kinds 1, 2 (the alarm pop-up's pane, which takes its stay time from the kept open) and 3
+    // after a success (0) or "already" (1), drops every other open, and logs the login (a failed tour
+    // login writes nothing). The entry is gone either way.
     void deferredOpenBehindLogin_data()
     {
         QTest::addColumn<int>("kind");
@@ -212,7 +213,8 @@ private slots:
         QTest::newRow("tour, already in") << 3 << 1 << true << QStringLiteral("Tip.Login success");
         QTest::newRow("live, failed") << 1 << -1 << false << QStringLiteral("Tip.Login error");
         QTest::newRow("tour, failed") << 3 << -2 << false << QString();
-        QTest::newRow("alarm window, success") << 2 << 0 << false << QStringLiteral("Tip.Login success");
+        QTest::newRow("alarm window, success") << 2 << 0 << true << QStringLiteral("Tip.Login success");
+        QTest::newRow("alarm window, failed") << 2 << -1 << false << QStringLiteral("Tip.Login error");
         QTest::newRow("kind 0, success") << 0 << 0 << false << QStringLiteral("Tip.Login success");
     }
     void deferredOpenBehindLogin()
@@ -223,6 +225,8 @@ private slots:
         QFETCH(QString, logged);
         const int dev = Device(false);
         const int code = kind == WND_KIND_ALARM ? 5 : 1001;
+        if (kind == WND_KIND_ALARM)
+            ctx()->SetAlarmWindow(&paneB, 0, code);
         handle->OpenLiveView(dev, 1, 2, code, kind, 0, 0, 0, 0, 1);
         QVERIFY(frame->Posted(MSG_RP_OPEN_VIEW).empty());
         const auto logins = frame->Posted(MSG_LOGIN_DEVICE);
@@ -242,11 +246,19 @@ private slots:
             QCOMPARE(int(opens[0].param[0]), 1);
             QCOMPARE(int(opens[0].param[1]), 2);
             QCOMPARE(int(opens[0].param[2]), kind);
-            QCOMPARE(opens[0].param[4], reinterpret_cast<intptr_t>(&paneA));
+            QCOMPARE(opens[0].param[4], reinterpret_cast<intptr_t>(kind == WND_KIND_ALARM ? &paneB : &paneA));
             QCOMPARE(int(opens[0].param[8]), code);
-            QCOMPARE(int(opens[0].param[9]), 1);
             QCOMPARE(LiveWndState(code, kind)->nState, 1);
-            QCOMPARE(int(LiveWndState(code, kind)->bAnalog), 1);
+            QCOMPARE(LiveWndState(code, kind)->nWndKind, kind);
+            QCOMPARE(LiveWndState(code, kind)->lDevID, dev);
+            if (kind == WND_KIND_ALARM) {
+                // The kept open's param[9] is the pane's stay time, not an open parameter.
+                QCOMPARE(int(opens[0].param[9]), 0);
+                QCOMPARE(LiveWndState(code, kind)->nAlarmStay, 1);
+            } else {
+                QCOMPARE(int(opens[0].param[9]), 1);
+                QCOMPARE(int(LiveWndState(code, kind)->bAnalog), 1);
+            }
         }
         QCOMPARE(handle->TakeDeferredMessage(login.context, nullptr), -1);
         QCOMPARE(frame->Called("LoginDevice", {dev}), result == 0);
@@ -258,6 +270,25 @@ private slots:
             QVERIFY(QString::fromUtf8(log[0].text1).startsWith(QStringLiteral("Oper.Device[Gate]")));
             QVERIFY(QString::fromUtf8(log[0].text1).endsWith(logged));
         }
+    }
+
+    // An alarm pane that another alarm took while the device logged in keeps that later alarm's
+    // channel: the kept open is dropped.
+    void deferredAlarmOpenLeavesATakenPane()
+    {
+        const int dev = Device(false);
+        handle->OpenLiveView(dev, 1, 2, 5, WND_KIND_ALARM, 0, 0, 0, 0, 20);
+        const Inner_Msg_t login = frame->Posted(MSG_LOGIN_DEVICE).at(0);
+        CPlayWndInfo* pane = LiveWndState(5, WND_KIND_ALARM);
+        pane->lDevID = dev;
+        pane->nChannel = 4;
+        pane->nState = 1;
+        pane->nWndKind = WND_KIND_ALARM;
+        SetLoggedIn(dev);
+        handle->OnLogicMsgAck(login, AnswerTo(login, 0));
+        QVERIFY(frame->Posted(MSG_RP_OPEN_VIEW).empty());
+        QCOMPARE(pane->nChannel, 4);
+        QCOMPARE(handle->TakeDeferredMessage(login.context, nullptr), -1);
     }
 
     // Connection lost (state 3): nothing is posted and the window stays idle.
