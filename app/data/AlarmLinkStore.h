@@ -45,6 +45,9 @@ public:
     int Load(const char* path);
     // -101 for a null path; writes every entry through a temporary file and a rename; 0 or -102.
     int Save(const char* path);
+    // The last load found the file damaged (unreadable, not parsing, no root, or a record it could not
+    // read): Save refuses to write over it until a load of it succeeds.
+    bool IsFileKept() const { return m_file.IsKept(); }
     // 0; -201 without the AlarmLink root; -401 at the first missing required attribute (what was
     // read before stays).
     int ReadXml(tinyxml2::XMLDocument& doc);

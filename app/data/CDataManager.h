@@ -76,6 +76,9 @@ public:
     int LoadAlarmLinks();
     int SaveAlarmLinks();
     bool HasAlarmLink(int devId, int channel, int channelType);
+    // alarmlink.xml was found damaged by its load: it is kept, and SaveAlarmLinks refuses to write
+    // over it (-102). GUI thread, like the saves.
+    bool IsAlarmLinkFileDamaged() const { return m_alarmLinks.IsFileKept(); }
     int LoadUserList();
     int SaveUserList();
     // backup.xml, then backupPeriod.xml: the first error, or 0.

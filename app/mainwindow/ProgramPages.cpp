@@ -2,6 +2,7 @@
 
 #include "CAlarmVideoDlg.h"
 #include "CDevicesWidget.h"
+#include "CEventCfg.h"
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
@@ -43,6 +44,8 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         return new CDevicesWidget;
     case CGuiCenter::kDeviceCfg:
         return new CSubRemoteCfg;
+    case CGuiCenter::kEventCfg:
+        return new CEventCfg;
     default:
         return CGuiCenter::MakePlaceholder(type);
     }

@@ -131,7 +131,7 @@ private slots:
             {"stoped", ""},  {"digi", ""},     {"Informasion", ""}, {"Seach", ""},     {"Configration", ""},
             {"Congfig", ""}, {"Passward", ""}, {"Strengrh", ""},    {"Comfirm", ""},   {"finsh", ""},
             {"siger", ""},   {"Coustom", ""},  {"Prive", ""},       {"btnRemote", ""}, {"UnKnown", ""},
-            {"brake", ""},   {"Rule", "User"},
+            {"brake", ""},   {"Rule", "User"}, {"sucessfully", ""}, {"Locition", ""},  {"Opreation", ""},
         };
         QFile file(kDist + QStringLiteral("/Language/English.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));

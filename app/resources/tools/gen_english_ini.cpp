@@ -164,6 +164,12 @@ QString EnglishText(const QString& key)
         {QStringLiteral("Event.DiskError"), QStringLiteral("Disk Error")},
         {QStringLiteral("Event.SoundDetect"), QStringLiteral("Sound Detection")},
         {QStringLiteral("Event.Analyze"), QStringLiteral("Intelligent Analysis")},
+        // The alarm linkage page.
+        {QStringLiteral("EventCfg.Alarm scheme is saved sucessfully."),
+         QStringLiteral("The alarm scheme is saved successfully.")},
+        {QStringLiteral("EventCfg.Locition Emap:"), QStringLiteral("Locate on E-map:")},
+        {QStringLiteral("EventCfg.Opreation"), QStringLiteral("Operation")},
+        {QStringLiteral("EventCfg.motion"), QStringLiteral("Motion")},
         // The video-window library.
         {QStringLiteral("Paneron.Coustom Split"), QStringLiteral("Custom Split")},
         {QStringLiteral("Paneron.Prive page"), QStringLiteral("Previous page")},

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SkinImages.h"
+#include "SkinImagesAlarmEventCfg.h"
 #include "SkinImagesAlarmEvents.h"
 #include "SkinImagesAlarmPeriods.h"
 #include "SkinImagesChrome.h"
@@ -275,6 +276,7 @@ int main(int argc, char** argv)
     AppendDeviceSearchPictures(pictures);
     AppendAlarmPeriodPictures(pictures);
     AppendAlarmEventsPictures(pictures);
+    AppendAlarmEventCfgPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

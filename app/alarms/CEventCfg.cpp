@@ -1,0 +1,295 @@
+// The page, its form, the source and type lists, the Notify switches and the save. The Link Video
+// tab is in CEventCfgLinkVideo.cpp.
+#include "CEventCfg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "AlarmTexts.h"
+#include "CDataManager.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
+#include "CLoginDeviceTree.h"
+#include "PlayWndDeviceName.h"
+#include "SkinStyleSheet.h"
+
+namespace {
+
+constexpr int kColumnWidth = 210; // the tree and the type list
+constexpr int kHeaderHeight = 45; // "Alarm Event" and the chosen type's row
+constexpr int kMarkRole = Qt::UserRole + 1;
+constexpr int kMarkSize = 18;
+
+QPushButton* SwitchButton(QWidget* parent, const char* name)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumSize(36, 18);
+    button->setMaximumSize(36, 18);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+CEventCfg::CEventCfg(QWidget* parent)
+    : QWidget(parent), m_editor(CDataManager::GetInstance()),
+      m_targets([](int devId, QString* name) { return GetDeviceDisplayName(devId, name); })
+{
+    setObjectName(QStringLiteral("CEventCfg"));
+    setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/Alarmsheet.qss")));
+    BuildForm();
+    FillTypeList(-1);
+    m_typeList->setCurrentRow(0);
+    m_tabs->setCurrentIndex(0);
+    slot_disable();
+    ConnectSlots();
+}
+
+CEventCfg::~CEventCfg() = default;
+
+void CEventCfg::BuildForm()
+{
+    resize(846, 493);
+    auto* columns = new QHBoxLayout(this);
+    columns->setSpacing(2);
+    columns->setContentsMargins(0, 0, 0, 0);
+
+    auto* treeColumn = new QWidget(this);
+    treeColumn->setObjectName(QStringLiteral("treewidget"));
+    treeColumn->setFixedWidth(kColumnWidth);
+    auto* treeLayout = new QVBoxLayout(treeColumn);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new CLoginDeviceTree(treeColumn, true);
+    m_tree->setObjectName(QStringLiteral("treeWnd"));
+    m_tree->setTreeDragEnabled(false);
+    treeLayout->addWidget(m_tree);
+    columns->addWidget(treeColumn);
+
+    m_listWnd = new QWidget(this);
+    m_listWnd->setObjectName(QStringLiteral("listWnd"));
+    m_listWnd->setFixedWidth(kColumnWidth);
+    auto* listLayout = new QVBoxLayout(m_listWnd);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    QLabel* listTitle = Label(m_listWnd, "labAlarmEvent", Translate("EventCfg.Alarm Event"));
+    listTitle->setFixedHeight(kHeaderHeight);
+    listLayout->addWidget(listTitle);
+    m_typeList = new QListWidget(m_listWnd);
+    m_typeList->setObjectName(QStringLiteral("listWidget"));
+    listLayout->addWidget(m_typeList);
+    columns->addWidget(m_listWnd);
+
+    m_eventWnd = new QWidget(this);
+    m_eventWnd->setObjectName(QStringLiteral("eventWnd"));
+    m_eventWnd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* eventLayout = new QVBoxLayout(m_eventWnd);
+    eventLayout->setContentsMargins(0, 0, 0, 0);
+    eventLayout->setSpacing(0);
+
+    auto* typeRow = new QWidget(m_eventWnd);
+    typeRow->setObjectName(QStringLiteral("widget_2"));
+    typeRow->setFixedHeight(kHeaderHeight);
+    auto* typeLayout = new QHBoxLayout(typeRow);
+    typeLayout->setContentsMargins(10, 0, 10, 0);
+    m_typeLabel = Label(typeRow, "labAlarmType", QString());
+    typeLayout->addWidget(m_typeLabel);
+    typeLayout->addStretch(1);
+    m_btnOpen = SwitchButton(typeRow, "btnOpen");
+    typeLayout->addWidget(m_btnOpen);
+    eventLayout->addWidget(typeRow);
+
+    m_tabs = new QTabWidget(m_eventWnd);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    m_tabs->addTab(BuildNotifyTab(), Translate("EventCfg.Notify"));
+    m_tabs->addTab(BuildLinkVideoTab(), Translate("EventCfg.Link Video"));
+    m_defence = new QWidget;
+    m_defence->setObjectName(QStringLiteral("tabTime"));
+    m_tabs->addTab(m_defence, Translate("EventCfg.Defence Time"));
+    eventLayout->addWidget(m_tabs, 1);
+
+    auto* saveRow = new QWidget(m_eventWnd);
+    saveRow->setObjectName(QStringLiteral("widget_7"));
+    auto* saveLayout = new QHBoxLayout(saveRow);
+    saveLayout->setContentsMargins(10, 6, 10, 6);
+    saveLayout->addStretch(1);
+    m_btnSave = new QPushButton(Translate("EventCfg.Save"), saveRow);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setFixedSize(75, 23);
+    saveLayout->addWidget(m_btnSave);
+    eventLayout->addWidget(saveRow);
+    columns->addWidget(m_eventWnd, 1);
+}
+
+QWidget* CEventCfg::BuildNotifyTab()
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tabNotify"));
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(14);
+    grid->addWidget(Label(tab, "labEmap", Translate("EventCfg.Locition Emap:")), 0, 0);
+    m_btnEmap = SwitchButton(tab, "btnEmap");
+    grid->addWidget(m_btnEmap, 0, 1);
+    grid->addWidget(Label(tab, "labPicture", Translate("EventCfg.Capture Picture:")), 1, 0);
+    m_btnPicture = SwitchButton(tab, "btnPicture");
+    grid->addWidget(m_btnPicture, 1, 1);
+    grid->addWidget(Label(tab, "labSound", Translate("EventCfg.Sound:")), 2, 0);
+    m_btnSound = SwitchButton(tab, "btnSound");
+    grid->addWidget(m_btnSound, 2, 1);
+    grid->setColumnStretch(2, 1);
+    outer->addLayout(grid);
+    outer->addStretch(1);
+    return tab;
+}
+
+void CEventCfg::ConnectSlots()
+{
+    connect(m_tree, &CLoginDeviceTree::sig_disable, this, &CEventCfg::slot_disable);
+    connect(m_tree, &CLoginDeviceTree::sig_currentCHNNL, this, &CEventCfg::slot_currentCHNNL);
+    connect(m_typeList, &QListWidget::currentRowChanged, this, &CEventCfg::slot_currentRowChanged);
+    connect(m_btnOpen, &QPushButton::clicked, this, &CEventCfg::slot_btnOpenclick);
+    connect(m_btnEmap, &QPushButton::clicked, this, &CEventCfg::slot_btnEmapclick);
+    connect(m_btnPicture, &QPushButton::clicked, this, &CEventCfg::slot_btnPictureclick);
+    connect(m_btnSound, &QPushButton::clicked, this, &CEventCfg::slot_btnSoundclick);
+    connect(m_btnSave, &QPushButton::clicked, this, &CEventCfg::slot_btnSaveclick);
+    ConnectLinkVideo();
+}
+
+void CEventCfg::FillTypeList(int kind)
+{
+    const QSignalBlocker quiet(m_typeList);
+    m_typeList->clear();
+    for (const AlarmTypeChoice& type : AlarmTypesOfSource(kind)) {
+        auto* item = new QListWidgetItem(Translate(type.key), m_typeList);
+        item->setData(Qt::UserRole, type.alarmType);
+        auto* rowWidget = new QWidget;
+        rowWidget->setObjectName(QStringLiteral("typeRow"));
+        auto* layout = new QHBoxLayout(rowWidget);
+        layout->setSpacing(10);
+        layout->setContentsMargins(0, 0, 10, 0);
+        layout->addStretch(1);
+        auto* mark = new QPushButton(rowWidget);
+        mark->setObjectName(QStringLiteral("btnChoose"));
+        mark->setFixedSize(kMarkSize, kMarkSize);
+        mark->setFocusPolicy(Qt::NoFocus);
+        // The mark only shows; a click on it selects the row beneath.
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mark->hide();
+        layout->addWidget(mark);
+        item->setData(kMarkRole, QVariant::fromValue(static_cast<QObject*>(mark)));
+        m_typeList->setItemWidget(item, rowWidget);
+    }
+}
+
+QPushButton* CEventCfg::RowMark(int row) const
+{
+    const QListWidgetItem* item = m_typeList->item(row);
+    return item ? qobject_cast<QPushButton*>(item->data(kMarkRole).value<QObject*>()) : nullptr;
+}
+
+void CEventCfg::SetMark(int row, bool shown)
+{
+    if (QPushButton* mark = RowMark(row))
+        mark->setVisible(shown);
+}
+
+void CEventCfg::RefreshMarks()
+{
+    for (int row = 0; row < m_typeList->count(); ++row)
+        SetMark(row, m_editor.IsMarked(m_typeList->item(row)->data(Qt::UserRole).toInt()));
+}
+
+void CEventCfg::slot_disable()
+{
+    m_listWnd->setEnabled(false);
+    m_eventWnd->setEnabled(false);
+}
+
+void CEventCfg::slot_currentCHNNL(int devId, int channel, int kind)
+{
+    m_listWnd->setEnabled(true);
+    m_eventWnd->setEnabled(true);
+    // Nothing may point into the working entry's items while the copy frees them.
+    BindDefenceWeek(nullptr);
+    m_targets.Bind(nullptr);
+    m_editor.ChooseSource(devId, channel, kind);
+    if (kind >= 0 && kind <= 2)
+        FillTypeList(kind);
+    {
+        const QSignalBlocker quiet(m_typeList);
+        m_typeList->setCurrentRow(0);
+    }
+    RefreshMarks();
+    slot_currentRowChanged(0);
+}
+
+void CEventCfg::slot_currentRowChanged(int row)
+{
+    const QListWidgetItem* item = m_typeList->item(row);
+    if (row < 0 || !item)
+        return;
+    m_typeLabel->setText(item->text());
+    AlarmLinkItem* current = m_editor.ShowType(item->data(Qt::UserRole).toInt());
+    m_btnOpen->setChecked(current->nOpen != 0);
+    m_btnEmap->setChecked(current->nEmap != 0);
+    m_btnPicture->setChecked(current->nCapture != 0);
+    m_btnSound->setChecked(current->nSound != 0);
+    FillLinkVideo();
+    BindDefenceWeek(current);
+}
+
+void CEventCfg::slot_btnOpenclick()
+{
+    m_editor.SetSwitch(LinkageEditor::Switch::Open, m_btnOpen->isChecked());
+    SetMark(m_typeList->currentRow(), m_btnOpen->isChecked() && m_editor.CurrentItem());
+}
+
+void CEventCfg::slot_btnEmapclick()
+{
+    m_editor.SetSwitch(LinkageEditor::Switch::Emap, m_btnEmap->isChecked());
+}
+
+void CEventCfg::slot_btnPictureclick()
+{
+    m_editor.SetSwitch(LinkageEditor::Switch::Capture, m_btnPicture->isChecked());
+}
+
+void CEventCfg::slot_btnSoundclick()
+{
+    m_editor.SetSwitch(LinkageEditor::Switch::Sound, m_btnSound->isChecked());
+}
+
+void CEventCfg::slot_btnSaveclick()
+{
+    const char* key = LinkageEditor::SaveNoticeKey(m_editor.Save());
+    if (!key)
+        return;
+    auto* notice = new CHintDialog(this);
+    notice->addHint(Translate(key), 0);
+    notice->myShow();
+}
+
+void CEventCfg::BindDefenceWeek(AlarmLinkItem* item)
+{
+    DefenceWeek* week = item ? &item->schedule : &m_unboundWeek;
+    Q_UNUSED(week); // the Defence Time tab's editor takes it
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The alarm linkage configuration page (tab type 14): for each alarm source (a video channel, an alarm
+// input or a whole device, chosen in the page's device tree) and each alarm type of that source, it
+// sets whether an alarm opens the linked video, shows the e-map, takes snapshots, plays the sound and
+// records; which channels the alarm video pop-up shows in which panes (the Link Video tab); and the
+// weekly armed periods (the Defence Time tab). Edits go into a working copy of the source's linkage
+// (LinkageEditor) and reach the alarm-link store and alarmlink.xml only on "Save"; choosing another
+// source drops them.
+//
+// The page registry creates the page once, without a parent, and keeps it to the end of the program.
+// Threads: GUI thread only. The store is changed under the data manager's alarm-link lock
+// (LinkageRules.h); the tab widgets point into the working copy, never into the store.
+#include <QWidget>
+#include <memory>
+
+#include "LinkTargetRules.h"
+#include "LinkageRules.h"
+
+class CLoginDeviceTree;
+class CPaneron;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTableWidgetItem;
+class QTreeWidgetItem;
+
+class CEventCfg : public QWidget {
+    Q_OBJECT
+public:
+    explicit CEventCfg(QWidget* parent = nullptr);
+    ~CEventCfg() override;
+
+    // The target table's rows (Link Video tab): each is the LinkTargetTable row of the same index.
+    void AddLinkRow(const AlarmLinkTarget& target);
+    void RemoveLinkRow(int row);
+    int FindRowByWindow(int pane) const;
+
+    // What the tests and the screen checks read.
+    const LinkageEditor& Editor() const { return m_editor; }
+    const LinkTargetTable& Targets() const { return m_targets; }
+    CLoginDeviceTree* DeviceTree() const { return m_tree; }
+    QListWidget* TypeList() const { return m_typeList; }
+    QTabWidget* Tabs() const { return m_tabs; }
+    QTableWidget* TargetTable() const { return m_table; }
+    CPaneron* Preview() const { return m_preview; }
+    QCheckBox* RecordSwitch() const { return m_record; }
+    QComboBox* RecordTimeList() const { return m_recordTime; }
+    QWidget* DefenceTab() const { return m_defence; }
+    // The mark button of a row of the type list.
+    QPushButton* RowMark(int row) const;
+
+public slots:
+    void slot_disable();
+    void slot_currentCHNNL(int devId, int channel, int kind);
+    void slot_currentRowChanged(int row);
+    void slot_btnOpenclick();
+    void slot_btnEmapclick();
+    void slot_btnPictureclick();
+    void slot_btnSoundclick();
+    void slot_btnSaveclick();
+    // Link Video tab.
+    void slot_DragEvent(QTreeWidgetItem* item, int pane);
+    void slot_ChangeWnd(int paneA, int paneB);
+    void slot_wndNumberChanged(int count);
+    void slot_itemChange(QTableWidgetItem* cell);
+    void slot_currentItemChanged(QTableWidgetItem* current, QTableWidgetItem* previous);
+    void slot_btnDeleteclick();
+    void slot_cbkStatechange(int state);
+    void slot_cmbcurrentChanged(int index);
+
+private:
+    void BuildForm();
+    QWidget* BuildNotifyTab();
+    QWidget* BuildLinkVideoTab();
+    void ConnectSlots();
+    void ConnectLinkVideo();
+    // Fills the type list with the types of a source kind (all eight for any other).
+    void FillTypeList(int kind);
+    void RefreshMarks();
+    void SetMark(int row, bool shown);
+    // The Link Video tab from the current item: pane count, record switch and time, target rows.
+    void FillLinkVideo();
+    // The table and the pane overlays from the target rows.
+    void ShowTargetRows();
+    // Binds the Defence Time tab to a schedule (the page's own blank week when the item is null).
+    void BindDefenceWeek(AlarmLinkItem* item);
+    // Whether the Link Video tab's slots may write: a source is chosen and the right column is enabled.
+    bool CanEditItem() const;
+
+    LinkageEditor m_editor;
+    LinkTargetTable m_targets;
+    DefenceWeek m_unboundWeek; // what the Defence Time tab shows while no item is bound
+    bool m_showingRows = false;
+
+    CLoginDeviceTree* m_tree = nullptr;
+    QWidget* m_listWnd = nullptr;
+    QWidget* m_eventWnd = nullptr;
+    QListWidget* m_typeList = nullptr;
+    QLabel* m_typeLabel = nullptr;
+    QPushButton* m_btnOpen = nullptr;
+    QPushButton* m_btnEmap = nullptr;
+    QPushButton* m_btnPicture = nullptr;
+    QPushButton* m_btnSound = nullptr;
+    QPushButton* m_btnSave = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_defence = nullptr;
+    CPaneron* m_preview = nullptr;
+    QCheckBox* m_record = nullptr;
+    QComboBox* m_recordTime = nullptr;
+    QTableWidget* m_table = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "LinkageRules.h"
+
+#include "CDataManager.h"
+#include "TextKey.h"
+
+namespace {
+
+// Holds the data manager's alarm-link lock for a scope.
+class AlarmLinkLock {
+public:
+    explicit AlarmLinkLock(CDataManager* data) : m_data(data) { m_data->LockAlarmLinks(); }
+    ~AlarmLinkLock() { m_data->UnlockAlarmLinks(); }
+    AlarmLinkLock(const AlarmLinkLock&) = delete;
+    AlarmLinkLock& operator=(const AlarmLinkLock&) = delete;
+
+private:
+    CDataManager* m_data;
+};
+
+// The field of a switch (const or not, as the item).
+template <class Item> auto SwitchField(Item& item, LinkageEditor::Switch which) -> decltype(&item.nOpen)
+{
+    switch (which) {
+    case LinkageEditor::Switch::Open:
+        return &item.nOpen;
+    case LinkageEditor::Switch::Emap:
+        return &item.nEmap;
+    case LinkageEditor::Switch::Capture:
+        return &item.nCapture;
+    case LinkageEditor::Switch::Sound:
+        return &item.nSound;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LinkageEditor::LinkageEditor(CDataManager* data) : m_data(data) {}
+
+AlarmLinkEntry* LinkageEditor::StoreEntryLocked()
+{
+    AlarmLinkStore& store = m_data->GetAlarmLinkStore();
+    AlarmLinkEntry* entry = store.FindEntry(m_devId, m_channel, m_kind);
+    return entry ? entry : store.AddEntry(m_devId, m_channel, m_kind);
+}
+
+void LinkageEditor::ChooseSource(int devId, int channel, int kind)
+{
+    m_current = nullptr;
+    m_devId = devId;
+    m_channel = channel;
+    m_kind = kind;
+    m_hasSource = true;
+    AlarmLinkLock lock(m_data);
+    m_working.CopyFrom(StoreEntryLocked());
+}
+
+AlarmLinkItem* LinkageEditor::ShowType(int alarmType)
+{
+    m_current = m_working.FindItem(int16_t(alarmType));
+    if (!m_current) {
+        m_current = m_working.AddItem(int16_t(alarmType));
+        m_current->ResetSchedule();
+    }
+    return m_current;
+}
+
+bool LinkageEditor::IsMarked(int alarmType) const
+{
+    const AlarmLinkItem* item = m_working.FindItem(int16_t(alarmType));
+    return item && item->nOpen != 0;
+}
+
+void LinkageEditor::SetSwitch(Switch which, bool on)
+{
+    if (m_current)
+        *SwitchField(*m_current, which) = on ? 1 : 0;
+}
+
+bool LinkageEditor::SwitchOf(const AlarmLinkItem& item, Switch which)
+{
+    return *SwitchField(item, which) != 0;
+}
+
+LinkageEditor::SaveResult LinkageEditor::Save()
+{
+    if (!HasSource())
+        return SaveResult::NoSource;
+    {
+        AlarmLinkLock lock(m_data);
+        StoreEntryLocked()->CopyFrom(&m_working);
+    }
+    if (m_data->SaveAlarmLinks() == 0)
+        return SaveResult::Saved;
+    return m_data->IsAlarmLinkFileDamaged() ? SaveResult::Refused : SaveResult::Failed;
+}
+
+const char* LinkageEditor::SaveNoticeKey(SaveResult result)
+{
+    switch (result) {
+    case SaveResult::NoSource:
+        return nullptr;
+    case SaveResult::Saved:
+        return TEXT_KEY("EventCfg.Alarm scheme is saved sucessfully.");
+    case SaveResult::Refused:
+        return TEXT_KEY("EventCfg.alarmlink.xml is damaged and is kept; the alarm scheme is not saved.");
+    case SaveResult::Failed:
+        return TEXT_KEY("EventCfg.The alarm scheme could not be written to alarmlink.xml.");
+    }
+    return nullptr;
+}

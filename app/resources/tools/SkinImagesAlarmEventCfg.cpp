@@ -1,0 +1,35 @@
+#include "SkinImagesAlarmEventCfg.h"
+
+namespace {
+
+enum class SwitchLook { On, Off, Disabled };
+
+// A rounded track with a round knob: on, the accent track with the knob at the right; off, an
+// outlined track with the knob at the left; disabled, the off look faded.
+Draw Switch(SwitchLook look)
+{
+    return [look](QPainter& p, const QRectF& r, const Theme& t) {
+        const QRectF track = r.adjusted(1, 1, -1, -1);
+        const qreal radius = track.height() / 2;
+        const bool on = look == SwitchLook::On;
+        if (look == SwitchLook::Disabled)
+            p.setOpacity(0.45);
+        p.setPen(on ? Qt::NoPen : Stroke(t.offline, 1.2));
+        p.setBrush(on ? t.accent : t.hover);
+        p.drawRoundedRect(track, radius, radius);
+        const qreal knob = radius - 2;
+        const QPointF centre(on ? track.right() - radius : track.left() + radius, track.center().y());
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? QColor(Qt::white) : t.offline);
+        p.drawEllipse(centre, knob, knob);
+    };
+}
+
+} // namespace
+
+void AppendAlarmEventCfgPictures(std::vector<Picture>& pictures)
+{
+    pictures.push_back({"EventCfg/SwitchOn.png", 36, 18, Switch(SwitchLook::On)});
+    pictures.push_back({"EventCfg/SwitchOff.png", 36, 18, Switch(SwitchLook::Off)});
+    pictures.push_back({"EventCfg/SwitchDisabled.png", 36, 18, Switch(SwitchLook::Disabled)});
+}

@@ -1,0 +1,491 @@
+// The alarm linkage page offscreen, over a scratch data folder: the device tree chooses the source and
+// its type list, edits stay in the working copy until "Save", the marks, the Link Video tab's table
+// and overlays, the file the save writes, and the notices of a failed write and of a damaged
+// alarmlink.xml that is kept.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "CDeviceTreeWidget.h"
+#include "CEventCfg.h"
+#include "CLoginDeviceTree.h"
+#include "CPaneron.h"
+#include "CVideoWidget.h"
+#include "EventCfgFixture.h"
+#include "QMyLabel.h"
+
+namespace {
+
+// A stored motion item of device 1's channel 0 with Open on, record time 30 (not in the list), and
+// three targets: device 1 channel 1 in pane 2, a deleted device 77 in pane 0, device 1 channel 2 in
+// pane 2 again (the later one of pane 2 wins).
+const char kStoredXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<AlarmLink>
+  <AlarmDevice DevID="1" Channel="0" ChannelType="0">
+    <MotionDetecet AlarmRecord="1" TimeBefore="10" TimeAfter="30" Emap="0" Capture="1" Sound="0" WndCount="4" Open="1">
+      <Time Week="1" BeginHour="8" BeginSec="0" BeginMin="0" EndHour="18" EndSec="0" EndMin="0"/>
+      <Policy DevID="1" Channel="1" window="2" Prepoint="3" stayTime="40" Decoder="0" DecoderChanner="0" Stream="1"/>
+      <Policy DevID="77" Channel="5" window="0" Prepoint="0" stayTime="20" Decoder="0" DecoderChanner="0" Stream="2"/>
+      <Policy DevID="1" Channel="2" window="2" Prepoint="0" stayTime="25" Decoder="0" DecoderChanner="0" Stream="2"/>
+    </MotionDetecet>
+  </AlarmDevice>
+</AlarmLink>
+)";
+
+QStringList TypeTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+QString Overlay(const CPaneron* preview, int pane)
+{
+    return preview->GetVideoWidget(pane)->GetSurfaceLabel()->OverlayText();
+}
+
+// The first tree item of that kind (and index), depth first.
+QTreeWidgetItem* FindNode(QTreeWidgetItem* item, int kind, int index = -1)
+{
+    if (!item)
+        return nullptr;
+    if (item->data(0, ItemRoleKind).toInt() == kind &&
+        (index < 0 || item->data(0, ItemRoleId).toInt() == index))
+        return item;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (QTreeWidgetItem* hit = FindNode(item->child(i), kind, index))
+            return hit;
+    }
+    return nullptr;
+}
+
+// A tree node as another device tree of the program drags it onto the preview.
+QTreeWidgetItem ChannelNode(int devId, int channel)
+{
+    QTreeWidgetItem node;
+    node.setData(0, ItemRoleKind, int(NodeChannel));
+    node.setData(0, ItemRoleDevice, devId);
+    node.setData(0, ItemRoleId, channel);
+    return node;
+}
+
+QPushButton* Named(const CEventCfg& page, const char* name)
+{
+    return page.findChild<QPushButton*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestEventCfgPage : public QObject {
+    Q_OBJECT
+private slots:
+    void startsDisabledWithAllTypes();
+    void treeNodeChoosesTypes_data();
+    void treeNodeChoosesTypes();
+    void editsStayInTheWorkingCopy();
+    void viewedTypesAreSavedWithOpenOff();
+    void storedItemFillsTheTabs();
+    void dropsAndExchangesOnThePreview();
+    void cellEditsAndRecordControlsWriteTheItem();
+    void deleteButtonRemovesItsRow();
+    void failedWriteShowsANotice();
+    void damagedFileIsKeptAndThePageSaysSo();
+};
+
+void TestEventCfgPage::startsDisabledWithAllTypes()
+{
+    EventCfgFixture fx;
+    CEventCfg page;
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("listWnd"))->isEnabledTo(&page));
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("eventWnd"))->isEnabledTo(&page));
+    QCOMPARE(TypeTexts(page.TypeList()), QStringList({"Motion", "Shelter", "Video lost", "Analyze",
+                                                      "AlarmSensor", "DiskFull", "DiskError", "Disconnect"}));
+    QCOMPARE(page.Tabs()->currentIndex(), 0);
+    // Saving before a source is chosen does nothing.
+    Named(page, "btnSave")->click();
+    QVERIFY(EventCfgFixture::NoticeLines(&page).isEmpty());
+    QVERIFY(!QFile::exists(fx.AlarmLinkPath()));
+}
+
+void TestEventCfgPage::treeNodeChoosesTypes_data()
+{
+    QTest::addColumn<int>("nodeKind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sourceKind");
+    QTest::addColumn<QStringList>("types");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addRow("video channel") << int(NodeChannel) << 2 << 0
+                                   << QStringList({"Motion", "Shelter", "Video lost", "Analyze"})
+                                   << QList<int>({1, 2, 3, 8});
+    QTest::addRow("alarm input") << int(NodeAlarmIn) << 1 << 1 << QStringList({"AlarmSensor"})
+                                 << QList<int>({0});
+    QTest::addRow("device") << int(NodeDevice) << -1 << 2
+                            << QStringList({"DiskFull", "DiskError", "Disconnect"}) << QList<int>({4, 5, 7});
+}
+
+void TestEventCfgPage::treeNodeChoosesTypes()
+{
+    QFETCH(int, nodeKind);
+    QFETCH(int, index);
+    QFETCH(int, sourceKind);
+    QFETCH(QStringList, types);
+    QFETCH(QList<int>, codes);
+    EventCfgFixture fx;
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 2);
+    CEventCfg page;
+    QTreeWidget* tree = page.DeviceTree()->treeWidget;
+    QVERIFY(!page.DeviceTree()->treeWidget->canDrag());
+    QTreeWidgetItem* node = FindNode(tree->topLevelItem(0), nodeKind, nodeKind == NodeDevice ? dev : index);
+    QVERIFY(node);
+    tree->setCurrentItem(node);
+
+    QVERIFY(page.findChild<QWidget*>(QStringLiteral("eventWnd"))->isEnabledTo(&page));
+    QCOMPARE(TypeTexts(page.TypeList()), types);
+    for (int row = 0; row < codes.size(); ++row)
+        QCOMPARE(page.TypeList()->item(row)->data(Qt::UserRole).toInt(), codes[row]);
+    QCOMPARE(page.TypeList()->currentRow(), 0);
+    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), types.first());
+    // The source's entry is in the store at once, under its kind.
+    CDataManager* mgr = CDataManager::GetInstance();
+    QVERIFY(mgr->GetAlarmLinkStore().FindEntry(dev, nodeKind == NodeDevice ? 0 : index, sourceKind));
+    QCOMPARE(page.Editor().CurrentItem()->GetKind(), int16_t(codes.first()));
+
+    // A group node disables the list and the right-hand column again.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("listWnd"))->isEnabledTo(&page));
+    QVERIFY(!page.findChild<QWidget*>(QStringLiteral("eventWnd"))->isEnabledTo(&page));
+}
+
+void TestEventCfgPage::editsStayInTheWorkingCopy()
+{
+    EventCfgFixture fx;
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    page.slot_currentCHNNL(dev, 0, 0);
+    QVERIFY(!page.RowMark(0)->isVisibleTo(&page));
+    Named(page, "btnOpen")->click();
+    // The mark follows "Open" at once.
+    QVERIFY(page.RowMark(0)->isVisibleTo(&page));
+    Named(page, "btnOpen")->click();
+    QVERIFY(!page.RowMark(0)->isVisibleTo(&page));
+    Named(page, "btnOpen")->click();
+    Named(page, "btnSound")->click();
+
+    // Another channel without saving: the first channel's store entry is unchanged.
+    page.slot_currentCHNNL(dev, 1, 0);
+    AlarmLinkEntry* first = CDataManager::GetInstance()->GetAlarmLinkStore().FindEntry(dev, 0, 0);
+    QVERIFY(first);
+    QVERIFY(!first->FindItem(kMotionDetect));
+    QVERIFY(!page.RowMark(0)->isVisibleTo(&page));
+    QVERIFY(!Named(page, "btnOpen")->isChecked());
+
+    // Back on the first channel, edited again and saved: the store and the file have it.
+    page.slot_currentCHNNL(dev, 0, 0);
+    QVERIFY(!Named(page, "btnOpen")->isChecked());
+    Named(page, "btnOpen")->click();
+    Named(page, "btnPicture")->click();
+    Named(page, "btnSave")->click();
+    QVERIFY(EventCfgFixture::NoticeLines(&page).contains(
+        QStringLiteral("The alarm scheme is saved successfully.")));
+    AlarmLinkItem* stored = first->FindItem(kMotionDetect);
+    QVERIFY(stored);
+    QCOMPARE(stored->nOpen, int16_t(1));
+    QCOMPARE(stored->nCapture, int16_t(1));
+    QCOMPARE(stored->nSound, int16_t(0));
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLElement* motion = fx.WrittenItem(doc, dev, 0, 0, "MotionDetecet");
+    QVERIFY(motion);
+    QCOMPARE(motion->IntAttribute("Open"), 1);
+    QCOMPARE(motion->IntAttribute("Capture"), 1);
+
+    // Choosing the channel again shows the saved state with its mark.
+    page.slot_currentCHNNL(dev, 1, 0);
+    page.slot_currentCHNNL(dev, 0, 0);
+    QVERIFY(Named(page, "btnOpen")->isChecked());
+    QVERIFY(page.RowMark(0)->isVisibleTo(&page));
+    QVERIFY(!page.RowMark(1)->isVisibleTo(&page));
+
+    // A second save shows a second notice.
+    Named(page, "btnSave")->click();
+    QCOMPARE(page.findChildren<CHintDialog*>().size(), 2);
+}
+
+void TestEventCfgPage::viewedTypesAreSavedWithOpenOff()
+{
+    EventCfgFixture fx;
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    page.slot_currentCHNNL(dev, 3, 0);
+    page.TypeList()->setCurrentRow(2); // Video lost
+    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), QStringLiteral("Video lost"));
+    Named(page, "btnSave")->click();
+    tinyxml2::XMLDocument doc;
+    for (const char* element : {"MotionDetecet", "VideoLost"}) {
+        const tinyxml2::XMLElement* item = fx.WrittenItem(doc, dev, 3, 0, element);
+        QVERIFY2(item, element);
+        QCOMPARE(item->IntAttribute("Open", -1), 0);
+        QCOMPARE(item->IntAttribute("WndCount"), 4);
+        // The new item is armed all day on every day.
+        int days = 0;
+        for (const tinyxml2::XMLElement* t = item->FirstChildElement("Time"); t;
+             t = t->NextSiblingElement("Time")) {
+            QCOMPARE(t->IntAttribute("BeginHour", -1), 0);
+            QCOMPARE(t->IntAttribute("EndHour"), 23);
+            QCOMPARE(t->IntAttribute("EndSec"), 59);
+            ++days;
+        }
+        QCOMPARE(days, 7);
+    }
+    QVERIFY(!fx.WrittenItem(doc, dev, 3, 0, "VideoShelter"));
+}
+
+void TestEventCfgPage::storedItemFillsTheTabs()
+{
+    EventCfgFixture fx(kStoredXml);
+    QCOMPARE(fx.loadResult, 0);
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    QCOMPARE(dev, 1);
+    CEventCfg page;
+    page.slot_currentCHNNL(dev, 0, 0);
+    QVERIFY(Named(page, "btnOpen")->isChecked());
+    QVERIFY(Named(page, "btnPicture")->isChecked());
+    QVERIFY(!Named(page, "btnSound")->isChecked());
+    QVERIFY(page.RowMark(0)->isVisibleTo(&page));
+    QVERIFY(page.RecordSwitch()->isChecked());
+    // 30 s is not in the list: nothing is selected and the item keeps it.
+    QCOMPARE(page.RecordTimeList()->currentIndex(), -1);
+    QCOMPARE(page.Editor().CurrentItem()->nTimeAfter, int16_t(30));
+
+    // Pane 2 keeps the later target; the deleted device's target has no row.
+    QTableWidget* table = page.TargetTable();
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("3"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Gate"));
+    QCOMPARE(table->item(0, 1)->data(5).toLongLong(), 1LL);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("3"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("None"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Sub Stream"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("25"));
+    QCOMPARE(Overlay(page.Preview(), 2), QStringLiteral("Gate:3"));
+    QCOMPARE(Overlay(page.Preview(), 0), QString());
+
+    // Saved again: the deleted device's target stays, the dropped duplicate is gone.
+    Named(page, "btnSave")->click();
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLElement* motion = fx.WrittenItem(doc, dev, 0, 0, "MotionDetecet");
+    QVERIFY(motion);
+    QCOMPARE(motion->IntAttribute("TimeAfter"), 30);
+    QStringList policies;
+    for (const tinyxml2::XMLElement* p = motion->FirstChildElement("Policy"); p;
+         p = p->NextSiblingElement("Policy"))
+        policies << QStringLiteral("%1/%2@%3")
+                        .arg(p->IntAttribute("DevID"))
+                        .arg(p->IntAttribute("Channel"))
+                        .arg(p->IntAttribute("window"));
+    QCOMPARE(policies, QStringList({"77/5@0", "1/2@2"}));
+    // The stored schedule was kept as it was.
+    int periods = 0;
+    for (const tinyxml2::XMLElement* t = motion->FirstChildElement("Time"); t;
+         t = t->NextSiblingElement("Time"))
+        ++periods;
+    QCOMPARE(periods, 1);
+}
+
+void TestEventCfgPage::dropsAndExchangesOnThePreview()
+{
+    EventCfgFixture fx;
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    const int yard = EventCfgFixture::AddDevice("", "10.0.0.6", 4, 0); // no name: its address shows
+    CEventCfg page;
+    CPaneron* preview = page.Preview();
+    QCOMPARE(preview->PaneCount(), 75);
+    QCOMPARE(preview->Kind(), WND_TYPE_TOUR);
+
+    // Before a source is chosen a drop changes nothing.
+    QTreeWidgetItem early = ChannelNode(gate, 0);
+    emit preview->sig_DragEvent(&early, 1);
+    QCOMPARE(page.TargetTable()->rowCount(), 0);
+
+    page.slot_currentCHNNL(gate, 0, 0);
+    QTreeWidgetItem gate0 = ChannelNode(gate, 0);
+    QTreeWidgetItem yard2 = ChannelNode(yard, 2);
+    emit preview->sig_DragEvent(&gate0, 3);
+    emit preview->sig_DragEvent(&yard2, 1);
+    QCOMPARE(preview->activeWndNo(), 1);
+    QTableWidget* table = page.TargetTable();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("10.0.0.6"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("None"));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("Sub Stream"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("20"));
+    QCOMPARE(Overlay(preview, 1), QStringLiteral("10.0.0.6:3"));
+    QCOMPARE(Overlay(preview, 3), QStringLiteral("Gate:1"));
+
+    // A group node, a device node and an unknown device's channel are ignored.
+    QTreeWidgetItem group;
+    group.setData(0, ItemRoleKind, int(NodeGroup));
+    QTreeWidgetItem stranger = ChannelNode(555, 0);
+    emit preview->sig_DragEvent(&group, 5);
+    emit preview->sig_DragEvent(&stranger, 5);
+    QCOMPARE(table->rowCount(), 2);
+
+    // Pane 3 dragged onto pane 1 exchanges them, overlays included.
+    emit preview->sig_ChangeWnd(3, 1);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(Overlay(preview, 1), QStringLiteral("Gate:1"));
+    QCOMPARE(Overlay(preview, 3), QStringLiteral("10.0.0.6:3"));
+    // Onto an empty pane: the target moves and the old pane's overlay goes.
+    emit preview->sig_ChangeWnd(1, 6);
+    QCOMPARE(Overlay(preview, 1), QString());
+    QCOMPARE(Overlay(preview, 6), QStringLiteral("Gate:1"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("7"));
+
+    // The table's current row makes its pane active.
+    table->setCurrentCell(0, 2);
+    QCOMPARE(preview->activeWndNo(), 3);
+
+    // Another pane count is the item's.
+    emit preview->sig_wndNumberChanged(9);
+    QCOMPARE(page.Editor().CurrentItem()->nWndCount, 9);
+    Named(page, "btnSave")->click();
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLElement* motion = fx.WrittenItem(doc, gate, 0, 0, "MotionDetecet");
+    QVERIFY(motion);
+    QCOMPARE(motion->IntAttribute("WndCount"), 9);
+    QStringList policies;
+    for (const tinyxml2::XMLElement* p = motion->FirstChildElement("Policy"); p;
+         p = p->NextSiblingElement("Policy"))
+        policies << QStringLiteral("%1/%2@%3 s%4 t%5 d%6")
+                        .arg(p->IntAttribute("DevID"))
+                        .arg(p->IntAttribute("Channel"))
+                        .arg(p->IntAttribute("window"))
+                        .arg(p->IntAttribute("Stream"))
+                        .arg(p->IntAttribute("stayTime"))
+                        .arg(p->IntAttribute("DecoderChanner"));
+    policies.sort();
+    QCOMPARE(policies, QStringList({QStringLiteral("%1/0@6 s2 t20 d-1").arg(gate),
+                                    QStringLiteral("%1/2@3 s2 t20 d-1").arg(yard)}));
+}
+
+void TestEventCfgPage::cellEditsAndRecordControlsWriteTheItem()
+{
+    EventCfgFixture fx;
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    page.slot_currentCHNNL(gate, 0, 0);
+    QTreeWidgetItem node = ChannelNode(gate, 1);
+    emit page.Preview()->sig_DragEvent(&node, 0);
+    QTableWidget* table = page.TargetTable();
+    table->setCurrentCell(0, LinkTargetTable::ColStay);
+    table->item(0, LinkTargetTable::ColStay)->setText(QStringLiteral("43200"));
+    table->item(0, LinkTargetTable::ColStream)->setText(QStringLiteral("Main Stream"));
+    table->item(0, LinkTargetTable::ColPreset)->setText(QStringLiteral("12"));
+    AlarmLinkTarget t;
+    QCOMPARE(page.Editor().CurrentItem()->GetTarget(gate, 1, &t), 0);
+    QCOMPARE(t.nStayTime, 43200);
+    QCOMPARE(t.nStream, 1);
+    QCOMPARE(t.nPreset, int16_t(12));
+
+    // The record switch and time list take the operator's changes only.
+    AlarmLinkItem* item = page.Editor().CurrentItem();
+    QCOMPARE(item->nTimeAfter, int16_t(60));
+    QCOMPARE(page.RecordTimeList()->currentText(), QStringLiteral("60"));
+    page.RecordSwitch()->click();
+    QCOMPARE(item->nRecord, int16_t(1));
+    page.RecordTimeList()->setCurrentIndex(5);
+    QCOMPARE(item->nTimeAfter, int16_t(120));
+
+    // Another type and back: the tab shows the item again without writing into it.
+    page.TypeList()->setCurrentRow(1);
+    QCOMPARE(page.TargetTable()->rowCount(), 0);
+    QVERIFY(!page.RecordSwitch()->isChecked());
+    page.TypeList()->setCurrentRow(0);
+    QCOMPARE(item->nRecord, int16_t(1));
+    QCOMPARE(item->nTimeAfter, int16_t(120));
+    QVERIFY(page.RecordSwitch()->isChecked());
+    QCOMPARE(page.TargetTable()->item(0, LinkTargetTable::ColStay)->text(), QStringLiteral("43200"));
+}
+
+void TestEventCfgPage::deleteButtonRemovesItsRow()
+{
+    EventCfgFixture fx;
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    page.slot_currentCHNNL(gate, 0, 0);
+    for (int channel = 0; channel < 3; ++channel) {
+        QTreeWidgetItem node = ChannelNode(gate, channel);
+        emit page.Preview()->sig_DragEvent(&node, channel * 2);
+    }
+    QTableWidget* table = page.TargetTable();
+    QCOMPARE(table->rowCount(), 3);
+    auto* remove = table->cellWidget(1, LinkTargetTable::ColOperation)->findChild<QPushButton*>("btnDelete");
+    QVERIFY(remove);
+    QCOMPARE(remove->toolTip(), QStringLiteral("Delete"));
+    remove->click();
+    QCOMPARE(table->rowCount(), 2);
+    QVERIFY(!page.Editor().CurrentItem()->HasTarget(gate, 1));
+    QCOMPARE(Overlay(page.Preview(), 2), QString());
+    QCOMPARE(Overlay(page.Preview(), 4), QStringLiteral("Gate:3"));
+    // The removed row's widgets go with the next turn of the event loop; nothing else is touched.
+    QTest::qWait(0);
+    QCOMPARE(table->rowCount(), 2);
+}
+
+void TestEventCfgPage::failedWriteShowsANotice()
+{
+    EventCfgFixture fx;
+    QVERIFY(!QFile::exists(fx.AlarmLinkPath()));
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    // A folder where the file should go: the write cannot put a file there.
+    QVERIFY(QDir().mkpath(fx.AlarmLinkPath()));
+    CEventCfg page;
+    page.slot_currentCHNNL(gate, 0, 0);
+    Named(page, "btnOpen")->click();
+    Named(page, "btnSave")->click();
+    const QStringList lines = EventCfgFixture::NoticeLines(&page);
+    QVERIFY2(lines.contains(QStringLiteral("The alarm scheme could not be written to alarmlink.xml.")),
+             qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(!lines.contains(QStringLiteral("The alarm scheme is saved successfully.")));
+    // The store in memory holds what was saved.
+    QCOMPARE(CDataManager::GetInstance()
+                 ->GetAlarmLinkStore()
+                 .FindEntry(gate, 0, 0)
+                 ->FindItem(kMotionDetect)
+                 ->nOpen,
+             int16_t(1));
+    QVERIFY(QFileInfo(fx.AlarmLinkPath()).isDir());
+}
+
+void TestEventCfgPage::damagedFileIsKeptAndThePageSaysSo()
+{
+    const QByteArray damaged(
+        "<?xml version=\"1.0\"?>\n<AlarmLink>\n  <AlarmDevice DevID=\"1\" Chan\x01\xff garbage");
+    EventCfgFixture fx(damaged);
+    QVERIFY(fx.loadResult != 0);
+    QVERIFY(CDataManager::GetInstance()->IsAlarmLinkFileDamaged());
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    page.slot_currentCHNNL(gate, 0, 0);
+    Named(page, "btnOpen")->click();
+    Named(page, "btnSave")->click();
+    const QStringList lines = EventCfgFixture::NoticeLines(&page);
+    QVERIFY2(lines.contains(
+                 QStringLiteral("alarmlink.xml is damaged and is kept; the alarm scheme is not saved.")),
+             qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(fx.AlarmLinkBytes(), damaged);
+    QCOMPARE(CDataManager::GetInstance()->SaveAlarmLinks(), -102);
+    QCOMPARE(fx.AlarmLinkBytes(), damaged);
+    // No temporary file was left beside it.
+    QCOMPARE(QDir(QFileInfo(fx.AlarmLinkPath()).absolutePath()).entryList({"alarmlink*"}, QDir::Files),
+             QStringList({"alarmlink.xml"}));
+}
+
+QTEST_MAIN(TestEventCfgPage)
+#include "tst_eventcfg_page.moc"

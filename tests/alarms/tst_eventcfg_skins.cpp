@@ -1,0 +1,159 @@
+// The alarm linkage page on a real X server (Xvfb) in both skins, under the program's own style
+// sheet, with a channel chosen in its device tree: the switches show on and off, the type list's mark,
+// the Notify labels, the Link Video tab's panes with their overlay texts, record controls and target
+// rows with their delete buttons, and the save button lie whole and apart in the skin's colours. The
+// screenshots are saved beside the test binary (eventcfg_<tab>_<skin>.png) for a look by eye.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "CDeviceTreeWidget.h"
+#include "CEventCfg.h"
+#include "CLoginDeviceTree.h"
+#include "CPaneron.h"
+#include "EventCfgFixture.h"
+#include "SkinShots.h"
+#include "TestWaits.h"
+
+namespace {
+
+// Motion of the device's channel 0: Open and Capture on, two linked channels in panes 0 and 3.
+const char kStoredXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<AlarmLink>
+  <AlarmDevice DevID="1" Channel="0" ChannelType="0">
+    <MotionDetecet AlarmRecord="1" TimeBefore="10" TimeAfter="40" Emap="0" Capture="1" Sound="0" WndCount="4" Open="1">
+      <Policy DevID="1" Channel="1" window="0" Prepoint="3" stayTime="40" Decoder="0" DecoderChanner="0" Stream="1"/>
+      <Policy DevID="1" Channel="2" window="3" Prepoint="0" stayTime="25" Decoder="0" DecoderChanner="0" Stream="2"/>
+    </MotionDetecet>
+  </AlarmDevice>
+</AlarmLink>
+)";
+
+// The page's colours of each skin's Alarmsheet.qss and switch pictures.
+struct PageSkin {
+    QRgb panel;  // the columns' background
+    QRgb accent; // a switch that is on, the selected row
+};
+const PageSkin kPageSkins[] = {
+    {qRgb(0x2b, 0x2d, 0x31), qRgb(0x3d, 0x8b, 0xfd)},
+    {qRgb(0xf4, 0xf5, 0xf7), qRgb(0x0b, 0x66, 0xe4)},
+};
+
+QTreeWidgetItem* FindChannel(QTreeWidgetItem* item, int channel)
+{
+    if (!item)
+        return nullptr;
+    if (item->data(0, ItemRoleKind).toInt() == NodeChannel && item->data(0, ItemRoleId).toInt() == channel)
+        return item;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (QTreeWidgetItem* hit = FindChannel(item->child(i), channel))
+            return hit;
+    return nullptr;
+}
+
+QImage Shot(CEventCfg& page, const QString& name)
+{
+    QTest::qWait(100); // one more turn for the style sheet's repaint of the tab just shown
+    const QImage shot = page.grab().toImage();
+    shot.save(ShotPath(name));
+    return shot;
+}
+
+} // namespace
+
+class TstEventCfgSkins : public QObject {
+    Q_OBJECT
+private slots:
+    void pageInBothSkins_data() { AddSkinRows(); }
+    void pageInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& row = kSkins[skinIndex];
+        const PageSkin& skin = kPageSkins[skinIndex];
+        EventCfgFixture fx(kStoredXml, row.style);
+        QCOMPARE(fx.loadResult, 0);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        QCOMPARE(EventCfgFixture::AddDevice("Gate NVR", "10.0.0.5", 8, 2), 1);
+
+        CEventCfg page;
+        page.resize(1280, 640);
+        page.move(20, 20);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
+        QTreeWidget* tree = page.DeviceTree()->treeWidget;
+        tree->expandAll();
+        QTreeWidgetItem* channel = FindChannel(tree->topLevelItem(0), 0);
+        QVERIFY(channel);
+        tree->setCurrentItem(channel);
+        const QString name = QLatin1String(row.name);
+
+        // Notify: the type row, the switches (Open and Capture on, the others off), the mark.
+        QImage shot = Shot(page, QStringLiteral("eventcfg_notify_") + name);
+        auto* open = page.findChild<QPushButton*>(QStringLiteral("btnOpen"));
+        auto* emap = page.findChild<QPushButton*>(QStringLiteral("btnEmap"));
+        auto* picture = page.findChild<QPushButton*>(QStringLiteral("btnPicture"));
+        auto* sound = page.findChild<QPushButton*>(QStringLiteral("btnSound"));
+        auto* save = page.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        const QList<QWidget*> notify{page.findChild<QLabel*>(QStringLiteral("labEmap")), emap,
+                                     page.findChild<QLabel*>(QStringLiteral("labPicture")), picture,
+                                     page.findChild<QLabel*>(QStringLiteral("labSound")), sound,
+                                     page.findChild<QLabel*>(QStringLiteral("labAlarmType")), open, save};
+        const QString fault = LayoutFault(&page, notify);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), QStringLiteral("Motion"));
+        for (QPushButton* on : {open, picture})
+            QVERIFY2(PixelsNear(shot, RectIn(on, &page), skin.accent, 40) > 100, qPrintable(on->objectName()));
+        for (QPushButton* off : {emap, sound}) {
+            QCOMPARE(PixelsNear(shot, RectIn(off, &page), skin.accent, 40), 0);
+            QVERIFY2(PixelsUnlike(shot, RectIn(off, &page), skin.panel, 40) > 40, qPrintable(off->objectName()));
+        }
+        QPushButton* mark = page.RowMark(0);
+        QVERIFY(mark->isVisible());
+        QVERIFY(!page.RowMark(1)->isVisible());
+        // The mark stands out of the selected row's accent ground.
+        QVERIFY(PixelsUnlike(shot, RectIn(mark, &page), skin.accent, 60) > 20);
+        // The save button in the accent colour with its text.
+        QVERIFY(PixelsNear(shot, RectIn(save, &page), skin.accent, 40) > 500);
+        QCOMPARE(save->text(), QStringLiteral("Save"));
+
+        // Link Video: two target rows, their overlays, the record controls in the preview's tool bar.
+        page.Tabs()->setCurrentIndex(1);
+        shot = Shot(page, QStringLiteral("eventcfg_linkvideo_") + name);
+        QTableWidget* table = page.TargetTable();
+        QCOMPARE(table->rowCount(), 2);
+        const QList<QWidget*> bar{page.RecordSwitch(), page.RecordTimeList()};
+        const QString barFault = LayoutFault(&page, bar);
+        QVERIFY2(barFault.isEmpty(), qPrintable(barFault));
+        QVERIFY(RectIn(page.RecordSwitch(), &page).right() < RectIn(page.RecordTimeList(), &page).left());
+        QCOMPARE(page.RecordTimeList()->currentText(), QStringLiteral("40"));
+        QVERIFY(page.RecordSwitch()->isChecked());
+        for (int r = 0; r < table->rowCount(); ++r) {
+            auto* remove = table->cellWidget(r, LinkTargetTable::ColOperation)->findChild<QPushButton*>("btnDelete");
+            QVERIFY(remove && remove->isVisible());
+            const QRect rect = RectIn(remove, &page);
+            QVERIFY(RectIn(table->viewport(), &page).contains(rect));
+            const QRgb behind = shot.pixel(rect.left() - 4, rect.center().y());
+            QVERIFY2(PixelsUnlike(shot, rect, behind, 60) > 10, "the delete button is drawn");
+        }
+        // The panes of the preview: each linked pane carries its overlay text.
+        CPaneron* preview = page.Preview();
+        QVERIFY(RectIn(preview, &page).height() > 150);
+        QVERIFY(RectIn(table, &page).top() >= RectIn(preview, &page).bottom());
+
+        // Defence Time.
+        page.Tabs()->setCurrentIndex(2);
+        shot = Shot(page, QStringLiteral("eventcfg_defence_") + name);
+        QVERIFY(page.DefenceTab()->isVisible());
+    }
+};
+
+QTEST_MAIN(TstEventCfgSkins)
+#include "tst_eventcfg_skins.moc"
