@@ -39,10 +39,11 @@ const char kStoredXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct PageSkin {
     QRgb panel;  // the columns' background
     QRgb accent; // a switch that is on, the selected row
+    QRgb online; // the mark of a type whose linkage is on
 };
 const PageSkin kPageSkins[] = {
-    {qRgb(0x2b, 0x2d, 0x31), qRgb(0x3d, 0x8b, 0xfd)},
-    {qRgb(0xf4, 0xf5, 0xf7), qRgb(0x0b, 0x66, 0xe4)},
+    {qRgb(0x2b, 0x2d, 0x31), qRgb(0x3d, 0x8b, 0xfd), qRgb(0x3e, 0xcf, 0x5a)},
+    {qRgb(0xf4, 0xf5, 0xf7), qRgb(0x0b, 0x66, 0xe4), qRgb(0x1f, 0x9d, 0x3a)},
 };
 
 QTreeWidgetItem* FindChannel(QTreeWidgetItem* item, int channel)
@@ -102,24 +103,31 @@ private slots:
         auto* picture = page.findChild<QPushButton*>(QStringLiteral("btnPicture"));
         auto* sound = page.findChild<QPushButton*>(QStringLiteral("btnSound"));
         auto* save = page.findChild<QPushButton*>(QStringLiteral("btnSave"));
-        const QList<QWidget*> notify{page.findChild<QLabel*>(QStringLiteral("labEmap")), emap,
-                                     page.findChild<QLabel*>(QStringLiteral("labPicture")), picture,
-                                     page.findChild<QLabel*>(QStringLiteral("labSound")), sound,
-                                     page.findChild<QLabel*>(QStringLiteral("labAlarmType")), open, save};
+        const QList<QWidget*> notify{page.findChild<QLabel*>(QStringLiteral("labEmap")),
+                                     emap,
+                                     page.findChild<QLabel*>(QStringLiteral("labPicture")),
+                                     picture,
+                                     page.findChild<QLabel*>(QStringLiteral("labSound")),
+                                     sound,
+                                     page.findChild<QLabel*>(QStringLiteral("labAlarmType")),
+                                     open,
+                                     save};
         const QString fault = LayoutFault(&page, notify);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), QStringLiteral("Motion"));
         for (QPushButton* on : {open, picture})
-            QVERIFY2(PixelsNear(shot, RectIn(on, &page), skin.accent, 40) > 100, qPrintable(on->objectName()));
+            QVERIFY2(PixelsNear(shot, RectIn(on, &page), skin.accent, 40) > 100,
+                     qPrintable(on->objectName()));
         for (QPushButton* off : {emap, sound}) {
             QCOMPARE(PixelsNear(shot, RectIn(off, &page), skin.accent, 40), 0);
-            QVERIFY2(PixelsUnlike(shot, RectIn(off, &page), skin.panel, 40) > 40, qPrintable(off->objectName()));
+            QVERIFY2(PixelsUnlike(shot, RectIn(off, &page), skin.panel, 40) > 40,
+                     qPrintable(off->objectName()));
         }
         QPushButton* mark = page.RowMark(0);
         QVERIFY(mark->isVisible());
         QVERIFY(!page.RowMark(1)->isVisible());
         // The mark stands out of the selected row's accent ground.
-        QVERIFY(PixelsUnlike(shot, RectIn(mark, &page), skin.accent, 60) > 20);
+        QVERIFY(PixelsNear(shot, RectIn(mark, &page), skin.online, 40) > 60);
         // The save button in the accent colour with its text.
         QVERIFY(PixelsNear(shot, RectIn(save, &page), skin.accent, 40) > 500);
         QCOMPARE(save->text(), QStringLiteral("Save"));
@@ -136,7 +144,8 @@ private slots:
         QCOMPARE(page.RecordTimeList()->currentText(), QStringLiteral("40"));
         QVERIFY(page.RecordSwitch()->isChecked());
         for (int r = 0; r < table->rowCount(); ++r) {
-            auto* remove = table->cellWidget(r, LinkTargetTable::ColOperation)->findChild<QPushButton*>("btnDelete");
+            auto* remove =
+                table->cellWidget(r, LinkTargetTable::ColOperation)->findChild<QPushButton*>("btnDelete");
             QVERIFY(remove && remove->isVisible());
             const QRect rect = RectIn(remove, &page);
             QVERIFY(RectIn(table->viewport(), &page).contains(rect));

@@ -25,6 +25,21 @@ Draw Switch(SwitchLook look)
     };
 }
 
+// The mark of an alarm type whose linkage is on: a round badge in the skin's online colour with a
+// white rim and check, readable on a plain row and on the selected row's accent alike.
+void Mark(QPainter& p, const QRectF& r, const Theme& t)
+{
+    const QRectF badge = r.adjusted(1, 1, -1, -1);
+    p.setPen(QPen(Qt::white, 1.2));
+    p.setBrush(t.online);
+    p.drawEllipse(badge);
+    p.setPen(Stroke(Qt::white, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{{badge.left() + badge.width() * 0.27, badge.top() + badge.height() * 0.52},
+                             {badge.left() + badge.width() * 0.44, badge.top() + badge.height() * 0.69},
+                             {badge.left() + badge.width() * 0.74, badge.top() + badge.height() * 0.34}});
+}
+
 } // namespace
 
 void AppendAlarmEventCfgPictures(std::vector<Picture>& pictures)
@@ -32,4 +47,5 @@ void AppendAlarmEventCfgPictures(std::vector<Picture>& pictures)
     pictures.push_back({"EventCfg/SwitchOn.png", 36, 18, Switch(SwitchLook::On)});
     pictures.push_back({"EventCfg/SwitchOff.png", 36, 18, Switch(SwitchLook::Off)});
     pictures.push_back({"EventCfg/SwitchDisabled.png", 36, 18, Switch(SwitchLook::Disabled)});
+    pictures.push_back({"EventCfg/Mark.png", 18, 18, Mark});
 }
