@@ -14,6 +14,7 @@
 
 #include "AlarmTexts.h"
 #include "CDataManager.h"
+#include "CDefenceTimeWidget.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
@@ -118,7 +119,7 @@ void CEventCfg::BuildForm()
     m_tabs->setObjectName(QStringLiteral("tabWidget"));
     m_tabs->addTab(BuildNotifyTab(), Translate("EventCfg.Notify"));
     m_tabs->addTab(BuildLinkVideoTab(), Translate("EventCfg.Link Video"));
-    m_defence = new QWidget;
+    m_defence = new CDefenceTimeWidget;
     m_defence->setObjectName(QStringLiteral("tabTime"));
     m_tabs->addTab(m_defence, Translate("EventCfg.Defence Time"));
     eventLayout->addWidget(m_tabs, 1);
@@ -290,6 +291,5 @@ void CEventCfg::slot_btnSaveclick()
 
 void CEventCfg::BindDefenceWeek(AlarmLinkItem* item)
 {
-    DefenceWeek* week = item ? &item->schedule : &m_unboundWeek;
-    Q_UNUSED(week); // the Defence Time tab's editor takes it
+    m_defence->SetDefenceWeek(item ? &item->schedule : nullptr);
 }

@@ -16,6 +16,7 @@
 #include "LinkTargetRules.h"
 #include "LinkageRules.h"
 
+class CDefenceTimeWidget;
 class CLoginDeviceTree;
 class CPaneron;
 class QCheckBox;
@@ -49,7 +50,7 @@ public:
     CPaneron* Preview() const { return m_preview; }
     QCheckBox* RecordSwitch() const { return m_record; }
     QComboBox* RecordTimeList() const { return m_recordTime; }
-    QWidget* DefenceTab() const { return m_defence; }
+    CDefenceTimeWidget* DefenceTab() const { return m_defence; }
     // The mark button of a row of the type list.
     QPushButton* RowMark(int row) const;
 
@@ -86,14 +87,13 @@ private:
     void FillLinkVideo();
     // The table and the pane overlays from the target rows.
     void ShowTargetRows();
-    // Binds the Defence Time tab to a schedule (the page's own blank week when the item is null).
+    // Binds the Defence Time tab to the item's schedule (unbinds it for null).
     void BindDefenceWeek(AlarmLinkItem* item);
     // Whether the Link Video tab's slots may write: a source is chosen and the right column is enabled.
     bool CanEditItem() const;
 
     LinkageEditor m_editor;
     LinkTargetTable m_targets;
-    DefenceWeek m_unboundWeek; // what the Defence Time tab shows while no item is bound
     bool m_showingRows = false;
 
     CLoginDeviceTree* m_tree = nullptr;
@@ -107,7 +107,7 @@ private:
     QPushButton* m_btnSound = nullptr;
     QPushButton* m_btnSave = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QWidget* m_defence = nullptr;
+    CDefenceTimeWidget* m_defence = nullptr;
     CPaneron* m_preview = nullptr;
     QCheckBox* m_record = nullptr;
     QComboBox* m_recordTime = nullptr;

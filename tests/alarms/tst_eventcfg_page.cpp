@@ -11,10 +11,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CDefenceTimeWidget.h"
 #include "CDeviceTreeWidget.h"
 #include "CEventCfg.h"
 #include "CLoginDeviceTree.h"
 #include "CPaneron.h"
+#include "CTimeWidget.h"
 #include "CVideoWidget.h"
 #include "EventCfgFixture.h"
 #include "QMyLabel.h"
@@ -91,6 +93,7 @@ private slots:
     void editsStayInTheWorkingCopy();
     void viewedTypesAreSavedWithOpenOff();
     void storedItemFillsTheTabs();
+    void defenceTimeEditsTheShownItem();
     void dropsAndExchangesOnThePreview();
     void cellEditsAndRecordControlsWriteTheItem();
     void deleteButtonRemovesItsRow();
@@ -295,6 +298,44 @@ void TestEventCfgPage::storedItemFillsTheTabs()
          t = t->NextSiblingElement("Time"))
         ++periods;
     QCOMPARE(periods, 1);
+}
+
+void TestEventCfgPage::defenceTimeEditsTheShownItem()
+{
+    EventCfgFixture fx(kStoredXml);
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    CDefenceTimeWidget* week = page.DefenceTab();
+    QCOMPARE(week->objectName(), QStringLiteral("tabTime"));
+    // Bound to nothing until a type of a source is shown.
+    page.slot_currentCHNNL(dev, 0, 0);
+    AlarmLinkItem* motion = page.Editor().CurrentItem();
+    for (int day = 0; day < DefenceWeek::kDays; ++day)
+        QCOMPARE(week->DayBar(day)->Periods(), &motion->schedule.day[day]);
+    // The stored Monday 08:00-18:00 is what the bar edits.
+    QCOMPARE(motion->schedule.day[1][0].End(), 18 * 3600);
+    page.TypeList()->setCurrentRow(1);
+    QCOMPARE(week->DayBar(1)->Periods(), &page.Editor().CurrentItem()->schedule.day[1]);
+
+    // Another source: the tab is bound to the new item, never to the freed one.
+    page.slot_currentCHNNL(dev, 2, 0);
+    AlarmLinkItem* other = page.Editor().CurrentItem();
+    QCOMPARE(week->DayBar(3)->Periods(), &other->schedule.day[3]);
+    // A new item is armed all day; an edit through the bar's periods is saved with the item.
+    QCOMPARE(other->schedule.day[3][0].End(), 23 * 3600 + 59 * 60 + 59);
+    DefencePeriod(*wednesday)[DefenceWeek::kPeriods] = week->DayBar(3)->Periods();
+    (*wednesday)[0].nEndHour = 12;
+    (*wednesday)[0].nEndMin = 0;
+    (*wednesday)[0].nEndSec = 0;
+    page.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLElement* item = fx.WrittenItem(doc, dev, 2, 0, "MotionDetecet");
+    QVERIFY(item);
+    bool found = false;
+    for (const tinyxml2::XMLElement* t = item->FirstChildElement("Time"); t;
+         t = t->NextSiblingElement("Time"))
+        found = found || (t->IntAttribute("Week") == 3 && t->IntAttribute("EndHour") == 12);
+    QVERIFY(found);
 }
 
 void TestEventCfgPage::dropsAndExchangesOnThePreview()

@@ -13,10 +13,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CDefenceTimeWidget.h"
 #include "CDeviceTreeWidget.h"
 #include "CEventCfg.h"
 #include "CLoginDeviceTree.h"
 #include "CPaneron.h"
+#include "CTimeWidget.h"
 #include "EventCfgFixture.h"
 #include "SkinShots.h"
 #include "TestWaits.h"
@@ -157,10 +159,17 @@ private slots:
         QVERIFY(RectIn(preview, &page).height() > 150);
         QVERIFY(RectIn(table, &page).top() >= RectIn(preview, &page).bottom());
 
-        // Defence Time.
+        // Defence Time: the week editor's seven day bars, whole and apart inside the tab.
         page.Tabs()->setCurrentIndex(2);
         shot = Shot(page, QStringLiteral("eventcfg_defence_") + name);
-        QVERIFY(page.DefenceTab()->isVisible());
+        QList<QWidget*> bars;
+        for (int day = 0; day < DefenceWeek::kDays; ++day)
+            bars << page.DefenceTab()->DayBar(day);
+        const QString barsFault = LayoutFault(page.DefenceTab(), bars);
+        QVERIFY2(barsFault.isEmpty(), qPrintable(barsFault));
+        // The stored item has no Time elements: no day is armed, every bar is drawn empty, but drawn.
+        for (QWidget* bar : bars)
+            QVERIFY(PixelsUnlike(shot, RectIn(bar, &page), skin.panel, 30) > 50);
     }
 };
 
