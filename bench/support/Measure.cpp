@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace bench {
 
@@ -20,9 +21,25 @@ double cpuSeconds()
     return seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
+double threadCpuSeconds()
+{
+    return seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
 double wallSeconds()
 {
     return seconds(CLOCK_MONOTONIC);
+}
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 Spread spreadOf(std::vector<double> values)

@@ -11,8 +11,12 @@ namespace bench {
 
 // CPU seconds used so far by every thread of this process (user + system).
 double cpuSeconds();
+// CPU seconds used so far by the calling thread (user + system).
+double threadCpuSeconds();
 // Seconds on a monotonic clock.
 double wallSeconds();
+// The process's resident memory in MiB (/proc/self/statm), 0 when it cannot be read.
+double residentMegabytes();
 
 // CPU and wall time of one stretch of work in this process.
 class Stopwatch {

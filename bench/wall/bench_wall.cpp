@@ -71,17 +71,6 @@ const Case kCases[] = {{"16d1", "D1", "d1", 704, 576, 16, QSize(480, 270)},
 
 constexpr double kFrameIntervalMs = 40; // devsim sends 25 pictures a second
 
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 // One stream of the wall: its decode channel, and the time devsim stamped on each access unit fed to it.
 // The plug-in's receive thread feeds it; the GUI thread reads the stamps while painting.
 struct Feed {
@@ -195,7 +184,7 @@ private:
 WallRun Wall::runWall(const Case& c)
 {
     WallRun run;
-    run.residentBefore = residentMegabytes();
+    run.residentBefore = bench::residentMegabytes();
     std::vector<QMyLabel*> labels;
     std::unique_ptr<CPaneron> window = bench::ShowWall(c.streams, c.pane, labels);
     if (!window)
@@ -243,7 +232,7 @@ WallRun Wall::runWall(const Case& c)
         run.cpu = clock.cpu();
         run.wall = clock.wall();
         watch.setCounting(false);
-        run.residentDuring = residentMegabytes();
+        run.residentDuring = bench::residentMegabytes();
         size_t fed1 = 0;
         for (auto& f : feeds) {
             std::lock_guard<std::mutex> lock(f->mutex);
