@@ -1,0 +1,1 @@
+zorvik_add_test(tst_autostart LIBS zorvik_settings)
