@@ -26,6 +26,7 @@
 #include "SkinImagesLiveView.h"
 #include "SkinImagesLiveViews.h"
 #include "SkinImagesPanes.h"
+#include "SkinImagesPlaybackDownload.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
@@ -277,6 +278,7 @@ int main(int argc, char** argv)
     AppendAlarmPeriodPictures(pictures);
     AppendAlarmEventsPictures(pictures);
     AppendAlarmEventCfgPictures(pictures);
+    AppendPlaybackDownloadPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

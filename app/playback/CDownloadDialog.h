@@ -1,0 +1,148 @@
+#pragma once
+// The download list of the playback page: a queue of record files fetched from devices one at a time
+// (tab "Exporting", with progress, pause, resume and delete) and the finished downloads (tab
+// "Exported", which open in the desktop's player or in the active playback window).
+//
+// The page creates it once without a parent and forwards to it: AddDownload (items of the search
+// results dialog), SetDownLoadPose (progress of notification 9) and FlushDownLoadStatus (failures and
+// refused starts); it connects sig_OpenDownFile. Closing the window only hides it; the queue runs on.
+//
+// The queue: a 1000 ms timer pumps while no download runs. A row waits while its device is offline or
+// while a playback window plays its channel remotely (the row says so); the first other waiting row,
+// top to bottom, starts. A download is written to "<final name>.part" and moved onto its final name
+// only once complete, so no partial file ever carries the final name. A folder that cannot be written,
+// a failure of the logic layer (a full disk, a lost device) or a refused start fails the row once: its
+// status shows the error icon and the reason, its pause button is pressed, and the queue goes on with the
+// next row; Start (or releasing the row's pause button) queues it again. Pause stops a download; resume
+// fetches the file again from its beginning under a new download number.
+//
+// Threads: GUI thread, except SetDownLoadPose, which the page calls on the message-pump thread and which
+// only emits sig_downLoadPose (queued to the dialog's own slot). AddDownload, the pump, the progress slot
+// and FlushDownLoadStatus take the lock; it is recursive so that a downloader which reports back at once
+// (from inside a start or stop) cannot deadlock the queue.
+//
+// Ownership: the dialog owns every item it was given from AddDownload on (until deleted or the dialog
+// ends). Downloaded files are never removed.
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "CTitleDialog.h"
+#include "DownloadItem.h"
+
+class CCheckBoxHeaderView;
+class CPortTable;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+struct Series_Play_Info_t;
+
+class CDownloadDialog : public CTitleDialog {
+    Q_OBJECT
+public:
+    // How the queue starts and stops downloads: by default the program's CPlaybackHandle
+    // (DownloadByFile, StopDownloadByFile); tests give their own.
+    struct Downloader {
+        std::function<bool(Series_Play_Info_t*, const QString&)> start;
+        std::function<bool(int)> stop;
+    };
+    // Columns of both tables.
+    enum Column { kColName = 0, kColStart, kColEnd, kColSize, kColStatus, kColOperation, kColumns };
+    static constexpr int kPumpMs = 1000;
+    static constexpr int kItemIdRole = Qt::UserRole + 1;
+
+    explicit CDownloadDialog(QWidget* parent = nullptr);
+    ~CDownloadDialog() override;
+
+    void SetDownloader(Downloader downloader);
+
+    // ---- Called by the page ---------------------------------------------------------------------------
+    // Takes the item; it gets a row when its device exists and it has an entry. Always true.
+    bool AddDownload(DownloadItem* item);
+    // Any thread: hands a progress value (0..9999 per mille, 10000 complete) to the GUI thread.
+    void SetDownLoadPose(unsigned long number, int value);
+    // GUI thread: status 4 (failed) of a download, or 0 (its start was refused) for the running one,
+    // fails its row with text as the reason; other codes change nothing.
+    void FlushDownLoadStatus(unsigned long number, int code, const QString& text);
+
+    // ---- For tests and the timer -----------------------------------------------------------------------
+    // One pass of the queue (the timer's, while nothing runs).
+    void PumpQueue();
+    bool IsBusy() const { return m_busy; }
+    int CurrentRow() const { return m_currentRow; }
+    CPortTable* ExportingTable() const { return m_tableExporting; }
+    CPortTable* ExportedTable() const { return m_tableExported; }
+    QTabWidget* Tabs() const { return m_tabs; }
+    // The item of an Exporting row (-1 the current row), or null; owned by the dialog.
+    const DownloadItem* ItemOfRow(int row) const;
+    // A row's reason of failure (empty when it did not fail).
+    QString FailureOfRow(int row) const;
+    QProgressBar* ProgressBarOfRow(int row) const;
+    // Whether the row shows its progress bar (not a status: failed, or waiting for a played channel).
+    bool BarShown(int row) const;
+    QPushButton* RowButton(CPortTable* table, int row, const char* name) const;
+
+signals:
+    void sig_downLoadPose(unsigned long lPlayID, int nPose);
+    void sig_OpenDownFile(const QString& path);
+    void sig_playing(int row, bool playing);
+
+public slots:
+    void slot_DownLoadPose(unsigned long lPlayID, int nPose);
+    void slot_playing(int row, bool playing);
+    void slot_setHeardCheck(int row, int column);
+    void btnPause_click();
+    void btnPause1_click();
+    void btnStart1_click();
+    void btnDelete_click();
+    void btnDelete1_click();
+    void btnOpen_click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CPortTable* MakeTable(QWidget* parent, const char* name, CCheckBoxHeaderView** header);
+    int RegisterItem(DownloadItem* item);
+    DownloadItem* FindItem(int id) const;
+    void RemoveItem(int id);
+    void RemoveAllItems();
+    int IdOfRow(const CPortTable* table, int row) const;
+    void AddRow(int id, const DownloadItem& item);
+    void AddExportedRow(int exportingRow);
+    // Starts the item of row; false (the row failed) when its file cannot be prepared or the request
+    // cannot be posted.
+    bool StartItem(int row, DownloadItem* item);
+    // Moves the finished file onto its name and the row to Exported; false (the row failed) when the
+    // file cannot be moved.
+    bool Complete(int row, DownloadItem* item);
+    // Marks the row failed with its icon and reason; frees the queue when it was the running row.
+    void FailRow(int row, DownloadItem* item, const QString& reason);
+    void ClearStatusItem(int row);
+    void ShowBar(int row, bool shown);
+    void SetPaused(bool pause, int row);
+    void DeleteRow(int row, bool exporting);
+    int RowOfButton(CPortTable* table, QObject* button) const;
+    int RowOfNumber(int number) const;
+    CPortTable* CurrentTable() const;
+
+    Downloader m_downloader;
+    std::map<int, std::unique_ptr<DownloadItem>> m_items;
+    mutable std::recursive_mutex m_lock;
+    bool m_busy = false;
+    int m_currentRow = -1;
+    QTimer* m_timer = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    CPortTable* m_tableExporting = nullptr;
+    CPortTable* m_tableExported = nullptr;
+    CCheckBoxHeaderView* m_headerExporting = nullptr;
+    CCheckBoxHeaderView* m_headerExported = nullptr;
+    QPushButton* m_btnPause1 = nullptr;
+    QPushButton* m_btnStart1 = nullptr;
+    QPushButton* m_btnDelete1 = nullptr;
+    QPushButton* m_btnDelete2 = nullptr;
+    static int s_nextId;
+};

@@ -1,0 +1,192 @@
+#include "DownloadRules.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include "CInitLanguage.h"
+#include "RecordFileName.h"
+#include "TextKey.h"
+
+namespace DownloadRules {
+
+namespace {
+
+std::filesystem::path FsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString Reason(const char* key, const QString& detail)
+{
+    return Translate(key) + QLatin1Char(' ') + detail;
+}
+
+} // namespace
+
+QString TimeCellText(time_t t)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(t));
+    const QDate d = local.date();
+    const QTime c = local.time();
+    return QStringLiteral("%1.%2.%3    %4:%5:%6")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(c.hour())
+        .arg(c.minute())
+        .arg(c.second());
+}
+
+QString FileExtension(bool picture, int family, int recordSetting)
+{
+    if (picture)
+        return QStringLiteral(".jpg");
+    if (family == 4)
+        return QStringLiteral(".h264");
+    if (recordSetting == 1)
+        return QStringLiteral(".avi");
+    if (recordSetting == 2)
+        return QStringLiteral(".mp4");
+    return QStringLiteral(".h264");
+}
+
+QString DownloadPath(const QString& folder, int family, const char* name, size_t nameSize,
+                     const char* address, size_t addressSize, int channel, time_t start,
+                     const QString& extension)
+{
+    if (folder.isEmpty())
+        return QString();
+    const bool named = name && nameSize > 0 && name[0] != '\0';
+    const QString file = RecordFileName(family, named ? name : address, named ? nameSize : addressSize,
+                                        channel, QDateTime::fromSecsSinceEpoch(qint64(start)), extension);
+    return QDir(folder).filePath(file);
+}
+
+QString PartialPath(const QString& finalPath)
+{
+    return finalPath + QLatin1String(kPartialSuffix);
+}
+
+bool PrepareTarget(const QString& finalPath, QString* reason)
+{
+    const QString partial = PartialPath(finalPath);
+    if (partial.toUtf8().size() > kMaxPathBytes) {
+        *reason = Translate("PlayBack.The path of the download is too long:") + QLatin1Char(' ') + finalPath;
+        return false;
+    }
+    const QString folder = QFileInfo(finalPath).absolutePath();
+    std::error_code ec;
+    std::filesystem::create_directories(FsPath(folder), ec);
+    if (ec) {
+        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
+                         QString::fromStdString(ec.message()));
+        return false;
+    }
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"), file.errorString());
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+bool FinishTarget(const QString& finalPath, QString* reason)
+{
+    const QString partial = PartialPath(finalPath);
+    std::error_code ec;
+    std::filesystem::rename(FsPath(partial), FsPath(finalPath), ec);
+    if (!ec)
+        return true;
+    *reason = Reason(TEXT_KEY("PlayBack.The downloaded file cannot be kept:"),
+                     QString::fromStdString(ec.message()));
+    QFile::remove(partial);
+    return false;
+}
+
+void DropPartial(const QString& finalPath)
+{
+    if (!finalPath.isEmpty())
+        QFile::remove(PartialPath(finalPath));
+}
+
+QString ProgressTip(int value)
+{
+    return QString::number(double(value) / 10.0, 'g', 6) + QLatin1Char('%');
+}
+
+PumpPlan PlanPump(const std::vector<PumpRow>& rows)
+{
+    PumpPlan plan;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PumpRow& row = rows[i];
+        const int index = int(i);
+        if (!row.hasItem || row.state != DOWNLOAD_WAITING || !row.deviceKnown)
+            continue;
+        if (!row.online) {
+            if (row.barHidden)
+                plan.marks.emplace_back(index, false);
+            continue;
+        }
+        if (row.playedRemotely) {
+            if (!row.barHidden)
+                plan.marks.emplace_back(index, true);
+            continue;
+        }
+        plan.start = index;
+        break;
+    }
+    return plan;
+}
+
+PoseEffect EffectOfPose(bool busy, int runningNumber, unsigned long number, int value)
+{
+    if (!busy || runningNumber <= 0 || number != static_cast<unsigned long>(runningNumber))
+        return PoseEffect::Ignore;
+    if (value >= 0 && value < kComplete)
+        return PoseEffect::Progress;
+    if (value == kComplete)
+        return PoseEffect::Complete;
+    return PoseEffect::Ignore;
+}
+
+bool StatusFails(int code, bool busy, int runningNumber, unsigned long number)
+{
+    if (code == kStatusFailed)
+        return true;
+    return code == kStatusRefused && busy && runningNumber > 0 &&
+           number == static_cast<unsigned long>(runningNumber);
+}
+
+int CurrentRowAfterRemove(int current, int removed)
+{
+    if (current < 0)
+        return current;
+    if (removed == current)
+        return -1;
+    if (removed < current)
+        return current - 1;
+    return current;
+}
+
+QString OpenPath(const QString& savedPath, bool savedFileHasData)
+{
+    if (savedFileHasData)
+        return savedPath;
+    QString path = savedPath;
+    return path.replace(QStringLiteral(".avi"), QStringLiteral(".h265"), Qt::CaseInsensitive);
+}
+
+bool OpensWithDesktop(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    return path.mid(dot + 1) == QLatin1String("mp4");
+}
+
+} // namespace DownloadRules

@@ -1,0 +1,97 @@
+#pragma once
+// What the download list does to its data, without widgets: the texts of a row, the name and folder of a
+// downloaded file, which row the queue starts next, what a progress value or a status means, and where
+// the current row goes when a row is removed. Reentrant; PrepareTarget and FinishTarget touch the disk.
+#include <QString>
+#include <cstddef>
+#include <ctime>
+#include <vector>
+
+#include "DownloadItem.h"
+
+namespace DownloadRules {
+
+// A progress value of 10000 means the file is complete; 0..9999 are per mille of the file.
+constexpr int kComplete = 10000;
+// The status code of a download that failed.
+constexpr int kStatusFailed = 4;
+// The status code the playback handle gives a start the logic layer refused.
+constexpr int kStatusRefused = 0;
+// The longest full path (UTF-8 bytes) a download request can carry.
+constexpr int kMaxPathBytes = 255;
+// What a download is written to until it is complete.
+constexpr const char* kPartialSuffix = ".part";
+
+// "%1.%2.%3    %4:%5:%6" of t in local time, every field without leading zeros (2016.3.7    8:5:0).
+QString TimeCellText(time_t t);
+
+// The extension of a download: ".jpg" for a picture; else ".h264" for family 4; else by the record
+// setting: 1 ".avi", 2 ".mp4", any other ".h264".
+QString FileExtension(bool picture, int family, int recordSetting);
+
+// "<family %02d>_<device>_<channel + 1>_<yyyyMMdd_hhmmss of start><extension>" in folder (joined by "/").
+// The device part is the name, or the address when the name is empty, made safe for a file name as the
+// live view's recordings are. Empty when folder is empty.
+QString DownloadPath(const QString& folder, int family, const char* name, size_t nameSize,
+                     const char* address, size_t addressSize, int channel, time_t start,
+                     const QString& extension);
+
+// The file a download is written to before it is complete: the final path with kPartialSuffix.
+QString PartialPath(const QString& finalPath);
+
+// Makes the folder of finalPath (with its missing parents) and an empty partial file in it, so a folder
+// that cannot be written fails before anything is asked of the device. False with a reason (a language
+// text followed by the system's) when the folder cannot be made, the file cannot be created, or the
+// partial path does not fit a request; nothing is left behind then.
+bool PrepareTarget(const QString& finalPath, QString* reason);
+// Moves a complete partial file onto finalPath (replacing a file of that name). False with a reason
+// when the partial file is missing or cannot be moved; the partial file is removed then.
+bool FinishTarget(const QString& finalPath, QString* reason);
+// Removes what a download that did not complete left behind (its partial file). The final file is
+// never touched.
+void DropPartial(const QString& finalPath);
+
+// The tool tip of a progress value: value / 10 with up to 6 significant digits and "%" (537 -> 53.7%).
+QString ProgressTip(int value);
+
+// One Exporting row as the pump sees it.
+struct PumpRow {
+    bool hasItem = false; // an item is stored under the row's id
+    int state = DOWNLOAD_WAITING;
+    bool deviceKnown = false;    // the data manager holds the item's device
+    bool online = false;         // the device has a login handle
+    bool playedRemotely = false; // a playback window plays the item's channel remotely
+    bool barHidden = false;      // the row shows the "playing" text instead of its progress bar
+};
+// What one pump pass does: the row to start (-1 none) and the rows whose "playing" mark changes
+// (row, true shows the mark, false brings the bar back), in row order.
+struct PumpPlan {
+    int start = -1;
+    std::vector<std::pair<int, bool>> marks;
+};
+// Visits the rows top to bottom: rows without an item, not waiting, or of an unknown device are passed
+// over; an offline device's row is passed over (its mark goes); a row whose channel is played remotely
+// waits (its mark comes); the first other row starts and ends the visit.
+PumpPlan PlanPump(const std::vector<PumpRow>& rows);
+
+// What a progress value does to the running download.
+enum class PoseEffect { Ignore, Progress, Complete };
+// Ignored when nothing runs or the number is not the running item's; 0..9999 progress; 10000 complete.
+PoseEffect EffectOfPose(bool busy, int runningNumber, unsigned long number, int value);
+
+// What a status of the logic layer does to the running download: a failure (4), or a refused start
+// (0) of the running item's number, fail it; everything else is ignored.
+bool StatusFails(int code, bool busy, int runningNumber, unsigned long number);
+
+// The current row after removing row removed: -1 when it was the current row, one less when it lay
+// above it, unchanged otherwise.
+int CurrentRowAfterRemove(int current, int removed);
+
+// The file an Exported row opens: when the saved file is missing or empty, ".avi" of the path becomes
+// ".h265" (case-insensitive).
+QString OpenPath(const QString& savedPath, bool savedFileHasData);
+// Whether a file is opened with the desktop's default program (extension exactly "mp4") rather than in
+// the active playback window.
+bool OpensWithDesktop(const QString& path);
+
+} // namespace DownloadRules

@@ -1,0 +1,438 @@
+// The download list offscreen, with a fake downloader: one download at a time, served in row order with
+// offline devices and remotely played channels passed over; progress and completion (the file moved onto
+// its final name, the Exported row); pause and resume fetching the file again under a new number; a
+// folder that cannot be written, a failure of the logic layer and a refused start each failing their row
+// once while the queue goes on; delete with its question; opening a finished file.
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <thread>
+
+#include "BoxAnswerer.h"
+#include "CCheckBoxHeaderView.h"
+#include "CPortTable.h"
+#include "DownloadFixture.h"
+#include "DownloadRules.h"
+
+namespace {
+
+QString Cell(CPortTable* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString FinalOf(const QString& partial)
+{
+    return partial.chopped(int(qstrlen(DownloadRules::kPartialSuffix)));
+}
+
+} // namespace
+
+class TestDownloadDialog : public QObject {
+    Q_OBJECT
+
+    struct Rig {
+        DownloadFixture fixture;
+        CDownloadDialog dialog;
+        Rig()
+        {
+            fixture.Attach(&dialog);
+            dialog.resize(750, 500);
+            dialog.show();
+        }
+        CPortTable* exporting() const { return dialog.ExportingTable(); }
+        CPortTable* exported() const { return dialog.ExportedTable(); }
+        QPushButton* pause(int row) const { return dialog.RowButton(exporting(), row, "btnPause"); }
+        int lastNumber() const { return fixture.starts.back().number; }
+        // Progress and completion as the page hands them on: from another thread, queued to the dialog.
+        void pose(int number, int value)
+        {
+            std::thread pump(
+                [this, number, value] { dialog.SetDownLoadPose(static_cast<unsigned long>(number), value); });
+            pump.join();
+            QCoreApplication::processEvents();
+        }
+        void complete(const QByteArray& bytes)
+        {
+            fixture.WriteLast(bytes);
+            pose(lastNumber(), DownloadRules::kComplete);
+        }
+    };
+
+private slots:
+    void rowShowsTheFileAndAProgressBar()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 2)));
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(Cell(rig.exporting(), 0, 0), QStringLiteral("Gate:3"));
+        QCOMPARE(rig.exporting()->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(Cell(rig.exporting(), 0, 1), QStringLiteral("2016.3.7    8:0:0"));
+        QCOMPARE(Cell(rig.exporting(), 0, 2), QStringLiteral("2016.3.7    8:10:0"));
+        QCOMPARE(Cell(rig.exporting(), 0, 3), QStringLiteral("4096"));
+        QProgressBar* bar = rig.dialog.ProgressBarOfRow(0);
+        QVERIFY(bar && rig.dialog.BarShown(0));
+        QCOMPARE(bar->maximum(), 1000);
+        QVERIFY(rig.pause(0) && rig.pause(0)->isCheckable());
+        QCOMPARE(rig.dialog.Tabs()->tabText(0), QStringLiteral("Exporting"));
+        QCOMPARE(rig.dialog.Tabs()->tabText(1), QStringLiteral("Exported"));
+    }
+
+    void itemOfAnUnknownDeviceGetsNoRow()
+    {
+        Rig rig;
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(999, 0)));
+        auto* empty = new DownloadItem;
+        empty->nDevId = DownloadFixture::AddDevice("Gate");
+        QVERIFY(rig.dialog.AddDownload(empty));
+        QCOMPARE(rig.exporting()->rowCount(), 0);
+        rig.dialog.PumpQueue();
+        QVERIFY(rig.fixture.starts.empty());
+    }
+
+    void oneAtATimeThenTheNextAfterCompletion()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+        const QString final = rig.fixture.Context()->GetStorageFolders().remoteRecord +
+                              QStringLiteral("/02_Gate_1_20160307_080000.avi");
+        QCOMPARE(rig.fixture.starts[0].path, DownloadRules::PartialPath(final));
+        QCOMPARE(rig.fixture.starts[0].request.nDevId, dev);
+        QCOMPARE(rig.fixture.starts[0].request.files.size(), size_t(1));
+        QVERIFY(rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.CurrentRow(), 0);
+
+        rig.pose(rig.lastNumber(), 537);
+        QProgressBar* bar = rig.dialog.ProgressBarOfRow(0);
+        QCOMPARE(bar->value(), 537);
+        QCOMPARE(bar->toolTip(), QStringLiteral("53.7%"));
+        QCOMPARE(bar->text(), QStringLiteral("53.7%"));
+        rig.pose(rig.lastNumber() + 1, 900); // another number: dropped
+        QCOMPARE(bar->value(), 537);
+        QVERIFY(!QFileInfo::exists(final)); // nothing under the final name until complete
+
+        rig.complete("frames of the file");
+        QCOMPARE(rig.fixture.stops, std::vector<int>{rig.fixture.starts[0].number});
+        QCOMPARE(Read(final), QByteArray("frames of the file"));
+        QVERIFY(!QFileInfo::exists(DownloadRules::PartialPath(final)));
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(rig.exported()->rowCount(), 1);
+        QCOMPARE(Cell(rig.exported(), 0, 0), QStringLiteral("Gate:1"));
+        QCOMPARE(Cell(rig.exported(), 0, 4), QStringLiteral("Completed"));
+        QVERIFY(rig.dialog.RowButton(rig.exported(), 0, "btnOpen"));
+        QVERIFY(!rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.CurrentRow(), -1);
+
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        QCOMPARE(rig.fixture.starts[1].request.nChannel, 1);
+    }
+
+    void offlineAndPlayedRowsAreOvertaken()
+    {
+        Rig rig;
+        const int offline = DownloadFixture::AddDevice("Yard", false);
+        const int played = DownloadFixture::AddDevice("Door");
+        const int free = DownloadFixture::AddDevice("Gate");
+        rig.fixture.PlayRemotely(played, 0, true);
+        rig.dialog.AddDownload(DownloadFixture::Item(offline, 0));
+        rig.dialog.AddDownload(DownloadFixture::Item(played, 0));
+        rig.dialog.AddDownload(DownloadFixture::Item(free, 0));
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+        QCOMPARE(rig.fixture.starts[0].request.nDevId, free);
+        QCOMPARE(rig.dialog.CurrentRow(), 2);
+        QCOMPARE(Cell(rig.exporting(), 1, 4), QStringLiteral("It is playing and cannot be downloaded"));
+        QVERIFY(!rig.dialog.BarShown(1));
+        QVERIFY(rig.dialog.BarShown(0));
+
+        // Once free, the first row's device logged in and the window stopped: the rows start in order.
+        rig.complete("x");
+        LogicTestData::SetLoginHandle(offline, 7);
+        rig.fixture.PlayRemotely(played, 0, false);
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.back().request.nDevId, offline);
+        rig.complete("y");
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.back().request.nDevId, played);
+        QCOMPARE(rig.dialog.CurrentRow(), 0);
+        rig.pose(rig.lastNumber(), 10);
+        QCOMPARE(Cell(rig.exporting(), 0, 4), QStringLiteral("<none>"));
+        QVERIFY(rig.dialog.BarShown(0));
+    }
+
+    void pauseAndResumeFetchAgainUnderANewNumber()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.PumpQueue();
+        const int first = rig.lastNumber();
+        rig.pose(first, 300);
+        rig.pause(0)->click();
+        QCOMPARE(rig.fixture.stops, std::vector<int>{first});
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_PAUSED);
+        QVERIFY(!rig.dialog.IsBusy());
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+
+        // Start with the row checked resumes it; the pump fetches the file from its beginning.
+        rig.exporting()->item(0, 0)->setCheckState(Qt::Checked);
+        rig.dialog.findChild<QPushButton*>(QStringLiteral("btnStart_1"))->click();
+        QVERIFY(!rig.pause(0)->isChecked());
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_WAITING);
+        QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 0);
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        QVERIFY(rig.lastNumber() != first);
+        QCOMPARE(rig.fixture.starts[1].path, rig.fixture.starts[0].path);
+        rig.pose(first, 500); // the stopped download's late news
+        QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 0);
+
+        // Pause with the row checked stops it again.
+        rig.dialog.findChild<QPushButton*>(QStringLiteral("btnPause_1"))->click();
+        QVERIFY(rig.pause(0)->isChecked());
+        QCOMPARE(rig.fixture.stops.back(), rig.lastNumber());
+    }
+
+    void pausingAWaitingRowKeepsItWaiting()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.pause(0)->click();
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_WAITING);
+        QVERIFY(rig.fixture.stops.empty());
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+    }
+
+    void folderThatCannotBeWrittenFailsTheRowOnce()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.fixture.Tree().Write(QStringLiteral("plain"), "a file");
+        rig.fixture.SetFolder(rig.fixture.Tree().Path(QStringLiteral("plain/downloads")));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.PumpQueue();
+        QVERIFY(rig.fixture.starts.empty());
+        QVERIFY(!rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
+        const QString reason = rig.dialog.FailureOfRow(0);
+        QVERIFY2(reason.contains(QStringLiteral("cannot be written")) &&
+                     reason.contains(QStringLiteral("directory"), Qt::CaseInsensitive),
+                 qPrintable(reason));
+        QVERIFY(!rig.exporting()->item(0, 4)->icon().isNull());
+        QVERIFY(rig.pause(0)->isChecked());
+
+        // The queue goes on with the next row (into a folder that works); the failed one is not retried.
+        rig.fixture.SetFolder(rig.fixture.Tree().Path(QStringLiteral("downloads")));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+        QCOMPARE(rig.fixture.starts[0].request.nChannel, 1);
+        rig.complete("z");
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
+    }
+
+    void failureOfTheLogicLayerFailsTheRowAndDropsThePartialFile()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        const DownloadFixture::Start first = rig.fixture.starts.back();
+        rig.fixture.WriteLast("half of it");
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(first.number), DownloadRules::kStatusFailed,
+                                       QStringLiteral("No space left on device"));
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
+        QCOMPARE(rig.dialog.FailureOfRow(0), QStringLiteral("No space left on device"));
+        QVERIFY(rig.pause(0)->isChecked());
+        QVERIFY(!QFileInfo::exists(first.path));
+        QVERIFY(!QFileInfo::exists(FinalOf(first.path)));
+        // A second report of the same failure changes nothing.
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(first.number), DownloadRules::kStatusFailed,
+                                       QStringLiteral("again"));
+        QCOMPARE(rig.dialog.FailureOfRow(0), QStringLiteral("No space left on device"));
+
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        QCOMPARE(rig.dialog.CurrentRow(), 1);
+
+        // Releasing the failed row's pause button queues it again; it starts once the queue is free.
+        rig.pause(0)->click();
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_WAITING);
+        QVERIFY(rig.dialog.FailureOfRow(0).isEmpty());
+        rig.complete("second");
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(3));
+        QCOMPARE(rig.fixture.starts[2].request.nChannel, 0);
+    }
+
+    void completionWithoutItsFileFailsTheRow()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.PumpQueue();
+        QVERIFY(QFile::remove(rig.fixture.starts[0].path));
+        rig.pose(rig.lastNumber(), DownloadRules::kComplete);
+        QCOMPARE(rig.exported()->rowCount(), 0);
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
+        QVERIFY(rig.dialog.FailureOfRow(0).contains(QStringLiteral("cannot be kept")));
+        QVERIFY(!rig.dialog.IsBusy());
+    }
+
+    void refusedStartFailsOnlyTheRunningRow()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.PumpQueue();
+        const int number = rig.lastNumber();
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(number), 1, QStringLiteral("Down Loading"));
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(number + 5), 0, QStringLiteral("Waiting"));
+        QVERIFY(rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_RUNNING);
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(number), 0, QStringLiteral("Waiting"));
+        QVERIFY(!rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
+        QVERIFY(!rig.dialog.FailureOfRow(0).isEmpty());
+        QVERIFY(!QFileInfo::exists(rig.fixture.starts[0].path));
+    }
+
+    void failureOfAPausedDownloadChangesNothing()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        const int paused = rig.lastNumber();
+        rig.pause(0)->click();
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.dialog.CurrentRow(), 1);
+        rig.dialog.FlushDownLoadStatus(static_cast<unsigned long>(paused), DownloadRules::kStatusFailed,
+                                       QStringLiteral("late"));
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_PAUSED);
+        QVERIFY(rig.dialog.IsBusy());
+        QCOMPARE(rig.dialog.CurrentRow(), 1);
+    }
+
+    void deletingTheRunningRowAsksFirst()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        const DownloadFixture::Start first = rig.fixture.starts.back();
+        {
+            BoxAnswerer cancel({false});
+            rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->click();
+            QCOMPARE(cancel.texts,
+                     QStringList{QStringLiteral("This item is loading now,are you sure to stop it?")});
+        }
+        QCOMPARE(rig.exporting()->rowCount(), 2);
+        QVERIFY(rig.dialog.IsBusy());
+        QVERIFY(rig.fixture.stops.empty());
+        {
+            BoxAnswerer ok({true});
+            rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->click();
+        }
+        QCOMPARE(rig.fixture.stops, std::vector<int>{first.number});
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QVERIFY(!rig.dialog.IsBusy());
+        QVERIFY(!QFileInfo::exists(first.path));
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+    }
+
+    void deletingARowAboveKeepsProgressAtTheRunningRow()
+    {
+        Rig rig;
+        const int offline = DownloadFixture::AddDevice("Yard", false);
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(offline, 0));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.dialog.CurrentRow(), 1);
+        rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->click(); // not running: no question
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(rig.dialog.CurrentRow(), 0);
+        rig.pose(rig.lastNumber(), 250);
+        QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 250);
+    }
+
+    void deleteOnTheExportedTabRemovesOnlyCheckedExportedRows()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        for (int ch = 0; ch < 3; ++ch)
+            rig.dialog.AddDownload(DownloadFixture::Item(dev, ch, 8 + ch));
+        for (int i = 0; i < 2; ++i) {
+            rig.dialog.PumpQueue();
+            rig.complete("done");
+        }
+        QCOMPARE(rig.exported()->rowCount(), 2);
+        const QString kept = FinalOf(rig.fixture.starts[0].path);
+        rig.exported()->item(0, 0)->setCheckState(Qt::Checked);
+        rig.exporting()->item(0, 0)->setCheckState(Qt::Checked);
+        rig.dialog.Tabs()->setCurrentIndex(1);
+        BoxAnswerer none;
+        rig.dialog.findChild<QPushButton*>(QStringLiteral("btndelete_2"))->click();
+        QVERIFY(none.texts.isEmpty());
+        QCOMPARE(rig.exported()->rowCount(), 1);
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(Cell(rig.exported(), 0, 0), QStringLiteral("Gate:2"));
+        QVERIFY(QFileInfo::exists(kept)); // a downloaded file is never removed
+    }
+
+    void openPlaysTheFileInThePage()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.PumpQueue();
+        rig.complete("frames");
+        QSignalSpy opened(&rig.dialog, &CDownloadDialog::sig_OpenDownFile);
+        rig.dialog.RowButton(rig.exported(), 0, "btnOpen")->click();
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), FinalOf(rig.fixture.starts[0].path));
+    }
+
+    void headerBoxFollowsTheRows()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1));
+        auto* header = qobject_cast<CCheckBoxHeaderView*>(rig.exporting()->horizontalHeader());
+        QVERIFY(header);
+        rig.exporting()->item(0, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), 1);
+        rig.exporting()->item(1, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), 2);
+    }
+};
+
+QTEST_MAIN(TestDownloadDialog)
+#include "tst_download_dialog.moc"

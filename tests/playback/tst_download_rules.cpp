@@ -1,0 +1,351 @@
+// The download list's rules without widgets: the row texts, the names and folders of downloaded files
+// (with hostile device names), the partial file a download is written to, which row the pump starts,
+// what progress values and status codes do, where the current row goes, and which file a finished row
+// opens.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DownloadRules.h"
+
+using namespace DownloadRules;
+
+Q_DECLARE_METATYPE(DownloadRules::PumpRow)
+
+using Marks = QList<QPair<int, bool>>;
+
+namespace {
+
+time_t Local(int y, int mo, int d, int h, int mi, int s)
+{
+    return time_t(QDateTime(QDate(y, mo, d), QTime(h, mi, s)).toSecsSinceEpoch());
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestDownloadRules : public QObject {
+    Q_OBJECT
+private slots:
+    void timeCellHasNoLeadingZeros()
+    {
+        QCOMPARE(TimeCellText(Local(2016, 3, 7, 8, 5, 0)), QStringLiteral("2016.3.7    8:5:0"));
+        QCOMPARE(TimeCellText(Local(2024, 12, 31, 23, 59, 58)), QStringLiteral("2024.12.31    23:59:58"));
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("avi setting") << false << 2 << 1 << ".avi";
+        QTest::newRow("mp4 setting") << false << 2 << 2 << ".mp4";
+        QTest::newRow("raw setting 0") << false << 2 << 0 << ".h264";
+        QTest::newRow("unknown setting") << false << 2 << 7 << ".h264";
+        QTest::newRow("family 4 keeps raw") << false << 4 << 2 << ".h264";
+        QTest::newRow("picture whatever the setting") << true << 2 << 2 << ".jpg";
+        QTest::newRow("picture of family 4") << true << 4 << 1 << ".jpg";
+    }
+    void extension()
+    {
+        QFETCH(bool, picture);
+        QFETCH(int, family);
+        QFETCH(int, record);
+        QFETCH(QString, extension);
+        QCOMPARE(FileExtension(picture, family, record), extension);
+    }
+
+    void downloadPath_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("file");
+        const QByteArray ip("10.0.0.5");
+        QTest::newRow("named") << 2 << QByteArray("Gate") << ip << 0 << "02_Gate_1_20160307_080500.avi";
+        QTest::newRow("unnamed takes the address")
+            << 12 << QByteArray() << ip << 3 << "12_10.0.0.5_4_20160307_080500.avi";
+        QTest::newRow("separators and dots")
+            << 2 << QByteArray("../up/a\\b:c") << ip << 0 << "02_.__up_a_b_c_1_20160307_080500.avi";
+        QTest::newRow("control characters")
+            << 2 << QByteArray("a\tb\nc") << ip << 1 << "02_a_b_c_2_20160307_080500.avi";
+    }
+    void downloadPath()
+    {
+        QFETCH(int, family);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, address);
+        QFETCH(int, channel);
+        QFETCH(QString, file);
+        const QString folder = QStringLiteral("/data/downloads");
+        const QString path =
+            DownloadPath(folder, family, name.constData(), size_t(name.size()), address.constData(),
+                         size_t(address.size()), channel, Local(2016, 3, 7, 8, 5, 0), QStringLiteral(".avi"));
+        QCOMPARE(path, folder + QLatin1Char('/') + file);
+        QCOMPARE(QFileInfo(path).absolutePath(), folder);
+    }
+
+    void downloadPathNeedsAFolder()
+    {
+        QVERIFY(DownloadPath(QString(), 2, "Gate", 4, "", 0, 0, 0, QStringLiteral(".avi")).isEmpty());
+    }
+
+    void longNameIsCut()
+    {
+        const QByteArray name(300, 'x');
+        const QString path = DownloadPath(QStringLiteral("/d"), 2, name.constData(), size_t(name.size()), "",
+                                          0, 0, Local(2016, 3, 7, 8, 5, 0), QStringLiteral(".avi"));
+        QVERIFY(path.toUtf8().size() < kMaxPathBytes - int(qstrlen(kPartialSuffix)));
+    }
+
+    void prepareMakesFolderAndEmptyPartial()
+    {
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("a/b/02_Gate_1_20160307_080500.avi"));
+        QString reason;
+        QVERIFY2(PrepareTarget(final, &reason), qPrintable(reason));
+        QVERIFY(QFileInfo(PartialPath(final)).isFile());
+        QCOMPARE(QFileInfo(PartialPath(final)).size(), 0);
+        QVERIFY(!QFileInfo::exists(final));
+    }
+
+    void prepareFailsInAFolderThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("relative");
+        // Tests run as root: a folder below a regular file is one that nobody can make.
+        QTest::newRow("folder below a file") << "file/sub/02_x.avi";
+        QTest::newRow("file where the folder is") << "file/02_x.avi";
+    }
+    void prepareFailsInAFolderThatCannotBeWritten()
+    {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        Write(dir.filePath(QStringLiteral("file")), "data");
+        QString reason;
+        QVERIFY(!PrepareTarget(dir.filePath(relative), &reason));
+        QVERIFY(reason.contains(QStringLiteral("cannot be written")));
+        QVERIFY2(reason.contains(QStringLiteral("directory"), Qt::CaseInsensitive), qPrintable(reason));
+        QCOMPARE(Read(dir.filePath(QStringLiteral("file"))), QByteArray("data"));
+    }
+
+    void prepareRefusesAPathTheRequestCannotCarry()
+    {
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QString(kMaxPathBytes, QLatin1Char('y')));
+        QString reason;
+        QVERIFY(!PrepareTarget(final, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void finishMovesThePartialOntoTheFinalName()
+    {
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("x.avi"));
+        Write(final, "an older download");
+        Write(PartialPath(final), "frames");
+        QString reason;
+        QVERIFY2(FinishTarget(final, &reason), qPrintable(reason));
+        QCOMPARE(Read(final), QByteArray("frames"));
+        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+    }
+
+    void finishWithoutAPartialFails()
+    {
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("x.avi"));
+        QString reason;
+        QVERIFY(!FinishTarget(final, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFileInfo::exists(final));
+    }
+
+    void dropRemovesOnlyThePartial()
+    {
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("x.avi"));
+        Write(final, "kept");
+        Write(PartialPath(final), "half");
+        DropPartial(final);
+        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        QCOMPARE(Read(final), QByteArray("kept"));
+    }
+
+    void progressTip_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("start") << 0 << "0%";
+        QTest::newRow("a tenth") << 537 << "53.7%";
+        QTest::newRow("whole percent") << 500 << "50%";
+        QTest::newRow("last before end") << 9999 << "999.9%";
+    }
+    void progressTip()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, tip);
+        QCOMPARE(ProgressTip(value), tip);
+    }
+
+    void pump_data()
+    {
+        QTest::addColumn<QList<PumpRow>>("rows");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<Marks>("marks");
+        PumpRow ready;
+        ready.hasItem = ready.deviceKnown = ready.online = true;
+        PumpRow offline = ready;
+        offline.online = false;
+        PumpRow offlineMarked = offline;
+        offlineMarked.barHidden = true;
+        PumpRow played = ready;
+        played.playedRemotely = true;
+        PumpRow playedMarked = played;
+        playedMarked.barHidden = true;
+        PumpRow running = ready;
+        running.state = DOWNLOAD_RUNNING;
+        PumpRow paused = ready;
+        paused.state = DOWNLOAD_PAUSED;
+        PumpRow failed = ready;
+        failed.state = DOWNLOAD_FAILED;
+        PumpRow unknown = ready;
+        unknown.deviceKnown = false;
+        PumpRow noItem;
+
+        QTest::newRow("first waiting row") << QList<PumpRow>{ready, ready} << 0 << Marks{};
+        QTest::newRow("empty") << QList<PumpRow>{} << -1 << Marks{};
+        QTest::newRow("offline passed over") << QList<PumpRow>{offline, ready} << 1 << Marks{};
+        QTest::newRow("offline loses its playing mark")
+            << QList<PumpRow>{offlineMarked, ready} << 1 << Marks{{0, false}};
+        QTest::newRow("played channel waits with its mark")
+            << QList<PumpRow>{played, ready} << 1 << Marks{{0, true}};
+        QTest::newRow("mark shown once") << QList<PumpRow>{playedMarked, ready} << 1 << Marks{};
+        QTest::newRow("only blocked rows") << QList<PumpRow>{played, offline} << -1 << Marks{{0, true}};
+        QTest::newRow("not waiting or unknown passed over")
+            << QList<PumpRow>{running, paused, failed, unknown, noItem, ready} << 5 << Marks{};
+        QTest::newRow("visit ends at the start") << QList<PumpRow>{ready, played} << 0 << Marks{};
+    }
+    void pump()
+    {
+        QFETCH(QList<PumpRow>, rows);
+        QFETCH(int, start);
+        QFETCH(Marks, marks);
+        const PumpPlan plan = PlanPump(std::vector<PumpRow>(rows.begin(), rows.end()));
+        QCOMPARE(plan.start, start);
+        Marks got;
+        for (const auto& [row, playing] : plan.marks)
+            got.append({row, playing});
+        QCOMPARE(got, marks);
+    }
+
+    void pose_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("effect");
+        const int ignore = int(PoseEffect::Ignore);
+        const int progress = int(PoseEffect::Progress);
+        const int complete = int(PoseEffect::Complete);
+        QTest::newRow("progress") << true << 7 << 7 << 537 << progress;
+        QTest::newRow("zero") << true << 7 << 7 << 0 << progress;
+        QTest::newRow("complete") << true << 7 << 7 << 10000 << complete;
+        QTest::newRow("another number") << true << 7 << 6 << 537 << ignore;
+        QTest::newRow("nothing runs") << false << 7 << 7 << 537 << ignore;
+        QTest::newRow("not started") << true << 0 << 0 << 537 << ignore;
+        QTest::newRow("negative") << true << 7 << 7 << -1 << ignore;
+        QTest::newRow("past the end") << true << 7 << 7 << 10001 << ignore;
+    }
+    void pose()
+    {
+        QFETCH(bool, busy);
+        QFETCH(int, running);
+        QFETCH(int, number);
+        QFETCH(int, value);
+        QFETCH(int, effect);
+        QCOMPARE(int(EffectOfPose(busy, running, static_cast<unsigned long>(number), value)), effect);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("failure") << 4 << true << 7 << 7 << true;
+        QTest::newRow("failure of another number") << 4 << true << 7 << 3 << true;
+        QTest::newRow("refused start of the running one") << 0 << true << 7 << 7 << true;
+        QTest::newRow("refused start of another") << 0 << true << 7 << 3 << false;
+        QTest::newRow("refused while idle") << 0 << false << 0 << 7 << false;
+        QTest::newRow("loading") << 1 << true << 7 << 7 << false;
+    }
+    void status()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, busy);
+        QFETCH(int, running);
+        QFETCH(int, number);
+        QFETCH(bool, fails);
+        QCOMPARE(StatusFails(code, busy, running, static_cast<unsigned long>(number)), fails);
+    }
+
+    void currentRowAfterRemove_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("after");
+        QTest::newRow("the current row") << 2 << 2 << -1;
+        QTest::newRow("above") << 2 << 0 << 1;
+        QTest::newRow("below") << 2 << 3 << 2;
+        QTest::newRow("none") << -1 << 0 << -1;
+    }
+    void currentRowAfterRemove()
+    {
+        QFETCH(int, current);
+        QFETCH(int, removed);
+        QFETCH(int, after);
+        QCOMPARE(CurrentRowAfterRemove(current, removed), after);
+    }
+
+    void open_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("hasData");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("mp4 with data") << "/d/02_x.mp4" << true << "/d/02_x.mp4" << true;
+        QTest::newRow("upper-case MP4") << "/d/02_x.MP4" << true << "/d/02_x.MP4" << false;
+        QTest::newRow("avi with data") << "/d/02_x.avi" << true << "/d/02_x.avi" << false;
+        QTest::newRow("empty avi plays h265") << "/d/02_x.AVI" << false << "/d/02_x.h265" << false;
+        QTest::newRow("raw") << "/d/02_x.h264" << false << "/d/02_x.h264" << false;
+        QTest::newRow("dot first") << ".mp4" << true << ".mp4" << false;
+    }
+    void open()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, hasData);
+        QFETCH(QString, opened);
+        QFETCH(bool, desktop);
+        const QString path = OpenPath(saved, hasData);
+        QCOMPARE(path, opened);
+        QCOMPARE(OpensWithDesktop(path), desktop);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloadRules)
+#include "tst_download_rules.moc"
