@@ -311,8 +311,10 @@ void CDownloadDialog::AddRow(int id, const DownloadItem& item)
         DeviceRef dev(mgr->GetDevice(item.nDevId));
         if (dev) {
             mgr->Lock();
-            const char* name = dev->szDevName[0] ? dev->szDevName : dev->szDevIP;
-            deviceText = QString::fromUtf8(name, int(strnlen(name, sizeof dev->szDevIP)));
+            deviceText =
+                dev->szDevName[0]
+                    ? QString::fromUtf8(dev->szDevName, int(strnlen(dev->szDevName, sizeof dev->szDevName)))
+                    : QString::fromUtf8(dev->szDevIP, int(strnlen(dev->szDevIP, sizeof dev->szDevIP)));
             mgr->Unlock();
         }
     }
@@ -730,7 +732,7 @@ void CDownloadDialog::resizeEvent(QResizeEvent* event)
         for (int column : {int(kColStart), int(kColEnd)}) {
             int more = qMax(0, timeWidth - widths[column]);
             widths[column] += more;
-            const int fromName = qMin(more, qMax(0, widths[kColName] - 100));
+            const int fromName = qMin(more, qMax(0, widths[kColName] - 120));
             widths[kColName] -= fromName;
             more -= fromName;
             widths[kColStatus] = qMax(widths[kColStatus] - more, 60);

@@ -455,6 +455,25 @@ private slots:
         QVERIFY(!bad.ended);
     }
 
+    // devsim's hold stalls a download: nothing arrives while it lasts; then the ten-minute file comes
+    // at full speed (not at the pace of playback, which would take ten minutes).
+    void holdStallsADownload()
+    {
+        PosLog log;
+        const LoginGuard h(login());
+        LW_RECORD_FILE files[4];
+        QVERIFY(findMorningFiles(h, files, 4));
+        QCOMPARE(m_sim.control(QStringLiteral("hold nvr 1500")), QStringLiteral("OK"));
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("held.zvmf")).toLocal8Bit();
+        const int d = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &log);
+        QVERIFY(d > 0);
+        QVERIFY(!log.waitFor([&] { return !log.positions.empty(); }, 1000));
+        QVERIFY(log.waitFor([&] { return log.ended; }, 30000));
+        QCOMPARE(LW_StopDownload(d), 1);
+        QVERIFY(QFileInfo(QString::fromLocal8Bit(path)).size() > 0);
+    }
+
     void downloadWritesAFileTheDecoderOpens()
     {
         PosLog log;

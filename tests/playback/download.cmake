@@ -9,3 +9,12 @@ zorvik_add_test(tst_download_dialog SOURCES tst_download_dialog.cpp DownloadFixt
 # and reason, a row waiting for a played channel, the row buttons and a finished row.
 zorvik_add_test(tst_download_skins SOURCES tst_download_skins.cpp DownloadFixture.h LIBS zorvik_playback
   DEPENDS zorvik_runtree XVFB TIMEOUT 120)
+# Three downloads from devsim with the NVR added through the add dialog, on a real X server: one into a
+# folder that cannot be written fails once, one paused while devsim holds its data and resumed, two
+# complete under their final names; in the dark skin and, from the same binary, in the light one.
+zorvik_add_test(tst_download_devsim LIBS zorvik_mainwindow zorvik_playback devsim_testsupport devsim_core
+  DEPENDS Zorvik devsim QuenSDK PlayApi zorvik_runtree XVFB TIMEOUT 300 ENV ZORVIK_AUDIO=null ZORVIK_TEST_SKIN=1)
+add_test(NAME tst_download_devsim_light
+  COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:tst_download_devsim>)
+set_tests_properties(tst_download_devsim_light PROPERTIES TIMEOUT 300 LABELS xvfb
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZORVIK_AUDIO=null;ZORVIK_TEST_SKIN=2")
