@@ -6,7 +6,9 @@
 // PlayApi_InputData parses, decodes, records and shows each accepted block before it returns (on the
 // caller's thread, callbacks included), so nothing waits for another thread. Requests of other calls
 // (PlayApi_StartPlay, resets, colours) take effect at the next PlayApi_InputData, and so does a picture
-// that a playback stream paces to a later moment. Closed with PlayApi_CloseStream.
+// that a playback stream paces to a later moment. A switch between H.264 and H.265 takes back the
+// port's decoder of that codec, flushed, instead of opening a new one (VideoDecoder::setKeepDecoders).
+// Closed with PlayApi_CloseStream.
 
 #include "PlayApi.h"
 

@@ -16,6 +16,8 @@ namespace playapi {
 PortSession::PortSession(int port, Kind kind, Decoding decoding)
     : m_port(port), m_kind(kind), m_decoding(decoding), m_clock(clock()), m_video(port), m_audio(port)
 {
+    // Its callers (tests, fuzz targets) switch codecs at every few frames.
+    m_video.setKeepDecoders(decoding == Decoding::CallerThread);
 }
 
 PortSession::~PortSession()

@@ -40,6 +40,33 @@ void copyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, i
 }
 } // namespace
 
+bool VideoDecoder::switchTo(AVCodecID codec, int widthHint, int heightHint)
+{
+    if (!m_keepDecoders)
+        return open(codec, widthHint, heightHint);
+    CodecState leaving;
+    if (m_ctx) {
+        avcodec_flush_buffers(m_ctx.get());
+        leaving = {m_codec, std::move(m_ctx), std::move(m_parser), std::move(m_parserCtx)};
+    }
+    bool ok = true;
+    if (m_kept.ctx && m_kept.codec == codec) {
+        m_ctx = std::move(m_kept.ctx);
+        m_parser = std::move(m_kept.parser);
+        m_parserCtx = std::move(m_kept.parserCtx);
+        m_kept = CodecState();
+        m_codec = codec;
+        m_needKey = true;
+        m_skipped = 0;
+        m_drained = false;
+    } else {
+        ok = open(codec, widthHint, heightHint);
+    }
+    if (leaving.ctx)
+        m_kept = std::move(leaving);
+    return ok;
+}
+
 bool VideoDecoder::open(AVCodecID codec, int widthHint, int heightHint)
 {
     m_ctx.reset();
@@ -119,7 +146,7 @@ bool VideoDecoder::decode(const EncodedFrame& f, PicturePool& pool, std::vector<
         return false;
     }
     if (f.codec != m_codec || !m_ctx) {
-        if (!open(f.codec, f.width, f.height))
+        if (!switchTo(f.codec, f.width, f.height))
             return false;
     }
     if (m_needKey && !f.key) {

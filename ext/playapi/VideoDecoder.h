@@ -1,11 +1,11 @@
 #pragma once
 // H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
 // The decoder is opened for the codec of the first frame and opened again whenever the codec changes
-// (a stream switched between cameras or profiles). It uses one thread up to D1 and two above: slice
-// threads for a live stream, frame threads otherwise (setLowDelay). It refuses pictures over
-// kMaxPixels: by the size the source announces, and by the size the stream's own parameter sets
-// announce, read by the codec's parser before the decoder sees the frame (libavcodec sets up its
-// per-macroblock tables for that size before max_pixels refuses the picture).
+// (a stream switched between cameras or profiles), unless setKeepDecoders keeps one per codec. It uses one
+// thread up to D1 and two above: slice threads for a live stream, frame threads otherwise (setLowDelay). It
+// refuses pictures over kMaxPixels: by the size the source announces, and by the size the stream's own
+// parameter sets announce, read by the codec's parser before the decoder sees the frame (libavcodec sets up
+// its per-macroblock tables for that size before max_pixels refuses the picture).
 //
 // Pictures: the decoder allocates its 8-bit 4:2:0 frames from a pool of its own (getBuffer) as one
 // tightly packed I420 block when the width allows the alignment libavcodec's vector code relies on.
@@ -45,6 +45,13 @@ public:
     // the next open of the decoder (the first frame, a codec change).
     void setLowDelay(bool lowDelay) { m_lowDelay = lowDelay; }
 
+    // Keeps the decoder of the codec a stream switched away from (flushed) and takes it back, flushed,
+    // when the stream switches to that codec again, instead of opening a new decoder at each switch
+    // between H.264 and H.265. A decoder taken back still knows the parameter sets it had read, as a
+    // decoder kept across a real stream switch does; the key frame it waits for usually brings new
+    // ones. Off by default (a fresh decoder for each switch); set before the first frame.
+    void setKeepDecoders(bool keep) { m_keepDecoders = keep; }
+
     AVCodecID codec() const { return m_codec; }
     int threads() const { return m_ctx ? m_ctx->thread_count : 0; }
     int threadType() const { return m_ctx ? m_ctx->thread_type : 0; }
@@ -52,6 +59,15 @@ public:
     int skippedWaitingForKey() const { return m_skipped; }
 
 private:
+    // The decoder of one codec with the parser that reads its announced picture size.
+    struct CodecState {
+        AVCodecID codec = AV_CODEC_ID_NONE;
+        CodecContextPtr ctx;
+        ParserPtr parser;
+        CodecContextPtr parserCtx; // the parser writes what it learns here, not into ctx
+    };
+    // Makes the codec's decoder the current one: the kept one (setKeepDecoders) or a new one.
+    bool switchTo(AVCodecID codec, int widthHint, int heightHint);
     bool open(AVCodecID codec, int widthHint, int heightHint);
     // The packet's parameter sets announce no picture over kMaxPixels.
     bool announcedSizeFits(const AVPacket* pkt);
@@ -80,10 +96,13 @@ private:
     CodecContextPtr m_ctx;
     ParserPtr m_parser;
     CodecContextPtr m_parserCtx; // the parser writes what it learns here, not into m_ctx
+    // With m_keepDecoders: the decoder of the other codec, flushed, while the current one decodes.
+    CodecState m_kept;
     PacketPtr m_pkt;
     FramePtr m_frame;
     SwsPtr m_sws;
     bool m_lowDelay = false;
+    bool m_keepDecoders = false;
     bool m_needKey = true;
     bool m_drained = false;
     int m_skipped = 0;

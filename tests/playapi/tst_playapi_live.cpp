@@ -79,6 +79,7 @@ private slots:
     void callerThreadPortDecodesInsideTheInputCall();
     void callerThreadPortResetsBeforeTheNextInput();
     void callerThreadPortTakesInputAndClosesFromItsCallback();
+    void callerThreadPortSwitchesCodecsBackAndForth();
 };
 
 void TestPlayApiLive::decodesTheFrameFormat_data()
@@ -592,6 +593,41 @@ void TestPlayApiLive::callerThreadPortTakesInputAndClosesFromItsCallback()
     feed(kPort, frameStream(video, 0, 40));
     QVERIFY(second.waitForCount(6));
     closeLive(kPort);
+}
+
+// Such a port keeps its decoder of each codec across switches: the decoder taken back starts at the
+// next key frame and follows new parameter sets (another picture size) as well as the old ones.
+void TestPlayApiLive::callerThreadPortSwitchesCodecsBackAndForth()
+{
+    const EncodedVideo clips[] = {
+        encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 6, 3, 0),
+        encodeOrSkip(AV_CODEC_ID_HEVC, 640, 360, 6, 3, 100),
+        encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 6, 3, 200), // the H.264 decoder again, another size
+        encodeOrSkip(AV_CODEC_ID_HEVC, 640, 360, 6, 3, 300), // the H.265 decoder again, the same size
+        encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 6, 3, 400),
+    };
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    QVERIFY(playapi::openStreamOnCallerThread(kPort, kLiveBufferBytes, PLAYAPI_STREAM_LIVE,
+                                              &DisplayProbe::callback, &probe));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    size_t shown = 0;
+    for (const EncodedVideo& clip : clips) {
+        QCOMPARE(int(clip.frames.size()), 6);
+        feed(kPort, frameStream(clip, 1000 * (shown + 1), 40));
+        shown += clip.frames.size();
+        QCOMPARE(probe.count(), shown);
+        QCOMPARE(PlayApi_GetH265(kPort), clip.codec == AV_CODEC_ID_HEVC);
+    }
+    closeLive(kPort);
+    const auto pics = probe.pictures();
+    for (size_t i = 0; i < pics.size(); ++i) {
+        const EncodedVideo& clip = clips[i / 6];
+        QCOMPARE(pics[i].width, clip.width);
+        QCOMPARE(pics[i].height, clip.height);
+        QVERIFY2(pics[i].reading.bars, pics[i].reading.why.c_str());
+        QCOMPARE(pics[i].reading.index, int(i / 6) * 100 + int(i % 6));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiLive)
