@@ -748,7 +748,14 @@ void COrganizationswnd::ChannelAction(int devId, int channel, int target, bool d
     const std::string key = ChannelKey(devId, channel).toStdString();
     const bool channelRecords = mgr->GetChannelRecording(key) != 0;
     CHANNEL_STATE state;
-    const bool open = mgr->GetChannelState(key, &state) && state.bOpen == 1;
+    bool open = mgr->GetChannelState(key, &state) && state.bOpen == 1;
+    if (open) {
+        // The live module stores a channel as closed once it has handled the close of its last
+        // window, so a channel whose windows were all closed a moment ago (close all, then the same
+        // channel dropped again) still reads as open: it opens, after those closes.
+        const auto lock = CAppContext::LockWndStates();
+        open = ChannelShownInAWindow(devId, channel);
+    }
     if (open) {
         if (channelRecords && !Ask(kRecordQuestion))
             return;

@@ -61,6 +61,19 @@ bool ShowsChannel(const CPlayWndInfo* record, int devId, int channel)
     return record && record->nState != 0 && record->IsChannel(devId, channel);
 }
 
+bool ChannelShownInAWindow(int devId, int channel)
+{
+    bool shown = false;
+    const auto check = [&](const CPlayWndInfo* wnd) { shown = shown || ShowsChannel(wnd, devId, channel); };
+    ForEachLiveWnd(check);
+    ForEachAlarmWnd(check);
+    CAppContext* ctx = CAppContext::GetInstance();
+    check(ctx->GetSingleWndState());
+    for (int n = 0; n < CAppContext::kEmapWindows; ++n)
+        check(ctx->GetEmapWndState(n));
+    return shown;
+}
+
 bool DeviceFacts::ipc() const
 {
     return IsIpcDevice(devType);

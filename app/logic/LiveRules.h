@@ -37,6 +37,10 @@ int LiveWndCode(const CPlayWndInfo& record);
 // The record plays (device, channel): not idle and showing them.
 bool ShowsChannel(const CPlayWndInfo* record, int devId, int channel);
 
+// Some window shows (device, channel): a live, alarm, single or e-map window. Hold
+// CAppContext::LockWndStates().
+bool ChannelShownInAWindow(int devId, int channel);
+
 // Calls fn(record) for every live window (pages 0..3, windows 0..74) / every alarm window (0..74).
 // Hold CAppContext::LockWndStates().
 template <class Fn> void ForEachLiveWnd(Fn&& fn)

@@ -758,6 +758,34 @@ private slots:
         QVERIFY(frame->WithId(MSG_RP_OPEN_VIEW).empty());
     }
 
+    // Closing a pane only asks the live module to close it: until the module has, the channel still
+    // reads as open. Dropped again at once (close all, then the same channels dropped), the channel
+    // opens after that close instead of being taken for a click on an open channel and lost.
+    void dropRightAfterAClosedPaneOpensAgain()
+    {
+        LogIn(14);
+        ResetWindows();
+        auto t = Tree(0);
+        QTreeWidgetItem* channel = Child(Device(*t, 14), kTreeChannel, 2);
+        t->slot_DragEvent(channel, 74);
+        QCOMPARE(frame->WithId(MSG_RP_OPEN_VIEW).size(), size_t(1));
+        SetOpen(14, 2, true); // the module's state once the stream runs
+        CRealPlayHandle::GetInstance()->CloseLiveView(74, WND_KIND_LIVE_USER);
+        QCOMPARE(frame->WithId(MSG_RP_CLOSE_VIEW).size(), size_t(1));
+        frame->Clear();
+        t->slot_DragEvent(channel, 5);
+        const auto opens = frame->WithId(MSG_RP_OPEN_VIEW);
+        QCOMPARE(opens.size(), size_t(1));
+        QCOMPARE(int(opens[0].param[0]), 2);
+        QCOMPARE(int(opens[0].param[8]), 5);
+        QVERIFY(frame->WithId(MSG_RP_CLOSE_VIEW).empty());
+        // Shown in a pane again, the channel is open: the next drop closes it.
+        frame->Clear();
+        t->slot_DragEvent(channel, 9);
+        QCOMPARE(frame->WithId(MSG_RP_CLOSE_VIEW).size(), size_t(1));
+        QVERIFY(frame->WithId(MSG_RP_OPEN_VIEW).empty());
+    }
+
     void attachVideoWindowTakesItsDrops()
     {
         LogIn(14);
