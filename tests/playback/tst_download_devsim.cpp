@@ -155,7 +155,7 @@ private slots:
         // The second starts while devsim holds the data, and is paused; the third runs meanwhile.
         const QString folder = session.tree->Path(QStringLiteral("downloads"));
         SetDownloadFolder(folder);
-        QCOMPARE(session.sim.control(hold + QStringLiteral("20000")), QStringLiteral("OK"));
+        QCOMPARE(session.sim.control(hold + QStringLiteral("60000")), QStringLiteral("OK"));
         list.AddDownload(Item(dev, 1, 9));
         list.AddDownload(Item(dev, 2, 10));
         QTRY_VERIFY_WITH_TIMEOUT(list.IsBusy() && list.CurrentRow() == 1, kScreenWaitMs);
