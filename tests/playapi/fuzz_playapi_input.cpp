@@ -17,7 +17,9 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kReopenEvery = 32;
+// Opening the four decoders again costs as much as many inputs; closing still comes every few
+// seconds of a run.
+constexpr int kReopenEvery = 256;
 constexpr size_t kBufferBytes = 256 * 1024; // the smallest stream buffer, which the ports get
 constexpr int kPorts[] = {5, PLAYAPI_TALK_PORT_A};
 constexpr int kPortCount = sizeof kPorts / sizeof kPorts[0];
