@@ -13,6 +13,7 @@
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
 #include "Inner_Msg_ID.h"
+#include "LiveRules.h"
 #include "TextKey.h"
 #include "TreeMenuPort.h"
 #include "TreeMenuRules.h"
@@ -135,7 +136,13 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
     if (id == kMenuMainStream || id == kMenuSubStream) {
         const std::string key = QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
         CHANNEL_STATE state;
-        const bool open = data->GetChannelState(key, &state) && state.bOpen == 1;
+        bool open = data->GetChannelState(key, &state) && state.bOpen == 1;
+        if (open) {
+            // Until the live module has handled the closes of its last windows (close all a moment
+            // ago), a channel still reads as open: only a window showing it makes it open here.
+            const auto lock = CAppContext::LockWndStates();
+            open = ChannelShownInAWindow(devId, channel);
+        }
         const bool recording = open && data->GetChannelRecording(key) != 0;
         const ChannelStreamPlan plan =
             PlanChannelStream(id, open, open ? state.nStreamType : 0, recording, polling, activeRecords);

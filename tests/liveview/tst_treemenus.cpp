@@ -152,6 +152,13 @@ class TstTreeMenus : public QObject {
         const std::string key = QStringLiteral("%1:%2").arg(devId).arg(channel).toStdString();
         mgr->SetChannelState(key, s);
         mgr->SetChannelRecording(key, recording ? 1 : 0);
+        // The channel plays in window 9 of page 0.
+        auto lock = CAppContext::LockWndStates();
+        CPlayWndInfo* w = CAppContext::GetInstance()->GetLiveWndState(0, 9);
+        w->nState = 1;
+        w->lDevID = devId;
+        w->nChannel = channel;
+        w->nStreamType = stream;
     }
 
 private slots:
@@ -357,6 +364,18 @@ private slots:
         QCOMPARE(rec->calls,
                  (QStringList{"open 10:1 s1 w5 f0", "close 10:1", "close 10:1", "open 10:1 s1 w5 f0"}));
         QCOMPARE(asked, QStringList());
+
+        // Its windows were all closed a moment ago and the live module has not yet stored the channel
+        // as closed: the entry opens it instead of taking it for the stream that plays.
+        {
+            auto lock = CAppContext::LockWndStates();
+            ctx->GetLiveWndState(0, 9)->nState = 0;
+        }
+        rec->calls.clear();
+        Click(t.get(), ch1, 306);
+        Click(t.get(), ch1, 305);
+        QCOMPARE(rec->calls, (QStringList{"open 10:1 s2 w5 f0", "open 10:1 s1 w5 f0"}));
+        SetChannel(10, 1, 2, false);
 
         // The active window was opened by the tour and records: both questions; Cancel stops all.
         {
