@@ -163,7 +163,7 @@ void DeviceTreeBuilder::AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_I
     RefreshChannels(item);
 }
 
-QTreeWidgetItem* DeviceTreeBuilder::NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names)
+QTreeWidgetItem* DeviceTreeBuilder::NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names) const
 {
     // The stored block names the first 32 channels only; later channels, and channels stored without a
     // name, get the default text.
@@ -171,9 +171,13 @@ QTreeWidgetItem* DeviceTreeBuilder::NewChannelItem(int devId, int j, const VG_CH
     if (names && j < kNamedChannels)
         text = FieldText(FieldString(names->entries[j].szName));
     if (text.isEmpty())
-        text = DefaultChannelText(j);
+        text = m_defaultChannelText ? m_defaultChannelText(j) : DefaultChannelText(j);
     auto* item = new QTreeWidgetItem;
     item->setText(0, text);
+    if (m_checkableChannels) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
     item->setData(0, ItemRoleId, j);
     item->setData(0, ItemRoleDevice, devId);
     item->setData(0, ItemRoleKind, int(NodeChannel));

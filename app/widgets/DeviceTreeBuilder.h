@@ -49,6 +49,14 @@ public:
     // is below the device's channel count and adds the missing indices the filter lets through.
     using ChannelFilter = std::function<bool(int devId, int channel)>;
     void SetChannelFilter(ChannelFilter filter) { m_channelFilter = std::move(filter); }
+    // The text of a channel the device stores no name for (an empty name, or an index beyond the name
+    // table); none set: DefaultChannelText. With checkable, new channel items get an unchecked box.
+    using ChannelText = std::function<QString(int channel)>;
+    void SetChannelItemStyle(ChannelText defaultText, bool checkable)
+    {
+        m_defaultChannelText = std::move(defaultText);
+        m_checkableChannels = checkable;
+    }
 
     // Depth-first through group items only, from start; null when not found.
     static QTreeWidgetItem* FindGroupItem(QTreeWidgetItem* start, qlonglong groupId);
@@ -98,10 +106,12 @@ private:
     int AddGroupItem(ORG_INFO& org, QSet<int>& visiting);
     QTreeWidgetItem* NewGroupItem(const ORG_INFO& org) const;
     void AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount);
-    static QTreeWidgetItem* NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names);
+    QTreeWidgetItem* NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names) const;
 
     QTreeWidget* m_tree = nullptr;
     bool m_withAlarmChannels = false;
     QTreeWidgetItem* m_rootGroupItem = nullptr;
     ChannelFilter m_channelFilter;
+    ChannelText m_defaultChannelText;
+    bool m_checkableChannels = false;
 };

@@ -45,6 +45,22 @@ inline Draw Hovered(const Draw& draw, bool danger = false)
     };
 }
 
+// A section header of a side pane (the live view's tabs, the playback query pane's condition button):
+// a band with a line along its bottom; the open (checked) one is lighter and has an accent bar on its
+// left. Hovered bands are lighter still.
+inline Draw SectionTab(bool checked, bool hover)
+{
+    return [checked, hover](QPainter& p, const QRectF& r, const Theme& t) {
+        QColor band = checked ? t.hover : t.background;
+        if (hover)
+            band = checked ? t.hover.lighter(112) : t.hover;
+        p.fillRect(r, band);
+        p.fillRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1), t.offline);
+        if (checked)
+            p.fillRect(QRectF(r.left(), r.top(), 4, r.height()), t.accent);
+    };
+}
+
 // Four button states side by side: normal, hover (on the hover background), pressed (accent, on the
 // hover background), disabled. glyph draws one state into its piece in the given colour. With
 // lastNormal the fourth piece is drawn like the first (strips whose fourth piece is the light skin's

@@ -2,21 +2,6 @@
 
 namespace {
 
-// A tab button, 210 x 40: a flat band with a line along the bottom; the checked tab has an accent bar
-// at the left edge. The page's style sheet stretches it (border-image) to the button.
-Draw Tab(bool checked, bool hover)
-{
-    return [checked, hover](QPainter& p, const QRectF& r, const Theme& t) {
-        QColor band = checked ? t.hover : t.background;
-        if (hover)
-            band = checked ? t.hover.lighter(112) : t.hover;
-        p.fillRect(r, band);
-        p.fillRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1), t.offline);
-        if (checked)
-            p.fillRect(QRectF(r.left(), r.top(), 4, r.height()), t.accent);
-    };
-}
-
 void MapPin(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.setPen(Qt::NoPen);
@@ -78,10 +63,11 @@ void ComboArrow(QPainter& p, const QRectF& r, const Theme& t)
 
 void AppendLiveViewPictures(std::vector<Picture>& pictures)
 {
-    pictures.push_back({"LiveView/checkitem.png", 210, 40, Tab(true, false)});
-    pictures.push_back({"LiveView/checkitem_hover.png", 210, 40, Tab(true, true)});
-    pictures.push_back({"LiveView/uncheckitem.png", 210, 40, Tab(false, false)});
-    pictures.push_back({"LiveView/uncheckitem_hover.png", 210, 40, Tab(false, true)});
+    // The tab buttons, 210 x 40; the page's style sheet stretches them (border-image) to the button.
+    pictures.push_back({"LiveView/checkitem.png", 210, 40, SectionTab(true, false)});
+    pictures.push_back({"LiveView/checkitem_hover.png", 210, 40, SectionTab(true, true)});
+    pictures.push_back({"LiveView/uncheckitem.png", 210, 40, SectionTab(false, false)});
+    pictures.push_back({"LiveView/uncheckitem_hover.png", 210, 40, SectionTab(false, true)});
     pictures.push_back({"LiveView/emap.png", 18, 18, ToolButton(MapPin, 0)});
     pictures.push_back({"LiveView/emap_hover.png", 18, 18, ToolButton(MapPin, 1)});
     pictures.push_back({"LiveView/tour.png", 18, 18, ToolButton(TourGlyph, 0)});

@@ -27,6 +27,7 @@
 #include "SkinImagesLiveViews.h"
 #include "SkinImagesPanes.h"
 #include "SkinImagesPlaybackDownload.h"
+#include "SkinImagesPlaybackQuery.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
@@ -275,6 +276,7 @@ int main(int argc, char** argv)
     AppendLiveViewsPictures(pictures);
     AppendLivePtzPictures(pictures);
     AppendDeviceSearchPictures(pictures);
+    AppendPlaybackQueryPictures(pictures);
     AppendAlarmPeriodPictures(pictures);
     AppendAlarmEventsPictures(pictures);
     AppendAlarmEventCfgPictures(pictures);
