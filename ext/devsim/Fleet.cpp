@@ -311,6 +311,11 @@ QString Fleet::control(const QString& line)
             d->followNetworkAddress();
         return code == LW_OK ? QStringLiteral("OK") : QStringLiteral("ERR %1").arg(code);
     }
+    if (cmd == QLatin1String("takequeries")) {
+        const QString out = QStringLiteral("OK %1").arg(d->recordQueries.join(QLatin1Char(' '))).trimmed();
+        d->recordQueries.clear();
+        return out;
+    }
     if (cmd == QLatin1String("lastptz"))
         return d->lastPtz.isEmpty() ? QStringLiteral("ERR none") : QStringLiteral("OK ") + d->lastPtz;
     if (cmd == QLatin1String("lastmouse"))

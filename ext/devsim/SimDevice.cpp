@@ -589,6 +589,7 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             return badRequest();
         LW_RECORD_COND c;
         std::memcpy(&c, p, n);
+        dev.recordQueries << QStringLiteral("%1:%2").arg(c.channel).arg(c.recordType);
         if (c.channel < 0 || c.channel >= spec.channels())
             return answer(h, LW_ERR_CHANNEL_NOT_EXIST);
         if (const int code = dev.takeFailure(QStringLiteral("record")))

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -120,6 +121,9 @@ public:
     QMap<int, QSet<int>> ptzPresets; // channel -> the preset numbers stored on it (PTZ set and clear)
     QString lastMouse;
     int lastAction = -1;
+    // Every record query the device was asked, in order, as "channel:type" (the control port's
+    // takequeries hands them out and empties the list).
+    QStringList recordQueries;
 
 private:
     void onNewConnection();

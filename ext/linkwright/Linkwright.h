@@ -148,11 +148,15 @@ typedef struct LW_RECORD_COND {
     unsigned char reserved[32]; // 60 zero
 } LW_RECORD_COND;
 
+// Record types, as the client's record query sends them: 0 every record, 1..5 the records of one type;
+// a picture query adds 10 to the type (10 every picture), 9 also asks for every picture.
 #define LW_RECTYPE_ALL 0
-#define LW_RECTYPE_SCHEDULE 1
+#define LW_RECTYPE_ALARM 1
 #define LW_RECTYPE_MOTION 2
-#define LW_RECTYPE_ALARM 4
-#define LW_RECTYPE_MANUAL 8
+#define LW_RECTYPE_SCHEDULE 3
+#define LW_RECTYPE_MANUAL 4
+#define LW_RECTYPE_INTELLIGENT 5
+#define LW_RECTYPE_PICTURE 10
 
 // Calendar time inside a record file: like LW_TIME with an unused word after the day.
 typedef struct LW_FILE_TIME {
