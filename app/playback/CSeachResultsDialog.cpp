@@ -84,6 +84,9 @@ void CSeachResultsDialog::BuildForm()
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableWidget->verticalHeader()->setVisible(false);
+    // The columns take a hundredth more than the width they share (see resizeEvent); what lies past
+    // the edge is the empty end of the button column, not worth a scroll bar.
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableWidget->verticalHeader()->setDefaultSectionSize(kRowHeight);
     header = new CCheckBoxHeaderView(kColId, Qt::Horizontal, tableWidget);
     tableWidget->setHorizontalHeader(header);
@@ -203,7 +206,7 @@ int CSeachResultsDialog::RowOfButton() const
     if (!button || !button->parentWidget())
         return -1;
     const QWidget* cell = button->parentWidget();
-    return tableWidget->indexAt(cell->mapTo(tableWidget->viewport(), QPoint(0, 0))).row();
+    return tableWidget->indexAt(cell->mapTo(tableWidget->viewport(), cell->rect().center())).row();
 }
 
 QList<int> CSeachResultsDialog::CheckedRows() const

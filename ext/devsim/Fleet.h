@@ -25,6 +25,8 @@
 //   lastptz <dev>                  OK <channel> <command> <x> <y> <z> <flag>
 //   lastmouse <dev>                OK <x> <y> <action>
 //   lastaction <dev>               OK <action>
+//   takequeries <dev>              OK <channel>:<type> ... of every record query (each page of one)
+//                                  since the last takequeries, in order
 //   time <dev>                     OK yyyy-MM-dd HH:mm:ss (the device's local clock)
 //   connections <dev>              OK <logged-in connections> <streams>
 //   stats                          OK frames=N bytes=N streams=N cpu_us=N

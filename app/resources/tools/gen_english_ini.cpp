@@ -176,6 +176,10 @@ QString EnglishText(const QString& key)
         {QStringLiteral("Paneron.Close btnRemote Control"), QStringLiteral("Close Remote Control")},
         {QStringLiteral("Paneron.download"), QStringLiteral("Download")},
         {QStringLiteral("Paneron.full Screen"), QStringLiteral("Full Screen")},
+        // The record query pane and the search results.
+        {QStringLiteral("PlayBack.Seach Results"), QStringLiteral("Search Results")},
+        {QStringLiteral("PlayBack.Montion Record"), QStringLiteral("Motion Record")},
+        {QStringLiteral("PlayBack.Down Seleted"), QStringLiteral("Download Selected")},
     };
     const auto it = corrected.constFind(key);
     if (it != corrected.constEnd())

@@ -74,10 +74,11 @@ struct PlaybackDevsimRig {
     std::unique_ptr<CLogicMdl> router;
     int dev = 0; // the NVR, logged in
 
-    // Fails the running test function when any step fails.
-    void Start()
+    // Fails the running test function when any step fails. fleet: devsim's configuration, with a
+    // device "nvr" (kPlaybackFleet by default).
+    void Start(const char* fleet = kPlaybackFleet)
     {
-        QVERIFY2(sim.start(QString::fromLatin1(kPlaybackFleet)), qPrintable(sim.error()));
+        QVERIFY2(sim.start(QString::fromLatin1(fleet)), qPrintable(sim.error()));
         registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
         QCOMPARE(registry->LoadAll(), 0);
         frameStore = std::make_unique<NewPlayer>();
