@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "VideoPaneRules.h"
+
 namespace LiveViewRules {
 
 constexpr int kPages = 4;
@@ -23,23 +25,13 @@ int WndCode(int page, int pane);
 // The pane a code names on this page; -1 for a code of another page or a pane outside 0..74.
 int PaneOfCode(int code, int page);
 
-// ---- Split --------------------------------------------------------------------------------------------
-// The layout that holds n panes: <= 1 -> 1, 2..4 -> 4, 5..6 -> 6, 7..8 -> 8, 9 -> 9, 10..16 -> 16,
-// 17..36 -> 36, above -> 64.
-int RoundSplitCount(int n);
-
-// ---- Picture ratios -----------------------------------------------------------------------------------
-struct ScaleItem {
-    const char* text; // a language key when translated is true
-    bool translated;
-    int scale; // WndScase
-};
-// The ten ratios of the tool-bar combo and the pane menu, in their order.
-const std::vector<ScaleItem>& ScaleItems();
-// The ratio of a pane-menu id 12..22 (12 -> 0, 13 -> 1, 15..22 -> 3..10); -1 for any other id.
-int ScaleOfMenuId(int id);
-// The pane-menu id of a ratio; -1 for a ratio without an entry.
-int MenuIdOfScale(int scale);
+// ---- Split, picture ratios, region families (shared with the playback page) ---------------------------
+using VideoPaneRules::IsNoRegionFamily;
+using VideoPaneRules::MenuIdOfScale;
+using VideoPaneRules::RoundSplitCount;
+using VideoPaneRules::ScaleItem;
+using VideoPaneRules::ScaleItems;
+using VideoPaneRules::ScaleOfMenuId;
 
 // ---- Pane menu ---------------------------------------------------------------------------------------
 enum PaneMenuId {
@@ -82,8 +74,6 @@ bool PaneMenuEntries(const PaneFacts& facts, std::vector<MenuEntry>* out);
 // Whether an id does anything on a pane that is not live (close all, full screen, ratios).
 bool ActsOnIdlePane(int id);
 
-// Families whose pictures cannot be zoomed into a region, nor their windows exchanged.
-bool IsNoRegionFamily(int fac);
 // The family without mouse PTZ.
 bool IsNoMousePtzFamily(int fac);
 

@@ -393,11 +393,22 @@ bool CPlaybackHandle::SeekTimePlayback(const Time_Play_Info_t* info)
     if (!info)
         return false;
     CPlaybackStore* store = CPlaybackStore::GetInstance();
-    if (!m_syncTimePlay) {
-        Inner_Msg_t msg = Request(MSG_PB_SEEK, info->nPlayNo, PLAY_BY_TIME);
+    // The answer names the window that moved (param[8]) and the window linked to it (param[3]).
+    const auto seek = [this](int playNo, int wnd) {
+        Inner_Msg_t msg = Request(MSG_PB_SEEK, playNo, PLAY_BY_TIME);
+        CPlayWndInfo* ws = Wnd(wnd);
+        {
+            auto lock = CAppContext::LockWndStates();
+            msg.param[3] = LinkedNumber(ws);
+            if (ws)
+                ws->bWaitAnswer = 1;
+        }
         msg.param[6] = 1;
+        msg.param[8] = wnd;
         return PostLogicMsg(&msg) == 0;
-    }
+    };
+    if (!m_syncTimePlay)
+        return seek(info->nPlayNo, info->nWnd);
     bool posted = false;
     for (int wnd = 0; wnd < kWindows; ++wnd) {
         CPlayWndInfo* ws = Wnd(wnd);
@@ -411,9 +422,7 @@ bool CPlaybackHandle::SeekTimePlayback(const Time_Play_Info_t* info)
         if (!store->FindTimePlayInfo(playNo, nullptr))
             continue;
         store->SetTimePlayFrom(playNo, info->tPlayFrom);
-        Inner_Msg_t msg = Request(MSG_PB_SEEK, playNo, PLAY_BY_TIME);
-        msg.param[6] = 1;
-        posted = PostLogicMsg(&msg) == 0 || posted;
+        posted = seek(playNo, wnd) || posted;
     }
     return posted;
 }

@@ -6,6 +6,7 @@
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
+#include "CPlayBackWidget.h"
 #include "CSubRemoteCfg.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
@@ -38,6 +39,8 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         }
         return page;
     }
+    case CGuiCenter::kPlayback:
+        return new CPlayBackWidget;
     case CGuiCenter::kUsers:
         return new CUsersWidget;
     case CGuiCenter::kDevices:

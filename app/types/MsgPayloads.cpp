@@ -262,8 +262,10 @@ PlayControlAnswer PlayControlAnswer::Unpack(const Inner_Msg_t& request, const In
     a.playNo = Int(request.param[0]);
     a.mode = Int(request.param[1]);
     // Close, pause and seek name the window in param[8]; an open does not.
-    if (request.id >= MSG_PB_CLOSE && request.id <= MSG_PB_SEEK)
+    if (request.id >= MSG_PB_CLOSE && request.id <= MSG_PB_SEEK) {
         a.window = Int(request.param[8]);
+        a.linked = Int(request.param[3]);
+    }
     a.result = answer.result;
     return a;
 }

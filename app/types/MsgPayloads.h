@@ -236,6 +236,7 @@ struct PlayControlAnswer {
     int playNo = 0;
     int mode = 0;
     int window = -1; // the playback window 0..8 the request named, -1 none
+    int linked = -1; // close, pause and seek: the window linked to it, -1 none
     int result = 0;
 
     static PlayControlAnswer Unpack(const Inner_Msg_t& request, const Inner_Msg_t& answer);

@@ -28,6 +28,7 @@
 #include "SkinImagesPanes.h"
 #include "SkinImagesPlaybackDownload.h"
 #include "SkinImagesPlaybackQuery.h"
+#include "SkinImagesPlaybackPage.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
@@ -281,6 +282,7 @@ int main(int argc, char** argv)
     AppendAlarmEventsPictures(pictures);
     AppendAlarmEventCfgPictures(pictures);
     AppendPlaybackDownloadPictures(pictures);
+    AppendPlaybackPagePictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

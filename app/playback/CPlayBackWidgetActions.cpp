@@ -1,0 +1,357 @@
+// What the playback page does when the operator works a playback window: the pane and tool-bar buttons,
+// the sliders, region zoom, the pane menu, and the names of snapshots and recordings.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "CAppContext.h"
+#include "CDecodeChannel.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
+#include "CPaneron.h"
+#include "CPlayBackWidget.h"
+#include "CPlayWndInfo.h"
+#include "CPlaybackHandle.h"
+#include "CPlaybackStore.h"
+#include "DecodeChannelPool.h"
+#include "LiveRules.h"
+#include "PlayWndDeviceName.h"
+#include "PlaybackPageRules.h"
+#include "TextKey.h"
+#include "VideoPaneRules.h"
+
+using namespace PlaybackPageRules;
+
+namespace {
+
+CPlaybackHandle* Handle()
+{
+    return CPlaybackHandle::GetInstance();
+}
+
+struct ButtonFacts {
+    bool exists = false;
+    int state = 0;
+    int playStatus = 0;
+    int playNo = 0;
+    int mouseMode = -1;
+    bool soundOn = false;
+    bool localRecord = false;
+    int linked = -1;
+    bool linkOwner = false;
+};
+
+ButtonFacts ReadButtonFacts(const CPlayWndInfo* ws)
+{
+    ButtonFacts f;
+    if (!ws)
+        return f;
+    const auto lock = CAppContext::LockWndStates();
+    f.exists = true;
+    f.state = ws->nState;
+    f.playStatus = ws->nPlayStatus;
+    f.playNo = ws->nPlayID;
+    f.mouseMode = ws->nMouseMode;
+    f.soundOn = ws->bSoundOn != 0;
+    f.localRecord = ws->bLocalRecord != 0;
+    f.linked = ws->pLinked ? ws->pLinked->nWndNo : -1;
+    f.linkOwner = ws->bLinkOwner != 0;
+    return f;
+}
+
+void SetMouseMode(CPlayWndInfo* ws, int mode)
+{
+    const auto lock = CAppContext::LockWndStates();
+    ws->nMouseMode = mode;
+}
+
+int RecordSpeed(const CPlayWndInfo* ws)
+{
+    const auto lock = CAppContext::LockWndStates();
+    return ws->nSpeed;
+}
+
+} // namespace
+
+void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
+{
+    if (const int split = SplitOfButton(button)) {
+        m_pPaneron->SetShowWndNo(split);
+        emit sig_ShowwndNo(split);
+        return;
+    }
+    CPlayWndInfo* ws = Record(wnd);
+    const ButtonFacts f = ReadButtonFacts(ws);
+    if (!f.exists || f.state == kStateIdle)
+        m_pPaneron->ResetWnd(wnd);
+    if (!f.exists)
+        return;
+    if (button == BTN_ZOOM) {
+        ToggleZoom(wnd);
+        return;
+    }
+    const bool sync = Handle()->IsSynchronousTimePlay();
+    if (button == BTN_OPEN_FILE) {
+        if (sync) {
+            emit sig_Messagebox(
+                Translate(TEXT_KEY("PlayBack.Multiplaying now,please first close multiplay!")));
+            return;
+        }
+        const QString folder = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
+        const QString filter = tr("records (*.dav *.h264 *.264 *.h265 *.265 *.avi)");
+        QString path;
+        if (PageHooks().openFile)
+            path = PageHooks().openFile(folder, filter);
+        else
+            path = QFileDialog::getOpenFileName(this, Translate(TEXT_KEY("PlayBack.Select Files")), folder,
+                                                filter);
+        if (!path.isEmpty())
+            PlayLocalPath(wnd, path);
+        return;
+    }
+    if (f.state != kStateRemote && f.state != kStateLocal)
+        return;
+    const int target = ActionTarget(wnd, f.linked, f.linkOwner);
+    switch (button) {
+    case BTN_PLAY_PAUSE:
+        if (!sync) {
+            SetWndBtnState(wnd, BTN_PLAY_PAUSE, f.playStatus == 1 ? 1 : 0);
+            Handle()->PauseOrResume(wnd);
+        } else {
+            for (int i = 0; i < kWindows; ++i) {
+                Handle()->PauseOrResume(i);
+                const ButtonFacts other = ReadButtonFacts(Record(i));
+                if (other.exists && other.state != kStateIdle)
+                    SetWndBtnState(i, BTN_PLAY_PAUSE, other.playStatus != 1 ? 1 : 0);
+            }
+        }
+        break;
+    case BTN_STOP:
+        if (sync) {
+            Handle()->StopAll();
+            for (int i = 0; i < kWindows; ++i)
+                ResetWndBtnStatus(i);
+            break;
+        }
+        [[fallthrough]];
+    case BTN_CLOSE:
+        Handle()->StopWindow(target);
+        ResetWndBtnStatus(wnd);
+        ResetWndBtnStatus(f.linked);
+        break;
+    case BTN_FAST:
+    case BTN_SLOW: {
+        const bool faster = button == BTN_FAST;
+        const auto change = [&](int w) { return faster ? Handle()->PlayFast(w) : Handle()->PlaySlow(w); };
+        if (!sync) {
+            if (change(target)) {
+                const int speed = RecordSpeed(ws);
+                emit sig_SetSpeedInfo(wnd, speed);
+                if (f.linked >= 0)
+                    emit sig_SetSpeedInfo(f.linked, speed);
+            }
+        } else {
+            for (int i = 0; i < kWindows; ++i)
+                if (change(i))
+                    if (CPlayWndInfo* other = Record(i))
+                        emit sig_SetSpeedInfo(i, RecordSpeed(other));
+        }
+        break;
+    }
+    case BTN_SNAPSHOT: {
+        const int format = CAppContext::GetInstance()->nPictureType.load();
+        QString path;
+        if (MakeFileName(kSnapshot, wnd, path, format) && Handle()->CapturePicture(wnd, path, format)) {
+            const QString text = Translate(TEXT_KEY("PlayBack.Save Picture Successful!"));
+            if (PageHooks().hint) {
+                PageHooks().hint(text);
+            } else {
+                auto* hint = new CHintDialog(this);
+                hint->addHint(text, 0);
+                hint->myShow();
+            }
+        }
+        break;
+    }
+    case BTN_LOCAL_RECORD:
+        if (f.localRecord) {
+            Handle()->SetLocalRecord(wnd, QString(), 0, false);
+            {
+                const auto lock = CAppContext::LockWndStates();
+                ws->bLocalRecord = 0;
+            }
+            SetWndBtnState(wnd, BTN_LOCAL_RECORD, 0);
+        } else {
+            const int format = CAppContext::GetInstance()->nRecordType.load();
+            QString path;
+            if (MakeFileName(kRecording, wnd, path, format) &&
+                Handle()->SetLocalRecord(wnd, path, format, true)) {
+                {
+                    const auto lock = CAppContext::LockWndStates();
+                    ws->bLocalRecord = 1;
+                }
+                SetWndBtnState(wnd, BTN_LOCAL_RECORD, 1);
+            }
+        }
+        break;
+    case BTN_AUDIO: {
+        const bool on = !f.soundOn;
+        Handle()->EnableSound(wnd, on);
+        SetWndBtnState(wnd, BTN_AUDIO, on ? 1 : 0);
+        if (ReadButtonFacts(ws).soundOn)
+            m_pPaneron->SetVoiceValue(wnd, Handle()->GetVolume(wnd));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPlayBackWidget::ToggleZoom(int wnd)
+{
+    CPlayWndInfo* ws = Record(wnd);
+    if (!ws)
+        return;
+    if (ReadButtonFacts(ws).mouseMode != 2) {
+        m_pPaneron->SetFunctionParam(wnd, 2);
+        SetMouseMode(ws, 2);
+    } else {
+        slot_PlaybackRange(wnd, QPoint(0, 0), QPoint(0, 0));
+        m_pPaneron->SetFunctionParam(wnd, 0);
+        SetMouseMode(ws, 0);
+    }
+}
+
+void CPlayBackWidget::slot_SliderMoved(int wnd, int value)
+{
+    if (!Handle()->IsSynchronousTimePlay()) {
+        Handle()->SetPlayPos(wnd, value);
+        return;
+    }
+    for (int i = 0; i < kWindows; ++i)
+        Handle()->SetPlayPos(i, value);
+}
+
+void CPlayBackWidget::slot_VoiceChange(int wnd, int level)
+{
+    Handle()->SetVolume(wnd, level);
+}
+
+void CPlayBackWidget::slot_RectanglePoint(int wnd, QPoint start, QPoint end)
+{
+    Handle()->DrawRectangle(wnd, start, end);
+}
+
+void CPlayBackWidget::slot_PlaybackRange(int wnd, QPoint start, QPoint end)
+{
+    Handle()->SetZoomRange(wnd, start, end);
+}
+
+void CPlayBackWidget::slot_DbClickWnd(int wnd)
+{
+    CPlayWndInfo* ws = Record(wnd);
+    if (!ws || ReadButtonFacts(ws).mouseMode != 2)
+        return;
+    m_pPaneron->setBtnCheck(wnd, BTN_ZOOM);
+    slot_PlaybackRange(wnd, QPoint(0, 0), QPoint(0, 0));
+    m_pPaneron->SetFunctionParam(wnd, 0);
+    SetMouseMode(ws, 0);
+}
+
+// ---- The pane menu ------------------------------------------------------------------------------------
+
+void CPlayBackWidget::slot_OnRBtnWnd(int wnd)
+{
+    const ButtonFacts f = ReadButtonFacts(Record(wnd));
+    const bool busy = f.exists && f.state != kStateIdle;
+    int family = 0;
+    if (busy) {
+        CDecodeChannel* channel =
+            DecodeChannelPool::GetInstance()->GetChannel(CPlaybackHandle::kSlotBase + wnd);
+        family = channel ? channel->DecodeType() : 0;
+    }
+    QMenu menu(this);
+    const int scale = int(m_pPaneron->getScaseType(wnd));
+    for (const MenuEntry& e : PaneMenuEntries(busy, family, f.mouseMode, m_pPaneron->IsFull())) {
+        if (e.kind == MenuEntry::kScaleMenu) {
+            QMenu* sub = menu.addMenu(Translate(e.key));
+            for (const VideoPaneRules::ScaleItem& item : VideoPaneRules::ScaleItems()) {
+                QAction* a =
+                    sub->addAction(item.translated ? Translate(item.text) : QString::fromLatin1(item.text));
+                a->setCheckable(true);
+                a->setChecked(item.scale == scale);
+                a->setData(VideoPaneRules::MenuIdOfScale(item.scale));
+            }
+            connect(sub, &QMenu::triggered, this, &CPlayBackWidget::slot_OnMenuTriggered);
+            continue;
+        }
+        QAction* a = menu.addAction(Translate(e.key));
+        a->setCheckable(e.checkable);
+        a->setChecked(e.checked);
+        a->setData(e.id);
+    }
+    // The submenu's actions reach the slot through the submenu; the menu's own through its result.
+    QAction* chosen = PageHooks().runMenu ? PageHooks().runMenu(&menu) : menu.exec(QCursor::pos());
+    if (chosen && chosen->parent() == &menu)
+        slot_OnMenuTriggered(chosen);
+}
+
+void CPlayBackWidget::slot_OnMenuTriggered(QAction* action)
+{
+    if (!action)
+        return;
+    const int active = CAppContext::GetInstance()->nPlaybackWnd.load();
+    const int id = action->data().toInt();
+    const ButtonFacts f = ReadButtonFacts(Record(active));
+    if (id == kMenuRegionEnlarge) {
+        if (f.exists && f.state != kStateIdle) {
+            m_pPaneron->setBtnCheck(active, BTN_ZOOM);
+            ToggleZoom(active);
+        }
+    } else if (id == kMenuFullScreen) {
+        m_pPaneron->ChangeFull(true);
+    } else if (id == kMenuQuitFullScreen) {
+        m_pPaneron->ChangeFull(false);
+    } else if (const int scale = VideoPaneRules::ScaleOfMenuId(id); scale >= 0) {
+        m_pPaneron->setScaseType(WndScase(scale), active);
+    }
+}
+
+// ---- File names ---------------------------------------------------------------------------------------
+
+bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format)
+{
+    CPlayWndInfo* ws = Record(wnd);
+    if (!ws || (kind != kSnapshot && kind != kRecording))
+        return false;
+    FileNameFacts facts;
+    facts.kind = kind;
+    facts.window = wnd;
+    facts.format = format;
+    facts.time = QDateTime::currentDateTime();
+    const ButtonFacts f = ReadButtonFacts(ws);
+    facts.state = f.state;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        facts.channel = ws->nChannel;
+    }
+    if (f.state == kStateRemote && !GetPlayWndDeviceName(*ws, &facts.device))
+        return false;
+    // A recording of a play by file starts with the family key the decoder choice reads back: the
+    // device's family for a remote play, the decoder's for a local file.
+    Series_Play_Info_t request;
+    if (kind == kRecording && CPlaybackStore::GetInstance()->FindFilePlayInfo(f.playNo, &request)) {
+        facts.byFile = true;
+        facts.family = f.state == kStateRemote ? ReadDeviceFacts(request.nDevId).fac : request.nDecodeType;
+    }
+    const QString name = PlaybackFileName(facts);
+    if (name.isEmpty())
+        return false;
+    const StorageFolders folders = CAppContext::GetInstance()->GetStorageFolders();
+    const QString folder = kind == kSnapshot ? folders.picture : folders.handleRecord;
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    path = QDir(folder).filePath(name);
+    return true;
+}
