@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "CAppContext.h"
+#include "CDownloadDialog.h"
 #include "CIconButton.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
@@ -145,6 +146,8 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent)
             ctx->SetPlaybackWindow(surface, surface->winId(), pane);
         }
     }
+    m_download = std::make_unique<CDownloadDialog>();
+    m_download->resize(750, 500);
     ConnectSignals();
     ctx->nPlaybackWnd = m_pPaneron->activeWndNo();
 }
@@ -266,6 +269,7 @@ void CPlayBackWidget::ConnectSignals()
     connect(this, &CPlayBackWidget::sig_FlushDownLoadStatus, this,
             &CPlayBackWidget::slot_FlushDownLoadStatus);
     connect(this, &CPlayBackWidget::sig_wndPose, this, &CPlayBackWidget::slot_SetWndPose);
+    connect(m_download.get(), &CDownloadDialog::sig_OpenDownFile, this, &CPlayBackWidget::slot_OpenDownFile);
 }
 
 CPlayWndInfo* CPlayBackWidget::Record(int wnd) const
@@ -866,10 +870,27 @@ void CPlayBackWidget::SetResultsSource(bool) {}
 
 void CPlayBackWidget::DeleteDeviceFromPanes(long, long) {}
 
-void CPlayBackWidget::DownloadProgress(int, int) {}
+bool CPlayBackWidget::AddDownload(DownloadItem* item)
+{
+    return m_download->AddDownload(item);
+}
 
-void CPlayBackWidget::slo_btnDownload_click() {}
+void CPlayBackWidget::DownloadProgress(int playNo, int value)
+{
+    m_download->SetDownLoadPose(static_cast<unsigned long>(playNo), value);
+}
+
+void CPlayBackWidget::slo_btnDownload_click()
+{
+    m_download->show();
+    m_download->setWindowState(m_download->windowState() | Qt::WindowActive);
+    m_download->activateWindow();
+    m_download->raise();
+}
 
 void CPlayBackWidget::slot_ShowSearchResult() {}
 
-void CPlayBackWidget::slot_FlushDownLoadStatus(unsigned long, int, QString) {}
+void CPlayBackWidget::slot_FlushDownLoadStatus(unsigned long playNo, int status, QString text)
+{
+    m_download->FlushDownLoadStatus(playNo, status, text);
+}

@@ -25,11 +25,13 @@
 #include <memory>
 #include <vector>
 
+#include "DownloadItem.h"
 #include "IPlaybackPage.h"
 #include "MsgPayloads.h"
 #include "PaneronTypes.h"
 #include "PlayRecords.h"
 
+class CDownloadDialog;
 class CIconButton;
 class CPaneron;
 class CPlayWndInfo;
@@ -86,6 +88,8 @@ public:
     // Snapshot (kind 1) or recording (kind 2) path of a window into *path; creates the folder. False for
     // another kind or a remote window whose device is unknown.
     bool MakeFileName(int kind, int wnd, QString& path, int format);
+    // A download item of the results dialog: handed to the download list, which owns it from then on.
+    bool AddDownload(DownloadItem* item);
     // Button states of windows 0..8 on the video window; others are ignored.
     void SetWndBtnState(int wnd, Btn_type_EX button, int state);
     void UpdatePlaybackViewType();
@@ -96,6 +100,7 @@ public:
     CIconButton* DeviceButton() const { return m_btnDevice; }
     CIconButton* LocalButton() const { return m_btnLocal; }
     QStackedWidget* Stack() const { return m_stackedWidget; }
+    CDownloadDialog* DownloadList() const { return m_download.get(); }
     QWidget* DevicePage() const { return m_devicePage; }
     QWidget* LocalPage() const { return m_localPage; }
     const uint32_t* DayColors() const { return m_dayColors.get(); }
@@ -185,6 +190,7 @@ private:
     QGridLayout* m_gridVideo = nullptr;
 
     CPaneron* m_pPaneron = nullptr;
+    std::unique_ptr<CDownloadDialog> m_download; // top level: no parent
     bool m_bDeviceMode = true;
     int m_nQueryDev = 0;
     int m_nQueryChannel = 0;

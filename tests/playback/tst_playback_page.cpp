@@ -5,14 +5,17 @@
 // the pane menu and the names of snapshots and recordings.
 #include <QAction>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <cstring>
 #include <memory>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CDownloadDialog.h"
 #include "CIconButton.h"
 #include "CPaneron.h"
 #include "CPlayBackWidget.h"
@@ -64,6 +67,7 @@ class TstPlaybackPage : public QObject {
     QStringList messages;
     QString chosenFile;
     QStringList menuTexts;
+    QList<QUrl> opened; // what went to the desktop's handler
     std::function<QAction*(QMenu*)> choose;
     int dev = 0;
     const uint32_t day = uint32_t(QDateTime(QDate(2026, 3, 10), QTime(0, 0)).toSecsSinceEpoch());
@@ -141,11 +145,13 @@ private slots:
             mgr->Lock();
             std::strcpy(d->szDevName, "Gate");
             d->nTotalChannel = 4;
+            d->lLoginHandle = 77; // online: the download list fetches its files
             mgr->Unlock();
         }
         StorageFolders f;
         f.picture = folders.filePath(QStringLiteral("pictures/new"));
         f.handleRecord = folders.filePath(QStringLiteral("records"));
+        f.remoteRecord = folders.filePath(QStringLiteral("downloads"));
         ctx()->SetStorageFolders(f);
         requests = std::make_unique<FakeRequestEntry>(true);
         CPlayBackWidget::Hooks hooks;
@@ -154,6 +160,10 @@ private slots:
             return 1;
         };
         hooks.openFile = [this](const QString&, const QString&) { return chosenFile; };
+        hooks.openUrl = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
         hooks.runMenu = [this](QMenu* menu) -> QAction* {
             menuTexts.clear();
             for (QAction* a : menu->actions())
@@ -466,6 +476,76 @@ private slots:
         Wnd(2)->lDevID = 999;
         QVERIFY(!page->MakeFileName(1, 2, path, 0));
         QVERIFY(!page->MakeFileName(3, 2, path, 0));
+    }
+
+    void downloadsReachTheListAndFailOnce()
+    {
+        auto* item = new DownloadItem;
+        item->nDevId = dev;
+        item->nChannel = 2;
+        item->files.push_back(Entry(dev, day + 600, day + 1200, 0));
+        QVERIFY(page->AddDownload(item));
+        CDownloadDialog* list = page->DownloadList();
+        list->PumpQueue();
+        QVERIFY(list->IsBusy());
+        const std::vector<Inner_Msg_t> starts = requests->Posted(MSG_PB_OPEN);
+        QCOMPARE(starts.size(), size_t(1));
+        QCOMPARE(int(starts[0].param[1]), int(DOWNLOAD_BY_FILE));
+        const int playNo = int(starts[0].param[0]);
+
+        // Progress of the download moves its row's bar (queued to the list's own thread).
+        Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, playNo, 500);
+        QTRY_VERIFY(list->ProgressBarOfRow(0) && list->ProgressBarOfRow(0)->value() > 0);
+
+        // A failure reported by the logic layer fails the row once, with a reason, and stops it.
+        requests->Clear();
+        Notify(PLAYBACK_EVENT_FAILED, DOWNLOAD_BY_FILE, playNo, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!list->FailureOfRow(0).isEmpty());
+        QVERIFY(!list->IsBusy());
+        QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), size_t(1));
+
+        // The download button shows the list.
+        page->slo_btnDownload_click();
+        QVERIFY(list->isVisible());
+        list->hide();
+    }
+
+    void aDevicePictureIsFetchedToATemporaryFileAndShown()
+    {
+        Series_Play_Info_t request;
+        request.nDevId = dev;
+        request.files.push_back(Entry(dev, day + 60, day + 60, 10, "pic.jpg"));
+        request.files.front().byPicture = 1;
+        requests->Clear();
+        opened.clear();
+        page->slot_StartFilePlayback(request);
+        const std::vector<Inner_Msg_t> starts = requests->Posted(MSG_PB_OPEN);
+        QCOMPARE(starts.size(), size_t(1));
+        QCOMPARE(int(starts[0].param[1]), int(DOWNLOAD_BY_FILE));
+        const QString target = QString::fromUtf8(starts[0].text1);
+        QVERIFY2(QFileInfo(target).isAbsolute() && target.startsWith(QDir::tempPath()), qPrintable(target));
+        QCOMPARE(Wnd(0)->nState, 0); // a picture plays in no window
+
+        // Complete: the download stops and the picture opens with the desktop's handler.
+        Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(starts[0].param[0]), 10000);
+        QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), size_t(1));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    }
+
+    void aLocalIndexEntryPlaysOrOpensWithTheDesktop()
+    {
+        Series_Play_Info_t request;
+        request.files.push_back(Entry(dev, day, day + 600, 0, "/nowhere/clip.mp4"));
+        request.files.front().byLocal = 1;
+        opened.clear();
+        page->slot_StartFilePlayback(request);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/nowhere/clip.mp4"))});
+        // The same name in capitals goes to a playback window (whose decoder cannot open it here).
+        std::strcpy(request.files.front().szFileName, "/nowhere/clip.MP4");
+        opened.clear();
+        page->slot_StartFilePlayback(request);
+        QVERIFY(opened.isEmpty());
     }
 };
 
