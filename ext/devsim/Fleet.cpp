@@ -318,6 +318,8 @@ QString Fleet::control(const QString& line)
     }
     if (cmd == QLatin1String("lastptz"))
         return d->lastPtz.isEmpty() ? QStringLiteral("ERR none") : QStringLiteral("OK ") + d->lastPtz;
+    if (cmd == QLatin1String("ptzcount"))
+        return QStringLiteral("OK %1").arg(d->ptzCount);
     if (cmd == QLatin1String("lastmouse"))
         return d->lastMouse.isEmpty() ? QStringLiteral("ERR none") : QStringLiteral("OK ") + d->lastMouse;
     if (cmd == QLatin1String("lastaction"))

@@ -23,6 +23,7 @@
 //   setrecord <dev> <cmd> <ch> <hex>  writes a configuration record as a client would (not logged as written)
 //   getrecord <dev> <cmd> <ch>     OK <hex>
 //   lastptz <dev>                  OK <channel> <command> <x> <y> <z> <flag>
+//   ptzcount <dev>                 OK <number of PTZ commands the device took so far>
 //   lastmouse <dev>                OK <x> <y> <action>
 //   lastaction <dev>               OK <action>
 //   takequeries <dev>              OK <channel>:<type> ... of every record query (each page of one)

@@ -719,6 +719,7 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             dev.ptzPresets[channel].insert(x);
         else if (command == LW_PTZ_PRESET_CLEAR)
             dev.ptzPresets[channel].remove(x);
+        ++dev.ptzCount;
         dev.lastPtz =
             QStringLiteral("%1 %2 %3 %4 %5 %6").arg(channel).arg(command).arg(x).arg(y).arg(z).arg(flag);
         std::fprintf(stderr, "devsim: %s: PTZ %s\n", qPrintable(spec.name), qPrintable(dev.lastPtz));

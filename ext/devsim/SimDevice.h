@@ -118,6 +118,7 @@ public:
     void setDeviceTime(const QDateTime& local);
 
     QString lastPtz;
+    int ptzCount = 0;                // PTZ commands taken (refused ones not counted)
     QMap<int, QSet<int>> ptzPresets; // channel -> the preset numbers stored on it (PTZ set and clear)
     QString lastMouse;
     int lastAction = -1;

@@ -729,9 +729,15 @@ private slots:
         LW_DEVICE_TIME bad{2021, 13, 7, 0, 8, 9, 10, 0};
         QCOMPARE(LW_SetConfig(h, 45, -1, &bad, sizeof bad, 2000), 0);
 
-        // PTZ and mouse are logged by the device.
+        // PTZ and mouse are logged by the device; a PTZ command it refuses is not counted.
+        const QString before = m_sim.control(QStringLiteral("ptzcount nvr"));
+        QVERIFY(before.startsWith(QLatin1String("OK ")));
+        const int taken = before.mid(3).toInt();
         QCOMPARE(LW_PtzControl(h, 1, 19, 3, 0, 0, 0), 1);
         QCOMPARE(m_sim.control(QStringLiteral("lastptz nvr")), QStringLiteral("OK 1 19 3 0 0 0"));
+        QCOMPARE(m_sim.control(QStringLiteral("ptzcount nvr")), QStringLiteral("OK %1").arg(taken + 1));
+        QCOMPARE(LW_PtzControl(h, 99, 19, 3, 0, 0, 0), 0);
+        QCOMPARE(m_sim.control(QStringLiteral("ptzcount nvr")), QStringLiteral("OK %1").arg(taken + 1));
         LW_MOUSE_CLICK click{100, 50, 2};
         QCOMPARE(NET_SDK_ClickMouse(h, &click), 1);
         QCOMPARE(m_sim.control(QStringLiteral("lastmouse nvr")), QStringLiteral("OK 100 50 2"));
