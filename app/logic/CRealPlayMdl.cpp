@@ -66,6 +66,9 @@ CRealPlayMdl::CRealPlayMdl(CProcessBase* router, const LogicEnvironment& environ
     m_stallThread = std::make_unique<CMyThread>();
     m_stallThread->SetCallback(&CRealPlayMdl::StallWatchLoop, this);
     m_stallThread->start();
+    m_captureThread = std::make_unique<CMyThread>();
+    m_captureThread->SetCallback(&CRealPlayMdl::CaptureLoop, this);
+    m_captureThread->start();
 }
 
 CRealPlayMdl::~CRealPlayMdl()
@@ -79,6 +82,7 @@ CRealPlayMdl::~CRealPlayMdl()
         m_diskStop = true;
         m_statusStop = true;
         m_stallStop = true;
+        m_captureStop = true;
     }
     m_wakeCv.notify_all();
     {
@@ -96,6 +100,7 @@ CRealPlayMdl::~CRealPlayMdl()
     if (status)
         status->wait();
     m_stallThread->wait();
+    m_captureThread->wait();
     DeleteAllSessions();
 }
 
@@ -298,8 +303,14 @@ void CRealPlayMdl::OnOpenView(const Inner_Msg_Ex_t& env)
     SendGui(answer);
     if (result != 0)
         return;
-    if (m.param[7])
-        Capture(session, devId, channel, int(m.param[3]), CAppContext::GetInstance()->nPictureType.load());
+    if (m.param[7]) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        m_pendingCaptures.push_back(PendingCapture{key, devId, channel, int(m.param[3]),
+                                                   CAppContext::GetInstance()->nPictureType.load(),
+                                                   now + m_environment.live.captureWaitMs});
+    }
     if (m.param[10]) {
         const auto* drawBack = reinterpret_cast<const LiveDrawBack*>(m.param[10]);
         session->SetDrawBack(pane, drawBack->callback, drawBack->user);
@@ -524,8 +535,8 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
     return path;
 }
 
-void CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
-                           const QString& givenPath)
+bool CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
+                           const QString& givenPath, bool reportFailure)
 {
     Inner_Msg_t msg = ZeroMsg();
     msg.id = MSG_GUI_FILE_WRITTEN;
@@ -549,7 +560,40 @@ void CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int cap
             msg.result = session->CatchPic(msg.text1, pictureFormat) ? 0 : -1;
         }
     }
+    if (msg.result != 0 && !reportFailure)
+        return false;
     SendGui(msg);
+    return msg.result == 0;
+}
+
+void CRealPlayMdl::TakePendingCaptures()
+{
+    std::lock_guard<std::mutex> lock(m_sessionMutex);
+    if (m_pendingCaptures.empty())
+        return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    for (auto it = m_pendingCaptures.begin(); it != m_pendingCaptures.end();) {
+        LiveSession* session = FindSession(it->key);
+        if (session && session->StreamHandle() == 0)
+            session = nullptr; // a stream that stopped has no picture to take
+        const bool lastTry = !session || now >= it->deadlineMs;
+        const bool taken =
+            Capture(session, it->devId, it->channel, it->captureKind, it->pictureFormat, QString(), lastTry);
+        if (taken || lastTry)
+            it = m_pendingCaptures.erase(it);
+        else
+            ++it;
+    }
+}
+
+int CRealPlayMdl::CaptureLoop(void* arg)
+{
+    auto* self = static_cast<CRealPlayMdl*>(arg);
+    while (self->WaitFor(self->m_environment.live.capturePassMs, self->m_captureStop))
+        self->TakePendingCaptures();
+    return 0;
 }
 
 void CRealPlayMdl::OnCapture(const Inner_Msg_Ex_t& env)

@@ -11,6 +11,8 @@
 //    Storage/isCover or at destruction) stops or reports recordings on a full volume and splits
 //    long ones.
 //  - The stall watcher (started at construction) asks every session for a data stall.
+//  - The snapshot worker (started at construction) takes the snapshots opens asked for, once their
+//    stream has a picture.
 //  - The status worker (started by the first stream-status report) stops streams the plug-in
 //    reported broken, one report per pass.
 //  - Plug-in threads call StreamStatusCallback only; it touches the status queue alone.
@@ -29,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "CProcessBase.h"
 #include "LogicEnvironment.h"
@@ -99,8 +102,12 @@ private:
     // Takes a snapshot of the session (or none) and sends notification 16. The picture goes to path
     // when one is given (a snapshot the operator asked for, named by the page), else to the name
     // MakeCaptureFileName builds. Session lock held.
-    void Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
-                 const QString& path = QString());
+    // With reportFailure false a failed snapshot is not reported. True when the picture was written.
+    bool Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
+                 const QString& path = QString(), bool reportFailure = true);
+    // The snapshot worker's pass: takes each pending snapshot whose stream has a picture now; reports
+    // a failure for one whose session or stream is gone or whose wait is over.
+    void TakePendingCaptures();
     // Stops the recording and sends notification 12 with the reason. Session lock held.
     void StopRecording(LiveSession* session, int reason);
     void SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,
@@ -112,6 +119,7 @@ private:
     static int DiskCheckLoop(void* self);
     static int StallWatchLoop(void* self);
     static int StatusLoop(void* self);
+    static int CaptureLoop(void* self);
     void StopAllRecordings();
     // Recordings the decoder ended by itself: a full disk the free-space check did not see (a quota,
     // another writer) ends the recording with reason 2, as a low disk does; a stream change (codec or
@@ -145,6 +153,20 @@ private:
     std::deque<StatusItem> m_statusQueue;
     std::unique_ptr<CMyThread> m_statusThread;
     std::atomic<bool> m_statusStop{false};
+
+    // A snapshot an open asked for (160 with param[7] = 1): the decoder has no picture yet when the
+    // stream has just started, so the snapshot worker takes it once there is one.
+    struct PendingCapture {
+        std::string key;
+        int devId;
+        int channel;
+        int captureKind;
+        int pictureFormat;
+        int64_t deadlineMs; // on the steady clock
+    };
+    std::vector<PendingCapture> m_pendingCaptures; // guarded by m_sessionMutex
+    std::unique_ptr<CMyThread> m_captureThread;
+    std::atomic<bool> m_captureStop{false};
 
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCv;

@@ -37,6 +37,10 @@ struct LiveTiming {
     int stallPassMs = 5000;  // the stall watcher asks every session once per pass
     int diskPassMs = 5000;   // the disk check runs once per pass
     int statusPassMs = 1000; // the status worker handles at most one report per pass
+    // An open's snapshot is tried once per pass until the decoder has a picture to take, at most
+    // captureWaitMs (a stream whose first picture takes longer has a fault of its own).
+    int capturePassMs = 200;
+    int captureWaitMs = 10000;
 };
 
 // The free space of the volume that holds path, in MiB; false when it cannot be read. Any thread.

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "CLogicMdl.h"
 #include "CRealPlayMdl.h"
 #include "DecodeChannelPool.h"
@@ -289,6 +290,53 @@ private slots:
         QVERIFY(Sync());
         QVERIFY(!live()->HasSession(dev, 0));
         QCOMPARE(LowestFreePort(), port);
+    }
+
+    // An open that asks for a snapshot (an alarm pane with Capture on) gets it once the stream has a
+    // picture: one report with the file, named by the alarm's picture type, that reads back as a
+    // picture. An open whose stream stops before any picture reports the failure once.
+    void openTakesItsSnapshotOncePicturesArrive()
+    {
+        TestPane& a = *paneA;
+        const int motionPicture = 12;
+        frame->Notify(MSG_RP_OPEN_VIEW, {{0, 0},
+                                         {1, 2},
+                                         {2, WND_KIND_ALARM},
+                                         {3, motionPicture},
+                                         {4, Ptr(&a)},
+                                         {6, dev},
+                                         {7, 1},
+                                         {8, 0}});
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 1));
+        const Inner_Msg_t shot = Last(MSG_GUI_FILE_WRITTEN);
+        QCOMPARE(shot.result, 0);
+        QCOMPARE(int(shot.param[1]), motionPicture);
+        const QString path = QString::fromUtf8(shot.text1);
+        QVERIFY2(
+            QFileInfo(path).fileName().startsWith(QStringLiteral("[%1][").arg(Translate("Alarm.Motion"))),
+            qPrintable(path));
+        std::vector<uint8_t> i420;
+        int w = 0, h = 0;
+        QVERIFY(testmedia::readFirstPicture(QFile::encodeName(path).toStdString(), i420, &w, &h));
+        QVERIFY(Sync());
+        QCOMPARE(frame->Count(MSG_GUI_FILE_WRITTEN), 1);
+
+        // Closed at once: the snapshot is reported once either way (taken, or failed when no
+        // picture came before the close), and nothing is left waiting.
+        frame->Notify(MSG_RP_OPEN_VIEW, {{0, 1},
+                                         {1, 2},
+                                         {2, WND_KIND_ALARM},
+                                         {3, motionPicture},
+                                         {4, Ptr(paneB.get())},
+                                         {6, dev},
+                                         {7, 1},
+                                         {8, 1}});
+        QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 1}, {3, WND_KIND_ALARM}, {4, Ptr(paneB.get())}, {6, dev}}), 0);
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 2));
+        const Inner_Msg_t second = Last(MSG_GUI_FILE_WRITTEN);
+        QVERIFY(second.result == -1 || QFileInfo(QString::fromUtf8(second.text1)).size() > 0);
+        QTest::qWait(1000); // five passes of the snapshot worker
+        QCOMPARE(frame->Count(MSG_GUI_FILE_WRITTEN), 2);
     }
 
     // A snapshot lands in the picture folder under the made-safe device name and reads back as a
