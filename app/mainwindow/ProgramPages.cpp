@@ -6,6 +6,7 @@
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CLiveViewWidget.h"
+#include "CLogWidget.h"
 #include "CPlayBackWidget.h"
 #include "CSubRemoteCfg.h"
 #include "CUsersWidget.h"
@@ -41,6 +42,16 @@ QWidget* MakeProgramPage(int type, int liveIndex)
     }
     case CGuiCenter::kPlayback:
         return new CPlayBackWidget;
+    case CGuiCenter::kLog: {
+        auto* page = new CLogWidget;
+        // The device filter follows the data manager's devices; a deleted device's alarm rows go.
+        if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject())) {
+            QObject::connect(frame, &FatherTabWidget::sig_AddDevice, page, &CLogWidget::slot_addDevice);
+            QObject::connect(frame, &FatherTabWidget::sig_DelDevice, page, &CLogWidget::slot_delDevice);
+            QObject::connect(frame, &FatherTabWidget::sig_UpdateDevice, page, &CLogWidget::slot_UpDateDevice);
+        }
+        return page;
+    }
     case CGuiCenter::kUsers:
         return new CUsersWidget;
     case CGuiCenter::kDevices:

@@ -1,5 +1,7 @@
 #include "TablePaging.h"
 
+#include <algorithm>
+
 int TablePaging::perPage() const
 {
     return rowHeight > 0 ? viewHeight / rowHeight - 1 : 0;
@@ -44,7 +46,9 @@ int TablePaging::currentPage() const
     if (s <= 0)
         return 1;
     const int page = value / s + 1 + (value % s > 0 ? 1 : 0);
-    return page < 1 ? 1 : page;
+    // A view that shows fewer whole rows than a page (a header or a horizontal scroll bar taller than
+    // a row) scrolls past the last page start: that is still the last page.
+    return page < 1 ? 1 : std::min(page, pageCount());
 }
 
 bool TablePaging::targetOfPage(int page, int* target) const

@@ -16,7 +16,8 @@ struct TablePaging {
     // -1 without a view; 1 without rows or without room for a row; else rows / per page rounded up.
     int pageCount() const;
     // -1 without a view; the page of the scroll position (a position between two page starts counts
-    // as the later page); 1 when nothing scrolls.
+    // as the later page, a position past the last page start as the last page); 1 when nothing
+    // scrolls.
     int currentPage() const;
 
     // Scroll-bar targets; false when the move is refused (no view, nothing to scroll, a page beyond

@@ -23,14 +23,7 @@ public:
     ~EventPageFixture() { CDataManager::DestroyInstance(); }
 
     // A stored device in the root group; its id (> 0).
-    static int AddDevice(const char* name, const char* address)
-    {
-        DEVICE_INFO d;
-        CopyUtf8Field(d.szDevName, name);
-        CopyUtf8Field(d.szDevIP, address);
-        d.dwPort = 8000;
-        return CDataManager::GetInstance()->AddDevice(d);
-    }
+    static int AddDevice(const char* name, const char* address) { return AddNamedDevice(name, address); }
 
     // The number of a new pooled alarm entry, filled as the main window's alarm-log insert fills it.
     long Alarm(int devId, int channel, int type, int64_t time = 1'773'100'800) const

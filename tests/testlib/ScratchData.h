@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "CDataManager.h"
+#include "FieldText.h"
 #include "ScratchTree.h"
 
 // The new data manager with the text's groups and devices; null when its groups could not be read.
@@ -19,4 +20,15 @@ inline CDataManager* LoadScratchData(const ScratchTree& tree, const QByteArray& 
         return nullptr;
     mgr->LoadDevices();
     return mgr;
+}
+
+// Stores a device of the given name (empty: none) and address, port 8000, in the root group of the
+// loaded data manager; its id (> 0), or what AddDevice refused it with.
+inline int AddNamedDevice(const char* name, const char* address)
+{
+    DEVICE_INFO d;
+    CopyUtf8Field(d.szDevName, name);
+    CopyUtf8Field(d.szDevIP, address);
+    d.dwPort = 8000;
+    return CDataManager::GetInstance()->AddDevice(d);
 }

@@ -75,6 +75,17 @@ private slots:
             QCOMPARE(Example(value).currentPage(), expected[value]);
     }
 
+    // 200 rows of 24 pixels, 10 a page, in a view whose header and horizontal scroll bar leave room for
+    // 9 whole rows: the scroll bar's end lies past the start of page 20, and still reads as page 20.
+    void currentPageNeverBeyondTheCount()
+    {
+        const TablePaging end{true, 200, 24, 264, 191, 191};
+        QCOMPARE(end.pageCount(), 20);
+        QCOMPARE(end.currentPage(), 20);
+        const TablePaging before{true, 200, 24, 264, 191, 181};
+        QCOMPARE(before.currentPage(), 20);
+    }
+
     void moves_data()
     {
         QTest::addColumn<int>("value");
