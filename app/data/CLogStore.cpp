@@ -10,14 +10,9 @@
 
 #include "CAppContext.h"
 #include "FieldText.h"
+#include "LogQuerySql.h"
 
 namespace {
-
-// Device ids are stored as unsigned 32-bit numbers, as data.xml writes them.
-qint64 DeviceValue(int id)
-{
-    return static_cast<uint32_t>(id);
-}
 
 bool RunBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
@@ -224,12 +219,13 @@ bool CLogStore::AddAlarmLog(EventEntry entry)
 {
     return RunOnTable(
         "alarm", nullptr, AlarmInsertSql(QStringLiteral("%1")),
-        {DeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
+        {LogDeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
 }
 
 bool CLogStore::DeleteAlarmLogsOfDevice(int devId)
 {
-    return RunOnTable("alarm", nullptr, QStringLiteral("DELETE FROM %1 WHERE devID=?"), {DeviceValue(devId)});
+    return RunOnTable("alarm", nullptr, QStringLiteral("DELETE FROM %1 WHERE devID=?"),
+                      {LogDeviceValue(devId)});
 }
 
 bool CLogStore::DeleteAlarmLog(EventEntry entry)
@@ -237,7 +233,7 @@ bool CLogStore::DeleteAlarmLog(EventEntry entry)
     return RunOnTable(
         "alarm", nullptr,
         QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?"),
-        {DeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
+        {LogDeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
 }
 
 int CLogStore::QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out)
@@ -247,26 +243,8 @@ int CLogStore::QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out)
     if (query.nLimit <= 0)
         return 0; // SQLite reads a negative limit as none: never more rows than the array holds
 
-    QString where = QStringLiteral("receiveTime>=? AND receiveTime<?");
-    QVariantList values{TimeText(query.tBegin), TimeText(query.tEnd)};
-    if (query.nAlarmType != LOG_ALARM_ANY) {
-        where += QStringLiteral(" AND alarmType=?");
-        values << query.nAlarmType;
-    }
-    if (query.nDevID > 0) {
-        where += QStringLiteral(" AND devID=?");
-        values << DeviceValue(query.nDevID);
-        if (query.nChannelNo != -1 && !IsDeviceWideAlarm(query.nAlarmType)) {
-            where += QStringLiteral(" AND channelNo=?");
-            values << query.nChannelNo;
-        }
-    }
-    values << query.nLimit;
-    // The newest rows of the range (a viewer shows the latest alarms), handed out oldest first.
-    const QString sql =
-        QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime FROM (SELECT id, devID, "
-                       "channelNo, alarmType, receiveTime FROM %1 WHERE ") +
-        where + QStringLiteral(" ORDER BY receiveTime DESC, id DESC LIMIT ?) ORDER BY receiveTime, id");
+    QVariantList values;
+    const QString sql = AlarmLogQuerySql(query, &values);
     int n = 0;
     const bool ran = RunOnTable("alarm", query.strUser.isEmpty() ? nullptr : &query.strUser, sql, values,
                                 [&](QSqlQuery& q) {
@@ -309,23 +287,19 @@ int CLogStore::QueryOperationLogs(const QString& user, int64_t begin, int64_t en
     if (limit <= 0)
         return 0;
     int n = 0;
-    const bool ran =
-        RunOnTable("operater", user.isEmpty() ? nullptr : &user,
-                   QStringLiteral("SELECT receiveTime, description FROM (SELECT id, receiveTime, "
-                                  "description FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER "
-                                  "BY receiveTime DESC, id DESC LIMIT ?) ORDER BY receiveTime, id"),
-                   {TimeText(begin), TimeText(end), limit}, [&](QSqlQuery& q) {
-                       while (n < limit && q.next()) {
-                           OPERATE_LOG_INFO& slot = out[n++];
-                           if (slot.pEvent) {
-                               slot.pEvent->nTime = ParseTimeText(q.value(0).toString());
-                               slot.pEvent->nReserved = 0;
-                           }
-                           const QByteArray text = q.value(1).toString().toUtf8();
-                           CopyUtf8Field(slot.szDescription, sizeof slot.szDescription, text.constData(),
-                                         static_cast<size_t>(text.size()));
-                       }
-                   });
+    const bool ran = RunOnTable("operater", user.isEmpty() ? nullptr : &user, OperationLogQuerySql(),
+                                {TimeText(begin), TimeText(end), limit}, [&](QSqlQuery& q) {
+                                    while (n < limit && q.next()) {
+                                        OPERATE_LOG_INFO& slot = out[n++];
+                                        if (slot.pEvent) {
+                                            slot.pEvent->nTime = ParseTimeText(q.value(0).toString());
+                                            slot.pEvent->nReserved = 0;
+                                        }
+                                        const QByteArray text = q.value(1).toString().toUtf8();
+                                        CopyUtf8Field(slot.szDescription, sizeof slot.szDescription,
+                                                      text.constData(), static_cast<size_t>(text.size()));
+                                    }
+                                });
     return ran ? n : -1;
 }
 

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "CLogStore.h"
+#include "LogQuerySql.h"
 #include "Measure.h"
 
 namespace {
@@ -125,22 +126,7 @@ struct ViewerQuery {
 ViewerQuery ViewerSql(const QString& table, const LOG_QUERY_INFO& q)
 {
     ViewerQuery v;
-    QString where = QStringLiteral("receiveTime>=? AND receiveTime<?");
-    v.values << CLogStore::TimeText(q.tBegin) << CLogStore::TimeText(q.tEnd);
-    if (q.nAlarmType != LOG_ALARM_ANY) {
-        where += QStringLiteral(" AND alarmType=?");
-        v.values << q.nAlarmType;
-    }
-    if (q.nDevID > 0) {
-        where += QStringLiteral(" AND devID=?");
-        v.values << q.nDevID;
-    }
-    v.values << q.nLimit;
-    v.sql =
-        QStringLiteral("SELECT devID, channelNo, alarmType, receiveTime FROM (SELECT id, devID, channelNo, "
-                       "alarmType, receiveTime FROM %1 WHERE %2 ORDER BY receiveTime DESC, id DESC LIMIT ?) "
-                       "ORDER BY receiveTime, id")
-            .arg(table, where);
+    v.sql = AlarmLogQuerySql(q, &v.values).arg(table);
     return v;
 }
 
