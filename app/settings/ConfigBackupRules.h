@@ -1,0 +1,48 @@
+#pragma once
+// The configuration backup file, without widgets: an INI file (UTF-8) holding the marker
+// "Zorvik/ConfigType" = "SystemConfig" and the keys of the save (SystemConfigRules::ConfigEntries) with
+// their value forms. WriteBackup writes what the dialog's controls show; ReadBackup works out what the
+// controls show after a restore, from the controls before it and the file, or refuses the file with a
+// reason and changes nothing.
+//
+// A backup file comes from anywhere: ReadBackup refuses one that cannot be read, is larger than a
+// backup can be, does not parse, lacks the exact marker, or holds a text value that is too long or has
+// control characters; a key that is missing or malformed takes the value the restore gives an empty
+// text and the restore goes on.
+//
+// Any thread; the functions keep no state.
+#include <QString>
+#include <QStringList>
+
+#include "SystemConfigRules.h"
+
+namespace ConfigBackup {
+
+extern const char* const kMarkerKey;   // "Zorvik/ConfigType"
+extern const char* const kMarkerValue; // "SystemConfig", compared with its letter case
+// A backup of every key is a few kilobytes; anything near this is no backup.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+// Paths, port, user name and password: longer texts are refused rather than cut.
+constexpr int kMaxTextChars = 4096;
+
+// Writes the marker and then every key of the save into the file at path, keeping the file's other
+// groups and keys; through a temporary file and a rename, so a failed write leaves an existing file
+// whole. False with the file and the system's reason in *error.
+bool WriteBackup(const QString& path, const SystemConfigValues& values, QString* error = nullptr);
+
+struct RestoreResult {
+    bool ok = false;
+    // On failure: the language key of the reason ("Main. ..."), and what the system said, if anything.
+    const char* reasonKey = nullptr;
+    QString detail;
+    SystemConfigValues values; // on success: what the controls show after the restore
+};
+
+// current: what the controls show now; languages: the display names the language list offers.
+// A language that no entry carries, a check time that does not parse and a picture, record or skin
+// number the controls do not offer leave those controls as they are; sound entry 9 has no key and
+// stays; numbers are held within the controls' ranges.
+RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current,
+                         const QStringList& languages);
+
+} // namespace ConfigBackup

@@ -1,0 +1,72 @@
+// A configuration backup file made of arbitrary bytes, read as the restore reads it. Whatever the file
+// holds, the restore either refuses it with a reason or gives settings the dialog's controls can show:
+// numbers inside the controls' ranges, texts of bounded length without control characters, and a
+// language and a check time that were offered or kept.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "../testlib/FuzzRequire.h"
+#include "../testlib/FuzzScratch.h"
+#include "ConfigBackupRules.h"
+
+namespace {
+
+bool Sound(const QString& text)
+{
+    if (text.size() > ConfigBackup::kMaxTextChars)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace SystemConfigRules;
+    static const std::string path = fuzzScratchPath("backup.ini");
+    static time_t tick = 1'000'000'000;
+    writeFuzzFile(path, data, size);
+    // The INI reader keeps parsed files and reads one again only when its time or size changed.
+    const timespec times[2] = {{++tick, 0}, {tick, 0}};
+    Require(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
+
+    static const QStringList languages = {QStringLiteral("English"), QStringLiteral("Deutsch")};
+    SystemConfigValues before;
+    before.language = QStringLiteral("English");
+    before.checkTime = QTime(6, 30);
+    before.sounds[9] = QStringLiteral("nine");
+    const ConfigBackup::RestoreResult r =
+        ConfigBackup::ReadBackup(QString::fromStdString(path), before, languages);
+    if (!r.ok) {
+        Require(r.reasonKey != nullptr);
+        return 0;
+    }
+    const SystemConfigValues& v = r.values;
+    Require(v.initPage >= -1 && v.initPage < kInitPages);
+    Require(v.replayIndex >= 0 && v.replayIndex < kReplayChoices);
+    Require(v.checkDate >= 0 && v.checkDate < kCheckDays);
+    Require(v.checkTime.isValid());
+    Require(languages.contains(v.language));
+    Require(v.pictureType == 0 || v.pictureType == 1);
+    Require(v.recordType >= 0 && v.recordType <= 2);
+    Require(v.minLimitSpace >= 0 && v.minLimitSpace <= kMaxSpaceGb);
+    Require(v.handlePackInterval >= 0 && v.handlePackInterval <= kMaxPackMinutes);
+    Require(v.timePackInterval >= 0 && v.timePackInterval <= kMaxPackMinutes);
+    Require(v.alarmLogDays >= 0 && v.alarmLogDays <= kMaxLogDays);
+    Require(v.systemLogDays >= 0 && v.systemLogDays <= kMaxLogDays);
+    Require(v.skin == kDarkSkin || v.skin == kLightSkin);
+    Require(v.sounds[9] == before.sounds[9]);
+    for (const QString& text : {v.port, v.userName, v.password, v.picturePath, v.handleRecordPath,
+                                v.remoteRecordPath, v.backupRecordPath})
+        Require(Sound(text));
+    for (int i = 0; i < kSounds; ++i)
+        Require(Sound(v.sounds[i]));
+    return 0;
+}
