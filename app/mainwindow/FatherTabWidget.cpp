@@ -230,7 +230,7 @@ void FatherTabWidget::BuildParts()
     connect(m_titleBar, &CTitleBar::sig_TabListChosen, m_pageTabs, &CPageTabs::SelectListedTab);
     connect(m_titleBar, &CTitleBar::sig_LockScreen, this, &FatherTabWidget::LockScreen);
     connect(m_titleBar, &CTitleBar::sig_SwitchUser, this, &FatherTabWidget::SwitchUser);
-    // The system configuration dialog comes with its subsystem; its button does nothing until then.
+    connect(m_titleBar, &CTitleBar::sig_SystemConfig, this, [this] { RunSystemConfig(this); });
 }
 
 void FatherTabWidget::ForwardDataChanges()

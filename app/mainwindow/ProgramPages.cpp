@@ -1,5 +1,7 @@
 #include "ProgramPages.h"
 
+#include <QPointer>
+
 #include "CAlarmVideoDlg.h"
 #include "CDevicesWidget.h"
 #include "CEventCfg.h"
@@ -9,6 +11,7 @@
 #include "CLogWidget.h"
 #include "CPlayBackWidget.h"
 #include "CSubRemoteCfg.h"
+#include "CSystemConfig.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
 #include "LiveService.h"
@@ -68,4 +71,22 @@ QWidget* MakeProgramPage(int type, int liveIndex)
 CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow)
 {
     return new CAlarmVideoDlg(mainWindow, LiveService::Instance());
+}
+
+void RunSystemConfig(FatherTabWidget* frame)
+{
+    SystemConfigHost host;
+    QPointer<FatherTabWidget> window(frame);
+    host.refreshEventDialog = [window] {
+        if (window)
+            window->RefreshEventDialog();
+    };
+    host.restartApp = [window] {
+        if (window)
+            window->RestartApp();
+    };
+    CSystemConfig dialog(nullptr, host);
+    dialog.resize(800, 600);
+    dialog.setModal(true);
+    dialog.exec();
 }

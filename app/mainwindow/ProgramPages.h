@@ -4,6 +4,7 @@
 //
 // GUI thread only; the caller owns the page (it has no parent).
 class CAlarmVideoDlg;
+class FatherTabWidget;
 class QWidget;
 
 // type: a CGuiCenter::PageType; liveIndex: the live-view page's number 0..3 (other types ignore it).
@@ -12,3 +13,9 @@ QWidget* MakeProgramPage(int type, int liveIndex);
 // The main window's alarm video pop-up (hidden, parent: the main window), hearing the live service's
 // window messages, titles and resets of alarm windows. Made once, at the main window's construction.
 CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow);
+
+// The system configuration dialog for one opening: made without parent at 800 x 600, run modally and
+// destroyed when it closes. Its save refreshes the window's alarm badge and, after a change of the
+// language or the skin, asks for the window's restart; the start entry is the session's entry for
+// this program file.
+void RunSystemConfig(FatherTabWidget* frame);

@@ -29,6 +29,7 @@
 #include "SkinImagesPlaybackDownload.h"
 #include "SkinImagesPlaybackQuery.h"
 #include "SkinImagesPlaybackPage.h"
+#include "SkinImagesSystemConfig.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
@@ -283,6 +284,7 @@ int main(int argc, char** argv)
     AppendAlarmEventCfgPictures(pictures);
     AppendPlaybackDownloadPictures(pictures);
     AppendPlaybackPagePictures(pictures);
+    AppendSystemConfigPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

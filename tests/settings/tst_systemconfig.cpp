@@ -1,0 +1,486 @@
+// The system configuration dialog offscreen: what it shows for the context's settings, its dependent
+// rows, the alarm sounds' working copy, the section navigation, Apply, Save and Cancel with their
+// notices, a save that cannot write, the restart offered after everything else when the language or
+// the skin changed, and Backup and Restore through the file chooser (round trip, refusals, a failed
+// write).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTimeEdit>
+#include <QtTest>
+#include <memory>
+
+#include "BoxAnswerer.h"
+#include "CHintDialog.h"
+#include "CSystemConfig.h"
+#include "ConfigDialogTree.h"
+#include "FileChooser.h"
+#include "SystemConfigFixture.h"
+
+namespace {
+
+template <class T> T* Find(const QWidget* dialog, const char* name)
+{
+    return dialog->findChild<T*>(QLatin1String(name));
+}
+
+// The lines of the notices shown: those of the dialog (owner given) or the ones without parent.
+QStringList Notices(const QWidget* owner = nullptr)
+{
+    QList<CHintDialog*> hints;
+    if (owner) {
+        hints = owner->findChildren<CHintDialog*>();
+    } else {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* h = qobject_cast<CHintDialog*>(w); h && !h->parent())
+                hints << h;
+        }
+    }
+    QStringList lines;
+    for (CHintDialog* h : hints) {
+        // Each line is a text button (with a folder or remind button beside it for other kinds).
+        for (QPushButton* b : h->findChildren<QPushButton*>()) {
+            if (!b->text().isEmpty() && b->objectName().isEmpty())
+                lines << b->text();
+        }
+    }
+    return lines;
+}
+
+void DeleteNotices()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CHintDialog*>(w))
+            delete w;
+    }
+}
+
+} // namespace
+
+class SystemConfigTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        SetFileChooser({});
+        DeleteNotices();
+    }
+    void opensOnTheContextSettings();
+    void dependentRowsFollowTheirBoxes();
+    void soundsAreEditedPerAlarmType();
+    void navigationScrollsAndHighlights();
+    void applySaveAndCancel();
+    void failedSaveIsShownNotPraised();
+    void restartIsOfferedLastForLanguageOrSkin_data();
+    void restartIsOfferedLastForLanguageOrSkin();
+    void backupChangeRestoreRoundTrip();
+    void refusedRestoreChangesNothing_data();
+    void refusedRestoreChangesNothing();
+    void failedOrCancelledBackupIsReported();
+
+private:
+    std::unique_ptr<CSystemConfig> Make(FakeAutostart* autostart, std::function<void()> restart = {},
+                                        std::function<void()> refresh = {})
+    {
+        SystemConfigHost host;
+        host.autostart = autostart;
+        host.restartApp = std::move(restart);
+        host.refreshEventDialog = std::move(refresh);
+        auto dialog = std::make_unique<CSystemConfig>(nullptr, host);
+        dialog->resize(800, 600);
+        return dialog;
+    }
+};
+
+void SystemConfigTest::opensOnTheContextSettings()
+{
+    ConfigDialogTree tree(
+        2, "[Basic]\nReplayTime=7\nInit=1\n[Device]\nAutoFill=false\nPort=37777\n"
+           "[System]\nisCheck=false\nCheckDate=9\nCheckTime=6:45\n"
+           "[Storage]\nPicture=1\nRecord=7\nMiniLimitSpace=12\n[Alarm]\nAlarm_Motion=/m.wav\n");
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    dialog->show();
+    QCOMPARE(Find<QLabel>(dialog.get(), "labtitle")->text(), Translate("Main.System Config"));
+    QCOMPARE(dialog->highlightedSection(), 0);
+    QCOMPARE(dialog->scrollArea()->verticalScrollBar()->value(), 0);
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbInit")->currentIndex(), 1);
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbReplayTime")->currentText(), Translate("Main.5Minutes"));
+    QVERIFY(!Find<QWidget>(dialog.get(), "Timewnd")->isVisible());
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbCheckTime")->currentText(), Translate("Main.Everyday"));
+    QCOMPARE(Find<QTimeEdit>(dialog.get(), "timeeditCheckTime")->text(), QStringLiteral("6:45"));
+    QCOMPARE(Find<QLineEdit>(dialog.get(), "linePort")->text(), QStringLiteral("37777"));
+    QVERIFY(Find<QRadioButton>(dialog.get(), "rdbBMP")->isChecked());
+    for (const char* record : {"rdbH264", "rdbAVi", "rdbMP4"})
+        QVERIFY(!Find<QRadioButton>(dialog.get(), record)->isChecked());
+    QCOMPARE(Find<QSpinBox>(dialog.get(), "spbMinLimitSpace")->value(), 12);
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbSkin")->currentData().toInt(), 2);
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbLanguage")->currentData().toString(),
+             QStringLiteral("English"));
+    QCOMPARE(Find<QLineEdit>(dialog.get(), "lineSoundPath")->text(),
+             QStringLiteral("/m.wav")); // motion first
+    QCOMPARE(Find<QLineEdit>(dialog.get(), "linePassWord")->echoMode(), QLineEdit::Password);
+    // Nothing was saved by filling the controls.
+    QVERIFY(autostart.calls.isEmpty());
+}
+
+void SystemConfigTest::dependentRowsFollowTheirBoxes()
+{
+    ConfigDialogTree tree(1, "[Device]\nAutoFill=false\n[System]\nisCheck=false\n");
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    const char* fillRows[] = {"labPort",      "linePort",    "labUserName",
+                              "lineUserName", "labPassWord", "linePassWord"};
+    const char* checkRows[] = {"labCheckTime", "cmbCheckTime", "timeeditCheckTime"};
+    auto enabled = [&](const auto& names, bool on) {
+        for (const char* n : names) {
+            if (Find<QWidget>(dialog.get(), n)->isEnabled() != on)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(enabled(fillRows, false));
+    QVERIFY(enabled(checkRows, false));
+    QVERIFY(Find<QPushButton>(dialog.get(), "btnCheckTime")->isEnabled());
+    Find<QCheckBox>(dialog.get(), "ckbAutoFill")->click();
+    QVERIFY(enabled(fillRows, true));
+    Find<QCheckBox>(dialog.get(), "ckbAutoFill")->click();
+    QVERIFY(enabled(fillRows, false));
+    Find<QCheckBox>(dialog.get(), "ckbCheckTime")->click();
+    QVERIFY(enabled(checkRows, true));
+    QVERIFY(enabled(fillRows, false));
+}
+
+void SystemConfigTest::soundsAreEditedPerAlarmType()
+{
+    ConfigDialogTree tree(
+        1, "[Alarm]\nAlarm_DiskError=/e.wav\nAlarm_SoundDetect=/six.wav\nAlarm_Sys=/ten.wav\n");
+    tree.context->strAlarmSound[9] = QStringLiteral("/nine.wav");
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    auto* types = Find<QComboBox>(dialog.get(), "cmbAlarmType");
+    auto* path = Find<QLineEdit>(dialog.get(), "lineSoundPath");
+    const QList<int> codes = {1, 2, 3, 8, 0, 4, 5, 7};
+    for (int i = 0; i < types->count(); ++i)
+        QCOMPARE(types->itemData(i).toInt(), codes[i]);
+    types->setCurrentIndex(types->findData(5));
+    QCOMPARE(path->text(), QStringLiteral("/e.wav"));
+    path->setText(QStringLiteral("/typed.wav"));
+    types->setCurrentIndex(types->findData(1));
+    QCOMPARE(path->text(), QString());
+    types->setCurrentIndex(types->findData(5));
+    QCOMPARE(path->text(), QStringLiteral("/typed.wav"));
+
+    // Nothing reaches the running program before a save; then entry 5 changed and 6, 9, 10 did not.
+    QCOMPARE(tree.context->strAlarmSound[5], QStringLiteral("/e.wav"));
+    dialog->btnApple_click();
+    QCOMPARE(tree.context->strAlarmSound[5], QStringLiteral("/typed.wav"));
+    QCOMPARE(tree.context->strAlarmSound[6], QStringLiteral("/six.wav"));
+    QCOMPARE(tree.context->strAlarmSound[9], QStringLiteral("/nine.wav"));
+    QCOMPARE(tree.context->strAlarmSound[10], QStringLiteral("/ten.wav"));
+    QCOMPARE(QSettings(tree.ConfigPath(), QSettings::IniFormat).value("Alarm/Alarm_DiskError").toString(),
+             QStringLiteral("/typed.wav"));
+
+    // A preview of a path that names no wav file plays nothing and asks nothing.
+    path->setText(tree.tree.Path(QStringLiteral("missing.wav")));
+    Find<QPushButton>(dialog.get(), "btnSound")->click();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void SystemConfigTest::navigationScrollsAndHighlights()
+{
+    ConfigDialogTree tree;
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QScrollBar* bar = dialog->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+
+    auto* record = Find<QPushButton>(dialog.get(), "btnRecord");
+    record->click();
+    QCOMPARE(dialog->highlightedSection(), 4); // at once
+    QCOMPARE(dialog->scrollAnimation()->duration(), CSystemConfig::kScrollMs);
+    int target = 0;
+    for (int i = 0; i < 4; ++i)
+        target += dialog->sectionBox(i)->height();
+    QCOMPARE(dialog->scrollAnimation()->endValue().toInt(), target);
+    // Half way the highlight rests on a section passed on the way.
+    dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs / 2);
+    QVERIFY(dialog->highlightedSection() < 4);
+    dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs);
+    QCOMPARE(bar->value(), std::min(target, bar->maximum()));
+    if (target <= bar->maximum())
+        QCOMPARE(dialog->highlightedSection(), 4);
+
+    // The last section's top lies beyond the scroll range: the highlight ends on the section that
+    // holds the end of the range.
+    Find<QPushButton>(dialog.get(), "btnBuckOrRe")->click();
+    QCOMPARE(dialog->highlightedSection(), 6);
+    dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs);
+    int top = 0, expected = 6;
+    for (int i = 0; i < 6; ++i) {
+        top += dialog->sectionBox(i)->height();
+        if (bar->value() < top) {
+            expected = i;
+            break;
+        }
+    }
+    QCOMPARE(dialog->highlightedSection(), expected);
+    QVERIFY(dialog->sectionButton(expected)->styleSheet().contains(
+        QStringLiteral("itemcheck.png);color:#ffffff")));
+    QVERIFY(
+        dialog->sectionButton(0)->styleSheet().contains(QStringLiteral("itemuncheck.png);color:#b1b1b1")));
+}
+
+void SystemConfigTest::applySaveAndCancel()
+{
+    ConfigDialogTree tree(1, "[Login]\nUser=admin\n[P2P]\np2p=1\n");
+    FakeAutostart autostart;
+    int refreshes = 0;
+    {
+        auto dialog = Make(&autostart, {}, [&] { ++refreshes; });
+        dialog->show();
+        Find<QLineEdit>(dialog.get(), "linePort")->setText(QStringLiteral("9000"));
+        Find<QCheckBox>(dialog.get(), "ckbRecordePlan")->setChecked(false);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnApple"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnApple"))->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Notices(dialog.get()).count(Translate("Main.System config is saved successfully.")), 2);
+        QCOMPARE(refreshes, 2);
+        QCOMPARE(tree.context->strDevPort, QStringLiteral("9000")); // the next device dialog's default
+        QCOMPARE(autostart.calls, (QList<bool>{false, false}));
+
+        Find<QLineEdit>(dialog.get(), "linePort")->setText(QStringLiteral("9001"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(Notices(), QStringList{Translate("Main.System config is saved successfully.")});
+    }
+    // The notice outlives the dialog.
+    QCOMPARE(Notices().size(), 1);
+    const QSettings saved(tree.ConfigPath(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Device/Port").toString(), QStringLiteral("9001"));
+    QCOMPARE(saved.value("Basic/StartRecordPlan").toString(), QStringLiteral("false"));
+    QCOMPARE(saved.value("Login/User").toString(), QStringLiteral("admin"));
+    QCOMPARE(saved.value("P2P/p2p").toString(), QStringLiteral("1"));
+    DeleteNotices();
+
+    // Cancel after edits: the file and the running program keep the saved values.
+    const QByteArray before = tree.ConfigBytes();
+    auto dialog = Make(&autostart);
+    dialog->show();
+    Find<QLineEdit>(dialog.get(), "linePort")->setText(QStringLiteral("1"));
+    Find<QPushButton>(dialog.get(), "btnCancel")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(tree.ConfigBytes(), before);
+    QCOMPARE(tree.context->strDevPort, QStringLiteral("9001"));
+    QVERIFY(Notices().isEmpty());
+}
+
+void SystemConfigTest::failedSaveIsShownNotPraised()
+{
+    ConfigDialogTree tree;
+    FakeAutostart autostart;
+    autostart.fail = true;
+    auto dialog = Make(&autostart);
+    dialog->show();
+    BoxAnswerer boxes;
+    dialog->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts[0].contains(Translate("Main.The configuration could not be saved.")));
+    QVERIFY(boxes.texts[0].contains(QStringLiteral("autostart folder is read-only")));
+    QVERIFY(dialog->isVisible()); // the edits stay for another try
+    QVERIFY(Notices().isEmpty());
+    QVERIFY(Notices(dialog.get()).isEmpty());
+
+    // Config.ini itself cannot be written: said so, and the file is left as it was.
+    autostart.fail = false;
+    QVERIFY(QFile::remove(tree.ConfigPath()));
+    QVERIFY(QDir().mkpath(tree.ConfigPath()));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnApple"))->click();
+    QTRY_COMPARE(boxes.texts.size(), 2);
+    QVERIFY(boxes.texts[1].contains(QStringLiteral("Config.ini")));
+    QVERIFY(Notices(dialog.get()).isEmpty());
+}
+
+void SystemConfigTest::restartIsOfferedLastForLanguageOrSkin_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("skin");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("unchanged") << "English" << 1 << false;
+    QTest::newRow("language") << "Testish" << 1 << true;
+    QTest::newRow("skin") << "English" << 2 << true;
+}
+
+void SystemConfigTest::restartIsOfferedLastForLanguageOrSkin()
+{
+    QFETCH(QString, language);
+    QFETCH(int, skin);
+    QFETCH(bool, asked);
+    ConfigDialogTree tree;
+    FakeAutostart autostart;
+    QStringList steps;
+    std::unique_ptr<CSystemConfig> dialog;
+    dialog = Make(
+        &autostart,
+        [&] {
+            const QSettings file(tree.ConfigPath(), QSettings::IniFormat);
+            steps << QStringLiteral("restart:%1:%2:%3:%4")
+                         .arg(file.value("System/Language").toString(), file.value("style/style").toString(),
+                              tree.context->strLanguage)
+                         .arg(autostart.calls.size());
+        },
+        [&] { steps << QStringLiteral("refresh"); });
+    auto* languages = Find<QComboBox>(dialog.get(), "cmbLanguage");
+    QVERIFY(languages->findData(language) >= 0);
+    languages->setCurrentIndex(languages->findData(language));
+    auto* skins = Find<QComboBox>(dialog.get(), "cmbSkin");
+    skins->setCurrentIndex(skins->findData(skin));
+    dialog->btnApple_click();
+    QStringList expected{QStringLiteral("refresh")};
+    if (asked)
+        expected << QStringLiteral("restart:%1:%2:%1:1").arg(language).arg(skin);
+    QCOMPARE(steps, expected);
+}
+
+void SystemConfigTest::backupChangeRestoreRoundTrip()
+{
+    ConfigDialogTree tree(1, "[Basic]\nInit=2\n[Alarm]\nAlarm_DiskError=/disk.wav\n[Device]\nPort=8000\n");
+    FakeAutostart autostart;
+    const QString backup = tree.tree.Path(QStringLiteral("SystemConfig.ini"));
+    FileChooserRequest asked;
+    SetFileChooser([&](QWidget*, const FileChooserRequest& request) {
+        asked = request;
+        return backup;
+    });
+
+    auto dialog = Make(&autostart);
+    dialog->show();
+    dialog->btnSave_click(); // Config.ini as the dialog writes it
+    const QByteArray savedBefore = tree.ConfigBytes();
+    DeleteNotices();
+    dialog = Make(&autostart);
+    dialog->show();
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    QCOMPARE(asked.kind, FileChooserRequest::SaveFile);
+    QCOMPARE(asked.startPath, QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+                                  .filePath(QStringLiteral("SystemConfig")));
+    QCOMPARE(Notices(dialog.get()), QStringList{Translate("Main.System config is buckup successfully.")});
+    QCOMPARE(QSettings(backup, QSettings::IniFormat).value("Zorvik/ConfigType").toString(),
+             QStringLiteral("SystemConfig"));
+    QCOMPARE(tree.ConfigBytes(), savedBefore); // a backup is no save
+
+    // Changes, then the restore brings the backup's values back and saves them.
+    Find<QComboBox>(dialog.get(), "cmbInit")->setCurrentIndex(0);
+    auto* types = Find<QComboBox>(dialog.get(), "cmbAlarmType");
+    types->setCurrentIndex(types->findData(5));
+    Find<QLineEdit>(dialog.get(), "lineSoundPath")->setText(QStringLiteral("/other.wav"));
+    Find<QLineEdit>(dialog.get(), "linePort")->setText(QStringLiteral("1234"));
+    Find<QRadioButton>(dialog.get(), "rdbMP4")->setChecked(true);
+    dialog->btnApple_click();
+    QVERIFY(tree.ConfigBytes() != savedBefore);
+    DeleteNotices();
+
+    Find<QPushButton>(dialog.get(), "btnRestore")->click();
+    QCOMPARE(asked.kind, FileChooserRequest::OpenFile);
+    QCOMPARE(asked.caption, QStringLiteral("Restore"));
+    QCOMPARE(asked.filter, QStringLiteral("Config File(*.ini)"));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(Notices(), QStringList{Translate("Main.System config is restore successfully.")});
+    QCOMPARE(tree.ConfigBytes(), savedBefore);
+    QCOMPARE(tree.context->nInitPage.load(), 2);
+    QCOMPARE(tree.context->strAlarmSound[5], QStringLiteral("/disk.wav"));
+    QCOMPARE(tree.context->strDevPort, QStringLiteral("8000"));
+}
+
+void SystemConfigTest::refusedRestoreChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The reason as its language key, translated once the tree's language is read.
+    QTest::addColumn<QString>("why");
+    QTest::newRow("marker in other letters")
+        << QByteArray("[Zorvik]\nConfigType=systemConfig\n[Device]\nPort=1\n")
+        << "Main.The file is not a system configuration backup.";
+    QTest::newRow("Config.ini") << QByteArray("[style]\nstyle=2\n[Device]\nPort=1\n")
+                                << "Main.The file is not a system configuration backup.";
+    QTest::newRow("hostile path")
+        << QByteArray("[Zorvik]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/a\\n/b\n")
+        << "Main.The file holds a value that is too long or has control characters.";
+    QTest::newRow("cancelled") << QByteArray() << QString();
+}
+
+void SystemConfigTest::refusedRestoreChangesNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, why);
+    ConfigDialogTree tree(1, "[Device]\nPort=8000\n");
+    const QString path = tree.tree.Path(QStringLiteral("candidate.ini"));
+    if (!file.isEmpty())
+        tree.tree.Write(QStringLiteral("candidate.ini"), file);
+    SetFileChooser([&](QWidget*, const FileChooserRequest&) { return file.isEmpty() ? QString() : path; });
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    dialog->show();
+    Find<QLineEdit>(dialog.get(), "linePort")->setText(QStringLiteral("8080")); // an unsaved edit stays
+    const SystemConfigValues before = dialog->Values();
+    const QByteArray config = tree.ConfigBytes();
+    Find<QPushButton>(dialog.get(), "btnRestore")->click();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->Values() == before);
+    QCOMPARE(tree.ConfigBytes(), config);
+    QVERIFY(autostart.calls.isEmpty());
+    const QStringList lines = Notices(dialog.get());
+    QCOMPARE(lines.value(0), Translate("Main.System config is restore failed."));
+    // The reason, in the user's language, then the file or the value it is about.
+    if (!why.isEmpty())
+        QVERIFY2(lines.value(1).startsWith(Translate(why.toUtf8().constData()) + QLatin1Char(' ')),
+                 qPrintable(lines.join('|')));
+}
+
+void SystemConfigTest::failedOrCancelledBackupIsReported()
+{
+    ConfigDialogTree tree(1, "[Alarm]\nAlarm_Motion=/m.wav\n");
+    FakeAutostart autostart;
+    auto dialog = Make(&autostart);
+    auto* path = Find<QLineEdit>(dialog.get(), "lineSoundPath");
+    path->setText(QStringLiteral("/new-motion.wav"));
+
+    SetFileChooser([](QWidget*, const FileChooserRequest&) { return QString(); });
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    QCOMPARE(Notices(dialog.get()), QStringList{Translate("Main.System config is buckup failed.")});
+    QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
+    DeleteNotices();
+    qDeleteAll(dialog->findChildren<CHintDialog*>());
+
+    const QString folder = tree.tree.Path(QStringLiteral("taken.ini"));
+    QVERIFY(QDir().mkpath(folder));
+    SetFileChooser([&](QWidget*, const FileChooserRequest&) { return folder; });
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    const QStringList lines = Notices(dialog.get());
+    QCOMPARE(lines.value(0), Translate("Main.System config is buckup failed."));
+    QVERIFY2(lines.value(1).contains(QStringLiteral("taken.ini")), qPrintable(lines.join('|')));
+    QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
+    qDeleteAll(dialog->findChildren<CHintDialog*>());
+
+    // A written backup hands the sounds to the running program at once; Config.ini stays.
+    const QByteArray config = tree.ConfigBytes();
+    SetFileChooser(
+        [&](QWidget*, const FileChooserRequest&) { return tree.tree.Path(QStringLiteral("b.ini")); });
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/new-motion.wav"));
+    QCOMPARE(tree.ConfigBytes(), config);
+}
+
+QTEST_MAIN(SystemConfigTest)
+#include "tst_systemconfig.moc"
