@@ -17,6 +17,8 @@ PACKAGES=(
   # tests and benchmarks: ffprobe/ffmpeg, sqlite3 shell and C API (the log benchmark's reference), a
   # virtual X server, fonts
   ffmpeg sqlite3 libsqlite3-dev xvfb xauth fonts-dejavu-core
+  # a CJK font, so the Simplified Chinese texts are drawn (Language/Chinese.ini)
+  fonts-wqy-microhei
   # the program's walk test clicks and finds windows on the virtual X server
   xdotool
   # time zones with summer time, for the local time texts of the log database tests

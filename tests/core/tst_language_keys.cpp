@@ -1,6 +1,8 @@
 // The texts a person reads in English: every text key of the program and of the video-window library
 // has a text in the built Language/English.ini, the English texts carry none of the keys'
 // misspellings, and the demo data folder names its first groups in English, not by their keys.
+// The Simplified Chinese file beside it: a text for every key, read whole by the language-file
+// reader, with the English text's placeholders and markup, and none left in English.
 //
 // The keys are found in the sources two ways, so that a key the generator of English.ini overlooks
 // shows up: every string literal (adjacent literals joined, as the compiler joins them) that begins
@@ -9,9 +11,12 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QtTest>
 
 #include "CIniReader.h"
+#include "CInitLanguage.h"
+#include "ScratchTree.h"
 #include "SourceKeys.h"
 
 namespace {
@@ -90,6 +95,74 @@ std::vector<KeyUse> KeysInSources(const QStringList& folders)
     return uses;
 }
 
+// The lines of a language file's section String in file order, as key and text split at the first
+// "=" (the whole rest of the line is the text, so a second "=" stays visible).
+std::vector<std::pair<QString, QString>> StringLines(const QString& path)
+{
+    std::vector<std::pair<QString, QString>> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    bool inStrings = false;
+    for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.contains(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
+            inStrings = line == QLatin1String("[String]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inStrings && equals >= 0)
+            lines.emplace_back(line.left(equals), line.mid(equals + 1));
+    }
+    return lines;
+}
+
+// What a translation must carry over unchanged: placeholders (%1 .. %99) and markup tags, sorted.
+QStringList Carried(const QString& text)
+{
+    static const QRegularExpression carried(QStringLiteral(R"(%\d{1,2}|<[^<>]*>)"));
+    QStringList found;
+    for (const auto& m : carried.globalMatch(text))
+        found << m.captured();
+    found.sort();
+    return found;
+}
+
+// Words that stay as they are in any language: names of protocols, device kinds, units and
+// products. A word here may be written in any letter case ("Ip", "cpu").
+const char* const kNames[] = {"IP",  "P2P", "DDNS", "DVR", "NVR", "HVR",  "IPC",    "MAC",  "SN",
+                              "PTZ", "CPU", "RAM",  "XML", "ID",  "RTSP", "Zorvik", "Quen", "Merocam"};
+
+// The words of a text that are not names: runs of Latin letters of two or more, file names and
+// placeholders left out, and words with digits ("P2P", "V1", "H264") taken as names.
+QStringList PlainWords(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z0-9]*)"));
+    static const QRegularExpression fileName(QStringLiteral(R"([\w*]+\.(?:xml|ini|db|wav|png)\b)"));
+    QString rest = text;
+    rest.remove(fileName);
+    QStringList words;
+    for (const auto& m : word.globalMatch(rest)) {
+        const QString w = m.captured();
+        if (w.size() < 2 || std::any_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        const bool name = std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) {
+            return w.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+        });
+        if (!name)
+            words << w;
+    }
+    return words;
+}
+
+bool HasHan(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(),
+                       [](uint c) { return QChar::script(c) == QChar::Script_Han; });
+}
+
 } // namespace
 
 class TstLanguageKeys : public QObject {
@@ -152,6 +225,92 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    }
+
+    // The Chinese file beside English.ini: every key the program uses has a text there, and the
+    // reader gets each text whole (no second "=", no line it would take for a section, no key
+    // given twice, where the later line would silently win).
+    void chineseHasEveryKey()
+    {
+        const QString path = kDist + QStringLiteral("/Language/Chinese.ini");
+        const QSettings info(path, QSettings::IniFormat); // as the language list reads it
+        QCOMPARE(info.value(QStringLiteral("Info/Language")).toString(), QStringLiteral("Chinese"));
+        const CIniReader chinese(path);
+        const CIniReader english(kDist + QStringLiteral("/Language/English.ini"));
+        QStringList missing;
+        for (const KeyUse& use :
+             KeysInSources({QStringLiteral("app"), QStringLiteral("shared"), QStringLiteral("videowindow")}))
+            if (chinese.Value(QStringLiteral("String/") + use.key).isEmpty())
+                missing << use.where + QStringLiteral(": \"") + use.key + QLatin1Char('"');
+        for (const auto& [key, text] : StringLines(english.Path()))
+            if (chinese.Value(QStringLiteral("String/") + key).isEmpty())
+                missing << QStringLiteral("English.ini: \"") + key + QLatin1Char('"');
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("keys without a Chinese text:\n") + missing.join('\n')));
+
+        QStringList unreadable;
+        QSet<QString> seen;
+        for (const auto& [key, text] : StringLines(path)) {
+            if (text.contains(QLatin1Char('=')))
+                unreadable << key + QStringLiteral(": a second \"=\" cuts the text");
+            if (seen.contains(key))
+                unreadable << key + QStringLiteral(": given twice");
+            seen.insert(key);
+        }
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : raw.readAll().split('\n'))
+            if (line.contains('[') && line.contains(']') && !line.startsWith('['))
+                unreadable << QString::fromUtf8(line) + QStringLiteral(": read as a section line");
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
+    }
+
+    // Each Chinese text keeps the English text's placeholders and markup, and the blanks at its ends
+    // that the program joins texts with; no text is left in English where the English one has a
+    // word that is not a name.
+    void chineseTextsAreTranslated()
+    {
+        const CIniReader chinese(kDist + QStringLiteral("/Language/Chinese.ini"));
+        QStringList wrong;
+        for (const auto& [key, englishText] : StringLines(kDist + QStringLiteral("/Language/English.ini"))) {
+            const QString text = chinese.Value(QStringLiteral("String/") + key);
+            if (text.isEmpty())
+                continue; // listed by chineseHasEveryKey
+            const QString line = key + QLatin1Char('=') + text;
+            if (Carried(text) != Carried(englishText))
+                wrong << line + QStringLiteral("  (placeholders or markup differ from \"") + englishText +
+                             "\")";
+            if (text.endsWith(QLatin1Char(' ')) != englishText.endsWith(QLatin1Char(' ')) ||
+                text.startsWith(QLatin1Char(' ')) != englishText.startsWith(QLatin1Char(' ')))
+                wrong << line + QStringLiteral("  (blanks at the ends differ from the English text)");
+            const QStringList english = PlainWords(text);
+            if (!english.isEmpty())
+                wrong << line + QStringLiteral("  (English words: ") + english.join(QStringLiteral(", ")) +
+                             QLatin1Char(')');
+            else if (!PlainWords(englishText).isEmpty() && !HasHan(text))
+                wrong << line + QStringLiteral("  (not translated)");
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    }
+
+    // The language choice is real: a Config.ini naming Chinese selects the file by its name, and the
+    // program's keys and the video-window library's read in Chinese, with the Chinese locale.
+    void chineseIsSelectedByName()
+    {
+        ScratchTree tree;
+        QVERIFY(QFile::link(kDist + QStringLiteral("/Language"), tree.Path(QStringLiteral("Language"))));
+        tree.Write(QStringLiteral("Organization/Config.ini"), "[System]\nLanguage=Chinese\n");
+        CInitLanguage* language = CInitLanguage::GetInstance();
+        auto release = qScopeGuard([] { CInitLanguage::Release(); });
+        language->Init(tree.Bin());
+        QVERIFY(language->SelectLanguage(tree.Path(QStringLiteral("Organization/Config.ini"))));
+        QCOMPARE(QFileInfo(language->GetLanguageFile()).fileName(), QStringLiteral("Chinese.ini"));
+        QCOMPARE(language->Translate("Login.Login"), QStringLiteral("登录"));
+        QCOMPARE(language->Translate("Paneron.Snapshot"), QStringLiteral("抓图"));
+        QCOMPARE(language->GetLocale(), QLocale(QLocale::Chinese, QLocale::China));
+        // A key no file has still falls back to itself.
+        QCOMPARE(language->Translate("Main.No such key"), QStringLiteral("Main.No such key"));
     }
 
     // The demo data folder's first device group and view group read in English.
