@@ -129,10 +129,11 @@ QStringList Carried(const QString& text)
     return found;
 }
 
-// Words that stay as they are in any language: names of protocols, device kinds, units and
+// Words that stay as they are in any language: names of protocols, device kinds, units (sizes too) and
 // products. A word here may be written in any letter case ("Ip", "cpu").
-const char* const kNames[] = {"IP",  "P2P", "DDNS", "DVR", "NVR", "HVR",  "IPC",    "MAC",  "SN",
-                              "PTZ", "CPU", "RAM",  "XML", "ID",  "RTSP", "Zorvik", "Quen", "Merocam"};
+const char* const kNames[] = {"IP",   "P2P",    "DDNS", "DVR",     "NVR", "HVR", "IPC",
+                              "MAC",  "SN",     "PTZ",  "CPU",     "RAM", "XML", "ID",
+                              "RTSP", "Zorvik", "Quen", "Merocam", "KB",  "MB",  "GB"};
 
 // The words of a text that are not names: runs of Latin letters of two or more, file names and
 // placeholders left out, and words with digits ("P2P", "V1", "H264") taken as names.
