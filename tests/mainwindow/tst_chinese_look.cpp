@@ -188,9 +188,11 @@ QStringList TextFaults(QWidget* root, int* texts)
             if (!tool->text().isEmpty() && tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
                 check(tool, tool->text(), metrics.horizontalAdvance(tool->text()), tool->width() - 4);
         } else if (auto* list = qobject_cast<QComboBox*>(w)) {
-            // Text, the margins and the arrow of the skins' lists.
+            // Text, the margins and the arrow of the skins' lists; a list as wide as the style asks
+            // for its widest item fits them all.
+            const bool sized = list->sizeHint().width() <= list->width();
             for (int i = 0; i < list->count(); ++i)
-                check(list, list->itemText(i), metrics.horizontalAdvance(list->itemText(i)) + 36,
+                check(list, list->itemText(i), sized ? 0 : metrics.horizontalAdvance(list->itemText(i)) + 36,
                       list->width());
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (edit->text().isEmpty() && !edit->placeholderText().isEmpty())
