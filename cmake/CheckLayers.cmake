@@ -21,10 +21,10 @@ set(LAYERS
   "app/device"
   "app/logic"
   "app/widgets"
-  "app/users app/liveview app/devices app/playback app/alarms app/schedules app/emap app/settings"
+  "app/users app/liveview app/devices app/playback app/alarms app/schedules app/plans app/emap app/settings"
   "app/mainwindow"
   "app")                # main.cpp and the runnable tree's tools
-set(PAGES app/users app/liveview app/devices app/playback app/alarms app/schedules app/emap app/settings)
+set(PAGES app/users app/liveview app/devices app/playback app/alarms app/schedules app/plans app/emap app/settings)
 
 # An #include names a header by file name (quotes or angle brackets, a path allowed). The compiler
 # finds it in the including file's folder or on the include path; this check resolves it to the

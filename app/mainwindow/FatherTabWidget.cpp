@@ -163,6 +163,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
         StartBackUpProcess(true);
 
     m_alarmVideo = MakeAlarmVideoDialog(this);
+    StartTourExecutor();
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmPaneron);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
 }
@@ -366,6 +367,7 @@ void FatherTabWidget::ShutdownModules()
         m_loadPopup->Stop();
     if (m_alarmVideo)
         m_alarmVideo->StopTimer();
+    EndTourExecutor();
     CAlarmHandle::DestroyInstance(); // stops the alarm filter without a time limit
     // Local playback files close on their decode channels; remote plays end with their module.
     CPlaybackHandle::GetInstance()->StopAll();

@@ -10,6 +10,7 @@
 #include "CLiveViewWidget.h"
 #include "CLogWidget.h"
 #include "CPlayBackWidget.h"
+#include "CProjectCommandHandler.h"
 #include "CSubRemoteCfg.h"
 #include "CSystemConfig.h"
 #include "CUsersWidget.h"
@@ -89,4 +90,15 @@ void RunSystemConfig(FatherTabWidget* frame)
     dialog.resize(800, 600);
     dialog.setModal(true);
     dialog.exec();
+}
+
+void StartTourExecutor()
+{
+    CProjectCommandHandler::GetInstance();
+}
+
+void EndTourExecutor()
+{
+    // The destructor stops a running tour, which closes its windows through the live request handle.
+    CProjectCommandHandler::DestroyInstance();
 }

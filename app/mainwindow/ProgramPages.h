@@ -19,3 +19,8 @@ CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow);
 // language or the skin, asks for the window's restart; the start entry is the session's entry for
 // this program file.
 void RunSystemConfig(FatherTabWidget* frame);
+
+// The program's tour executor (the live page's tour button and a restored preview start it): made
+// with the main window, after the live request handle; ended before it, stopping a running tour.
+void StartTourExecutor();
+void EndTourExecutor();
