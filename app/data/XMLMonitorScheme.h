@@ -49,6 +49,8 @@ public:
     // The same by name; -1 when none, 0 for a null name.
     int RemovePlanByName(const char* name);
     XMLPlan* GetFirstPlan() { return m_plans.First(); }
+    // The plans in order, for walks that leave the store's plan cursor alone.
+    const CursorList<XMLPlan>& Plans() const { return m_plans; }
     XMLPlan* GetNextPlan() { return m_plans.Next(); }
     // Deletes every plan and sets idCreator to 0.
     void ClearPlans();

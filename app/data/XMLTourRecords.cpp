@@ -176,6 +176,11 @@ int XMLPlan::RemoveTask(int id)
     return m_tasks.RemoveFirst([&](const XMLTask& t) { return t.nId == id; }) ? 0 : -1;
 }
 
+int XMLPlan::RemoveTaskRecord(const XMLTask* task)
+{
+    return task && m_tasks.Take(task) ? 0 : -1;
+}
+
 void XMLPlan::SwapTasks(int i, int j)
 {
     if (i < 0 || j < 0 || !m_tasks.Swap(size_t(i), size_t(j)))

@@ -106,6 +106,8 @@ public:
     int AddTask(XMLTask* task);
     // Deletes the first task with that id; -1 when none.
     int RemoveTask(int id);
+    // Deletes that very task; -1 when the plan does not hold it.
+    int RemoveTaskRecord(const XMLTask* task);
     // Exchanges the tasks at positions i and j (0-based) together with their ids, so that the ids
     // stay in list order and stay unique; nothing for an invalid position.
     void SwapTasks(int i, int j);

@@ -13,6 +13,7 @@
 #include "CProjectCommandHandler.h"
 #include "CSubRemoteCfg.h"
 #include "CSystemConfig.h"
+#include "CTourTaskWidget.h"
 #include "CUsersWidget.h"
 #include "FatherTabWidget.h"
 #include "LiveService.h"
@@ -64,6 +65,8 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         return new CSubRemoteCfg;
     case CGuiCenter::kEventCfg:
         return new CEventCfg;
+    case CGuiCenter::kTourTask:
+        return new CTourTaskWidget;
     default:
         return CGuiCenter::MakePlaceholder(type);
     }

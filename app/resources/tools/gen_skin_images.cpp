@@ -31,6 +31,7 @@
 #include "SkinImagesPlaybackQuery.h"
 #include "SkinImagesSystemConfig.h"
 #include "SkinImagesTabWindows.h"
+#include "SkinImagesTourTask.h"
 #include "SkinImagesUsers.h"
 #include "SkinImagesUsers2.h"
 #include "SkinImagesUsersPage.h"
@@ -285,6 +286,7 @@ int main(int argc, char** argv)
     AppendPlaybackDownloadPictures(pictures);
     AppendPlaybackPagePictures(pictures);
     AppendSystemConfigPictures(pictures);
+    AppendTourTaskPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =
