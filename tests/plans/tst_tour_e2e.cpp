@@ -1,0 +1,281 @@
+// A tour cycling the live page's panes, in-process on a real X server against devsim, from a new
+// installation's first session on: the recorder entered through the Devices page's add dialog, a plan
+// of two tasks built on the Tour & Task page (its cameras dropped from the task dialog's device tree on
+// the dialog's panes), the plan chosen in the live page's tour combo and its tour button pressed. The
+// two tasks show two sets of the recorder's cameras in different panes of the same four-pane split, so
+// each pane's pixels tell which set is up: video that changes in the set's panes, the empty pane
+// background in the others; the window records name the channels. Each set holds for the task's time,
+// then the other takes over, and back. Stopping the tour closes its panes. The skin comes from
+// ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
+// (toure2e-*-dark.png, -light.png).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include "CDeviceTreeWidget.h"
+#include "CIconButton.h"
+#include "CLiveViewWidget.h"
+#include "CLoginDeviceTree.h"
+#include "CPaneron.h"
+#include "CTaskEditDialog.h"
+#include "CTasksWidget.h"
+#include "CTourTaskWidget.h"
+#include "CVideoWidget.h"
+#include "DevsimBars.h"
+#include "FirstSession.h"
+#include "LivePanes.h"
+#include "ModalDriver.h"
+#include "MyMimeData.h"
+#include "QMyLabel.h"
+#include "SkinShots.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Zorvik#2026");
+constexpr int kTaskSeconds = 10;
+constexpr int kStaySeconds = 5;
+// The two camera sets: the recorder's channel shown in each pane of the task's four.
+struct PaneChannel {
+    int pane;
+    int channel;
+};
+const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
+const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
+
+} // namespace
+
+class TestTourE2e : public QObject {
+    Q_OBJECT
+
+    FirstSession session;
+    const SkinRow* skin = &kSkins[0];
+    int nvrId = 0;
+    CLiveViewWidget* live = nullptr;
+
+    CAppContext* ctx() const { return CAppContext::GetInstance(); }
+    QString Shot(const QString& name) const
+    {
+        return ShotPath(QStringLiteral("toure2e-") + name + QLatin1Char('-') + QLatin1String(skin->name));
+    }
+
+    // The live page's pane surface.
+    QWidget* Surface(int pane) const
+    {
+        auto* panes = live->findChild<CPaneron*>();
+        return panes ? static_cast<QWidget*>(panes->GetHWND(pane)) : nullptr;
+    }
+    // The channel a live pane of page 0 plays as tour video, -1 when it is idle or plays something else.
+    int TourChannel(int pane) const
+    {
+        const auto lock = CAppContext::LockWndStates();
+        const CPlayWndInfo* w = ctx()->GetLiveWndState(0, pane);
+        if (!w || w->nState != 1 || w->nWndKind != WND_KIND_TOUR || w->lDevID != nvrId)
+            return -1;
+        return w->nChannel;
+    }
+    bool SetUp(const QList<PaneChannel>& set) const
+    {
+        for (const PaneChannel& p : set)
+            if (TourChannel(p.pane) != p.channel)
+                return false;
+        return true;
+    }
+    bool Idle(const QList<PaneChannel>& set) const
+    {
+        for (const PaneChannel& p : set)
+            if (TourChannel(p.pane) != -1)
+                return false;
+        return true;
+    }
+    // Each pane of the set shows changing video; each pane of the other shows the still, plain pane.
+    QString PixelFault(const QList<PaneChannel>& shown, const QList<PaneChannel>& empty)
+    {
+        for (const PaneChannel& p : shown) {
+            const QImage grab = GrabScreenOf(Surface(p.pane));
+            if (!ShowsChangingVideo(Surface(p.pane)) || DevsimBarsSeen(grab, grab.height() / 2) < 5)
+                return QStringLiteral("pane %1 shows no video of devsim").arg(p.pane);
+        }
+        for (const PaneChannel& p : empty) {
+            // The empty pane's still background: no moving picture, none of devsim's colour bars.
+            const QImage grab = GrabScreenOf(Surface(p.pane));
+            const int bars = DevsimBarsSeen(grab, grab.height() / 2);
+            if (ShowsChangingVideo(Surface(p.pane)) || bars > 2)
+                return QStringLiteral("pane %1 is not empty (%2 bars)").arg(p.pane).arg(bars);
+        }
+        return QString();
+    }
+
+    // Builds one task in the open task dialog: name, time, and the set's cameras dropped from the
+    // dialog's tree on its panes; then OK.
+    void FillTask(CTaskEditDialog* dialog, const QString& name, const QList<PaneChannel>& set)
+    {
+        dialog->TaskName()->setText(name);
+        dialog->TaskTime()->setText(QString::number(kTaskSeconds));
+        dialog->StayTime()->setText(QString::number(kStaySeconds));
+        CDeviceTreeWidget* tree = dialog->Tree()->treeWidget;
+        const auto camera = [&](int channel) -> QTreeWidgetItem* {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
+                    (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
+                    (*it)->data(0, ItemRoleId).toInt() == channel)
+                    return *it;
+            return nullptr;
+        };
+        for (const PaneChannel& p : set) {
+            QTreeWidgetItem* item = camera(p.channel);
+            if (!item)
+                return;
+            MyMimeData drag;
+            drag.setText(QStringLiteral("2"));
+            drag.SetItem(item);
+            drag.SetSource(tree);
+            dialog->Paneron()->GetVideoWidget(p.pane)->GetSurfaceLabel()->HandleDrop(&drag, true);
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                              : 1;
+        skin = &kSkins[style == 2 ? 1 : 0];
+        session.Start(style, 0);
+        QVERIFY(!QTest::currentTestFailed());
+        session.RunWizard(kPassword);
+        QVERIFY(!QTest::currentTestFailed());
+        session.RunLogin(kPassword);
+        QVERIFY(!QTest::currentTestFailed());
+        session.ShowMain();
+        QVERIFY(!QTest::currentTestFailed());
+    }
+
+    void cleanupTestCase() { session.Stop(); }
+
+    void recorderAddedThroughTheAddDialog()
+    {
+        session.OpenFromLauncher("Device", false);
+        QTRY_VERIFY_WITH_TIMEOUT(session.window->currentWidget()->objectName() ==
+                                     QStringLiteral("CDevicesWidgetClass"),
+                                 kScreenWaitMs);
+        QWidget* devices = session.window->currentWidget();
+        auto* online = devices->findChild<QLabel*>(QStringLiteral("numOnlineCDevices"));
+        auto* add = devices->findChild<QAbstractButton*>(QStringLiteral("btnAdd"));
+        QVERIFY(online && add);
+        DeviceEntry nvr = session.FleetEntries().first();
+        nvr.type = 4; // NVR
+        AddDevicesThroughDialog(add, {nvr});
+        QVERIFY(!QTest::currentTestFailed());
+        nvrId = FirstSession::DeviceIdAt(nvr.address, nvr.port);
+        QVERIFY(nvrId > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(online->text(), QStringLiteral("1"), kScreenWaitMs);
+    }
+
+    // The plan of two tasks, built on the Tour & Task page and saved.
+    void tourBuiltOnThePage()
+    {
+        QVERIFY(nvrId > 0);
+        session.OpenFromLauncher("TourTask", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CTourTaskWidget*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        auto* page = qobject_cast<CTourTaskWidget*>(session.window->currentWidget());
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        QCOMPARE(page->PlanList()->count(), 1);
+        page->PlanList()->currentItem()->setText(QStringLiteral("Two sets"));
+        CTasksWidget* tasks = page->Tasks();
+        CTaskEditDialog* dialog = tasks->EditDialog();
+        const QList<std::pair<QString, QList<PaneChannel>>> taskSets = {{QStringLiteral("Set A"), kSetA},
+                                                                        {QStringLiteral("Set B"), kSetB}};
+        for (const auto& [name, set] : taskSets) {
+            WhenWindow([dialog]() -> QWidget* { return dialog->isVisible() ? dialog : nullptr; },
+                       [&, name = name, set = set](QWidget*) {
+                           QTRY_VERIFY_WITH_TIMEOUT(dialog->Tree()->treeWidget->topLevelItemCount() > 0,
+                                                    5000);
+                           dialog->Tree()->treeWidget->expandAll();
+                           FillTask(dialog, name, set);
+                           if (dialog->isVisible())
+                               dialog->reject();
+                       });
+            QTest::mouseClick(qobject_cast<QPushButton*>(tasks->Widgets()[0]), Qt::LeftButton);
+        }
+        QCOMPARE(tasks->Widgets().size(), 3);
+        session.window->repaint();
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("page")));
+
+        XMLPlan* plan = CDataManager::GetInstance()->GetMonitorScheme().FindPlanByName("Two sets");
+        QVERIFY(plan);
+        QCOMPARE(plan->Tasks().Size(), size_t(2));
+        for (int t = 0; t < 2; ++t) {
+            const XMLTask* task = plan->Tasks().At(size_t(t));
+            QCOMPARE(task->nTime, kTaskSeconds);
+            QCOMPARE(task->nWindows, 4);
+            for (const PaneChannel& p : t == 0 ? kSetA : kSetB) {
+                QCOMPARE(task->GetWindow(p.pane)->GetChannelCount(), 1);
+                QCOMPARE(task->GetWindow(p.pane)->Channels().At(0)->nChannelNo, p.channel);
+            }
+        }
+    }
+
+    // The tour started on the live page shows set A, then set B after the task time, then set A
+    // again; stopping it closes the panes.
+    void tourCyclesThePanes()
+    {
+        QVERIFY(nvrId > 0);
+        session.OpenFromLauncher("LiveView", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CLiveViewWidget*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        live = qobject_cast<CLiveViewWidget*>(session.window->currentWidget());
+        auto* combo = live->findChild<QComboBox*>(QStringLiteral("cmbTourPlan"));
+        auto* button = live->findChild<QPushButton*>(QStringLiteral("btnTourPlan"));
+        QVERIFY(combo && button);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->findText(QStringLiteral("Two sets")) >= 0, kScreenWaitMs);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Two sets")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        QCOMPARE(ctx()->GetRunState().bTourRunning, 1);
+
+        // Set A: its panes play and show video, the others are empty.
+        QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetA) && Idle(kSetB); }, 5000));
+        QElapsedTimer clock;
+        clock.start();
+        for (const PaneChannel& p : kSetA)
+            QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("setA")));
+        QCOMPARE(PixelFault(kSetA, kSetB), QString());
+
+        // Set B takes over after the task time (steps are a second apart), and set A after it.
+        QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetB); }, (kTaskSeconds + 3) * 1000));
+        const qint64 aShown = clock.restart();
+        QVERIFY2(aShown >= (kTaskSeconds - 2) * 1000 && aShown <= (kTaskSeconds + 2) * 1000,
+                 qPrintable(QString::number(aShown)));
+        QVERIFY(Idle(kSetA));
+        for (const PaneChannel& p : kSetB)
+            QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("setB")));
+        QCOMPARE(PixelFault(kSetB, kSetA), QString());
+
+        QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetA); }, (kTaskSeconds + 3) * 1000));
+        const qint64 bShown = clock.elapsed();
+        QVERIFY2(bShown >= (kTaskSeconds - 2) * 1000 && bShown <= (kTaskSeconds + 2) * 1000,
+                 qPrintable(QString::number(bShown)));
+        QVERIFY(Idle(kSetB));
+
+        // Stopped: the tour's panes close and the record of the running tour is cleared.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isChecked());
+        QCOMPARE(ctx()->GetRunState().bTourRunning, 0);
+        QVERIFY(QTest::qWaitFor([&] { return Idle(kSetA) && Idle(kSetB); }, 5000));
+        QTest::qWait(1500); // a step that would still run would reopen a pane within a second
+        QVERIFY(Idle(kSetA) && Idle(kSetB));
+    }
+};
+
+QTEST_MAIN(TestTourE2e)
+#include "tst_tour_e2e.moc"
