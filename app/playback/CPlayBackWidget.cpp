@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
 #include "CPlaybackStore.h"
+#include "CSeachResultsDialog.h"
 #include "DataNotifier.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
@@ -128,8 +131,14 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent)
     // The query panes go on the two stacked pages.
     auto* deviceGrid = new QGridLayout(m_devicePage);
     deviceGrid->setContentsMargins(0, 0, 0, 0);
+    m_devicePane = new CPlaybackMenuwnd(m_devicePage, kDevicePane);
+    deviceGrid->addWidget(m_devicePane, 0, 0);
     auto* localGrid = new QGridLayout(m_localPage);
     localGrid->setContentsMargins(0, 0, 0, 0);
+    m_localPane = new CPlaybackMenuwnd(m_localPage, kLocalPane);
+    localGrid->addWidget(m_localPane, 0, 0);
+    m_results = new CSeachResultsDialog(this);
+    m_results->resize(600, 400);
 
     m_gridVideo = new QGridLayout(m_widget_2);
     m_gridVideo->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +147,7 @@ CPlayBackWidget::CPlayBackWidget(QWidget* parent)
     m_pPaneron = new CPaneron(this, WND_TYPE_PLAYBACK, kWindows);
     m_gridVideo->addWidget(m_pPaneron, 0, 0);
     m_pPaneron->SetShowWndNo(kWindows);
+    connect(this, &CPlayBackWidget::sig_ShowwndNo, m_devicePane, &CPlaybackMenuwnd::slot_ShowWndNo);
     emit sig_ShowwndNo(kWindows);
 
     for (int pane = 0; pane < kWindows; ++pane) {
@@ -268,7 +278,32 @@ void CPlayBackWidget::ConnectSignals()
     connect(this, &CPlayBackWidget::sig_SetWndMessage, this, &CPlayBackWidget::slot_SetWndMessage);
     connect(this, &CPlayBackWidget::sig_FlushDownLoadStatus, this,
             &CPlayBackWidget::slot_FlushDownLoadStatus);
+    connect(this, &CPlayBackWidget::sig_ClearSearchResult, m_results, &CSeachResultsDialog::slot_ClearResult);
+    connect(this, &CPlayBackWidget::sig_ShowDevRecords, m_results, &CSeachResultsDialog::slot_InsertRecords);
     connect(this, &CPlayBackWidget::sig_wndPose, this, &CPlayBackWidget::slot_SetWndPose);
+
+    CPlaybackMenuwnd* device = m_devicePane;
+    connect(device, &CPlaybackMenuwnd::sig_Searched, m_results, &CSeachResultsDialog::slot_onSearched);
+    connect(device, &CPlaybackMenuwnd::sig_ShowSearchResults, this, &CPlayBackWidget::slot_ShowSearchResult);
+    connect(device, &CPlaybackMenuwnd::sig_Searched, this, &CPlayBackWidget::slot_onSearched);
+    connect(device, &CPlaybackMenuwnd::sig_MultiChecked, m_results,
+            &CSeachResultsDialog::slot_onMultiChecked);
+    connect(device, &CPlaybackMenuwnd::sig_chanelListChange, m_results,
+            &CSeachResultsDialog::slot_chanelListChange);
+    connect(device, &CPlaybackMenuwnd::sig_chanelListChange, this, &CPlayBackWidget::slot_chanelListChange);
+
+    CPlaybackMenuwnd* local = m_localPane;
+    connect(local, &CPlaybackMenuwnd::sig_ShowSearchResults, this, &CPlayBackWidget::slot_ShowSearchResult);
+    connect(local, &CPlaybackMenuwnd::sig_setWndPose, this, &CPlayBackWidget::slot_SetWndPose);
+    connect(local, &CPlaybackMenuwnd::sig_ClearResult, this, &CPlayBackWidget::sig_ClearSearchResult);
+    connect(local, &CPlaybackMenuwnd::sig_Searched, m_results, &CSeachResultsDialog::slot_onSearched);
+    connect(local, &CPlaybackMenuwnd::sig_InsertRecords, m_results, &CSeachResultsDialog::slot_InsertRecords);
+
+    connect(m_results, &CSeachResultsDialog::sig_startfilePlayback, this,
+            &CPlayBackWidget::slot_StartFilePlayback);
+    connect(m_results, &CSeachResultsDialog::sig_ShowDevQueryResult, device,
+            &CPlaybackMenuwnd::slot_ShowLastQueryResult);
+    connect(m_results, &CSeachResultsDialog::sig_DownloadRecord, this, &CPlayBackWidget::QueueDownload);
     connect(m_download.get(), &CDownloadDialog::sig_OpenDownFile, this, &CPlayBackWidget::slot_OpenDownFile);
 }
 
@@ -743,9 +778,9 @@ void CPlayBackWidget::SetWndBtnState(int wnd, Btn_type_EX button, int state)
 
 // ---- Small slots --------------------------------------------------------------------------------------
 
-void CPlayBackWidget::DelDeviceFromDevWidget(long devId, long groupId)
+void CPlayBackWidget::DelDeviceFromDevWidget(long devId, long)
 {
-    DeleteDeviceFromPanes(devId, groupId);
+    // The query panes drop the device's tree items themselves on the same notice.
     for (int wnd = 0; wnd < kWindows; ++wnd) {
         const WndFacts f = ReadWnd(Record(wnd));
         if (f.state != kStateRemote || f.devId != devId)
@@ -846,29 +881,48 @@ void CPlayBackWidget::PictureFetched(int playNo)
 
 // ---- The query panes, the results dialog and the download list ---------------------------------------
 
-bool CPlayBackWidget::IsStaleQuery(int) const
+bool CPlayBackWidget::IsStaleQuery(int queryNo) const
 {
-    return false;
+    return queryNo != m_devicePane->CurrentQueryNumber();
 }
 
-bool CPlayBackWidget::IsFirstQuery(int) const
+bool CPlayBackWidget::IsFirstQuery(int queryNo) const
 {
-    return true;
+    return queryNo == m_devicePane->GetQueryNumber(0, false);
 }
 
-void CPlayBackWidget::EnableDeviceSearch() {}
-
-void CPlayBackWidget::QueryNextDeviceChannel() {}
-
-std::vector<Time_Play_Info_t> CPlayBackWidget::TimePlayList(int, int, int, bool* several)
+void CPlayBackWidget::EnableDeviceSearch()
 {
+    m_devicePane->EnableSearch(true);
+}
+
+void CPlayBackWidget::QueryNextDeviceChannel()
+{
+    m_devicePane->QueryNextChannel();
+}
+
+std::vector<Time_Play_Info_t> CPlayBackWidget::TimePlayList(int hour, int minute, int second, bool* several)
+{
+    std::vector<Time_Play_Info_t> list(kWindows);
     *several = false;
-    return {};
+    const int count = m_devicePane->GetTimePlayList(list.data(), hour, minute, second, several);
+    list.resize(size_t(std::clamp(count, 0, kWindows)));
+    return list;
 }
 
-void CPlayBackWidget::SetResultsSource(bool) {}
+void CPlayBackWidget::SetResultsSource(bool local)
+{
+    m_results->SetSource(local ? 1 : 0);
+}
 
-void CPlayBackWidget::DeleteDeviceFromPanes(long, long) {}
+void CPlayBackWidget::QueueDownload(const VG_Record_File_Info& entry)
+{
+    auto* item = new DownloadItem;
+    item->nDevId = entry.nDeviceId;
+    item->nChannel = entry.byChannel;
+    item->files.push_back(entry);
+    AddDownload(item);
+}
 
 bool CPlayBackWidget::AddDownload(DownloadItem* item)
 {
@@ -888,7 +942,33 @@ void CPlayBackWidget::slo_btnDownload_click()
     m_download->raise();
 }
 
-void CPlayBackWidget::slot_ShowSearchResult() {}
+void CPlayBackWidget::slot_ShowSearchResult()
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    QPoint at(origin.x() + width() / 2, origin.y() + height() / 2 - 200);
+    // Kept whole on the screen: on a small screen the page's middle leaves no room to its right.
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - m_results->width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - m_results->height())));
+    }
+    m_results->move(at);
+    m_results->show();
+    m_results->setWindowState(m_results->windowState() | Qt::WindowActive);
+    m_results->activateWindow();
+    m_results->raise();
+}
+
+void CPlayBackWidget::slot_chanelListChange(long devId, int channel, QDateTime begin, QDateTime, int queryNo)
+{
+    VG_Record_Result_Info result;
+    if (Store()->GetQueryResult(queryNo, &result) != 0)
+        result = VG_Record_Result_Info();
+    m_nQueryDev = int(devId);
+    m_nQueryChannel = channel;
+    m_queryDay = begin.date();
+    ShowQueryResult(result);
+}
 
 void CPlayBackWidget::slot_FlushDownLoadStatus(unsigned long playNo, int status, QString text)
 {

@@ -13,8 +13,11 @@
 //
 // Threads: GUI thread only; every slot and operation runs there. Ownership: the query panes, the results
 // dialog and the video window are Qt children; the download list has no parent and is deleted by the
-// destructor.
+// destructor. The Device pane issues one record query per checked channel; the page tells it when an
+// answer is complete (QueryNextChannel) and asks it which query is current, so a late answer of a
+// search the operator has moved past is dropped.
 #include <QDate>
+#include <QDateTime>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -35,6 +38,8 @@ class CDownloadDialog;
 class CIconButton;
 class CPaneron;
 class CPlayWndInfo;
+class CPlaybackMenuwnd;
+class CSeachResultsDialog;
 class QAction;
 class QGridLayout;
 class QMenu;
@@ -101,6 +106,9 @@ public:
     CIconButton* LocalButton() const { return m_btnLocal; }
     QStackedWidget* Stack() const { return m_stackedWidget; }
     CDownloadDialog* DownloadList() const { return m_download.get(); }
+    CPlaybackMenuwnd* DevicePane() const { return m_devicePane; }
+    CPlaybackMenuwnd* LocalPane() const { return m_localPane; }
+    CSeachResultsDialog* Results() const { return m_results; }
     QWidget* DevicePage() const { return m_devicePage; }
     QWidget* LocalPage() const { return m_localPage; }
     const uint32_t* DayColors() const { return m_dayColors.get(); }
@@ -146,6 +154,9 @@ public slots:
     void slot_OpenDownFile(QString path);
     void slot_FlushDownLoadStatus(unsigned long playNo, int status, QString text);
     void slot_onSearched(long devId, int channel, QString span, int source);
+    // The stored result of query queryNo (empty when none is stored) goes to the time line and the
+    // results dialog: the operator picked another channel of a several-channel search.
+    void slot_chanelListChange(long devId, int channel, QDateTime begin, QDateTime end, int queryNo);
     void slot_SetToolBtnEnable(bool enable, bool audio);
 
 private:
@@ -175,7 +186,8 @@ private:
     void QueryNextDeviceChannel();
     std::vector<Time_Play_Info_t> TimePlayList(int hour, int minute, int second, bool* several);
     void SetResultsSource(bool local);
-    void DeleteDeviceFromPanes(long devId, long groupId);
+    // A row the results dialog put into the download list.
+    void QueueDownload(const VG_Record_File_Info& entry);
     void DownloadProgress(int playNo, int value);
 
     // The form.
@@ -188,6 +200,9 @@ private:
     QWidget* m_devicePage = nullptr;
     QWidget* m_localPage = nullptr;
     QGridLayout* m_gridVideo = nullptr;
+    CPlaybackMenuwnd* m_devicePane = nullptr;
+    CPlaybackMenuwnd* m_localPane = nullptr;
+    CSeachResultsDialog* m_results = nullptr;
 
     CPaneron* m_pPaneron = nullptr;
     std::unique_ptr<CDownloadDialog> m_download; // top level: no parent

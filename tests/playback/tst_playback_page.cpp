@@ -6,8 +6,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QtTest>
 #include <cstring>
@@ -15,14 +19,20 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
 #include "CDownloadDialog.h"
 #include "CIconButton.h"
 #include "CPaneron.h"
 #include "CPlayBackWidget.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
 #include "CPlaybackStore.h"
+#include "CPortTable.h"
+#include "CSeachResultsDialog.h"
+#include "ChannelRights.h"
 #include "DataNotifier.h"
+#include "DefDateTimeEdit.h"
 #include "LogicFakes.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
@@ -82,17 +92,38 @@ class TstPlaybackPage : public QObject {
         a.result = result;
         page->OnQueryRecordAck(a);
     }
-    void StoreQuery(int queryNo, int channel, bool picture = false)
+    QTreeWidgetItem* ChannelItem(int channel)
     {
-        VG_Record_Query_Info q;
-        std::memset(&q, 0, sizeof q);
-        q.byPicture = picture ? 1 : 0;
-        q.nDeviceId = dev;
-        q.nChannel = channel;
-        q.tBegin = day;
-        q.tEnd = day + 86399;
-        std::strcpy(q.szDeviceAddress, "10.1.2.3");
-        CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+        QTreeWidget* tree = page->DevicePane()->Backtree;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
+                (*it)->data(0, ItemRoleDevice).toInt() == dev &&
+                (*it)->data(0, ItemRoleId).toInt() == channel)
+                return *it;
+        return nullptr;
+    }
+    // Checks exactly the channels in the Device pane, sets the searched day and presses Search; returns
+    // the query numbers of the 402 requests posted by it (the first channel's only: the pane asks for the
+    // next when the page hands it a complete answer).
+    int Search(QList<int> channels, bool picture = false)
+    {
+        CPlaybackMenuwnd* pane = page->DevicePane();
+        for (int ch = 0; ch < 4; ++ch)
+            if (QTreeWidgetItem* item = ChannelItem(ch))
+                item->setCheckState(0, Qt::Unchecked);
+        for (int ch : channels) {
+            QTreeWidgetItem* item = ChannelItem(ch);
+            if (!item)
+                return 0;
+            item->setCheckState(0, Qt::Checked);
+        }
+        (picture ? pane->rdoPicture : pane->rdoRecord)->click();
+        pane->dateTimeEditStart->getDateTime(QDateTime::fromSecsSinceEpoch(day));
+        pane->dateTimeEditFinish->getDateTime(QDateTime::fromSecsSinceEpoch(day + 86399));
+        const size_t before = requests->Posted(MSG_PB_QUERY_RECORD).size();
+        pane->btnSearch->click();
+        const std::vector<Inner_Msg_t> posts = requests->Posted(MSG_PB_QUERY_RECORD);
+        return posts.size() == before + 1 ? int(posts.back().param[0]) : 0;
     }
     Time_Play_Info_t TimeRecord(int channel)
     {
@@ -153,6 +184,7 @@ private slots:
         f.handleRecord = folders.filePath(QStringLiteral("records"));
         f.remoteRecord = folders.filePath(QStringLiteral("downloads"));
         ctx()->SetStorageFolders(f);
+        ctx()->mapChannelRight = ChannelRights::AllChannels(); // the operator may play back every channel
         requests = std::make_unique<FakeRequestEntry>(true);
         CPlayBackWidget::Hooks hooks;
         hooks.message = [this](const QString& text) {
@@ -221,13 +253,15 @@ private slots:
 
     void queryAnswerPaintsTheDayByRecordType()
     {
-        StoreQuery(41, 1);
+        QSignalSpy rows(page.get(), &CPlayBackWidget::sig_ShowDevRecords);
+        const int q = Search({1});
+        QVERIFY(q != 0);
         VG_Record_Result_Info result;
         result.files = {Entry(dev, day + 3600, day + 4200, 3),
                         Entry(dev, day + 7200, day + 7800, 0, "a[M]b.dav")};
         result.nTotal = 2;
-        CPlaybackStore::GetInstance()->PutQueryResult(41, result);
-        Answer(41, 0);
+        CPlaybackStore::GetInstance()->PutQueryResult(q, result);
+        Answer(q, 0);
         QVERIFY(messages.isEmpty());
         QCOMPARE(page->QueryDevice(), dev);
         QCOMPARE(page->QueryChannel(), 1);
@@ -236,28 +270,104 @@ private slots:
         QCOMPARE(c[SecondOfDay(day + 7500)], CPlaybackHandle::TimeBarColor(4));
         QCOMPARE(c[SecondOfDay(day + 5000)], CPlaybackHandle::kTimeBarGrey);
         QCOMPARE(c[SecondOfDay(day + 4200)], CPlaybackHandle::kTimeBarGrey);
+        // The results dialog lists the two files; the last answer enables Search again.
+        QCOMPARE(rows.count(), 1);
+        QTRY_COMPARE(int(page->Results()->ShownEntries().size()), 2);
+        QTRY_VERIFY(page->DevicePane()->btnSearch->isEnabled());
     }
 
     void emptyAndFailedAnswersSayWhichChannel()
     {
-        StoreQuery(42, 2);
-        CPlaybackStore::GetInstance()->PutQueryResult(42, VG_Record_Result_Info());
-        Answer(42, 0);
+        const int empty = Search({2});
+        CPlaybackStore::GetInstance()->PutQueryResult(empty, VG_Record_Result_Info());
+        Answer(empty, 0);
         QCOMPARE(messages, QStringList{QStringLiteral("10.1.2.3:3No record!")});
         QCOMPARE(page->DayColors()[SecondOfDay(day + 3600)], CPlaybackHandle::kTimeBarGrey);
 
         messages.clear();
-        StoreQuery(43, 0, true);
-        CPlaybackStore::GetInstance()->PutQueryResult(43, VG_Record_Result_Info());
-        Answer(43, 0);
+        const int pictures = Search({0}, true);
+        CPlaybackStore::GetInstance()->PutQueryResult(pictures, VG_Record_Result_Info());
+        Answer(pictures, 0);
         QCOMPARE(messages, QStringList{QStringLiteral("10.1.2.3:1No Picture!")});
 
         messages.clear();
-        StoreQuery(44, 3);
-        Answer(44, -1);
+        const int failed = Search({3});
+        Answer(failed, -1);
         QCOMPARE(messages, QStringList{QStringLiteral("10.1.2.3:4Query Failed!")});
         VG_Record_Query_Info gone;
-        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(44, &gone), -1);
+        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(failed, &gone), -1);
+        page->DevicePane()->rdoRecord->click();
+    }
+
+    // Several channels are searched one after another: each complete answer asks the Device pane for
+    // the next; the first channel's day goes on the time line, another channel's when it is picked.
+    void severalChannelsAreSearchedInTurn()
+    {
+        const int first = Search({0, 2});
+        VG_Record_Result_Info a;
+        a.files = {Entry(dev, day + 3600, day + 4200, 0)};
+        a.nTotal = 1;
+        CPlaybackStore::GetInstance()->PutQueryResult(first, a);
+        Answer(first, 0);
+        std::vector<Inner_Msg_t> posts = requests->Posted(MSG_PB_QUERY_RECORD);
+        const int second = int(posts.back().param[0]);
+        QVERIFY(second != first);
+        VG_Record_Query_Info condition;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(second, &condition), 0);
+        QCOMPARE(condition.nChannel, 2);
+        QVERIFY(!page->DevicePane()->btnSearch->isEnabled());
+        VG_Record_Result_Info b;
+        b.files = {Entry(dev, day + 36000, day + 36600, 2)};
+        b.nTotal = 1;
+        CPlaybackStore::GetInstance()->PutQueryResult(second, b);
+        Answer(second, 0);
+        QTRY_VERIFY(page->DevicePane()->btnSearch->isEnabled());
+        // Only the first channel painted the day.
+        QCOMPARE(page->DayColors()[SecondOfDay(day + 3600)], CPlaybackHandle::TimeBarColor(0));
+        QCOMPARE(page->DayColors()[SecondOfDay(day + 36000)], CPlaybackHandle::kTimeBarGrey);
+        // Picking the second channel's item shows its day.
+        page->DevicePane()->slot_itemClick(ChannelItem(2), 0);
+        QCOMPARE(page->DayColors()[SecondOfDay(day + 36000)], CPlaybackHandle::TimeBarColor(2));
+        QCOMPARE(page->DayColors()[SecondOfDay(day + 3600)], CPlaybackHandle::kTimeBarGrey);
+        QCOMPARE(page->QueryChannel(), 2);
+    }
+
+    // An answer to a search the operator has moved past is dropped without a word and re-enables Search.
+    void aStaleAnswerIsDropped()
+    {
+        const int old = Search({1});
+        page->DevicePane()->EnableSearch(true);
+        QCoreApplication::processEvents();
+        const int current = Search({3});
+        QVERIFY(old != current);
+        page->ClearTimeBar();
+        VG_Record_Result_Info r;
+        r.files = {Entry(dev, day + 3600, day + 4200, 1)};
+        r.nTotal = 1;
+        CPlaybackStore::GetInstance()->PutQueryResult(old, r);
+        Answer(old, 0);
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(page->DayColors()[SecondOfDay(day + 3600)], CPlaybackHandle::kTimeBarGrey);
+        VG_Record_Query_Info gone;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(old, &gone), -1);
+        QTRY_VERIFY(page->DevicePane()->btnSearch->isEnabled());
+    }
+
+    // A row's Download button in the results dialog queues the file in the download list.
+    void aResultRowGoesToTheDownloadList()
+    {
+        const int q = Search({1});
+        VG_Record_Result_Info r;
+        r.files = {Entry(dev, day + 3600, day + 4200, 0, "gate-1.dav")};
+        r.files[0].byChannel = 1;
+        r.nTotal = 1;
+        CPlaybackStore::GetInstance()->PutQueryResult(q, r);
+        Answer(q, 0);
+        QTRY_COMPARE(int(page->Results()->ShownEntries().size()), 1);
+        const int before = page->DownloadList()->ExportingTable()->rowCount();
+        emit page->Results()->sig_DownloadRecord(page->Results()->ShownEntries().front());
+        QTRY_COMPARE(page->DownloadList()->ExportingTable()->rowCount(), before + 1);
+        CPlaybackHandle::GetInstance()->StopAll();
     }
 
     void oneChannelPlaysByTimeInTheActiveWindow()

@@ -1,27 +1,37 @@
 // The Playback tab as the operator uses it, on a real X server against devsim, in the skin
 // ZORVIK_TEST_SKIN names (1 dark, 2 light): a new installation whose NVR is entered through the device
-// list's add dialog, then the playback page of a launcher tile. A day of channel 1 is queried and the
-// time line shows each recorded type's colour at its time; the channel plays by time with changing
-// pictures, moves where the time line is double-clicked, plays at 2x and 1/2 speed, pauses and goes on;
-// four channels play in step; a play by file leaves a snapshot and a local recording from its window,
-// and the recording plays back in a playback window. Screenshots are left beside the test binary
+// list's add dialog, then the playback page of a launcher tile. Everything starts from the query pane
+// and the results dialog as the operator would: a day of channel 1 is searched and the time line shows
+// each recorded type's colour at its time; a double click on the line plays the channel by time with
+// changing pictures, a second one moves it, it plays at 2x and 1/2 speed, pauses and goes on; four
+// channels searched together play in step; a file played from the results leaves a snapshot and a local
+// recording from its window, the recording plays back, and a file downloaded from the results opens
+// from the download list in a playback window. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
 #include <QMap>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 #include <cstring>
 
+#include "CDeviceTreeWidget.h"
+#include "CDownloadDialog.h"
 #include "CIconButton.h"
 #include "CPaneron.h"
 #include "CPlayBackWidget.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
 #include "CPlaybackStore.h"
+#include "CPortTable.h"
+#include "CSeachResultsDialog.h"
 #include "CTimerLine.h"
 #include "CTimerSlider.h"
+#include "DefDateTimeEdit.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "PlaybackService.h"
@@ -33,6 +43,17 @@ namespace {
 
 const QString kPassword = QStringLiteral("Zorvik-42");
 constexpr uint32_t kSeekSlackS = 300;
+
+// The share of strongly coloured pixels (a picture of colour bars; never an idle pane's greys).
+double SaturatedShare(const QImage& shot)
+{
+    int coloured = 0, all = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2, ++all)
+            if (QColor(shot.pixel(x, y)).hsvSaturation() > 150)
+                ++coloured;
+    return all ? double(coloured) / all : 0;
+}
 
 uint32_t T(const QDateTime& t)
 {
@@ -94,15 +115,47 @@ class TstPlaybackScreen : public QObject {
         QTest::mouseClick(Surface(wnd), Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_COMPARE_WITH_TIMEOUT(ctx()->nPlaybackWnd.load(), wnd, kScreenWaitMs);
     }
-    Time_Play_Info_t Yesterdays(int channel, const QTime& from)
+    CPlaybackMenuwnd* Pane() { return page->DevicePane(); }
+    QTreeWidgetItem* ChannelItem(int channel)
     {
-        Time_Play_Info_t t;
-        t.tSpanBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
-        t.tPlayFrom = T(QDateTime(Yesterday(), from));
-        t.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
-        t.nDevId = dev;
-        t.nChannel = channel;
-        return t;
+        for (QTreeWidgetItemIterator it(Pane()->Backtree); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
+                (*it)->data(0, ItemRoleDevice).toInt() == dev &&
+                (*it)->data(0, ItemRoleId).toInt() == channel)
+                return *it;
+        return nullptr;
+    }
+    // Ticks exactly the channels in the Device pane's tree, searches yesterday with the Search button
+    // and waits until every channel's answer is in (the button comes back).
+    bool SearchYesterday(const QList<int>& channels)
+    {
+        for (QTreeWidgetItemIterator it(Pane()->Backtree); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel)
+                (*it)->setCheckState(0, Qt::Unchecked);
+        for (int ch : channels) {
+            QTreeWidgetItem* item = ChannelItem(ch);
+            if (!item)
+                return false;
+            Pane()->Backtree->scrollToItem(item);
+            item->setCheckState(0, Qt::Checked);
+        }
+        Pane()->dateTimeEditStart->getDateTime(QDateTime(Yesterday(), QTime(0, 0)));
+        Pane()->dateTimeEditFinish->getDateTime(QDateTime(Yesterday(), QTime(23, 59, 59)));
+        const int before = Pane()->CurrentQueryNumber();
+        QTest::mouseClick(Pane()->btnSearch, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] { return Pane()->CurrentQueryNumber() != before && Pane()->btnSearch->isEnabled(); }, 30000);
+    }
+    // The row button (btnPlay, btnDownload) of the first result row that starts in hour h.
+    QPushButton* ResultButton(int hour, const char* name)
+    {
+        const std::vector<VG_Record_File_Info>& shown = page->Results()->ShownEntries();
+        for (size_t row = 0; row < shown.size(); ++row)
+            if (QDateTime::fromSecsSinceEpoch(shown[row].tStart).time().hour() == hour)
+                if (QWidget* cell =
+                        page->Results()->tableWidget->cellWidget(int(row), CSeachResultsDialog::kColType))
+                    return cell->findChild<QPushButton*>(QLatin1String(name));
+        return nullptr;
     }
     // Progress (seconds of the play) over a span of wall time, measured on the window's notices.
     double Rate(int wnd, int ms)
@@ -158,6 +211,7 @@ private slots:
         StorageFolders folders;
         folders.picture = session.tree->Path(QStringLiteral("pictures"));
         folders.handleRecord = session.tree->Path(QStringLiteral("records"));
+        folders.remoteRecord = session.tree->Path(QStringLiteral("downloads"));
         ctx()->SetStorageFolders(folders);
         ctx()->nPictureType = 0;
         ctx()->nRecordType = 1;
@@ -214,21 +268,17 @@ private slots:
 
     void aQueriedDayShowsItsTypesOnTheTimeLine()
     {
-        const int queryNo = ctx()->NextRequestNumber();
-        VG_Record_Query_Info q;
-        std::memset(&q, 0, sizeof q);
-        q.nQueryNo = queryNo;
-        q.nDeviceId = dev;
-        q.nChannel = 0;
-        q.tBegin = T(QDateTime(Yesterday(), QTime(0, 0)));
-        q.tEnd = T(QDateTime(Yesterday(), QTime(23, 59, 59)));
-        q.nMaxEntries = 320;
-        std::strcpy(q.szDeviceAddress, "127.0.0.1");
-        CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
-        QCOMPARE(CPlaybackHandle::GetInstance()->QueryRecord(queryNo, false), 0);
+        QVERIFY2(SearchYesterday({0}), "the search of channel 1 got no answer");
         QTRY_VERIFY_WITH_TIMEOUT(page->QueryDevice() == dev, kScreenWaitMs);
-        QVERIFY(CPlaybackStore::GetInstance()->GetQueryResult(queryNo, &dayOf0) == 0);
+        QVERIFY(CPlaybackStore::GetInstance()->GetQueryResult(Pane()->CurrentQueryNumber(), &dayOf0) == 0);
         QVERIFY(dayOf0.files.size() > 20);
+        // The results dialog lists the day's files, and opens on its button.
+        QTRY_COMPARE_WITH_TIMEOUT(page->Results()->ShownEntries().size(), dayOf0.files.size(), kScreenWaitMs);
+        QTest::mouseClick(Pane()->btnSearchResults, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Results()->isVisible(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(page->Results()));
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("results")));
+        page->Results()->hide();
 
         // The line shows each file's type colour at the file's middle, and grey where nothing was
         // recorded (before the first file of the day).
@@ -269,10 +319,12 @@ private slots:
     void playsByTimeWithChangingPictures()
     {
         Activate(0);
-        page->StartTimePlayback({Yesterdays(0, QTime(12, 0))}, false);
+        // A double click on the searched day's line plays the checked channel from there.
+        QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(12 * 3600));
         QVERIFY2(PanePlays(0), "the pane shows no changing pictures");
         QCOMPARE(pan()->PanesPerPage(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(Position(0) >= int(T(QDateTime(Yesterday(), QTime(12, 0)))), kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Position(0) + int(kSeekSlackS) >= int(T(QDateTime(Yesterday(), QTime(12, 0)))), kScreenWaitMs);
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("bytime")));
     }
 
@@ -335,11 +387,12 @@ private slots:
 
     void fourChannelsPlayInStep()
     {
-        std::vector<Time_Play_Info_t> list;
-        for (int ch = 0; ch < 4; ++ch)
-            list.push_back(Yesterdays(ch, QTime(10, 0)));
-        page->StartTimePlayback(list, true);
-        QCOMPARE(pan()->PanesPerPage(), 4);
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
+        QVERIFY2(SearchYesterday({0, 1, 2, 3}), "the search of four channels got no answer");
+        QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(10 * 3600));
+        QTRY_COMPARE_WITH_TIMEOUT(pan()->PanesPerPage(), 4, kScreenWaitMs);
+        QVERIFY(CPlaybackHandle::GetInstance()->IsSynchronousTimePlay());
         for (int w = 0; w < 4; ++w)
             QVERIFY2(PanePlays(w), qPrintable(QStringLiteral("pane %1 shows no changing pictures").arg(w)));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("instep")));
@@ -362,14 +415,11 @@ private slots:
     void snapshotAndRecordingFromAPlayByFile()
     {
         Activate(0);
-        Series_Play_Info_t request;
-        request.nDevId = dev;
-        request.nChannel = 0;
-        for (const VG_Record_File_Info& f : dayOf0.files)
-            if (QDateTime::fromSecsSinceEpoch(f.tStart).time().hour() == 9 && request.files.size() < 2)
-                request.files.push_back(f);
-        QVERIFY(!request.files.empty());
-        page->slot_StartFilePlayback(request);
+        // Channel 1 searched again: a row's Play button in the results plays its file.
+        QVERIFY(SearchYesterday({0}));
+        QPushButton* play = ResultButton(9, "btnPlay");
+        QVERIFY(play);
+        play->click();
         QVERIFY2(PanePlays(0), "the file play shows no changing pictures");
 
         QStringList hints;
@@ -412,6 +462,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 3, kScreenWaitMs);
         QVERIFY2(PanePlays(1), "the local recording shows no changing pictures");
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("local")));
+        // Stopped, the pane goes back to its idle background: devsim's colour bars are gone.
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 0, kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(SaturatedShare(GrabScreenOf(Surface(1))) < 0.03, kScreenWaitMs);
+    }
+
+    void aDownloadedFileOpensFromTheDownloadList()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 0, kScreenWaitMs);
+        Activate(2);
+        QPushButton* down = ResultButton(14, "btnDownload");
+        QVERIFY(down);
+        down->click();
+        CDownloadDialog* list = page->DownloadList();
+        QTRY_COMPARE_WITH_TIMEOUT(list->ExportedTable()->rowCount(), 1, 60000);
+        const QString downloads = session.tree->Path(QStringLiteral("downloads"));
+        QTRY_VERIFY_WITH_TIMEOUT(!FilesUnder(downloads).isEmpty(), kScreenWaitMs);
+        QPushButton* open = list->RowButton(list->ExportedTable(), 0, "btnOpen");
+        QVERIFY(open);
+        open->click();
+        QTRY_COMPARE_WITH_TIMEOUT(State(2), 3, kScreenWaitMs);
+        QVERIFY2(PanePlays(2), "the downloaded file shows no changing pictures");
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("download")));
         CPlaybackHandle::GetInstance()->StopAll();
     }
 };
