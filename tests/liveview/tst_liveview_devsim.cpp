@@ -233,7 +233,8 @@ private slots:
         page->PtzPanel()->slot_btnClicked(3, 1);
         // Each stop reaches the device (last field 1) before the next command, so that
         // a late stop is never taken for the answer to the next one.
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")) && lastPtz().endsWith(QStringLiteral(" 1")),
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 3 ")) &&
+                                     lastPtz().endsWith(QStringLiteral(" 1")),
                                  kScreenWaitMs);
         // Mouse PTZ on the picture: up (direction 1 is PTZ code 0).
         page->slot_MousePtz();
@@ -241,7 +242,8 @@ private slots:
         page->slot_OnPTZSend(2, 1, 0);
         QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")), kScreenWaitMs);
         page->slot_OnPTZSend(2, 1, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")) && lastPtz().endsWith(QStringLiteral(" 1")),
+        QTRY_VERIFY_WITH_TIMEOUT(lastPtz().startsWith(QStringLiteral("OK 2 0 ")) &&
+                                     lastPtz().endsWith(QStringLiteral(" 1")),
                                  kScreenWaitMs);
         page->slot_MousePtz();
         // A preset call from the panel: preset 3.
