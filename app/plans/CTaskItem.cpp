@@ -146,12 +146,7 @@ void CTaskItem::StartDrag()
 
 void CTaskItem::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (FromTile(event->mimeData(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void CTaskItem::dragMoveEvent(QDragMoveEvent* event)
