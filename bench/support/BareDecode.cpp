@@ -3,7 +3,9 @@
 #include "Picture.h"
 #include "VideoDecoder.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace bench {
 
@@ -54,35 +56,81 @@ std::string describe(PortThreads threads)
     return text;
 }
 
-long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets)
-{
-    const AVCodec* dec = avcodec_find_decoder(codec);
-    AVCodecContext* ctx = avcodec_alloc_context3(dec);
-    ctx->thread_count = threads.count;
-    ctx->thread_type = threads.type;
-    if (avcodec_open2(ctx, dec, nullptr) < 0) {
-        avcodec_free_context(&ctx);
-        return -1;
+namespace {
+
+// A libavcodec decoder with the threads given, counting the pictures it gives; never drained, like a
+// live port.
+class BareDecoder {
+public:
+    BareDecoder(AVCodecID codec, PortThreads threads)
+    {
+        const AVCodec* dec = avcodec_find_decoder(codec);
+        m_ctx = avcodec_alloc_context3(dec);
+        m_ctx->thread_count = threads.count;
+        m_ctx->thread_type = threads.type;
+        if (avcodec_open2(m_ctx, dec, nullptr) < 0)
+            avcodec_free_context(&m_ctx);
+        m_frame = av_frame_alloc();
     }
-    AVFrame* frame = av_frame_alloc();
-    long pictures = 0;
-    auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            ++pictures;
-            av_frame_unref(frame);
-        }
-    };
-    for (const Packet& p : packets) {
-        int err = avcodec_send_packet(ctx, p.get());
-        if (err == AVERROR(EAGAIN)) {
+    ~BareDecoder()
+    {
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_ctx);
+    }
+    BareDecoder(const BareDecoder&) = delete;
+    BareDecoder& operator=(const BareDecoder&) = delete;
+
+    bool open() const { return m_ctx != nullptr; }
+    long pictures() const { return m_pictures; }
+    void decode(const AVPacket* p)
+    {
+        if (avcodec_send_packet(m_ctx, p) == AVERROR(EAGAIN)) {
             receive();
-            err = avcodec_send_packet(ctx, p.get());
+            avcodec_send_packet(m_ctx, p);
         }
         receive();
     }
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
-    return pictures;
+
+private:
+    void receive()
+    {
+        while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+            ++m_pictures;
+            av_frame_unref(m_frame);
+        }
+    }
+
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    long m_pictures = 0;
+};
+
+} // namespace
+
+long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets)
+{
+    BareDecoder decoder(codec, threads);
+    if (!decoder.open())
+        return -1;
+    for (const Packet& p : packets)
+        decoder.decode(p.get());
+    return decoder.pictures();
+}
+
+long pacedDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets, int fps,
+                 double seconds)
+{
+    BareDecoder decoder(codec, threads);
+    if (!decoder.open() || packets.empty() || fps <= 0)
+        return -1;
+    const auto interval = std::chrono::nanoseconds(1000000000 / fps);
+    const long count = long(seconds * fps);
+    const auto start = std::chrono::steady_clock::now();
+    for (long k = 0; k < count; ++k) {
+        std::this_thread::sleep_until(start + k * interval);
+        decoder.decode(packets[size_t(k) % packets.size()].get());
+    }
+    return decoder.pictures();
 }
 
 } // namespace bench

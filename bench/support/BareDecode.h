@@ -39,4 +39,10 @@ std::string threadTypeOption(PortThreads threads);
 // port. The pictures it gave; -1 when the decoder would not open.
 long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets);
 
+// The same decoder fed as a stream arrives: packet k (the packets repeated in a loop) at k / fps seconds
+// after the start on a steady clock, sleeping in between, for the given seconds. The pictures it gave;
+// -1 when the decoder would not open or there is nothing to feed.
+long pacedDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets, int fps,
+                 double seconds);
+
 } // namespace bench
