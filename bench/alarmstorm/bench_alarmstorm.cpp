@@ -127,14 +127,6 @@ private:
     qint64 m_last = 0;
 };
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
 struct StormRun {
     bool ok = false;
     int raised = 0, logged = 0;
@@ -253,9 +245,9 @@ public:
         while (road.LogEntryCount() < size_t(run.raised) && drain.elapsed() < kDrainMs)
             bench::RunEvents(50);
         run.logged = int(AlarmLogRows(run.raised + 1000).size());
-        run.stallP50 = Percentile(heartbeat.gapsMs, 0.50);
-        run.stallP99 = Percentile(heartbeat.gapsMs, 0.99);
-        run.stallMax = Percentile(heartbeat.gapsMs, 1.0);
+        run.stallP50 = bench::percentile(heartbeat.gapsMs, 0.50);
+        run.stallP99 = bench::percentile(heartbeat.gapsMs, 0.99);
+        run.stallMax = bench::percentile(heartbeat.gapsMs, 1.0);
         const AlarmRoadRig::InsertTime t = road.InsertTimes();
         if (t.count > 0) {
             run.insertWallUs = t.wall / double(t.count) * 1e6;

@@ -76,12 +76,14 @@
 #include "Measure.h"
 #include "NetSdkApi.h"
 #include "PlaybackService.h"
+#include "ProgramPoster.h"
 #include "ProgramStart.h"
 #include "QMyLabel.h"
 #include "QuenSDK.h"
 #include "ScratchTree.h"
 #include "SdkRegistry.h"
 #include "StartupSteps.h"
+#include "WallWindow.h"
 
 namespace {
 
@@ -157,32 +159,14 @@ int LoopOffset(int a, int b, int loop)
     return d;
 }
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 // Watches the paints of the nine panes: the new pictures painted while counting, the loop picture each
 // pane shows, the spread of the nine positions when sampled, and after an armed seek the time each
 // pane first shows a picture of the new position.
-class PaintWatch : public QObject {
+class PaintWatch : public bench::PanePaints {
 public:
     PaintWatch(const std::vector<QMyLabel*>& labels, int loop)
-        : m_labels(labels), m_loop(loop), m_shown(labels.size(), 0), m_picture(labels.size(), -1),
-          m_seekMs(labels.size(), -1)
+        : PanePaints(labels), m_loop(loop), m_picture(labels.size(), -1), m_seekMs(labels.size(), -1)
     {
-        for (size_t i = 0; i < m_labels.size(); ++i) {
-            m_shown[i] = m_labels[i]->PresentCount();
-            m_labels[i]->installEventFilter(this);
-        }
-    }
-    ~PaintWatch() override
-    {
-        for (QMyLabel* l : m_labels)
-            l->removeEventFilter(this);
     }
 
     void setCounting(bool on) { m_counting = on; }
@@ -224,34 +208,21 @@ public:
     double slowestSeekMs() const { return *std::max_element(m_seekMs.begin(), m_seekMs.end()); }
 
 protected:
-    bool eventFilter(QObject* object, QEvent* event) override
+    void newPicture(size_t pane, QMyLabel* label, quint64, quint64) override
     {
-        if (event->type() != QEvent::Paint)
-            return false;
-        const auto it = std::find(m_labels.begin(), m_labels.end(), object);
-        if (it == m_labels.end())
-            return false;
-        const size_t pane = size_t(it - m_labels.begin());
-        const quint64 latest = (*it)->PresentCount();
-        if (latest <= m_shown[pane])
-            return false; // a repaint of a picture already shown
-        m_shown[pane] = latest;
         if (m_counting)
             ++m_painted;
-        const int picture = FrameCounter((*it)->Frame());
+        const int picture = FrameCounter(label->Frame());
         if (picture < 0 || picture >= m_loop)
-            return false;
+            return;
         m_picture[pane] = picture;
         if (m_seekClock.isValid() && m_seekMs[pane] < 0 && picture < m_newBelow)
             m_seekMs[pane] = double(m_seekClock.nsecsElapsed()) / 1e6;
-        return false;
     }
 
 private:
-    const std::vector<QMyLabel*>& m_labels;
     const int m_loop;
-    std::vector<quint64> m_shown; // the latest picture each pane has painted
-    std::vector<int> m_picture;   // the loop picture each pane shows, -1 before one was read
+    std::vector<int> m_picture; // the loop picture each pane shows, -1 before one was read
     bool m_counting = false;
     quint64 m_painted = 0;
     int m_newBelow = 0;
@@ -317,13 +288,7 @@ public:
         PlaybackService::Instance();
         m_dispatcher = std::make_unique<LogicDispatcher>(&LogicRoutes::Program());
         m_dispatcher->Start();
-        LogicRoutes::Program().SetPoster([](Inner_Msg_t* msg) {
-            CAppContext* c = CAppContext::GetInstance();
-            if (msg->kind == MSG_KIND_REQUEST)
-                c->RegisterRequest(msg);
-            ILogicRouter* router = c->GetLogicMdl();
-            return router ? router->PostMsg(*msg) : -1;
-        });
+        LogicRoutes::Program().SetPoster(&PostToProgramRouter);
         auto router = std::make_unique<CLogicMdl>();
         router->SetGuiCallback([](const Inner_Msg_Ex_t* env,
                                   void*) { return CAppContext::GetInstance()->PostGuiMessage(env->msg); },
@@ -665,10 +630,11 @@ bool Run(const Options& opt)
     std::printf("  CPU:        program %s %% of a core; bare libavcodec %s %%\n",
                 formatSpread(spreadOf(programCpu), "%.0f").c_str(),
                 formatSpread(spreadOf(bareCpu), "%.0f").c_str());
-    const double spreadMedian = Percentile(spreads, 0.5), spreadMax = Percentile(spreads, 1.0);
+    const double spreadMedian = bench::percentile(spreads, 0.5), spreadMax = bench::percentile(spreads, 1.0);
     std::printf("  spread of the nine windows' positions, %zu samples every %d ms: median %.0f ms, 95th "
                 "percentile %.0f ms, max %.0f ms (goal <= %.0f ms, one frame interval: %s)\n",
-                spreads.size(), kSampleMs, spreadMedian, Percentile(spreads, 0.95), spreadMax, kFrameMs,
+                spreads.size(), kSampleMs, spreadMedian, bench::percentile(spreads, 0.95), spreadMax,
+                kFrameMs,
                 spreads.empty()         ? "not measured"
                 : spreadMax <= kFrameMs ? "met"
                                         : "not met");

@@ -37,6 +37,8 @@ struct Spread {
 };
 // The median (the mean of the middle two for an even count) and the extremes; zeros when empty.
 Spread spreadOf(std::vector<double> values);
+// The value at fraction p (0..1) of the sorted values, the nearest rank; 0 when empty.
+double percentile(std::vector<double> values, double p);
 // "median [min, max]" with the printf conversion given for each number, e.g. "%.0f".
 std::string formatSpread(const Spread& s, const char* conversion);
 

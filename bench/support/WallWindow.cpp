@@ -5,7 +5,9 @@
 #include "QMyLabel.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
@@ -33,6 +35,37 @@ std::unique_ptr<CPaneron> ShowWall(int n, QSize pane, std::vector<QMyLabel*>& la
         return nullptr;
     }
     return window;
+}
+
+PanePaints::PanePaints(const std::vector<QMyLabel*>& labels) : m_labels(labels)
+{
+    for (QMyLabel* l : m_labels) {
+        m_shown.push_back(l->PresentCount());
+        l->installEventFilter(this);
+    }
+}
+
+PanePaints::~PanePaints()
+{
+    for (QMyLabel* l : m_labels)
+        l->removeEventFilter(this);
+}
+
+bool PanePaints::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return false;
+    const auto it = std::find(m_labels.begin(), m_labels.end(), object);
+    if (it == m_labels.end())
+        return false;
+    const size_t pane = size_t(it - m_labels.begin());
+    const quint64 latest = (*it)->PresentCount();
+    if (latest <= m_shown[pane])
+        return false; // a repaint of a picture already shown
+    const quint64 before = m_shown[pane];
+    m_shown[pane] = latest;
+    newPicture(pane, *it, latest, before);
+    return false;
 }
 
 } // namespace bench

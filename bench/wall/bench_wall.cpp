@@ -106,18 +106,11 @@ int onWallData(int, int dataType, const unsigned char* data, int length, void* u
 
 // Watches the paints of the wall's panes: which picture each paint shows, whether pictures were replaced
 // in the latest-frame slot before any paint showed them, and the latency of each newly painted picture.
-class PaintWatch : public QObject {
+class PaintWatch : public bench::PanePaints {
 public:
     PaintWatch(const std::vector<QMyLabel*>& labels, std::vector<std::unique_ptr<Feed>>& feeds)
-        : m_labels(labels), m_feeds(feeds), m_shown(labels.size(), 0)
+        : PanePaints(labels), m_feeds(feeds)
     {
-        for (QMyLabel* l : m_labels)
-            l->installEventFilter(this);
-    }
-    ~PaintWatch() override
-    {
-        for (QMyLabel* l : m_labels)
-            l->removeEventFilter(this);
     }
 
     // Counting covers only what is painted while on.
@@ -127,32 +120,19 @@ public:
     const std::vector<double>& latencies() const { return m_latencyMs; }
 
 protected:
-    bool eventFilter(QObject* object, QEvent* event) override
+    void newPicture(size_t pane, QMyLabel*, quint64 latest, quint64 before) override
     {
-        if (event->type() != QEvent::Paint)
-            return false;
-        const auto it = std::find(m_labels.begin(), m_labels.end(), object);
-        if (it == m_labels.end())
-            return false;
-        const size_t pane = size_t(it - m_labels.begin());
-        const quint64 latest = (*it)->PresentCount();
-        if (latest <= m_shown[pane])
-            return false; // a repaint of a picture already shown
-        if (m_counting) {
-            ++m_painted;
-            m_replaced += latest - m_shown[pane] - 1;
-            const qint64 stamp = m_feeds[pane]->stamp(latest);
-            if (stamp >= 0)
-                m_latencyMs.push_back(double(QDateTime::currentMSecsSinceEpoch() - stamp));
-        }
-        m_shown[pane] = latest;
-        return false;
+        if (!m_counting)
+            return;
+        ++m_painted;
+        m_replaced += latest - before - 1;
+        const qint64 stamp = m_feeds[pane]->stamp(latest);
+        if (stamp >= 0)
+            m_latencyMs.push_back(double(QDateTime::currentMSecsSinceEpoch() - stamp));
     }
 
 private:
-    const std::vector<QMyLabel*>& m_labels;
     std::vector<std::unique_ptr<Feed>>& m_feeds;
-    std::vector<quint64> m_shown; // the latest picture each pane has painted
     bool m_counting = false;
     quint64 m_painted = 0;
     quint64 m_replaced = 0;
@@ -255,15 +235,6 @@ WallRun Wall::runWall(const Case& c)
     return run;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
 bool Wall::runCase(const Case& c)
 {
     bench::LiveClip clip;
@@ -336,8 +307,8 @@ bool Wall::runCase(const Case& c)
     std::printf(
         "  latency, devsim's stamp to paint, %zu pictures: median %.1f ms, 95th percentile %.1f ms, max "
         "%.1f ms (goal <= %.0f ms frame interval + %.1f ms decode = %.1f ms)\n",
-        latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
-        kFrameIntervalMs, decodeMs, kFrameIntervalMs + decodeMs);
+        latencies.size(), bench::percentile(latencies, 0.5), bench::percentile(latencies, 0.95),
+        bench::percentile(latencies, 1.0), kFrameIntervalMs, decodeMs, kFrameIntervalMs + decodeMs);
     std::printf(
         "  resident memory: %s MB per pane (first repetition: %.0f MB before the wall, %.0f MB with it)\n",
         formatSpread(spreadOf(perPane), "%.2f").c_str(), before, during);

@@ -28,6 +28,7 @@
 #include "LogicRoutes.h"
 #include "LogicTestData.h"
 #include "MsgPayloads.h"
+#include "ProgramPoster.h"
 
 class AlarmRoadRig {
 public:
@@ -98,13 +99,7 @@ public:
             });
         m_dispatcher = std::make_unique<LogicDispatcher>(&m_routes);
         m_dispatcher->Start();
-        LogicRoutes::Program().SetPoster([](Inner_Msg_t* msg) {
-            CAppContext* c = CAppContext::GetInstance();
-            if (msg->kind == MSG_KIND_REQUEST)
-                c->RegisterRequest(msg);
-            ILogicRouter* router = c->GetLogicMdl();
-            return router ? router->PostMsg(*msg) : -1;
-        });
+        LogicRoutes::Program().SetPoster(&PostToProgramRouter);
         auto router = std::make_unique<CLogicMdl>(env);
         router->SetGuiCallback(&AlarmRoadRig::GuiCallback, this);
         ctx->SetLogicMdl(std::move(router));
