@@ -13,16 +13,17 @@
 // each window shows.
 //
 // Per repetition the sides alternate (program, bare, bare, program, ...):
-//  - program: the nine channels start from yesterday's noon (a later minute each repetition); once
+//  - program: the nine channels start from yesterday's noon (ten minutes later each repetition); once
 //    every pane paints, a warm-up, then a measured window in which the process CPU (every thread;
 //    devsim runs in its own process and is not counted) and the new pictures the panes painted are
 //    counted. Every 100 ms of the window the nine windows' positions (the loop picture each pane shows)
 //    are sampled; the spread of a sample is the largest minus the smallest, in frame intervals of 40 ms.
 //    Then the play is stopped.
-//  - bare: nine threads each feed one libavcodec decoder (the thread count and type a port of the
-//    decoder library takes for the stream) with the same access units, captured from a stream of the
-//    same device before any measure, one every 40 ms on a steady clock, for the same seconds; the
-//    process CPU over the pictures decoded.
+//  - bare: nine libavcodec decoders (the thread count and type a port of the decoder library takes for
+//    the stream) are opened; then nine threads each feed one with the same access units, captured
+//    from a stream of the same device before any measure, one every 40 ms on a steady clock, for the
+//    same seconds; the process CPU over the pictures decoded. The program decodes, scales, converts
+//    and paints each picture; the bare side only decodes it.
 // Then the seeks: the nine channels play in step and the time line of window 0 is released at another
 // time of the day (the cursor set there, then the page's slot of the release, which asks
 // CPlaybackHandle::SeekTimePlayback), at a moment when every window shows a picture from the middle of
@@ -30,8 +31,9 @@
 // the first pictures of the loop (the new position); the same up to the last of the nine windows.
 //
 // The table gives the median and [min, max] over the repetitions; the spread and the seek figures pool
-// every sample. Goals (printed, never enforced): the spread at most one frame interval (40 ms), the
-// median seek latency at most 300 ms.
+// every sample, and the mean lag of each window behind window 0 shows which windows run late. Goals
+// (printed, never enforced): the spread at most one frame interval (40 ms), the median seek latency
+// at most 300 ms.
 //
 // Usage (a display of at least 1920x1080: xvfb-run -a -s "-screen 0 1920x1080x24" bench/bench_playback):
 //   bench_playback [--quick] [--seconds S] [--reps R] [--seeks N]
@@ -464,25 +466,29 @@ struct BareRun {
     double cpu = 0, wall = 0, pictures = 0;
 };
 
-// Nine threads, each decoding the captured loop at the stream's rate for the seconds given.
+// Nine threads, each decoding the captured loop at the stream's rate for the seconds given; the decoders
+// are opened before the clock starts, as the program's ports are open before its measured window.
 BareRun RunBare(const bench::LiveClip& clip, bench::PortThreads threads, double seconds)
 {
-    std::vector<long> pictures(kWindows, 0);
+    std::vector<std::unique_ptr<bench::BareDecoder>> decoders;
+    BareRun run;
+    for (int i = 0; i < kWindows; ++i) {
+        decoders.push_back(std::make_unique<bench::BareDecoder>(clip.codec, threads));
+        if (!decoders.back()->open())
+            return run;
+    }
     const bench::Stopwatch clock;
     std::vector<std::thread> workers;
-    for (int i = 0; i < kWindows; ++i)
-        workers.emplace_back([&, i] {
-            pictures[size_t(i)] = bench::pacedDecode(clip.codec, threads, clip.packets, kFps, seconds);
-        });
+    for (auto& d : decoders)
+        workers.emplace_back([&clip, &d, seconds] { d->decodePaced(clip.packets, kFps, seconds); });
     for (std::thread& t : workers)
         t.join();
-    BareRun run;
     run.cpu = clock.cpu();
     run.wall = clock.wall();
     run.ok = true;
-    for (long p : pictures) {
-        run.ok = run.ok && p > 0;
-        run.pictures += double(p);
+    for (const auto& d : decoders) {
+        run.ok = run.ok && d->pictures() > 0;
+        run.pictures += double(d->pictures());
     }
     return run;
 }

@@ -56,56 +56,52 @@ std::string describe(PortThreads threads)
     return text;
 }
 
-namespace {
-
-// A libavcodec decoder with the threads given, counting the pictures it gives; never drained, like a
-// live port.
-class BareDecoder {
-public:
-    BareDecoder(AVCodecID codec, PortThreads threads)
-    {
-        const AVCodec* dec = avcodec_find_decoder(codec);
-        m_ctx = avcodec_alloc_context3(dec);
-        m_ctx->thread_count = threads.count;
-        m_ctx->thread_type = threads.type;
-        if (avcodec_open2(m_ctx, dec, nullptr) < 0)
-            avcodec_free_context(&m_ctx);
-        m_frame = av_frame_alloc();
-    }
-    ~BareDecoder()
-    {
-        av_frame_free(&m_frame);
+BareDecoder::BareDecoder(AVCodecID codec, PortThreads threads)
+{
+    const AVCodec* dec = avcodec_find_decoder(codec);
+    m_ctx = avcodec_alloc_context3(dec);
+    m_ctx->thread_count = threads.count;
+    m_ctx->thread_type = threads.type;
+    if (avcodec_open2(m_ctx, dec, nullptr) < 0)
         avcodec_free_context(&m_ctx);
-    }
-    BareDecoder(const BareDecoder&) = delete;
-    BareDecoder& operator=(const BareDecoder&) = delete;
+    m_frame = av_frame_alloc();
+}
 
-    bool open() const { return m_ctx != nullptr; }
-    long pictures() const { return m_pictures; }
-    void decode(const AVPacket* p)
-    {
-        if (avcodec_send_packet(m_ctx, p) == AVERROR(EAGAIN)) {
-            receive();
-            avcodec_send_packet(m_ctx, p);
-        }
+BareDecoder::~BareDecoder()
+{
+    av_frame_free(&m_frame);
+    avcodec_free_context(&m_ctx);
+}
+
+void BareDecoder::decode(const AVPacket* p)
+{
+    if (avcodec_send_packet(m_ctx, p) == AVERROR(EAGAIN)) {
         receive();
+        avcodec_send_packet(m_ctx, p);
     }
+    receive();
+}
 
-private:
-    void receive()
-    {
-        while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-            ++m_pictures;
-            av_frame_unref(m_frame);
-        }
+void BareDecoder::decodePaced(const std::vector<Packet>& packets, int fps, double seconds)
+{
+    if (packets.empty() || fps <= 0)
+        return;
+    const auto interval = std::chrono::nanoseconds(1000000000 / fps);
+    const long count = long(seconds * fps);
+    const auto start = std::chrono::steady_clock::now();
+    for (long k = 0; k < count; ++k) {
+        std::this_thread::sleep_until(start + k * interval);
+        decode(packets[size_t(k) % packets.size()].get());
     }
+}
 
-    AVCodecContext* m_ctx = nullptr;
-    AVFrame* m_frame = nullptr;
-    long m_pictures = 0;
-};
-
-} // namespace
+void BareDecoder::receive()
+{
+    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+        ++m_pictures;
+        av_frame_unref(m_frame);
+    }
+}
 
 long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets)
 {
@@ -114,22 +110,6 @@ long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>&
         return -1;
     for (const Packet& p : packets)
         decoder.decode(p.get());
-    return decoder.pictures();
-}
-
-long pacedDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets, int fps,
-                 double seconds)
-{
-    BareDecoder decoder(codec, threads);
-    if (!decoder.open() || packets.empty() || fps <= 0)
-        return -1;
-    const auto interval = std::chrono::nanoseconds(1000000000 / fps);
-    const long count = long(seconds * fps);
-    const auto start = std::chrono::steady_clock::now();
-    for (long k = 0; k < count; ++k) {
-        std::this_thread::sleep_until(start + k * interval);
-        decoder.decode(packets[size_t(k) % packets.size()].get());
-    }
     return decoder.pictures();
 }
 

@@ -35,14 +35,33 @@ std::string describe(PortThreads threads);
 // The same as libavcodec's thread_type option ("slice", "frame+slice"), for the ffmpeg tool.
 std::string threadTypeOption(PortThreads threads);
 
-// Decodes every packet once with libavcodec (with the threads given) and never drains, like a live
-// port. The pictures it gave; -1 when the decoder would not open.
-long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets);
+// A libavcodec decoder with the threads given, opened at construction, that counts the pictures it
+// gives and is never drained, like a live port. One thread at a time.
+class BareDecoder {
+public:
+    BareDecoder(AVCodecID codec, PortThreads threads);
+    ~BareDecoder();
+    BareDecoder(const BareDecoder&) = delete;
+    BareDecoder& operator=(const BareDecoder&) = delete;
 
-// The same decoder fed as a stream arrives: packet k (the packets repeated in a loop) at k / fps seconds
-// after the start on a steady clock, sleeping in between, for the given seconds. The pictures it gave;
-// -1 when the decoder would not open or there is nothing to feed.
-long pacedDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets, int fps,
-                 double seconds);
+    // False when the decoder would not open (then nothing may be decoded).
+    bool open() const { return m_ctx != nullptr; }
+    long pictures() const { return m_pictures; }
+    void decode(const AVPacket* packet);
+    // Fed as a stream arrives: packet k (the packets repeated in a loop) at k / fps seconds after the
+    // call on a steady clock, sleeping in between, for the given seconds.
+    void decodePaced(const std::vector<Packet>& packets, int fps, double seconds);
+
+private:
+    void receive();
+
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    long m_pictures = 0;
+};
+
+// Decodes every packet once with a BareDecoder. The pictures it gave; -1 when the decoder would not
+// open.
+long bareDecode(AVCodecID codec, PortThreads threads, const std::vector<Packet>& packets);
 
 } // namespace bench
