@@ -5,16 +5,20 @@
 // images of N panes (QWidget + VideoSink, never shown: the Qt platform is offscreen). Cases: N = 16 and
 // 64 D1 (704x576) streams into 480x270 and 240x135 panes, N = 16 1080p streams into 480x270 panes.
 //
-// Two sides, each measured as CPU per picture (user + system, every thread of this process):
+// Three sides, each measured as CPU per picture (user + system, every thread of this process):
 //  - pipeline: the streams run for a warm-up, then for a fixed window in which the process CPU and the
 //    pictures the panes received (VideoSink::PresentCount) are counted. devsim runs in its own process
 //    and its CPU is not counted.
-//  - libavcodec: N threads each decode one loop of the clip devsim sends, captured access unit by access
-//    unit from a live stream's data callback before any measure (a whole loop, from a key frame), with
-//    the bare send / receive loop and the thread count a port of the decoder library takes for the size.
-// The sides run interleaved (pipeline, libavcodec, pipeline, ...), and the table gives the median and
-// [min, max] of each side and of the per-repetition ratio pipeline / libavcodec CPU per picture; the goal
-// is a ratio of at most 1.2.
+//  - libavcodec paced (the reference): N threads each decode one loop of the clip devsim sends,
+//    captured access unit by access unit from a live stream's data callback before any measure (a whole
+//    loop, from a key frame), with the bare send / receive loop and the thread count a port of the
+//    decoder library takes for the size, each access unit at its time at the stream's own rate (the
+//    streams staggered within a frame interval): the work a live decoder must do, woken per picture.
+//  - libavcodec burst: the same loop with every access unit sent at once (all threads flat out); it
+//    costs less per picture than any live decoder can, and is printed as a second line.
+// The sides run interleaved (pipeline, paced, burst, then burst, paced, pipeline, ...), and the table
+// gives the median and [min, max] of each side and of the per-repetition ratio pipeline / paced CPU per
+// picture; the goals are at most 1.2 at 16 D1 and 1.1 at 16 1080p.
 //
 // Two clips (devsim's clip=): bars, the nearly static test picture the tests read (it decodes faster
 // than it scales, so it shows what surrounds the decoder), and motion, a moving picture with sensor noise
@@ -117,7 +121,8 @@ private:
     void closeChannels();
     void savePicture(const Case& c);
     Measured runPipeline(const Case& c);
-    Measured runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures);
+    Measured runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures,
+                     bool paced);
     bool openWindow(const Case& c);
     quint64 presented() const;
     quint64 painted() const;
@@ -235,9 +240,11 @@ Measured Bench::runPipeline(const Case& c)
     return m;
 }
 
-Measured Bench::runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures)
+Measured Bench::runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures,
+                        bool paced)
 {
-    const bench::BareRun run = bench::RunBareStreams(clip, threads, n, loopPictures);
+    const bench::BareRun run = paced ? bench::RunPacedStreams(clip, threads, n, loopPictures)
+                                     : bench::RunBareStreams(clip, threads, n, loopPictures);
     Measured m;
     m.ok = run.ok;
     m.pictures = run.pictures;
@@ -270,22 +277,24 @@ bool Bench::runCase(const Case& c)
         closeChannels();
         return false;
     }
-    std::vector<double> pipeMs, bareMs, ratio, pipeRate, pipePerCpu, barePerCpu, paintRate;
+    std::vector<double> pipeMs, bareMs, burstMs, ratio, pipeRate, pipePerCpu, barePerCpu, paintRate;
     bool ok = true;
     for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
-        Measured p, b;
+        Measured p, b, burst;
         const bool pipeline = m_opt.only.empty() || m_opt.only == "pipeline";
         const bool bare = m_opt.only.empty() || m_opt.only == "libavcodec";
         if (rep % 2 == 0) {
             p = pipeline ? runPipeline(c) : p;
-            b = bare ? runBare(clip, threads, c.streams, loopPictures) : b;
+            b = bare ? runBare(clip, threads, c.streams, loopPictures, true) : b;
+            burst = bare ? runBare(clip, threads, c.streams, loopPictures, false) : burst;
         } else {
-            b = bare ? runBare(clip, threads, c.streams, loopPictures) : b;
+            burst = bare ? runBare(clip, threads, c.streams, loopPictures, false) : burst;
+            b = bare ? runBare(clip, threads, c.streams, loopPictures, true) : b;
             p = pipeline ? runPipeline(c) : p;
         }
-        if ((pipeline && !p.ok) || (bare && !b.ok)) {
-            std::fprintf(stderr, "a side failed: pipeline %.0f pictures, libavcodec %.0f pictures\n",
-                         p.pictures, b.pictures);
+        if ((pipeline && !p.ok) || (bare && (!b.ok || !burst.ok))) {
+            std::fprintf(stderr, "a side failed: pipeline %.0f pictures, libavcodec %.0f paced, %.0f burst\n",
+                         p.pictures, b.pictures, burst.pictures);
             ok = false;
             break;
         }
@@ -298,6 +307,7 @@ bool Bench::runCase(const Case& c)
         if (bare) {
             bareMs.push_back(1000 * b.cpu / b.pictures);
             barePerCpu.push_back(b.pictures / b.cpu);
+            burstMs.push_back(1000 * burst.cpu / burst.pictures);
         }
         if (pipeline && bare)
             ratio.push_back(pipeMs.back() / bareMs.back());
@@ -317,13 +327,17 @@ bool Bench::runCase(const Case& c)
     if (m_opt.paneron && !paintRate.empty())
         std::printf("  painted in a %d-pane CPaneron: %s pictures painted/s\n", c.streams,
                     formatSpread(spreadOf(paintRate), "%.0f").c_str());
-    if (!bareMs.empty())
-        std::printf("  libavcodec: %s ms CPU per picture, %s pictures per CPU-second\n",
-                    formatSpread(spreadOf(bareMs), "%.3f").c_str(),
-                    formatSpread(spreadOf(barePerCpu), "%.0f").c_str());
+    if (!bareMs.empty()) {
+        std::printf(
+            "  libavcodec paced at %.0f pictures/s: %s ms CPU per picture, %s pictures per CPU-second\n",
+            1 / clip.frameSeconds(), formatSpread(spreadOf(bareMs), "%.3f").c_str(),
+            formatSpread(spreadOf(barePerCpu), "%.0f").c_str());
+        std::printf("  libavcodec burst:    %s ms CPU per picture\n",
+                    formatSpread(spreadOf(burstMs), "%.3f").c_str());
+    }
     if (!ratio.empty())
-        std::printf("  pipeline / libavcodec CPU per picture: %s (goal <= 1.2)\n",
-                    formatSpread(spreadOf(ratio), "%.3f").c_str());
+        std::printf("  pipeline / paced libavcodec CPU per picture: %s (goal <= %.1f)\n",
+                    formatSpread(spreadOf(ratio), "%.3f").c_str(), c.width > 704 ? 1.1 : 1.2);
     std::printf("  load average after the case: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
     return ok;
@@ -399,7 +413,8 @@ int main(int argc, char** argv)
     std::printf(
         "bench_pipeline: %u cores; devsim loops of %d s at 25 pictures/s; %d s windows after %d s of "
         "warm-up; %d interleaved repetitions\n"
-        "CPU of this process only (devsim runs in its own process and is not counted); median [min, max]\n",
+        "CPU of this process only (devsim runs in its own process and is not counted); median [min, max]\n"
+        "The paced reference decodes one devsim loop per repetition, so its window is the loop's length\n",
         std::thread::hardware_concurrency(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps);
     std::fflush(stdout);
     Bench bench(opt);

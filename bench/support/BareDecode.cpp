@@ -82,13 +82,16 @@ void BareDecoder::decode(const AVPacket* p)
     receive();
 }
 
-void BareDecoder::decodePaced(const std::vector<Packet>& packets, int fps, double seconds)
+void BareDecoder::decodePaced(const std::vector<Packet>& packets, int fps, double seconds,
+                              double delaySeconds)
 {
     if (packets.empty() || fps <= 0)
         return;
     const auto interval = std::chrono::nanoseconds(1000000000 / fps);
     const long count = long(seconds * fps);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(delaySeconds));
     for (long k = 0; k < count; ++k) {
         std::this_thread::sleep_until(start + k * interval);
         decode(packets[size_t(k) % packets.size()].get());
@@ -99,6 +102,8 @@ void BareDecoder::receive()
 {
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
         ++m_pictures;
+        if (m_hook)
+            m_hook(m_frame);
         av_frame_unref(m_frame);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ std::string describe(PortThreads threads);
 // The same as libavcodec's thread_type option ("slice", "frame+slice"), for the ffmpeg tool.
 std::string threadTypeOption(PortThreads threads);
 
+// Called on the decoding thread with each picture, before the decoder takes it back.
+using PictureHook = std::function<void(const AVFrame*)>;
+
 // A libavcodec decoder with the threads given, opened at construction, that counts the pictures it
 // gives and is never drained, like a live port. One thread at a time.
 class BareDecoder {
@@ -48,9 +52,11 @@ public:
     bool open() const { return m_ctx != nullptr; }
     long pictures() const { return m_pictures; }
     void decode(const AVPacket* packet);
-    // Fed as a stream arrives: packet k (the packets repeated in a loop) at k / fps seconds after the
-    // call on a steady clock, sleeping in between, for the given seconds.
-    void decodePaced(const std::vector<Packet>& packets, int fps, double seconds);
+    // Fed as a stream arrives: packet k (the packets repeated in a loop) at delaySeconds + k / fps
+    // seconds after the call on a steady clock, sleeping in between, for the given seconds.
+    void decodePaced(const std::vector<Packet>& packets, int fps, double seconds, double delaySeconds = 0);
+    // Runs with each picture from now on.
+    void setPictureHook(PictureHook hook) { m_hook = std::move(hook); }
 
 private:
     void receive();
@@ -58,6 +64,7 @@ private:
     AVCodecContext* m_ctx = nullptr;
     AVFrame* m_frame = nullptr;
     long m_pictures = 0;
+    PictureHook m_hook;
 };
 
 // Decodes every packet once with a BareDecoder. The pictures it gave; -1 when the decoder would not

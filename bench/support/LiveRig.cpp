@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -31,6 +32,9 @@ int onCaptureData(int, int, const unsigned char* data, int length, void* user)
     c->codec = h.codec == mediaframe::MediaCodec::H264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_HEVC;
     c->width = h.width;
     c->height = h.height;
+    if (c->packets.empty())
+        c->firstMs = h.timeMs;
+    c->lastMs = h.timeMs;
     c->packets.push_back(makePacket(data + mediaframe::kHeaderSize, h.payloadLen, h.keyFrame));
     if (c->packets.size() >= c->want)
         c->done = true;
@@ -109,6 +113,80 @@ bool CaptureLiveClip(NetSdkApi* net, int login, int channel, size_t want, int wi
         return false;
     }
     return true;
+}
+
+double LiveClip::frameSeconds() const
+{
+    constexpr double kDefault = 0.04;
+    if (packets.size() < 2 || lastMs <= firstMs)
+        return kDefault;
+    const double interval = double(lastMs - firstMs) / 1000.0 / double(packets.size() - 1);
+    return interval > 0.001 && interval < 1 ? interval : kDefault;
+}
+
+BareRun RunPacedStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures,
+                        const std::function<PictureHook(int)>& hookFor)
+{
+    std::vector<long> pictures(size_t(n), 0);
+    std::vector<PictureHook> hooks;
+    for (int i = 0; i < n; ++i)
+        hooks.push_back(hookFor ? hookFor(i) : PictureHook());
+    // Every stream warms up, then all start together when the measure begins.
+    std::mutex mutex;
+    std::condition_variable started;
+    int warm = 0;
+    bool go = false;
+    std::atomic<int> finished{0};
+    const double frame = clip.frameSeconds();
+    const int fps = int(1 / frame + 0.5);
+    const double loopSeconds = (double(clip.packets.size()) + 0.5) / fps; // one loop of the packets
+    std::vector<std::thread> workers;
+    for (int i = 0; i < n; ++i)
+        workers.emplace_back([&, i] {
+            BareDecoder decoder(clip.codec, threads);
+            if (decoder.open()) {
+                for (const Packet& p : clip.packets)
+                    decoder.decode(p.get());
+            }
+            const long warmPictures = decoder.pictures();
+            decoder.setPictureHook(hooks[size_t(i)]);
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++warm;
+                started.wait(lock, [&] { return go; });
+            }
+            if (decoder.open())
+                decoder.decodePaced(clip.packets, fps, loopSeconds, frame * i / n);
+            pictures[size_t(i)] = decoder.open() ? decoder.pictures() - warmPictures : -1;
+            ++finished;
+        });
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (warm == n)
+                break;
+        }
+        RunEvents(10);
+    }
+    const Stopwatch watch;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    started.notify_all();
+    while (finished.load() < n)
+        RunEvents(10);
+    for (std::thread& t : workers)
+        t.join();
+    BareRun run;
+    run.cpu = watch.cpu();
+    run.wall = watch.wall();
+    run.ok = true;
+    for (long p : pictures) {
+        run.ok = run.ok && p == loopPictures;
+        run.pictures += double(p);
+    }
+    return run;
 }
 
 BareRun RunBareStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,7 +56,11 @@ struct LiveClip {
     std::vector<Packet> packets;
     AVCodecID codec = AV_CODEC_ID_NONE;
     int width = 0, height = 0;
+    uint64_t firstMs = 0, lastMs = 0; // the time stamps of the first and last access unit
     std::atomic<bool> done{false};
+
+    // The stream's own frame interval, from its time stamps (0.04 s when they tell nothing).
+    double frameSeconds() const;
 };
 
 // Captures want access units of the channel's main stream of a logged-in device into out, running the GUI
@@ -72,6 +77,13 @@ struct BareRun {
     double wall = 0;
 };
 BareRun RunBareStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures);
+// The paced reference, the work a live port does: n threads each decode the clip once at the stream's
+// own rate, stream i starting i / n of a frame interval after stream 0 (live streams do not arrive in
+// step), while the GUI event loop runs; each first decodes the clip once in a burst, unmeasured, so
+// that the measure sees running streams, not their start. hookFor(i), when given, is the picture hook
+// of stream i (runs on that stream's thread). Its CPU is the whole process's over the paced loop.
+BareRun RunPacedStreams(const LiveClip& clip, PortThreads threads, int n, long loopPictures,
+                        const std::function<PictureHook(int)>& hookFor = {});
 
 // The measuring windows of the live-video benchmarks: seconds measured after a warm-up, repetitions, and
 // devsim's clip loop length.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <string>
 #include <unistd.h>
 
 namespace bench {
@@ -40,6 +44,65 @@ double residentMegabytes()
     const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double processCpuSeconds(int pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    // The command name in parentheses may hold spaces: the fields that follow are counted from its end.
+    const char* rest = std::strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!rest ||
+        std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+int xServerPid()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':')
+        return -1;
+    // ":99.0" names screen 0 of display 99; the server's arguments hold ":99".
+    const std::string wanted = std::string(display).substr(0, std::strcspn(display, "."));
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    int found = -1;
+    while (const dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        FILE* f = std::fopen(("/proc/" + std::string(e->d_name) + "/cmdline").c_str(), "r");
+        if (!f)
+            continue;
+        char args[4096];
+        const size_t n = std::fread(args, 1, sizeof args - 1, f);
+        std::fclose(f);
+        args[n] = 0;
+        const char* name = std::strrchr(args, '/');
+        name = name ? name + 1 : args;
+        if (std::strcmp(name, "Xvfb") != 0 && std::strcmp(name, "Xorg") != 0 && std::strcmp(name, "X") != 0)
+            continue;
+        for (size_t at = std::strlen(args) + 1; at < n; at += std::strlen(args + at) + 1) {
+            if (wanted == args + at) {
+                found = int(pid);
+                break;
+            }
+        }
+        if (found > 0)
+            break;
+    }
+    closedir(proc);
+    return found;
 }
 
 double percentile(std::vector<double> values, double p)

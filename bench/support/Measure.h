@@ -18,6 +18,13 @@ double wallSeconds();
 // The process's resident memory in MiB (/proc/self/statm), 0 when it cannot be read.
 double residentMegabytes();
 
+// CPU seconds used so far by another process (user + system, /proc/<pid>/stat); -1 when it cannot be
+// read (the process is gone).
+double processCpuSeconds(int pid);
+// The process id of the X server of $DISPLAY: an Xvfb, Xorg or X process whose arguments name the
+// display (":99", as xvfb-run starts it); -1 when there is none (no display, or a remote one).
+int xServerPid();
+
 // CPU and wall time of one stretch of work in this process.
 class Stopwatch {
 public:
