@@ -43,6 +43,18 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale libswresample)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+# libyuv: the video renderer's box scaler and YUV to RGB conversion. Debian's libyuv-dev ships no
+# pkg-config file, so the header and the library are looked up when pkg-config does not know it.
+pkg_check_modules(LIBYUV QUIET IMPORTED_TARGET libyuv)
+if(TARGET PkgConfig::LIBYUV)
+  add_library(zorvik_libyuv ALIAS PkgConfig::LIBYUV)
+else()
+  find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+  find_library(LIBYUV_LIBRARY yuv REQUIRED)
+  add_library(zorvik_libyuv UNKNOWN IMPORTED)
+  set_target_properties(zorvik_libyuv PROPERTIES IMPORTED_LOCATION ${LIBYUV_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${LIBYUV_INCLUDE_DIR})
+endif()
 
 # The runnable tree: build/dist/ is shaped like the installed program folder.
 set(ZORVIK_DIST_DIR ${CMAKE_BINARY_DIR}/dist)

@@ -14,6 +14,8 @@ PACKAGES=(
   # XML, FFmpeg 5.1 libraries, iconv comes with libc
   libtinyxml2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # the video renderer's box scaler and YUV to RGB conversion
+  libyuv-dev
   # tests and benchmarks: ffprobe/ffmpeg, sqlite3 shell and C API (the log benchmark's reference), a
   # virtual X server, fonts
   ffmpeg sqlite3 libsqlite3-dev xvfb xauth fonts-dejavu-core

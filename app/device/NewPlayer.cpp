@@ -107,8 +107,10 @@ int CWndInfo::InputFrame(const unsigned char* buffer, int length)
 int CWndInfo::DrawLocked(const unsigned char* buffer)
 {
     const int plane = m_width * m_height;
+    const unsigned char* const planes[3] = {buffer, buffer + plane, buffer + plane * 5 / 4};
+    const int strides[3] = {m_width, m_width / 2, m_width / 2};
     const QRect* zoom = m_zoom.isNull() ? nullptr : &m_zoom;
-    return m_render->Draw(buffer, buffer + plane, buffer + plane * 5 / 4, m_width, m_height, zoom);
+    return m_render->Draw(planes, strides, m_width, m_height, zoom);
 }
 
 void CWndInfo::timerEvent(QTimerEvent* event)

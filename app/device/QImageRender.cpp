@@ -8,7 +8,15 @@
 #include "PaneImagePool.h"
 #include "VideoSink.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
@@ -27,7 +35,49 @@ std::mutex& RepaintPostMutex()
 
 // Plane rows start on a cache line, which libswscale's vector code reads and writes fastest.
 constexpr int kRowAlign = 64;
+
+// AMD's Zen processors (families 17h and 19h) run vector gather instructions as microcode, several
+// times slower than the loads they stand for; FFmpeg flags only Intel's slow-gather models itself.
+bool SlowGathers()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool amd = ebx == 0x68747541 && edx == 0x69746e65 && ecx == 0x444d4163; // "AuthenticAMD"
+    if (!amd || !__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    unsigned family = (eax >> 8) & 0xf;
+    if (family == 0xf)
+        family += (eax >> 20) & 0xff;
+    return family == 0x17 || family == 0x19;
+#else
+    return false;
+#endif
+}
+
+// Keeps libswscale off its gather-based horizontal scaler where gathers are slow; the other scaler
+// gives the same bytes. Process-wide (FFmpeg's CPU flags), taken before the first scaler is made.
+void KeepScalerOffSlowGathers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int flags = av_get_cpu_flags();
+        if ((flags & AV_CPU_FLAG_AVX2) && !(flags & AV_CPU_FLAG_SLOW_GATHER) && SlowGathers())
+            av_force_cpu_flags(flags | AV_CPU_FLAG_SLOW_GATHER);
+    });
+}
 } // namespace
+
+QImageRender::Scaler QImageRender::ChooseScaler(QSize source, QSize target)
+{
+    if (source == target)
+        return Scaler::None;
+    const bool wholeShrink = target.width() > 0 && target.height() > 0 &&
+                             source.width() % target.width() == 0 && source.height() % target.height() == 0 &&
+                             source.width() / target.width() >= 2 && source.height() / target.height() >= 2;
+    return wholeShrink ? Scaler::LibyuvBox : Scaler::SwsArea;
+}
 
 void QImageRender::FreeBytes::operator()(uint8_t* p) const
 {
@@ -53,10 +103,10 @@ int QImageRender::Init(QWidget* pane)
     return 0;
 }
 
-int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const unsigned char* v, int width,
-                       int height, const QRect* zoom)
+int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3], int width, int height,
+                       const QRect* zoom)
 {
-    if (!m_sink || !y || !u || !v || width <= 0 || height <= 0)
+    if (!m_sink || !planes[0] || !planes[1] || !planes[2] || width <= 0 || height <= 0)
         return -1;
     // The source: the whole picture, or the zoom rectangle clipped to it, on even coordinates so that
     // the chroma planes start on the same pixel.
@@ -77,12 +127,11 @@ int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const uns
     QImage image = m_pool->Take(target);
     if (image.isNull())
         return -1;
-    const int chromaStride = width / 2;
-    const uint8_t* const planes[3] = {y + src.top() * width + src.left(),
-                                      u + (src.top() / 2) * chromaStride + src.left() / 2,
-                                      v + (src.top() / 2) * chromaStride + src.left() / 2};
-    const int strides[3] = {width, chromaStride, chromaStride};
-    if (!Convert(planes, strides, src.size(), image))
+    const uint8_t* const from[3] = {
+        planes[0] + static_cast<ptrdiff_t>(src.top()) * strides[0] + src.left(),
+        planes[1] + static_cast<ptrdiff_t>(src.top() / 2) * strides[1] + src.left() / 2,
+        planes[2] + static_cast<ptrdiff_t>(src.top() / 2) * strides[2] + src.left() / 2};
+    if (!Convert(from, strides, src.size(), image))
         return -1;
 
     if (m_callback || m_drawRect) {
@@ -116,11 +165,12 @@ int QImageRender::Draw(const unsigned char* y, const unsigned char* u, const uns
 bool QImageRender::Convert(const uint8_t* const planes[3], const int strides[3], QSize src, QImage& image)
 {
     const QSize target = image.size();
+    const Scaler scaler = ChooseScaler(src, target);
     const uint8_t* const* rgbFrom = planes;
     const int* rgbFromStrides = strides;
     uint8_t* yuv[4] = {};
     int yuvStrides[4] = {};
-    if (src != target) {
+    if (scaler != Scaler::None) {
         yuvStrides[0] = FFALIGN(target.width(), kRowAlign);
         yuvStrides[1] = yuvStrides[2] = FFALIGN((target.width() + 1) / 2, kRowAlign);
         const int lumaBytes = yuvStrides[0] * target.height();
@@ -134,14 +184,27 @@ bool QImageRender::Convert(const uint8_t* const planes[3], const int strides[3],
         yuv[0] = m_yuv.get();
         yuv[1] = yuv[0] + lumaBytes;
         yuv[2] = yuv[1] + chromaBytes;
+        rgbFrom = yuv;
+        rgbFromStrides = yuvStrides;
+    }
+    if (scaler == Scaler::LibyuvBox) {
+        // libyuv's ARGB is B, G, R, A in memory: QImage's RGB32 on a little-endian machine.
+        return libyuv::I420Scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2],
+                                 src.width(), src.height(), yuv[0], yuvStrides[0], yuv[1], yuvStrides[1],
+                                 yuv[2], yuvStrides[2], target.width(), target.height(),
+                                 libyuv::kFilterBox) == 0 &&
+               libyuv::I420ToARGB(yuv[0], yuvStrides[0], yuv[1], yuvStrides[1], yuv[2], yuvStrides[2],
+                                  image.bits(), static_cast<int>(image.bytesPerLine()), target.width(),
+                                  target.height()) == 0;
+    }
+    KeepScalerOffSlowGathers();
+    if (scaler == Scaler::SwsArea) {
         m_scale =
             sws_getCachedContext(m_scale, src.width(), src.height(), AV_PIX_FMT_YUV420P, target.width(),
                                  target.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
         if (!m_scale ||
             sws_scale(m_scale, planes, strides, 0, src.height(), yuv, yuvStrides) != target.height())
             return false;
-        rgbFrom = yuv;
-        rgbFromStrides = yuvStrides;
     }
     m_toRgb =
         sws_getCachedContext(m_toRgb, target.width(), target.height(), AV_PIX_FMT_YUV420P, target.width(),

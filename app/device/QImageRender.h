@@ -4,9 +4,14 @@
 // rectangle), and leaves it in the pane's latest-frame slot (VideoSink) with one coalesced update() of
 // the pane.
 //
-// The conversion scales in I420 first (area averaging, which keeps a large reduction free of aliasing)
-// into a buffer of the pane's size, then converts that to RGB without scaling: libswscale has vector
-// code for both steps, but none for scaling straight into RGB, which costs about half as much again.
+// The conversion scales in I420 first into a buffer of the pane's size, then converts that to RGB
+// without scaling (scaling straight into RGB has no vector code and costs about half as much again).
+// The scaler is picked per picture and pane size (ChooseScaler): where both sides shrink by a whole
+// factor, libyuv's box filter (an exact average of each block, so free of aliasing) and its conversion,
+// about four times cheaper than libswscale at 1080p into a quarter-size pane; elsewhere libswscale's area
+// averaging (libyuv's box turns bilinear on fractional or small factors and aliases) and its conversion.
+// On processors whose vector gathers are slow, libswscale is kept off its gather-based horizontal
+// scaler, which gives the same bytes at about half the cost there.
 // The images' pixel buffers come from a PaneImagePool, so a buffer is reused once no image holds it.
 //
 // Created, initialised and deleted by the window's frame store (CWndInfo) on the GUI thread. Draw runs
@@ -31,6 +36,14 @@ using VideoDrawCallback = void (*)(QPainter* painter, void* user);
 
 class QImageRender {
 public:
+    // How a picture of one size reaches a pane of another.
+    enum class Scaler {
+        None,      // same size: conversion only
+        LibyuvBox, // both sides shrink by a whole factor of at least 2
+        SwsArea,   // any other size
+    };
+    static Scaler ChooseScaler(QSize source, QSize target);
+
     QImageRender() = default;
     ~QImageRender();
     QImageRender(const QImageRender&) = delete;
@@ -40,11 +53,12 @@ public:
     // that has not set a target size yet gets its current size.
     int Init(QWidget* pane);
 
-    // Converts the picture (planes of a tightly packed I420 picture of width x height), or the part of it
-    // that zoom selects (picture pixels; null: the whole picture), to the pane's size. 0 when a new
-    // image reached the pane; -1 when nothing was drawn (no sink, a bad size, the conversion or the
-    // image allocation failed: the pane keeps its previous picture).
-    int Draw(const unsigned char* y, const unsigned char* u, const unsigned char* v, int width, int height,
+    // Converts the picture (the Y, U and V planes of an I420 picture of width x height, each row of a
+    // plane strides[i] bytes after the one above; read during the call only), or the part of it that
+    // zoom selects (picture pixels; null: the whole picture), to the pane's size. 0 when a new image
+    // reached the pane; -1 when nothing was drawn (no sink, a bad size, the conversion or the image
+    // allocation failed: the pane keeps its previous picture).
+    int Draw(const unsigned char* const planes[3], const int strides[3], int width, int height,
              const QRect* zoom);
 
     // The green outline p1 -> (p1.x, p2.y) -> p2 -> (p2.x, p1.y) in pane coordinates while on.
