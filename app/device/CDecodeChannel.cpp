@@ -150,6 +150,7 @@ bool CDecodeChannel::OpenStream(int fac, bool live)
         qDebug("playsdk NULLL");
         return false;
     }
+    UsePlanes(decoder, true);
     if (!decoder->OpenStreamEx(m_port, kStreamBufferBytes,
                                live ? PLAYAPI_STREAM_LIVE : PLAYAPI_STREAM_PLAYBACK,
                                &CDecodeChannel::OnDisplay, PLAYAPI_PICTURE_I420, this))
@@ -199,6 +200,7 @@ bool CDecodeChannel::OpenFile(const char* path)
         return false;
     // Decoder types 3 and 11 show their pictures themselves.
     const bool ownDisplay = m_decodeType == 3 || m_decodeType == 11;
+    UsePlanes(decoder, !ownDisplay);
     const bool ok = decoder->OpenFileEx(m_port, path, &CDecodeChannel::OnFileRef,
                                         ownDisplay ? nullptr : &CDecodeChannel::OnDisplay, this);
     if (ok) {
@@ -257,17 +259,7 @@ bool CDecodeChannel::PlayPause(bool pause)
     return true;
 }
 
-void CDecodeChannel::OnDisplay(int, const char* picture, int size, int width, int height, int, int,
-                               void* user)
-{
-    if (user)
-        static_cast<CDecodeChannel*>(user)->Display(reinterpret_cast<const unsigned char*>(picture), size,
-                                                    width, height);
-}
-
-void CDecodeChannel::OnFileRef(int, void*) {}
-
-void CDecodeChannel::Display(const unsigned char* picture, int size, int width, int height)
+template <class Feed> void CDecodeChannel::Display(int width, int height, Feed feed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& window : m_windows) {
@@ -282,8 +274,39 @@ void CDecodeChannel::Display(const unsigned char* picture, int size, int width, 
             }
         }
         if (fits == 0)
-            m_store->InputFrame(entry.get(), picture, size);
+            feed(this, entry.get());
     }
+}
+
+void CDecodeChannel::OnDisplay(int, const char* picture, int size, int width, int height, int, int,
+                               void* user)
+{
+    if (!user)
+        return;
+    static_cast<CDecodeChannel*>(user)->Display(
+        width, height, [&](CDecodeChannel* self, const DecodeWindowEntry* entry) {
+            self->m_store->InputFrame(entry, reinterpret_cast<const unsigned char*>(picture), size);
+        });
+}
+
+void CDecodeChannel::OnPlanes(int, const PlayApi_Planes* picture, int, void* user)
+{
+    if (!user || !picture)
+        return;
+    static_cast<CDecodeChannel*>(user)->Display(picture->width, picture->height,
+                                                [&](CDecodeChannel* self, const DecodeWindowEntry* entry) {
+                                                    self->m_store->InputPlanes(entry, *picture);
+                                                });
+}
+
+void CDecodeChannel::OnFileRef(int, void*) {}
+
+void CDecodeChannel::UsePlanes(PlaySdkApi* decoder, bool on)
+{
+    // The setting outlives the port's opens: set at every open, so a port reopened for a decoder that
+    // shows pictures itself gets none.
+    if (decoder->SetPlanesCallBack.IsExported())
+        decoder->SetPlanesCallBack(m_port, on ? &CDecodeChannel::OnPlanes : nullptr, this);
 }
 
 // clang-format off

@@ -1,8 +1,10 @@
 #pragma once
 // A decode channel: one decoder port and the windows that show its pictures. Each decoder operation
 // goes to the decoder (PlaySdkApi) of the channel's decoder type, chosen when a stream or file is
-// opened; the decoder's display callback hands every picture to the frame store (NewPlayer) of every
-// window, on the decoder's thread. Without a decoder for the type every operation answers false, 0 or
+// opened; the decoder hands every picture to the frame store (NewPlayer) of every window, on the
+// decoder's thread: with the decoder's own planes and strides where the decoder offers that path
+// (SetPlanesCallBack, so no picture is copied on its way to the renderer), else through the display
+// callback's tightly packed buffer. Without a decoder for the type every operation answers false, 0 or
 // 0.0.
 //
 // The pool (DecodeChannelPool) creates the channels and owns them; live sessions, playback sessions
@@ -112,8 +114,13 @@ signals:
 private:
     static void OnDisplay(int port, const char* picture, int size, int width, int height, int frameType,
                           int timeSec, void* user);
+    static void OnPlanes(int port, const PlayApi_Planes* picture, int timeSec, void* user);
     static void OnFileRef(int port, void* user);
-    void Display(const unsigned char* picture, int size, int width, int height);
+    // Hands a picture of the size to every window's store: feed(entry) gives it to one store.
+    template <class Feed> void Display(int width, int height, Feed feed);
+    // Routes the decoder's pictures through its planes callback (on) or leaves them to the display
+    // callback (off: a decoder type that shows its pictures itself); nothing for a decoder without it.
+    void UsePlanes(PlaySdkApi* decoder, bool on);
     PlaySdkApi* Decoder() const;
     void RegisterPasswordNotice(PlaySdkApi* decoder);
     // Disconnects every receiver of sig_VideoResize and connects it to the pane's own (queued), when the

@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 #include <climits>
 #include <cstdint>
+#include <libyuv/planar_functions.h>
 #include <new>
 
 CWndInfo::CWndInfo(DecodeWindowRef entry)
@@ -86,6 +87,16 @@ int CWndInfo::CheckFrameSize(int width, int height)
     return 0;
 }
 
+namespace {
+// A tightly packed I420 picture of the size as planes.
+PlayApi_Planes TightPlanes(const unsigned char* buffer, int width, int height)
+{
+    const size_t luma = static_cast<size_t>(width) * height;
+    return PlayApi_Planes{
+        {buffer, buffer + luma, buffer + luma + luma / 4}, {width, width / 2, width / 2}, width, height};
+}
+} // namespace
+
 int CWndInfo::InputFrame(const unsigned char* buffer, int length)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -94,23 +105,43 @@ int CWndInfo::InputFrame(const unsigned char* buffer, int length)
     const size_t bytes = static_cast<size_t>(m_width) * m_height * 3 / 2;
     if (!buffer || length < 0 || static_cast<size_t>(length) != bytes)
         return -1;
+    return InputLocked(TightPlanes(buffer, m_width, m_height));
+}
+
+int CWndInfo::InputPlanes(const PlayApi_Planes& picture)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_render)
+        return 1;
+    if (picture.width != m_width || picture.height != m_height || !picture.data[0] || !picture.data[1] ||
+        !picture.data[2] || picture.stride[0] < m_width || picture.stride[1] < m_width / 2 ||
+        picture.stride[2] < m_width / 2)
+        return -1;
+    return InputLocked(picture);
+}
+
+int CWndInfo::InputLocked(const PlayApi_Planes& picture)
+{
     if (m_state == Stopped)
         return 0;
+    const size_t bytes = static_cast<size_t>(m_width) * m_height * 3 / 2;
     if (m_entry->keepsLast && m_last.size() == bytes) {
-        std::copy(buffer, buffer + length, m_last.begin());
+        uint8_t* y = m_last.data();
+        uint8_t* u = y + static_cast<size_t>(m_width) * m_height;
+        uint8_t* v = u + static_cast<size_t>(m_width / 2) * (m_height / 2);
+        libyuv::I420Copy(picture.data[0], picture.stride[0], picture.data[1], picture.stride[1],
+                         picture.data[2], picture.stride[2], y, m_width, u, m_width / 2, v, m_width / 2,
+                         m_width, m_height);
         m_hasLast = true;
     }
-    DrawLocked(buffer);
+    DrawLocked(picture);
     return 0;
 }
 
-int CWndInfo::DrawLocked(const unsigned char* buffer)
+int CWndInfo::DrawLocked(const PlayApi_Planes& picture)
 {
-    const int plane = m_width * m_height;
-    const unsigned char* const planes[3] = {buffer, buffer + plane, buffer + plane * 5 / 4};
-    const int strides[3] = {m_width, m_width / 2, m_width / 2};
     const QRect* zoom = m_zoom.isNull() ? nullptr : &m_zoom;
-    return m_render->Draw(planes, strides, m_width, m_height, zoom);
+    return m_render->Draw(picture.data, picture.stride, picture.width, picture.height, zoom);
 }
 
 void CWndInfo::timerEvent(QTimerEvent* event)
@@ -118,7 +149,7 @@ void CWndInfo::timerEvent(QTimerEvent* event)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (event->timerId() != m_timerId || m_state != Paused || !m_hasLast || !m_render)
         return;
-    DrawLocked(m_last.data());
+    DrawLocked(TightPlanes(m_last.data(), m_width, m_height));
 }
 
 void CWndInfo::SetDrawRect(const QPoint& p1, const QPoint& p2)
@@ -281,4 +312,10 @@ int NewPlayer::InputFrame(const DecodeWindowEntry* entry, const unsigned char* b
 {
     auto store = Find(entry);
     return store ? store->InputFrame(buffer, length) : 1;
+}
+
+int NewPlayer::InputPlanes(const DecodeWindowEntry* entry, const PlayApi_Planes& picture)
+{
+    auto store = Find(entry);
+    return store ? store->InputPlanes(picture) : 1;
 }

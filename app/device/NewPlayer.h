@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DecodeWindowEntry.h"
+#include "PlayApi.h"
 #include "QImageRender.h"
 
 class CWndInfo : public QObject {
@@ -46,6 +47,10 @@ public:
     // or kept; 1 no renderer yet; -1 dropped (null, or a length other than width x height x 3 / 2 of
     // the store's size).
     int InputFrame(const unsigned char* buffer, int length);
+    // The same for a picture given as planes with strides (read during the call only, never kept: a
+    // window that keeps its last picture copies it). -1 also for a picture of another size than the
+    // store's, a null plane or a stride shorter than its row.
+    int InputPlanes(const PlayApi_Planes& picture);
 
     void SetDrawRect(const QPoint& p1, const QPoint& p2);
     // on: toggles between the whole picture and the rectangle p1-p2 (pane coordinates, mapped through
@@ -62,8 +67,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    int DrawLocked(const unsigned char* buffer); // under m_mutex
-    void StopTimerLocked();                      // GUI thread, under m_mutex
+    int InputLocked(const PlayApi_Planes& picture); // under m_mutex; the picture is of the store's size
+    int DrawLocked(const PlayApi_Planes& picture);  // under m_mutex
+    void StopTimerLocked();                         // GUI thread, under m_mutex
 
     const DecodeWindowRef m_entry;
     mutable std::mutex m_mutex; // guards every field below
@@ -102,6 +108,7 @@ public:
     void SetZoomRect(const DecodeWindowEntry* entry, const QPoint& p1, const QPoint& p2, bool on);
     int CheckFrameSize(const DecodeWindowEntry* entry, int width, int height);
     int InputFrame(const DecodeWindowEntry* entry, const unsigned char* buffer, int length);
+    int InputPlanes(const DecodeWindowEntry* entry, const PlayApi_Planes& picture); // missing store: 1
 
     // The store of a window; null when it has none.
     std::shared_ptr<CWndInfo> Find(const DecodeWindowEntry* entry) const;

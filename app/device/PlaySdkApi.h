@@ -75,6 +75,9 @@ public:
     PLAYSDK_FUNCTION(GetVolume);
     PLAYSDK_FUNCTION(OpenAudioRecord);
     PLAYSDK_FUNCTION(CloseAudioRecord);
+    // Our own decoder's picture path with the decoder's planes and strides, beside the 43 functions;
+    // missing in other decoders, whose pictures keep coming through the display callback.
+    PLAYSDK_FUNCTION(SetPlanesCallBack);
 
 #undef PLAYSDK_FUNCTION
 };

@@ -22,6 +22,38 @@ bool Picture::packedI420(const AVFrame* frame)
            static_cast<size_t>(end - frame->data[0]) >= luma * 3 / 2;
 }
 
+bool Picture::planar420(const AVFrame* frame)
+{
+    const auto fmt = static_cast<AVPixelFormat>(frame->format);
+    return (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) && frame->width >= 2 &&
+           frame->height >= 2 && frame->buf[0] && frame->data[0] && frame->data[1] && frame->data[2] &&
+           frame->linesize[0] > 0 && frame->linesize[1] > 0 && frame->linesize[2] > 0;
+}
+
+void Picture::setTight(uint8_t* data)
+{
+    const size_t luma = static_cast<size_t>(width) * height;
+    m_plane[0] = data;
+    m_plane[1] = data + luma;
+    m_plane[2] = data + luma + luma / 4;
+    m_stride[0] = width;
+    m_stride[1] = m_stride[2] = width / 2;
+    m_tight = true;
+}
+
+namespace {
+void copyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows)
+{
+    if (dstStride == width && srcStride == width) { // both planes packed: one block
+        std::memcpy(dst, src, static_cast<size_t>(width) * rows);
+        return;
+    }
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(dst + static_cast<size_t>(r) * dstStride, src + static_cast<ptrdiff_t>(r) * srcStride,
+                    width);
+}
+} // namespace
+
 PicturePtr PicturePool::take(int width, int height)
 {
     const size_t bytes = Picture::sizeOf(width, height);
@@ -48,9 +80,9 @@ PicturePtr PicturePool::take(int width, int height)
         }
         p.m_capacity = bytes;
     }
-    p.m_data = p.m_bytes.get();
     p.width = width;
     p.height = height;
+    p.setTight(p.m_bytes.get());
     return picture;
 }
 
@@ -59,7 +91,10 @@ PicturePtr PicturePool::copyOf(const Picture& picture)
     PicturePtr copy = take(picture.width, picture.height);
     if (!copy)
         return nullptr;
-    std::memcpy(copy->m_data, picture.data(), picture.size());
+    const int w = picture.width, h = picture.height;
+    copyPlane(copy->y(), w, picture.y(), picture.stride(0), w, h);
+    copyPlane(copy->u(), w / 2, picture.u(), picture.stride(1), w / 2, h / 2);
+    copyPlane(copy->v(), w / 2, picture.v(), picture.stride(2), w / 2, h / 2);
     copy->timeMs = picture.timeMs;
     copy->absoluteTime = picture.absoluteTime;
     return copy;
@@ -71,10 +106,16 @@ PicturePtr PicturePool::handOver(AVFrame* frame)
     p->m_frame.reset(av_frame_alloc());
     if (!p->m_frame)
         return nullptr;
+    const bool packed = Picture::packedI420(frame);
     av_frame_move_ref(p->m_frame.get(), frame);
-    p->m_data = p->m_frame->data[0];
-    p->width = p->m_frame->width;
-    p->height = p->m_frame->height;
+    const AVFrame* f = p->m_frame.get();
+    p->width = f->width & ~1;
+    p->height = f->height & ~1;
+    for (int i = 0; i < 3; ++i) {
+        p->m_plane[i] = f->data[i];
+        p->m_stride[i] = f->linesize[i];
+    }
+    p->m_tight = packed;
     return p;
 }
 

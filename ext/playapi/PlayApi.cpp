@@ -16,6 +16,7 @@ using playapi::ColorSettings;
 using playapi::DisplayTarget;
 using playapi::FileEndTarget;
 using playapi::FileRefTarget;
+using playapi::PlanesTarget;
 using playapi::PortSession;
 using playapi::PortSettings;
 using playapi::PortTable;
@@ -318,6 +319,11 @@ bool PlayApi_SetParam(int, int, int)
 bool PlayApi_SetDisplayCallBack(int port, PlayApi_DisplayCallback display, void* user)
 {
     return setCallback(port, &PortSettings::display, DisplayTarget{display, user}, &PortSession::setDisplay);
+}
+
+bool PlayApi_SetPlanesCallBack(int port, PlayApi_PlanesCallback planes, void* user)
+{
+    return setCallback(port, &PortSettings::planes, PlanesTarget{planes, user}, &PortSession::setPlanes);
 }
 
 bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallback fileRef, void* user)

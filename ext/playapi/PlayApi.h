@@ -96,6 +96,17 @@ enum {
 // seconds since 1970 (UTC; 0 when the source has no absolute time), user value.
 typedef void (*PlayApi_DisplayCallback)(int port, const char* picture, int size, int width, int height,
                                         int frameType, int timeSec, void* user);
+// A picture with the decoder's own planes (PlayApi_SetPlanesCallBack): 8-bit 4:2:0, Y of width x height,
+// U and V of (width/2) x (height/2), each row of a plane `stride` bytes after the row above; width and
+// height are even.
+typedef struct PlayApi_Planes {
+    const unsigned char* data[3]; // Y, U, V
+    int stride[3];
+    int width;
+    int height;
+} PlayApi_Planes;
+// port, the picture, its time in whole seconds since 1970 (as for the display callback), user value.
+typedef void (*PlayApi_PlanesCallback)(int port, const PlayApi_Planes* picture, int timeSec, void* user);
 // port, user value: the file has been indexed (called once, on the decode thread, before the first picture).
 typedef void (*PlayApi_FileRefCallback)(int port, void* user);
 // port, user value: the last picture of the file has been shown.
@@ -161,6 +172,16 @@ PLAYAPI_EXPORT bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallback
 PLAYAPI_EXPORT bool PlayApi_SetFileEndCallBack(int port, PlayApi_FileEndCallback fileEnd, void* user);
 PLAYAPI_EXPORT bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_DecodePasswordCallback cb,
                                                              void* user);
+// The program's own picture path, beside the functions above (a caller that never sets it sees the
+// display callback's tight contract unchanged). While a planes callback is set on a port, the port
+// hands every picture to it in place of the display callback: the decoder's planes with their
+// strides, with no copy (the display callback's single tight buffer costs a copy of every picture whose
+// planes are not laid out that way, such as H.264 1080p, decoded 1088 rows high). It runs on the port's
+// decode thread, like the display callback, under the same rules (StopPlay and the closes wait for it).
+// The planes belong to the library and are valid only during the call: the picture holds the decoder's
+// frame until the call returns, and the decoder never writes a frame it has handed out. Null restores
+// the display callback. Kept per port across closing and reopening; false for an invalid port.
+PLAYAPI_EXPORT bool PlayApi_SetPlanesCallBack(int port, PlayApi_PlanesCallback planes, void* user);
 
 // Picture. Colours belong to what is open on the port (64, 64, 64, 64 after each open; region must be
 // 0) and apply to every picture decoded after the change.

@@ -88,13 +88,15 @@ std::shared_ptr<PortSession> PortSession::createFile(int port, const std::string
     return s;
 }
 
-void PortSession::launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume)
+void PortSession::launch(DisplayTarget display, PlanesTarget planes, FileRefTarget fileRef,
+                         FileEndTarget fileEnd, int volume)
 {
     m_volume.store(volume);
     // Held until the thread's id is known: the thread starts by taking the lock, so a callback that
     // closes its own port always finds itself on the decode thread.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_display = display;
+    m_planes = planes;
     m_fileRef = fileRef;
     m_fileEnd = fileEnd;
     if (m_decoding == Decoding::CallerThread)
@@ -384,13 +386,25 @@ void PortSession::show(std::unique_lock<std::mutex>& lock, PicturePtr picture, b
         m_pacer.shown(picture->timeMs);
     m_shown = picture;
     const DisplayTarget d = m_display;
-    if (!d.fn)
+    const PlanesTarget planes = m_planes;
+    if (!d.fn && !planes.fn)
         return;
     m_inCallback = true;
     lock.unlock();
     const int timeSec = picture->absoluteTime ? static_cast<int>(picture->timeMs / 1000) : 0;
-    d.fn(m_port, reinterpret_cast<const char*>(picture->data()), static_cast<int>(picture->size()),
-         picture->width, picture->height, PLAYAPI_PICTURE_I420, timeSec, d.user);
+    if (planes.fn) {
+        const PlayApi_Planes p = {{picture->plane(0), picture->plane(1), picture->plane(2)},
+                                  {picture->stride(0), picture->stride(1), picture->stride(2)},
+                                  picture->width,
+                                  picture->height};
+        planes.fn(m_port, &p, timeSec, planes.user);
+    } else {
+        // The display callback takes one tight block: planes laid out otherwise are copied into one.
+        const PicturePtr tight = picture->tight() ? picture : m_pool.copyOf(*picture);
+        if (tight)
+            d.fn(m_port, reinterpret_cast<const char*>(tight->data()), static_cast<int>(tight->size()),
+                 tight->width, tight->height, PLAYAPI_PICTURE_I420, timeSec, d.user);
+    }
     picture.reset();
     lock.lock();
     m_inCallback = false;
@@ -672,6 +686,12 @@ void PortSession::setDisplay(DisplayTarget t)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_display = t;
+}
+
+void PortSession::setPlanes(PlanesTarget t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_planes = t;
 }
 
 void PortSession::setFileRef(FileRefTarget t)

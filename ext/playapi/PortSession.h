@@ -46,6 +46,10 @@ struct DisplayTarget {
     PlayApi_DisplayCallback fn = nullptr;
     void* user = nullptr;
 };
+struct PlanesTarget {
+    PlayApi_PlanesCallback fn = nullptr;
+    void* user = nullptr;
+};
 struct FileRefTarget {
     PlayApi_FileRefCallback fn = nullptr;
     void* user = nullptr;
@@ -72,7 +76,8 @@ public:
 
     // Starts the decode thread (none for Decoding::CallerThread); called once the session is in the
     // port table.
-    void launch(DisplayTarget display, FileRefTarget fileRef, FileEndTarget fileEnd, int volume);
+    void launch(DisplayTarget display, PlanesTarget planes, FileRefTarget fileRef, FileEndTarget fileEnd,
+                int volume);
     // Stops the decode thread and waits for it, finishes a recording and closes the sound (from the
     // decode thread itself, the thread is left to end on its own).
     void shutdown();
@@ -104,6 +109,7 @@ public:
 
     // Callbacks and settings.
     void setDisplay(DisplayTarget t);
+    void setPlanes(PlanesTarget t); // while set, in place of the display callback
     void setFileRef(FileRefTarget t);
     void setFileEnd(FileEndTarget t);
     void setColor(const ColorSettings& c);
@@ -189,6 +195,7 @@ private:
     bool m_endReported = false; // the end was reached while playing: the position reads 1.0
     bool m_endNotified = false; // the file-end callback has been called for that end
     DisplayTarget m_display;
+    PlanesTarget m_planes;
     FileEndTarget m_fileEnd;
     FileRefTarget m_fileRef;
     ColorSettings m_color;

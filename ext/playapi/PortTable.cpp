@@ -55,8 +55,8 @@ bool PortTable::install(int port, const std::shared_ptr<PortSession>& s)
         if (!slot.session) {
             slot.session = s;
             // Launched under the slot lock so that a setting changed meanwhile cannot be missed.
-            s->launch(slot.settings.display, slot.settings.fileRef, slot.settings.fileEnd,
-                      slot.settings.volume);
+            s->launch(slot.settings.display, slot.settings.planes, slot.settings.fileRef,
+                      slot.settings.fileEnd, slot.settings.volume);
             return true;
         }
     }

@@ -19,6 +19,7 @@ namespace playapi {
 
 struct PortSettings {
     DisplayTarget display;
+    PlanesTarget planes;
     FileRefTarget fileRef;
     FileEndTarget fileEnd;
     PlayApi_DecodePasswordCallback password = nullptr;

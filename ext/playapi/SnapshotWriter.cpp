@@ -50,7 +50,7 @@ bool encodeSnapshot(const Picture& picture, SnapshotFormat format, std::vector<u
         return false;
     }
     const uint8_t* src[4] = {picture.y(), picture.u(), picture.v(), nullptr};
-    const int srcStride[4] = {picture.width, picture.width / 2, picture.width / 2, 0};
+    const int srcStride[4] = {picture.stride(0), picture.stride(1), picture.stride(2), 0};
     sws_scale(sws.get(), src, srcStride, 0, picture.height, frame->data, frame->linesize);
     if (jpeg)
         frame->quality = ctx->global_quality;

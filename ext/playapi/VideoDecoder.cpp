@@ -28,16 +28,6 @@ constexpr int kPackedWidthAlign = 64;
 // Smallest packet buffer: a P picture of a camera stream fits, so the pool settles at once.
 constexpr size_t kMinPacketBytes = 64 * 1024;
 
-void copyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows)
-{
-    if (dstStride == width && srcStride == width) { // both planes packed: one block
-        std::memcpy(dst, src, static_cast<size_t>(width) * rows);
-        return;
-    }
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(dst + static_cast<size_t>(r) * dstStride, src + static_cast<size_t>(r) * srcStride,
-                    width);
-}
 } // namespace
 
 bool VideoDecoder::switchTo(AVCodecID codec, int widthHint, int heightHint)
@@ -238,15 +228,8 @@ PicturePtr VideoDecoder::pack(AVFrame* frame, PicturePool& pool)
         m_lastMs += kDefaultFrameMs;
     PicturePtr p;
     const auto fmt = static_cast<AVPixelFormat>(frame->format);
-    if (Picture::packedI420(frame)) {
+    if (Picture::planar420(frame)) {
         p = PicturePool::handOver(frame);
-    } else if (fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P) {
-        p = pool.take(w, h);
-        if (!p)
-            return nullptr;
-        copyPlane(p->y(), w, frame->data[0], frame->linesize[0], w, h);
-        copyPlane(p->u(), w / 2, frame->data[1], frame->linesize[1], w / 2, h / 2);
-        copyPlane(p->v(), w / 2, frame->data[2], frame->linesize[2], w / 2, h / 2);
     } else {
         // 10-bit, 4:2:2 and 4:4:4 streams are converted.
         m_sws.reset(sws_getCachedContext(m_sws.release(), frame->width, frame->height, fmt, w, h,

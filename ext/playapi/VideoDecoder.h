@@ -1,5 +1,5 @@
 #pragma once
-// H.264 / H.265 decoding of one port with libavcodec, into tightly packed even-sized I420 pictures.
+// H.264 / H.265 decoding of one port with libavcodec, into even-sized 8-bit 4:2:0 pictures.
 // The decoder is opened for the codec of the first frame and opened again whenever the codec changes
 // (a stream switched between cameras or profiles), unless setKeepDecoders keeps one per codec. It uses one
 // thread up to D1 and two above: slice threads for a live stream, frame threads otherwise (setLowDelay). It
@@ -9,9 +9,10 @@
 //
 // Pictures: the decoder allocates its 8-bit 4:2:0 frames from a pool of its own (getBuffer) as one
 // tightly packed I420 block when the width allows the alignment libavcodec's vector code relies on.
-// When the visible picture is that whole block (no cropping, e.g. D1, 720p, HEVC 1080p), the frame is
-// handed to the display callback without a copy; otherwise (H.264 1080p is coded 1088 rows high, other
-// widths, other formats) the visible planes are copied into a pooled picture.
+// Every 8-bit 4:2:0 frame becomes a picture that holds the decoder's frame and hands out its planes
+// with their strides, without a copy; it is tightly packed as well when the visible picture is that
+// whole block (no cropping, e.g. D1, 720p, HEVC 1080p; H.264 1080p is coded 1088 rows high). Other
+// formats (10-bit, 4:2:2, 4:4:4) are converted into a pooled picture.
 //
 // Used only by the port's decode thread, except getBuffer, which libavcodec calls from its frame
 // threads, several at once (it takes m_framePoolMutex).

@@ -66,6 +66,27 @@ struct Window {
     }
 };
 
+// A tight I420 picture laid out again with wider rows (as a decoder's frame is), the padding bright.
+struct Strided {
+    std::vector<unsigned char> y, u, v;
+    PlayApi_Planes planes{};
+
+    Strided(const std::vector<unsigned char>& tight, int w, int h, int lumaStride, int chromaStride)
+        : y(size_t(lumaStride) * h, 255), u(size_t(chromaStride) * h / 2, 255), v(u)
+    {
+        const unsigned char* tu = tight.data() + w * h;
+        const unsigned char* tv = tu + w * h / 4;
+        for (int r = 0; r < h; ++r)
+            std::copy_n(tight.data() + r * w, w, y.data() + r * lumaStride);
+        for (int r = 0; r < h / 2; ++r) {
+            std::copy_n(tu + r * w / 2, w / 2, u.data() + r * chromaStride);
+            std::copy_n(tv + r * w / 2, w / 2, v.data() + r * chromaStride);
+        }
+        planes =
+            PlayApi_Planes{{y.data(), u.data(), v.data()}, {lumaStride, chromaStride, chromaStride}, w, h};
+    }
+};
+
 } // namespace
 
 class TestFrameStore : public QObject {
@@ -225,6 +246,46 @@ private slots:
         QCOMPARE(held.size(), QSize(160, 90));
         for (QPoint p : {QPoint(0, 0), QPoint(80, 45), QPoint(159, 89)})
             QVERIFY2(Near(held.pixel(p), 254, 0, 0), qPrintable(QString::number(held.pixel(p), 16)));
+    }
+
+    // A picture given as planes with strides (the decoder's own layout) shows as its tight form does,
+    // zoomed too, and is the one a paused window repaints; planes that do not fit are dropped.
+    void stridedPlanesShowAsTheTightPicture()
+    {
+        const auto tight = Quadrants(352, 288, kRed, kGreen, kBlue, kWhite);
+        const Strided strided(tight, 352, 288, 384, 200);
+        // Area averaging, the same zoomed, and the box scaler of a whole factor.
+        for (const auto& [pane, zoomed] :
+             {std::pair(QSize(200, 100), false), std::pair(QSize(200, 100), true),
+              std::pair(QSize(176, 144), false)}) {
+            Window w(pane);
+            if (zoomed)
+                w.player.SetZoomRect(w.entry.get(), QPoint(100, 50), QPoint(200, 100), true);
+            QCOMPARE(w.Input(tight), 0);
+            const QImage fromTight = w.pane.Frame();
+            QCOMPARE(w.player.InputPlanes(w.entry.get(), strided.planes), 0);
+            QVERIFY(w.pane.Frame() == fromTight);
+        }
+
+        Window w(QSize(160, 90));
+        QCOMPARE(w.player.InputPlanes(w.entry.get(), strided.planes), 0);
+        w.player.PauseWindow(w.entry);
+        w.pane.SetTargetSize(QSize(80, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(w.pane.Frame().size(), QSize(80, 60), 3000);
+        const QImage repainted = w.pane.Frame();
+        QVERIFY(Near(repainted.pixel(5, 5), 254, 0, 0));
+        QVERIFY(Near(repainted.pixel(75, 55), 254, 254, 254));
+        w.player.PauseWindow(w.entry);
+
+        PlayApi_Planes narrow = strided.planes;
+        narrow.stride[0] = 351;
+        PlayApi_Planes otherSize = strided.planes;
+        otherSize.height = 286;
+        PlayApi_Planes noPlane = strided.planes;
+        noPlane.data[2] = nullptr;
+        for (const PlayApi_Planes& bad : {narrow, otherSize, noPlane})
+            QCOMPARE(w.player.InputPlanes(w.entry.get(), bad), -1);
+        QCOMPARE(w.player.InputPlanes(nullptr, strided.planes), 1);
     }
 
     // A paused window repaints its last picture every second (here: at the pane's new size); resuming

@@ -39,51 +39,22 @@ void TestPlayApiExports::cleanupTestCase()
 
 void TestPlayApiExports::everyFunctionResolvesByName()
 {
-    const char* names[] = {"PlayApi_InitDDraw",
-                           "PlayApi_SetStreamOpenMode",
-                           "PlayApi_OpenStream",
-                           "PlayApi_CloseStream",
-                           "PlayApi_StartPlay",
-                           "PlayApi_StopPlay",
-                           "PlayApi_PlayFast",
-                           "PlayApi_PlaySlow",
-                           "PlayApi_PlayPause",
-                           "PlayApi_PlayOneByOneForhead",
-                           "PlayApi_PlayOneByOneBack",
-                           "PlayApi_GetPlayPos",
-                           "PlayApi_SetPlayPos",
-                           "PlayApi_PlaySound",
-                           "PlayApi_StopSoundShare",
-                           "PlayApi_StopSound",
-                           "PlayApi_InputData",
-                           "PlayApi_OpenAudioRecord",
-                           "PlayApi_CloseAudioRecord",
-                           "PlayApi_SetDisplayCallBack",
-                           "PlayApi_CatchPic",
-                           "PlayApi_SetColor",
-                           "PlayApi_GetColor",
-                           "PlayApi_GetBufferValue",
-                           "PlayApi_GetSourceBufferRemain",
-                           "PlayApi_ResetBuffer",
-                           "PlayApi_ResetSourceBuffer",
-                           "PlayApi_RefreshPlay",
-                           "PlayApi_QueryInfo",
-                           "PlayApi_GetH265",
-                           "PlayApi_StartDataRecord",
-                           "PlayApi_StopDataRecord",
-                           "PlayApi_GetRecordState",
-                           "PlayApi_OpenFile",
-                           "PlayApi_CloseFile",
-                           "PlayApi_SetFileRefCallBack",
-                           "PlayApi_SetFileEndCallBack",
-                           "PlayApi_SetVolume",
-                           "PlayApi_GetVolume",
-                           "PlayApi_SetDisplayBuf",
-                           "PlayApi_SetParam",
-                           "PlayApi_SetNeedDecodePasswordCallbackFun",
-                           "PlayApi_OpenFileEx",
-                           "PlayApi_OpenStreamEx"};
-    QCOMPARE(int(sizeof names / sizeof names[0]), 44);
+    const char* names[] = {
+        "PlayApi_InitDDraw", "PlayApi_SetStreamOpenMode", "PlayApi_OpenStream", "PlayApi_CloseStream",
+        "PlayApi_StartPlay", "PlayApi_StopPlay", "PlayApi_PlayFast", "PlayApi_PlaySlow", "PlayApi_PlayPause",
+        "PlayApi_PlayOneByOneForhead", "PlayApi_PlayOneByOneBack", "PlayApi_GetPlayPos", "PlayApi_SetPlayPos",
+        "PlayApi_PlaySound", "PlayApi_StopSoundShare", "PlayApi_StopSound", "PlayApi_InputData",
+        "PlayApi_OpenAudioRecord", "PlayApi_CloseAudioRecord", "PlayApi_SetDisplayCallBack",
+        "PlayApi_CatchPic", "PlayApi_SetColor", "PlayApi_GetColor", "PlayApi_GetBufferValue",
+        "PlayApi_GetSourceBufferRemain", "PlayApi_ResetBuffer", "PlayApi_ResetSourceBuffer",
+        "PlayApi_RefreshPlay", "PlayApi_QueryInfo", "PlayApi_GetH265", "PlayApi_StartDataRecord",
+        "PlayApi_StopDataRecord", "PlayApi_GetRecordState", "PlayApi_OpenFile", "PlayApi_CloseFile",
+        "PlayApi_SetFileRefCallBack", "PlayApi_SetFileEndCallBack", "PlayApi_SetVolume", "PlayApi_GetVolume",
+        "PlayApi_SetDisplayBuf", "PlayApi_SetParam", "PlayApi_SetNeedDecodePasswordCallbackFun",
+        "PlayApi_OpenFileEx", "PlayApi_OpenStreamEx",
+        // the program's own picture path with the decoder's planes
+        "PlayApi_SetPlanesCallBack"};
+    QCOMPARE(int(sizeof names / sizeof names[0]), 45);
     for (const char* n : names)
         QVERIFY2(dlsym(m_lib, n), n);
 }

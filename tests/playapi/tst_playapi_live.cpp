@@ -8,6 +8,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -55,6 +59,55 @@ void closeLive(int port)
     PlayApi_CloseStream(port);
 }
 
+// Collects what a port's planes callback delivers: each picture packed tight, and whether the planes
+// were laid out as one tight block.
+struct PlanesProbe {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::vector<uint8_t>> pictures;
+    int width = 0, height = 0;
+    bool tightLayout = false;
+    // Runs inside the callback after the picture was recorded.
+    std::function<void(const PlayApi_Planes&)> inside;
+
+    static void callback(int, const PlayApi_Planes* p, int, void* user)
+    {
+        auto* self = static_cast<PlanesProbe*>(user);
+        std::vector<uint8_t> tight;
+        for (int i = 0; i < 3; ++i) {
+            const int w = i ? p->width / 2 : p->width, h = i ? p->height / 2 : p->height;
+            for (int r = 0; r < h; ++r)
+                tight.insert(tight.end(), p->data[i] + r * p->stride[i], p->data[i] + r * p->stride[i] + w);
+        }
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->width = p->width;
+            self->height = p->height;
+            self->tightLayout = self->tightLayout || p->data[1] == p->data[0] + p->width * p->height;
+            self->pictures.push_back(std::move(tight));
+        }
+        self->cv.notify_all();
+        if (self->inside)
+            self->inside(*p);
+    }
+    bool waitForCount(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return pictures.size() >= n; });
+    }
+};
+
+// Closes the port and takes its planes callback away (the setting outlives the port).
+struct PlanesGuard {
+    int port;
+    ~PlanesGuard()
+    {
+        PlayApi_StopPlay(port);
+        PlayApi_CloseStream(port);
+        PlayApi_SetPlanesCallBack(port, nullptr, nullptr);
+    }
+};
+
 } // namespace
 
 class TestPlayApiLive : public QObject {
@@ -80,6 +133,8 @@ private slots:
     void callerThreadPortResetsBeforeTheNextInput();
     void callerThreadPortTakesInputAndClosesFromItsCallback();
     void callerThreadPortSwitchesCodecsBackAndForth();
+    void planesCallbackGetsTheDecodersPlanes();
+    void planesAreNotWrittenWhileTheCallbackReads();
 };
 
 void TestPlayApiLive::decodesTheFrameFormat_data()
@@ -93,6 +148,8 @@ void TestPlayApiLive::decodesTheFrameFormat_data()
     QTest::newRow("H.264 D1") << int(AV_CODEC_ID_H264) << 704 << 576 << false << 704 << 576;
     QTest::newRow("H.265 D1") << int(AV_CODEC_ID_HEVC) << 704 << 576 << false << 704 << 576;
     QTest::newRow("H.265 CIF") << int(AV_CODEC_ID_HEVC) << 352 << 288 << false << 352 << 288;
+    // Decoded 192 rows high and cropped: the tight buffer is a copy of the visible rows.
+    QTest::newRow("H.264 cropped") << int(AV_CODEC_ID_H264) << 320 << 180 << false << 320 << 180;
     // 4:4:4 of odd size: converted to I420 and cut to an even size.
     QTest::newRow("H.264 4:4:4 odd") << int(AV_CODEC_ID_H264) << 353 << 289 << true << 352 << 288;
 }
@@ -628,6 +685,86 @@ void TestPlayApiLive::callerThreadPortSwitchesCodecsBackAndForth()
         QVERIFY2(pics[i].reading.bars, pics[i].reading.why.c_str());
         QCOMPARE(pics[i].reading.index, int(i / 6) * 100 + int(i % 6));
     }
+}
+
+// A port with a planes callback hands out the decoder's own planes (a picture decoded taller than it is
+// shown keeps its layout: nothing was copied), the same pixels the display callback gets packed, and
+// no picture to the display callback; without it the display callback is back.
+void TestPlayApiLive::planesCallbackGetsTheDecodersPlanes()
+{
+    const int frames = 8;
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 320, 180, frames, 4);
+    QCOMPARE(int(video.frames.size()), frames);
+    const auto bytes = frameStream(video, 1'700'000'000'000ULL, 40);
+
+    DisplayProbe packed;
+    packed.keepData = true;
+    PortGuard guardPacked{kPort};
+    QVERIFY(openLive(kPort, packed));
+    feed(kPort, bytes);
+    QVERIFY(packed.waitForCount(frames));
+    closeLive(kPort);
+
+    const int port = kPort + 1;
+    PlanesGuard guard{port};
+    PlanesProbe planes;
+    DisplayProbe display;
+    QVERIFY(PlayApi_SetPlanesCallBack(port, &PlanesProbe::callback, &planes));
+    QVERIFY(!PlayApi_SetPlanesCallBack(PLAYAPI_MAX_PORT + 1, &PlanesProbe::callback, &planes));
+    QVERIFY(openLive(port, display));
+    feed(port, bytes);
+    QVERIFY(planes.waitForCount(frames));
+    closeLive(port);
+    QCOMPARE(display.count(), size_t(0));
+    QCOMPARE(planes.width, 320);
+    QCOMPARE(planes.height, 180);
+    QVERIFY(!planes.tightLayout);
+    const auto shown = packed.pictures();
+    for (int i = 0; i < frames; ++i)
+        QVERIFY2(planes.pictures[size_t(i)] == shown[size_t(i)].data, qPrintable(QString::number(i)));
+
+    QVERIFY(PlayApi_SetPlanesCallBack(port, nullptr, nullptr));
+    QVERIFY(openLive(port, display));
+    feed(port, bytes);
+    QVERIFY(display.waitForCount(frames));
+    closeLive(port);
+    QCOMPARE(int(planes.pictures.size()), frames);
+}
+
+// While the callback reads a picture the decoder goes on with the next ones on its frame threads
+// (a playback stream larger than D1), into other buffers: the planes read stay as they were.
+void TestPlayApiLive::planesAreNotWrittenWhileTheCallbackReads()
+{
+    const int frames = 30;
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 1280, 720, frames, 10);
+    QCOMPARE(int(video.frames.size()), frames);
+    const int port = kPort + 1;
+    PlanesGuard guard{port};
+    PlanesProbe planes;
+    std::atomic<int> changed{0};
+    planes.inside = [&](const PlayApi_Planes& p) {
+        auto sum = [&p] {
+            uint64_t h = 1469598103934665603ULL;
+            for (int r = 0; r < p.height; r += 7)
+                for (int x = 0; x < p.width; x += 5)
+                    h = (h ^ p.data[0][r * p.stride[0] + x]) * 1099511628211ULL;
+            return h;
+        };
+        const uint64_t before = sum();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (sum() != before)
+            ++changed;
+    };
+    QVERIFY(PlayApi_SetPlanesCallBack(port, &PlanesProbe::callback, &planes));
+    QVERIFY(PlayApi_OpenStreamEx(port, kLiveBufferBytes, PLAYAPI_STREAM_PLAYBACK, nullptr,
+                                 PLAYAPI_PICTURE_I420, nullptr));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    // Paced at 8 times the stream's rate: the decoder runs ahead of the pictures shown.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(PlayApi_PlayFast(port));
+    feed(port, frameStream(video, 1'700'000'000'000ULL, 40), 1, 64000);
+    QVERIFY(planes.waitForCount(frames - 2));
+    QCOMPARE(changed.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiLive)
