@@ -1,52 +1,21 @@
 #include "CTimeWidget.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QFontDatabase>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "CAppContext.h"
-#include "CInformation.h"
-#include "CInitLanguage.h"
 
 using namespace DayPeriods;
 
-namespace {
-
-QString SkinFile(const char* name)
+CTimeWidget::CTimeWidget(QWidget* parent)
+    : CDayBarWidget(parent),
+      m_fill(CAppContext::GetInstance()->strSkinPath + QStringLiteral("/Playback/color_green.png"))
 {
-    return CAppContext::GetInstance()->strSkinPath + QLatin1String(name);
-}
-
-// The family the bar's texts ask for, or the application's font where it is not installed.
-QFont BarFont()
-{
-    const QString family = QStringLiteral("微软雅黑");
-    if (QFontDatabase::families().contains(family))
-        return QFont(family);
-    return QApplication::font();
-}
-
-QCursor SkinCursor(const char* name)
-{
-    const QPixmap picture(SkinFile(name));
-    if (picture.isNull())
-        return QCursor(Qt::ArrowCursor);
-    return QCursor(picture, picture.width() / 2, picture.height() / 2);
-}
-
-} // namespace
-
-CTimeWidget::CTimeWidget(QWidget* parent) : QWidget(parent), m_fill(SkinFile("/Playback/color_green.png"))
-{
-    setMouseTracking(true);
 }
 
 void CTimeWidget::SetPeriods(DefencePeriod (*periods)[DefenceWeek::kPeriods])
 {
     m_periods = periods;
-    m_stroke = StrokeTracker();
+    ResetStroke();
     MergePeriods();
     update();
 }
@@ -71,80 +40,14 @@ BarGeometry CTimeWidget::Bar() const
     return ArmingBar(width());
 }
 
-bool CTimeWidget::IsCellSet(int x) const
+Day CTimeWidget::CurrentDay() const
 {
-    return m_periods && DayPeriods::IsCellSet(FromDefence(*m_periods), Bar(), x, kArmedMask);
+    return FromDefence(*m_periods);
 }
 
-void CTimeWidget::Stroke(Step step, int x)
+void CTimeWidget::StoreDay(const Day& day)
 {
-    if (!m_periods)
-        return;
-    Day day = FromDefence(*m_periods);
-    const BarGeometry bar = Bar();
-    StrokeResult result = StrokeResult::Ignored;
-    switch (step) {
-    case Step::Press:
-        result = m_stroke.Press(day, bar, x, kArmedMask);
-        break;
-    case Step::Move:
-        result = m_stroke.Move(day, bar, x, kArmedMask);
-        break;
-    case Step::Release:
-        result = m_stroke.Release(day, bar, x, kArmedMask);
-        break;
-    }
-    if (result == StrokeResult::Applied) {
-        ToDefence(day, *m_periods);
-        update();
-    } else if (result == StrokeResult::Refused) {
-        CInformation box(this);
-        box.setText(Translate(kRefusalKey));
-        box.exec();
-    }
-}
-
-void CTimeWidget::UpdateCursor(int x)
-{
-    if (!m_periods || !Bar().Usable()) {
-        if (m_cursorSet)
-            unsetCursor();
-        m_cursorSet = false;
-        return;
-    }
-    const bool erase = IsCellSet(x);
-    if (m_cursorSet && erase == m_eraseCursorShown)
-        return;
-    setCursor(erase ? SkinCursor("/RecordPlan/erase.ico") : SkinCursor("/RecordPlan/draw.png"));
-    m_cursorSet = true;
-    m_eraseCursorShown = erase;
-}
-
-void CTimeWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        Stroke(Step::Press, qRound(event->position().x()));
-}
-
-void CTimeWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    const int x = qRound(event->position().x());
-    if (m_stroke.Pressed())
-        Stroke(Step::Move, x);
-    else
-        UpdateCursor(x);
-}
-
-void CTimeWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        Stroke(Step::Release, qRound(event->position().x()));
-}
-
-void CTimeWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    update();
+    ToDefence(day, *m_periods);
 }
 
 void CTimeWidget::paintEvent(QPaintEvent*)

@@ -10,12 +10,11 @@
 //
 // GUI thread only. The bar emits no signals: every change goes straight into the bound day.
 #include <QPixmap>
-#include <QWidget>
 
 #include "AlarmLinkItem.h"
-#include "DayPeriodRules.h"
+#include "CDayBarWidget.h"
 
-class CTimeWidget : public QWidget {
+class CTimeWidget : public CDayBarWidget {
     Q_OBJECT
 public:
     explicit CTimeWidget(QWidget* parent = nullptr);
@@ -30,27 +29,18 @@ public:
     bool ShowScale() const { return m_showScale; }
     // Joins overlapping and touching periods of the bound day and moves empty ones to the end.
     void MergePeriods();
-    // Whether the cell under x lies wholly inside a period.
-    bool IsCellSet(int x) const;
-    // The geometry of the bar at its current width.
-    DayPeriods::BarGeometry Bar() const;
+    // The geometry of the bar at its current width: 96 cells of 15 minutes.
+    DayPeriods::BarGeometry Bar() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool HasDay() const override { return m_periods != nullptr; }
+    DayPeriods::Day CurrentDay() const override;
+    void StoreDay(const DayPeriods::Day& day) override;
+    int StrokeMask() const override { return DayPeriods::kArmedMask; }
 
 private:
-    enum class Step { Press, Move, Release };
-    void Stroke(Step step, int x);
-    void UpdateCursor(int x);
-
     DefencePeriod (*m_periods)[DefenceWeek::kPeriods] = nullptr; // not owned
     bool m_showScale = false;
     QPixmap m_fill;
-    DayPeriods::StrokeTracker m_stroke;
-    bool m_eraseCursorShown = false;
-    bool m_cursorSet = false;
 };

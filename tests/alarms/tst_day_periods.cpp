@@ -53,6 +53,7 @@ Day SixPeriods()
 
 Q_DECLARE_METATYPE(Day)
 Q_DECLARE_METATYPE(Span)
+Q_DECLARE_METATYPE(QList<Span>)
 
 class TstDayPeriods : public QObject {
     Q_OBJECT
@@ -245,6 +246,110 @@ private slots:
         day = Periods({{8 * H, 9 * H, R}});
         QVERIFY(IsCellSet(day, bar, cell(16), R));
         QVERIFY(!IsCellSet(day, bar, cell(16), MD));
+    }
+
+    // The period dialog of a record plan: its six sections, each with its types, merged in one pass.
+    void recordSections_data()
+    {
+        QTest::addColumn<QList<Span>>("sections");
+        QTest::addColumn<Day>("after");
+        QTest::newRow("no type box: six free slots") << QList<Span>{{0, 24 * H - 1, 0}} << Day{};
+        QTest::newRow("overlapping regular")
+            << QList<Span>{{8 * H, 12 * H, R}, {10 * H, 14 * H, R}} << Periods({{8 * H, 14 * H, R}});
+        QTest::newRow("touching regular")
+            << QList<Span>{{8 * H, 12 * H, R}, {12 * H, 14 * H, R}} << Periods({{8 * H, 14 * H, R}});
+        QTest::newRow("type sets overlapping in part stay apart")
+            << QList<Span>{{8 * H, 12 * H, R | MD}, {10 * H, 14 * H, MD | AL}}
+            << Periods({{8 * H, 12 * H, R | MD}, {10 * H, 14 * H, MD | AL}});
+        QTest::newRow("all types, then alarm over the end")
+            << QList<Span>{{0, 10 * H, R | MD | AL}, {5 * H, 20 * H, AL}}
+            << Periods({{0, 20 * H, AL}, {0, 10 * H, R | MD}});
+        QTest::newRow("alarm, then all types over the end")
+            << QList<Span>{{0, 10 * H, AL}, {5 * H, 20 * H, R | MD | AL}}
+            << Periods({{0, 20 * H, AL}, {5 * H, 20 * H, R | MD}});
+        QTest::newRow("all types cover a motion period")
+            << QList<Span>{{9 * H, 10 * H, MD}, {8 * H, 12 * H, R | MD | AL}}
+            << Periods({{8 * H, 12 * H, MD}, {8 * H, 12 * H, R | AL}});
+        QTest::newRow("inside a period of more types: nothing new")
+            << QList<Span>{{8 * H, 12 * H, R | MD}, {9 * H, 10 * H, MD}}
+            << Periods({{8 * H, 12 * H, R | MD}});
+        QTest::newRow("one pass: a later bridge joins only its first neighbour")
+            << QList<Span>{{1 * H, 2 * H, R}, {5 * H, 6 * H, R}, {2 * H, 5 * H, R}}
+            << Periods({{1 * H, 5 * H, R}, {5 * H, 6 * H, R}});
+        QTest::newRow("zero length with a type is kept")
+            << QList<Span>{{9 * H, 9 * H, AL}} << Periods({{9 * H, 9 * H, AL}});
+        QTest::newRow("23:59:30 is stored as 24:00:00")
+            << QList<Span>{{8 * H, 24 * H - 30, R}} << Periods({{8 * H, 24 * H, R}});
+        QTest::newRow("23:58:59 is stored as typed")
+            << QList<Span>{{8 * H, 24 * H - 61, R}} << Periods({{8 * H, 24 * H - 61, R}});
+    }
+    void recordSections()
+    {
+        QFETCH(QList<Span>, sections);
+        QFETCH(Day, after);
+        std::array<Section, kSlots> typed{};
+        for (int i = 0; i < kSlots; ++i)
+            typed[i] = {0, 24 * H - 1, 0};
+        for (int i = 0; i < sections.size(); ++i)
+            typed[i] = {sections[i].begin, sections[i].end, sections[i].mask};
+        Day day{};
+        QVERIFY(SectionsToDay(typed, &day));
+        QCOMPARE(Show(day), Show(after));
+    }
+
+    // Strokes of each record type on a 48-cell bar: only periods of the stroke's type join or lose
+    // cells; the right end is 24:00:00; a full day refuses what would need a seventh slot.
+    void recordStrokes_data()
+    {
+        QTest::addColumn<Day>("before");
+        QTest::addColumn<QList<int>>("cells"); // press cell, release cell (-1: right of the bar)
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<Day>("after");
+        QTest::addColumn<bool>("refused");
+        const Day sixAlarms = Periods({{0, 1 * H, AL},
+                                       {2 * H, 3 * H, AL},
+                                       {4 * H, 5 * H, AL},
+                                       {6 * H, 7 * H, AL},
+                                       {8 * H, 9 * H, AL},
+                                       {10 * H, 11 * H, AL}});
+        QTest::newRow("motion drag 08:00-10:00")
+            << Day{} << QList<int>{16, 20} << MD << Periods({{8 * H, 10 * H, MD}}) << false;
+        QTest::newRow("alarm drag to the right end")
+            << Day{} << QList<int>{44, -1} << AL << Periods({{22 * H, 24 * H, AL}}) << false;
+        QTest::newRow("regular next to regular joins") << Periods({{8 * H, 9 * H, R}}) << QList<int>{18, 20}
+                                                       << R << Periods({{8 * H, 10 * H, R}}) << false;
+        QTest::newRow("motion next to regular stays apart")
+            << Periods({{8 * H, 9 * H, R}}) << QList<int>{18, 20} << MD
+            << Periods({{8 * H, 9 * H, R}, {9 * H, 10 * H, MD}}) << false;
+        QTest::newRow("motion erase leaves regular alone")
+            << Periods({{8 * H, 10 * H, R}, {8 * H, 10 * H, MD}}) << QList<int>{16, 18} << MD
+            << Periods({{8 * H, 10 * H, R}, {9 * H, 10 * H, MD}}) << false;
+        QTest::newRow("full day: regular touching none refused")
+            << sixAlarms << QList<int>{30, 32} << R << sixAlarms << true;
+        QTest::newRow("full day: alarm from the end of one joins") << sixAlarms << QList<int>{22, 24} << AL
+                                                                   << Periods({{0, 1 * H, AL},
+                                                                               {2 * H, 3 * H, AL},
+                                                                               {4 * H, 5 * H, AL},
+                                                                               {6 * H, 7 * H, AL},
+                                                                               {8 * H, 9 * H, AL},
+                                                                               {10 * H, 12 * H, AL}})
+                                                                   << false;
+    }
+    void recordStrokes()
+    {
+        QFETCH(Day, before);
+        QFETCH(QList<int>, cells);
+        QFETCH(int, mask);
+        QFETCH(Day, after);
+        QFETCH(bool, refused);
+        const BarGeometry bar = RecordBar(10 + 48 * 10);
+        const auto x = [](int c) { return c < 0 ? 600 : 10 + 10 * c + 3; };
+        Day day = before;
+        StrokeTracker mouse;
+        bool sawRefusal = mouse.Press(day, bar, x(cells[0]), mask) == StrokeResult::Refused;
+        sawRefusal |= mouse.Release(day, bar, x(cells[1]), mask) == StrokeResult::Refused;
+        QCOMPARE(Show(day), Show(after));
+        QCOMPARE(sawRefusal, refused);
     }
 
     // An erase that would need a seventh slot is refused with the day unchanged.
