@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "CAlarmVideoDlg.h"
+#include "CClient.h"
 #include "CDevicesWidget.h"
 #include "CEventCfg.h"
 #include "CEventWidget.h"
@@ -11,6 +12,7 @@
 #include "CLogWidget.h"
 #include "CPlayBackWidget.h"
 #include "CProjectCommandHandler.h"
+#include "CRecordPlanWidget.h"
 #include "CSubRemoteCfg.h"
 #include "CSystemConfig.h"
 #include "CTourTaskWidget.h"
@@ -67,8 +69,49 @@ QWidget* MakeProgramPage(int type, int liveIndex)
         return new CEventCfg;
     case CGuiCenter::kTourTask:
         return new CTourTaskWidget;
+    case CGuiCenter::kRecordPlan: {
+        auto* page = new CRecordPlanWidget;
+        // The Run button and the restart question drive the window's backup controller; the button
+        // follows every state the controller announces.
+        if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject())) {
+            QObject::connect(page, &CRecordPlanWidget::sig_StartBackUpProcess, frame,
+                             &FatherTabWidget::StartBackUpProcess);
+            QObject::connect(page, &CRecordPlanWidget::sig_SendBackUpPause, frame,
+                             &FatherTabWidget::SendBackUpPause);
+            QObject::connect(page, &CRecordPlanWidget::sig_SendBackUpStart, frame,
+                             &FatherTabWidget::SendBackUpStart);
+            QObject::connect(page, &CRecordPlanWidget::sig_SendBackUpProgressInfo, frame,
+                             [frame](int type) { SendBackUpProgress(frame, type); });
+            QObject::connect(frame, &FatherTabWidget::sig_BackStatusChange, page,
+                             &CRecordPlanWidget::slot_ChangeBackUpBtn);
+        }
+        return page;
+    }
     default:
         return CGuiCenter::MakePlaceholder(type);
+    }
+}
+
+void SendBackUpProgress(FatherTabWidget* frame, int type)
+{
+    switch (type) {
+    case 0:
+    case 2:
+        frame->StartBackUpProcess(true);
+        break;
+    case 1:
+        frame->SendBackUpPause();
+        break;
+    case 3:
+        frame->StopBackUpProcess();
+        frame->BackStatusChange();
+        break;
+    case 4:
+        frame->BackupClient()->SendRestart();
+        frame->BackStatusChange();
+        break;
+    default:
+        break;
     }
 }
 

@@ -24,3 +24,9 @@ void RunSystemConfig(FatherTabWidget* frame);
 // with the main window, after the live request handle; ended before it, stopping a running tour.
 void StartTourExecutor();
 void EndTourExecutor();
+
+// The backup-progress commands of the record-plan page (and of anyone who asks by type): 0 and 2
+// start the backup process with timed recording, 1 pauses it, 3 quits it (state 0), 4 restarts it so
+// that it reads its configuration again; other types do nothing. Every command ends with the
+// window's sig_BackStatusChange().
+void SendBackUpProgress(FatherTabWidget* frame, int type);

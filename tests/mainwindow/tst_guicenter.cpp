@@ -77,9 +77,11 @@ private slots:
         delete registry.PeekPage(CGuiCenter::kDeviceCfg);
     }
 
+    // A type without a page of its own in a build gets the placeholder; the registry is given a
+    // build of placeholders only, whatever pages this build has.
     void placeholderNamesItsPage()
     {
-        CGuiCenter registry;
+        CGuiCenter registry([](int type, int) { return CGuiCenter::MakePlaceholder(type); });
         QWidget* page = registry.GetRecordPlanWidget();
         auto* text = page->findChild<QLabel*>(QStringLiteral("labPlaceholder"));
         QVERIFY(text);

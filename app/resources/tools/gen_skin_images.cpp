@@ -29,6 +29,7 @@
 #include "SkinImagesPlaybackDownload.h"
 #include "SkinImagesPlaybackPage.h"
 #include "SkinImagesPlaybackQuery.h"
+#include "SkinImagesRecordPlan.h"
 #include "SkinImagesSystemConfig.h"
 #include "SkinImagesTabWindows.h"
 #include "SkinImagesTourTask.h"
@@ -287,6 +288,7 @@ int main(int argc, char** argv)
     AppendPlaybackPagePictures(pictures);
     AppendSystemConfigPictures(pictures);
     AppendTourTaskPictures(pictures);
+    AppendRecordPlanPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

@@ -1,0 +1,196 @@
+#include "CRecordPlanWidget.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "CAppContext.h"
+#include "CChannelWidget.h"
+#include "CIconButton.h"
+#include "CInformation.h"
+#include "CInitLanguage.h"
+#include "CLoginDeviceTree.h"
+#include "CRecordIndex.h"
+#include "CRecordTimeWidget.h"
+#include "SkinStyleSheet.h"
+
+namespace {
+
+constexpr int kStateStopped = 0;
+constexpr int kStateRecording = 2;
+constexpr int kStatePaused = 3;
+// The restart command among the main window's backup-progress types.
+constexpr int kRestartBackup = 4;
+
+CIconButton* NavButton(QWidget* parent, const char* name, const char* strip, const char* text)
+{
+    auto* button = new CIconButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumHeight(45);
+    button->setCheckable(true);
+    button->setIconSize(QSize(26, 26));
+    button->setIconPath(CAppContext::GetInstance()->strSkinPath + QLatin1String(strip));
+    button->setText(Translate(text));
+    return button;
+}
+
+} // namespace
+
+CRecordPlanWidget::CRecordPlanWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CRecordPlanWidget"));
+    setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/RecordPlansheet.qss")));
+    BuildForm();
+    m_btnChannelManagement->setChecked(true);
+    m_stack->setCurrentIndex(0);
+    slot_ChangeBackUpBtn();
+
+    connect(m_btnRun, &QPushButton::clicked, this, &CRecordPlanWidget::slot_btnRunclick);
+    connect(m_btnSave, &QPushButton::clicked, this, &CRecordPlanWidget::slot_btnSaveclick);
+    connect(m_btnChannelManagement, &QPushButton::clicked, this, &CRecordPlanWidget::slot_tabclick);
+    connect(m_btnRecordPlan, &QPushButton::clicked, this, &CRecordPlanWidget::slot_tabclick);
+    connect(m_tree, &CLoginDeviceTree::sig_ChannelDouble, this, &CRecordPlanWidget::slot_ChannelDouble);
+    connect(m_time, &CRecordTimeWidget::sig_save, this, &CRecordPlanWidget::slot_save);
+    connect(m_channels, &CChannelWidget::sig_save, this, &CRecordPlanWidget::slot_save);
+}
+
+void CRecordPlanWidget::BuildForm()
+{
+    resize(783, 544);
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_tabWidget = new QWidget(this);
+    m_tabWidget->setObjectName(QStringLiteral("TabWidget"));
+    m_tabWidget->setMinimumWidth(180);
+    auto* left = new QVBoxLayout(m_tabWidget);
+    left->setSpacing(0);
+    left->setContentsMargins(0, 0, 0, 0);
+    m_frame = new QFrame(m_tabWidget);
+    m_frame->setObjectName(QStringLiteral("frame"));
+    m_frame->setFrameShape(QFrame::StyledPanel);
+    m_frame->setFrameShadow(QFrame::Raised);
+    m_frame->setMinimumHeight(45);
+    auto* run = new QHBoxLayout(m_frame);
+    m_labRun = new QLabel(m_frame);
+    m_labRun->setObjectName(QStringLiteral("labRun"));
+    m_btnRun = new QPushButton(m_frame);
+    m_btnRun->setObjectName(QStringLiteral("btnRun"));
+    m_btnRun->setFixedSize(36, 18);
+    m_btnRun->setCheckable(true);
+    run->addWidget(m_labRun, 1);
+    run->addWidget(m_btnRun);
+    left->addWidget(m_frame);
+    m_btnChannelManagement = NavButton(m_tabWidget, "btnChannelManagement", "/RecordPlan/channelmgr.png",
+                                       TEXT_KEY("RecordPlan.Channel Management"));
+    m_btnRecordPlan = NavButton(m_tabWidget, "btnRecordPlan", "/RecordPlan/record_plan.png",
+                                TEXT_KEY("RecordPlan.Record Plan"));
+    left->addWidget(m_btnChannelManagement);
+    left->addWidget(m_btnRecordPlan);
+    left->addStretch();
+    outer->addWidget(m_tabWidget);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    auto* page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("page"));
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setSpacing(0);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new CLoginDeviceTree(page, false);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setFixedWidth(210);
+    m_tree->setTreeDragEnabled(true);
+    pageLayout->addWidget(m_tree);
+    auto* right = new QVBoxLayout;
+    // The tiles scroll when there are more than fit.
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("channelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_channels = new CChannelWidget;
+    scroll->setWidget(m_channels);
+    right->addWidget(scroll, 1);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addStretch();
+    m_btnSave = new QPushButton(Translate("RecordPlan.Save"), page);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setMinimumSize(75, 23);
+    saveRow->addWidget(m_btnSave);
+    saveRow->setContentsMargins(0, 6, 11, 11);
+    right->addLayout(saveRow);
+    pageLayout->addLayout(right, 1);
+    m_stack->addWidget(page);
+
+    auto* page2 = new QWidget(m_stack);
+    page2->setObjectName(QStringLiteral("page_2"));
+    auto* page2Layout = new QVBoxLayout(page2);
+    page2Layout->setContentsMargins(0, 0, 0, 0);
+    m_time = new CRecordTimeWidget(page2);
+    m_time->setObjectName(QStringLiteral("TimeWidget"));
+    page2Layout->addWidget(m_time);
+    m_stack->addWidget(page2);
+    outer->addWidget(m_stack, 1);
+}
+
+void CRecordPlanWidget::slot_tabclick()
+{
+    m_btnChannelManagement->setChecked(false);
+    m_btnRecordPlan->setChecked(false);
+    auto* clicked = qobject_cast<CIconButton*>(sender());
+    if (!clicked)
+        clicked = m_btnChannelManagement;
+    clicked->setChecked(true);
+    m_stack->setCurrentIndex(clicked == m_btnRecordPlan ? 1 : 0);
+}
+
+void CRecordPlanWidget::slot_ChannelDouble(int devId, int channelNo)
+{
+    m_channels->AddChannel(devId, channelNo);
+}
+
+void CRecordPlanWidget::slot_btnSaveclick()
+{
+    m_channels->SaveChannels();
+}
+
+void CRecordPlanWidget::slot_save()
+{
+    CInformation box;
+    box.showCancel();
+    box.setText(Translate("RecordPlan.Restart the backup progress to use the configure?"));
+    if (box.exec() == 1)
+        emit sig_SendBackUpProgressInfo(kRestartBackup);
+    CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
+}
+
+void CRecordPlanWidget::slot_btnRunclick()
+{
+    switch (CAppContext::GetInstance()->GetRunState().nBackupState) {
+    case kStateStopped:
+        emit sig_StartBackUpProcess(true);
+        break;
+    case kStateRecording:
+        emit sig_SendBackUpPause();
+        break;
+    case kStatePaused:
+        emit sig_SendBackUpStart();
+        break;
+    default:
+        break;
+    }
+    // Qt toggled the check mark; the state decides it (again at once when nothing is connected).
+    slot_ChangeBackUpBtn();
+}
+
+void CRecordPlanWidget::slot_ChangeBackUpBtn()
+{
+    const bool running = CAppContext::GetInstance()->GetRunState().nBackupState == kStateRecording;
+    m_btnRun->setChecked(running);
+    m_labRun->setText(running ? Translate("RecordPlan.Running") : Translate("RecordPlan.Stop"));
+}
