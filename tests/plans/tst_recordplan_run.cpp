@@ -1,0 +1,133 @@
+// The record-plan page as the program builds it (the page registry's page, wired to the main
+// window) against the backup helper (bin/Rivelta.exe on 127.0.0.1:9800) on a real X server: Run
+// starts the helper with timed recording, a second click pauses it and a third resumes it, each
+// shown by the button once the helper answered; a saved plan with the restart accepted restarts it.
+// What the helper received is read from its command log.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+#include "BoxAnswerer.h"
+#include "CClient.h"
+#include "CGuiCenter.h"
+#include "CRecordPlanWidget.h"
+#include "CRecordTimeWidget.h"
+#include "FatherTabWidget.h"
+#include "ProgramPages.h"
+#include "RecordPlanData.h"
+#include "SkinFixture.h"
+
+namespace {
+
+bool PortFree()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 9800);
+}
+
+} // namespace
+
+class TstRecordPlanRun : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SkinFixture> m_skin;
+    std::unique_ptr<FatherTabWidget> m_window;
+    QString m_log;
+
+    QStringList Commands() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    int State() const { return CAppContext::GetInstance()->GetRunState().nBackupState; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(PortFree(), "port 9800 is taken");
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        m_skin = std::make_unique<SkinFixture>(1, true);
+        m_log = m_skin->Tree().Path(QStringLiteral("commands.log"));
+        qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
+        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRecordPlanDataXml);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->strUserName = QStringLiteral("admin");
+        ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
+        ctx->bEventDialog = false;
+        ctx->bStartRecordPlan = false;
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+
+        FatherTabWidget::Hooks hooks;
+        hooks.confirmExit = [] { return true; };
+        hooks.exitLoop = [](int) {};
+        hooks.recordStopWait = [](int) {};
+        m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        CClient::Settings settings = m_window->BackupClient()->GetSettings();
+        settings.programPath = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
+        settings.quitTimeoutMs = 5000;
+        settings.watchIntervalMs = 50;
+        m_window->BackupClient()->SetSettings(settings);
+    }
+
+    void runPauseResumeRestart()
+    {
+        std::unique_ptr<QWidget> made(MakeProgramPage(CGuiCenter::kRecordPlan, 0));
+        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
+        QVERIFY(page);
+        page->resize(1000, 680);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        auto* run = page->findChild<QPushButton*>("btnRun");
+        auto* label = page->findChild<QLabel*>("labRun");
+        QCOMPARE(State(), 0);
+        QVERIFY(!run->isChecked());
+
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
+        QVERIFY(m_window->BackupClient()->HasProcess());
+        QVERIFY(run->isChecked());
+        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run->isChecked(), 5000);
+        QCOMPARE(label->text(), Translate("RecordPlan.Stop"));
+        QVERIFY(Commands().contains(QStringLiteral("qprocess::pause")));
+
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->isChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::start")), 5000);
+
+        // A saved plan, the restart accepted: the helper is told to read its configuration again.
+        BoxAnswerer boxes({true});
+        QTest::mouseClick(page->TimeWidget()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::restart")), 10000);
+        QCOMPARE(boxes.texts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
+
+        // Quit through the same commands: the helper ends and the button shows it stopped.
+        SendBackUpProgress(m_window.get(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
+        QCOMPARE(State(), 0);
+        QVERIFY(!run->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        CDataManager::DestroyInstance();
+        qunsetenv("RIVELTA_COMMAND_LOG");
+        m_skin.reset();
+    }
+};
+
+QTEST_MAIN(TstRecordPlanRun)
+#include "tst_recordplan_run.moc"
