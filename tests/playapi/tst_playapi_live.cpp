@@ -706,8 +706,9 @@ void TestPlayApiLive::planesCallbackGetsTheDecodersPlanes()
     closeLive(kPort);
 
     const int port = kPort + 1;
-    PlanesGuard guard{port};
     PlanesProbe planes;
+    // Declared after the probe, so the port is closed before the probe goes.
+    PlanesGuard guard{port};
     DisplayProbe display;
     QVERIFY(PlayApi_SetPlanesCallBack(port, &PlanesProbe::callback, &planes));
     QVERIFY(!PlayApi_SetPlanesCallBack(PLAYAPI_MAX_PORT + 1, &PlanesProbe::callback, &planes));
@@ -739,9 +740,10 @@ void TestPlayApiLive::planesAreNotWrittenWhileTheCallbackReads()
     const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 1280, 720, frames, 10);
     QCOMPARE(int(video.frames.size()), frames);
     const int port = kPort + 1;
-    PlanesGuard guard{port};
     PlanesProbe planes;
     std::atomic<int> changed{0};
+    // Declared after what the callback touches, so the port is closed before they go.
+    PlanesGuard guard{port};
     planes.inside = [&](const PlayApi_Planes& p) {
         auto sum = [&p] {
             uint64_t h = 1469598103934665603ULL;
