@@ -44,9 +44,12 @@ bool ParseProcStat(const QByteArray& text, CpuTimes* out)
             return false;
         }
     }
+    // No machine counts anywhere near 2^56 jiffies; larger figures are damage, and refusing them keeps
+    // the load arithmetic (sums and per-cent products) far from overflow.
+    constexpr uint64_t kMaxJiffies = uint64_t(1) << 56;
     CpuTimes t;
     for (uint64_t f : fields) {
-        if (t.total + f < t.total) {
+        if (f > kMaxJiffies || t.total + f > kMaxJiffies) {
             return false;
         }
         t.total += f;

@@ -37,6 +37,10 @@ private slots:
         QVERIFY(!SystemLoad::ParseProcStat("cpu0 1 2 3 4\n", &t));
         QVERIFY(!SystemLoad::ParseProcStat("cpu  1 x 3 4\n", &t));
         QVERIFY(!SystemLoad::ParseProcStat("", &t));
+        // Counts no machine reaches are damage: refused before the sums could wrap.
+        QVERIFY(!SystemLoad::ParseProcStat("cpu 100 0 50 18446744073709551076 0\n", &t));
+        QVERIFY(!SystemLoad::ParseProcStat("cpu 72057594037927936 1 0 0 0\n", &t));
+        QVERIFY(SystemLoad::ParseProcStat("cpu 72057594037927935 0 0 1 0\n", &t));
 
         int percent = -1;
         QVERIFY(SystemLoad::ParseMemLoad(MemInfo(37), &percent));
