@@ -30,6 +30,7 @@
 #include "PlaybackPageRules.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
+#include "PlaybackWndFacts.h"
 #include "ResultTexts.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
@@ -48,45 +49,6 @@ CPlaybackHandle* Handle()
 CPlaybackStore* Store()
 {
     return CPlaybackStore::GetInstance();
-}
-
-// What the page reads of a window record, copied under the record lock.
-struct WndFacts {
-    bool exists = false;
-    int state = 0;
-    int playStatus = 0;
-    int playNo = 0;
-    int devId = 0;
-    int channel = 0;
-    bool byTime = false;
-    bool soundOn = false;
-    bool localRecord = false;
-    bool seekPending = false;
-    int seekStamp = 0;
-    bool hasColors = false;
-    bool busy() const { return exists && state != kStateIdle; }
-    bool playing() const { return exists && (state == kStateRemote || state == kStateLocal); }
-};
-
-WndFacts ReadWnd(const CPlayWndInfo* ws)
-{
-    WndFacts f;
-    if (!ws)
-        return f;
-    const auto lock = CAppContext::LockWndStates();
-    f.exists = true;
-    f.state = ws->nState;
-    f.playStatus = ws->nPlayStatus;
-    f.playNo = ws->nPlayID;
-    f.devId = ws->lDevID;
-    f.channel = ws->nChannel;
-    f.byTime = ws->bByTime != 0;
-    f.soundOn = ws->bSoundOn != 0;
-    f.localRecord = ws->bLocalRecord != 0;
-    f.seekPending = ws->bWaitAnswer != 0;
-    f.seekStamp = ws->nSeekTime;
-    f.hasColors = ws->TimeBarColors() != nullptr;
-    return f;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "LiveRules.h"
 #include "PlayWndDeviceName.h"
 #include "PlaybackPageRules.h"
+#include "PlaybackWndFacts.h"
 #include "TextKey.h"
 #include "VideoPaneRules.h"
 
@@ -28,36 +29,6 @@ namespace {
 CPlaybackHandle* Handle()
 {
     return CPlaybackHandle::GetInstance();
-}
-
-struct ButtonFacts {
-    bool exists = false;
-    int state = 0;
-    int playStatus = 0;
-    int playNo = 0;
-    int mouseMode = -1;
-    bool soundOn = false;
-    bool localRecord = false;
-    int linked = -1;
-    bool linkOwner = false;
-};
-
-ButtonFacts ReadButtonFacts(const CPlayWndInfo* ws)
-{
-    ButtonFacts f;
-    if (!ws)
-        return f;
-    const auto lock = CAppContext::LockWndStates();
-    f.exists = true;
-    f.state = ws->nState;
-    f.playStatus = ws->nPlayStatus;
-    f.playNo = ws->nPlayID;
-    f.mouseMode = ws->nMouseMode;
-    f.soundOn = ws->bSoundOn != 0;
-    f.localRecord = ws->bLocalRecord != 0;
-    f.linked = ws->pLinked ? ws->pLinked->nWndNo : -1;
-    f.linkOwner = ws->bLinkOwner != 0;
-    return f;
 }
 
 void SetMouseMode(CPlayWndInfo* ws, int mode)
@@ -82,7 +53,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
         return;
     }
     CPlayWndInfo* ws = Record(wnd);
-    const ButtonFacts f = ReadButtonFacts(ws);
+    const WndFacts f = ReadWnd(ws);
     if (!f.exists || f.state == kStateIdle)
         m_pPaneron->ResetWnd(wnd);
     if (!f.exists)
@@ -121,7 +92,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
         } else {
             for (int i = 0; i < kWindows; ++i) {
                 Handle()->PauseOrResume(i);
-                const ButtonFacts other = ReadButtonFacts(Record(i));
+                const WndFacts other = ReadWnd(Record(i));
                 if (other.exists && other.state != kStateIdle)
                     SetWndBtnState(i, BTN_PLAY_PAUSE, other.playStatus != 1 ? 1 : 0);
             }
@@ -199,7 +170,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
         const bool on = !f.soundOn;
         Handle()->EnableSound(wnd, on);
         SetWndBtnState(wnd, BTN_AUDIO, on ? 1 : 0);
-        if (ReadButtonFacts(ws).soundOn)
+        if (ReadWnd(ws).soundOn)
             m_pPaneron->SetVoiceValue(wnd, Handle()->GetVolume(wnd));
         break;
     }
@@ -213,7 +184,7 @@ void CPlayBackWidget::ToggleZoom(int wnd)
     CPlayWndInfo* ws = Record(wnd);
     if (!ws)
         return;
-    if (ReadButtonFacts(ws).mouseMode != 2) {
+    if (ReadWnd(ws).mouseMode != 2) {
         m_pPaneron->SetFunctionParam(wnd, 2);
         SetMouseMode(ws, 2);
     } else {
@@ -251,7 +222,7 @@ void CPlayBackWidget::slot_PlaybackRange(int wnd, QPoint start, QPoint end)
 void CPlayBackWidget::slot_DbClickWnd(int wnd)
 {
     CPlayWndInfo* ws = Record(wnd);
-    if (!ws || ReadButtonFacts(ws).mouseMode != 2)
+    if (!ws || ReadWnd(ws).mouseMode != 2)
         return;
     m_pPaneron->setBtnCheck(wnd, BTN_ZOOM);
     slot_PlaybackRange(wnd, QPoint(0, 0), QPoint(0, 0));
@@ -263,7 +234,7 @@ void CPlayBackWidget::slot_DbClickWnd(int wnd)
 
 void CPlayBackWidget::slot_OnRBtnWnd(int wnd)
 {
-    const ButtonFacts f = ReadButtonFacts(Record(wnd));
+    const WndFacts f = ReadWnd(Record(wnd));
     const bool busy = f.exists && f.state != kStateIdle;
     int family = 0;
     if (busy) {
@@ -303,7 +274,7 @@ void CPlayBackWidget::slot_OnMenuTriggered(QAction* action)
         return;
     const int active = CAppContext::GetInstance()->nPlaybackWnd.load();
     const int id = action->data().toInt();
-    const ButtonFacts f = ReadButtonFacts(Record(active));
+    const WndFacts f = ReadWnd(Record(active));
     if (id == kMenuRegionEnlarge) {
         if (f.exists && f.state != kStateIdle) {
             m_pPaneron->setBtnCheck(active, BTN_ZOOM);
@@ -330,7 +301,7 @@ bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format)
     facts.window = wnd;
     facts.format = format;
     facts.time = QDateTime::currentDateTime();
-    const ButtonFacts f = ReadButtonFacts(ws);
+    const WndFacts f = ReadWnd(ws);
     facts.state = f.state;
     {
         const auto lock = CAppContext::LockWndStates();
