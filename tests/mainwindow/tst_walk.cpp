@@ -47,23 +47,6 @@ QString Run(const QString& program, const QStringList& args)
     return TryRun(program, args).value_or(QString());
 }
 
-// Hard links (a copy where that fails) of every file under from; /proc/self/exe of the program then
-// names the copy, so the program finds the copied data folder beside it.
-bool LinkTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(source, target))
-            return false;
-        QFile::setPermissions(target, QFileInfo(source).permissions());
-    }
-    return true;
-}
-
 } // namespace
 
 class TstWalk : public QObject {

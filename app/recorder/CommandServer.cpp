@@ -1,0 +1,156 @@
+#include "CommandServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+constexpr quint16 kPort = 9800;
+constexpr int kMaxLineBytes = 256; // longer input without a line feed is dropped with its connection
+
+} // namespace
+
+CommandServer::Knobs CommandServer::ReadKnobs()
+{
+    Knobs k;
+    k.commandLog = qEnvironmentVariable("RIVELTA_COMMAND_LOG");
+    k.ignoreQuit = qEnvironmentVariableIntValue("RIVELTA_IGNORE_QUIT") != 0;
+    k.crashOn = qgetenv("RIVELTA_CRASH");
+    k.noReply = qEnvironmentVariableIntValue("RIVELTA_NO_REPLY") != 0;
+    k.slowMs = qMax(0, qEnvironmentVariableIntValue("RIVELTA_SLOW_MS"));
+    k.garbage = qEnvironmentVariableIntValue("RIVELTA_GARBAGE") != 0;
+    k.split = qEnvironmentVariableIntValue("RIVELTA_SPLIT") != 0;
+    return k;
+}
+
+CommandServer::CommandServer(const Knobs& knobs, const Actions& actions) : m_knobs(knobs), m_actions(actions)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &CommandServer::OnNewConnection);
+}
+
+bool CommandServer::Listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, kPort);
+}
+
+void CommandServer::OnNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    }
+}
+
+void CommandServer::OnReadyRead(QTcpSocket* socket)
+{
+    if (socket->property("answered").toBool()) {
+        socket->readAll();
+        return;
+    }
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxLineBytes) {
+            socket->abort();
+        }
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaxLineBytes + 1);
+    socket->setProperty("answered", true);
+    LogCommand(line);
+    const QByteArray name = line.startsWith("qprocess::") ? line.mid(10).trimmed() : QByteArray();
+    if (!m_knobs.crashOn.isEmpty() && name == m_knobs.crashOn) {
+        std::raise(SIGKILL);
+    }
+    bool quit = false;
+    QByteArray reply;
+    if (name == "start" || name == "resum") {
+        m_actions.setRecording(true);
+        reply = "qprocess::start\n";
+    } else if (name == "pause") {
+        m_actions.setRecording(false);
+        reply = "qprocess::pause\n";
+    } else if (name == "restart") {
+        // After the reply is on its way: logging devices out and in again may take a while.
+        m_actions.setRecording(true);
+        QTimer::singleShot(0, this, [this] { m_actions.restart(); });
+        reply = "qprocess::start\n";
+    } else if (name == "status") {
+        reply = m_actions.isRecording() ? "qprocess::start\n" : "qprocess::pause\n";
+    } else if (name == "quite") {
+        reply = "qprocess::quite\n";
+        quit = !m_knobs.ignoreQuit;
+    } else {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (m_knobs.garbage) {
+        reply = "qprocess::bogus\n";
+    }
+    if (m_knobs.noReply) {
+        if (quit) {
+            Quit();
+        }
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(m_knobs.slowMs, this, [this, guard, reply, quit] {
+        if (guard) {
+            Reply(guard, reply, quit);
+        } else if (quit) {
+            Quit();
+        }
+    });
+}
+
+void CommandServer::Reply(QPointer<QTcpSocket> socket, const QByteArray& reply, bool quit)
+{
+    if (m_knobs.split && reply.size() > 1) {
+        const qsizetype half = reply.size() / 2;
+        socket->write(reply.left(half));
+        socket->flush();
+        QTimer::singleShot(50, this, [this, socket, rest = reply.mid(half), quit] {
+            if (socket) {
+                Finish(socket, rest, quit);
+            } else if (quit) {
+                Quit();
+            }
+        });
+        return;
+    }
+    Finish(socket, reply, quit);
+}
+
+void CommandServer::Finish(QTcpSocket* socket, const QByteArray& bytes, bool quit)
+{
+    socket->write(bytes);
+    socket->flush();
+    socket->waitForBytesWritten(1000);
+    socket->disconnectFromHost();
+    if (quit) {
+        Quit();
+    }
+}
+
+void CommandServer::Quit()
+{
+    m_server.close();
+    QCoreApplication::exit(0);
+}
+
+void CommandServer::LogCommand(const QByteArray& line)
+{
+    if (m_knobs.commandLog.isEmpty()) {
+        return;
+    }
+    QFile file(m_knobs.commandLog);
+    if (file.open(QIODevice::Append)) {
+        QByteArray text = line;
+        if (text.endsWith('\n')) {
+            text.chop(1);
+        }
+        file.write(text + '\n');
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The backup helper's command port, 127.0.0.1:9800. Every connection carries one command line
+// ("qprocess::start\n" ...) and gets one reply line, then the helper closes it:
+//   start, resum -> recording, replies "qprocess::start\n"
+//   pause        -> paused, replies "qprocess::pause\n"
+//   restart      -> the plan is read again and recording, replies "qprocess::start\n" (the controller
+//                   takes only start, resum and pause replies as a state)
+//   status       -> "qprocess::start\n" while recording, "qprocess::pause\n" while paused
+//   quite        -> replies "qprocess::quite\n", then the event loop ends with code 0
+// Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
+//
+// Knobs for tests (environment):
+//   RIVELTA_COMMAND_LOG=file   appends every received line (without its line feed) to the file
+//   RIVELTA_IGNORE_QUIT=1      replies to quit but keeps running
+//   RIVELTA_CRASH=name         dies by SIGKILL when the command "qprocess::<name>" arrives
+//   RIVELTA_NO_REPLY=1         reads commands but never replies (the connection stays open)
+//   RIVELTA_SLOW_MS=n          waits n ms before each reply
+//   RIVELTA_GARBAGE=1          replies "qprocess::bogus\n" in place of the real reply
+//   RIVELTA_SPLIT=1            writes each reply in two pieces, 50 ms apart
+//
+// Main thread only.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <functional>
+
+class QTcpSocket;
+
+class CommandServer : public QObject {
+public:
+    struct Knobs {
+        QString commandLog;
+        bool ignoreQuit = false;
+        QByteArray crashOn;
+        bool noReply = false;
+        int slowMs = 0;
+        bool garbage = false;
+        bool split = false;
+    };
+    static Knobs ReadKnobs();
+
+    // What the commands do; each is called before the reply is sent.
+    struct Actions {
+        std::function<void(bool)> setRecording;
+        std::function<void()> restart;
+        std::function<bool()> isRecording;
+    };
+
+    CommandServer(const Knobs& knobs, const Actions& actions);
+    bool Listen();
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket* socket);
+    void Reply(QPointer<QTcpSocket> socket, const QByteArray& reply, bool quit);
+    void Finish(QTcpSocket* socket, const QByteArray& bytes, bool quit);
+    void Quit();
+    void LogCommand(const QByteArray& line);
+
+    Knobs m_knobs;
+    Actions m_actions;
+    QTcpServer m_server;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The backup helper's recorder: reads the record plan (backup.xml, backupPeriod.xml), the devices
+// (data.xml) and the settings (Config.ini: the backup recording folder and the pack interval) from the
+// data folder through the program's own stores, starts the file writer, and keeps one DeviceSession
+// per planned device in step with the weekly plan: recording while the current time is inside a
+// period of its day and recording is not paused.
+//
+// Threads: main thread (the one running the event loop). The plug-ins' notice callback only posts to
+// the session it names.
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "DeviceSession.h"
+#include "FileLink.h"
+#include "RecordPlan.h"
+
+class NetSdkApi;
+
+class PlanRecorder : public QObject {
+public:
+    struct Settings {
+        QString writerProgram; // RiveltaWriter beside Rivelta.exe
+        QString mp4Library;    // libMP4.so beside them
+        QString logPath;
+        int retryMs = 3000;
+        uint64_t fileLimitBytes = 1ull << 30;
+    };
+
+    PlanRecorder(const Settings& settings, bool recording);
+    ~PlanRecorder() override;
+
+    // Reads the plan and starts recording by it; a missing or damaged store is logged and records
+    // nothing (the command port keeps working).
+    void Start();
+    // Pause (false) or resume (true) the timed recording: the files in progress are closed at once.
+    void SetRecording(bool on);
+    bool IsRecording() const { return m_recording; }
+    // Reads the plan, the devices and the settings again (the files in progress are closed first).
+    void Reload();
+    // Closes every file, logs every device out and waits (bounded) for the writer to finish the files.
+    void Stop();
+
+private:
+    struct Session {
+        std::unique_ptr<QThread> thread;
+        DeviceSession* session = nullptr; // lives on thread; deleted when it finishes
+    };
+
+    static int OnNotice(int login, int kind, int value, void* user);
+
+    void Load();
+    void Unload();
+    void Tick();
+    void ApplyAll(bool force);
+
+    const Settings m_settings;
+    bool m_recording;
+    QString m_dataFolder;
+    QString m_folder;
+    int m_packSeconds = 0;
+    WeekPlan m_plan;
+    FileLink m_link;
+    std::vector<NetSdkApi*> m_apis; // whose notice callback is ours
+    std::mutex m_sessionsMutex;     // guards m_sessions against the notice callback
+    std::vector<Session> m_sessions;
+    QTimer m_timer;
+    bool m_applied = false; // the sessions heard the current window
+    bool m_active = false;
+    int64_t m_window = -1;
+};

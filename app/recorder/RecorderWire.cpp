@@ -1,0 +1,70 @@
+#include "RecorderWire.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+namespace recorderwire {
+
+void WriteHeader(uint8_t* out, MsgType type, uint32_t key, uint32_t length)
+{
+    out[0] = static_cast<uint8_t>(type);
+    qToLittleEndian(key, out + 1);
+    qToLittleEndian(length, out + 5);
+}
+
+bool ReadHeader(const uint8_t* in, MsgType* type, uint32_t* key, uint32_t* length)
+{
+    *key = qFromLittleEndian<uint32_t>(in + 1);
+    *length = qFromLittleEndian<uint32_t>(in + 5);
+    switch (in[0]) {
+    case uint8_t(MsgType::Open):
+        *type = MsgType::Open;
+        return *length <= kMaxOpenPayload;
+    case uint8_t(MsgType::Data):
+        *type = MsgType::Data;
+        return *length >= kTimeSize && *length <= kMaxDataPayload;
+    case uint8_t(MsgType::Close):
+        *type = MsgType::Close;
+        return *length == 0;
+    default:
+        return false;
+    }
+}
+
+QByteArray EncodeOpen(const FileMeta& meta)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << meta.path << qint32(meta.devId) << qint32(meta.channel) << qint32(meta.recordType) << meta.address;
+    return bytes;
+}
+
+bool DecodeOpen(const QByteArray& payload, FileMeta* meta)
+{
+    QDataStream in(payload);
+    in.setVersion(QDataStream::Qt_6_4);
+    qint32 devId = 0, channel = 0, recordType = 0;
+    FileMeta m;
+    in >> m.path >> devId >> channel >> recordType >> m.address;
+    if (in.status() != QDataStream::Ok || m.path.isEmpty())
+        return false;
+    m.devId = devId;
+    m.channel = channel;
+    m.recordType = recordType;
+    *meta = m;
+    return true;
+}
+
+void WriteTime(uint8_t* out, uint64_t ms)
+{
+    qToLittleEndian(ms, out);
+}
+
+uint64_t ReadTime(const uint8_t* in)
+{
+    return qFromLittleEndian<uint64_t>(in);
+}
+
+} // namespace recorderwire

@@ -1,0 +1,344 @@
+// The backup helper (bin/Rivelta.exe and its writer) against devsim: a plan for two channels of the
+// default fleet written through the program's stores in a scratch installation, the helper started by
+// the test. The files it leaves must be clean for ffprobe and ffmpeg, as long as the plan said (within
+// a second), indexed where the playback page's local search finds them; pause and resume, a device
+// that drops, and a helper killed between frames never leave an unreadable file.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <algorithm>
+
+#include "CRecordIndexDb.h"
+#include "CXmlBackUpManager.h"
+#include "CXmlBackupPeriodTimeManager.h"
+#include "DevsimFleet.h"
+#include "FieldText.h"
+#include "ScratchTree.h"
+#include "StreamFixture.h"
+#include "XMLDeviceInfo.h"
+
+namespace {
+
+const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+constexpr int kTimeRecordType = 3; // what the playback page's local search asks for by default
+constexpr int kWaitMs = 30000;
+
+struct Row {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    QString path;
+};
+
+struct Probe {
+    bool ok = false;
+    QStringList codecs; // "video:h264", "audio:aac"
+    double duration = 0;
+};
+
+Probe ProbeFile(const QString& path)
+{
+    Probe p;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromStdString(mp4test::ProbeJson(path.toStdString())));
+    const QJsonObject root = doc.object();
+    if (!root.contains(QStringLiteral("format")))
+        return p;
+    for (const QJsonValue& s : root[QStringLiteral("streams")].toArray())
+        p.codecs << s[QStringLiteral("codec_type")].toString() + QLatin1Char(':') +
+                        s[QStringLiteral("codec_name")].toString();
+    p.duration = root[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+    p.ok = true;
+    return p;
+}
+
+} // namespace
+
+class TstRecorder : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root{QStringLiteral(ZORVIK_BIN_DIR "/../../recorder-XXXXXX")};
+    DevsimProcess m_sim;
+    QProcess m_helper;
+    int m_nvr = 0; // device ids in data.xml
+    int m_ipc = 0;
+    QString m_folder; // the backup recording folder of the current case
+
+    QString Org() const { return m_root.filePath(QStringLiteral("Organization")); }
+
+    // Config.ini's backup folder, backup.xml with channel 1 of the devices (the NVR and the first camera),
+    // and backupPeriod.xml with the one period [begin, end) (split at midnight), all through the program's
+    // stores and settings format.
+    void WritePlan(const QString& folderName, const QDateTime& begin, const QDateTime& end,
+                   QVector<int> devices = {})
+    {
+        if (devices.isEmpty())
+            devices = {m_nvr, m_ipc};
+        m_folder = m_root.filePath(folderName);
+        {
+            QSettings ini(Org() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Storage/BackupRecordPath"), m_folder);
+            ini.setValue(QStringLiteral("Storage/TimePackInterval"), 0);
+        }
+        CXmlBackUpManager channels;
+        channels.Load((Org() + QStringLiteral("/backup.xml")).toUtf8().constData());
+        channels.ClearChannels();
+        for (int devId : devices)
+            channels.AddChannel(devId, 0, "Channel0", 2);
+        QCOMPARE(channels.Save(), 0);
+
+        CXmlBackupPeriodTimeManager periods;
+        periods.Load((Org() + QStringLiteral("/backupPeriod.xml")).toUtf8().constData());
+        periods.ClearWeeks();
+        for (int day = 0; day < 7; ++day)
+            periods.AddWeek(day);
+        for (QDateTime from = begin; from < end;) {
+            const QDateTime midnight(from.date().addDays(1), QTime(0, 0));
+            const QDateTime to = std::min(end, midnight);
+            const int startSecond = from.time().msecsSinceStartOfDay() / 1000;
+            const int endSecond = to == midnight ? 86400 : to.time().msecsSinceStartOfDay() / 1000;
+            periods.FindWeek(from.date().dayOfWeek() % 7)->AddPeriod(0, 2, startSecond, endSecond, 4);
+            from = to;
+        }
+        QCOMPARE(periods.Save(), 0);
+    }
+
+    void StartHelper(const QString& mode = QStringLiteral("TimeRecord"))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVELTA_LOG"), m_root.filePath(QStringLiteral("rivelta.log")));
+        env.insert(QStringLiteral("RIVELTA_RETRY_MS"), QStringLiteral("500"));
+        m_helper.setProcessEnvironment(env);
+        m_helper.start(m_root.filePath(QStringLiteral("bin/Rivelta.exe")), {QStringLiteral("admin"), mode});
+        QVERIFY(m_helper.waitForStarted(kWaitMs));
+        QVERIFY2(QTest::qWaitFor([] { return Listening(); }, kWaitMs), "the helper never listened on 9800");
+    }
+
+    static bool Listening()
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, 9800);
+        return s.waitForConnected(200);
+    }
+
+    // One command on a connection of its own, as the controller sends it; the reply line.
+    static QByteArray Command(const char* name)
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, 9800);
+        if (!s.waitForConnected(5000))
+            return "no connection";
+        s.write(QByteArray("qprocess::") + name + '\n');
+        QByteArray reply;
+        (void)QTest::qWaitFor(
+            [&] {
+                s.waitForReadyRead(100);
+                reply += s.readAll();
+                return reply.endsWith('\n') || s.state() != QAbstractSocket::ConnectedState;
+            },
+            kWaitMs);
+        return reply;
+    }
+
+    void QuitHelper()
+    {
+        QCOMPARE(Command("quite"), QByteArray("qprocess::quite\n"));
+        QVERIFY(m_helper.waitForFinished(kWaitMs));
+        QCOMPARE(m_helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_helper.exitCode(), 0);
+    }
+
+    QStringList Files() const
+    {
+        return QDir(m_folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+    }
+
+    // The channel's rows that the local search finds (TimeRecord, record type 3), files of this case
+    // only, oldest first.
+    QVector<Row> Rows(int devId) const
+    {
+        CRecordIndexDb db;
+        QVector<Row> rows;
+        if (!db.Open(Org()))
+            return rows;
+        VG_Record_Query_Info q;
+        std::memset(&q, 0, sizeof q);
+        q.nDeviceId = devId;
+        q.nChannel = 0;
+        q.tBegin = 0;
+        q.tEnd = UINT32_MAX;
+        q.nRecordType = kTimeRecordType;
+        q.nMaxEntries = 320;
+        std::vector<VG_Record_File_Info> found;
+        db.SelectByChannel(q, &found);
+        db.Close();
+        for (const VG_Record_File_Info& e : found) {
+            const QString path = CRecordIndexDb::EntryPath(e);
+            if (path.startsWith(m_folder + QLatin1Char('/')))
+                rows.push_back({e.tStart, e.tEnd, path});
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.start < b.start; });
+        return rows;
+    }
+
+    // Every file of the case is indexed, readable by ffprobe and decodes without a word from ffmpeg,
+    // holds H.264 and AAC, and lasts what its row says within a second.
+    void CheckFiles(int expected)
+    {
+        QVector<Row> rows = Rows(m_nvr) + Rows(m_ipc);
+        QCOMPARE(rows.size(), expected);
+        QCOMPARE(Files().size(), expected);
+        for (const Row& row : rows) {
+            const Probe p = ProbeFile(row.path);
+            QVERIFY2(p.ok, qPrintable(row.path));
+            QVERIFY2(p.codecs.contains(QStringLiteral("video:h264")) &&
+                         p.codecs.contains(QStringLiteral("audio:aac")),
+                     qPrintable(p.codecs.join(' ')));
+            QCOMPARE(QString::fromStdString(mp4test::DecodeErrors(row.path.toStdString())), QString());
+            qInfo("%s %s %.3f row %u", qPrintable(row.path), qPrintable(p.codecs.join(" ")), p.duration,
+                  row.end - row.start);
+            QVERIFY2(p.duration >= 1.0, qPrintable(QString::number(p.duration)));
+            QVERIFY2(std::abs(p.duration - double(row.end - row.start)) <= 1.0,
+                     qPrintable(QStringLiteral("%1: %2 s, row %3 s")
+                                    .arg(row.path)
+                                    .arg(p.duration)
+                                    .arg(row.end - row.start)));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QTcpServer probe;
+        QVERIFY2(probe.listen(QHostAddress::LocalHost, 9800), "port 9800 is taken");
+        probe.close();
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), m_root.filePath(QStringLiteral("bin"))));
+        QVERIFY(QDir().mkpath(Org()));
+        QVERIFY2(m_sim.start(DevsimFleetText()), qPrintable(m_sim.error()));
+        const QByteArray data = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), m_sim);
+        QVERIFY(!data.isEmpty());
+        XMLDeviceInfo store;
+        QCOMPARE(store.LoadText(data), 0);
+        DEVICE_INFO d;
+        for (int r = store.GetFirstDevice(&d); r == 0; r = store.GetNextDevice(&d)) {
+            if (FieldString(d.szDevName) == "Demo NVR")
+                m_nvr = d.nDevID;
+            if (FieldString(d.szDevName) == "Demo IPC 1")
+                m_ipc = d.nDevID;
+            d.Clear();
+        }
+        QVERIFY(m_nvr > 0 && m_ipc > 0);
+        QFile file(Org() + QStringLiteral("/data.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    void cleanup()
+    {
+        if (m_helper.state() != QProcess::NotRunning) {
+            m_helper.kill();
+            m_helper.waitForFinished(kWaitMs);
+        }
+        if (QTest::currentTestFailed()) {
+            QFile log(m_root.filePath(QStringLiteral("rivelta.log")));
+            if (log.open(QIODevice::ReadOnly))
+                qInfo("%s", log.readAll().constData());
+        }
+    }
+
+    // One period a few seconds ahead: the helper logs in ahead and records exactly that period into one
+    // file per channel, indexed in TimeRecord.
+    void recordsThePeriod()
+    {
+        // A period across midnight would give two files a channel.
+        QVERIFY(QTest::qWaitFor([] { return QTime::currentTime() < QTime(23, 59, 30); }, 60000));
+        const QDateTime begin = QDateTime::currentDateTime().addSecs(3);
+        const QDateTime end = begin.addSecs(12);
+        WritePlan(QStringLiteral("period"), begin, end);
+        StartHelper();
+        QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() == 1 && Rows(m_ipc).size() == 1; },
+                                 int(QDateTime::currentDateTime().msecsTo(end)) + kWaitMs),
+                 "no indexed file for each channel");
+        QVERIFY(QFileInfo::exists(Org() + QStringLiteral("/StoryageInfo.db")));
+        CheckFiles(2);
+        for (const Row& row : Rows(m_nvr) + Rows(m_ipc)) {
+            const double duration = ProbeFile(row.path).duration;
+            QVERIFY2(std::abs(duration - 12.0) <= 1.0, qPrintable(QString::number(duration)));
+        }
+        QuitHelper();
+    }
+
+    // Pause closes the files and starts none, resume starts new ones; a device that drops mid-period
+    // leaves a gap and goes on in a new file; restart reads the plan again; the files in progress are
+    // finished on quit.
+    void pauseResumeAndDrop()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        WritePlan(QStringLiteral("pause"), now.addSecs(-5), now.addSecs(120));
+        StartHelper();
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
+        QTest::qWait(2000); // some recording
+
+        QCOMPARE(Command("pause"), QByteArray("qprocess::pause\n"));
+        QCOMPARE(Command("status"), QByteArray("qprocess::pause\n"));
+        QVERIFY(QTest::qWaitFor([&] { return Rows(m_nvr).size() == 1 && Rows(m_ipc).size() == 1; }, kWaitMs));
+        QTest::qWait(2000); // paused inside the period: no new file
+        QCOMPARE(Files().size(), 2);
+
+        QCOMPARE(Command("resum"), QByteArray("qprocess::start\n"));
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 4; }, kWaitMs), "resume started no files");
+        QTest::qWait(2000);
+
+        const QString answer =
+            m_sim.control(QStringLiteral("drop %1").arg(m_sim.port(QStringLiteral("Demo IPC 1"))));
+        QVERIFY2(answer.startsWith(QStringLiteral("OK")), qPrintable(answer));
+        QVERIFY2(QTest::qWaitFor([&] { return Rows(m_ipc).size() == 2; }, kWaitMs),
+                 "the drop closed no file");
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 5; }, kWaitMs), "no new file after the drop");
+        QTest::qWait(2000);
+        QCOMPARE(Rows(m_nvr).size(), 1); // the other device went on in its file
+
+        // A plan without the camera, read again on restart: only the recorder goes on, in a new file.
+        WritePlan(QStringLiteral("pause"), now.addSecs(-5), now.addSecs(120), {m_nvr});
+        QCOMPARE(Command("restart"), QByteArray("qprocess::start\n"));
+        QVERIFY2(QTest::qWaitFor([&] { return Rows(m_ipc).size() == 3 && Files().size() == 6; }, kWaitMs),
+                 "restart did not follow the new plan");
+        QTest::qWait(2000);
+        QCOMPARE(Files().size(), 6);
+
+        QuitHelper();
+        CheckFiles(6);
+        const QVector<Row> ipc = Rows(m_ipc);
+        QCOMPARE(ipc.size(), 3);
+        QVERIFY(ipc[1].start >= ipc[0].end); // the pause
+        QVERIFY(ipc[2].start >= ipc[1].end); // the drop
+        QCOMPARE(Rows(m_nvr).size(), 3);
+    }
+
+    // A helper killed by SIGKILL between two frames: its writer still finishes and indexes the files.
+    void killedHelperLeavesReadableFiles()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        WritePlan(QStringLiteral("killed"), now.addSecs(-5), now.addSecs(120));
+        StartHelper();
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
+        QTest::qWait(3000);
+        m_helper.kill();
+        QVERIFY(m_helper.waitForFinished(kWaitMs));
+        QCOMPARE(m_helper.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() == 1 && Rows(m_ipc).size() == 1; }, kWaitMs),
+                 "the killed helper's files were not finished");
+        CheckFiles(2);
+        QVERIFY(Listening() == false);
+    }
+
+    void cleanupTestCase() { m_sim.stop(); }
+};
+
+QTEST_GUILESS_MAIN(TstRecorder)
+#include "tst_recorder.moc"
