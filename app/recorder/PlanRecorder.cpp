@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kTickMs = 100; // how late a file may start or end after its window's edge
 constexpr int kWriterWaitMs = 15000;
+constexpr int kWriterRetryMs = 5000;
 constexpr int kConnectionLost = 1;
 
 DeviceSession::Target TargetOf(const DEVICE_INFO& d)
@@ -180,8 +181,11 @@ void PlanRecorder::Unload()
 void PlanRecorder::Tick()
 {
     bool force = false;
-    if (!m_link.Poll() && !m_sessions.empty()) {
-        // The writer died: what it had open is lost; the next files go to a new one.
+    if (!m_sessions.empty() && !m_link.Poll() &&
+        (!m_writerRetry.isValid() || m_writerRetry.hasExpired(kWriterRetryMs))) {
+        // The writer died: what it had open is lost; the next files go to a new one. A writer that
+        // cannot run is tried again now and then, not at every tick.
+        m_writerRetry.start();
         force =
             m_link.Start(m_settings.writerProgram, {m_dataFolder, m_settings.mp4Library, m_settings.logPath});
     }

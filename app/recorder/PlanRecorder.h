@@ -7,6 +7,7 @@
 //
 // Threads: main thread (the one running the event loop). The plug-ins' notice callback only posts to
 // the session it names.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -65,6 +66,7 @@ private:
     int m_packSeconds = 0;
     WeekPlan m_plan;
     FileLink m_link;
+    QElapsedTimer m_writerRetry;    // since the writer was last started again
     std::vector<NetSdkApi*> m_apis; // whose notice callback is ours
     std::mutex m_sessionsMutex;     // guards m_sessions against the notice callback
     std::vector<Session> m_sessions;

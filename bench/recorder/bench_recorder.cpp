@@ -10,6 +10,9 @@
 // only muxes. Goal (printed, never enforced): the helper at most 1.5 times the remux, since recording
 // must not re-encode video.
 //
+// Beside the CPU it prints how many video frames the files hold against the frames devsim sent in the
+// spans the index gives them (25 a second): frames lost on the way.
+//
 // The sound is part of the helper's work (the MP4 library re-encodes it to AAC) but not of the remux;
 // --audio 0 records channels without sound, which shows what the video road alone costs.
 //
@@ -30,6 +33,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "CRecordIndexDb.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "DevsimProcess.h"
@@ -38,6 +42,8 @@ extern "C" {
 #include "XMLDeviceInfo.h"
 
 namespace {
+
+constexpr int kFps = 25; // devsim's streams
 
 struct Options {
     int seconds = 60;
@@ -93,8 +99,9 @@ QByteArray Command(const char* name)
     return s.readAll();
 }
 
-// Remuxes every packet of in into out (stream copy). The seconds of video the file holds, -1 on failure.
-double Remux(const QString& in, const QString& out)
+// Remuxes every packet of in into out (stream copy). The seconds the file holds, -1 on failure; its
+// video packets are added to *videoPackets.
+double Remux(const QString& in, const QString& out, long* videoPackets)
 {
     AVFormatContext* input = nullptr;
     if (avformat_open_input(&input, in.toUtf8().constData(), nullptr, nullptr) < 0)
@@ -116,6 +123,8 @@ double Remux(const QString& in, const QString& out)
             if (avformat_write_header(output, nullptr) >= 0) {
                 AVPacket* packet = av_packet_alloc();
                 while (av_read_frame(input, packet) >= 0) {
+                    if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+                        ++*videoPackets;
                     av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
                                          output->streams[packet->stream_index]->time_base);
                     av_interleaved_write_frame(output, packet);
@@ -132,7 +141,8 @@ double Remux(const QString& in, const QString& out)
     return seconds;
 }
 
-void WriteInstallation(const QString& org, const QString& backup, int port, int channels)
+// The data folder's files for one NVR of that many channels, all recorded all week: its device id.
+int WriteInstallation(const QString& org, const QString& backup, int port, int channels)
 {
     XMLDeviceInfo devices;
     devices.Load(org + QStringLiteral("/data.xml")); // no file yet: keeps the path
@@ -164,6 +174,30 @@ void WriteInstallation(const QString& org, const QString& backup, int port, int 
     QSettings ini(org + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Storage/BackupRecordPath"), backup);
     ini.setValue(QStringLiteral("Storage/TimePackInterval"), 0);
+    return devId;
+}
+
+// The seconds the index's rows of the device span, over every channel.
+double IndexedSeconds(const QString& org, int devId, int channels)
+{
+    CRecordIndexDb db;
+    if (!db.Open(org))
+        return 0;
+    double seconds = 0;
+    for (int c = 0; c < channels; ++c) {
+        VG_Record_Query_Info q{};
+        q.nDeviceId = devId;
+        q.nChannel = c;
+        q.tEnd = UINT32_MAX;
+        q.nRecordType = 3;
+        q.nMaxEntries = 320;
+        std::vector<VG_Record_File_Info> rows;
+        db.SelectByChannel(q, &rows);
+        for (const VG_Record_File_Info& r : rows)
+            seconds += double(r.tEnd - r.tStart);
+    }
+    db.Close();
+    return seconds;
 }
 
 } // namespace
@@ -196,7 +230,7 @@ int main(int argc, char** argv)
                                .arg(o.audio ? 1 : 0);
     if (!sim.start(config, 180000))
         Fail(sim.error());
-    WriteInstallation(org, backup, sim.port(QStringLiteral("BenchNVR")), o.channels);
+    const int devId = WriteInstallation(org, backup, sim.port(QStringLiteral("BenchNVR")), o.channels);
 
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -229,9 +263,11 @@ int main(int argc, char** argv)
 
     // The reference: the same packets remuxed.
     double remuxed = 0;
+    long videoPackets = 0;
     const bench::Stopwatch remux;
     for (const QString& f : files()) {
-        const double s = Remux(QDir(backup).filePath(f), root.filePath(QStringLiteral("remux.mp4")));
+        const double s =
+            Remux(QDir(backup).filePath(f), root.filePath(QStringLiteral("remux.mp4")), &videoPackets);
         if (s < 0)
             Fail(QStringLiteral("%1 cannot be remuxed").arg(f));
         remuxed += s;
@@ -248,6 +284,10 @@ int main(int argc, char** argv)
     std::printf("  %-34s %8.3f ms CPU per second of video (%.2f s)\n", "libavformat remux, stream copy",
                 reference, remuxCpu);
     std::printf("  ratio %.2f (goal <= 1.5)\n", ours / std::max(reference, 1e-9));
+    const double expected = IndexedSeconds(org, devId, o.channels) * kFps;
+    std::printf(
+        "  video frames in the files: %ld of about %.0f that the indexed spans took (%.1f%% missing)\n",
+        videoPackets, expected, expected > 0 ? 100.0 * (expected - double(videoPackets)) / expected : 0.0);
     sim.stop();
     return 0;
 }

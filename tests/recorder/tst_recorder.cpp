@@ -36,8 +36,8 @@ struct Row {
 
 struct Probe {
     bool ok = false;
-    QStringList codecs; // "video:h264", "audio:aac"
-    double duration = 0;
+    QStringList codecs;  // "video:h264", "audio:aac"
+    double duration = 0; // of the video stream
 };
 
 Probe ProbeFile(const QString& path)
@@ -48,10 +48,14 @@ Probe ProbeFile(const QString& path)
     const QJsonObject root = doc.object();
     if (!root.contains(QStringLiteral("format")))
         return p;
-    for (const QJsonValue& s : root[QStringLiteral("streams")].toArray())
-        p.codecs << s[QStringLiteral("codec_type")].toString() + QLatin1Char(':') +
-                        s[QStringLiteral("codec_name")].toString();
-    p.duration = root[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+    for (const QJsonValue& s : root[QStringLiteral("streams")].toArray()) {
+        const QString type = s[QStringLiteral("codec_type")].toString();
+        p.codecs << type + QLatin1Char(':') + s[QStringLiteral("codec_name")].toString();
+        // The video's own length: its frames at their rate (a lost frame shortens it, while the
+        // file's length may come from the sound).
+        if (type == QLatin1String("video"))
+            p.duration = s[QStringLiteral("duration")].toString().toDouble();
+    }
     p.ok = true;
     return p;
 }
