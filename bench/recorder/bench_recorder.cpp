@@ -37,8 +37,8 @@ extern "C" {
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "DevsimProcess.h"
+#include "LinkTree.h"
 #include "Measure.h"
-#include "ScratchTree.h"
 #include "XMLDeviceInfo.h"
 
 namespace {

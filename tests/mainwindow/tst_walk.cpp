@@ -22,6 +22,7 @@
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
+#include "LinkTree.h"
 #include "ScratchTree.h"
 #include "ScreenPixels.h"
 #include "TestWaits.h"

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
@@ -18,7 +19,7 @@
 #include "CXmlBackupPeriodTimeManager.h"
 #include "DevsimFleet.h"
 #include "FieldText.h"
-#include "ScratchTree.h"
+#include "LinkTree.h"
 #include "StreamFixture.h"
 #include "XMLDeviceInfo.h"
 

@@ -7,7 +7,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "ProgramDir.h"
 
@@ -54,22 +53,4 @@ inline QStringList FilesUnder(const QString& folder)
     while (it.hasNext())
         files << it.next();
     return files;
-}
-
-// Hard links (a copy where that fails) of every file under from, at the same places under to;
-// /proc/self/exe of a program started from the copy then names the copy, so the program finds the
-// data folder beside it. False when a file could be neither linked nor copied.
-inline bool LinkTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0 &&
-            !QFile::copy(source, target))
-            return false;
-        QFile::setPermissions(target, QFileInfo(source).permissions());
-    }
-    return true;
 }
