@@ -335,5 +335,11 @@ QString Fleet::control(const QString& line)
         }
         return QStringLiteral("OK %1 %2").arg(logged).arg(streams);
     }
+    if (cmd == QLatin1String("talks")) {
+        int open = 0;
+        for (DeviceConnection* c : d->connections())
+            open += c->talkCount();
+        return QStringLiteral("OK %1 %2").arg(open).arg(d->talkFrames);
+    }
     return QStringLiteral("ERR unknown command %1").arg(cmd);
 }

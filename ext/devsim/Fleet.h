@@ -30,6 +30,7 @@
 //                                  since the last takequeries, in order
 //   time <dev>                     OK yyyy-MM-dd HH:mm:ss (the device's local clock)
 //   connections <dev>              OK <logged-in connections> <streams>
+//   talks <dev>                    OK <open talks> <talk data frames taken so far>
 //   stats                          OK frames=N bytes=N streams=N cpu_us=N
 //   quit                           OK, then devsim exits
 

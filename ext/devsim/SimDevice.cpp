@@ -762,8 +762,10 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         const quint32 id = rd.u32();
         size_t n = 0;
         const uint8_t* p = rd.bytes(&n, 64 * 1024);
-        if (rd.ok() && m_talks.count(id))
+        if (rd.ok() && m_talks.count(id)) {
+            ++dev.talkFrames;
             echoTalk(id, p, n);
+        }
         return;
     }
     case MsgType::Identity:

@@ -122,6 +122,7 @@ public:
     QMap<int, QSet<int>> ptzPresets; // channel -> the preset numbers stored on it (PTZ set and clear)
     QString lastMouse;
     int lastAction = -1;
+    int talkFrames = 0; // talk data frames taken on open talks
     // Every record query the device was asked, in order, as "channel:type" (the control port's
     // takequeries hands them out and empties the list).
     QStringList recordQueries;
@@ -158,6 +159,7 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     bool alarmOpen() const { return m_alarmOpen; }
     int streamCount() const { return int(m_streams.size()); }
+    int talkCount() const { return int(m_talks.size()); }
     QString clientName() const { return m_clientName; }
     QString peer() const;
     void sendAlarm(int channel, int type, int status);
