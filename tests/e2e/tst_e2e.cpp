@@ -42,6 +42,7 @@
 #include "FatherTabWidget.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
+#include "MenuDriving.h"
 #include "ScreenPixels.h"
 #include "TestWaits.h"
 #include "TreeItemRecord.h"
@@ -51,41 +52,6 @@ namespace {
 const QString kPassword = QStringLiteral("Zorvik-42");
 const int kNvrChannels = 16;           // the NVR of this run reports sixteen channels at its login
 const int kWindowWait = kScreenWaitMs; // bound for a window or menu to come up
-
-// The visible popup menu of a name, or null.
-QWidget* PopupNamed(const QString& name)
-{
-    QWidget* popup = QApplication::activePopupWidget();
-    return popup && popup->objectName() == name && popup->isVisible() ? popup : nullptr;
-}
-
-// Chooses the entry of a text in a running menu with the keyboard (highlight, Return); false when the
-// menu has no such entry.
-bool ChooseEntry(QWidget* popup, const QString& text)
-{
-    auto* menu = qobject_cast<QMenu*>(popup);
-    if (!menu)
-        return false;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_Return);
-            return true;
-        }
-    }
-    menu->close();
-    return false;
-}
-
-// The texts of a window's visible labels.
-QStringList ShownTexts(const QWidget* window)
-{
-    QStringList texts;
-    for (const QLabel* label : window->findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
-            texts << label->text();
-    return texts;
-}
 
 } // namespace
 
@@ -111,13 +77,7 @@ class TstE2e : public QObject {
 
     QTreeWidgetItem* TreeItem(int kind, int devId, int channel)
     {
-        QTreeWidget* t = page->DeviceTree()->Devicetree;
-        for (QTreeWidgetItemIterator it(t); *it; ++it) {
-            const TreeItemRecord* r = TreeRecordOf(*it);
-            if (r && r->nKind == kind && r->nId == devId && (kind != kTreeChannel || r->nChannel == channel))
-                return *it;
-        }
-        return nullptr;
+        return DeviceTreeItem(page->DeviceTree()->Devicetree, kind, devId, channel);
     }
 
     // Moves the pointer onto a pane (the real pointer, so the pane gets its enter event) and waits for
@@ -224,14 +184,7 @@ private slots:
         QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 0);
         QTreeWidgetItem* nvr = TreeItem(kTreeDevice, nvrId, 0);
         QVERIFY(nvr);
-        QTreeWidget* t = nvr->treeWidget();
-        t->scrollToItem(nvr);
-        bool chosen = false;
-        WhenWindow([] { return PopupNamed(QStringLiteral("treeMenu")); },
-                   [&](QWidget* menu) { chosen = ChooseEntry(menu, Translate("LiveView.Open All Channel")); },
-                   kWindowWait);
-        QTest::mouseClick(t->viewport(), Qt::RightButton, {}, t->visualItemRect(nvr).center());
-        QTRY_VERIFY_WITH_TIMEOUT(chosen, kWindowWait);
+        QVERIFY(ChooseTreeMenuEntry(nvr, Translate("LiveView.Open All Channel")));
 
         for (int pane = 0; pane < 16; ++pane)
             QVERIFY2(WaitLiveVideo(0, pane, Surface(pane), 30000),

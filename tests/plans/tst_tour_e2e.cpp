@@ -34,6 +34,7 @@
 #include "MyMimeData.h"
 #include "QMyLabel.h"
 #include "SkinShots.h"
+#include "TourDriving.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ const QString kPassword = QStringLiteral("Zorvik#2026");
 constexpr int kTaskSeconds = 10;
 constexpr int kStaySeconds = 5;
 // The two camera sets: the recorder's channel shown in each pane of the task's four.
-struct PaneChannel {
-    int pane;
-    int channel;
-};
 const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
 const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
 
@@ -70,75 +67,12 @@ class TestTourE2e : public QObject {
         auto* panes = live->findChild<CPaneron*>();
         return panes ? static_cast<QWidget*>(panes->GetHWND(pane)) : nullptr;
     }
-    // The channel a live pane of page 0 plays as tour video, -1 when it is idle or plays something else.
-    int TourChannel(int pane) const
+    TourPanes Panes() const
     {
-        const auto lock = CAppContext::LockWndStates();
-        const CPlayWndInfo* w = ctx()->GetLiveWndState(0, pane);
-        if (!w || w->nState != 1 || w->nWndKind != WND_KIND_TOUR || w->lDevID != nvrId)
-            return -1;
-        return w->nChannel;
+        return TourPanes(nvrId, [this](int pane) { return Surface(pane); });
     }
-    bool SetUp(const QList<PaneChannel>& set) const
-    {
-        for (const PaneChannel& p : set)
-            if (TourChannel(p.pane) != p.channel)
-                return false;
-        return true;
-    }
-    bool Idle(const QList<PaneChannel>& set) const
-    {
-        for (const PaneChannel& p : set)
-            if (TourChannel(p.pane) != -1)
-                return false;
-        return true;
-    }
-    // Each pane of the set shows changing video; each pane of the other shows the still, plain pane.
-    QString PixelFault(const QList<PaneChannel>& shown, const QList<PaneChannel>& empty)
-    {
-        for (const PaneChannel& p : shown) {
-            const QImage grab = GrabScreenOf(Surface(p.pane));
-            if (!ShowsChangingVideo(Surface(p.pane)) || DevsimBarsSeen(grab, grab.height() / 2) < 5)
-                return QStringLiteral("pane %1 shows no video of devsim").arg(p.pane);
-        }
-        for (const PaneChannel& p : empty) {
-            // The empty pane's still background: no moving picture, none of devsim's colour bars.
-            const QImage grab = GrabScreenOf(Surface(p.pane));
-            const int bars = DevsimBarsSeen(grab, grab.height() / 2);
-            if (ShowsChangingVideo(Surface(p.pane)) || bars > 2)
-                return QStringLiteral("pane %1 is not empty (%2 bars)").arg(p.pane).arg(bars);
-        }
-        return QString();
-    }
-
-    // Builds one task in the open task dialog: name, time, and the set's cameras dropped from the
-    // dialog's tree on its panes; then OK.
-    void FillTask(CTaskEditDialog* dialog, const QString& name, const QList<PaneChannel>& set)
-    {
-        dialog->TaskName()->setText(name);
-        dialog->TaskTime()->setText(QString::number(kTaskSeconds));
-        dialog->StayTime()->setText(QString::number(kStaySeconds));
-        CDeviceTreeWidget* tree = dialog->Tree()->treeWidget;
-        const auto camera = [&](int channel) -> QTreeWidgetItem* {
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-                    (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
-                    (*it)->data(0, ItemRoleId).toInt() == channel)
-                    return *it;
-            return nullptr;
-        };
-        for (const PaneChannel& p : set) {
-            QTreeWidgetItem* item = camera(p.channel);
-            if (!item)
-                return;
-            MyMimeData drag;
-            drag.setText(QStringLiteral("2"));
-            drag.SetItem(item);
-            drag.SetSource(tree);
-            dialog->Paneron()->GetVideoWidget(p.pane)->GetSurfaceLabel()->HandleDrop(&drag, true);
-        }
-        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-    }
+    bool SetUp(const QList<PaneChannel>& set) const { return Panes().SetUp(set); }
+    bool Idle(const QList<PaneChannel>& set) const { return Panes().Idle(set); }
 
 private slots:
     void initTestCase()
@@ -199,7 +133,7 @@ private slots:
                            QTRY_VERIFY_WITH_TIMEOUT(dialog->Tree()->treeWidget->topLevelItemCount() > 0,
                                                     5000);
                            dialog->Tree()->treeWidget->expandAll();
-                           FillTask(dialog, name, set);
+                           FillTask(dialog, nvrId, name, set, kTaskSeconds, kStaySeconds);
                            if (dialog->isVisible())
                                dialog->reject();
                        });
@@ -248,7 +182,7 @@ private slots:
         for (const PaneChannel& p : kSetA)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("setA")));
-        QCOMPARE(PixelFault(kSetA, kSetB), QString());
+        QCOMPARE(Panes().PixelFault(kSetA, kSetB), QString());
 
         // Set B takes over after the task time (steps are a second apart), and set A after it.
         QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetB); }, (kTaskSeconds + 3) * 1000));
@@ -259,7 +193,7 @@ private slots:
         for (const PaneChannel& p : kSetB)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("setB")));
-        QCOMPARE(PixelFault(kSetB, kSetA), QString());
+        QCOMPARE(Panes().PixelFault(kSetB, kSetA), QString());
 
         QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetA); }, (kTaskSeconds + 3) * 1000));
         const qint64 bShown = clock.elapsed();

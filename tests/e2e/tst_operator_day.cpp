@@ -1,0 +1,439 @@
+// An operator's day with the program, end to end, in-process on a real X server against devsim's fleet,
+// from a new installation's empty data folder: the first-run wizard and the login; the device list
+// filled three ways (the NVR typed into the add dialog, both IP cameras found by the LAN search and
+// added, the DVR read from a DeviceList file another installation exported); the live page with sixteen
+// panes of the NVR's changing video, the PTZ pad turning a camera (read back from devsim) and a voice
+// talk with the DVR started and stopped from the device tree (devsim counts the open talk and the sound it
+// takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes. Each
+// stage is one test function, run in order; a stage that fails says what it missed and leaves its screenshot
+// beside the test binary (day-<stage>-failed.png); each stage that passes leaves day-<stage>.png. The skin
+// comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "BoxAnswerer.h"
+#include "CDeviceLogindialog.h"
+#include "CDeviceSearchDialog.h"
+#include "CDeviceTreeWidget.h"
+#include "CGuiCenter.h"
+#include "CIconButton.h"
+#include "CLiveViewWidget.h"
+#include "COrganizationswnd.h"
+#include "CPTZButtons.h"
+#include "CPTZwnd.h"
+#include "CPUandRAM.h"
+#include "CPaneron.h"
+#include "CPortTable.h"
+#include "CPushButton.h"
+#include "CRealPlayHandle.h"
+#include "CTaskEditDialog.h"
+#include "CTasksWidget.h"
+#include "CTourTaskWidget.h"
+#include "CVideoWidget.h"
+#include "DeviceListFile.h"
+#include "DevsimBars.h"
+#include "FileChooser.h"
+#include "FirstSession.h"
+#include "LivePanes.h"
+#include "MenuDriving.h"
+#include "SkinShots.h"
+#include "TourDriving.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Day-Shift-7");
+constexpr int kNvrChannels = 16; // the NVR of this run reports sixteen channels at its login
+constexpr int kFleetSize = 4;
+constexpr int kTaskSeconds = 10;
+constexpr int kStaySeconds = 5;
+// The tour's two camera sets: the NVR's channel shown in each pane of the task's four.
+const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
+const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
+
+template <typename T> T* Child(const QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+template <typename T> T* VisibleWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+// The row of a search result table that shows the address, -1 when none does.
+int RowOf(const CPortTable* table, const QString& address)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 1) && table->item(row, 1)->text() == address)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class TstOperatorDay : public QObject {
+    Q_OBJECT
+
+    FirstSession session;
+    std::unique_ptr<FatherTabWidget>& window = session.window;
+    QTemporaryDir files; // what the operator brings on a stick: the DeviceList file
+    int nvrId = 0;
+    int dvrId = 0;
+    CLiveViewWidget* live = nullptr;
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    DevsimProcess& sim() { return session.sim; }
+    QString SkinSuffix() const { return session.skin == 2 ? QStringLiteral("-light") : QString(); }
+
+    // What the screen shows under the main window (or the whole screen without one), saved beside the
+    // test binary as day-<name>.png.
+    void SaveShot(const QString& name)
+    {
+        const QString path = ShotPath(QStringLiteral("day-") + name + SkinSuffix());
+        if (window && window->isVisible())
+            GrabScreen(window.get()).save(path);
+        else
+            QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    }
+
+    QWidget* Surface(int pane) { return static_cast<QWidget*>(live->Paneron()->GetHWND(pane)); }
+    QTreeWidget* LiveTree() { return live->DeviceTree()->Devicetree; }
+
+    // The tab the launcher tile opened, once it is current.
+    template <typename Page> Page* OpenPage(const char* tile, bool newTab)
+    {
+        session.OpenFromLauncher(tile, newTab);
+        if (QTest::currentTestFailed())
+            return nullptr;
+        QTest::qWaitFor([&] { return qobject_cast<Page*>(window->currentWidget()) != nullptr; },
+                        kScreenWaitMs);
+        return qobject_cast<Page*>(window->currentWidget());
+    }
+
+    // The first field of devsim's answer to a control line as a number, -1 for an error answer.
+    int SimNumber(const QString& line, int field = 0)
+    {
+        const QStringList parts = sim().control(line).split(QLatin1Char(' '));
+        return parts.value(0) == QLatin1String("OK") ? parts.value(field + 1).toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                             ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                             : 1;
+        session.Start(skin, kNvrChannels);
+        QVERIFY(!QTest::currentTestFailed());
+        // The LAN search asks devsim's discovery port, not the devices' own.
+        qputenv("LINKWRIGHT_DISCOVERY_PORT", QByteArray::number(sim().discoveryPort()));
+        QVERIFY(files.isValid());
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            SaveShot(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral("-failed"));
+    }
+
+    void cleanupTestCase()
+    {
+        SetFileChooser({});
+        if (window)
+            CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+        session.Stop();
+    }
+
+    // ---- 1. The wizard sets the password; the login opens the main window ----------------------------
+
+    void wizardThenLogin()
+    {
+        session.RunWizard(kPassword);
+        QVERIFY2(!QTest::currentTestFailed(), "the wizard did not finish");
+        const QSettings config(ctx()->ConfigPath(), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("Login/First")).toString(), QStringLiteral("false"));
+        session.RunLogin(kPassword);
+        QVERIFY2(!QTest::currentTestFailed(), "the login with the wizard's password failed");
+        session.ShowMain();
+        QVERIFY2(window && window->isVisible(), "no main window after the login");
+        SaveShot(QStringLiteral("launcher"));
+    }
+
+    // ---- 2. The device list: by hand, by LAN search, from a DeviceList file ---------------------------
+
+    void deviceListFilledThreeWays()
+    {
+        QVERIFY2(window, "needs the main window of the login");
+        session.OpenFromLauncher("Device", false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->currentWidget()->objectName() == QStringLiteral("CDevicesWidgetClass"), kScreenWaitMs);
+        QWidget* devices = window->currentWidget();
+        auto* online = Child<QLabel>(devices, "numOnlineCDevices");
+        QVERIFY(online);
+        QCOMPARE(online->text(), QStringLiteral("0"));
+
+        // By hand: the NVR, typed into the add dialog.
+        DeviceEntry nvr;
+        nvr.name = QStringLiteral("Demo NVR");
+        nvr.address = QStringLiteral("127.0.0.1");
+        nvr.port = sim().port(nvr.name);
+        nvr.type = 4;
+        AddDevicesThroughDialog(Child<QAbstractButton>(devices, "btnAdd"), {nvr});
+        QVERIFY2(!QTest::currentTestFailed(), "the NVR was not added by hand");
+        nvrId = FirstSession::DeviceIdAt(nvr.address, nvr.port);
+        QVERIFY(nvrId > 0);
+
+        // By LAN search: the two IP cameras, ticked and added in one go with their login.
+        QTest::mouseClick(Child<QAbstractButton>(devices, "btnAutoSearch"), Qt::LeftButton);
+        QPointer<CDeviceSearchDialog> search;
+        QTRY_VERIFY_WITH_TIMEOUT((search = VisibleWindow<CDeviceSearchDialog>()), kScreenWaitMs);
+        auto* table = Child<CPortTable>(search, "tableAuto");
+        QTest::mouseClick(Child<QPushButton>(search, "btnSerch"), Qt::LeftButton);
+        const QStringList cameras = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")};
+        QTRY_VERIFY2_WITH_TIMEOUT(!search->isSearching() && RowOf(table, cameras[0]) >= 0 &&
+                                      RowOf(table, cameras[1]) >= 0,
+                                  "the LAN search did not find both IP cameras", kScreenWaitMs);
+        for (const QString& address : cameras)
+            table->item(RowOf(table, address), 0)->setCheckState(Qt::Checked);
+        {
+            BoxAnswerer boxes({true});
+            WhenWindow([] { return VisibleWindow<CDeviceLogindialog>(); },
+                       [](QWidget* login) {
+                           Child<QLineEdit>(login, "lineUserName")->setText(QStringLiteral("admin"));
+                           Child<QLineEdit>(login, "linePassword")->setText(QStringLiteral("admin"));
+                           QTest::mouseClick(Child<QPushButton>(login, "btnOk"), Qt::LeftButton);
+                       },
+                       kScreenWaitMs);
+            QTest::mouseClick(Child<QPushButton>(search, "btnOk"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kScreenWaitMs);
+        }
+        const int ipc1 = sim().port(QStringLiteral("Demo IPC 1")),
+                  ipc2 = sim().port(QStringLiteral("Demo IPC 2"));
+        QTRY_VERIFY2_WITH_TIMEOUT(FirstSession::DeviceIdAt(cameras[0], ipc1) > 0 &&
+                                      FirstSession::DeviceIdAt(cameras[1], ipc2) > 0,
+                                  "the found cameras were not stored", kScreenWaitMs);
+        if (search)
+            search->close();
+
+        // From a file: the DVR, in a DeviceList file another installation exported.
+        DEVICE_INFO dvr;
+        qstrncpy(dvr.szDevName, "Demo DVR", sizeof dvr.szDevName);
+        qstrncpy(dvr.szDevIP, "127.0.0.4", sizeof dvr.szDevIP);
+        qstrncpy(dvr.szUserName, "admin", sizeof dvr.szUserName);
+        qstrncpy(dvr.szPassWord, "admin", sizeof dvr.szPassWord);
+        dvr.dwPort = sim().port(QStringLiteral("Demo DVR"));
+        dvr.devcType = 1;
+        const QString list = files.filePath(QStringLiteral("DeviceList.xml"));
+        QStringList leftOut;
+        QString error;
+        QVERIFY2(WriteDeviceList(list, {dvr}, &leftOut, &error), qPrintable(error));
+        SetFileChooser([list](QWidget*, const FileChooserRequest&) { return list; });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
+        bool chosen = false;
+        WhenWindow([] { return QApplication::activeModalWidget(); },
+                   [&](QWidget* dialog) {
+                       // The file button lies over the right end of the path field.
+                       auto* path = Child<QLineEdit>(dialog, "lineLocalPath");
+                       QWidget* tab = path->parentWidget();
+                       const QPoint end = path->geometry().topRight() + QPoint(-4, path->height() / 2);
+                       if (auto* button = qobject_cast<QPushButton*>(tab->childAt(end)))
+                           QTest::mouseClick(button, Qt::LeftButton);
+                       chosen = path->text() == list;
+                       QTest::mouseClick(Child<QPushButton>(dialog, "btnImport"), Qt::LeftButton);
+                   },
+                   kScreenWaitMs);
+        {
+            BoxAnswerer boxes;
+            QTest::mouseClick(Child<QAbstractButton>(devices, "btnImport"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kScreenWaitMs);
+            QCOMPARE(boxes.texts[0], Translate("Device.Successfully to import device config filr!"));
+        }
+        QVERIFY2(chosen, "the import dialog's path field did not take the chosen file");
+        dvrId = FirstSession::DeviceIdAt(QStringLiteral("127.0.0.4"), dvr.dwPort);
+        QVERIFY2(dvrId > 0, "the DVR was not imported");
+
+        // All four log in; the list shows them and data.xml holds them.
+        QTRY_COMPARE_WITH_TIMEOUT(online->text(), QString::number(kFleetSize), kScreenWaitMs);
+        const auto stored = [&] {
+            QFile xml(session.DataPath(QStringLiteral("data.xml")));
+            if (!xml.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = xml.readAll();
+            for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+                if (!text.contains(QByteArray("Adress=\"") + address + '"'))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(stored(), "data.xml does not hold the four devices", kScreenWaitMs);
+        SaveShot(QStringLiteral("devices"));
+    }
+
+    // ---- 3. Live view: sixteen panes, PTZ, talk ---------------------------------------------------------
+
+    void liveSixteenPanesPtzAndTalk()
+    {
+        QVERIFY2(nvrId > 0, "needs the NVR of the device list");
+        live = OpenPage<CLiveViewWidget>("LiveView", true);
+        QVERIFY(live);
+        QTRY_VERIFY2_WITH_TIMEOUT(DeviceTreeItem(LiveTree(), kTreeChannel, nvrId, kNvrChannels - 1),
+                                  "the tree never showed the NVR's sixteen channels", kScreenWaitMs);
+
+        // Sixteen panes, filled by the NVR's "Open All Channel" from the first pane on.
+        CPaneron* panes = live->Paneron();
+        auto* sixteen = panes->ToolBar()->findChild<QToolButton*>(QStringLiteral("btnSixteenFrame"));
+        QVERIFY(sixteen && sixteen->isVisible());
+        QTest::mouseClick(sixteen, Qt::LeftButton);
+        QTRY_COMPARE(panes->PanesPerPage(), 16);
+        QTest::mouseClick(Surface(0), Qt::LeftButton, {}, Surface(0)->rect().center());
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 0);
+        QTreeWidgetItem* nvr = DeviceTreeItem(LiveTree(), kTreeDevice, nvrId);
+        QVERIFY(nvr);
+        QVERIFY2(ChooseTreeMenuEntry(nvr, Translate("LiveView.Open All Channel")),
+                 "no \"Open All Channel\" in the NVR's menu");
+        for (int pane = 0; pane < 16; ++pane) {
+            QVERIFY2(WaitLiveVideo(0, pane, Surface(pane), kScreenWaitMs),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+            if (QWidget* popup = window->LoadPopup(); popup && popup->isVisible())
+                popup->hide(); // a busy machine's load popup covers the top-right pane
+            const QImage picture = GrabScreenOf(Surface(pane));
+            QVERIFY2(DevsimBarsSeen(picture, picture.height() / 2) >= 6,
+                     qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)));
+        }
+        SaveShot(QStringLiteral("live-wall"));
+
+        // The PTZ pad turns the camera of the active pane right while held; devsim reads it back.
+        QTest::mouseClick(Surface(2), Qt::LeftButton, {}, Surface(2)->rect().center());
+        QTRY_COMPARE(ctx()->nActiveWnd[0].load(), 2);
+        QTest::mouseClick(live->PtzButton(), Qt::LeftButton);
+        QTRY_VERIFY(live->PtzPanel()->isVisible());
+        auto* pad = live->PtzPanel()->findChild<CPTZButtons*>();
+        QVERIFY(pad && pad->isVisible());
+        const auto lastPtz = [&] { return sim().control(QStringLiteral("lastptz Demo_NVR")); };
+        const QPoint right(pad->btnRight->width() - 12, pad->btnRight->height() / 2);
+        QTest::mousePress(pad->btnRight, Qt::LeftButton, {}, right);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            lastPtz().startsWith(QStringLiteral("OK 2 3 ")) && lastPtz().endsWith(QStringLiteral(" 0")),
+            qPrintable(QStringLiteral("no turn right on channel 2: ") + lastPtz()), kScreenWaitMs);
+        QTest::mouseRelease(pad->btnRight, Qt::LeftButton, {}, right);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            lastPtz().startsWith(QStringLiteral("OK 2 3 ")) && lastPtz().endsWith(QStringLiteral(" 1")),
+            qPrintable(QStringLiteral("the turn did not stop: ") + lastPtz()), kScreenWaitMs);
+        SaveShot(QStringLiteral("live-ptz"));
+        QTest::mouseClick(live->PtzButton(), Qt::LeftButton);
+
+        // Talk from the DVR's menu (the NVR's class offers none): devsim holds one open talk and takes its
+        // sound until it is stopped.
+        QTreeWidgetItem* dvr = DeviceTreeItem(LiveTree(), kTreeDevice, dvrId);
+        QVERIFY(dvr);
+        QStringList entries;
+        QVERIFY2(
+            ChooseTreeMenuEntry(dvr, Translate("LiveView.StartTalk"), &entries),
+            qPrintable(QStringLiteral("no StartTalk in the DVR's menu: ") + entries.join(QLatin1Char('|'))));
+        QTRY_COMPARE_WITH_TIMEOUT(ctx()->lTalkDevID.load(), dvrId, kScreenWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(SimNumber(QStringLiteral("talks Demo_DVR")) == 1,
+                                  "devsim holds no open talk", kScreenWaitMs);
+        const int early = SimNumber(QStringLiteral("talks Demo_DVR"), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(SimNumber(QStringLiteral("talks Demo_DVR"), 1) > early + 5,
+                                  "the talk sends no sound", kScreenWaitMs);
+        QVERIFY2(ChooseTreeMenuEntry(dvr, Translate("LiveView.StopTalk")),
+                 "no \"StopTalk\" in the DVR's menu");
+        QTRY_VERIFY2_WITH_TIMEOUT(SimNumber(QStringLiteral("talks Demo_DVR")) == 0,
+                                  "the talk stayed open on devsim", kScreenWaitMs);
+        QCOMPARE(ctx()->lTalkDevID.load(), 0);
+
+        // The day goes on with a clear wall: the NVR's "Close All Channel" closes its panes.
+        QVERIFY(ChooseTreeMenuEntry(nvr, Translate("LiveView.Close All Channel")));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (int pane = 0; pane < 16; ++pane)
+                    if (LivePanePlaying(0, pane))
+                        return false;
+                return true;
+            }(),
+            "panes still play after Close All Channel", kScreenWaitMs);
+    }
+
+    // ---- 4. A tour over two camera sets ----------------------------------------------------------------
+
+    void tourOverTwoCameraSets()
+    {
+        QVERIFY2(nvrId > 0 && live, "needs the NVR and the live page");
+        auto* page = OpenPage<CTourTaskWidget>("TourTask", true);
+        QVERIFY(page);
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        QCOMPARE(page->PlanList()->count(), 1);
+        page->PlanList()->currentItem()->setText(QStringLiteral("Day sets"));
+        CTasksWidget* tasks = page->Tasks();
+        CTaskEditDialog* dialog = tasks->EditDialog();
+        const QList<std::pair<QString, QList<PaneChannel>>> taskSets = {{QStringLiteral("Gate"), kSetA},
+                                                                        {QStringLiteral("Yard"), kSetB}};
+        for (const auto& [name, set] : taskSets) {
+            WhenWindow([dialog]() -> QWidget* { return dialog->isVisible() ? dialog : nullptr; },
+                       [&, name = name, set = set](QWidget*) {
+                           QTest::qWaitFor(
+                               [&] { return dialog->Tree()->treeWidget->topLevelItemCount() > 0; },
+                               kScreenWaitMs);
+                           dialog->Tree()->treeWidget->expandAll();
+                           FillTask(dialog, nvrId, name, set, kTaskSeconds, kStaySeconds);
+                           if (dialog->isVisible())
+                               dialog->reject();
+                       },
+                       kScreenWaitMs);
+            QTest::mouseClick(qobject_cast<QPushButton*>(tasks->Widgets()[0]), Qt::LeftButton);
+        }
+        QCOMPARE(tasks->Widgets().size(), 3); // the add tile and the two tasks
+        const XMLPlan* plan = CDataManager::GetInstance()->GetMonitorScheme().FindPlanByName("Day sets");
+        QVERIFY2(plan && plan->Tasks().Size() == 2, "MonitorScheme does not hold the plan's two tasks");
+        SaveShot(QStringLiteral("tour-plan"));
+
+        // Back on the live page, the plan chosen and started: set A, then set B after the task time.
+        const int liveTab = window->indexOf(live);
+        QVERIFY(liveTab >= 0);
+        window->setCurrentIndex(liveTab);
+        auto* combo = Child<QComboBox>(live, "cmbTourPlan");
+        auto* button = Child<QPushButton>(live, "btnTourPlan");
+        QVERIFY(combo && button);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->findText(QStringLiteral("Day sets")) >= 0, kScreenWaitMs);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Day sets")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        const TourPanes tour(nvrId, [this](int pane) { return Surface(pane); });
+        QTRY_VERIFY2_WITH_TIMEOUT(tour.SetUp(kSetA) && tour.Idle(kSetB), "the tour never showed set A", 5000);
+        QElapsedTimer clock;
+        clock.start();
+        for (const PaneChannel& p : kSetA)
+            QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
+                     qPrintable(QStringLiteral("set A: pane %1 shows no video").arg(p.pane)));
+        QCOMPARE(tour.PixelFault(kSetA, kSetB), QString());
+        SaveShot(QStringLiteral("tour-set-a"));
+        QTRY_VERIFY2_WITH_TIMEOUT(tour.SetUp(kSetB), "the tour never switched to set B",
+                                  (kTaskSeconds + 3) * 1000);
+        QVERIFY2(clock.elapsed() >= (kTaskSeconds - 2) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(tour.Idle(kSetA));
+        for (const PaneChannel& p : kSetB)
+            QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
+                     qPrintable(QStringLiteral("set B: pane %1 shows no video").arg(p.pane)));
+        QCOMPARE(tour.PixelFault(kSetB, kSetA), QString());
+        SaveShot(QStringLiteral("tour-set-b"));
+
+        // Stopped: the tour's panes close.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isChecked());
+        QTRY_VERIFY2_WITH_TIMEOUT(tour.Idle(kSetA) && tour.Idle(kSetB), "the tour's panes stayed open", 5000);
+    }
+};
+
+QTEST_MAIN(TstOperatorDay)
+#include "tst_operator_day.moc"
