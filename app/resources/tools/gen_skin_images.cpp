@@ -19,6 +19,7 @@
 #include "SkinImagesChrome.h"
 #include "SkinImagesDeviceSearch.h"
 #include "SkinImagesDevicesPage.h"
+#include "SkinImagesEmap.h"
 #include "SkinImagesFrameParts.h"
 #include "SkinImagesKit1.h"
 #include "SkinImagesKit2.h"
@@ -289,6 +290,7 @@ int main(int argc, char** argv)
     AppendSystemConfigPictures(pictures);
     AppendTourTaskPictures(pictures);
     AppendRecordPlanPictures(pictures);
+    AppendEmapPictures(pictures);
     for (const Theme& theme : themes) {
         for (const Picture& picture : pictures) {
             const QString path =

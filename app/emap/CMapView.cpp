@@ -1,0 +1,573 @@
+#include "CMapView.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGraphicsPixmapItem>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstring>
+#include <tinyxml2.h>
+
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CMapPictureDrag.h"
+#include "CPlayWndInfo.h"
+#include "CThumbnail.h"
+#include "CViewDialog.h"
+#include "DeviceRecords.h"
+#include "EmapFile.h"
+#include "LiveRules.h"
+#include "LogicRoutes.h"
+#include "MsgPayloads.h"
+#include "MyMimeData.h"
+#include "SkinStyleSheet.h"
+
+using tinyxml2::XMLElement;
+
+namespace {
+constexpr double kZoomBase = 1.125;
+// Zooming out below this value brings the whole picture back to the middle of the view.
+constexpr double kRecentreBelowZoom = 48;
+constexpr int kMinZoom = 1, kMaxZoom = 100;
+// The device-tree roles of a dragged channel item: its kind (2 video channel, 3 alarm input), its
+// device and its channel.
+constexpr int kRoleChannel = Qt::UserRole + 1, kRoleDevice = Qt::UserRole + 2, kRoleKind = Qt::UserRole + 3;
+constexpr int kKindVideo = 2, kKindAlarmIn = 3;
+// The live stream the pop-up asks for: the sub stream (a 300 x 200 window).
+constexpr int kPopupStream = 2;
+const QSize kPopupSize(300, 200);
+} // namespace
+
+double ZoomScale(double zoom)
+{
+    return std::pow(kZoomBase, zoom - CMapView::kStartZoom);
+}
+
+double ZoomFactor(double from, double to)
+{
+    return std::pow(kZoomBase, to - from);
+}
+
+CMapView::CMapView(bool editable, QWidget* parent) : QGraphicsView(parent), m_editable(editable)
+{
+    setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/e-mapsheet.qss")));
+    setMouseTracking(true);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setAcceptDrops(true);
+    // Drops arrive at the viewport, which was made before the view accepted them.
+    viewport()->setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    buildPanel();
+    m_thumbnail = new CThumbnail(this);
+    m_popup = new CViewDialog(this);
+    m_popup->resize(kPopupSize);
+    connect(m_thumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
+}
+
+CMapView::~CMapView()
+{
+    m_popup->closeLive();
+}
+
+void CMapView::buildPanel()
+{
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("ContralPanel"));
+    m_panel->resize(56, 218);
+    m_panel->setStyleSheet(
+        QStringLiteral("QToolButton{border:1px solid rgb(102, 136, 204);border-radius:4px;}\n"
+                       "QToolButton:pressed{border-style:inset;}"));
+    auto button = [this](const char* name, int x, int y, void (CMapView::*slot)()) {
+        auto* b = new QToolButton(m_panel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, 16, 16);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, slot);
+    };
+    button("up", 20, 0, &CMapView::on_moveCenterUp);
+    button("down", 20, 40, &CMapView::on_moveCenterDown);
+    button("left", 10, 20, &CMapView::on_moveCenterLeft);
+    button("right", 30, 20, &CMapView::on_moveCenterRight);
+    m_slider = new QSlider(Qt::Vertical, m_panel);
+    m_slider->setObjectName(QStringLiteral("slider"));
+    m_slider->setGeometry(18, 72, 21, 131);
+    m_slider->setRange(kMinZoom, kMaxZoom);
+    m_slider->setValue(int(kStartZoom));
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    connect(m_slider, &QSlider::valueChanged, this, &CMapView::on_zoomChanged);
+    button("smaller", 20, 200, &CMapView::on_zoomSmaller);
+    button("larger", 20, 59, &CMapView::on_zoomLarger);
+    m_panel->move(10, 10);
+}
+
+void CMapView::setEmapWndIndex(int index)
+{
+    m_wndIndex = index;
+    m_popup->setEmapWndIndex(index);
+}
+
+// ---- Maps ---------------------------------------------------------------------------------------------
+
+XMLElement* CMapView::findImage(int id) const
+{
+    if (!m_imgInfo)
+        return nullptr;
+    for (XMLElement* img = m_imgInfo->FirstChildElement(); img; img = img->NextSiblingElement())
+        if (EmapHas(img, "id") && EmapInt(img, "id") == id)
+            return img;
+    return nullptr;
+}
+
+void CMapView::setMapInfo(XMLElement* mapInfo, XMLElement* imgInfo)
+{
+    clearScenes(false);
+    m_mapInfo = mapInfo;
+    m_imgInfo = imgInfo;
+    if (mapInfo)
+        for (XMLElement* scene = mapInfo->FirstChildElement("SCENE"); scene;
+             scene = scene->NextSiblingElement())
+            setMapScene(scene, false, false);
+    feedThumbnail();
+}
+
+void CMapView::connectScene(CMapScene* scene)
+{
+    connect(scene, &CMapScene::itemClicked, this, &CMapView::itemClicked);
+    connect(scene, &CMapScene::itemClicked, this, [this, scene](qint64 key) {
+        if (scene == m_curScene)
+            openview(key);
+    });
+    connect(scene, &CMapScene::itemRClicked, this, &CMapView::itemRClicked);
+    connect(scene, &CMapScene::itemDoubleClicked, this, &CMapView::itemDoubleClicked);
+    connect(scene, &CMapScene::itemClickedItem, this, &CMapView::itemClickedItem);
+    connect(scene, &CMapScene::itemDoubleClickedItem, this, &CMapView::itemDoubleClickedItem);
+    connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
+}
+
+int CMapView::setMapScene(XMLElement* nodeInfo, bool bNew, bool bShow)
+{
+    if (!nodeInfo)
+        return 0;
+    if (!EmapHas(nodeInfo, "id"))
+        return -1;
+    const int id = EmapInt(nodeInfo, "id");
+    XMLElement* img = findImage(id);
+    if (!img)
+        return -1;
+    auto* scene = new CMapScene(this, m_editable);
+    scene->setMapId(id);
+    const QPixmap* picture = scene->loadBackground(EmapText(img, "image"));
+    if (!picture) {
+        delete scene;
+        return -1;
+    }
+    scene->setSceneNode(nodeInfo);
+    m_picture = *picture;
+    if (bShow)
+        showScene(scene);
+    // A hand-edited file may hold two maps of one id: the one set up last is kept.
+    if (CMapScene* earlier = m_scenes.value(id, nullptr)) {
+        if (earlier == m_curScene && !bShow)
+            showScene(nullptr);
+        delete earlier;
+    }
+    m_scenes.insert(id, scene);
+    m_center = QPoint(picture->width() / 2, picture->height() / 2);
+    moveCenterTo(m_center);
+    if (bNew && m_mapInfo)
+        m_mapInfo->InsertEndChild(nodeInfo);
+    connectScene(scene);
+    return 0;
+}
+
+void CMapView::showScene(CMapScene* scene)
+{
+    m_curScene = scene;
+    setScene(scene);
+    if (scene)
+        m_picture = *scene->background();
+}
+
+void CMapView::feedThumbnail()
+{
+    m_thumbnail->setPixmap(m_picture);
+    if (m_curScene)
+        m_thumbnail->setItems(m_curScene->itemMap());
+    if (!m_picture.isNull())
+        m_thumbnail->scaled(m_picture.width() * ZoomScale(m_zoom) / width());
+    m_thumbnail->translate(m_center);
+    m_thumbnail->update();
+}
+
+void CMapView::showMap(int id)
+{
+    CMapScene* scene = m_scenes.value(id, nullptr);
+    if (!scene || scene == m_curScene)
+        return;
+    scene->removeInvalidItems();
+    showScene(scene);
+    m_center = QPoint(m_picture.width() / 2, m_picture.height() / 2);
+    moveCenterTo(m_center);
+    feedThumbnail();
+}
+
+bool CMapView::switchMapScene(XMLElement* mapSource)
+{
+    if (!mapSource)
+        return false;
+    const int id = EmapInt(mapSource, "id");
+    if (CMapScene* scene = m_scenes.value(id, nullptr)) {
+        scene->removeInvalidItems();
+        showScene(scene);
+        m_center = QPoint(m_picture.width() / 2, m_picture.height() / 2);
+        moveCenterTo(m_center);
+        mapSource->GetDocument()->DeleteNode(mapSource);
+    } else if (setMapScene(mapSource, true, true) != 0) {
+        return false;
+    }
+    feedThumbnail();
+    return true;
+}
+
+bool CMapView::switchMapScene(int id, const QPointF& center)
+{
+    CMapScene* scene = m_scenes.value(id, nullptr);
+    if (!scene)
+        return false;
+    showScene(scene);
+    if (center.isNull())
+        m_center = QPoint(m_picture.width() / 2, m_picture.height() / 2);
+    else
+        m_center = QPoint(int(center.x()), int(center.y()));
+    moveCenterTo(m_center);
+    feedThumbnail();
+    return true;
+}
+
+void CMapView::removeMapScene(int id)
+{
+    CMapScene* scene = m_scenes.value(id, nullptr);
+    if (!scene)
+        return;
+    if (scene == m_curScene) {
+        showScene(nullptr);
+        m_picture = QPixmap();
+        m_thumbnail->setPixmap(QPixmap());
+    }
+    scene->releaseNode();
+    m_scenes.remove(id);
+    delete scene;
+}
+
+void CMapView::clearScenes(bool deleteNodes)
+{
+    showScene(nullptr);
+    while (!m_scenes.isEmpty()) {
+        CMapScene* scene = m_scenes.take(m_scenes.firstKey());
+        if (deleteNodes)
+            scene->releaseNode();
+        delete scene;
+    }
+    m_picture = QPixmap();
+    m_thumbnail->setPixmap(QPixmap());
+}
+
+void CMapView::removeDeletedDevices()
+{
+    if (m_curScene)
+        m_curScene->removeInvalidItems();
+}
+
+void CMapView::removeDeviceSpots(int devId)
+{
+    for (CMapScene* scene : std::as_const(m_scenes)) {
+        const CMapScene::ItemMap items = scene->itemMap(); // removal changes the scene's map
+        for (CMapLabelItem* item : items)
+            if (item->kind() != SpotKind::MapLink && SpotId(item->key()) == devId)
+                scene->removeSpot(item);
+    }
+}
+
+bool CMapView::addMapItem(XMLElement* element, const QPoint& pos)
+{
+    if (!element || !EmapHas(element, "id") || !m_curScene)
+        return false;
+    // The picture's own map linking back to the shown one would close a loop between two maps.
+    if (std::strcmp(element->Name(), "IDEV") != 0) {
+        const CMapScene* linked = m_scenes.value(EmapInt(element, "id"), nullptr);
+        if (linked && linked->item(LinkSpotKey(m_curScene->mapId())))
+            return false;
+    }
+    if (!m_curScene->addMapItem(element, pos))
+        return false;
+    emit mapChanged();
+    return true;
+}
+
+// ---- Centre, pan and zoom ------------------------------------------------------------------------------
+
+void CMapView::moveCenterTo(const QPoint& p)
+{
+    centerOn(p);
+    m_thumbnail->translate(p);
+    m_thumbnail->update();
+}
+
+void CMapView::moveCenterTo(qreal x, qreal y)
+{
+    centerOn(x, y);
+    m_thumbnail->translate(int(x), int(y));
+    m_thumbnail->update();
+}
+
+void CMapView::on_moveCenterUp()
+{
+    m_center.ry() -= kPanStep;
+    moveCenterTo(m_center);
+}
+
+void CMapView::on_moveCenterDown()
+{
+    m_center.ry() += kPanStep;
+    moveCenterTo(m_center);
+}
+
+void CMapView::on_moveCenterLeft()
+{
+    m_center.rx() -= kPanStep;
+    moveCenterTo(m_center);
+}
+
+void CMapView::on_moveCenterRight()
+{
+    m_center.rx() += kPanStep;
+    moveCenterTo(m_center);
+}
+
+void CMapView::translateto(QPoint p)
+{
+    m_center = p;
+    moveCenterTo(p);
+}
+
+void CMapView::on_zoomChanged(int val)
+{
+    if (val == m_zoom || val < kMinZoom || val > kMaxZoom || m_picture.isNull())
+        return;
+    const double factor = ZoomFactor(m_zoom, val);
+    scale(factor, factor);
+    if (m_zoom < kRecentreBelowZoom && factor < 1) {
+        m_center = QPoint(m_picture.width() / 2, m_picture.height() / 2);
+        moveCenterTo(m_center);
+    }
+    m_zoom = val;
+    m_thumbnail->scaled(m_picture.width() * ZoomScale(m_zoom) / width());
+    m_thumbnail->translate(m_center);
+    m_thumbnail->update();
+    emit zoomChanged(int(m_zoom));
+}
+
+void CMapView::on_zoomLarger()
+{
+    m_slider->setValue(int(m_zoom + 1));
+}
+
+void CMapView::on_zoomSmaller()
+{
+    m_slider->setValue(int(m_zoom - 1));
+}
+
+void CMapView::wheelEvent(QWheelEvent* event)
+{
+    const double steps = -event->angleDelta().y() / 8.0 / 15.0;
+    m_slider->setValue(int(m_zoom + steps));
+    event->accept();
+}
+
+void CMapView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos = event->pos();
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    // The remembered centre follows what the view shows after a drag of the background (a drag of
+    // a hot spot in the editor leaves the view where it was).
+    if (!m_picture.isNull())
+        m_center = mapToScene(viewport()->rect().center()).toPoint();
+    m_thumbnail->translate(m_center);
+    m_thumbnail->update();
+}
+
+void CMapView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (width() > 0)
+        m_thumbnail->setAspectRatio(double(height()) / width());
+    m_thumbnail->move(width() - m_thumbnail->width(), height() - m_thumbnail->height());
+    moveCenterTo(m_center);
+    if (!m_picture.isNull() && width() > 0)
+        m_thumbnail->scaled(m_picture.width() * ZoomScale(m_zoom) / width());
+    m_thumbnail->translate(m_center);
+}
+
+// ---- Drops ---------------------------------------------------------------------------------------------
+
+void CMapView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(MyMimeData::kFormat)))
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void CMapView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(MyMimeData::kFormat)))
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragMoveEvent(event);
+}
+
+void CMapView::dropEvent(QDropEvent* event)
+{
+    if (dropData(DragDataOf(event), event->position().toPoint())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+}
+
+bool CMapView::dropData(const MyMimeData* data, const QPoint& viewPos)
+{
+    if (!data)
+        return false;
+    const QPoint p = mapToScene(viewPos).toPoint();
+    if (auto* picture = qobject_cast<const CMapPictureDrag*>(data)) {
+        if (XMLElement* img = findImage(picture->pictureId()))
+            addMapItem(img, p);
+        return true;
+    }
+    if (data->text() != QLatin1String("2"))
+        return false;
+    const QTreeWidgetItem* item = data->GetItem();
+    const int kind = item ? item->data(0, kRoleKind).toInt() : 0;
+    if (!item || (kind != kKindVideo && kind != kKindAlarmIn) || !m_curScene || !m_curScene->sceneNode())
+        return true;
+    const int devId = item->data(0, kRoleDevice).toInt();
+    const DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
+    if (!device)
+        return true;
+    XMLElement* spot = m_curScene->sceneNode()->GetDocument()->NewElement("IDEV");
+    spot->SetAttribute("id", unsigned(devId));
+    spot->SetAttribute("channel", item->data(0, kRoleChannel).toInt());
+    spot->SetAttribute("channelType", kind == kKindVideo ? 1 : 0);
+    if (!addMapItem(spot, p))
+        spot->GetDocument()->DeleteNode(spot);
+    return true;
+}
+
+// ---- Alarms --------------------------------------------------------------------------------------------
+
+void CMapView::on_emapAlarm(int devId, int channel, int channelType, int status)
+{
+    if (channelType == -1) {
+        AllAlarmMiss(devId);
+        return;
+    }
+    const std::optional<qint64> key = DeviceSpotKey(devId, channelType, channel);
+    if (!key)
+        return;
+    CMapLabelItem* item = m_curScene ? m_curScene->item(*key) : nullptr;
+    if (!item && (!m_curScene || m_curScene->blinkCount() <= 0)) {
+        for (CMapScene* scene : std::as_const(m_scenes)) {
+            item = scene->item(*key);
+            if (!item)
+                continue;
+            if (status == 1)
+                switchMapScene(scene->mapId(), item->pos());
+            break;
+        }
+    }
+    // An alarm start whose hot spot is on no map, or on another map while the shown one blinks,
+    // leaves the shown map as it is.
+    if (!item)
+        return;
+    if (status == 1) {
+        item->start();
+        if (m_curScene)
+            m_curScene->addBlink(1);
+    } else {
+        item->stop();
+        if (m_curScene)
+            m_curScene->addBlink(-1);
+    }
+}
+
+void CMapView::AllAlarmMiss(int devId)
+{
+    for (CMapScene* scene : std::as_const(m_scenes))
+        for (CMapLabelItem* item : scene->itemMap())
+            if (item->kind() != SpotKind::MapLink && SpotId(item->key()) == devId)
+                item->stop();
+}
+
+// ---- Live pop-up ---------------------------------------------------------------------------------------
+
+void CMapView::openview(qint64 key)
+{
+    // Only cameras open video: links and alarm inputs are told apart by their kind.
+    const CMapLabelItem* item = m_curScene ? m_curScene->item(key) : nullptr;
+    if (!item || item->kind() != SpotKind::Camera)
+        return;
+    if (m_popup->closeLive())
+        m_popup->hide();
+    if (m_openKey == key) {
+        m_openKey = -1;
+        m_popup->hide();
+        return;
+    }
+    m_popup->move(QCursor::pos() + QPoint(-150, 5));
+    m_popup->show();
+    m_openKey = key;
+    CPlayWndInfo* rec = m_popup->record();
+    if (!rec)
+        return;
+    const int devId = int(SpotId(key));
+    const int channel = SpotChannel(key);
+    // The device first: its lock is never taken under the window-state lock.
+    const DeviceFacts device = ReadDeviceFacts(devId);
+    OpenViewNotice open;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        if (rec->nState != 0 || !device.exists)
+            return;
+        rec->SetWindow(m_popup, m_popup->winId());
+        if (device.loginHandle == 0)
+            return;
+        rec->lDevID = devId;
+        rec->nChannel = channel;
+        rec->nStreamType = kPopupStream;
+        rec->nPlayStatus = 1;
+        rec->nState = 1;
+        rec->nWndKind = WND_KIND_EMAP;
+        open.devId = devId;
+        open.channel = channel;
+        open.streamType = kPopupStream;
+        open.wndKind = WND_KIND_EMAP;
+        open.pane = m_popup;
+        open.nativeWindow = uintptr_t(m_popup->winId());
+        open.wndCode = m_wndIndex;
+    }
+    Inner_Msg_t msg = open.Pack();
+    PostLogicMsg(&msg);
+}
