@@ -15,6 +15,7 @@
 #include "CAppContext.h"
 #include "CConfigureHandle.h"
 #include "CDataManager.h"
+#include "CEMapDlg.h"
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
@@ -166,6 +167,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
     StartTourExecutor();
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmPaneron);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
+    m_emap = MakeEmapDialog(this);
 }
 
 void FatherTabWidget::CreateSecondaryWindows()
@@ -721,7 +723,11 @@ void FatherTabWidget::slot_ShowAlarmPaneron(bool)
         m_alarmVideo->show();
 }
 
-void FatherTabWidget::slot_ShowEmap() {}
+void FatherTabWidget::slot_ShowEmap()
+{
+    if (m_emap)
+        m_emap->ShowEmap();
+}
 
 void FatherTabWidget::slot_ShowRemoteConfigure(long devId)
 {

@@ -39,6 +39,7 @@
 
 class CAlarmEventDialog;
 class CAlarmVideoDlg;
+class CEMapDlg;
 class CLogining;
 class ChildTabWidget;
 class FatherTabBar;
@@ -78,6 +79,9 @@ public:
     // Opens the start page of Basic/Init (0 home tab, 1 live view, 2 the pages of LastPage.xml), then
     // announces every device to the login module. Once, before the window is shown.
     void RestoreStartPage();
+
+    // The e-map viewer dialog (GUI thread); null while the constructor runs.
+    CEMapDlg* EmapDialog() const { return m_emap; }
 
     // ---- Requests and the live service's emitters -----------------------------------------------
     // Thin forwards under the names the pages of the program are described with; inside the program
@@ -299,6 +303,7 @@ private:
     CAlarmEventDialog* m_badge = nullptr;
     // The alarm video pop-up: a child window, shown on alarms, its timer stopped at shutdown.
     CAlarmVideoDlg* m_alarmVideo = nullptr;
+    CEMapDlg* m_emap = nullptr; // the e-map viewer, a child made by the constructor
     CPUandRAM* m_loadPopup = nullptr;
     int m_timeSyncTimer = 0;
 };

@@ -5,6 +5,8 @@
 #include "CAlarmVideoDlg.h"
 #include "CClient.h"
 #include "CDevicesWidget.h"
+#include "CEMapDlg.h"
+#include "CEMapEditPage.h"
 #include "CEventCfg.h"
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
@@ -56,6 +58,17 @@ QWidget* MakeProgramPage(int type, int liveIndex)
             QObject::connect(frame, &FatherTabWidget::sig_AddDevice, page, &CLogWidget::slot_addDevice);
             QObject::connect(frame, &FatherTabWidget::sig_DelDevice, page, &CLogWidget::slot_delDevice);
             QObject::connect(frame, &FatherTabWidget::sig_UpdateDevice, page, &CLogWidget::slot_UpDateDevice);
+        }
+        return page;
+    }
+    case CGuiCenter::kEmap: {
+        auto* page = new CEMapEditPage;
+        // A device deleted in the device list leaves the maps; each save has the viewer read the
+        // file again.
+        if (auto* frame = qobject_cast<FatherTabWidget*>(MainWindowObject())) {
+            QObject::connect(frame, &FatherTabWidget::sig_DelDevice, page, &CEMapEditPage::slot_delDevice);
+            if (CEMapDlg* viewer = frame->EmapDialog())
+                QObject::connect(page, &CEMapEditPage::sig_updateMap, viewer, &CEMapDlg::onUpdateMap);
         }
         return page;
     }
@@ -118,6 +131,14 @@ void SendBackUpProgress(FatherTabWidget* frame, int type)
 CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow)
 {
     return new CAlarmVideoDlg(mainWindow, LiveService::Instance());
+}
+
+CEMapDlg* MakeEmapDialog(FatherTabWidget* mainWindow)
+{
+    auto* viewer = new CEMapDlg(mainWindow);
+    QObject::connect(mainWindow, &FatherTabWidget::sig_DelDevice, viewer, &CEMapDlg::slot_DelDevice);
+    QObject::connect(mainWindow, &FatherTabWidget::sig_DelGroupOrg, viewer, &CEMapDlg::slot_DelGroupOrg);
+    return viewer;
 }
 
 void RunSystemConfig(FatherTabWidget* frame)

@@ -4,6 +4,7 @@
 //
 // GUI thread only; the caller owns the page (it has no parent).
 class CAlarmVideoDlg;
+class CEMapDlg;
 class FatherTabWidget;
 class QWidget;
 
@@ -13,6 +14,11 @@ QWidget* MakeProgramPage(int type, int liveIndex);
 // The main window's alarm video pop-up (hidden, parent: the main window), hearing the live service's
 // window messages, titles and resets of alarm windows. Made once, at the main window's construction.
 CAlarmVideoDlg* MakeAlarmVideoDialog(QWidget* mainWindow);
+
+// The main window's e-map viewer (hidden, parent: the main window; the program's IEmapAlarmView and
+// IEmapOpener while it lives), following the main window's device and group deletions. Made once, at
+// the main window's construction.
+CEMapDlg* MakeEmapDialog(FatherTabWidget* mainWindow);
 
 // The system configuration dialog for one opening: made without parent at 800 x 600, run modally and
 // destroyed when it closes. Its save refreshes the window's alarm badge and, after a change of the

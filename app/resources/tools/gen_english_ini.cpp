@@ -183,6 +183,14 @@ QString EnglishText(const QString& key)
         {QStringLiteral("EventCfg.Locition Emap:"), QStringLiteral("Locate on E-map:")},
         {QStringLiteral("EventCfg.Opreation"), QStringLiteral("Operation")},
         {QStringLiteral("EventCfg.motion"), QStringLiteral("Motion")},
+        // The e-map.
+        {QStringLiteral("Emap.Picture Discribe:"), QStringLiteral("Picture Description:")},
+        {QStringLiteral("Emap.save emap sucessfully!"), QStringLiteral("The e-map is saved.")},
+        {QStringLiteral("(Emap.Please drag the picture to emap for adding hot point)"),
+         QStringLiteral("(Drag a picture or a channel onto the map to add a hot spot)")},
+        {QStringLiteral("Emap.Edit emap configure!"), QStringLiteral("Edited the e-map")},
+        {QStringLiteral("Emap.get map's name failed!"), QStringLiteral("The map has no name!")},
+        {QStringLiteral("Emap.Get map's name failed!"), QStringLiteral("The map has no name!")},
         // The video-window library.
         {QStringLiteral("Paneron.Coustom Split"), QStringLiteral("Custom Split")},
         {QStringLiteral("Paneron.Prive page"), QStringLiteral("Previous page")},
