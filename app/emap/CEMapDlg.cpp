@@ -154,16 +154,12 @@ void CEMapDlg::addMapEntry(XMLElement* scene)
         QTreeWidgetItem* child = nullptr;
         const int spotId = EmapInt(spot, "id");
         if (std::strcmp(spot->Name(), "IDEV") == 0) {
-            QString name;
-            if (!GetDeviceDisplayName(spotId, &name))
+            if (!GetDeviceDisplayName(spotId, nullptr))
                 continue;
-            const int type = EmapHas(spot, "channelType") ? EmapInt(spot, "channelType") : 1;
-            const int channel = EmapHas(spot, "channel") ? EmapInt(spot, "channel") + 1 : 0;
+            // The tree takes a missing channel type for a camera.
+            const bool camera = !EmapHas(spot, "channelType") || EmapInt(spot, "channelType") == 1;
             child = new QTreeWidgetItem(entry);
-            child->setText(0, type == 1 ? QStringLiteral("%1:%2").arg(name).arg(channel)
-                                        : QStringLiteral("%1:%2%3")
-                                              .arg(name, Translate(TEXT_KEY("Emap.Alarm Channel")))
-                                              .arg(channel));
+            child->setText(0, SpotLabelText(spot, camera ? SpotKind::Camera : SpotKind::AlarmInput));
             child->setData(0, kRoleId, spotId);
             child->setIcon(0, m_cameraIcon);
             child->setData(0, kRoleElement, QStringLiteral("IDEV"));

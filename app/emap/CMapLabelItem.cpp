@@ -57,6 +57,7 @@ CMapLabelItem::CMapLabelItem(const QString& name, bool removable, QGraphicsItem*
 
 void CMapLabelItem::init()
 {
+    measureText();
     setAcceptHoverEvents(true);
     setCacheMode(DeviceCoordinateCache);
     setFlag(ItemIgnoresTransformations);
@@ -67,13 +68,14 @@ void CMapLabelItem::updateText()
     if (EmapHas(m_element, "channelType"))
         m_kind = EmapInt(m_element, "channelType") == 1 ? SpotKind::Camera : SpotKind::AlarmInput;
     m_text = SpotLabelText(m_element, m_kind);
-    prepareGeometryChange();
+    measureText();
     update();
 }
 
-int CMapLabelItem::textWidth() const
+void CMapLabelItem::measureText()
 {
-    return QFontMetrics(font()).horizontalAdvance(m_text);
+    prepareGeometryChange();
+    m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
 }
 
 QRect CMapLabelItem::textRect() const
@@ -233,7 +235,7 @@ CMapImageItem::CMapImageItem(const QString& name, bool removable, QGraphicsItem*
 void CMapImageItem::updateText()
 {
     m_text = QStringLiteral("%1:%2").arg(Translate(TEXT_KEY("Emap.Map")), EmapText(m_element, "name"));
-    prepareGeometryChange();
+    measureText();
     update();
 }
 

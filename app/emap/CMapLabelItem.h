@@ -73,6 +73,8 @@ public slots:
     void stop();
 
 protected:
+    // Measures the label once per text (the scene asks for the bounds many times a frame).
+    void measureText();
     virtual QString iconPath() const;
     void timerEvent(QTimerEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
@@ -87,7 +89,7 @@ protected:
 
 private:
     void init();
-    int textWidth() const;
+    int textWidth() const { return m_textWidth; }
 
     qint64 m_key = 0;
     bool m_hasKey = false;
@@ -97,6 +99,7 @@ private:
     QPointF m_pressScenePos;
     Qt::GlobalColor m_textColor = kRestColor;
     int m_timerId = 0;
+    int m_textWidth = 0;
 };
 
 // A link to another map ("IIMG"): the label "Map:" and the linked picture's name.

@@ -117,12 +117,7 @@ void CMapView::setEmapWndIndex(int index)
 
 XMLElement* CMapView::findImage(int id) const
 {
-    if (!m_imgInfo)
-        return nullptr;
-    for (XMLElement* img = m_imgInfo->FirstChildElement(); img; img = img->NextSiblingElement())
-        if (EmapHas(img, "id") && EmapInt(img, "id") == id)
-            return img;
-    return nullptr;
+    return FindPictureIn(m_imgInfo, id);
 }
 
 void CMapView::setMapInfo(XMLElement* mapInfo, XMLElement* imgInfo)

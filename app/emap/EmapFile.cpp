@@ -20,17 +20,20 @@ const char kMapInfo[] = "MAPINFO";
 
 QString EmapFolder()
 {
-    return CAppContext::GetInstance()->strDataPath + QStringLiteral("/maps");
+    const QString data = CAppContext::GetInstance()->strDataPath;
+    return data.isEmpty() ? QString() : data + QStringLiteral("/maps");
 }
 
 QString EmapFilePath()
 {
-    return EmapFolder() + QStringLiteral("/map.info");
+    const QString folder = EmapFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/map.info");
 }
 
 QString EmapPicturePath(const QString& image)
 {
-    return EmapFolder() + QLatin1Char('/') + image;
+    const QString folder = EmapFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + image;
 }
 
 int EmapInt(const XMLElement* element, const char* name)
@@ -75,7 +78,7 @@ EmapDocument::LoadResult EmapDocument::Load()
     const int loaded = m_file->store.Load(m_path, kRoot, &m_doc, &m_root);
     LoadResult result = LoadResult::Loaded;
     if (loaded != kStoreOk) {
-        if (m_file->store.FoundNoFile()) {
+        if (m_file->store.FoundNoFile() || m_path.isEmpty()) {
             result = LoadResult::NoFile;
         } else {
             result = LoadResult::Damaged;
@@ -138,6 +141,11 @@ void EmapDocument::Mend()
 
 bool EmapDocument::Save(QString* error)
 {
+    if (m_path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the program has no data folder");
+        return false;
+    }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
@@ -183,12 +191,16 @@ XMLElement* EmapDocument::AddPicture(const QString& name, const QString& image, 
     return img;
 }
 
-XMLElement* EmapDocument::FindPicture(int id) const
+XMLElement* FindPictureIn(XMLElement* imgInfo, int id)
 {
-    if (!m_imgInfo)
-        return nullptr;
-    for (XMLElement* img = m_imgInfo->FirstChildElement(); img; img = img->NextSiblingElement())
+    for (XMLElement* img = imgInfo ? imgInfo->FirstChildElement() : nullptr; img;
+         img = img->NextSiblingElement())
         if (EmapHas(img, "id") && EmapInt(img, "id") == id)
             return img;
     return nullptr;
+}
+
+XMLElement* EmapDocument::FindPicture(int id) const
+{
+    return FindPictureIn(m_imgInfo, id);
 }

@@ -16,7 +16,8 @@
 #include <optional>
 #include <tinyxml2.h>
 
-// The folder of the map file and its pictures (data folder + "/maps"), and the paths in it.
+// The folder of the map file and its pictures (data folder + "/maps"), and the paths in it; empty
+// while the program has no data folder (nothing is then read or written).
 QString EmapFolder();
 QString EmapFilePath();
 QString EmapPicturePath(const QString& image);
@@ -26,6 +27,9 @@ int EmapInt(const tinyxml2::XMLElement* element, const char* name);
 // An attribute as UTF-8 text; empty when absent.
 QString EmapText(const tinyxml2::XMLElement* element, const char* name);
 bool EmapHas(const tinyxml2::XMLElement* element, const char* name);
+
+// The first "IMG" under a picture catalogue whose "id" is id; null when none (or no catalogue).
+tinyxml2::XMLElement* FindPictureIn(tinyxml2::XMLElement* imgInfo, int id);
 
 // The key of a hot-spot element (EmapKeys.h): "IIMG" by its "id", "IDEV" by "id", "channelType" and
 // "channel" (absent values 0); none without "id" or when the key cannot be made.

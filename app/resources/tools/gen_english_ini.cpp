@@ -191,6 +191,8 @@ QString EnglishText(const QString& key)
         {QStringLiteral("Emap.Edit emap configure!"), QStringLiteral("Edited the e-map")},
         {QStringLiteral("Emap.get map's name failed!"), QStringLiteral("The map has no name!")},
         {QStringLiteral("Emap.Get map's name failed!"), QStringLiteral("The map has no name!")},
+        {QStringLiteral("Tip.Map source error!"),
+         QStringLiteral("The picture of the linked map is gone. Remove this hot spot?")},
         // The video-window library.
         {QStringLiteral("Paneron.Coustom Split"), QStringLiteral("Custom Split")},
         {QStringLiteral("Paneron.Prive page"), QStringLiteral("Previous page")},
