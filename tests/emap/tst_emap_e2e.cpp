@@ -1,0 +1,400 @@
+// The e-map as an operator uses it, in-process on a real X server against devsim, from a new
+// installation's first session on: the recorder entered through the Devices page, its first camera's
+// motion linked to the e-map on the linkage page, two pictures added on the E-Map page through the
+// add-picture dialog, a map built from the first with two cameras, an alarm input and a link to the
+// second, and saved; the file read again as a restarted client reads it. Then a motion alarm raised
+// on devsim pops up the viewer, switches it from the second map to the first and blinks the camera's
+// hot spot (pixels); a click on the camera opens its live video in the pop-up (pixels change), a
+// second click closes it; the recorder deleted on the Devices page takes its hot spots with it. The
+// skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the
+// test binary (emape2e-*-dark.png, -light.png).
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+#include <tinyxml2.h>
+
+#include "AlarmLinkItem.h"
+#include "BoxAnswerer.h"
+#include "CDevicesWidget.h"
+#include "CEMapDlg.h"
+#include "CEMapEditPage.h"
+#include "CEditMapSources.h"
+#include "CEventCfg.h"
+#include "CIconButton.h"
+#include "CLoginDeviceTree.h"
+#include "CMapPictureDrag.h"
+#include "CMapScene.h"
+#include "CMapView.h"
+#include "CPlayWndInfo.h"
+#include "CPortTable.h"
+#include "CViewDialog.h"
+#include "DeviceTreeBuilder.h"
+#include "EmapFile.h"
+#include "FileChooser.h"
+#include "FirstSession.h"
+#include "MyMimeData.h"
+#include "SkinShots.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Zorvik#2026");
+const char kNvr[] = "Demo_NVR";                   // devsim's control name of the fleet's recorder
+constexpr int kMotionBegins = 0, kMotionEnds = 1; // devsim's alarm status
+const QColor kFloorColour(70, 150, 90), kYardColour(60, 80, 170);
+
+bool Yellow(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100;
+}
+bool Green(QRgb c)
+{
+    return qRed(c) < 100 && qGreen(c) > 200 && qBlue(c) < 100;
+}
+int Count(const QImage& image, bool (*test)(QRgb))
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += test(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TstEmapE2e : public QObject {
+    Q_OBJECT
+
+    FirstSession session;
+    const SkinRow* skin = &kSkins[0];
+    int nvrId = 0;
+    int floorId = 0, yardId = 0;
+    CEMapEditPage* editor = nullptr;
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    CEMapDlg* Viewer() const { return session.window->EmapDialog(); }
+    QString Shot(const QString& name) const
+    {
+        return ShotPath(QStringLiteral("emape2e-%1-%2").arg(name, QLatin1String(skin->name)));
+    }
+    bool Motion(int status)
+    {
+        const QString command = QStringLiteral("alarm %1 0 4 %2").arg(QLatin1String(kNvr)).arg(status);
+        return QTest::qWaitFor([&] { return session.sim.control(command) == QStringLiteral("OK 1"); }, 10000);
+    }
+    QTreeWidgetItem* TreeItem(QTreeWidget* tree, int kind, int channel)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == kind &&
+                (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
+                (*it)->data(0, ItemRoleId).toInt() == channel)
+                return *it;
+        return nullptr;
+    }
+    // The screen position of a hot spot's label on a view.
+    static QPoint SpotOnScreen(CMapView* view, const CMapLabelItem* item)
+    {
+        return view->viewport()->mapToGlobal(view->mapFromScene(item->pos()) + QPoint(20, -8));
+    }
+    static QImage LabelPixels(CMapView* view, const CMapLabelItem* item)
+    {
+        const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(item->pos()));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x() + 10, at.y() - 21, int(item->boundingRect().width()) - 10, 24)
+            .toImage();
+    }
+    void DrawPicture(const QString& name, const QColor& colour)
+    {
+        QImage image(1000, 700, QImage::Format_RGB32);
+        image.fill(colour);
+        QPainter p(&image);
+        p.setPen(QPen(colour.lighter(160), 12));
+        for (int x = 50; x < 1000; x += 200)
+            p.drawLine(x, 0, x, 700);
+        p.end();
+        QVERIFY(image.save(session.tree->Path(QStringLiteral("pictures/") + name)));
+    }
+    // The add-picture dialog run by its button: the chooser gives the file, the name is typed.
+    void AddPicture(const QString& file, const QString& name)
+    {
+        const QString path = session.tree->Path(QStringLiteral("pictures/") + file);
+        SetFileChooser([path](QWidget*, const FileChooserRequest&) { return path; });
+        bool driven = false;
+        WhenWindow([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()); },
+                   [&](QWidget* w) {
+                       auto* dialog = static_cast<CEditMapSources*>(w);
+                       QTest::mouseClick(dialog->browse, Qt::LeftButton);
+                       dialog->mapName->setFocus();
+                       QTest::keyClicks(dialog->mapName, name);
+                       QTest::keyClicks(dialog->descriptionEdit, QStringLiteral("added by the test"));
+                       dialog->grab().save(Shot(QStringLiteral("addpicture")));
+                       QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+                       driven = true;
+                   });
+        QTest::mouseClick(editor->newMapSource, Qt::LeftButton);
+        QVERIFY(driven);
+        SetFileChooser({});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                              : 1;
+        skin = &kSkins[style == 2 ? 1 : 0];
+        session.Start(style, 0);
+        QVERIFY(!QTest::currentTestFailed());
+        session.RunWizard(kPassword);
+        QVERIFY(!QTest::currentTestFailed());
+        session.RunLogin(kPassword);
+        QVERIFY(!QTest::currentTestFailed());
+        session.ShowMain();
+        QVERIFY(!QTest::currentTestFailed());
+        // The operator's alarm settings: an alarm linked to the e-map pops the viewer up.
+        ctx()->bPopEmap = true;
+        ctx()->bAcceptAll = true;
+        session.tree->MakeDir(QStringLiteral("pictures"));
+        DrawPicture(QStringLiteral("floor.png"), kFloorColour);
+        DrawPicture(QStringLiteral("yard.png"), kYardColour);
+    }
+
+    void cleanupTestCase() { session.Stop(); }
+
+    void recorderAdded()
+    {
+        session.OpenFromLauncher("Device", false);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CDevicesWidget*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        auto* devices = qobject_cast<CDevicesWidget*>(session.window->currentWidget());
+        DeviceEntry nvr = session.FleetEntries().first();
+        nvr.type = 4;
+        AddDevicesThroughDialog(devices->findChild<QAbstractButton*>(QStringLiteral("btnAdd")), {nvr});
+        QVERIFY(!QTest::currentTestFailed());
+        nvrId = FirstSession::DeviceIdAt(nvr.address, nvr.port);
+        QVERIFY(nvrId > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(devices->findChild<QLabel*>(QStringLiteral("numOnlineCDevices"))->text(),
+                                  QStringLiteral("1"), kScreenWaitMs);
+    }
+
+    // Motion on the first camera, linked to the e-map with the mouse on the linkage page.
+    void motionLinkedToTheEmap()
+    {
+        QVERIFY(nvrId > 0);
+        session.OpenFromLauncher("EventConfig", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEventCfg*>(session.window->currentWidget()), kScreenWaitMs);
+        auto* linkage = qobject_cast<CEventCfg*>(session.window->currentWidget());
+        QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
+        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(tree, NodeChannel, 0), kScreenWaitMs);
+        QTreeWidgetItem* source = TreeItem(tree, NodeChannel, 0);
+        tree->expandAll();
+        tree->scrollToItem(source);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(source).center());
+        QTRY_VERIFY_WITH_TIMEOUT(linkage->Editor().HasSource(), kScreenWaitMs);
+        QListWidget* types = linkage->TypeList();
+        int motionRow = -1;
+        for (int row = 0; row < types->count(); ++row)
+            if (types->item(row)->data(Qt::UserRole).toInt() == kMotionDetect)
+                motionRow = row;
+        QVERIFY(motionRow >= 0);
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
+                          types->visualItemRect(types->item(motionRow)).center());
+        QTabBar* bar = linkage->Tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        for (const char* name : {"btnOpen", "btnEmap"}) {
+            auto* button = linkage->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            QVERIFY2(button->isChecked(), name);
+        }
+        BoxAnswerer boxes;
+        QTest::mouseClick(linkage->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->LockAlarmLinks();
+        AlarmLinkEntry* entry = mgr->GetAlarmLinkStore().FindEntry(nvrId, 0, kLinkVideoChannel);
+        AlarmLinkItem* item = entry ? entry->FindItem(int16_t(kMotionDetect)) : nullptr;
+        const bool linked = item && item->nEmap == 1 && item->nOpen == 1;
+        mgr->UnlockAlarmLinks();
+        QVERIFY(linked);
+    }
+
+    // Two pictures added through the dialog; the first made a map with two cameras, an alarm input and
+    // a link to the second, dropped from the page's device tree and picture list; saved.
+    void mapBuiltAndSaved()
+    {
+        session.OpenFromLauncher("E_Map", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEMapEditPage*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        editor = qobject_cast<CEMapEditPage*>(session.window->currentWidget());
+        AddPicture(QStringLiteral("floor.png"), QStringLiteral("Ground floor"));
+        AddPicture(QStringLiteral("yard.png"), QStringLiteral("Yard"));
+        QListWidget* list = editor->pictureList();
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, kScreenWaitMs);
+        floorId = EmapInt(static_cast<CMyListWidgetItem*>(list->item(0))->element(), "id");
+        yardId = EmapInt(static_cast<CMyListWidgetItem*>(list->item(1))->element(), "id");
+        QCOMPARE(floorId, 10001);
+        QCOMPARE(yardId, 10002);
+        // The yard's map first (it stays without hot spots), then the floor's.
+        // A person's double click starts with a click: the list opens the map on the double click
+        // that follows.
+        for (int row : {1, 0}) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualItemRect(list->item(row)).center());
+            QTRY_COMPARE_WITH_TIMEOUT(editor->view()->currentMapId(), row == 0 ? floorId : yardId,
+                                      kScreenWaitMs);
+        }
+        QCOMPARE(editor->m_leMapName->text(), QStringLiteral("Ground floor"));
+
+        QTreeWidget* tree = editor->deviceTree()->treeWidget;
+        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(tree, NodeChannel, 1) && TreeItem(tree, NodeAlarmIn, 0),
+                                 kScreenWaitMs);
+        CMapView* view = editor->view();
+        const QPoint centre = view->viewport()->rect().center();
+        const struct {
+            int kind, channel;
+            QPoint at;
+        } drops[] = {{NodeChannel, 0, centre + QPoint(-150, -60)},
+                     {NodeChannel, 1, centre + QPoint(120, -60)},
+                     {NodeAlarmIn, 0, centre + QPoint(-150, 90)}};
+        for (const auto& d : drops) {
+            MyMimeData drag;
+            drag.setText(QStringLiteral("2"));
+            drag.SetItem(TreeItem(tree, d.kind, d.channel));
+            drag.SetSource(tree);
+            QVERIFY(view->dropData(&drag, d.at));
+        }
+        CMapPictureDrag link(yardId);
+        link.SetSource(list);
+        QVERIFY(view->dropData(&link, centre + QPoint(120, 90)));
+        QCOMPARE(view->currentScene()->itemMap().size(), 4);
+        QTest::qWait(200);
+        QImage page = GrabScreenOf(editor);
+        page.save(Shot(QStringLiteral("editor")));
+        // The floor's picture fills the view; the four hot spots sit on it with their dark labels.
+        const QRect viewRect = RectIn(view, editor);
+        QVERIFY(PixelsNear(page, viewRect, kFloorColour.rgb(), 30) >
+                viewRect.width() * viewRect.height() / 4);
+        for (CMapLabelItem* spot : view->currentScene()->itemMap()) {
+            const QPoint at = view->mapTo(editor, view->mapFromScene(spot->pos()));
+            QVERIFY(PixelsUnlike(page, QRect(at + QPoint(12, -16), QSize(30, 12)), kFloorColour.rgb(), 60) >
+                    50);
+        }
+        QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+        QVERIFY(!editor->isChanged());
+    }
+
+    // The saved file, read as a restarted client reads it: both pictures, both maps, the floor's four
+    // hot spots.
+    void reopenedAfterRestart()
+    {
+        QVERIFY(editor);
+        CEMapEditPage reopened;
+        QCOMPARE(reopened.pictureList()->count(), 2);
+        QVERIFY(reopened.switchMapScene(reopened.document()->FindPicture(floorId)));
+        QCOMPARE(reopened.view()->currentScene()->itemMap().size(), 4);
+        // The viewer read the file at the save.
+        QTreeWidget* tree = Viewer()->tree();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Ground floor"));
+        QCOMPARE(tree->topLevelItem(1)->childCount(), 4);
+    }
+
+    // Motion on the camera pops the viewer up, switches it from the yard to the floor and blinks the
+    // camera's hot spot.
+    void alarmBlinksAndSwitchesTheMap()
+    {
+        CEMapDlg* viewer = Viewer();
+        viewer->onTreeItemClicked(viewer->tree()->topLevelItem(0));
+        QCOMPARE(viewer->view()->currentMapId(), yardId);
+        QVERIFY(!viewer->isVisible());
+        QVERIFY(Motion(kMotionBegins));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->view()->currentMapId(), floorId, kScreenWaitMs);
+        CMapLabelItem* camera = viewer->view()->currentScene()->item(*DeviceSpotKey(nvrId, 1, 0));
+        QVERIFY(camera && camera->isBlinking());
+        // On the screen: the floor's picture, and the camera's label yellow, then green.
+        QTest::qWait(300);
+        const QImage shown = GrabScreenOf(viewer->view()->viewport());
+        QVERIFY(PixelsNear(shown, shown.rect(), kFloorColour.rgb(), 30) > shown.width() * shown.height() / 4);
+        bool yellow = false, green = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage label = LabelPixels(viewer->view(), camera);
+                yellow |= Count(label, Yellow) > 5;
+                green |= Count(label, Green) > 5;
+                return yellow && green;
+            },
+            5000));
+        GrabScreen(viewer).save(Shot(QStringLiteral("alarm")));
+        QVERIFY(Motion(kMotionEnds));
+        QTRY_VERIFY_WITH_TIMEOUT(!camera->isBlinking(), kScreenWaitMs);
+    }
+
+    // A click on the camera opens its live video in the pop-up; the pictures change; a second click
+    // closes it.
+    void cameraClickOpensLiveVideo()
+    {
+        CEMapDlg* viewer = Viewer();
+        QVERIFY(viewer->isVisible());
+        CMapView* view = viewer->view();
+        CMapLabelItem* camera = view->currentScene()->item(*DeviceSpotKey(nvrId, 1, 0));
+        const QPoint at = view->viewport()->mapFromGlobal(SpotOnScreen(view, camera));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        CViewDialog* popup = view->popup();
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kScreenWaitMs);
+        CPlayWndInfo* rec = ctx()->GetEmapWndState(1);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(rec->nState, 1);
+            QCOMPARE(rec->lDevID, nvrId);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->Frame().isNull(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QImage first = GrabScreenOf(popup);
+        QVERIFY(QTest::qWaitFor([&] { return ChangedShare(first, GrabScreenOf(popup)) > 0.02; }, 10000));
+        QVERIFY(DistinctColours(first, first.rect(), 4) > 20);
+        GrabScreen(viewer).save(Shot(QStringLiteral("live")));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
+        const auto lock = CAppContext::LockWndStates();
+        QCOMPARE(rec->nState, 0);
+    }
+
+    // The recorder deleted on the Devices page: its hot spots leave the viewer's tree and maps.
+    void deletedDeviceLeavesTheMap()
+    {
+        auto* devices = session.window->findChild<CDevicesWidget*>();
+        QVERIFY(devices);
+        CMapView* view = Viewer()->view();
+        CMapLabelItem* camera = view->currentScene()->item(*DeviceSpotKey(nvrId, 1, 0));
+        QVERIFY(camera);
+        const QRect label(view->viewport()->mapToGlobal(view->mapFromScene(camera->pos())) + QPoint(12, -16),
+                          QSize(30, 12));
+        const int row = devices->FindDeviceRow(nvrId);
+        QVERIFY(row >= 0);
+        devices->ui.tableAll->item(row, CDevicesWidget::kColNumber)->setCheckState(Qt::Checked);
+        QTest::mouseClick(devices->ui.btnDelete, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Viewer()->tree()->topLevelItem(1)->childCount(), 1, kScreenWaitMs);
+        const CMapScene::ItemMap& spots = Viewer()->view()->scene(floorId)->itemMap();
+        QCOMPARE(spots.keys(), QList<qint64>{LinkSpotKey(yardId)});
+        // On the screen the floor shows where the camera's label was.
+        const auto labelGone = [&] {
+            const QImage at = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, label.x(), label.y(), label.width(), label.height())
+                                  .toImage();
+            return PixelsUnlike(at, at.rect(), kFloorColour.rgb(), 60) < 10;
+        };
+        QVERIFY2(QTest::qWaitFor(labelGone, kScreenWaitMs), "the deleted camera's label is still on the map");
+        GrabScreen(Viewer()).save(Shot(QStringLiteral("deleted")));
+    }
+};
+
+QTEST_MAIN(TstEmapE2e)
+#include "tst_emap_e2e.moc"
