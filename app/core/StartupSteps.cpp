@@ -1,5 +1,7 @@
 #include "StartupSteps.h"
 
+#include <algorithm>
+
 #include <QMetaType>
 
 #include "Inner_Msg_t.h"
@@ -22,7 +24,8 @@ QString ApplySkinPath(QString styleSheet, const QString& skinPath)
 
 QPoint CentredPosition(const QRect& available, const QSize& window)
 {
-    return QPoint((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
+    return available.topLeft() + QPoint(std::max(0, (available.width() - window.width()) / 2),
+                                        std::max(0, (available.height() - window.height()) / 2));
 }
 
 StartStep FirstStartStep(const QString& loginFirst)

@@ -13,8 +13,9 @@ QString ProgramNameFromPath(const QString& path);
 // The style sheet text with every literal ".*?" replaced by the skin folder path.
 QString ApplySkinPath(QString styleSheet, const QString& skinPath);
 
-// Top-left corner that centres a window of size in an available area of the screen (the area's own
-// offset is not added; integer division rounding towards zero).
+// Top-left corner that centres a window of size in an available area of the screen, in screen
+// coordinates (a panel at the top or a screen right of the first moves the area). A window larger than
+// the area starts at the area's corner, so its title bar stays reachable.
 QPoint CentredPosition(const QRect& available, const QSize& window);
 
 enum class StartStep { Wizard, Login, MainWindow, Exit };

@@ -30,8 +30,12 @@ private slots:
     void placement()
     {
         QCOMPARE(CentredPosition(QRect(0, 0, 1920, 1040), QSize(1024, 768)), QPoint(448, 136));
-        QCOMPARE(CentredPosition(QRect(100, 50, 1025, 769), QSize(1024, 768)), QPoint(0, 0));
-        QCOMPARE(CentredPosition(QRect(0, 0, 800, 600), QSize(1024, 768)), QPoint(-112, -84));
+        // A panel on top, a second screen right of the first.
+        QCOMPARE(CentredPosition(QRect(0, 32, 1920, 1048), QSize(1024, 768)), QPoint(448, 172));
+        QCOMPARE(CentredPosition(QRect(1920, 0, 1280, 1024), QSize(1024, 768)), QPoint(2048, 128));
+        QCOMPARE(CentredPosition(QRect(100, 50, 1025, 769), QSize(1024, 768)), QPoint(100, 50));
+        // Larger than the area: its corner, never above or left of it.
+        QCOMPARE(CentredPosition(QRect(0, 0, 800, 600), QSize(1024, 768)), QPoint(0, 0));
     }
 
     void decisions_data()
