@@ -180,6 +180,7 @@ int CSubRemoteCfg::WaitForAnswer(int seq)
     connect(this, &CSubRemoteCfg::sig_exit, &loop, &QEventLoop::quit);
     QTimer timeout;
     timeout.setSingleShot(true);
+    timeout.setTimerType(Qt::PreciseTimer); // a coarse timer may end the wait up to 5% early
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     timeout.start(m_answerWaitMs);
     const QPointer<CSubRemoteCfg> self(this);

@@ -323,7 +323,7 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         QCOMPARE(page->OnGetConfig(41, -1, 0, &net, 0), CSubRemoteCfg::kCfgTimedOut);
-        QVERIFY(waited.elapsed() >= 1140); // a coarse timer may end up to 5% early
+        QVERIFY2(waited.elapsed() >= 1200, qPrintable(QString::number(waited.elapsed())));
         QVERIFY(ticked);
         QCOMPARE(nested, CSubRemoteCfg::kCfgBusy);
         QCOMPARE(frame->Posted(MSG_CFG_GET).size(), before + 1);
