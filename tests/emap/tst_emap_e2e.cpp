@@ -357,9 +357,16 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!popup->Frame().isNull(), kScreenWaitMs);
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        const QImage first = GrabScreenOf(popup);
+        // A picture on the screen (the test picture's many colours), then pictures that change.
+        QImage first;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         first = GrabScreenOf(popup);
+                         return DistinctColours(first, first.rect(), 4) > 20;
+                     },
+                     kScreenWaitMs),
+                 "the pop-up shows no picture");
         QVERIFY(QTest::qWaitFor([&] { return ChangedShare(first, GrabScreenOf(popup)) > 0.02; }, 10000));
-        QVERIFY(DistinctColours(first, first.rect(), 4) > 20);
         GrabScreen(viewer).save(Shot(QStringLiteral("live")));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
