@@ -347,77 +347,11 @@ private slots:
 
     // The user menu's lock entry covers the program; a wrong password leaves it locked, the password
     // of the wizard opens it.
-    void lockAndUnlock()
-    {
-        QVERIFY(window);
-        CTitleBar* title = window->TitleBar();
-        bool locked = false, refused = false, unlocked = false;
-        int colours = 0;
-        WhenWindow([] { return PopupNamed(QStringLiteral("userMenu")); },
-                   [&](QWidget* menu) { ChooseEntry(menu, Translate("Main.Lock screen")); }, kWindowWait);
-        DriveDialog(
-            [&]() -> QWidget* {
-                auto* lock = qobject_cast<CLockDialog*>(QApplication::activeModalWidget());
-                locked = locked || lock;
-                return lock;
-            },
-            10, &colours,
-            [&](QWidget* w) {
-                auto* lock = static_cast<CLockDialog*>(w);
-                const QStringList before = ShownTexts(lock);
-                TypeText(QStringLiteral("wrong"));
-                PressKey(Qt::Key_Return);
-                // A refusal shows its message in place of the prompt's.
-                refused = QTest::qWaitFor([&] { return ShownTexts(lock) != before; }, kWindowWait) &&
-                          lock->isVisible() && !lock->IsUnlocked();
-                PressKey(Qt::Key_A, Qt::ControlModifier);
-                PressKey(Qt::Key_Backspace);
-                TypeText(kPassword);
-                PressKey(Qt::Key_Return);
-                unlocked = lock->IsUnlocked() && !lock->isVisible();
-            },
-            // The lock ends only through the password or done().
-            [](QWidget* lock) { static_cast<CLockDialog*>(lock)->done(0); });
-        QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnUser).center());
-        QTRY_VERIFY_WITH_TIMEOUT(locked, kWindowWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kWindowWait);
-        QVERIFY2(colours > 10, "the lock screen looked blank");
-        QVERIFY2(refused, "a wrong password unlocked the screen");
-        QVERIFY2(unlocked, "the user's password did not unlock the screen");
-        QVERIFY(window->isVisible());
-    }
+    void lockAndUnlock() { session.LockAndUnlock(kPassword); }
 
     // The close button asks first; its OK closes the windows and ends the event loop with the exit
     // code.
-    void closeButtonEndsTheProgram()
-    {
-        QVERIFY(window);
-        CTitleBar* title = window->TitleBar();
-        QString question;
-        WhenWindow([] { return QApplication::activeModalWidget(); },
-                   [&](QWidget* box) {
-                       const QList<QLabel*> labels = box->findChildren<QLabel*>();
-                       for (const QLabel* l : labels)
-                           question += l->text();
-                       ActivateWindow(box);
-                       QTest::keyClick(box, Qt::Key_Return);
-                   },
-                   kWindowWait);
-        QTimer::singleShot(0, title, [title] {
-            QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnClose).center());
-        });
-        // Bound: an exit that never comes ends the loop with -1.
-        QTimer bound;
-        bound.setSingleShot(true);
-        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        bound.start(30000);
-        const int code = QApplication::exec();
-        bound.stop();
-        QVERIFY2(question.contains(Translate("Main.Are you sure to exit application?")),
-                 qPrintable(question));
-        QCOMPARE(code, FatherTabWidget::kExitCode);
-        QVERIFY(!window->isVisible());
-    }
+    void closeButtonEndsTheProgram() { session.ExitByCloseButton(); }
 };
 
 QTEST_MAIN(TstE2e)

@@ -3,11 +3,14 @@
 // filled three ways (the NVR typed into the add dialog, both IP cameras found by the LAN search and
 // added, the DVR read from a DeviceList file another installation exported); the live page with sixteen
 // panes of the NVR's changing video, the PTZ pad turning a camera (read back from devsim) and a voice
-// talk with the DVR started and stopped from the device tree (devsim counts the open talk and the sound it
-// takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes. Each
-// stage is one test function, run in order; a stage that fails says what it missed and leaves its screenshot
-// beside the test binary (day-<stage>-failed.png); each stage that passes leaves day-<stage>.png. The skin
-// comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
+// talk with the DVR started and stopped from the device tree (devsim counts the open talk and the sound
+// it takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes;
+// a record plan made on the Record Plan page (two cameras double-clicked in, today drawn with the mouse)
+// and run by the backup helper, whose files the Playback tab's Local pane then finds; the lock screen
+// and the exit by the close button (which quits the helper).
+// Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
+// screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
+// The skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,35 +19,49 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <unistd.h>
 
 #include "BoxAnswerer.h"
+#include "CChannelWidget.h"
 #include "CDeviceLogindialog.h"
 #include "CDeviceSearchDialog.h"
 #include "CDeviceTreeWidget.h"
 #include "CGuiCenter.h"
 #include "CIconButton.h"
 #include "CLiveViewWidget.h"
+#include "CLoginDeviceTree.h"
 #include "COrganizationswnd.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CPUandRAM.h"
 #include "CPaneron.h"
+#include "CPlayBackWidget.h"
+#include "CPlaybackMenuwnd.h"
 #include "CPortTable.h"
 #include "CPushButton.h"
 #include "CRealPlayHandle.h"
+#include "CRecordIndexDb.h"
+#include "CRecordPlanWidget.h"
+#include "CRecordTable.h"
+#include "CRecordTimeWidget.h"
+#include "CSeachResultsDialog.h"
 #include "CTaskEditDialog.h"
 #include "CTasksWidget.h"
 #include "CTourTaskWidget.h"
 #include "CVideoWidget.h"
+#include "DefDateTimeEdit.h"
 #include "DeviceListFile.h"
 #include "DevsimBars.h"
 #include "FileChooser.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "MenuDriving.h"
+#include "RecordTableStrokes.h"
+#include "ScratchTree.h"
 #include "SkinShots.h"
 #include "TourDriving.h"
 
@@ -53,11 +70,13 @@ namespace {
 const QString kPassword = QStringLiteral("Day-Shift-7");
 constexpr int kNvrChannels = 16; // the NVR of this run reports sixteen channels at its login
 constexpr int kFleetSize = 4;
-constexpr int kTaskSeconds = 10;
+constexpr int kTaskSeconds = 20; // long enough for a busy machine to show a set's video and check it
 constexpr int kStaySeconds = 5;
 // The tour's two camera sets: the NVR's channel shown in each pane of the task's four.
 const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
 const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
+// The NVR's cameras the record plan records (0-based channels).
+const QList<int> kRecordedChannels = {0, 1};
 
 template <typename T> T* Child(const QWidget* w, const char* name)
 {
@@ -108,6 +127,13 @@ class TstOperatorDay : public QObject {
             QGuiApplication::primaryScreen()->grabWindow(0).save(path);
     }
 
+    // A busy machine brings up the load popup under the title bar, over the top-right pane; the screen
+    // reads of the panes close it first, as the operator would.
+    void HideLoadPopup()
+    {
+        if (QWidget* popup = window ? window->LoadPopup() : nullptr; popup && popup->isVisible())
+            popup->hide();
+    }
     QWidget* Surface(int pane) { return static_cast<QWidget*>(live->Paneron()->GetHWND(pane)); }
     QTreeWidget* LiveTree() { return live->DeviceTree()->Devicetree; }
 
@@ -117,8 +143,8 @@ class TstOperatorDay : public QObject {
         session.OpenFromLauncher(tile, newTab);
         if (QTest::currentTestFailed())
             return nullptr;
-        QTest::qWaitFor([&] { return qobject_cast<Page*>(window->currentWidget()) != nullptr; },
-                        kScreenWaitMs);
+        (void)QTest::qWaitFor([&] { return qobject_cast<Page*>(window->currentWidget()) != nullptr; },
+                              kScreenWaitMs);
         return qobject_cast<Page*>(window->currentWidget());
     }
 
@@ -127,6 +153,24 @@ class TstOperatorDay : public QObject {
     {
         const QStringList parts = sim().control(line).split(QLatin1Char(' '));
         return parts.value(0) == QLatin1String("OK") ? parts.value(field + 1).toInt() : -1;
+    }
+
+    int BackupState() { return ctx()->GetRunState().nBackupState; }
+    QString HelperLog()
+    {
+        QFile log(session.tree->Path(QStringLiteral("rivelta.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
+    }
+
+    // The NVR's channel item of a playback query pane's tree, or null.
+    QTreeWidgetItem* ChannelItemOf(QTreeWidget* tree, int channel)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
+                (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
+                (*it)->data(0, ItemRoleId).toInt() == channel)
+                return *it;
+        return nullptr;
     }
 
 private slots:
@@ -151,8 +195,11 @@ private slots:
     void cleanupTestCase()
     {
         SetFileChooser({});
-        if (window)
+        if (window) {
             CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+            if (window->BackupClient()->HasProcess())
+                window->BackupClient()->QuitProcess();
+        }
         session.Stop();
     }
 
@@ -305,8 +352,7 @@ private slots:
         for (int pane = 0; pane < 16; ++pane) {
             QVERIFY2(WaitLiveVideo(0, pane, Surface(pane), kScreenWaitMs),
                      qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
-            if (QWidget* popup = window->LoadPopup(); popup && popup->isVisible())
-                popup->hide(); // a busy machine's load popup covers the top-right pane
+            HideLoadPopup();
             const QImage picture = GrabScreenOf(Surface(pane));
             QVERIFY2(DevsimBarsSeen(picture, picture.height() / 2) >= 6,
                      qPrintable(QStringLiteral("pane %1 shows no colour bars").arg(pane)));
@@ -382,7 +428,7 @@ private slots:
         for (const auto& [name, set] : taskSets) {
             WhenWindow([dialog]() -> QWidget* { return dialog->isVisible() ? dialog : nullptr; },
                        [&, name = name, set = set](QWidget*) {
-                           QTest::qWaitFor(
+                           (void)QTest::qWaitFor(
                                [&] { return dialog->Tree()->treeWidget->topLevelItemCount() > 0; },
                                kScreenWaitMs);
                            dialog->Tree()->treeWidget->expandAll();
@@ -416,7 +462,7 @@ private slots:
         for (const PaneChannel& p : kSetA)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
                      qPrintable(QStringLiteral("set A: pane %1 shows no video").arg(p.pane)));
-        QCOMPARE(tour.PixelFault(kSetA, kSetB), QString());
+        QTRY_COMPARE_WITH_TIMEOUT((HideLoadPopup(), tour.PixelFault(kSetA, kSetB)), QString(), 5000);
         SaveShot(QStringLiteral("tour-set-a"));
         QTRY_VERIFY2_WITH_TIMEOUT(tour.SetUp(kSetB), "the tour never switched to set B",
                                   (kTaskSeconds + 3) * 1000);
@@ -425,13 +471,156 @@ private slots:
         for (const PaneChannel& p : kSetB)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
                      qPrintable(QStringLiteral("set B: pane %1 shows no video").arg(p.pane)));
-        QCOMPARE(tour.PixelFault(kSetB, kSetA), QString());
+        QTRY_COMPARE_WITH_TIMEOUT((HideLoadPopup(), tour.PixelFault(kSetB, kSetA)), QString(), 5000);
         SaveShot(QStringLiteral("tour-set-b"));
 
         // Stopped: the tour's panes close.
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isChecked());
         QTRY_VERIFY2_WITH_TIMEOUT(tour.Idle(kSetA) && tour.Idle(kSetB), "the tour's panes stayed open", 5000);
+    }
+
+    // ---- 5. A record plan run by the backup helper, its files found in local playback -------------------
+
+    void recordPlanRunThenFoundInLocalPlayback()
+    {
+        QVERIFY2(nvrId > 0 && window, "needs the NVR of the device list");
+        {
+            QTcpServer probe;
+            QVERIFY2(probe.listen(QHostAddress::LocalHost, 9800), "port 9800 of the backup helper is taken");
+        }
+        // The helper, its writer and the libraries they load beside the program, as installed (hard
+        // links: the helper finds the data folder beside its own file).
+        const QDir dist(QStringLiteral(ZORVIK_BIN_DIR));
+        for (const QString& name : dist.entryList(QDir::Files)) {
+            const QString to = session.tree->Path(QStringLiteral("bin/") + name);
+            QVERIFY2(::link(QFile::encodeName(dist.filePath(name)).constData(),
+                            QFile::encodeName(to).constData()) == 0 ||
+                         QFile::copy(dist.filePath(name), to),
+                     qPrintable(name));
+        }
+        qputenv("RIVELTA_LOG", session.tree->Path(QStringLiteral("rivelta.log")).toLocal8Bit());
+        qputenv("RIVELTA_RETRY_MS", "500");
+
+        auto* page = OpenPage<CRecordPlanWidget>("RecordPlan", true);
+        QVERIFY(page);
+        // Two of the NVR's cameras, double-clicked in the page's device tree.
+        auto* tree = page->findChild<CLoginDeviceTree*>(QStringLiteral("treeWidget"))->treeWidget;
+        QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() > 0, kScreenWaitMs);
+        tree->expandAll();
+        for (int channel : kRecordedChannels) {
+            QTreeWidgetItem* item = ChannelItemOf(tree, channel);
+            QVERIFY2(item,
+                     qPrintable(QStringLiteral("no camera %1 in the record plan's tree").arg(channel + 1)));
+            tree->scrollToItem(item);
+            // A double click as the window system sends it: press, release, double click, release.
+            const QPoint at = tree->visualItemRect(item).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(page->ChannelWidget()->Tiles().size(), kRecordedChannels.size(),
+                                  kScreenWaitMs);
+        {
+            BoxAnswerer boxes({false}); // no restart: the helper is not running yet
+            QTest::mouseClick(
+                page->findChild<QWidget*>(QStringLiteral("page"))
+                    ->findChild<QPushButton*>(QStringLiteral("btnSave"), Qt::FindDirectChildrenOnly),
+                Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kScreenWaitMs);
+        }
+        // Today regular recording all day, drawn with the mouse on today's table.
+        auto* planButton = page->findChild<CIconButton*>(QStringLiteral("btnRecordPlan"));
+        QTest::mouseClick(planButton, Qt::LeftButton);
+        CRecordTimeWidget* week = page->TimeWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(week->isVisible(), kScreenWaitMs);
+        CRecordTable* today = week->DayTable(QDate::currentDate().dayOfWeek() % 7);
+        Drag(today, 0, DayPeriods::kDaySeconds + 1800, 0);
+        QCOMPARE(today->Periods()[0].Begin(), 0);
+        QCOMPARE(today->Periods()[0].End(), DayPeriods::kDaySeconds);
+        {
+            BoxAnswerer boxes({false});
+            QTest::mouseClick(week->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kScreenWaitMs);
+        }
+        SaveShot(QStringLiteral("record-plan"));
+
+        // Run: the helper starts and records both cameras into the backup folder.
+        const QString folder = ctx()->GetStorageFolders().backupRecord;
+        QVERIFY(!folder.isEmpty());
+        auto* run = page->findChild<QPushButton*>(QStringLiteral("btnRun"));
+        QVERIFY(run && !run->isChecked());
+        BoxAnswerer tips; // a helper that breaks down says so in a box
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(BackupState() == 2, "the backup helper did not start", kScreenWaitMs);
+        QVERIFY(run->isChecked());
+        const auto recorded = [&] {
+            QMap<QString, qint64> sizes;
+            for (const QString& f : FilesUnder(folder))
+                if (f.endsWith(QStringLiteral(".mp4")))
+                    sizes[f] = QFileInfo(f).size();
+            return sizes;
+        };
+        const auto bothGrew = [&](qint64 bytes) {
+            const QMap<QString, qint64> sizes = recorded();
+            int grown = 0;
+            for (qint64 size : sizes)
+                grown += size > bytes ? 1 : 0;
+            return grown >= int(kRecordedChannels.size());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(bothGrew(16 * 1024),
+                                  qPrintable(QStringLiteral("no recording of both cameras in ") + folder +
+                                             QStringLiteral("\n") + HelperLog()),
+                                  60000);
+        // Pause: the files in progress close and are indexed.
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(BackupState() == 3, "the backup helper did not pause", kScreenWaitMs);
+
+        // The Playback tab's Local pane finds them: today, both cameras.
+        auto* playback = OpenPage<CPlayBackWidget>("Playback", true);
+        QVERIFY(playback);
+        QTest::mouseClick(playback->LocalButton(), Qt::LeftButton);
+        CPlaybackMenuwnd* local = playback->LocalPane();
+        QTRY_VERIFY_WITH_TIMEOUT(local->isVisible(), kScreenWaitMs);
+        // The Local pane searches the channel chosen in its tree, at once, for the helper's timed records.
+        const int timed = local->cmbRecordType->findData(1);
+        QVERIFY(timed >= 0);
+        local->cmbRecordType->setCurrentIndex(timed);
+        for (int channel : kRecordedChannels) {
+            QTreeWidgetItem* item = ChannelItemOf(local->Backtree, channel);
+            QVERIFY2(item, qPrintable(QStringLiteral("no camera %1 in the Local pane").arg(channel + 1)));
+            local->Backtree->scrollToItem(item);
+            QTest::mouseClick(local->Backtree->viewport(), Qt::LeftButton, {},
+                              local->Backtree->visualItemRect(item).center());
+            QCOMPARE(local->Backtree->currentItem(), item);
+            local->dateTimeEditStart->getDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            local->dateTimeEditFinish->getDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+            QTest::mouseClick(local->btnSearch, Qt::LeftButton);
+            QStringList found;
+            for (const VG_Record_File_Info& e : playback->Results()->ShownEntries())
+                if (e.nDeviceId == nvrId && e.byChannel == channel &&
+                    CRecordIndexDb::EntryPath(e).startsWith(folder + QLatin1Char('/')) &&
+                    QFileInfo(CRecordIndexDb::EntryPath(e)).size() > 16 * 1024)
+                    found << CRecordIndexDb::EntryPath(e);
+            QVERIFY2(found.size() == 1, qPrintable(QStringLiteral("camera %1: the local search lists %2")
+                                                       .arg(channel + 1)
+                                                       .arg(found.join(QLatin1Char(' ')))));
+        }
+        if (!playback->Results()->isVisible())
+            QTest::mouseClick(local->btnSearchResults, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->Results()->isVisible(), kScreenWaitMs);
+        SaveShot(QStringLiteral("local-playback"));
+        playback->Results()->hide();
+    }
+
+    // ---- 11. Lock, exit -----------------------------------------------------------------------------
+
+    void lockThenExit()
+    {
+        QVERIFY2(window, "needs the main window");
+        session.LockAndUnlock(kPassword);
+        QVERIFY2(!QTest::currentTestFailed(), "the lock screen failed");
+        session.ExitByCloseButton();
     }
 };
 

@@ -20,6 +20,7 @@
 #include "CTimeSect.h"
 #include "ModalDriver.h"
 #include "RecordPlanData.h"
+#include "RecordTableStrokes.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
 
@@ -28,27 +29,6 @@ using namespace RecordPlan;
 namespace {
 
 constexpr int H = 3600;
-
-// Where a time of day lies on a table, in the table's coordinates.
-int XOf(const CRecordTable* table, int seconds)
-{
-    const DayPeriods::BarGeometry g = table->Bar();
-    return g.left + int(int64_t(seconds) * g.cells * g.CellWidth() / DayPeriods::kDaySeconds);
-}
-
-// The middle of a row (0 regular, 1 motion, 2 alarm) of a table, in its coordinates.
-int RowY(const CRecordTable* table, int row)
-{
-    return CRecordTable::kTopBandPx + row * table->RowHeight() + table->RowHeight() / 2;
-}
-
-void Drag(CRecordTable* table, int from, int to, int row)
-{
-    const int y = RowY(table, row);
-    QTest::mousePress(table, Qt::LeftButton, Qt::NoModifier, QPoint(XOf(table, from) + 2, y));
-    QTest::mouseMove(table, QPoint(XOf(table, to) + 2, y));
-    QTest::mouseRelease(table, Qt::LeftButton, Qt::NoModifier, QPoint(XOf(table, to) + 2, y));
-}
 
 QColor Fill(const QString& skin, const char* picture)
 {

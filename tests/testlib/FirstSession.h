@@ -3,8 +3,9 @@
 // tests that drive the program as an operator does: a runnable tree of the test's own (the program's
 // plug-ins, skins and language linked from the build, an empty data folder), devsim started with the
 // fleet, the program's start-up steps, the first-run wizard and the login dialog driven by keyboard,
-// the main window shown on its launcher, its tiles, and the devices entered through the Devices page's add
-// dialog. Skin 1 (dark) or 2 (light, chosen in Config.ini before the first start).
+// the main window shown on its launcher, its tiles, the devices entered through the Devices page's add
+// dialog, the lock screen, and the exit by the title bar's close button. Skin 1 (dark) or 2 (light, chosen in
+// Config.ini before the first start).
 //
 // The helpers check with QVERIFY/QCOMPARE: a caller tests QTest::currentTestFailed() after them.
 // Link zorvik_mainwindow, devsim_testsupport and devsim_core. GUI thread.
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "CDeviceAddDialog.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
+#include "CLockDialog.h"
 #include "CLogin.h"
 #include "CNewtab.h"
 #include "CTitleBar.h"
@@ -33,6 +36,7 @@
 #include "FatherTabWidget.h"
 #include "InstallDefaults.h"
 #include "LibrarySettings.h"
+#include "MenuDriving.h"
 #include "ModalDriver.h"
 #include "ProgramStart.h"
 #include "ScratchTree.h"
@@ -264,6 +268,80 @@ public:
         if (dev)
             dev->Release();
         return id;
+    }
+
+    // The title bar's user menu locks the program: the lock screen shows, a wrong password leaves it
+    // locked, the password opens it.
+    void LockAndUnlock(const QString& password)
+    {
+        QVERIFY(window);
+        CTitleBar* title = window->TitleBar();
+        bool locked = false, refused = false, unlocked = false;
+        int colours = 0;
+        WhenWindow([] { return PopupNamed(QStringLiteral("userMenu")); },
+                   [&](QWidget* menu) { ChooseEntry(menu, Translate("Main.Lock screen")); }, kScreenWaitMs);
+        DriveDialog(
+            [&]() -> QWidget* {
+                auto* lock = qobject_cast<CLockDialog*>(QApplication::activeModalWidget());
+                locked = locked || lock;
+                return lock;
+            },
+            10, &colours,
+            [&](QWidget* w) {
+                auto* lock = static_cast<CLockDialog*>(w);
+                const QStringList before = ShownTexts(lock);
+                TypeText(QStringLiteral("wrong"));
+                PressKey(Qt::Key_Return);
+                // A refusal shows its message in place of the prompt's.
+                refused = QTest::qWaitFor([&] { return ShownTexts(lock) != before; }, kScreenWaitMs) &&
+                          lock->isVisible() && !lock->IsUnlocked();
+                PressKey(Qt::Key_A, Qt::ControlModifier);
+                PressKey(Qt::Key_Backspace);
+                TypeText(password);
+                PressKey(Qt::Key_Return);
+                unlocked = lock->IsUnlocked() && !lock->isVisible();
+            },
+            // The lock ends only through the password or done().
+            [](QWidget* lock) { static_cast<CLockDialog*>(lock)->done(0); });
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnUser).center());
+        QTRY_VERIFY_WITH_TIMEOUT(locked, kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kScreenWaitMs);
+        QVERIFY2(colours > 10, "the lock screen looked blank");
+        QVERIFY2(refused, "a wrong password unlocked the screen");
+        QVERIFY2(unlocked, "the user's password did not unlock the screen");
+        QVERIFY(window->isVisible());
+    }
+
+    // The title bar's close button asks first; its OK closes the windows and ends the event loop with
+    // the program's exit code.
+    void ExitByCloseButton()
+    {
+        QVERIFY(window);
+        CTitleBar* title = window->TitleBar();
+        QString question;
+        WhenWindow([] { return QApplication::activeModalWidget(); },
+                   [&](QWidget* box) {
+                       const QList<QLabel*> labels = box->findChildren<QLabel*>();
+                       for (const QLabel* l : labels)
+                           question += l->text();
+                       ActivateWindow(box);
+                       QTest::keyClick(box, Qt::Key_Return);
+                   },
+                   kScreenWaitMs);
+        QTimer::singleShot(0, title, [title] {
+            QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnClose).center());
+        });
+        // Bound: an exit that never comes ends the loop with -1.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        bound.start(30000);
+        const int code = QApplication::exec();
+        bound.stop();
+        QVERIFY2(question.contains(Translate("Main.Are you sure to exit application?")),
+                 qPrintable(question));
+        QCOMPARE(code, FatherTabWidget::kExitCode);
+        QVERIFY(!window->isVisible());
     }
 
     void Stop()

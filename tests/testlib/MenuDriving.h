@@ -78,6 +78,6 @@ inline bool ChooseTreeMenuEntry(QTreeWidgetItem* item, const QString& text, QStr
                kScreenWaitMs);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(item).center());
     // A second past the driver's own bound, so the driver never runs after this returns.
-    QTest::qWaitFor([&] { return done; }, kScreenWaitMs + 1000);
+    (void)QTest::qWaitFor([&] { return done; }, kScreenWaitMs + 1000);
     return chosen;
 }
