@@ -7,6 +7,7 @@
 // it takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes;
 // a record plan made on the Record Plan page (two cameras double-clicked in, today drawn with the mouse)
 // and run by the backup helper, whose files the Playback tab's Local pane then finds; the lock screen
+// the log viewer listing the day's operations and exporting them to an XML file; the lock screen
 // and the exit by the close button (which quits the helper).
 // Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
 // screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <tinyxml2.h>
 #include <unistd.h>
 
 #include "BoxAnswerer.h"
@@ -33,6 +35,7 @@
 #include "CGuiCenter.h"
 #include "CIconButton.h"
 #include "CLiveViewWidget.h"
+#include "CLogWidget.h"
 #include "CLoginDeviceTree.h"
 #include "COrganizationswnd.h"
 #include "CPTZButtons.h"
@@ -59,6 +62,7 @@
 #include "FileChooser.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
+#include "LogViewRules.h"
 #include "MenuDriving.h"
 #include "RecordTableStrokes.h"
 #include "ScratchTree.h"
@@ -611,6 +615,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playback->Results()->isVisible(), kScreenWaitMs);
         SaveShot(QStringLiteral("local-playback"));
         playback->Results()->hide();
+    }
+
+    // ---- 9. The log viewer finds the day's operations and exports them --------------------------------
+
+    void logViewerFindsAndExportsTheDay()
+    {
+        QVERIFY2(window && nvrId > 0, "needs the day's device list");
+        auto* logs = OpenPage<CLogWidget>("Log", true);
+        QVERIFY(logs);
+        // The operation log of today (the page's default kind and span).
+        QCOMPARE(logs->ui.cmbLogType->currentIndex(), int(kLogOperation));
+        QTest::mouseClick(logs->ui.btnSearch, Qt::LeftButton);
+        const auto listed = [&] {
+            QStringList cells;
+            for (int r = 0; r < logs->ui.tableWidget->rowCount(); ++r)
+                for (int c = 0; c < logs->ui.tableWidget->columnCount(); ++c)
+                    if (const QTableWidgetItem* item = logs->ui.tableWidget->item(r, c))
+                        cells << item->text();
+            return cells.join(QLatin1Char('\n'));
+        };
+        // The four devices added (by hand, by search, from the file), and the record plan saved.
+        QStringList operations = {Translate("RecordPlan.Edit backup configure!")};
+        for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+            operations << QStringLiteral("Ip:") + QLatin1String(address);
+        for (const QString& operation : operations)
+            QVERIFY2(
+                listed().contains(operation),
+                qPrintable(QStringLiteral("the log does not list \"%1\":\n%2").arg(operation, listed())));
+        // The operator sees them: the first row's texts on the screen.
+        CPortTable* table = logs->ui.tableWidget;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QRect first = table->visualItemRect(table->item(0, 1));
+                const QImage shot = GrabScreenOf(table->viewport());
+                return !table->isRowHidden(0) && first.isValid() &&
+                       DistinctColours(shot, first.intersected(shot.rect()), 2) > 3;
+            }(),
+            "the listed rows do not show", kScreenWaitMs);
+        SaveShot(QStringLiteral("log-viewer"));
+
+        // Exported to the file the operator names; the question whether to open it is declined.
+        const QString file = files.filePath(QStringLiteral("day-log.xml"));
+        SetFileChooser([file](QWidget*, const FileChooserRequest&) { return file; });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
+        BoxAnswerer boxes({false});
+        QTest::mouseClick(logs->ui.btnBackup, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kScreenWaitMs);
+        QCOMPARE(boxes.texts[0], Translate("Log.The file has been exported. Is it open now?"));
+        QFile exported(file);
+        QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(file));
+        tinyxml2::XMLDocument doc;
+        const QByteArray xml = exported.readAll();
+        QCOMPARE(doc.Parse(xml.constData(), size_t(xml.size())), tinyxml2::XML_SUCCESS);
+        const QString text = QString::fromUtf8(xml);
+        for (const QString& operation : operations)
+            QVERIFY2(text.contains(operation.toHtmlEscaped()) || text.contains(operation),
+                     qPrintable(QStringLiteral("the export does not hold \"%1\"").arg(operation)));
     }
 
     // ---- 11. Lock, exit -----------------------------------------------------------------------------
