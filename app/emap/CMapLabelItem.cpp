@@ -76,6 +76,9 @@ void CMapLabelItem::measureText()
 {
     prepareGeometryChange();
     m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
+    m_layout.setText(m_text);
+    m_layout.setTextFormat(Qt::PlainText);
+    m_layout.prepare(QTransform(), font());
 }
 
 QRect CMapLabelItem::textRect() const
@@ -108,8 +111,10 @@ QString CMapLabelItem::iconPath() const
 
 void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    const QRectF r = boundingRect().adjusted(1, 1, -4, -4);
-    painter->setPen(Qt::black);
+    // The box is filled only (its outline would be the same black): a stroke costs the raster engine
+    // several times a fill, and a zoomed-out map paints thousands of boxes a frame.
+    const QRectF r = boundingRect().adjusted(0.5, 0.5, -3.5, -3.5);
+    painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
     painter->setOpacity(0.6);
     if (option->state & QStyle::State_Sunken)
@@ -121,7 +126,11 @@ void CMapLabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
     const QString skin = CAppContext::GetInstance()->strSkinPath;
     painter->drawPixmap(iconPos(), SkinPixmap(skin + iconPath()));
     painter->setPen(m_textColor);
-    painter->drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    painter->setFont(font());
+    const QRect text = textRect();
+    // The rectangle is the text's own width and taller than a line: nothing to clip.
+    painter->drawStaticText(QPointF(text.left(), text.top() + (text.height() - m_layout.size().height()) / 2),
+                            m_layout);
     if (m_removable && (option->state & QStyle::State_MouseOver))
         painter->drawPixmap(closeRect().topLeft(), SkinPixmap(CAppContext::GetInstance()->GetTreeIconPath(
                                                        QStringLiteral("close_white"))));

@@ -9,6 +9,7 @@
 // Ownership: the scene owns the item; the element belongs to the page's document (removeElement takes
 // it out and deletes it). GUI thread only.
 #include <QGraphicsWidget>
+#include <QStaticText>
 #include <QString>
 
 #include "EmapKeys.h"
@@ -85,6 +86,7 @@ protected:
 
     SpotKind m_kind = SpotKind::AlarmInput;
     QString m_text = QStringLiteral("new item");
+    QStaticText m_layout; // m_text laid out once (a map paints thousands of labels a frame)
     tinyxml2::XMLElement* m_element = nullptr;
 
 private:
