@@ -59,7 +59,8 @@ void CMapLabelItem::init()
 {
     measureText();
     setAcceptHoverEvents(true);
-    setCacheMode(DeviceCoordinateCache);
+    // No item cache: a label keeps its size at every zoom, so a pan moves thousands of them by a
+    // fraction of a pixel and would render every cache again; painting the label directly costs less.
     setFlag(ItemIgnoresTransformations);
 }
 
