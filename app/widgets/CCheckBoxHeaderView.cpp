@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <algorithm>
 
 #include "SkinStyleSheet.h"
 
@@ -33,13 +35,25 @@ QRect CCheckBoxHeaderView::checkBoxRect() const
 
 void CCheckBoxHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    painter->restore();
-    if (logicalIndex != m_checkSection)
+    if (logicalIndex != m_checkSection) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
+    }
+    // The check section: its frame as any other, its text right of the box (never under it), elided
+    // when the rest of the section is too narrow.
+    const QRect box = checkBoxRect();
+    QStyleOptionHeader header;
+    initStyleOption(&header);
+    initStyleOptionForIndex(&header, logicalIndex);
+    header.rect = rect;
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &header, painter, this);
+    header.rect = rect.adjusted(std::max(0, box.right() + 5 - rect.left()), 0, 0, 0);
+    header.text = fontMetrics().elidedText(header.text, Qt::ElideRight, header.rect.width() - 4);
+    style()->drawControl(QStyle::CE_HeaderLabel, &header, painter, this);
+    painter->restore();
     QStyleOptionButton option;
-    option.rect = checkBoxRect();
+    option.rect = box;
     option.state = m_checkState == 2   ? QStyle::State_On
                    : m_checkState == 0 ? QStyle::State_Off
                                        : QStyle::State_NoChange;

@@ -103,9 +103,10 @@ private slots:
             QVERIFY2(PixelsUnlike(shot, r, kFieldColours[skinIndex], 150) > 15,
                      qPrintable(combo->objectName()));
         }
-        // Each column of the top row shows its text inside its cell.
+        // Each column shows its text inside its cell: the top row's, and for the event type the ninth
+        // row's (the fixture's eight newest rows carry no alarm type, so their type cells are empty).
         for (int c = 0; c < 5; ++c) {
-            const QRect cell = CellRect(page, 0, c).adjusted(1, 1, -1, -1);
+            const QRect cell = CellRect(page, c == 4 ? 8 : 0, c).adjusted(1, 1, -1, -1);
             QVERIFY2(PixelsUnlike(shot, cell, MeanColour(shot, cell).rgb(), 150) > 8,
                      qPrintable(QString::number(c)));
         }
