@@ -1,5 +1,16 @@
 #include "VideoSink.h"
 
+VideoSink::VideoSink() : m_link(std::make_shared<VideoSinkLink>())
+{
+    m_link->sink = this;
+}
+
+VideoSink::~VideoSink()
+{
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    m_link->sink = nullptr;
+}
+
 QSize VideoSink::TargetSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

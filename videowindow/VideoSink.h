@@ -9,17 +9,35 @@
 // implicitly shared and the renderer never touches an image after Present).
 //
 // Threads: every member may be called from any thread; m_mutex guards every field. The pane calls
-// SetTargetSize from its resizeEvent (GUI thread) and Frame from its paintEvent. The pane must outlive
-// every decode-channel window that shows it (remove it from the channel before deleting the pane).
+// SetTargetSize from its resizeEvent (GUI thread) and Frame from its paintEvent. A renderer holds the
+// sink through its link (VideoSinkLink), which outlives the sink: the sink's destructor clears the link
+// under the link's mutex, so a picture drawn while its pane is deleted is dropped, never written into
+// freed memory. A pane widget inherits QWidget first, so the link is cleared while the widget still
+// stands.
 #include "PaneronExport.h"
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <mutex>
+
+class VideoSink;
+
+// A renderer's hold on a sink: sink is null once the sink is gone. Lock mutex around every use.
+struct VideoSinkLink {
+    std::mutex mutex;
+    VideoSink* sink = nullptr;
+};
 
 class PANERON_EXPORT VideoSink {
 public:
-    virtual ~VideoSink() = default;
+    VideoSink();
+    virtual ~VideoSink();
+    VideoSink(const VideoSink&) = delete;
+    VideoSink& operator=(const VideoSink&) = delete;
+
+    // The link a renderer keeps instead of a pointer to the sink.
+    std::shared_ptr<VideoSinkLink> Link() const { return m_link; }
 
     // The size pictures are scaled to (the pane's size); empty until the pane set one.
     QSize TargetSize() const;
@@ -39,6 +57,7 @@ public:
     quint64 PresentCount() const;
 
 private:
+    const std::shared_ptr<VideoSinkLink> m_link;
     mutable std::mutex m_mutex;
     QSize m_size;
     QImage m_frame;

@@ -36,8 +36,9 @@ std::mutex& RepaintPostMutex()
 // Plane rows start on a cache line, which libswscale's vector code reads and writes fastest.
 constexpr int kRowAlign = 64;
 
-// AMD's Zen processors (families 17h and 19h) run vector gather instructions as microcode, several
-// times slower than the loads they stand for; FFmpeg flags only Intel's slow-gather models itself.
+// AMD's Zen processors (families 17h, 19h and 1Ah) run vector gather instructions slower than the
+// loads they stand for (libswscale's gather path costs 10-100 % more there, for the same bytes);
+// FFmpeg flags only Intel's slow-gather models itself.
 bool SlowGathers()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,7 +51,7 @@ bool SlowGathers()
     unsigned family = (eax >> 8) & 0xf;
     if (family == 0xf)
         family += (eax >> 20) & 0xff;
-    return family == 0x17 || family == 0x19;
+    return family == 0x17 || family == 0x19 || family == 0x1a;
 #else
     return false;
 #endif
@@ -95,18 +96,32 @@ QImageRender::~QImageRender()
 int QImageRender::Init(QWidget* pane)
 {
     m_pane = pane;
-    m_sink = dynamic_cast<VideoSink*>(pane);
-    if (!m_sink)
+    auto* sink = dynamic_cast<VideoSink*>(pane);
+    m_link = sink ? sink->Link() : nullptr;
+    if (!sink)
         return -1;
-    if (m_sink->TargetSize().isEmpty())
-        m_sink->SetTargetSize(pane->size());
+    if (sink->TargetSize().isEmpty())
+        sink->SetTargetSize(pane->size());
     return 0;
+}
+
+bool QImageRender::TargetSize(QSize* size) const
+{
+    *size = QSize();
+    if (!m_link)
+        return false;
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    if (!m_link->sink)
+        return false;
+    *size = m_link->sink->TargetSize();
+    return true;
 }
 
 int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3], int width, int height,
                        const QRect* zoom)
 {
-    if (!m_sink || !planes[0] || !planes[1] || !planes[2] || width <= 0 || height <= 0)
+    QSize target;
+    if (!planes[0] || !planes[1] || !planes[2] || width <= 0 || height <= 0 || !TargetSize(&target))
         return -1;
     // The source: the whole picture, or the zoom rectangle clipped to it, on even coordinates so that
     // the chroma planes start on the same pixel.
@@ -118,7 +133,6 @@ int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3
         if (z.width() >= 2 && z.height() >= 2)
             src = z;
     }
-    QSize target = m_sink->TargetSize();
     if (target.isEmpty())
         target = QSize(width, height);
 
@@ -144,8 +158,13 @@ int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3
             painter.drawPolygon(corners, 4);
         }
     }
-    if (m_sink->Present(image)) {
-        VideoSink* sink = m_sink;
+    // Presented under the link's lock, so the pane cannot go between the check and the post (a
+    // queued call to a deleted pane is dropped by Qt).
+    std::lock_guard<std::mutex> linked(m_link->mutex);
+    if (!m_link->sink)
+        return -1;
+    if (m_link->sink->Present(image)) {
+        VideoSink* sink = m_link->sink;
         QWidget* pane = m_pane;
         std::lock_guard<std::mutex> posting(RepaintPostMutex());
         QMetaObject::invokeMethod(
@@ -224,7 +243,9 @@ void QImageRender::SetDrawRect(bool on, int x1, int y1, int x2, int y2)
 
 void QImageRender::GetSize(int* width, int* height) const
 {
-    const QSize size = m_sink ? m_sink->TargetSize() : QSize();
+    QSize size;
+    if (!TargetSize(&size) || !size.isValid())
+        size = QSize(0, 0);
     if (width)
         *width = size.width();
     if (height)

@@ -16,7 +16,8 @@
 //
 // Created, initialised and deleted by the window's frame store (CWndInfo) on the GUI thread. Draw runs
 // on the decoder thread of the window's channel and, for a paused window, on the GUI thread; the store
-// calls every member under its own mutex, so the renderer takes no lock of its own.
+// calls every member under its own mutex. The pane is reached through its sink's link, under the link's
+// lock: a pane deleted while its channel still decodes gets no more pictures (Draw answers -1).
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -29,6 +30,7 @@ class QImage;
 class QPainter;
 class QWidget;
 class VideoSink;
+struct VideoSinkLink;
 struct SwsContext;
 
 // Draws on a picture after scaling, in pane coordinates; called on the thread that draws.
@@ -76,7 +78,9 @@ private:
     };
 
     QWidget* m_pane = nullptr;
-    VideoSink* m_sink = nullptr;
+    std::shared_ptr<VideoSinkLink> m_link; // the pane's sink while it stands
+    // The pane's target size, or empty when the pane is gone or has none; false when it is gone.
+    bool TargetSize(QSize* size) const;
     PaneImagePool* m_pool = nullptr;           // released, not deleted: the pane may hold images after us
     SwsContext* m_scale = nullptr;             // source I420 -> pane-sized I420
     SwsContext* m_toRgb = nullptr;             // pane-sized I420 -> RGB32

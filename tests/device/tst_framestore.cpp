@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "NewPlayer.h"
+#include "QImageRender.h"
 #include "TestPane.h"
 
 namespace {
@@ -368,6 +369,42 @@ private slots:
         QVERIFY(drawn > 0);
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A pane deleted while a decoder thread still draws for it: the pictures drawn after it went are
+    // dropped (Draw answers -1) and nothing reaches the freed pane; its last queued repaint is dropped.
+    void paneDeletedWhileItsRendererDraws()
+    {
+        auto pane = std::make_unique<TestPane>(QSize(160, 90));
+        QImageRender render;
+        QCOMPARE(render.Init(pane.get()), 0);
+        const auto picture = Solid(352, 288, kGreen);
+        const unsigned char* planes[3] = {picture.data(), picture.data() + 352 * 288,
+                                          picture.data() + 352 * 288 * 5 / 4};
+        const int strides[3] = {352, 176, 176};
+        std::atomic<bool> gone{false}, stop{false};
+        std::atomic<int> drawnBefore{0}, drawnAfter{0}, triedAfter{0};
+        std::thread decoder([&] {
+            while (!stop) {
+                const bool after = gone;
+                if (render.Draw(planes, strides, 352, 288, nullptr) == 0)
+                    ++(after ? drawnAfter : drawnBefore);
+                if (after)
+                    ++triedAfter;
+            }
+        });
+        QVERIFY(QTest::qWaitFor([&] { return drawnBefore > 20; }, 5000));
+        pane.reset();
+        gone = true;
+        // The decoder goes on drawing for a pane that is gone.
+        QVERIFY(QTest::qWaitFor([&] { return triedAfter > 20; }, 5000));
+        stop = true;
+        decoder.join();
+        QCOMPARE(drawnAfter.load(), 0);
+        int width = -1, height = -1;
+        render.GetSize(&width, &height);
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+        QCoreApplication::processEvents(); // the repaints queued for the deleted pane are dropped
     }
 };
 
