@@ -3,8 +3,9 @@
 // N live streams (N = 1 and 16 by default) of D1 and 1080p H.264 (and H.265 with --hevc) are decoded
 // by three sides, and each side's figure is pictures per CPU-second (user + system, every thread):
 //  - playapi: N ports of the library opened as live streams, each fed the whole stream in 64 KB blocks
-//    through PlayApi_InputData by its own thread, every picture reaching the display callback. Timed
-//    from opening the ports to closing them.
+//    through PlayApi_InputData by its own thread, every picture reaching the planes callback (the
+//    decoder's own planes, as the program's decode channels take them; --tight: the display callback's
+//    tight I420 copy instead). Timed from opening the ports to closing them.
 //  - libavcodec: N threads each running the bare loop (avcodec_send_packet / avcodec_receive_frame)
 //    over the same access units, already in padded packets. Timed from opening the decoders to
 //    freeing them. Like a live port it never drains, so both count the same pictures.
@@ -25,6 +26,7 @@
 //   --quick: 4 s streams, 2 repetitions, N = 1 and 4 (a smoke run)
 //   --profile playapi|libavcodec: runs that side alone, for `perf record` (no comparison)
 //   --no-tool: leaves the ffmpeg tool's side out (its columns read "-")
+//   --tight: the library's pictures through the display callback (one tight copy each), not the planes
 
 #include "BareDecode.h"
 #include "FfmpegTool.h"
@@ -61,6 +63,7 @@ struct Options {
     bool hevc = false;
     std::string profile; // the one side to run, when profiling
     bool tool = true;    // run the ffmpeg tool's side too
+    bool planes = true;  // the library hands its planes (else the display callback's tight copy)
 };
 
 struct Size {
@@ -194,7 +197,12 @@ void onPicture(int, const char*, int, int, int, int, int, void* user)
     }
 }
 
-Measured runLibrary(const Clip& clip, int n)
+void onPlanes(int port, const PlayApi_Planes*, int, void* user)
+{
+    onPicture(port, nullptr, 0, 0, 0, 0, 0, user);
+}
+
+Measured runLibrary(const Clip& clip, int n, bool planes)
 {
     PictureCount count;
     count.target = long(n) * clip.livePictures;
@@ -204,11 +212,14 @@ Measured runLibrary(const Clip& clip, int n)
         for (int port = 0; port < n; ++port) {
             PlayApi_StopPlay(port);
             PlayApi_CloseStream(port);
+            PlayApi_SetPlanesCallBack(port, nullptr, nullptr);
         }
     };
     Measured m;
     const bench::Stopwatch watch;
     for (int port = 0; port < n; ++port) {
+        if (planes)
+            PlayApi_SetPlanesCallBack(port, &onPlanes, &count);
         if (!PlayApi_OpenStreamEx(port, bufferBytes, PLAYAPI_STREAM_LIVE, &onPicture, PLAYAPI_PICTURE_I420,
                                   &count) ||
             !PlayApi_StartPlay(port, nullptr)) {
@@ -310,6 +321,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.streams = {1, 4};
         } else if (a == "--no-tool") {
             o.tool = false;
+        } else if (a == "--tight") {
+            o.planes = false;
         } else if (a == "--hevc") {
             o.hevc = true;
         } else if (a == "--profile" && hasValue) {
@@ -337,12 +350,12 @@ long minorFaults()
 }
 
 // Runs one side alone `reps` times and prints its pictures per CPU-second; false on a failure.
-bool profileCase(const Clip& clip, int n, int reps, const std::string& side)
+bool profileCase(const Clip& clip, int n, int reps, const std::string& side, bool planes)
 {
     std::vector<double> rate, faults;
     for (int rep = 0; rep < reps; ++rep) {
         const long faults0 = minorFaults();
-        const Measured m = side == "playapi" ? runLibrary(clip, n) : runBare(clip, n);
+        const Measured m = side == "playapi" ? runLibrary(clip, n, planes) : runBare(clip, n);
         if (!m.ok)
             return false;
         rate.push_back(m.pictures / m.cpu);
@@ -357,20 +370,20 @@ bool profileCase(const Clip& clip, int n, int reps, const std::string& side)
 
 // Runs the three sides (two without the tool) of one case `reps` times, interleaved in alternating
 // order; false on a failure.
-bool runCase(const Clip& clip, int n, int reps, bool tool)
+bool runCase(const Clip& clip, int n, int reps, bool tool, bool planes)
 {
     std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
     std::vector<double> oursWall, bareWall, toolWall;
     for (int rep = 0; rep < reps; ++rep) {
         Measured o, b, t;
         if (rep % 2 == 0) {
-            o = runLibrary(clip, n);
+            o = runLibrary(clip, n, planes);
             b = runBare(clip, n);
             t = tool ? runTool(clip, n) : t;
         } else {
             t = tool ? runTool(clip, n) : t;
             b = runBare(clip, n);
-            o = runLibrary(clip, n);
+            o = runLibrary(clip, n, planes);
         }
         if (!o.ok || !b.ok || (tool && !t.ok))
             return false;
@@ -421,8 +434,8 @@ bool runClip(Clip& clip, const Size& size, const Options& opt)
     std::fflush(stdout);
     bool ok = true;
     for (int n : opt.streams)
-        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps, opt.tool)
-                                  : profileCase(clip, n, opt.reps, opt.profile)) &&
+        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps, opt.tool, opt.planes)
+                                  : profileCase(clip, n, opt.reps, opt.profile, opt.planes)) &&
              ok;
     return ok;
 }
@@ -435,7 +448,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: %s [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--no-tool]"
-                     " [--profile playapi|libavcodec]\n",
+                     " [--tight] [--profile playapi|libavcodec]\n",
                      argv[0]);
         return 2;
     }
@@ -451,8 +464,9 @@ int main(int argc, char** argv)
         codecs.push_back(AV_CODEC_ID_HEVC);
     std::printf(
         "bench_playapi_decode: %u cores; %d s streams at 25 pictures/s, no B-frames, key frame every 2 s;"
-        " %d interleaved repetitions\n",
-        std::thread::hardware_concurrency(), opt.seconds, opt.reps);
+        " %d interleaved repetitions; the library's pictures through its %s\n",
+        std::thread::hardware_concurrency(), opt.seconds, opt.reps,
+        opt.planes ? "planes callback (no copy)" : "display callback (a tight copy each)");
     std::printf(
         "pictures per CPU-second (user + system, all threads) for N streams at once, median [min, max]\n");
     bool ok = true;
