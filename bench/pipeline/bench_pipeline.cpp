@@ -33,6 +33,7 @@
 //   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s, both clips
 //   --quick: 2 s windows after 1 s of warm-up, 2 repetitions, devsim loops of 2 s (a smoke run)
 //   --only SIDE: runs that side alone (for `perf record`), no comparison
+//   --case 16d1|64d1|16hd: that case alone
 //   --save DIR: writes the first pane's last picture of each case as a PNG, to look at the scaling
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
@@ -64,6 +65,7 @@ struct Options : bench::RunTiming {
     std::vector<std::string> clips{"bars", "motion"};
     std::string saveDir;  // where the panes' pictures go; empty: not saved
     bool paneron = false; // panes of a shown CPaneron in place of hidden bench panes
+    std::string onlyCase; // 16d1, 64d1 or 16hd: that case alone (empty: every case)
 };
 
 struct Case {
@@ -382,6 +384,10 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.saveDir = argv[++i];
         } else if (a == "--paneron") {
             o.paneron = true;
+        } else if (a == "--case" && hasValue) {
+            o.onlyCase = argv[++i];
+            if (o.onlyCase != "16d1" && o.onlyCase != "64d1" && o.onlyCase != "16hd")
+                return false;
         } else {
             return false;
         }
@@ -397,7 +403,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec] "
-                     "[--clip bars|motion|both] [--save DIR] [--paneron]\n",
+                     "[--clip bars|motion|both] [--save DIR] [--paneron] [--case 16d1|64d1|16hd]\n",
                      argv[0]);
         return 2;
     }
@@ -424,9 +430,12 @@ int main(int argc, char** argv)
             ok = false;
             break;
         }
-        for (const Case& c : kCases)
-            if (!opt.paneron || c.width == 704) // the split window takes the 16- and 64-pane D1 cases
-                ok = bench.runCase(c) && ok;
+        for (const Case& c : kCases) {
+            const std::string key = std::to_string(c.streams) + c.device;
+            if ((opt.paneron && c.width != 704) || (!opt.onlyCase.empty() && key != opt.onlyCase))
+                continue; // the split window takes the 16- and 64-pane D1 cases
+            ok = bench.runCase(c) && ok;
+        }
         bench.stopDevices();
     }
     return ok ? 0 : 1;
