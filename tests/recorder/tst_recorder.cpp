@@ -192,6 +192,11 @@ class TstRecorder : public QObject {
 
     // Every file of the case is indexed, readable by ffprobe and decodes without a word from ffmpeg,
     // holds H.264 and AAC, and lasts what its row says within a second.
+    // A file's video against the span it should cover: never longer than the span by more than a second,
+    // shorter by at most a key-frame interval and a bit (the stream opens at the span's start and the
+    // file starts at its first key frame, which devsim sends every 2 s and a loaded machine may delay).
+    static bool CoversSpan(double video, double span) { return video <= span + 1.0 && video >= span - 2.5; }
+
     void CheckFiles(int expected)
     {
         QVector<Row> rows = Rows(m_nvr) + Rows(m_ipc);
@@ -207,7 +212,7 @@ class TstRecorder : public QObject {
             qInfo("%s %s %.3f row %u", qPrintable(row.path), qPrintable(p.codecs.join(" ")), p.duration,
                   row.end - row.start);
             QVERIFY2(p.duration >= 1.0, qPrintable(QString::number(p.duration)));
-            QVERIFY2(std::abs(p.duration - double(row.end - row.start)) <= 1.0,
+            QVERIFY2(CoversSpan(p.duration, double(row.end - row.start)),
                      qPrintable(QStringLiteral("%1: %2 s, row %3 s")
                                     .arg(row.path)
                                     .arg(p.duration)
@@ -273,7 +278,7 @@ private slots:
         CheckFiles(2);
         for (const Row& row : Rows(m_nvr) + Rows(m_ipc)) {
             const double duration = ProbeFile(row.path).duration;
-            QVERIFY2(std::abs(duration - 12.0) <= 1.0, qPrintable(QString::number(duration)));
+            QVERIFY2(CoversSpan(duration, 12.0), qPrintable(QString::number(duration)));
         }
         QuitHelper();
     }
