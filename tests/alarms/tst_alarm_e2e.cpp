@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "AlarmDriving.h"
 #include "AlarmLinkItem.h"
 #include "AlarmLogRows.h"
 #include "AlarmService.h"
@@ -65,7 +66,6 @@ struct LinkedPane {
 };
 constexpr LinkedPane kLinked[] = {{1, 0, 5, 3}, {2, 1, 6, 0}};
 constexpr int kSettleMs = 1500; // how long an alarm that must change nothing is given to change something
-constexpr int kMotionBegins = 0, kMotionEnds = 1; // devsim's alarm status
 
 // Keeps the alarm sound's log lines ("alarm sound: playing ...") of any thread, from Install (after
 // the test library has put in its own handler, to which every line still goes) to Remove.
@@ -118,9 +118,7 @@ class TstAlarmE2e : public QObject {
     // opens its alarm channel just after it answers).
     bool Motion(int status)
     {
-        const QString command =
-            QStringLiteral("alarm %1 %2 4 %3").arg(QLatin1String(kNvr)).arg(kSourceChannel).arg(status);
-        return QTest::qWaitFor([&] { return session.sim.control(command) == QStringLiteral("OK 1"); }, 10000);
+        return DevsimAlarm(session.sim, QLatin1String(kNvr), kSourceChannel, kDevsimMotion, status);
     }
     int PtzCount()
     {
@@ -167,12 +165,7 @@ class TstAlarmE2e : public QObject {
         return copy;
     }
 
-    void ClickTab(QTabWidget* tabs, int index)
-    {
-        QTabBar* bar = tabs->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        QTRY_COMPARE_WITH_TIMEOUT(tabs->currentIndex(), index, kScreenWaitMs);
-    }
+    void ClickTab(QTabWidget* tabs, int index) { QVERIFY(ClickTabOf(tabs, index, kScreenWaitMs)); }
 
     // Edits a cell of the target table through its delegate's editor, as the operator does: a double
     // click opens the editor, the keys go into it, Return commits.
@@ -330,42 +323,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEventCfg*>(session.window->currentWidget()), kScreenWaitMs);
         linkage = qobject_cast<CEventCfg*>(session.window->currentWidget());
 
-        // The source: the recorder's first camera in the page's tree.
+        // The source and the type: the recorder's first camera in the page's tree, motion.
         QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
-        const auto channelItem = [&](int channel) -> QTreeWidgetItem* {
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-                    (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
-                    (*it)->data(0, ItemRoleId).toInt() == channel)
-                    return *it;
-            return nullptr;
+        const auto channelItem = [&](int channel) {
+            return LoginTreeItem(tree, NodeChannel, nvrId, channel);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(channelItem(kSourceChannel), kScreenWaitMs);
-        QTreeWidgetItem* source = channelItem(kSourceChannel);
-        tree->expandAll();
-        tree->scrollToItem(source);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(source).center());
-        QTRY_VERIFY_WITH_TIMEOUT(linkage->Editor().HasSource(), kScreenWaitMs);
-
-        // The type: motion.
-        QListWidget* types = linkage->TypeList();
-        int motionRow = -1;
-        for (int row = 0; row < types->count(); ++row)
-            if (types->item(row)->data(Qt::UserRole).toInt() == kMotionDetect)
-                motionRow = row;
+        const int motionRow = ChooseLinkSource(linkage, nvrId, kSourceChannel, kMotionDetect, kScreenWaitMs);
         QVERIFY(motionRow >= 0);
-        QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
-                          types->visualItemRect(types->item(motionRow)).center());
-        QCOMPARE(types->currentRow(), motionRow);
 
         // The switches: the linkage on, snapshots, the sound.
         ClickTab(linkage->Tabs(), 0);
-        for (const char* name : {"btnOpen", "btnPicture", "btnSound"}) {
-            auto* button = linkage->findChild<QPushButton*>(QLatin1String(name));
-            QVERIFY(button && button->isVisible() && !button->isChecked());
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-            QVERIFY2(button->isChecked(), name);
-        }
+        const QString notOn = PressLinkSwitches(linkage, {"btnOpen", "btnPicture", "btnSound"});
+        QVERIFY2(notOn.isEmpty(), qPrintable(notOn));
         QVERIFY(linkage->RowMark(motionRow)->isVisible());
 
         // Link Video: two cameras of the recorder dropped on two panes, as a device tree of the program
@@ -443,7 +412,7 @@ private slots:
         const int soundsBefore = SoundLines::Lines().size();
         const size_t logBefore = AlarmLogRows().size();
 
-        QVERIFY(Motion(kMotionBegins));
+        QVERIFY(Motion(kDevsimAlarmBegins));
         // The event row and the badge.
         QTRY_COMPARE_WITH_TIMEOUT(EventRows(), 1, kScreenWaitMs);
         QTableWidget* rows = events->ui.tableEvent;
@@ -498,7 +467,7 @@ private slots:
         }
         // The device ends the motion; the program holds a motion alarm for a while after it began, so a
         // new one can begin only once the program has ended it.
-        QVERIFY(Motion(kMotionEnds));
+        QVERIFY(Motion(kDevsimAlarmEnds));
         QTRY_VERIFY_WITH_TIMEOUT(motionEnds.load() == 1, kScreenWaitMs);
     }
 
@@ -528,7 +497,7 @@ private slots:
         const int soundsBefore = SoundLines::Lines().size();
         const size_t logBefore = AlarmLogRows().size();
         const int rowsBefore = EventRows();
-        QVERIFY(Motion(kMotionBegins));
+        QVERIFY(Motion(kDevsimAlarmBegins));
         QTRY_COMPARE_WITH_TIMEOUT(EventRows(), rowsBefore + 1, kScreenWaitMs);
         QCOMPARE(AlarmLogRows().size(), logBefore + 1);
         QCOMPARE(events->ui.tableEvent->item(0, kEventColType)->text(), QStringLiteral("Motion"));
@@ -542,7 +511,7 @@ private slots:
         QCOMPARE(PtzCount(), ptzBefore);
         QCOMPARE(Pictures().size(), picturesBefore);
         QCOMPARE(SoundLines::Lines().size(), soundsBefore);
-        QVERIFY(Motion(kMotionEnds));
+        QVERIFY(Motion(kDevsimAlarmEnds));
 
         // The event list as the operator sees it, with both rows.
         QTest::mouseClick(pages, Qt::LeftButton, {},

@@ -6,9 +6,11 @@
 // talk with the DVR started and stopped from the device tree (devsim counts the open talk and the sound
 // it takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes;
 // a record plan made on the Record Plan page (two cameras double-clicked in, today drawn with the mouse)
-// and run by the backup helper, whose files the Playback tab's Local pane then finds; the lock screen
-// the log viewer listing the day's operations and exporting them to an XML file; the lock screen
-// and the exit by the close button (which quits the helper).
+// and run by the backup helper, whose files the Playback tab's Local pane then finds; a motion alarm of
+// a camera linked on the Event Config page to the pop-up video and to a map built on the E-Map page,
+// raised on devsim (the pop-up's changing video, the Event tab's row, the badge, the e-map viewer with
+// the camera's hot spot blinking); the log viewer listing the day's operations and exporting them to
+// an XML file; the lock screen and the exit by the close button (which quits the helper).
 // Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
 // screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
 // The skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
@@ -27,16 +29,25 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include "AlarmDriving.h"
+#include "AlarmLinkItem.h"
 #include "BoxAnswerer.h"
+#include "CAlarmEventDialog.h"
+#include "CAlarmVideoDlg.h"
 #include "CChannelWidget.h"
 #include "CDeviceLogindialog.h"
 #include "CDeviceSearchDialog.h"
 #include "CDeviceTreeWidget.h"
+#include "CEMapDlg.h"
+#include "CEMapEditPage.h"
+#include "CEventCfg.h"
+#include "CEventWidget.h"
 #include "CGuiCenter.h"
 #include "CIconButton.h"
 #include "CLiveViewWidget.h"
 #include "CLogWidget.h"
 #include "CLoginDeviceTree.h"
+#include "CMapScene.h"
 #include "COrganizationswnd.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
@@ -59,11 +70,16 @@
 #include "DefDateTimeEdit.h"
 #include "DeviceListFile.h"
 #include "DevsimBars.h"
+#include "EmapFile.h"
+#include "EmapKeys.h"
+#include "EventListRules.h"
 #include "FileChooser.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "LogViewRules.h"
 #include "MenuDriving.h"
+#include "MyMimeData.h"
+#include "QMyLabel.h"
 #include "RecordTableStrokes.h"
 #include "ScratchTree.h"
 #include "SkinShots.h"
@@ -81,6 +97,9 @@ const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
 const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
 // The NVR's cameras the record plan records (0-based channels).
 const QList<int> kRecordedChannels = {0, 1};
+// The NVR's camera whose motion the alarm stage links (0-based channel).
+constexpr int kAlarmChannel = 0;
+const QColor kFloorColour(70, 150, 90);
 
 template <typename T> T* Child(const QWidget* w, const char* name)
 {
@@ -615,6 +634,131 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playback->Results()->isVisible(), kScreenWaitMs);
         SaveShot(QStringLiteral("local-playback"));
         playback->Results()->hide();
+    }
+
+    // ---- 7. A motion alarm: the linked pop-up video, the event row, the badge, the e-map ---------------
+
+    void motionAlarmPopsUpVideoAndMap()
+    {
+        QVERIFY2(nvrId > 0 && window, "needs the NVR of the device list");
+        // The operator's alarm settings: the video pop-up and the e-map come up, every alarm that begins
+        // is logged, the floating badge is shown.
+        ctx()->bPopDialog = true;
+        ctx()->bPopEmap = true;
+        ctx()->bAcceptAll = true;
+        ctx()->bEventDialog = true;
+        window->RefreshEventDialog();
+
+        // The camera's motion linked on the Event Config page: the link on, the e-map, the camera itself
+        // dropped on the Link Video tab's first pane (as a device tree of the program drops it).
+        auto* linkage = OpenPage<CEventCfg>("EventConfig", true);
+        QVERIFY(linkage);
+        QVERIFY2(ChooseLinkSource(linkage, nvrId, kAlarmChannel, kMotionDetect, kScreenWaitMs) >= 0,
+                 "the camera's motion could not be chosen on the Event Config page");
+        QVERIFY(ClickTabOf(linkage->Tabs(), 0, kScreenWaitMs));
+        const QString notOn = PressLinkSwitches(linkage, {"btnOpen", "btnEmap"});
+        QVERIFY2(notOn.isEmpty(), qPrintable(notOn));
+        QVERIFY(ClickTabOf(linkage->Tabs(), 1, kScreenWaitMs));
+        {
+            QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
+            MyMimeData drag;
+            drag.setText(QStringLiteral("2"));
+            drag.SetItem(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel));
+            drag.SetSource(tree);
+            QVERIFY(linkage->Preview()->GetVideoWidget(0)->GetSurfaceLabel()->HandleDrop(&drag, true));
+        }
+        QCOMPARE(linkage->TargetTable()->rowCount(), 1);
+        QTest::mouseClick(linkage->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        {
+            CDataManager* mgr = CDataManager::GetInstance();
+            mgr->LockAlarmLinks();
+            AlarmLinkEntry* entry =
+                mgr->GetAlarmLinkStore().FindEntry(nvrId, kAlarmChannel, kLinkVideoChannel);
+            AlarmLinkItem* item = entry ? entry->FindItem(int16_t(kMotionDetect)) : nullptr;
+            const bool linked = item && item->nOpen == 1 && item->nEmap == 1;
+            mgr->UnlockAlarmLinks();
+            QVERIFY2(linked, "the saved linkage does not hold the motion's pop-up and e-map");
+        }
+        SaveShot(QStringLiteral("event-config"));
+
+        // A map on the E-Map page: one picture, the camera's hot spot, saved.
+        const QString picture = files.filePath(QStringLiteral("floor.png"));
+        QVERIFY(DrawMapPicture(picture, kFloorColour));
+        auto* editor = OpenPage<CEMapEditPage>("E_Map", true);
+        QVERIFY(editor);
+        QVERIFY2(AddMapPicture(editor, picture, QStringLiteral("Ground floor")), "no add-picture dialog");
+        QTRY_COMPARE_WITH_TIMEOUT(editor->pictureList()->count(), 1, kScreenWaitMs);
+        const int floorId =
+            EmapInt(static_cast<CMyListWidgetItem*>(editor->pictureList()->item(0))->element(), "id");
+        OpenMapOfRow(editor, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->view()->currentMapId(), floorId, kScreenWaitMs);
+        {
+            QTreeWidget* tree = editor->deviceTree()->treeWidget;
+            QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel), kScreenWaitMs);
+            MyMimeData drag;
+            drag.setText(QStringLiteral("2"));
+            drag.SetItem(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel));
+            drag.SetSource(tree);
+            QVERIFY(editor->view()->dropData(&drag, editor->view()->viewport()->rect().center()));
+        }
+        QCOMPARE(editor->view()->currentScene()->itemMap().size(), 1);
+        QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+        QVERIFY2(!editor->isChanged(), "the map was not saved");
+        SaveShot(QStringLiteral("emap-editor"));
+
+        // The Event tab open, where the operator watches the alarms.
+        auto* events = OpenPage<CEventWidget>("Event", true);
+        QVERIFY(events);
+        const int rowsBefore = events->ui.tableEvent->rowCount();
+        const int badgeBefore = window->AlarmBadge()->Text().toInt();
+        auto* popup = window->findChild<CAlarmVideoDlg*>();
+        CEMapDlg* viewer = window->EmapDialog();
+        QVERIFY(popup && !popup->isVisible() && viewer && !viewer->isVisible());
+
+        // Motion on the camera.
+        QVERIFY2(
+            DevsimAlarm(sim(), QStringLiteral("Demo_NVR"), kAlarmChannel, kDevsimMotion, kDevsimAlarmBegins),
+            "devsim raised no motion alarm");
+        const auto motionEnds = qScopeGuard([this] {
+            DevsimAlarm(sim(), QStringLiteral("Demo_NVR"), kAlarmChannel, kDevsimMotion, kDevsimAlarmEnds);
+        });
+        // The Event tab's row and the title bar's badge.
+        QTRY_COMPARE_WITH_TIMEOUT(events->ui.tableEvent->rowCount(), rowsBefore + 1, kScreenWaitMs);
+        QCOMPARE(events->ui.tableEvent->item(0, kEventColDevice)->text(), QStringLiteral("Demo NVR"));
+        QCOMPARE(events->ui.tableEvent->item(0, kEventColType)->text(), QStringLiteral("Motion"));
+        QCOMPARE(events->ui.tableEvent->item(0, kEventColChannel)->text(), EventChannelText(kAlarmChannel));
+        QVERIFY(window->AlarmBadge()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window->AlarmBadge()->Text(), QString::number(badgeBefore + 1),
+                                  kScreenWaitMs);
+
+        // The video pop-up with the camera's changing video.
+        QTRY_VERIFY2_WITH_TIMEOUT(popup->isVisible(), "no alarm video pop-up", kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup, kScreenWaitMs));
+        popup->raise();
+        auto* popupPanes = popup->findChild<CPaneron*>();
+        QVERIFY(popupPanes);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return ShowsChangingVideo(static_cast<QWidget*>(popupPanes->GetHWND(0))); }, 8000),
+                 "the alarm pop-up shows no changing video");
+        GrabScreen(popup).save(ShotPath(QStringLiteral("day-alarm-popup") + SkinSuffix()));
+
+        // The e-map viewer on the floor's map, the camera's hot spot blinking on the screen.
+        QTRY_VERIFY2_WITH_TIMEOUT(viewer->isVisible(), "the e-map viewer did not pop up", kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, kScreenWaitMs));
+        viewer->raise();
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->view()->currentMapId(), floorId, kScreenWaitMs);
+        CMapLabelItem* spot = viewer->view()->currentScene()->item(*DeviceSpotKey(nvrId, 1, kAlarmChannel));
+        QVERIFY(spot && spot->isBlinking());
+        QVERIFY2(SpotBlinksOnScreen(viewer->view(), spot, 5000), "the camera's hot spot does not blink");
+        GrabScreen(viewer).save(ShotPath(QStringLiteral("day-alarm-emap") + SkinSuffix()));
+
+        // The motion ends; the operator closes the pop-ups.
+        QVERIFY(
+            DevsimAlarm(sim(), QStringLiteral("Demo_NVR"), kAlarmChannel, kDevsimMotion, kDevsimAlarmEnds));
+        QTRY_VERIFY_WITH_TIMEOUT(!spot->isBlinking(), kScreenWaitMs);
+        viewer->hide();
+        QTest::mouseClick(popup->findChild<QToolButton*>(QStringLiteral("close")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
     }
 
     // ---- 9. The log viewer finds the day's operations and exports them --------------------------------

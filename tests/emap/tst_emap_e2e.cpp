@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <tinyxml2.h>
 
+#include "AlarmDriving.h"
 #include "AlarmLinkItem.h"
 #include "BoxAnswerer.h"
 #include "CDevicesWidget.h"
@@ -43,26 +44,8 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Zorvik#2026");
-const char kNvr[] = "Demo_NVR";                   // devsim's control name of the fleet's recorder
-constexpr int kMotionBegins = 0, kMotionEnds = 1; // devsim's alarm status
+const QString kNvr = QStringLiteral("Demo_NVR"); // devsim's control name of the fleet's recorder
 const QColor kFloorColour(70, 150, 90), kYardColour(60, 80, 170);
-
-bool Yellow(QRgb c)
-{
-    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 100;
-}
-bool Green(QRgb c)
-{
-    return qRed(c) < 100 && qGreen(c) > 200 && qBlue(c) < 100;
-}
-int Count(const QImage& image, bool (*test)(QRgb))
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += test(image.pixel(x, y)) ? 1 : 0;
-    return n;
-}
 
 } // namespace
 
@@ -81,65 +64,16 @@ class TstEmapE2e : public QObject {
     {
         return ShotPath(QStringLiteral("emape2e-%1-%2").arg(name, QLatin1String(skin->name)));
     }
-    bool Motion(int status)
-    {
-        const QString command = QStringLiteral("alarm %1 0 4 %2").arg(QLatin1String(kNvr)).arg(status);
-        return QTest::qWaitFor([&] { return session.sim.control(command) == QStringLiteral("OK 1"); }, 10000);
-    }
+    bool Motion(int status) { return DevsimAlarm(session.sim, kNvr, 0, kDevsimMotion, status); }
     QTreeWidgetItem* TreeItem(QTreeWidget* tree, int kind, int channel)
     {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->data(0, ItemRoleKind).toInt() == kind &&
-                (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
-                (*it)->data(0, ItemRoleId).toInt() == channel)
-                return *it;
-        return nullptr;
+        return LoginTreeItem(tree, kind, nvrId, channel);
     }
     // The screen position of a hot spot's label on a view.
     static QPoint SpotOnScreen(CMapView* view, const CMapLabelItem* item)
     {
         return view->viewport()->mapToGlobal(view->mapFromScene(item->pos()) + QPoint(20, -8));
     }
-    static QImage LabelPixels(CMapView* view, const CMapLabelItem* item)
-    {
-        const QPoint at = view->viewport()->mapToGlobal(view->mapFromScene(item->pos()));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x() + 10, at.y() - 21, int(item->boundingRect().width()) - 10, 24)
-            .toImage();
-    }
-    void DrawPicture(const QString& name, const QColor& colour)
-    {
-        QImage image(1000, 700, QImage::Format_RGB32);
-        image.fill(colour);
-        QPainter p(&image);
-        p.setPen(QPen(colour.lighter(160), 12));
-        for (int x = 50; x < 1000; x += 200)
-            p.drawLine(x, 0, x, 700);
-        p.end();
-        QVERIFY(image.save(session.tree->Path(QStringLiteral("pictures/") + name)));
-    }
-    // The add-picture dialog run by its button: the chooser gives the file, the name is typed.
-    void AddPicture(const QString& file, const QString& name)
-    {
-        const QString path = session.tree->Path(QStringLiteral("pictures/") + file);
-        SetFileChooser([path](QWidget*, const FileChooserRequest&) { return path; });
-        bool driven = false;
-        WhenWindow([] { return qobject_cast<CEditMapSources*>(QApplication::activeModalWidget()); },
-                   [&](QWidget* w) {
-                       auto* dialog = static_cast<CEditMapSources*>(w);
-                       QTest::mouseClick(dialog->browse, Qt::LeftButton);
-                       dialog->mapName->setFocus();
-                       QTest::keyClicks(dialog->mapName, name);
-                       QTest::keyClicks(dialog->descriptionEdit, QStringLiteral("added by the test"));
-                       dialog->grab().save(Shot(QStringLiteral("addpicture")));
-                       QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-                       driven = true;
-                   });
-        QTest::mouseClick(editor->newMapSource, Qt::LeftButton);
-        QVERIFY(driven);
-        SetFileChooser({});
-    }
-
 private slots:
     void initTestCase()
     {
@@ -159,8 +93,8 @@ private slots:
         ctx()->bPopEmap = true;
         ctx()->bAcceptAll = true;
         session.tree->MakeDir(QStringLiteral("pictures"));
-        DrawPicture(QStringLiteral("floor.png"), kFloorColour);
-        DrawPicture(QStringLiteral("yard.png"), kYardColour);
+        QVERIFY(DrawMapPicture(session.tree->Path(QStringLiteral("pictures/floor.png")), kFloorColour));
+        QVERIFY(DrawMapPicture(session.tree->Path(QStringLiteral("pictures/yard.png")), kYardColour));
     }
 
     void cleanupTestCase() { session.Stop(); }
@@ -188,29 +122,10 @@ private slots:
         session.OpenFromLauncher("EventConfig", true);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEventCfg*>(session.window->currentWidget()), kScreenWaitMs);
         auto* linkage = qobject_cast<CEventCfg*>(session.window->currentWidget());
-        QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
-        QTRY_VERIFY_WITH_TIMEOUT(TreeItem(tree, NodeChannel, 0), kScreenWaitMs);
-        QTreeWidgetItem* source = TreeItem(tree, NodeChannel, 0);
-        tree->expandAll();
-        tree->scrollToItem(source);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(source).center());
-        QTRY_VERIFY_WITH_TIMEOUT(linkage->Editor().HasSource(), kScreenWaitMs);
-        QListWidget* types = linkage->TypeList();
-        int motionRow = -1;
-        for (int row = 0; row < types->count(); ++row)
-            if (types->item(row)->data(Qt::UserRole).toInt() == kMotionDetect)
-                motionRow = row;
-        QVERIFY(motionRow >= 0);
-        QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
-                          types->visualItemRect(types->item(motionRow)).center());
-        QTabBar* bar = linkage->Tabs()->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-        for (const char* name : {"btnOpen", "btnEmap"}) {
-            auto* button = linkage->findChild<QPushButton*>(QLatin1String(name));
-            QVERIFY(button && button->isVisible());
-            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-            QVERIFY2(button->isChecked(), name);
-        }
+        QVERIFY(ChooseLinkSource(linkage, nvrId, 0, kMotionDetect, kScreenWaitMs) >= 0);
+        QVERIFY(ClickTabOf(linkage->Tabs(), 0, kScreenWaitMs));
+        const QString notOn = PressLinkSwitches(linkage, {"btnOpen", "btnEmap"});
+        QVERIFY2(notOn.isEmpty(), qPrintable(notOn));
         BoxAnswerer boxes;
         QTest::mouseClick(linkage->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
         CDataManager* mgr = CDataManager::GetInstance();
@@ -230,8 +145,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEMapEditPage*>(session.window->currentWidget()),
                                  kScreenWaitMs);
         editor = qobject_cast<CEMapEditPage*>(session.window->currentWidget());
-        AddPicture(QStringLiteral("floor.png"), QStringLiteral("Ground floor"));
-        AddPicture(QStringLiteral("yard.png"), QStringLiteral("Yard"));
+        const auto shot = [this](QWidget* dialog) {
+            dialog->grab().save(Shot(QStringLiteral("addpicture")));
+        };
+        for (const auto& [file, name] :
+             {std::pair{"floor.png", "Ground floor"}, std::pair{"yard.png", "Yard"}})
+            QVERIFY(AddMapPicture(editor,
+                                  session.tree->Path(QStringLiteral("pictures/") + QLatin1String(file)),
+                                  QLatin1String(name), shot));
         QListWidget* list = editor->pictureList();
         QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, kScreenWaitMs);
         floorId = EmapInt(static_cast<CMyListWidgetItem*>(list->item(0))->element(), "id");
@@ -242,10 +163,7 @@ private slots:
         // A person's double click starts with a click: the list opens the map on the double click
         // that follows.
         for (int row : {1, 0}) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->item(row)).center());
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                               list->visualItemRect(list->item(row)).center());
+            OpenMapOfRow(editor, row);
             QTRY_COMPARE_WITH_TIMEOUT(editor->view()->currentMapId(), row == 0 ? floorId : yardId,
                                       kScreenWaitMs);
         }
@@ -313,7 +231,7 @@ private slots:
         viewer->onTreeItemClicked(viewer->tree()->topLevelItem(0));
         QCOMPARE(viewer->view()->currentMapId(), yardId);
         QVERIFY(!viewer->isVisible());
-        QVERIFY(Motion(kMotionBegins));
+        QVERIFY(Motion(kDevsimAlarmBegins));
         QTRY_VERIFY_WITH_TIMEOUT(viewer->isVisible(), kScreenWaitMs);
         QVERIFY(QTest::qWaitForWindowExposed(viewer));
         QTRY_COMPARE_WITH_TIMEOUT(viewer->view()->currentMapId(), floorId, kScreenWaitMs);
@@ -323,17 +241,9 @@ private slots:
         QTest::qWait(300);
         const QImage shown = GrabScreenOf(viewer->view()->viewport());
         QVERIFY(PixelsNear(shown, shown.rect(), kFloorColour.rgb(), 30) > shown.width() * shown.height() / 4);
-        bool yellow = false, green = false;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QImage label = LabelPixels(viewer->view(), camera);
-                yellow |= Count(label, Yellow) > 5;
-                green |= Count(label, Green) > 5;
-                return yellow && green;
-            },
-            5000));
+        QVERIFY(SpotBlinksOnScreen(viewer->view(), camera, 5000));
         GrabScreen(viewer).save(Shot(QStringLiteral("alarm")));
-        QVERIFY(Motion(kMotionEnds));
+        QVERIFY(Motion(kDevsimAlarmEnds));
         QTRY_VERIFY_WITH_TIMEOUT(!camera->isBlinking(), kScreenWaitMs);
     }
 
