@@ -26,7 +26,8 @@
 namespace {
 
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
-constexpr int kTimeRecordType = 3; // what the playback page's local search asks for by default
+// The type the helper indexes its files under ("Time Records" in the Local pane).
+constexpr int kTimeRecordType = 3;
 constexpr int kWaitMs = 30000;
 
 struct Row {
