@@ -259,9 +259,7 @@ class TstAlarmE2e : public QObject {
 private slots:
     void initTestCase()
     {
-        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                              : 1;
+        const int style = FirstSession::SkinFromEnvironment();
         skin = &kSkins[style == 2 ? 1 : 0];
         SoundLines::Install();
         session.Start(style, 0);

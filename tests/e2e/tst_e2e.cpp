@@ -104,9 +104,7 @@ class TstE2e : public QObject {
 private slots:
     void initTestCase()
     {
-        const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                             ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                             : 1;
+        const int skin = FirstSession::SkinFromEnvironment();
         session.Start(skin, kNvrChannels);
     }
 

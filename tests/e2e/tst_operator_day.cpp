@@ -199,9 +199,7 @@ class TstOperatorDay : public QObject {
 private slots:
     void initTestCase()
     {
-        const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                             ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                             : 1;
+        const int skin = FirstSession::SkinFromEnvironment();
         session.Start(skin, kNvrChannels);
         QVERIFY(!QTest::currentTestFailed());
         // The LAN search asks devsim's discovery port, not the devices' own.

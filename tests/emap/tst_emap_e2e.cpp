@@ -77,17 +77,9 @@ class TstEmapE2e : public QObject {
 private slots:
     void initTestCase()
     {
-        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                              : 1;
+        const int style = FirstSession::SkinFromEnvironment();
         skin = &kSkins[style == 2 ? 1 : 0];
-        session.Start(style, 0);
-        QVERIFY(!QTest::currentTestFailed());
-        session.RunWizard(kPassword);
-        QVERIFY(!QTest::currentTestFailed());
-        session.RunLogin(kPassword);
-        QVERIFY(!QTest::currentTestFailed());
-        session.ShowMain();
+        session.StartToMainWindow(style, 0, kPassword);
         QVERIFY(!QTest::currentTestFailed());
         // The operator's alarm settings: an alarm linked to the e-map pops the viewer up.
         ctx()->bPopEmap = true;

@@ -107,9 +107,7 @@ class TstDownloadDevsim : public QObject {
 private slots:
     void initTestCase()
     {
-        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                              : 1;
+        const int style = FirstSession::SkinFromEnvironment();
         skin = &kSkins[style == 2 ? 1 : 0];
         session.Start(style, 4);
     }

@@ -179,17 +179,9 @@ class TstPlaybackScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        const int style = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                              ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                              : 1;
+        const int style = FirstSession::SkinFromEnvironment();
         skin = &kSkins[style == 2 ? 1 : 0];
-        session.Start(style, 4);
-        QVERIFY(!QTest::currentTestFailed());
-        session.RunWizard(kPassword);
-        QVERIFY(!QTest::currentTestFailed());
-        session.RunLogin(kPassword);
-        QVERIFY(!QTest::currentTestFailed());
-        session.ShowMain();
+        session.StartToMainWindow(style, 4, kPassword);
         QVERIFY(!QTest::currentTestFailed());
         FatherTabWidget* window = session.window.get();
         window->showMaximized();

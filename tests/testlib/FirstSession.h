@@ -153,6 +153,30 @@ public:
         QCOMPARE(FirstStartStep(SettingText(config, QStringLiteral("Login/First"))), StartStep::Wizard);
     }
 
+    // The skin a test runs in: ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
+    static int SkinFromEnvironment()
+    {
+        return qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                   ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                   : 1;
+    }
+
+    // A new installation up to its main window: Start, the wizard, the login and the main window shown;
+    // ends at the first step that fails (the caller checks QTest::currentTestFailed()).
+    void StartToMainWindow(int skinNumber, int nvrChannels, const QString& password)
+    {
+        Start(skinNumber, nvrChannels);
+        if (QTest::currentTestFailed())
+            return;
+        RunWizard(password);
+        if (QTest::currentTestFailed())
+            return;
+        RunLogin(password);
+        if (QTest::currentTestFailed())
+            return;
+        ShowMain();
+    }
+
     // The wizard, by keyboard: the password twice, Next, three answers, Finish.
     void RunWizard(const QString& password)
     {
