@@ -22,6 +22,7 @@
 #include "LogicFakes.h"
 #include "ModalDriver.h"
 #include "ScratchData.h"
+#include "WidgetFinders.h"
 
 namespace {
 
@@ -51,11 +52,6 @@ SEARCH_DEVICE_INFO Result(const char* address, int port, const char* mac)
     return r;
 }
 
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-
 // The visible hint labels of a dialog and their texts.
 QStringList ShownHints(QWidget* dialog)
 {
@@ -64,14 +60,6 @@ QStringList ShownHints(QWidget* dialog)
         if (label->objectName().startsWith(QLatin1String("labHint")) && label->isVisibleTo(dialog))
             shown << label->objectName() + QLatin1Char('=') + label->text();
     return shown;
-}
-
-template <typename T> T* VisibleWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-            return t;
-    return nullptr;
 }
 
 void Emit(const SearchResultNotice& notice)

@@ -28,6 +28,7 @@
 #include "SdkRegistry.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
+#include "WidgetFinders.h"
 
 namespace {
 
@@ -93,27 +94,6 @@ private:
     size_t m_notices = 0;
     size_t m_answers = 0;
 };
-
-template <typename T> T* Child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-
-template <typename T> T* VisibleWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-int RowOf(const CPortTable* table, const QString& address)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 1) && table->item(row, 1)->text() == address)
-            return row;
-    return -1;
-}
 
 QStringList Column(const CPortTable* table, int column)
 {

@@ -84,6 +84,7 @@
 #include "ScratchTree.h"
 #include "SkinShots.h"
 #include "TourDriving.h"
+#include "WidgetFinders.h"
 
 namespace {
 
@@ -100,28 +101,6 @@ const QList<int> kRecordedChannels = {0, 1};
 // The NVR's camera whose motion the alarm stage links (0-based channel).
 constexpr int kAlarmChannel = 0;
 const QColor kFloorColour(70, 150, 90);
-
-template <typename T> T* Child(const QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-
-template <typename T> T* VisibleWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-// The row of a search result table that shows the address, -1 when none does.
-int RowOf(const CPortTable* table, const QString& address)
-{
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 1) && table->item(row, 1)->text() == address)
-            return row;
-    return -1;
-}
 
 } // namespace
 
