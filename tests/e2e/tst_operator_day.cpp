@@ -6,10 +6,13 @@
 // talk with the DVR started and stopped from the device tree (devsim counts the open talk and the sound
 // it takes); a tour over two camera sets built on the Tour & Task page and seen switching on the panes;
 // a record plan made on the Record Plan page (two cameras double-clicked in, today drawn with the mouse)
-// and run by the backup helper, whose files the Playback tab's Local pane then finds; a motion alarm of
-// a camera linked on the Event Config page to the pop-up video and to a map built on the E-Map page,
-// raised on devsim (the pop-up's changing video, the Event tab's row, the badge, the e-map viewer with
-// the camera's hot spot blinking); the log viewer listing the day's operations and exporting them to
+// and run by the backup helper, whose files the Playback tab's Local pane then finds; two of the NVR's
+// cameras searched for yesterday on the Device pane and played by time in step from the time line
+// (changing pictures on both panes, their positions within two seconds), then a file of the first
+// downloaded from its result row and opened from the download list with changing pictures; a motion
+// alarm of a camera linked on the Event Config page to the pop-up video and to a map built on the E-Map
+// page, raised on devsim (the pop-up's changing video, the Event tab's row, the badge, the e-map viewer
+// with the camera's hot spot blinking); the log viewer listing the day's operations and exporting them to
 // an XML file; the lock screen and the exit by the close button (which quits the helper).
 // Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
 // screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
@@ -38,6 +41,7 @@
 #include "CDeviceLogindialog.h"
 #include "CDeviceSearchDialog.h"
 #include "CDeviceTreeWidget.h"
+#include "CDownloadDialog.h"
 #include "CEMapDlg.h"
 #include "CEMapEditPage.h"
 #include "CEventCfg.h"
@@ -54,6 +58,7 @@
 #include "CPUandRAM.h"
 #include "CPaneron.h"
 #include "CPlayBackWidget.h"
+#include "CPlaybackHandle.h"
 #include "CPlaybackMenuwnd.h"
 #include "CPortTable.h"
 #include "CPushButton.h"
@@ -79,6 +84,7 @@
 #include "LogViewRules.h"
 #include "MenuDriving.h"
 #include "MyMimeData.h"
+#include "PlaybackDriving.h"
 #include "QMyLabel.h"
 #include "RecordTableStrokes.h"
 #include "ScratchTree.h"
@@ -98,6 +104,8 @@ const QList<PaneChannel> kSetA = {{0, 0}, {1, 1}};
 const QList<PaneChannel> kSetB = {{2, 2}, {3, 3}};
 // The NVR's cameras the record plan records (0-based channels).
 const QList<int> kRecordedChannels = {0, 1};
+// The NVR's cameras played in step, the first also downloaded (0-based channels).
+const QList<int> kPlayedChannels = {0, 1};
 // The NVR's camera whose motion the alarm stage links (0-based channel).
 constexpr int kAlarmChannel = 0;
 const QColor kFloorColour(70, 150, 90);
@@ -164,15 +172,10 @@ class TstOperatorDay : public QObject {
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(4000)) : QString();
     }
 
-    // The NVR's channel item of a playback query pane's tree, or null.
+    // The NVR's channel item of a page's device tree, or null.
     QTreeWidgetItem* ChannelItemOf(QTreeWidget* tree, int channel)
     {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-                (*it)->data(0, ItemRoleDevice).toInt() == nvrId &&
-                (*it)->data(0, ItemRoleId).toInt() == channel)
-                return *it;
-        return nullptr;
+        return LoginTreeItem(tree, NodeChannel, nvrId, channel);
     }
 
 private slots:
@@ -611,6 +614,69 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(playback->Results()->isVisible(), kScreenWaitMs);
         SaveShot(QStringLiteral("local-playback"));
         playback->Results()->hide();
+    }
+
+    // ---- 6. Two channels played by time in step, then a download -------------------------------------
+
+    void playbackOfTwoChannelsInStepThenADownload()
+    {
+        QVERIFY2(nvrId > 0 && window, "needs the NVR of the device list");
+        // The Playback tab the local search opened, or a new one; its Device pane.
+        CPlayBackWidget* playback = nullptr;
+        for (int tab = 0; tab < window->count() && !playback; ++tab)
+            if ((playback = qobject_cast<CPlayBackWidget*>(window->widget(tab))))
+                window->setCurrentIndex(tab);
+        if (!playback)
+            playback = OpenPage<CPlayBackWidget>("Playback", true);
+        QVERIFY(playback);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->isVisible(), kScreenWaitMs);
+        QTest::mouseClick(playback->DeviceButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(playback->DevicePane()->isVisible(), kScreenWaitMs);
+        const auto stopAll = qScopeGuard([] { CPlaybackHandle::GetInstance()->StopAll(); });
+        PlaybackDriver drive(playback, nvrId);
+        QTRY_VERIFY_WITH_TIMEOUT(drive.ChannelItem(kPlayedChannels.last()), kScreenWaitMs);
+
+        // Yesterday of both cameras searched; a double click on the time line at 10:00 plays them in step.
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        QVERIFY2(drive.SearchDay(kPlayedChannels, yesterday), "the search of both cameras got no answer");
+        drive.PlayInStep(int(kPlayedChannels.size()), 4, 10 * 3600,
+                         [this] { SaveShot(QStringLiteral("playback-in-step")); });
+        QVERIFY2(!QTest::currentTestFailed(), "the two cameras did not play in step");
+        drive.StopInStep(int(kPlayedChannels.size()));
+        QVERIFY2(!QTest::currentTestFailed(), "Stop did not stop both plays");
+
+        // A file of the first camera downloaded from its result row, into the remote-record folder.
+        const QString downloads = ctx()->GetStorageFolders().remoteRecord;
+        QVERIFY(!downloads.isEmpty());
+        const QStringList before = FilesUnder(downloads);
+        QVERIFY2(drive.SearchDay({kPlayedChannels.first()}, yesterday),
+                 "the search of camera 1 got no answer");
+        QPushButton* download = drive.ResultButton(kPlayedChannels.first(), 14, "btnDownload");
+        QVERIFY2(download, "no Download button on a result row of camera 1 at 14:00");
+        CDownloadDialog* list = playback->DownloadList();
+        const int rows = list->ExportedTable()->rowCount();
+        download->click();
+        QTRY_COMPARE_WITH_TIMEOUT(list->ExportedTable()->rowCount(), rows + 1, 60000);
+        const auto downloaded = [&] {
+            QStringList grown;
+            for (const QString& f : FilesUnder(downloads))
+                if (!before.contains(f) && QFileInfo(f).size() > 1024)
+                    grown << f;
+            return grown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(downloaded().size(), 1, kScreenWaitMs);
+
+        // The file opens from the download list in a playback window, with changing pictures.
+        drive.Activate(0);
+        QVERIFY(!QTest::currentTestFailed());
+        QPushButton* open = list->RowButton(list->ExportedTable(), rows, "btnOpen");
+        QVERIFY2(open, "the download list's row has no Open button");
+        open->click();
+        QTRY_COMPARE_WITH_TIMEOUT(PlaybackDriver::State(0), 3, kScreenWaitMs);
+        QVERIFY2(drive.PanePlays(0),
+                 qPrintable(QStringLiteral("the downloaded file shows no changing pictures: ") +
+                            downloaded().value(0)));
+        SaveShot(QStringLiteral("playback-download"));
     }
 
     // ---- 7. A motion alarm: the linked pop-up video, the event row, the badge, the e-map ---------------

@@ -8,13 +8,11 @@
 // recording from its window, the recording plays back, and a file downloaded from the results opens
 // from the download list in a playback window. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
-#include <QMap>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 #include <cstring>
 
@@ -34,7 +32,7 @@
 #include "DefDateTimeEdit.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
-#include "PlaybackService.h"
+#include "PlaybackDriving.h"
 #include "PlaybackSession.h"
 #include "SkinShots.h"
 #include "TimeLineScale.h"
@@ -75,88 +73,25 @@ class TstPlaybackScreen : public QObject {
     CPlayBackWidget* page = nullptr;
     int dev = 0;
     VG_Record_Result_Info dayOf0; // channel 1's recordings of yesterday
-    QMap<int, int> positions;     // play number -> last progress value
-    QMetaObject::Connection progress;
+    std::unique_ptr<PlaybackDriver> drive;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     CPaneron* pan() { return page->Paneron(); }
     CPlayWndInfo* Wnd(int n) { return ctx()->GetPlaybackWndState(n); }
-    QWidget* Surface(int pane) { return static_cast<QWidget*>(pan()->GetHWND(pane)); }
+    QWidget* Surface(int pane) { return drive->Surface(pane); }
     QToolButton* Tool(const char* name) { return page->findChild<QToolButton*>(QLatin1String(name)); }
-    CTimerSlider* Scale() { return page->findChild<CTimerSlider*>(); }
+    CTimerSlider* Scale() { return drive->Scale(); }
     QString Shot(const QString& name) const
     {
         return ShotPath(QStringLiteral("playback-%1-%2").arg(name, QLatin1String(skin->name)));
     }
-    int State(int wnd)
-    {
-        const auto lock = CAppContext::LockWndStates();
-        return Wnd(wnd)->nState;
-    }
-    int PlayNo(int wnd)
-    {
-        const auto lock = CAppContext::LockWndStates();
-        return Wnd(wnd)->nPlayID;
-    }
-    int Position(int wnd) { return positions.value(PlayNo(wnd)); }
-    bool PanePlays(int wnd, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (State(wnd) != 0 && ShowsChangingVideo(Surface(wnd)))
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
-    void Activate(int wnd)
-    {
-        QTest::mouseClick(Surface(wnd), Qt::LeftButton, {}, QPoint(20, 20));
-        QTRY_COMPARE_WITH_TIMEOUT(ctx()->nPlaybackWnd.load(), wnd, kScreenWaitMs);
-    }
+    int State(int wnd) { return PlaybackDriver::State(wnd); }
+    int Position(int wnd) { return drive->Position(wnd); }
+    bool PanePlays(int wnd) { return drive->PanePlays(wnd); }
+    void Activate(int wnd) { drive->Activate(wnd); }
     CPlaybackMenuwnd* Pane() { return page->DevicePane(); }
-    QTreeWidgetItem* ChannelItem(int channel)
-    {
-        for (QTreeWidgetItemIterator it(Pane()->Backtree); *it; ++it)
-            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-                (*it)->data(0, ItemRoleDevice).toInt() == dev &&
-                (*it)->data(0, ItemRoleId).toInt() == channel)
-                return *it;
-        return nullptr;
-    }
-    // Ticks exactly the channels in the Device pane's tree, searches yesterday with the Search button
-    // and waits until every channel's answer is in (the button comes back).
-    bool SearchYesterday(const QList<int>& channels)
-    {
-        for (QTreeWidgetItemIterator it(Pane()->Backtree); *it; ++it)
-            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel)
-                (*it)->setCheckState(0, Qt::Unchecked);
-        for (int ch : channels) {
-            QTreeWidgetItem* item = ChannelItem(ch);
-            if (!item)
-                return false;
-            Pane()->Backtree->scrollToItem(item);
-            item->setCheckState(0, Qt::Checked);
-        }
-        Pane()->dateTimeEditStart->getDateTime(QDateTime(Yesterday(), QTime(0, 0)));
-        Pane()->dateTimeEditFinish->getDateTime(QDateTime(Yesterday(), QTime(23, 59, 59)));
-        const int before = Pane()->CurrentQueryNumber();
-        QTest::mouseClick(Pane()->btnSearch, Qt::LeftButton);
-        return QTest::qWaitFor(
-            [&] { return Pane()->CurrentQueryNumber() != before && Pane()->btnSearch->isEnabled(); }, 30000);
-    }
-    // The row button (btnPlay, btnDownload) of the first result row that starts in hour h.
-    QPushButton* ResultButton(int hour, const char* name)
-    {
-        const std::vector<VG_Record_File_Info>& shown = page->Results()->ShownEntries();
-        for (size_t row = 0; row < shown.size(); ++row)
-            if (QDateTime::fromSecsSinceEpoch(shown[row].tStart).time().hour() == hour)
-                if (QWidget* cell =
-                        page->Results()->tableWidget->cellWidget(int(row), CSeachResultsDialog::kColType))
-                    return cell->findChild<QPushButton*>(QLatin1String(name));
-        return nullptr;
-    }
+    bool SearchYesterday(const QList<int>& channels) { return drive->SearchDay(channels, Yesterday()); }
+    QPoint LinePoint(int second) { return drive->LinePoint(second); }
     // Progress (seconds of the play) over a span of wall time, measured on the window's notices.
     double Rate(int wnd, int ms)
     {
@@ -167,13 +102,6 @@ class TstPlaybackScreen : public QObject {
         t.start();
         QTest::qWait(ms);
         return (Position(wnd) - from) * 1000.0 / double(t.elapsed());
-    }
-    // The x, on the time line, of a second of the day.
-    QPoint LinePoint(int second)
-    {
-        CTimerLine* line = Scale()->line();
-        const double x = TimeLineScale::xOf(second, line->width(), 86400);
-        return QPoint(int(x), line->height() / 2);
     }
 
 private slots:
@@ -211,15 +139,11 @@ private slots:
         session.OpenFromLauncher("Playback", true);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CPlayBackWidget*>(window->currentWidget()), kScreenWaitMs);
         page = qobject_cast<CPlayBackWidget*>(window->currentWidget());
-        progress = connect(PlaybackService::Instance(), &PlaybackService::sig_playbackEvent, this,
-                           [this](PlaybackEventNotice n) {
-                               if (n.event == PLAYBACK_EVENT_PROGRESS && n.value != PLAYBACK_PROGRESS_END)
-                                   positions[n.playNo] = n.value;
-                           });
+        drive = std::make_unique<PlaybackDriver>(page, dev);
     }
     void cleanupTestCase()
     {
-        disconnect(progress);
+        drive.reset();
         if (page)
             CPlaybackHandle::GetInstance()->StopAll();
         CPlayBackWidget::SetHooks({});
@@ -382,26 +306,12 @@ private slots:
         QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
         QVERIFY2(SearchYesterday({0, 1, 2, 3}), "the search of four channels got no answer");
-        QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(10 * 3600));
-        QTRY_COMPARE_WITH_TIMEOUT(pan()->PanesPerPage(), 4, kScreenWaitMs);
-        QVERIFY(CPlaybackHandle::GetInstance()->IsSynchronousTimePlay());
-        for (int w = 0; w < 4; ++w)
-            QVERIFY2(PanePlays(w), qPrintable(QStringLiteral("pane %1 shows no changing pictures").arg(w)));
-        GrabScreen(session.window.get()).save(Shot(QStringLiteral("instep")));
-        // In step: the four positions lie within two seconds of each other.
-        QTest::qWait(2000);
-        int low = INT_MAX, high = 0;
-        for (int w = 0; w < 4; ++w) {
-            low = qMin(low, Position(w));
-            high = qMax(high, Position(w));
-        }
-        QVERIFY2(low > 0 && high - low <= 2,
-                 qPrintable(QStringLiteral("positions %1..%2").arg(low).arg(high)));
+        // In step: four panes of changing pictures whose positions lie within two seconds of each other.
+        drive->PlayInStep(4, 4, 10 * 3600,
+                          [this] { GrabScreen(session.window.get()).save(Shot(QStringLiteral("instep"))); });
+        QVERIFY(!QTest::currentTestFailed());
         // Stop stops all four.
-        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
-        for (int w = 0; w < 4; ++w)
-            QTRY_COMPARE_WITH_TIMEOUT(State(w), 0, kScreenWaitMs);
-        QVERIFY(!CPlaybackHandle::GetInstance()->IsSynchronousTimePlay());
+        drive->StopInStep(4);
     }
 
     void snapshotAndRecordingFromAPlayByFile()
@@ -409,7 +319,7 @@ private slots:
         Activate(0);
         // Channel 1 searched again: a row's Play button in the results plays its file.
         QVERIFY(SearchYesterday({0}));
-        QPushButton* play = ResultButton(9, "btnPlay");
+        QPushButton* play = drive->ResultButton(0, 9, "btnPlay");
         QVERIFY(play);
         play->click();
         QVERIFY2(PanePlays(0), "the file play shows no changing pictures");
@@ -464,7 +374,7 @@ private slots:
     {
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 0, kScreenWaitMs);
         Activate(2);
-        QPushButton* down = ResultButton(14, "btnDownload");
+        QPushButton* down = drive->ResultButton(0, 14, "btnDownload");
         QVERIFY(down);
         down->click();
         CDownloadDialog* list = page->DownloadList();

@@ -26,6 +26,7 @@
 #include "FileChooser.h"
 #include "ModalDriver.h"
 #include "ScreenPixels.h"
+#include "WidgetFinders.h"
 
 constexpr int kDevsimAlarmBegins = 0, kDevsimAlarmEnds = 1; // devsim's alarm status
 constexpr int kDevsimMotion = 4;                            // devsim's alarm type of motion
@@ -43,17 +44,6 @@ inline bool DevsimAlarm(DevsimProcess& sim, const QString& device, int channel, 
             return answer.size() == 2 && answer[0] == QLatin1String("OK") && answer[1].toInt() >= 1;
         },
         10000);
-}
-
-// The item of a login device tree (the pages' trees) of a kind (NodeChannel, NodeAlarmIn...) of a
-// device, or null.
-inline QTreeWidgetItem* LoginTreeItem(QTreeWidget* tree, int kind, int devId, int id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, ItemRoleKind).toInt() == kind && (*it)->data(0, ItemRoleDevice).toInt() == devId &&
-            (*it)->data(0, ItemRoleId).toInt() == id)
-            return *it;
-    return nullptr;
 }
 
 // On the Event Config page, with the mouse: the device's camera chosen as the source in the page's tree,

@@ -5,7 +5,6 @@
 // and what the screen shows on the panes of the set that is up and of the one that is not.
 // Header-only; for tests that link the plans pages and the live page. GUI thread.
 #include <QPushButton>
-#include <QTreeWidgetItemIterator>
 #include <functional>
 
 #include "CAppContext.h"
@@ -18,6 +17,7 @@
 #include "LivePanes.h"
 #include "MyMimeData.h"
 #include "QMyLabel.h"
+#include "WidgetFinders.h"
 
 // A pane of a task's split and the device channel it shows.
 struct PaneChannel {
@@ -34,16 +34,8 @@ inline void FillTask(CTaskEditDialog* dialog, int devId, const QString& name, co
     dialog->TaskTime()->setText(QString::number(taskSeconds));
     dialog->StayTime()->setText(QString::number(staySeconds));
     CDeviceTreeWidget* tree = dialog->Tree()->treeWidget;
-    const auto camera = [&](int channel) -> QTreeWidgetItem* {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-                (*it)->data(0, ItemRoleDevice).toInt() == devId &&
-                (*it)->data(0, ItemRoleId).toInt() == channel)
-                return *it;
-        return nullptr;
-    };
     for (const PaneChannel& p : set) {
-        QTreeWidgetItem* item = camera(p.channel);
+        QTreeWidgetItem* item = LoginTreeItem(tree, NodeChannel, devId, p.channel);
         if (!item)
             return;
         MyMimeData drag;

@@ -1,10 +1,14 @@
 #pragma once
 // Finding widgets the way the screen tests drive them: a named child, the visible top-level window of
-// a type, and a search result table's row by its address. GUI thread only.
+// a type, a search result table's row by its address, and a device's item of a login device tree.
+// GUI thread only.
 #include <QApplication>
 #include <QString>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
+#include "CDeviceTreeWidget.h"
 #include "CPortTable.h"
 
 template <typename T> T* Child(const QWidget* w, const char* name)
@@ -28,4 +32,15 @@ inline int RowOf(const CPortTable* table, const QString& address)
         if (table->item(row, 1) && table->item(row, 1)->text() == address)
             return row;
     return -1;
+}
+
+// The item of a login device tree (the pages' trees) of a kind (NodeChannel, NodeAlarmIn...) of a
+// device, or null.
+inline QTreeWidgetItem* LoginTreeItem(QTreeWidget* tree, int kind, int devId, int id)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, ItemRoleKind).toInt() == kind && (*it)->data(0, ItemRoleDevice).toInt() == devId &&
+            (*it)->data(0, ItemRoleId).toInt() == id)
+            return *it;
+    return nullptr;
 }
