@@ -102,7 +102,9 @@ QString UsableValue(Form form, const QString& value, const QStringList& language
                                         : QString();
     switch (form) {
     case Form::Flag:
-        return value.isEmpty() || value == QLatin1String("true") || value == QLatin1String("false")
+        // "flase" is the off the switch of user has written into installations' files: read as off.
+        return value.isEmpty() || value == QLatin1String("true") || value == QLatin1String("false") ||
+                       value == QLatin1String("flase")
                    ? value
                    : QStringLiteral("false");
     case Form::Whole:

@@ -519,11 +519,14 @@ bool CTitleBar::SwitchUserConfirmed()
 {
     const QString config = CAppContext::GetInstance()->ConfigPath();
     QString error;
-    // The login dialog writes the same text; only "true" turns automatic login on.
+    // The login dialog's own "false": anything but "true" turns automatic login off, and the next
+    // start's check of Config.ini reads the value as sound.
     const bool written =
         !config.isEmpty() &&
         SafeWriteIni(
-            config, [](QSettings& s) { s.setValue(QStringLiteral("Login/AutoLogin"), "flase"); }, &error);
+            config,
+            [](QSettings& s) { s.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("false")); },
+            &error);
     if (!written)
         qWarning("switch user: Config.ini not written: %s", qPrintable(error));
     emit sig_SwitchUser();

@@ -171,6 +171,10 @@ private slots:
                                            "[style]\nstyle=2\n[Basic]\nInit=2\n[System]\nLanguage=Deutsch\n")
                                     << QStringList{} << false;
         // A damaged file also gets the language it lacks: the windows need their texts.
+        // The off that switches of user have left in installations' files is sound.
+        QTest::newRow("flase")
+            << QByteArray("[style]\nstyle=1\n[Login]\nAutoLogin=flase\n[System]\nLanguage=English\n")
+            << QStringList{} << false;
         QTest::newRow("unknown skin") << QByteArray("[style]\nstyle=abc\n")
                                       << QStringList{"style/style=1", "System/Language=English"} << false;
         QTest::newRow("skin 3") << QByteArray("[style]\nstyle=3\n[System]\nLanguage=Deutsch\n")

@@ -17,6 +17,7 @@
 #include "CAppContext.h"
 #include "CHintDialog.h"
 #include "CTitleBar.h"
+#include "ConfigRepair.h"
 #include "SkinFixture.h"
 
 namespace {
@@ -295,7 +296,9 @@ private slots:
         QVERIFY(w.bar->SwitchUserConfirmed());
         QCOMPARE(spy.size(), 1);
         QSettings s(config, QSettings::IniFormat);
-        QCOMPARE(s.value("Login/AutoLogin").toString(), QStringLiteral("flase"));
+        QCOMPARE(s.value("Login/AutoLogin").toString(), QStringLiteral("false"));
+        // The next start finds the file sound.
+        QVERIFY(!CheckConfigFile(config, {"English"}).Damaged());
         QCOMPARE(s.value("style/style").toString(), QStringLiteral("1")); // other keys kept
     }
 };
