@@ -1,16 +1,26 @@
 #include "ProgramStart.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "CInitialization.h"
+#include "CLogin.h"
 #include "ConfigRepair.h"
+#include "ConfigValue.h"
+#include "CrashReport.h"
+#include "DdnsServerInfo.h"
 #include "FatherTabWidget.h"
+#include "InstallDefaults.h"
+#include "ProgramDir.h"
 #include "StartupSteps.h"
+#include "StoreNotices.h"
 
 QString ProgramStyleSheet(const CAppContext* ctx)
 {
@@ -48,4 +58,69 @@ void ShowMainWindow(FatherTabWidget& window, const QString& programName)
         window.move(CentredPosition(screen->availableGeometry(), window.size()));
     window.RestoreStartPage();
     window.show();
+}
+
+namespace {
+
+int RunMainWindow(const QString& programName)
+{
+    ShowDamagedDeviceFile();
+    FatherTabWidget window;
+    ShowMainWindow(window, programName);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int RunProgram()
+{
+    const QString programName = ProgramNameFromPath(QCoreApplication::applicationFilePath());
+    const QString programDir = ProgramDir();
+
+    InstallCrashHandler("Test.dmp");
+
+    // A fresh runnable tree has no installer: its first start writes the installation's settings.
+    WriteInstallDefaults(QDir(programDir + QStringLiteral("/../Organization")).absolutePath());
+
+    // A damaged Config.ini is kept aside and written anew before anything reads it.
+    const ConfigRepair repair = StartLanguageAndSettings(programDir);
+
+    RegisterRecordTypes();
+    // Qt 6 reads and writes UTF-8 throughout: there is no codec to set.
+
+    CAppContext* ctx = CAppContext::GetInstance();
+    // The DDNS server settings (User/Config.ini), read once for the whole run; a missing folder leaves
+    // them empty, and a lookup then fails with "cannot connect".
+    DdnsServerInfo::GetInstance()->LoadSettings();
+    qApp->setStyleSheet(ProgramStyleSheet(ctx));
+    InstallStoreNotices(); // stores tell the user through message boxes from here on
+    ShowRepairedConfigFile(repair);
+
+    const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
+    StartStep step = FirstStartStep(SettingText(config, QStringLiteral("Login/First")));
+    for (;;) {
+        switch (step) {
+        case StartStep::Wizard: {
+            CInitialization wizard;
+            wizard.resize(568, 376);
+            const int result = wizard.ExecWizard();
+            step = StepAfterWizard(result, ctx->bShowLoginAfterWizard);
+            break;
+        }
+        case StartStep::Login: {
+            CLogin login;
+            login.resize(754, 478);
+            login.setWindowTitle(programName);
+            const int result = login.ExecLogin();
+            step = StepAfterLogin(result);
+            break;
+        }
+        case StartStep::MainWindow:
+            return RunMainWindow(programName);
+        case StartStep::Exit:
+            // A wizard may have loaded the stores before the login was refused: stop their threads.
+            CDataManager::DestroyInstance();
+            return 0;
+        }
+    }
 }

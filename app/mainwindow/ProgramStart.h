@@ -1,9 +1,10 @@
 #pragma once
 // The program's start-up steps that need the frame or the widgets: the style sheet of the current
-// skin, the notice about an unreadable device list, and the main window placed and shown. main runs
-// them in this order; the end-to-end test runs the same steps in-process.
+// skin, the notice about an unreadable device list, and the main window placed and shown; and the
+// whole start-up (RunProgram) that main runs with them. The end-to-end tests run the same steps
+// in-process.
 //
-// GUI thread only, after CAppContext has read Config.ini.
+// GUI thread only; the steps but RunProgram after CAppContext has read Config.ini.
 #include <QString>
 
 class CAppContext;
@@ -25,3 +26,9 @@ void ShowRepairedConfigFile(const ConfigRepair& repair);
 // The main window as the program opens it: titled with the program name, 1024 x 768, centred on the
 // primary screen, the start page restored, shown.
 void ShowMainWindow(FatherTabWidget& window, const QString& programName);
+
+// The program from its start to its end, once the application object exists: crash report, the
+// installation's defaults on a fresh tree, language and settings (a damaged Config.ini repaired),
+// record types, the DDNS settings, the style sheet, then the first-run wizard or the login dialog, then
+// the main window and the event loop. Returns the program's exit code.
+int RunProgram();
