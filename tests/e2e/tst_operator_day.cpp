@@ -12,12 +12,19 @@
 // downloaded from its result row and opened from the download list with changing pictures; a motion
 // alarm of a camera linked on the Event Config page to the pop-up video and to a map built on the E-Map
 // page, raised on devsim (the pop-up's changing video, the Event tab's row, the badge, the e-map viewer
-// with the camera's hot spot blinking); the log viewer listing the day's operations and exporting them to
-// an XML file; the lock screen and the exit by the close button (which quits the helper).
+// with the camera's hot spot blinking); a restricted user made on the Users page (a role of two pages
+// and two cameras) logging in after the title bar's Switch User and seeing only its pages and cameras;
+// the log viewer listing the day's operations and the alarm, and exporting them to an XML file; the
+// other skin chosen in the system configuration, seen after the restart; the lock screen and the exit
+// by the close button (which quits the helper).
+// A restart (Switch User, the skin) starts the program file again, which here is this test: it then
+// runs the program's own start-up and leaves a report (RestartedProgram.h); the test's own window,
+// hidden by the restart, is shown again for the stages that follow.
 // Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
 // screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
 // The skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -25,8 +32,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 #include <tinyxml2.h>
@@ -57,6 +67,7 @@
 #include "CPTZwnd.h"
 #include "CPUandRAM.h"
 #include "CPaneron.h"
+#include "CPasswordlineEdit.h"
 #include "CPlayBackWidget.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackMenuwnd.h"
@@ -68,9 +79,12 @@
 #include "CRecordTable.h"
 #include "CRecordTimeWidget.h"
 #include "CSeachResultsDialog.h"
+#include "CSystemConfig.h"
 #include "CTaskEditDialog.h"
 #include "CTasksWidget.h"
 #include "CTourTaskWidget.h"
+#include "CUserDeviceTree.h"
+#include "CUsersWidget.h"
 #include "CVideoWidget.h"
 #include "DefDateTimeEdit.h"
 #include "DeviceListFile.h"
@@ -87,10 +101,14 @@
 #include "PlaybackDriving.h"
 #include "QMyLabel.h"
 #include "RecordTableStrokes.h"
+#include "RestartedProgram.h"
 #include "ScratchTree.h"
 #include "SkinShots.h"
 #include "TourDriving.h"
+#include "UserTreeClicks.h"
 #include "WidgetFinders.h"
+#include "XMLRoleInfo.h"
+#include "XMLUserInfo.h"
 
 namespace {
 
@@ -109,6 +127,13 @@ const QList<int> kPlayedChannels = {0, 1};
 // The NVR's camera whose motion the alarm stage links (0-based channel).
 constexpr int kAlarmChannel = 0;
 const QColor kFloorColour(70, 150, 90);
+// The restricted user of the users stage: its role, name and password, its pages (the menu rights'
+// texts) and the NVR's cameras it may watch and play back (0-based channels).
+const QString kGuardRole = QStringLiteral("Night watch");
+const QString kGuardUser = QStringLiteral("guard1");
+const QString kGuardPassword = QStringLiteral("Guard-Post-4");
+const QStringList kGuardPages = {QStringLiteral("Live view"), QStringLiteral("Playback")};
+const QList<int> kGuardChannels = {0, 1};
 
 } // namespace
 
@@ -143,6 +168,14 @@ class TstOperatorDay : public QObject {
     {
         if (QWidget* popup = window ? window->LoadPopup() : nullptr; popup && popup->isVisible())
             popup->hide();
+    }
+    // A restart hides the test's main window and starts the program file again; the window is shown
+    // again for the stages that follow, as the seat the operator goes on from.
+    void ShowAgain()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
+        QVERIFY(ActivateWindow(window.get()));
     }
     QWidget* Surface(int pane) { return static_cast<QWidget*>(live->Paneron()->GetHWND(pane)); }
     QTreeWidget* LiveTree() { return live->DeviceTree()->Devicetree; }
@@ -804,6 +837,95 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
     }
 
+    // ---- 8. A restricted user made on the Users page logs in and sees only its channels and pages -----
+
+    void restrictedUserSeesOnlyItsChannelsAndPages()
+    {
+        QVERIFY2(window && nvrId > 0, "needs the NVR of the device list");
+        auto* users = OpenPage<CUsersWidget>("User", true);
+        QVERIFY(users);
+        const auto typeInto = [](QWidget* field, const QString& text) {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, field->height() / 2));
+            QTest::keyClicks(field, text, Qt::NoModifier, 5);
+        };
+        // Leaves exactly the pages of kGuardPages checked, each box clicked on its indicator.
+        const auto checkPages = [&] {
+            for (QCheckBox* box : users->menuChecks()) {
+                if (box->isChecked() == kGuardPages.contains(box->text()))
+                    continue;
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator =
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+            }
+        };
+        // The role: live view and playback; the NVR's guarded cameras to watch and to play back.
+        QTest::mouseClick(users->ui.btnAddRole, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(users->ui.stackedRight->currentIndex(), 1, kScreenWaitMs);
+        checkPages();
+        for (CUserDeviceTree* tree : users->rightsTrees(2).mid(0, 2))
+            for (int channel : kGuardChannels)
+                ClickChannel(tree, nvrId, channel, Qt::Checked);
+        typeInto(users->ui.lineName_2, kGuardRole);
+        QTest::mouseClick(users->ui.btnSave, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(users->ui.stackedRight->currentIndex(), 0, kScreenWaitMs);
+        const QString roleId = XMLRoleInfo::GetRoleId(kGuardRole);
+        QVERIFY2(!roleId.isEmpty(), "the role was not stored");
+
+        // The user in that role, with the same cameras.
+        QTest::mouseClick(users->ui.btnAddUser, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(users->ui.stackedRight->currentIndex(), 1, kScreenWaitMs);
+        const int role = users->ui.comRole_2->findText(kGuardRole);
+        QVERIFY(role >= 0);
+        users->ui.comRole_2->setCurrentIndex(role);
+        checkPages();
+        for (CUserDeviceTree* tree : users->rightsTrees(2).mid(0, 2))
+            for (int channel : kGuardChannels)
+                ClickChannel(tree, nvrId, channel, Qt::Checked);
+        typeInto(users->ui.lineName_2, kGuardUser);
+        typeInto(users->ui.linePassword_2, kGuardPassword);
+        typeInto(users->ui.lineConfirm_2, kGuardPassword);
+        SaveShot(QStringLiteral("users"));
+        {
+            BoxAnswerer boxes; // a refusal would be said in a box
+            QTest::mouseClick(users->ui.btnSave, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(users->ui.stackedRight->currentIndex(), 0, kScreenWaitMs);
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(XMLUserInfo::GetUserRoleId(kGuardUser), roleId);
+
+        // The title bar's Switch User restarts the program, which asks for a login: the new user's.
+        RestartedProgram restarted(session.tree->Root(), QStringLiteral("restarted-user"), kGuardUser,
+                                   kGuardPassword);
+        BoxAnswerer question({true});
+        CTitleBar* title = window->TitleBar();
+        WhenWindow([] { return PopupNamed(QStringLiteral("userMenu")); },
+                   [](QWidget* menu) { ChooseEntry(menu, Translate("Main.Switch User")); }, kScreenWaitMs);
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->Layout().ButtonRect(kBtnUser).center());
+        QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible(), "the switch of user did not end the program",
+                                  kScreenWaitMs);
+        QCOMPARE(question.texts, QStringList{Translate("Main.Are you sure to switch user now?")});
+        QVERIFY2(restarted.WaitForEnd(kProgramWaitMs), "the restarted program left no report");
+        restarted.LauncherShot().save(ShotPath(QStringLiteral("day-user-launcher") + SkinSuffix()));
+        restarted.LiveShot().save(ShotPath(QStringLiteral("day-user-live") + SkinSuffix()));
+        const QSettings seen = restarted.Report();
+        QCOMPARE(seen.value("user").toString(), kGuardUser);
+        // Only its pages on the launcher, only its cameras in the live page's tree.
+        QCOMPARE(seen.value("tiles").toStringList(), (QStringList{"LiveView", "Playback"}));
+        QStringList guarded;
+        for (int channel : kGuardChannels)
+            guarded << QStringLiteral("%1:%2").arg(nvrId).arg(channel);
+        QCOMPARE(seen.value("channels").toStringList(), guarded);
+        QCOMPARE(seen.value("devices").toStringList(), QStringList{QStringLiteral("Demo NVR")});
+        // Its window painted the live page: the tree's rows are not one flat colour.
+        QVERIFY2(DistinctColours(restarted.LiveShot(), QRect(), 4) > 20, "the restarted window looked blank");
+        QCOMPARE(restarted.ExitCode(), FatherTabWidget::kExitCode);
+
+        // The test's own program stands in for the administrator's seat for the stages that follow.
+        ShowAgain();
+    }
+
     // ---- 9. The log viewer finds the day's operations and exports them --------------------------------
 
     void logViewerFindsAndExportsTheDay()
@@ -842,6 +964,28 @@ private slots:
             "the listed rows do not show", kScreenWaitMs);
         SaveShot(QStringLiteral("log-viewer"));
 
+        // The alarm log of today lists the stage's motion alarm of the NVR's camera.
+        logs->ui.cmbLogType->setCurrentIndex(int(kLogAlarm));
+        QTest::mouseClick(logs->ui.btnSearch, Qt::LeftButton);
+        const auto alarmListed = [&] {
+            for (int r = 0; r < table->rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    row << (table->item(r, c) ? table->item(r, c)->text() : QString());
+                if (row.contains(QStringLiteral("Demo NVR")) && row.contains(Translate("Log.Motion")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            alarmListed(), qPrintable(QStringLiteral("the alarm log does not list the motion:\n") + listed()),
+            kScreenWaitMs);
+        SaveShot(QStringLiteral("alarm-log"));
+        // Back to the operations for the export.
+        logs->ui.cmbLogType->setCurrentIndex(int(kLogOperation));
+        QTest::mouseClick(logs->ui.btnSearch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(listed().contains(operations.first()), kScreenWaitMs);
+
         // Exported to the file the operator names; the question whether to open it is declined.
         const QString file = files.filePath(QStringLiteral("day-log.xml"));
         SetFileChooser([file](QWidget*, const FileChooserRequest&) { return file; });
@@ -861,6 +1005,62 @@ private slots:
                      qPrintable(QStringLiteral("the export does not hold \"%1\"").arg(operation)));
     }
 
+    // ---- 10. The other skin chosen in the system configuration, seen after the restart ---------------
+
+    void otherSkinAfterTheRestart()
+    {
+        QVERIFY2(window, "needs the main window");
+        const int other = session.skin == 2 ? 1 : 2;
+        RestartedProgram restarted(session.tree->Root(), QStringLiteral("restarted-skin"),
+                                   QStringLiteral("admin"), kPassword);
+        // The title bar's settings button: the other skin, saved; the restart question accepted.
+        BoxAnswerer question({true});
+        bool chosen = false;
+        WhenWindow([] { return qobject_cast<CSystemConfig*>(QApplication::activeModalWidget()); },
+                   [&](QWidget* dialog) {
+                       auto* skins = dialog->findChild<QComboBox*>(QStringLiteral("cmbSkin"));
+                       chosen = skins && skins->findData(other) >= 0;
+                       if (!chosen) {
+                           dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                           return;
+                       }
+                       skins->setCurrentIndex(skins->findData(other));
+                       QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")),
+                                         Qt::LeftButton);
+                   },
+                   kScreenWaitMs);
+        CTitleBar* title = window->TitleBar();
+        const QPoint setting = title->Layout().ButtonRect(kBtnSetting).center();
+        QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, setting);
+        QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, setting);
+        QVERIFY2(chosen, "the system configuration offers no other skin");
+        QCOMPARE(question.texts, QStringList{Translate("Main.Are you restarting?")});
+        QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible(), "the restart did not end the program", kScreenWaitMs);
+        QVERIFY2(restarted.WaitForEnd(kProgramWaitMs), "the restarted program left no report");
+        const QImage launcher = restarted.LauncherShot();
+        launcher.save(ShotPath(QStringLiteral("day-restarted") + SkinSuffix()));
+        restarted.LiveShot().save(ShotPath(QStringLiteral("day-restarted-live") + SkinSuffix()));
+
+        // The administrator again, in the other skin, with the day's four devices.
+        const QSettings seen = restarted.Report();
+        QCOMPARE(seen.value("user").toString(), QStringLiteral("admin"));
+        QCOMPARE(seen.value("skin").toInt(), other);
+        QCOMPARE(seen.value("devices").toStringList().size(), kFleetSize);
+        // The title area and the launcher's tile in the other skin's colours, on the screen.
+        const SkinRow& was = kSkins[session.skin == 2 ? 1 : 0];
+        const SkinRow& now = kSkins[other == 2 ? 1 : 0];
+        QVERIFY(!launcher.isNull());
+        QVERIFY2(Distance(launcher.pixel(200, 2), now.background) < 12,
+                 "the title area is not in the other skin");
+        const QRect tile = seen.value("tile").toRect();
+        QVERIFY(!tile.isEmpty());
+        const QRgb tileColour = MeanColour(launcher, tile).rgb();
+        QVERIFY2(Distance(tileColour, now.background) < Distance(tileColour, was.background),
+                 "the launcher is not in the other skin");
+        QCOMPARE(restarted.ExitCode(), FatherTabWidget::kExitCode);
+        ShowAgain();
+    }
+
     // ---- 11. Lock, exit -----------------------------------------------------------------------------
 
     void lockThenExit()
@@ -872,5 +1072,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstOperatorDay)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    // A restart of the program under test starts this file again: it then runs the program.
+    if (int code = 0; RestartedProgram::RunIfRestarted(&code))
+        return code;
+    TstOperatorDay test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_operator_day.moc"

@@ -24,6 +24,7 @@
 #include "CUsertreewidget.h"
 #include "LoginRules.h"
 #include "UserEditRules.h"
+#include "UserTreeClicks.h"
 #include "UsersFixture.h"
 
 namespace {
@@ -104,21 +105,6 @@ QStringList ComboTexts(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         out << combo->itemText(i);
     return out;
-}
-
-// Checks or unchecks a channel item of an edit tree as a click on its box does.
-void ClickChannel(CUserDeviceTree* tree, int devId, int channel, Qt::CheckState state)
-{
-    for (QTreeWidgetItemIterator it(tree->treeWidget); *it; ++it) {
-        if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel &&
-            (*it)->data(0, ItemRoleDevice).toInt() == devId &&
-            (*it)->data(0, ItemRoleId).toInt() == channel) {
-            (*it)->setCheckState(0, state);
-            emit tree->treeWidget->itemClicked(*it, 0);
-            return;
-        }
-    }
-    QFAIL("channel item not found");
 }
 
 } // namespace
