@@ -86,7 +86,9 @@ private slots:
         Skin skin;
         ChildTabWidget w;
         w.TabBar()->SetVisibleTabCount(5);
-        QCOMPARE(w.TabBar()->sizeHint(), QSize(500, 32));
+        // The skin's tab height (QPainterColor.ini's TabHight).
+        QCOMPARE(w.TabBar()->sizeHint(), QSize(500, skin.ctx()->nTabHeight));
+        QVERIFY(skin.ctx()->nTabHeight > 0);
     }
 
     void dragOutReportsTabAndPoint()
@@ -227,7 +229,10 @@ private slots:
         QCOMPARE(w0->widget(0), pages.Existing(kPlayback));
         QCOMPARE(frame.count(), 1);
         // Dropped on window 0's strip: window 0 takes the second page at its front.
-        DragTab(frame.Bar(), 0, frame.Bar()->mapFromGlobal(w0->pos() + QPoint(500, 10)));
+        // (low in the strip: window 0 stands at the screen's top, level with the main strip, and a
+        // release within the main strip's rows is no drag out)
+        DragTab(frame.Bar(), 0,
+                frame.Bar()->mapFromGlobal(w0->pos() + QPoint(500, w0->TabBar()->height() - 4)));
         QCOMPARE(Titles(*w0),
                  (QStringList{TabWindowRules::TabTitle(kLog), TabWindowRules::TabTitle(kPlayback)}));
         QVERIFY(!frame.Window(1)->isVisible());
@@ -246,7 +251,7 @@ private slots:
         // which this stand-in only counts).
         QCOMPARE(skin.ctx()->nTabCount.load(), 2);
         // The hidden window is the one reused for the next drop.
-        const QPoint again = area.topLeft() + QPoint(10, 40);
+        const QPoint again = area.topLeft() + QPoint(10, frame.Bar()->height() + 8); // below the main strip
         DragTab(frame.Bar(), 1, frame.Bar()->mapFromGlobal(again));
         QVERIFY(w0->isVisible());
         QCOMPARE(w0->geometry(), TabWindowRules::FitInside(QRect(again, QSize(1024, 768)), area));
