@@ -763,9 +763,15 @@ private slots:
             QCOMPARE(calls.nestedStart, -1);
             QCOMPARE(calls.counts, std::vector<int>{0});
         }
-        // Once the callback has returned the next query starts at once.
-        for (int i = 0; i < 1000 && worker.Start(calls.query, onResult, &calls) != 0; ++i)
-            std::this_thread::yield();
+        // Once the callback has returned the next query starts. The callback signals before it
+        // returns, so the worker may still be busy for a moment (long on a loaded machine): a bound
+        // in time, not in tries.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool restarted = false;
+        while (!(restarted = worker.Start(calls.query, onResult, &calls) == 0) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(restarted, "the next query never started after the first one's callback");
         std::unique_lock<std::mutex> lock(calls.m);
         QVERIFY(calls.cv.wait_for(lock, std::chrono::seconds(5), [&] { return calls.counts.size() == 2; }));
         QCOMPARE(pagesAsked.load(), 2);
