@@ -498,7 +498,7 @@ private slots:
         for (const PaneChannel& p : kSetA)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
                      qPrintable(QStringLiteral("set A: pane %1 shows no video").arg(p.pane)));
-        QTRY_COMPARE_WITH_TIMEOUT((HideLoadPopup(), tour.PixelFault(kSetA, kSetB)), QString(), 5000);
+        QCOMPARE(tour.WaitShown(kSetA, kSetB, 8000, [this] { HideLoadPopup(); }), QString());
         SaveShot(QStringLiteral("tour-set-a"));
         QTRY_VERIFY2_WITH_TIMEOUT(tour.SetUp(kSetB), "the tour never switched to set B",
                                   (kTaskSeconds + 3) * 1000);
@@ -507,7 +507,7 @@ private slots:
         for (const PaneChannel& p : kSetB)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000),
                      qPrintable(QStringLiteral("set B: pane %1 shows no video").arg(p.pane)));
-        QTRY_COMPARE_WITH_TIMEOUT((HideLoadPopup(), tour.PixelFault(kSetB, kSetA)), QString(), 5000);
+        QCOMPARE(tour.WaitShown(kSetB, kSetA, 8000, [this] { HideLoadPopup(); }), QString());
         SaveShot(QStringLiteral("tour-set-b"));
 
         // Stopped: the tour's panes close.

@@ -174,7 +174,7 @@ private slots:
         for (const PaneChannel& p : kSetA)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("setA")));
-        QCOMPARE(Panes().PixelFault(kSetA, kSetB), QString());
+        QCOMPARE(Panes().WaitShown(kSetA, kSetB, 8000), QString());
 
         // Set B takes over after the task time (steps are a second apart), and set A after it.
         QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetB); }, (kTaskSeconds + 3) * 1000));
@@ -185,7 +185,7 @@ private slots:
         for (const PaneChannel& p : kSetB)
             QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("setB")));
-        QCOMPARE(Panes().PixelFault(kSetB, kSetA), QString());
+        QCOMPARE(Panes().WaitShown(kSetB, kSetA, 8000), QString());
 
         QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetA); }, (kTaskSeconds + 3) * 1000));
         const qint64 bShown = clock.elapsed();

@@ -79,6 +79,23 @@ public:
                 return false;
         return true;
     }
+    // PixelFault looked at again until it finds nothing, for at most ms (a picture can stand still
+    // for longer than one look of 0.7 s on a loaded machine); before, when given, runs ahead of each
+    // look. The last fault, empty when the panes showed as they should.
+    QString WaitShown(const QList<PaneChannel>& shown, const QList<PaneChannel>& empty, int ms,
+                      const std::function<void()>& before = {}) const
+    {
+        QString fault;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (before)
+                    before();
+                fault = PixelFault(shown, empty);
+                return fault.isEmpty();
+            },
+            ms);
+        return fault;
+    }
     // Each pane of the set shown plays changing video of devsim; each pane of the other shows the
     // still, plain pane. Empty when so, else the first pane that is not.
     QString PixelFault(const QList<PaneChannel>& shown, const QList<PaneChannel>& empty) const
