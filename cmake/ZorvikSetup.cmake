@@ -23,6 +23,23 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# The fastest linker at hand (mold, then lld, then gold; GNU ld when none is): test programs are a
+# large share of the build's links. ZORVIK_LINKER names one, or "default" for the compiler's own.
+set(ZORVIK_LINKER "" CACHE STRING "Linker for -fuse-ld= (mold, lld, gold, default); empty picks the fastest found")
+if(NOT ZORVIK_LINKER)
+  include(CheckLinkerFlag)
+  foreach(_ld mold lld gold)
+    check_linker_flag(CXX -fuse-ld=${_ld} ZORVIK_HAVE_LD_${_ld})
+    if(ZORVIK_HAVE_LD_${_ld})
+      set(ZORVIK_LINKER ${_ld})
+      break()
+    endif()
+  endforeach()
+endif()
+if(ZORVIK_LINKER AND NOT ZORVIK_LINKER STREQUAL "default")
+  add_link_options(-fuse-ld=${ZORVIK_LINKER})
+endif()
+
 if(ZORVIK_FUZZ)
   # Instrument every library for coverage and sanitizers; only fuzz targets link the libFuzzer driver.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)

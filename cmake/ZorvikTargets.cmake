@@ -2,9 +2,10 @@
 #
 #   zorvik_add_subdirs([dir ...])          the named folders that have a CMakeLists.txt, in that order;
 #                                          with no names, every such sub-folder in name order
-#   zorvik_add_library(zorvik_core SOURCES a.cpp b.cpp LIBS Qt6::Core [PUBLIC_INCLUDES dir ...])
+#   zorvik_add_library(zorvik_core SOURCES a.cpp b.cpp LIBS Qt6::Core [PUBLIC_INCLUDES dir ...] [OWN_ARCHIVE])
 #                                          static library; without SOURCES a header-only (INTERFACE) one.
-#                                          Its folder is always on its users' include path.
+#                                          Its folder is always on its users' include path. OWN_ARCHIVE
+#                                          keeps it out of the shared test library (it defines main())
 #   zorvik_add_shared(MP4 SOURCES ... LIBS ... [WHOLE archive] [VERSION_SCRIPT MP4.map] [DEST bin|sdk])
 #                                          shared library in the runnable tree, hidden visibility;
 #                                          WHOLE links an archive entirely (and builds it hidden too)
@@ -20,10 +21,34 @@
 # A .c/.cpp file belongs to one target: two targets that need the same code link one library holding it
 # (configuring stops with an error otherwise).
 #
+# Tests and the fuzz targets' replay programs link one shared library, zorvik_test_libraries, that holds
+# every static library of the tree (zorvik_add_test_libraries at the end of the root CMakeLists.txt),
+# so each of them links a few objects instead of copying the libraries: it comes first on their link
+# line, and the archives after it (named by LIBS for their headers and usage) add nothing it defines.
+# Left out and linked as archives: the archives that a shipped library takes whole (built hidden, so a
+# shared library could not export them), every library that links one of those, and OWN_ARCHIVE ones.
+# ZORVIK_TEST_SHARED=OFF, and every sanitizer or fuzz build, links each test from the archives alone.
+#
 # Run paths: the shipped targets land in bin/ or bin/SDK/ and find the libraries they link through a
 # RUNPATH relative to their own folder ($ORIGIN, $ORIGIN/.., $ORIGIN/SDK, as their links need), never
 # through an absolute path of the build machine (CMAKE_BUILD_RPATH_USE_ORIGIN in ZorvikSetup).
 include(CMakeParseArguments)
+
+if(ZORVIK_SANITIZE OR ZORVIK_FUZZ)
+  set(_test_shared_default OFF)
+else()
+  set(_test_shared_default ON)
+endif()
+option(ZORVIK_TEST_SHARED "Link tests against one shared library of the tree's static libraries"
+       ${_test_shared_default})
+if(ZORVIK_TEST_SHARED AND (ZORVIK_SANITIZE OR ZORVIK_FUZZ))
+  message(FATAL_ERROR "ZORVIK_TEST_SHARED needs a build without sanitizers")
+endif()
+# The shared test library's name on a test's link line, or nothing when tests link archives alone.
+set(_zorvik_test_shared "")
+if(ZORVIK_TEST_SHARED)
+  set(_zorvik_test_shared zorvik_test_libraries)
+endif()
 
 function(zorvik_add_subdirs)
   set(dirs ${ARGN})
@@ -76,7 +101,7 @@ function(_zorvik_dest_dir out dest)
 endfunction()
 
 function(zorvik_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "OWN_ARCHIVE" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
   if(NOT A_SOURCES)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
@@ -87,6 +112,11 @@ function(zorvik_add_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_OWN_ARCHIVE)
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_OWN_ARCHIVES ${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_STATIC_LIBS ${name})
+  endif()
 endfunction()
 
 function(zorvik_add_shared name)
@@ -101,6 +131,7 @@ function(zorvik_add_shared name)
     # only what the library marks for export leaves it.
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_WHOLE}>")
     _zorvik_hidden(${A_WHOLE})
+    set_property(GLOBAL APPEND PROPERTY ZORVIK_OWN_ARCHIVES ${A_WHOLE})
   endif()
   if(A_VERSION_SCRIPT)
     # Only the listed functions leave the library, whatever the linked archives export.
@@ -144,7 +175,7 @@ function(zorvik_add_test name)
   if(NOT A_SOURCES)
     set(A_SOURCES ${name}.cpp)
   endif()
-  _zorvik_program(${name} "${A_SOURCES}" "${A_LIBS};testlib;Qt6::Test")
+  _zorvik_program(${name} "${A_SOURCES}" "${_zorvik_test_shared};${A_LIBS};testlib;Qt6::Test")
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
   target_compile_definitions(${name} PRIVATE
     ZORVIK_BIN_DIR="${ZORVIK_BIN_DIR}"
@@ -205,7 +236,7 @@ set(ZORVIK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under cte
 function(zorvik_add_fuzzer name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS;FLAGS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZORVIK_FUZZERS ${name})
-  _zorvik_program(${name} "${A_SOURCES}" "${A_LIBS}")
+  _zorvik_program(${name} "${A_SOURCES}" "${_zorvik_test_shared};${A_LIBS}")
   if(ZORVIK_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
@@ -219,4 +250,64 @@ function(zorvik_add_fuzzer name)
     add_test(NAME ${name} COMMAND ${name} ${A_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz-replay TIMEOUT 120)
   endif()
+endfunction()
+
+# The static libraries a target links, directly or through other libraries (targets only).
+function(_zorvik_link_closure target out)
+  set(seen)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(NOT libs)
+      continue()
+    endif()
+    foreach(lib IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+      if(TARGET ${lib} AND NOT lib IN_LIST seen)
+        list(APPEND seen ${lib})
+        list(APPEND todo ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The shared test library (see the top of this file): every static library outside bench/ except the
+# archives the shipped libraries take whole, the OWN_ARCHIVE ones and those that link either. It stays
+# in the build folder beside the tests; nothing ships it. Called once, after every folder has added its
+# targets.
+function(zorvik_add_test_libraries)
+  if(NOT ZORVIK_TEST_SHARED)
+    return()
+  endif()
+  get_property(candidates GLOBAL PROPERTY ZORVIK_STATIC_LIBS)
+  get_property(own GLOBAL PROPERTY ZORVIK_OWN_ARCHIVES)
+  set(members)
+  foreach(lib IN LISTS candidates)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    if(lib IN_LIST own OR dir MATCHES "^${CMAKE_SOURCE_DIR}/bench(/|$)")
+      continue()
+    endif()
+    _zorvik_link_closure(${lib} closure)
+    set(keep ON)
+    foreach(dep IN LISTS closure)
+      if(dep IN_LIST own)
+        set(keep OFF)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND members ${lib})
+    endif()
+  endforeach()
+  set(stub ${CMAKE_BINARY_DIR}/zorvik_test_libraries.cpp)
+  file(WRITE ${stub} "// The shared test library holds whole archives only.\n")
+  add_library(zorvik_test_libraries SHARED ${stub})
+  list(JOIN members "," whole)
+  target_link_libraries(zorvik_test_libraries PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${whole}>")
+  # The members also reach the link through each other's usage, without the feature; whole it is.
+  set_target_properties(zorvik_test_libraries PROPERTIES
+    LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${whole}"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_options(zorvik_test_libraries PRIVATE -Wl,--no-undefined)
 endfunction()

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # tool chain
   build-essential cmake ninja-build pkg-config ccache git
+  # a fast linker (cmake/ZorvikSetup.cmake picks mold, else lld, else gold)
+  mold
   # Qt 6.4: Widgets, Network, Sql (SQLite driver), Multimedia, Test
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite
   libgl-dev
