@@ -29,6 +29,7 @@
 #include "PlayWndDeviceName.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
+#include "WallClock.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ CLogWidget::CLogWidget(QWidget* parent) : QWidget(parent)
     ui.labLogType->setText(Translate("Log.Log Type:"));
     ui.labAlarm->setText(Translate("Log.Alarm Type:"));
     ui.labDevice->setText(Translate("Log.Device:"));
-    ui.dteLastTime->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    ui.dteLastTime->setDateTime(QDateTime(WallClock::Now().date(), QTime(23, 59, 59)));
 
     const QIcon rowIcon = ComboRowIcon();
     for (QComboBox* combo : {ui.cmbLogType, ui.cmbAlarm, ui.cmbDevice})

@@ -11,6 +11,7 @@
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
+#include "WallClock.h"
 
 namespace {
 
@@ -176,11 +177,20 @@ void DefineCalendar::showYear(int year)
 
 void DefineCalendar::SetToday()
 {
-    const QDate today = QDate::currentDate();
+    // One reading of the clock for the day and the time, so that they belong together at midnight.
+    const QDateTime now = WallClock::Now();
+    const QDate today = now.date();
+    // The day may have turned since the range was set: today stays selectable. The date-time edit
+    // moves its own last day on first (it hands its range to the calendar whenever it syncs).
+    if (maximumDate() < today) {
+        emit sig_DayTurned(today);
+        if (maximumDate() < today)
+            setDateRange(minimumDate(), today);
+    }
     setSelectedDate(today);
     showYear(today.year());
     m_monthBox->setCurrentIndex(today.month() - 1);
-    m_timeEdit->setTime(QTime::currentTime());
+    m_timeEdit->setTime(now.time());
 }
 
 void DefineCalendar::ClearTime()

@@ -34,6 +34,9 @@ public:
 
 signals:
     void setFinished(const QDateTime& dateTime);
+    // Today (by the wall clock) lies past the last selectable day: sent by SetToday before it selects
+    // today, so that the owner can move its range on.
+    void sig_DayTurned(const QDate& today);
 
 public slots:
     void UpdateYear();

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,9 +20,11 @@
 #include "CPortTable.h"
 #include "CTurePageWidget.h"
 #include "DefDateTimeEdit.h"
+#include "DefineCalendar.h"
 #include "FileChooser.h"
 #include "LogViewRules.h"
 #include "LogViewerFixture.h"
+#include "WallClock.h"
 
 namespace {
 
@@ -85,6 +88,12 @@ std::vector<QStringList> ShownRows(const CLogWidget& page)
         rows.push_back(row.mid(1));
     return rows;
 }
+
+// A wall clock the test moves by hand.
+struct MovedClock : IWallClock {
+    QDateTime now;
+    QDateTime Now() const override { return now; }
+};
 
 void SetFilters(CLogWidget& page, int kind, int64_t begin, int64_t end, int dev = 0, int type = 11)
 {
@@ -207,6 +216,46 @@ private slots:
         page.ui.btnDevice->click();
         QCOMPARE(page.TabChoice(), 0);
         QVERIFY(!page.ui.btnClient->isChecked());
+    }
+
+    // A page built before midnight reaches the new day after it: the end's calendar gives today with
+    // the clock's time, and the search lists the operations written after midnight.
+    void endReachesTheNewDayAfterMidnight()
+    {
+        LogViewerFixture fx(m_big);
+        QVERIFY(fx.Ready());
+        MovedClock clock;
+        const QDateTime built(QDate(2024, 6, 3), QTime(23, 59, 0));
+        clock.now = built;
+        WallClock::Use(&clock);
+        const auto restore = qScopeGuard([] { WallClock::Use(nullptr); });
+        BoxAnswerer boxes;
+        CLogWidget page;
+        QCOMPARE(page.ui.dteLastTime->dateTime(), QDateTime(built.date(), QTime(23, 59, 59)));
+        const qint64 begin = QDateTime(built.date(), QTime(23, 30)).toSecsSinceEpoch();
+        page.ui.dteStartTime->setDateTime(QDateTime::fromSecsSinceEpoch(begin));
+        page.resize(985, 469);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QDateTime now(QDate(2024, 6, 4), QTime(0, 30, 0));
+        clock.now = now;
+        DefDateTimeEdit* end = page.ui.dteLastTime;
+        QTest::mouseClick(end, Qt::LeftButton, Qt::NoModifier, QPoint(end->width() - 4, end->height() / 2));
+        QTRY_VERIFY(end->calendar()->window()->isVisible());
+        const QList<QPushButton*> bar =
+            end->calendar()->findChildren<QPushButton*>(QStringLiteral("CalPushBtnT2"));
+        QCOMPARE(bar.size(), 3); // Clear, Today, OK
+        bar[1]->click();
+        bar[2]->click();
+        QTRY_VERIFY(!end->calendar()->window()->isVisible());
+        QCOMPARE(end->dateTime(), now);
+
+        QTest::mouseClick(page.ui.btnSearch, Qt::LeftButton);
+        QCOMPARE(boxes.texts, QStringList());
+        const std::vector<QStringList> expected = ExpectedOperations(begin, now.toSecsSinceEpoch());
+        QCOMPARE(expected.size(), size_t(36)); // 23:30 to 00:28:20, every 100 s
+        QCOMPARE(ShownRows(page), expected);
     }
 
     // Each search lists exactly the newest (at most 200) rows of the log that match, newest on top,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include "DefDateTimeEdit.h"
 #include "DefineCalendar.h"
 #include "SkinFixture.h"
+#include "WallClock.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ QStringList YearTexts(const QComboBox* box)
         texts << box->itemText(i);
     return texts;
 }
+
+// A wall clock the test moves by hand.
+struct MovedClock : IWallClock {
+    QDateTime now;
+    QDateTime Now() const override { return now; }
+};
 
 } // namespace
 
@@ -148,6 +156,55 @@ private slots:
         QCOMPARE(edit.dateTime(), QDateTime(day, QTime(8, 9, 10)));
         edit.getDateTime(QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(edit.text(), QStringLiteral("2010/1/2 3:04:05"));
+    }
+
+    // An edit built before midnight reaches the new day after it: the calendar's Today and OK give
+    // the new day with the clock's time, whether the popup opens after midnight or stays open
+    // across it, also into a new year.
+    void lastDayFollowsTheClock_data()
+    {
+        QTest::addColumn<QDateTime>("before");
+        QTest::addColumn<QDateTime>("after");
+        QTest::addColumn<bool>("openAcross");
+        const QDateTime march(QDate(2024, 3, 10), QTime(23, 59, 50));
+        const QDateTime newYear(QDate(2024, 12, 31), QTime(23, 59, 50));
+        QTest::newRow("opened after midnight") << march << march.addSecs(25) << false;
+        QTest::newRow("open across midnight") << march << march.addSecs(25) << true;
+        QTest::newRow("new year, opened after") << newYear << newYear.addSecs(25) << false;
+        QTest::newRow("new year, open across") << newYear << newYear.addSecs(25) << true;
+    }
+    void lastDayFollowsTheClock()
+    {
+        QFETCH(QDateTime, before);
+        QFETCH(QDateTime, after);
+        QFETCH(bool, openAcross);
+        SkinFixture skin(1);
+        MovedClock clock;
+        clock.now = before;
+        WallClock::Use(&clock);
+        const auto restore = qScopeGuard([] { WallClock::Use(nullptr); });
+        DefDateTimeEdit edit;
+        QCOMPARE(edit.maximumDate(), before.date());
+        edit.getDateTime(QDateTime(before.date(), QTime(0, 0)));
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        const auto openPopup = [&] {
+            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(edit.width() - 4, edit.height() / 2));
+            QTRY_VERIFY(edit.calendar()->window()->isVisible());
+        };
+        if (openAcross)
+            openPopup();
+        clock.now = after;
+        if (!openAcross)
+            openPopup();
+        Button(edit.calendar(), "CalPushBtnT2", 1)->click(); // Today
+        QCOMPARE(edit.calendar()->selectedDate(), after.date());
+        QCOMPARE(edit.calendar()->yearBox()->currentText(), QString::number(after.date().year()));
+        Button(edit.calendar(), "CalPushBtnT2", 2)->click(); // OK
+        QTRY_VERIFY(!edit.calendar()->window()->isVisible());
+        QCOMPARE(edit.dateTime(), after);
+        QCOMPARE(edit.maximumDate(), after.date());
     }
 
     void cellColours_data()
