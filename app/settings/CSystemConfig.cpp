@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kNavWidth = 150;
 constexpr int kNavHeight = 50;
+constexpr int kNavTextMarginPx = 8; // the button's border and padding beside its caption
 constexpr int kRowHeight = 23;
 constexpr int kButtonWidth = 75;
 constexpr int kFieldMaxWidth = 200;
@@ -135,6 +136,7 @@ CSystemConfig::CSystemConfig(QWidget* parent, SystemConfigHost host)
     SetNavStyle(0);
     // The skin's sheet for the controls of the sections; the navigation buttons carry their own.
     form->setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/systemconfigsheet.qss")));
+    FitNavCaptions();
 
     ShowValues(ValuesFromContext(*m_context, SavedSkin(m_context->ConfigPath())));
     lineSoundPath->fileMode = 1;
@@ -584,6 +586,11 @@ void CSystemConfig::ScrollToSection(int target)
 
 void CSystemConfig::slo_valueChang(int value)
 {
+    // While a click's scroll runs (to its end, which the range may stop short of), the clicked
+    // section stays lit: the button under the mouse is the only one highlighted. A scroll by hand
+    // lights the section under the position.
+    if (m_animation && m_animation->state() == QAbstractAnimation::Running)
+        return;
     int top = 0;
     int section = kSections - 1;
     for (int i = 0; i < kSections - 1; ++i) {
@@ -594,6 +601,14 @@ void CSystemConfig::slo_valueChang(int value)
         }
     }
     SetNavStyle(section);
+}
+
+void CSystemConfig::FitNavCaptions()
+{
+    for (QPushButton* b : m_navButtons) {
+        b->ensurePolished();
+        b->setText(NavCaptionFitting(b->text(), b->fontMetrics(), kNavWidth - kNavTextMarginPx));
+    }
 }
 
 void CSystemConfig::SetNavStyle(int index)

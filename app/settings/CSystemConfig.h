@@ -61,6 +61,9 @@ public:
     bool SaveConfig();
 
     void SetNavStyle(int index);
+    // Breaks the section captions that do not fit their buttons into two lines (after the skin's
+    // sheet gave them their font).
+    void FitNavCaptions();
     void ScrollToSection(int target);
 
     // The state of the controls, and setting them (the restore goes through this; the change handlers

@@ -251,3 +251,21 @@ bool SystemConfigValues::operator==(const SystemConfigValues& o) const
            sounds[9] == o.sounds[9] && pictureType == o.pictureType && recordType == o.recordType &&
            replayIndex == o.replayIndex;
 }
+
+QString SystemConfigRules::NavCaptionFitting(const QString& caption, const QFontMetrics& metrics, int room)
+{
+    if (metrics.horizontalAdvance(caption) <= room)
+        return caption;
+    QString best = caption;
+    int bestWidth = metrics.horizontalAdvance(caption);
+    for (qsizetype at = caption.indexOf(QLatin1Char(' ')); at >= 0;
+         at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+        const int wider = std::max(metrics.horizontalAdvance(caption.left(at)),
+                                   metrics.horizontalAdvance(caption.mid(at + 1)));
+        if (wider < bestWidth) {
+            bestWidth = wider;
+            best = caption.left(at) + QLatin1Char('\n') + caption.mid(at + 1);
+        }
+    }
+    return best;
+}

@@ -8,6 +8,7 @@
 // context's text settings, which only the GUI thread reads); the context's numbers and flags are
 // atomics and its storage folders are handed over as one copy under their lock, so the threads that
 // read those see either the old or the new value. The other functions are pure.
+#include <QFontMetrics>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -124,5 +125,9 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
 
 // Config.ini's style/style as the skin number of SkinNumber; 1 when there is no readable file.
 int SavedSkin(const QString& configPath);
+
+// A section button's caption: as it stands when it fits the room (pixels), else broken into two
+// lines at the blank that leaves the wider line narrowest (the buttons are two lines high).
+QString NavCaptionFitting(const QString& caption, const QFontMetrics& metrics, int room);
 
 } // namespace SystemConfigRules

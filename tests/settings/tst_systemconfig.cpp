@@ -215,32 +215,38 @@ void SystemConfigTest::navigationScrollsAndHighlights()
     for (int i = 0; i < 4; ++i)
         target += dialog->sectionBox(i)->height();
     QCOMPARE(dialog->scrollAnimation()->endValue().toInt(), target);
-    // Half way the highlight rests on a section passed on the way.
+    // On the way the clicked section stays the one lit (the button under the mouse is the only
+    // highlighted one).
     dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs / 2);
-    QVERIFY(dialog->highlightedSection() < 4);
+    QCOMPARE(dialog->highlightedSection(), 4);
     dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs);
     QCOMPARE(bar->value(), std::min(target, bar->maximum()));
-    if (target <= bar->maximum())
-        QCOMPARE(dialog->highlightedSection(), 4);
+    QCOMPARE(dialog->highlightedSection(), 4);
 
-    // The last section's top lies beyond the scroll range: the highlight ends on the section that
-    // holds the end of the range.
+    // The last section's top lies beyond the scroll range: the scroll stops at the range's end and
+    // the clicked section stays lit, alone.
     Find<QPushButton>(dialog.get(), "btnBuckOrRe")->click();
     QCOMPARE(dialog->highlightedSection(), 6);
     dialog->scrollAnimation()->setCurrentTime(CSystemConfig::kScrollMs);
-    int top = 0, expected = 6;
-    for (int i = 0; i < 6; ++i) {
-        top += dialog->sectionBox(i)->height();
-        if (bar->value() < top) {
-            expected = i;
-            break;
-        }
-    }
-    QCOMPARE(dialog->highlightedSection(), expected);
-    QVERIFY(dialog->sectionButton(expected)->styleSheet().contains(
-        QStringLiteral("itemcheck.png);color:#ffffff")));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(dialog->highlightedSection(), 6);
+    for (int i = 0; i < CSystemConfig::kSections; ++i)
+        QCOMPARE(
+            dialog->sectionButton(i)->styleSheet().contains(QStringLiteral("itemcheck.png);color:#ffffff")),
+            i == 6);
     QVERIFY(
         dialog->sectionButton(0)->styleSheet().contains(QStringLiteral("itemuncheck.png);color:#b1b1b1")));
+
+    // A scroll by hand lights the section under the position.
+    bar->setValue(0);
+    QCOMPARE(dialog->highlightedSection(), 0);
+
+    // Every caption fits its button (a long one on two lines).
+    for (int i = 0; i < CSystemConfig::kSections; ++i) {
+        QPushButton* b = dialog->sectionButton(i);
+        for (const QString& line : b->text().split(QLatin1Char('\n')))
+            QVERIFY2(b->fontMetrics().horizontalAdvance(line) <= b->width() - 8, qPrintable(b->text()));
+    }
 }
 
 void SystemConfigTest::applySaveAndCancel()
