@@ -52,12 +52,13 @@ CPUandRAM::CPUandRAM(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::Tool | Qt::Popup | Qt::ToolTip | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     BuildForm();
-    resize(m_background.isNull() ? QSize(150, 88) : m_background.size());
+    resize(sizeHint());
     setStyleSheet(QStringLiteral("QDialog{border:none;background-color:transparent;border-image:url(") +
                   picture +
                   QStringLiteral(");}QLabel{border:0px solid ;background-color:transparent;color:%1}")
                       .arg(LabelColour().name()));
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     // The first reading only sets the CPU baseline: a load measured between two reads a moment apart
     // says nothing (one clock tick of work reads as 100 %).
@@ -78,27 +79,31 @@ CPUandRAM::~CPUandRAM()
 
 void CPUandRAM::BuildForm()
 {
-    auto* vertical = new QVBoxLayout(this);
-    vertical->setSpacing(6);
-    vertical->setContentsMargins(11, 11, 11, 11);
-    auto makeRow = [this, vertical](const QString& name, QProgressBar** bar, QLabel** number) {
-        auto* row = new QHBoxLayout();
-        row->setSpacing(0);
+    // CPU and RAM side by side, one line low enough for the title strip beside the indicator, where
+    // it covers no control of a page.
+    auto* line = new QHBoxLayout(this);
+    line->setSpacing(0);
+    line->setContentsMargins(8, 2, 8, 2);
+    auto makeGauge = [this, line](const QString& name, QProgressBar** bar, QLabel** number) {
         auto* label = new QLabel(name, this);
+        label->setContentsMargins(0, 0, 4, 0);
         *bar = new QProgressBar(this);
         (*bar)->setOrientation(Qt::Vertical);
-        (*bar)->setMaximumSize(10, 30);
+        (*bar)->setMaximumSize(10, 24); // the line fits the light skin's 32-pixel strip
+        (*bar)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         (*bar)->setTextVisible(false);
         (*bar)->setValue(24);
         *number = new QLabel(QStringLiteral("24"), this);
         (*number)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(label);
-        row->addWidget(*bar);
-        row->addWidget(*number);
-        vertical->addLayout(row);
+        // Room for "100%" so that the popup keeps its width as the figures change.
+        (*number)->setMinimumWidth((*number)->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
+        line->addWidget(label);
+        line->addWidget(*bar);
+        line->addWidget(*number);
     };
-    makeRow(QStringLiteral("CPU"), &m_pgbCPU, &m_labncpu);
-    makeRow(QStringLiteral("RAM"), &m_pgbRAM, &m_labnram);
+    makeGauge(QStringLiteral("CPU"), &m_pgbCPU, &m_labncpu);
+    line->addSpacing(10);
+    makeGauge(QStringLiteral("RAM"), &m_pgbRAM, &m_labnram);
 }
 
 void CPUandRAM::Stop()
@@ -179,9 +184,8 @@ void CPUandRAM::Update(const QByteArray& procStat, const QByteArray& meminfo, in
 void CPUandRAM::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    setFocus();
-    // A window manager may never give this window the focus (it is not activated when a load
-    // warning opens it), so a press elsewhere is watched for as well.
+    // A load warning opens it without the focus (the operator may be typing in a page); a click on
+    // the indicator gives it the focus. A press elsewhere closes it either way.
     qApp->installEventFilter(this);
 }
 
@@ -212,5 +216,5 @@ void CPUandRAM::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(rect(), m_background);
 }

@@ -1,5 +1,6 @@
 #include "CTitleBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -308,6 +309,8 @@ void CTitleBar::mousePressEvent(QMouseEvent* event)
 void CTitleBar::PressButton(TitleButton button)
 {
     CAppContext* ctx = CAppContext::GetInstance();
+    if (button != kBtnNone)
+        QToolTip::hideText();
     switch (button) {
     case kBtnTabList: {
         QMenu* menu = BuildTabListMenu();
@@ -386,12 +389,30 @@ void CTitleBar::ToggleMaximized()
 
 void CTitleBar::ShowLoadPopup()
 {
-    PlaceLoadPopup();
+    PlaceLoadPopup(true);
     m_loadPopup->show();
 }
 
-void CTitleBar::PlaceLoadPopup()
+bool CTitleBar::PlaceLoadPopup(bool asked)
 {
+    // Beside its button in the strip's free part, at the part's right end, where it covers no
+    // control of a page.
+    const QRect band = StripBand();
+    const QSize want = m_loadPopup->sizeHint();
+    constexpr int kMinPopupHeightPx = 20; // the bars and figures stay readable
+    const int height = std::min(want.height(), band.height());
+    if (band.width() >= want.width() && height >= kMinPopupHeightPx) {
+        m_loadPopup->setGeometry(QRect(band.right() - want.width() + 1,
+                                       band.top() + (band.height() - height) / 2, want.width(), height));
+        m_loadPopupInStrip = true;
+        return true;
+    }
+    m_loadPopupInStrip = false;
+    // No room in the strip (many tabs): a click opens it below its button, as a menu opens, gone at
+    // the next click elsewhere. Not asked (it stood in the strip of a window that changed): none.
+    if (!asked)
+        return false;
+    m_loadPopup->resize(want);
     int freeTo = 0;
     if (QWidget* page = m_tabs ? m_tabs->currentWidget() : nullptr; page && m_loadPopupKeepFree > 0)
         freeTo = page->mapTo(window(), QPoint(0, 0)).y() + m_loadPopupKeepFree;
@@ -399,14 +420,15 @@ void CTitleBar::PlaceLoadPopup()
     m_loadPopup->move(
         TabWindowRules::FitInside(QRect(at, m_loadPopup->size()), TabWindowRules::AvailableAreaAt(at))
             .topLeft());
+    return true;
 }
 
 void CTitleBar::FollowWindowWithPopup()
 {
     // The popup is a window of its own: it stays under its button while the main window moves,
     // maximises or is restored.
-    if (m_loadPopup && m_loadPopup->isVisible())
-        PlaceLoadPopup();
+    if (m_loadPopup && m_loadPopup->isVisible() && !PlaceLoadPopup(!m_loadPopupInStrip))
+        m_loadPopup->hide();
 }
 
 void CTitleBar::mouseReleaseEvent(QMouseEvent* event)
@@ -427,6 +449,10 @@ void CTitleBar::leaveEvent(QEvent* event)
 
 void CTitleBar::ShowTip(TitleButton button)
 {
+    // A tip comes a second after the hover: by then a press may have opened a menu or a dialog (the
+    // lock screen, the configuration) that the tip must not cover.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
     const QPoint cursor = QCursor::pos();
     if (Layout().TipZoneContains(button, mapFromGlobal(cursor)))
         QToolTip::showText(cursor, Tr(TitleBarLayout::TipKey(button)), this);
@@ -547,18 +573,23 @@ void CTitleBar::slo_normal()
 
 void CTitleBar::slot_full(bool memory)
 {
+    // The indicator is red and the notice says why, in the strip's free part: the strip has no room
+    // for the popup beside it as well, so the popup opens on a click on the indicator only.
     if (!m_loadWarnEnabled)
         return;
-    if (m_loadPopup)
-        ShowLoadPopup();
-    auto* notice = new CHintDialog(window());
-    notice->addHint(memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
-                           : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
-                    2);
-    connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click);
-    // The answer is given: the notice goes at once instead of staying its six seconds.
-    connect(notice, &CHintDialog::sig_hintbutton_click, notice, &CHintDialog::myClose);
-    notice->myShow();
+    CHintDialog* notice =
+        CHintDialog::Notify(window(),
+                            memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
+                                   : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
+                            2);
+    // "No longer remind" and the notice's close button both end the warnings for this run.
+    connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click,
+            Qt::UniqueConnection);
+    connect(notice, &CHintDialog::sig_closedByUser, this, &CTitleBar::slot_hintbutton_click,
+            Qt::UniqueConnection);
+    m_loadNotices.removeAll(QPointer<CHintDialog>());
+    if (!m_loadNotices.contains(notice))
+        m_loadNotices.append(notice);
 }
 
 void CTitleBar::slot_hintbutton_click()
@@ -566,4 +597,32 @@ void CTitleBar::slot_hintbutton_click()
     m_loadWarnEnabled = false;
     if (m_loadPopup)
         m_loadPopup->hide();
+    // The answer is given: every warning notice goes at once instead of staying its six seconds.
+    for (const QPointer<CHintDialog>& notice : std::as_const(m_loadNotices))
+        if (notice)
+            notice->myClose();
+    m_loadNotices.clear();
+}
+
+QRect CTitleBar::StripBand() const
+{
+    if (!isVisible() || window()->isMinimized() || TabCount() < 1)
+        return QRect();
+    constexpr int kGapPx = 4; // between the band and the buttons beside it
+    const TitleBarLayout layout = Layout();
+    const int left = layout.Area(kAreaBarRest).left() + kGapPx;
+    const int right = layout.Area(kAreaAlarmSound).left() - kGapPx;
+    const int bottom = m_tabs ? m_tabs->tabBar()->geometry().bottom() : height() - 1;
+    if (right <= left || bottom <= 0)
+        return QRect();
+    return QRect(mapToGlobal(QPoint(left, 0)), mapToGlobal(QPoint(right - 1, bottom)));
+}
+
+QRect CTitleBar::FreeBand() const
+{
+    QRect band = StripBand();
+    // Left of the load popup while it stands in the strip.
+    if (m_loadPopup && m_loadPopup->isVisible() && m_loadPopupInStrip && band.isValid())
+        band.setRight(std::min(band.right(), m_loadPopup->geometry().left() - 5));
+    return band.isValid() ? band : QRect();
 }

@@ -31,6 +31,7 @@
 #include "TitleBarLayout.h"
 
 class CAction;
+class CHintDialog;
 class CPUandRAM;
 class QMenu;
 class QTabWidget;
@@ -60,6 +61,10 @@ public:
     bool LoadRed() const { return m_loadRed; }
     bool LoadWarnEnabled() const { return m_loadWarnEnabled; }
     QRect NormalGeometry() const { return m_normalGeometry; }
+    // The part of the strip that holds no button or tab (between the new-tab button and the lower
+    // row), in global coordinates; empty while the window is hidden or has no room there. Notices
+    // rest there when the screen corner is covered (CHintDialog::SetFreeBand).
+    QRect FreeBand() const;
 
     // The menus as a press runs them (the caller owns the menu and runs it).
     QMenu* BuildUserMenu();
@@ -87,9 +92,9 @@ public slots:
     void slo_Switch_click();
     void slo_Help_click();
     void slo_About_click();
-    // The system-load popup: red indicator on and off, a load warning (true memory, false CPU), and
-    // the warning notice's "No longer remind" button (no more warnings for this run; the notice and
-    // the popup close).
+    // The system-load popup: red indicator on and off, a load warning (true memory, false CPU: a
+    // notice, folded into the one still shown), and the warning notice's "No longer remind" or close
+    // button (no more warnings for this run; the notices and the popup close).
     void slo_red();
     void slo_normal();
     void slot_full(bool memory);
@@ -111,9 +116,14 @@ private:
     void StackUnderTabBar();
     void PressButton(TitleButton button);
     void ToggleMaximized();
+    // Shows the load popup where PlaceLoadPopup puts it (a click on the indicator).
     void ShowLoadPopup();
-    // Puts the load popup under its button (TitleBarLayout::LoadPopupPos), kept on the screen.
-    void PlaceLoadPopup();
+    // Puts the load popup in the strip's free part beside its button when it fits there; else, when
+    // asked, under its button (TitleBarLayout::LoadPopupPos), kept on the screen (a popup that
+    // moves with its window stays where it fits). False: not placed.
+    bool PlaceLoadPopup(bool asked);
+    // The strip between the new-tab button and the lower row (global coordinates; empty: none).
+    QRect StripBand() const;
     void FollowWindowWithPopup();
     int TabCount() const;
 
@@ -121,7 +131,9 @@ private:
     QPointer<QWidget> m_capSpace; // the tab widget's top-left corner widget
     QPointer<QWidget> m_clock;
     QPointer<CPUandRAM> m_loadPopup;
+    QList<QPointer<CHintDialog>> m_loadNotices; // the load warnings on the screen
     int m_loadPopupKeepFree = 0;
+    bool m_loadPopupInStrip = false;
     QList<CAction*> m_tabListActions;
     int m_shownTabs = 0;
     int m_hover = kBtnNone;

@@ -17,6 +17,7 @@
 #include "CDataManager.h"
 #include "CEMapDlg.h"
 #include "CGuiCenter.h"
+#include "CHintDialog.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
@@ -139,7 +140,6 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
 
     m_loadPopup = new CPUandRAM(this);
     m_loadPopup->hide();
-    m_loadPopup->resize(150, 88);
     BuildParts();
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
@@ -219,14 +219,18 @@ void FatherTabWidget::BuildParts()
         CRealPlayHandle::GetInstance()->CloseAndLogoutDevice(devId, loginHandle, family);
     });
     m_emitters.SetAlarmBadge(m_badge, this);
+    m_badge->SetMainWindow(this);
 
     m_titleBar = new CTitleBar(this);
     m_titleBar->SetTabWidget(this);
     m_titleBar->SetClockLabel(m_clockLabel);
     m_titleBar->SetLoadPopup(m_loadPopup);
-    // Over the live page the popup would hide the title bars (and their buttons) of the last pane
-    // column's top pane: it opens below them.
+    // Where the popup opens below its button (when the strip has no room for it), it leaves the
+    // title bars (and their buttons) of the live page's top panes in view.
     m_titleBar->SetLoadPopupKeepFree(CVideoTitleWidget::kHeight);
+    // Notices rest in the strip's free part when the screen corner is covered by a window.
+    CHintDialog::SetFreeBand(
+        [bar = QPointer<CTitleBar>(m_titleBar)] { return bar ? bar->FreeBand() : QRect(); });
     connect(m_pageTabs, &CPageTabs::sig_ShownTabCount, m_titleBar, &CTitleBar::SetShownTabCount);
     connect(m_titleBar, &CTitleBar::sig_CloseClicked, this, [this] { on_closeBtn_clicked(true, true); });
     connect(m_titleBar, &CTitleBar::sig_AddHomeTab, this, &FatherTabWidget::AddHomeTab);
@@ -337,6 +341,7 @@ FatherTabWidget::~FatherTabWidget()
     StopLocalRecordings();
     ShutdownModules();
     // The title bar and the badge's links go before the popup and the badge they point at.
+    CHintDialog::SetFreeBand({});
     delete m_titleBar;
     m_titleBar = nullptr;
     delete m_loadPopup;

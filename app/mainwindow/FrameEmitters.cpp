@@ -58,9 +58,8 @@ void FrameEmitters::RefreshAlarmCount()
 
 void FrameEmitters::slot_showTipMessage(const QString& text, int type)
 {
-    auto* notice = new CHintDialog(m_noticeParent.data());
-    notice->addHint(CInitLanguage::GetInstance()->Translate(text), type);
-    notice->myShow();
+    // The same notice again while it is on the screen stays one notice.
+    CHintDialog::Notify(m_noticeParent.data(), CInitLanguage::GetInstance()->Translate(text), type);
 }
 
 void FrameEmitters::slot_CFGEnableRefresWnd(int, bool enable)

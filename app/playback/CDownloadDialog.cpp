@@ -516,9 +516,9 @@ void CDownloadDialog::slot_DownLoadPose(unsigned long lPlayID, int nPose)
     if (!Complete(row, item))
         return;
     lock.unlock();
-    auto* hint = new CHintDialog(this);
-    hint->addHint(Translate("PlayBack.Download successful!"), 0);
-    hint->myShow();
+    // Downloads that finish one after another give one notice that says how many.
+    CHintDialog::Notify(this, Translate("PlayBack.Download successful!"), 0,
+                        Translate("PlayBack.%1 downloads successful!"));
 }
 
 bool CDownloadDialog::Complete(int row, DownloadItem* item)

@@ -1,16 +1,20 @@
 #include "CHintDialog.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
@@ -34,7 +38,40 @@ const char kSquareCorners[] =
     "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
     "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
 
+// Room around the line of a notice that rests in the title strip.
+constexpr int kStripMarginPx = 2;
+// Room beside the words of a button in the strip.
+constexpr int kStripButtonPaddingPx = 24;
+// A band narrower than this holds no readable notice: the notice takes the corner instead.
+constexpr int kMinBandWidthPx = 60;
+
+NoticeBand& FreeBand()
+{
+    static NoticeBand band;
+    return band;
+}
+
+// The notices that Notify may fold into.
+QList<QPointer<CHintDialog>>& Foldable()
+{
+    static QList<QPointer<CHintDialog>> notices;
+    return notices;
+}
+
 } // namespace
+
+bool NoticeCornerIsFree(const QRect& rect, const QWidget* notice)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == notice || !w->isVisible() || qobject_cast<CHintDialog*>(w))
+            continue;
+        if (w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        if (w->frameGeometry().intersects(rect))
+            return false;
+    }
+    return true;
+}
 
 NoticeSlide NoticeSlideFor(const QRect& screen, const QSize& notice)
 {
@@ -59,6 +96,10 @@ QString NoticeFolderOf(const QString& text)
 CHintDialog::CHintDialog(QWidget* parent) : CTitleDialog(parent, false)
 {
     m_context = CAppContext::GetInstance();
+    // A notice informs; it never takes the activation or the keyboard focus from the window the
+    // operator works in (a click there would only give it back).
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
 
     QWidget* central = addInnerForm(QSize(400, 300));
     central->parentWidget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -110,6 +151,7 @@ void CHintDialog::addHint(const QString& text, int kind)
     row->setSpacing(6);
 
     auto* textButton = new QPushButton(text, line);
+    textButton->setProperty("fullText", text);
     textButton->setToolTip(text);
     textButton->setMinimumHeight(23);
     textButton->setIcon(
@@ -143,13 +185,21 @@ void CHintDialog::myShow()
     m_stayTimer->start(kStayMs);
     m_closeTimer->start(kCloseMs);
     adjustSize();
-    show();
 
     QRect screenRect;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         screenRect = m_context->bMaxtype && m_context->bMainMaximized ? screen->geometry()
                                                                       : screen->availableGeometry();
     const NoticeSlide slide = NoticeSlideFor(screenRect, size());
+    // The corner is the notice's place while no window of the program lies there; else it rests in
+    // the title strip's free part, where it covers no control of a page.
+    const QRect band = FreeBand() ? FreeBand()() : QRect();
+    if (!NoticeCornerIsFree(slide.end, this) && band.width() >= kMinBandWidthPx && band.height() > 0) {
+        RestInBand(band);
+        show();
+        return;
+    }
+    show();
 
     if (m_context->nSkinType == 2)
         setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/dialogsheet.qss")) + QLatin1String(kSquareCorners));
@@ -158,6 +208,134 @@ void CHintDialog::myShow()
     m_slide->setStartValue(slide.start);
     m_slide->setEndValue(slide.end);
     m_slide->start();
+}
+
+CHintDialog* CHintDialog::Notify(QWidget* parent, const QString& text, int kind, const QString& countText)
+{
+    const QString key = QString::number(kind) + QLatin1Char('\n') + text;
+    QList<QPointer<CHintDialog>>& notices = Foldable();
+    notices.removeAll(QPointer<CHintDialog>());
+    for (const QPointer<CHintDialog>& shown : notices) {
+        if (shown->m_foldKey == key && !shown->m_closing) {
+            ++shown->m_count;
+            shown->ShowCount();
+            shown->RestartTimers();
+            return shown;
+        }
+    }
+    auto* notice = new CHintDialog(parent);
+    notice->m_foldKey = key;
+    notice->m_countText = countText;
+    notice->addHint(text, kind);
+    notices.append(notice);
+    notice->myShow();
+    return notice;
+}
+
+QList<QPushButton*> CHintDialog::textButtons() const
+{
+    QList<QPushButton*> texts;
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->property("fullText").isValid())
+            texts << b;
+    return texts;
+}
+
+void CHintDialog::SetFreeBand(NoticeBand band)
+{
+    FreeBand() = std::move(band);
+}
+
+void CHintDialog::RestartTimers()
+{
+    m_fade->stop();
+    setWindowOpacity(1.0);
+    // While the mouse rests on the notice its timers stay stopped; leaving starts them.
+    if (underMouse())
+        return;
+    m_stayTimer->start(kStayMs);
+    m_closeTimer->start(kCloseMs);
+}
+
+void CHintDialog::ShowCount()
+{
+    if (m_countText.isEmpty())
+        return; // the same words again: the notice just stays
+    const QList<QPushButton*> texts = textButtons();
+    if (texts.isEmpty())
+        return;
+    QPushButton* text = texts.first();
+    const QString counted = m_countText.arg(m_count);
+    text->setProperty("fullText", counted);
+    text->setText(counted);
+    text->setToolTip(counted);
+    if (m_inStrip) {
+        if (const QRect band = FreeBand() ? FreeBand()() : QRect(); band.width() >= kMinBandWidthPx)
+            RestInBand(band);
+        return;
+    }
+    // In the corner the notice keeps its bottom-right corner and grows to the left.
+    const QRect before =
+        m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toRect() : geometry();
+    m_slide->stop();
+    adjustSize();
+    QRect after(QPoint(0, 0), size());
+    after.moveBottomRight(before.bottomRight());
+    setGeometry(after);
+}
+
+void CHintDialog::RestInBand(const QRect& band)
+{
+    m_inStrip = true;
+    m_slide->stop();
+    if (auto* title = findChild<QFrame*>(QStringLiteral("titlebar")))
+        title->hide();
+    if (QLayout* around = m_frame->parentWidget()->layout())
+        around->setContentsMargins(kStripMarginPx, kStripMarginPx, kStripMarginPx, kStripMarginPx);
+    for (int i = 0; i < m_lines->count(); ++i)
+        if (QSpacerItem* spacer = m_lines->itemAt(i)->spacerItem())
+            spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    // Without its title bar the notice carries its close button on its first line.
+    QWidget* firstLine = m_lines->count() > 0 ? m_lines->itemAt(0)->widget() : nullptr;
+    if (firstLine && !firstLine->findChild<QToolButton*>(QStringLiteral("close"))) {
+        auto* close = new QToolButton(firstLine);
+        close->setObjectName(QStringLiteral("close")); // the dialog style sheet's close button
+        close->setFixedSize(18, 18);
+        connect(close, &QToolButton::clicked, this, &CHintDialog::slot_Closewindow);
+        firstLine->layout()->addWidget(close);
+    }
+    // The remind button as wide as its words (the skin's sheet gives buttons a wide minimum).
+    for (QPushButton* remind : findChildren<QPushButton*>(QStringLiteral("hintRemindButton")))
+        remind->setStyleSheet(
+            QStringLiteral("QPushButton{min-width:0px;padding-left:%1px;padding-right:%1px;}")
+                .arg(kStripButtonPaddingPx / 2));
+    // The texts give way (elided, whole in their tool tips) so that the line fits the band.
+    const QList<QPushButton*> texts = textButtons();
+    for (QPushButton* text : texts) {
+        text->setText(text->property("fullText").toString());
+        text->setMinimumWidth(0);
+        text->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    const int excess = sizeHint().width() - band.width();
+    if (excess > 0) {
+        for (QPushButton* text : texts) {
+            const QString full = text->property("fullText").toString();
+            const int natural = text->sizeHint().width();
+            // The icon and the padding keep their part of the button; the words take the rest.
+            const int aside = natural - text->fontMetrics().horizontalAdvance(full);
+            const int room = std::max(aside, natural - excess);
+            text->setText(text->fontMetrics().elidedText(full, Qt::ElideRight, room - aside));
+            text->setFixedWidth(room);
+        }
+        layout()->activate();
+    }
+    adjustSize();
+    const QSize fitted(std::min(width(), band.width()), std::min(height(), band.height()));
+    setFixedSize(fitted);
+    move(band.right() - fitted.width() + 1, band.top() + (band.height() - fitted.height()) / 2);
 }
 
 void CHintDialog::myStay()
@@ -170,8 +348,17 @@ void CHintDialog::myStay()
 
 void CHintDialog::myClose()
 {
+    m_closing = true;
     close();
     deleteLater();
+}
+
+void CHintDialog::slot_Closewindow()
+{
+    // Hidden now and destroyed by its close timer; nothing folds into it any more.
+    m_closing = true;
+    emit sig_closedByUser();
+    CTitleDialog::slot_Closewindow();
 }
 
 void CHintDialog::filebutton_click()

@@ -4,18 +4,25 @@
 // timers it fades for one second, at six seconds it closes and deletes itself (deleteLater). While
 // the mouse is over it, it neither fades nor closes; leaving starts the count again.
 //
-// Callers create it with new (any parent or none), add lines, then call myShow() once. A notice that
-// is never shown still deletes itself after six seconds. Two notices lie on top of each other; there
-// is no stacking. GUI thread only.
+// Callers create it with new (any parent or none), add lines, then call myShow() once; or call
+// Notify, which folds a notice into the same one still on the screen (one notice that counts, not a
+// pile). A notice that is never shown still deletes itself after six seconds. Two different notices
+// lie on top of each other; there is no stacking. GUI thread only.
+//
+// Where it rests: the corner of the screen, when no window of the program lies there; else the free
+// part of the main window's title strip (SetFreeBand), as one slim line with its own close button,
+// so that it covers no control of a page. A notice never takes the keyboard focus or activation.
 //
 // The stay and close timers and the two animations are reachable for tests, which drive them (emit a
 // timer's timeout, set an animation's current time) instead of waiting.
 #include <QRect>
+#include <functional>
 
 #include "CTitleDialog.h"
 
 class CAppContext;
 class QPropertyAnimation;
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
@@ -34,6 +41,14 @@ QRect NoticeArea(const QRect& fullScreen, const QRect& workArea, bool maxToScree
 // The folder a kind-1 line opens: its text up to, not including, the last "/" (all of it without one).
 QString NoticeFolderOf(const QString& text);
 
+// The free part of the main window's title strip, in global coordinates; an empty rectangle when
+// there is none.
+using NoticeBand = std::function<QRect()>;
+
+// Whether a rectangle (global coordinates) is free of the program's windows: no shown window but
+// notices and tool tips overlaps it.
+bool NoticeCornerIsFree(const QRect& rect, const QWidget* notice);
+
 class CHintDialog : public CTitleDialog {
     Q_OBJECT
 public:
@@ -49,8 +64,24 @@ public:
     // to its last "/", a later kind-1 line replaces it); 2 text and a "No longer remind" button
     // (its click emits sig_hintbutton_click); any other kind text only.
     void addHint(const QString& text, int kind);
-    // Shows the notice at its content's size and slides it in.
+    // Shows the notice at its content's size and slides it in (or rests it in the title strip).
     void myShow();
+
+    // Shows a notice of one line, or folds it into the notice of the same text and kind still on the
+    // screen: that one counts it and stays its full time again. With a countText ("%1" the number),
+    // a folded notice says how many it holds. Returns the notice that shows it.
+    static CHintDialog* Notify(QWidget* parent, const QString& text, int kind,
+                               const QString& countText = QString());
+    // Where notices rest when the screen corner is covered (the main window gives its title strip's
+    // free part; an empty function: nowhere but the corner).
+    static void SetFreeBand(NoticeBand band);
+
+    // How many notices this one holds (1 unless folded).
+    int count() const { return m_count; }
+    // The text buttons of the lines, in order (their tool tips hold the whole texts).
+    QList<QPushButton*> textButtons() const;
+    // Whether the notice rests in the title strip.
+    bool inStrip() const { return m_inStrip; }
 
     QString folder() const { return m_folder; }
     QTimer* stayTimer() const { return m_stayTimer; }
@@ -60,17 +91,27 @@ public:
 
 signals:
     void sig_hintbutton_click();
+    // The user closed the notice (its close button); not sent when its time runs out.
+    void sig_closedByUser();
 
 public slots:
     void myStay();
     void myClose();
     void filebutton_click();
+    void slot_Closewindow() override;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Lays the notice out as one slim line for the title strip and puts it in the band's right end.
+    void RestInBand(const QRect& band);
+    // Shows the count in the first line (after a fold).
+    void ShowCount();
+    // Keeps the notice on the screen for its full time again.
+    void RestartTimers();
+
     QWidget* m_frame = nullptr; // Hintframe
     CAppContext* m_context = nullptr;
     QTimer* m_stayTimer = nullptr;
@@ -79,4 +120,9 @@ private:
     QPropertyAnimation* m_slide = nullptr;
     QVBoxLayout* m_lines = nullptr;
     QString m_folder;
+    QString m_foldKey;   // kind and text of a Notify notice; empty for others
+    QString m_countText; // "%1" the number
+    int m_count = 1;
+    bool m_inStrip = false;
+    bool m_closing = false;
 };

@@ -1,11 +1,14 @@
-// The floating alarm badge's rules offscreen: the count text, blinking, dragging by the upper band,
-// the double click.
+// The floating alarm badge's rules offscreen: the count text, the window's shape, blinking, dragging by
+// the upper band, the double click.
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "CAlarmEventDialog.h"
 #include "CAppContext.h"
+#include "SkinFixture.h"
 
 class TestAlarmBadge : public QObject {
     Q_OBJECT
@@ -18,6 +21,78 @@ private slots:
         QCOMPARE(CAlarmEventDialog::CountText(0), QStringLiteral("0"));
         QCOMPARE(CAlarmEventDialog::CountText(99), QStringLiteral("99"));
         QCOMPARE(CAlarmEventDialog::CountText(100), QStringLiteral("99+"));
+    }
+
+    // The picture's see-through corners are cut out of the window: a plain X server (no compositor)
+    // would show them black. So in both skins and both blink phases.
+    void cornersAreCutOut_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void cornersAreCutOut()
+    {
+        QFETCH(int, style);
+        SkinFixture skin(style);
+        SetCount(3);
+        CAlarmEventDialog badge;
+        for (int tick = 0; tick < 2; ++tick) {
+            const QRegion shape = badge.mask();
+            QVERIFY(!shape.isEmpty());
+            QVERIFY(!shape.contains(QPoint(0, 0)));
+            QVERIFY(!shape.contains(QPoint(badge.width() - 1, badge.height() - 1)));
+            QVERIFY(shape.contains(badge.rect().center()));
+            badge.Tick();
+        }
+        SetCount(0);
+    }
+
+    // Where the badge stands beside a window: its start place while the window leaves it free, else
+    // the first free corner of the screen, else nowhere.
+    void freePlace_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("place");
+        const QRect start(924, 100, 96, 74);
+        QTest::newRow("no window there") << QRect(0, 0, 600, 768) << start;
+        QTest::newRow("over the start") << QRect(0, 0, 1024, 600) << QRect(928, 694, 96, 74);
+        QTest::newRow("over the right") << QRect(500, 0, 524, 768) << QRect(0, 694, 96, 74);
+        QTest::newRow("filling the screen") << QRect(0, 0, 1024, 768) << QRect();
+    }
+    void freePlace()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, place);
+        QCOMPARE(CAlarmEventDialog::FreePlace(QRect(924, 100, 96, 74), QRect(0, 0, 1024, 768), window),
+                 place);
+    }
+
+    // A main window over the badge's place sends it aside; filling the screen it hides the badge
+    // until the window leaves room again. A place the user dragged it to stays.
+    void keepsClearOfTheMainWindow()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setGeometry(area);
+        window.show();
+        CAlarmEventDialog badge;
+        const QPoint start = badge.pos();
+        badge.SetMainWindow(&window);
+        badge.setVisible(true);
+        QVERIFY(badge.StandsAside());
+        QVERIFY(!badge.isVisible());
+        window.setGeometry(area.left(), area.top(), area.width() / 3, area.height());
+        QTRY_VERIFY(badge.isVisible());
+        QCOMPARE(badge.pos(), start);
+        window.setGeometry(area.left(), area.top(), area.width(), area.height() / 2);
+        QTRY_VERIFY(!badge.geometry().intersects(window.frameGeometry()));
+        QVERIFY(badge.isVisible());
+        badge.setVisible(false); // the setting turned off
+        window.setGeometry(area.left(), area.top(), area.width() / 3, area.height());
+        badge.Tick();
+        QVERIFY(!badge.isVisible());
     }
 
     void blinkOnlyWithAlarms()

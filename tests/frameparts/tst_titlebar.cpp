@@ -1,6 +1,7 @@
 // The title bar offscreen on a frameless tab widget with a built skin: presses on each button and what
 // they ask for, maximise and restore, dragging, hover marks, the menus, load warnings, switch user.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -208,6 +209,15 @@ private slots:
         QCursor::setPos(w.bar->mapToGlobal(QPoint(300, 40)));
         w.bar->ShowTip(kBtnUser);
         QVERIFY(!QToolTip::isVisible());
+        // The press opened the lock screen (a modal dialog) before the second was over: the tip
+        // does not come over it.
+        QCursor::setPos(w.bar->mapToGlobal(user));
+        QDialog lock;
+        lock.setModal(true);
+        lock.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &lock);
+        w.bar->ShowTip(kBtnUser);
+        QVERIFY(!QToolTip::isVisible());
     }
 
     void alarmSoundSwitch()
@@ -264,15 +274,27 @@ private slots:
         QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Playback"));
     }
 
-    // "No longer remind" closes its notice at once, and no warning comes back in this run.
+    // "No longer remind" closes its notice at once, and no warning comes back in this run; nor after
+    // the notice's close button. A warning while its notice is still shown adds no second notice.
+    void loadWarningsStopAfterTheNoticeButton_data()
+    {
+        QTest::addColumn<bool>("remind");
+        QTest::newRow("No longer remind") << true;
+        QTest::newRow("close button") << false;
+    }
     void loadWarningsStopAfterTheNoticeButton()
     {
+        QFETCH(bool, remind);
         Window w(1);
+        w.bar->slot_full(true);
         w.bar->slot_full(true);
         const QList<CHintDialog*> notices = w.tabs.findChildren<CHintDialog*>();
         QCOMPARE(notices.size(), 1);
         QPointer<CHintDialog> notice = notices.first();
-        notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
+        if (remind)
+            notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
+        else
+            notice->slot_Closewindow();
         QVERIFY(!w.bar->LoadWarnEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!notice, 1000); // long before its six seconds
         w.bar->slot_full(false);

@@ -38,6 +38,7 @@
 #include "ConfigRepair.h"
 #include "FatherTabWidget.h"
 #include "FirstRunStores.h"
+#include "LanguageTree.h"
 #include "LibrarySettings.h"
 #include "LogicTestData.h"
 #include "ModalDriver.h"
@@ -48,40 +49,13 @@
 
 namespace {
 
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
-
-// A scratch installation whose Config.ini selects the skin and Chinese, brought up by the program's
-// own start-up step (language list, Config.ini repair, language selection), then the application
-// context for it. Everything is released with the tree.
-class ChineseTree {
+// A scratch installation in Chinese.
+class ChineseTree : public LanguageTree {
 public:
     explicit ChineseTree(int style, const QByteArray& more = "[Login]\nFirst=true\n")
+        : LanguageTree(style, "Chinese", more)
     {
-        for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Language", "sound"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(folder), m_tree.Path(QLatin1String(folder)));
-        m_tree.Write(QStringLiteral("Organization/Config.ini"), QByteArray("[style]\nstyle=") +
-                                                                    QByteArray::number(style) +
-                                                                    "\n[System]\nLanguage=Chinese\n" + more);
-        CAppContext::Destroy();
-        CInitLanguage::Release();
-        m_repaired = StartLanguageAndSettings(m_tree.Bin()).written;
-        CAppContext::GetInstance();
-        LibrarySettings::resetInstance(m_tree.Bin());
     }
-    ~ChineseTree()
-    {
-        qApp->setStyleSheet(QString());
-        CDataManager::DestroyInstance();
-        LibrarySettings::release();
-        CAppContext::Destroy();
-        CInitLanguage::Release();
-    }
-    const ScratchTree& Tree() const { return m_tree; }
-    bool Repaired() const { return m_repaired; }
-
-private:
-    ScratchTree m_tree;
-    bool m_repaired = false;
 };
 
 // True when a character of the text has no glyph in the font or in any font Qt falls back to: it

@@ -137,7 +137,9 @@ private slots:
         window->RefreshEventDialog();
         QVERIFY(!window->AlarmBadge()->isVisible());
         QVERIFY(window->LoadPopup() && !window->LoadPopup()->isVisible());
-        QCOMPARE(window->LoadPopup()->size(), QSize(150, 88));
+        // One line, low enough to stand in the title strip beside its indicator.
+        QVERIFY(window->LoadPopup()->sizeHint().height() <= 32); // the light skin's strip
+        QVERIFY(window->LoadPopup()->sizeHint().width() > window->LoadPopup()->sizeHint().height());
         QVERIFY(QTime::fromString(window->ClockText(), QStringLiteral("hh:mm:ss")).isValid());
         QCOMPARE(window->count(), 0); // the start page opens the first tab
     }

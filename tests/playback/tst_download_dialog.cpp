@@ -12,6 +12,8 @@
 
 #include "BoxAnswerer.h"
 #include "CCheckBoxHeaderView.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
 #include "CPortTable.h"
 #include "DownloadFixture.h"
 #include "DownloadRules.h"
@@ -431,6 +433,31 @@ private slots:
         QCOMPARE(header->checkState(), 1);
         rig.exporting()->item(1, 0)->setCheckState(Qt::Checked);
         QCOMPARE(header->checkState(), 2);
+    }
+    // Downloads that finish one after another give one notice, which says how many.
+    void finishedDownloadsGiveOneNoticeThatCounts()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        constexpr int kDownloads = 3;
+        for (int c = 0; c < kDownloads; ++c)
+            rig.dialog.AddDownload(DownloadFixture::Item(dev, c, 8 + c));
+        for (int c = 0; c < kDownloads; ++c) {
+            rig.dialog.PumpQueue();
+            rig.complete("frames of the file");
+        }
+        QCOMPARE(rig.exported()->rowCount(), kDownloads);
+        QList<CHintDialog*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* notice = qobject_cast<CHintDialog*>(w); notice && notice->isVisible())
+                shown << notice;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0]->count(), kDownloads);
+        const QString expected =
+            CInitLanguage::GetInstance()->Translate("PlayBack.%1 downloads successful!").arg(kDownloads);
+        QCOMPARE(shown[0]->textButtons().first()->toolTip(), expected);
+        for (CHintDialog* notice : shown)
+            delete notice;
     }
 };
 

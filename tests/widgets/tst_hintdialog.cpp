@@ -1,6 +1,7 @@
 // The sliding notice: its line kinds, the folder it opens (through the desktop services, stubbed
 // here), where it slides, and its timers and hover pause, driven by firing the timers and setting
 // the animations' time instead of waiting.
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -9,8 +10,10 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "CHintDialog.h"
@@ -31,6 +34,27 @@ namespace {
 void Fire(QTimer* timer)
 {
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+}
+
+QList<CHintDialog*> ShownNotices()
+{
+    QList<CHintDialog*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notice = qobject_cast<CHintDialog*>(w); notice && notice->isVisible())
+            shown << notice;
+    return shown;
+}
+
+QString FirstLineText(const CHintDialog* notice)
+{
+    return notice->textButtons().first()->text();
+}
+
+void DeleteNotices()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<CHintDialog*>(w))
+            delete w;
 }
 
 int Buttons(const QWidget* line)
@@ -246,6 +270,80 @@ private slots:
         Fire(notice->closeTimer());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(notice.isNull());
+    }
+
+    // The same notice again while one is on the screen: one notice, which counts and stays its
+    // full time again; another text is a notice of its own; a notice the user closed takes none.
+    void sameNoticesFoldAndCount()
+    {
+        SkinFixture skin(1);
+        const QString text = QStringLiteral("Download successful!");
+        const QString counted = QStringLiteral("%1 downloads successful!");
+        CHintDialog* first = CHintDialog::Notify(nullptr, text, 0, counted);
+        QCOMPARE(FirstLineText(first), text);
+        Fire(first->stayTimer()); // fading
+        for (int n = 2; n <= 4; ++n)
+            QCOMPARE(CHintDialog::Notify(nullptr, text, 0, counted), first);
+        QCOMPARE(ShownNotices(), QList<CHintDialog*>{first});
+        QCOMPARE(first->count(), 4);
+        QCOMPARE(FirstLineText(first), QStringLiteral("4 downloads successful!"));
+        QCOMPARE(first->fadeAnimation()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(first->windowOpacity(), 1.0);
+        QVERIFY(first->stayTimer()->remainingTime() > 4000);
+
+        CHintDialog* other = CHintDialog::Notify(nullptr, QStringLiteral("Saved"), 0);
+        QVERIFY(other != first);
+        QCOMPARE(ShownNotices().size(), 2);
+
+        QSignalSpy closed(first, &CHintDialog::sig_closedByUser);
+        first->slot_Closewindow();
+        QCOMPARE(closed.size(), 1);
+        CHintDialog* again = CHintDialog::Notify(nullptr, text, 0, counted);
+        QVERIFY(again != first);
+        QCOMPARE(again->count(), 1);
+        DeleteNotices();
+    }
+
+    // Where a window of the program covers the screen's corner, the notice rests in the free band
+    // (the main window's title strip) as one line with its own close button, taking no activation.
+    void restsInTheFreeBandWhenTheCornerIsCovered()
+    {
+        SkinFixture skin(1);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect band(screen.left() + 200, screen.top(), 260, 40);
+        CHintDialog::SetFreeBand([band] { return band; });
+        const auto clear = qScopeGuard([] { CHintDialog::SetFreeBand({}); });
+
+        CHintDialog* corner = CHintDialog::Notify(nullptr, QStringLiteral("In the corner"), 0);
+        QVERIFY(!corner->inStrip()); // nothing of the program lies in the corner
+        QVERIFY(corner->testAttribute(Qt::WA_ShowWithoutActivating));
+
+        QWidget window;
+        window.setGeometry(screen);
+        window.show();
+        CHintDialog* notice = CHintDialog::Notify(
+            nullptr, QStringLiteral("Excessive CPU will cause program exceptions, and a long tail of words"),
+            2);
+        QVERIFY(notice->inStrip());
+        QVERIFY2(band.contains(notice->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(notice->x())
+                                                                   .arg(notice->y())
+                                                                   .arg(notice->width())
+                                                                   .arg(notice->height())));
+        QCOMPARE(notice->geometry().right(), band.right());
+        // The text gave way; the whole of it is the tool tip.
+        QPushButton* text = notice->textButtons().first();
+        QVERIFY(text->toolTip().endsWith(QStringLiteral("tail of words")));
+        QToolButton* close = nullptr;
+        for (QToolButton* b : notice->findChildren<QToolButton*>(QStringLiteral("close")))
+            if (b->isVisibleTo(notice))
+                close = b;
+        QVERIFY(close);
+        QSignalSpy closed(notice, &CHintDialog::sig_closedByUser);
+        close->click();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!notice->isVisible());
+        DeleteNotices();
     }
 
     void neverShownStillGoes()
