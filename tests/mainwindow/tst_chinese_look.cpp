@@ -27,6 +27,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AdminMainWindow.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CForgotpwd.h"
@@ -38,7 +39,6 @@
 #include "ConfigRepair.h"
 #include "FatherTabWidget.h"
 #include "FirstRunStores.h"
-#include "LanguageTree.h"
 #include "LibrarySettings.h"
 #include "LogicTestData.h"
 #include "ModalDriver.h"
@@ -345,23 +345,8 @@ private slots:
         const SkinRow& skin = kSkins[skinIndex];
         QGuiApplication::setQuitOnLastWindowClosed(false);
         ChineseTree tree(skin.style, "[Login]\nFirst=false\n[Basic]\nInit=0\n");
-        tree.Tree().Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
         QVERIFY(DressApplication());
-        CAppContext* ctx = CAppContext::GetInstance();
-        ctx->strUserName = QStringLiteral("admin");
-        ctx->nUserRight = 65535; // every tile of the home tab
-        ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-        ctx->bEventDialog = false;
-        ctx->bStartRecordPlan = false;
-        CDataManager* mgr = CDataManager::GetInstance();
-        mgr->currentUserName = QStringLiteral("admin");
-        mgr->LoadAll();
-
-        FatherTabWidget::Hooks hooks;
-        hooks.confirmExit = [] { return true; };
-        hooks.exitLoop = [](int) {};
-        hooks.recordStopWait = [](int) {};
-        auto window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        auto window = AdminMainWindow(tree);
         window->resize(1024, 768);
         window->AddHomeTab();
         // The main window has drawn its title area and its page.

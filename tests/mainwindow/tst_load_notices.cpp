@@ -23,14 +23,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "AdminMainWindow.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CHintDialog.h"
 #include "CPUandRAM.h"
 #include "CTitleBar.h"
 #include "FatherTabWidget.h"
-#include "LanguageTree.h"
-#include "LogicTestData.h"
+#include "ShownNotices.h"
 #include "SkinShots.h"
 #include "TabType.h"
 #include "TestWaits.h"
@@ -95,15 +95,6 @@ QImage GrabWholeScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QList<CHintDialog*> ShownNotices()
-{
-    QList<CHintDialog*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* notice = qobject_cast<CHintDialog*>(w); notice && notice->isVisible())
-            shown << notice;
-    return shown;
-}
-
 // A real click of the X server at a global point (the window system's way, not an event handed to a
 // widget): false when xdotool is missing or fails.
 bool ClickOnScreen(QPoint at)
@@ -139,23 +130,8 @@ private slots:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         LanguageTree tree(style, language, "[Login]\nFirst=false\n[Basic]\nInit=0\n");
         QVERIFY(!tree.Repaired());
-        tree.Tree().Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
         QVERIFY(DressApplication());
-        CAppContext* ctx = CAppContext::GetInstance();
-        ctx->strUserName = QStringLiteral("admin");
-        ctx->nUserRight = 65535;
-        ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
-        ctx->bEventDialog = false;
-        ctx->bStartRecordPlan = false;
-        CDataManager* mgr = CDataManager::GetInstance();
-        mgr->currentUserName = QStringLiteral("admin");
-        mgr->LoadAll();
-
-        FatherTabWidget::Hooks hooks;
-        hooks.confirmExit = [] { return true; };
-        hooks.exitLoop = [](int) {};
-        hooks.recordStopWait = [](int) {};
-        auto window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        auto window = AdminMainWindow(tree);
         // The window fills the screen: the screen's corner lies on a page.
         window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         window->AddHomeTab();

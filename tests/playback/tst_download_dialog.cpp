@@ -17,6 +17,7 @@
 #include "CPortTable.h"
 #include "DownloadFixture.h"
 #include "DownloadRules.h"
+#include "ShownNotices.h"
 
 namespace {
 
@@ -447,10 +448,7 @@ private slots:
             rig.complete("frames of the file");
         }
         QCOMPARE(rig.exported()->rowCount(), kDownloads);
-        QList<CHintDialog*> shown;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* notice = qobject_cast<CHintDialog*>(w); notice && notice->isVisible())
-                shown << notice;
+        const QList<CHintDialog*> shown = ShownNotices();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0]->count(), kDownloads);
         const QString expected =

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "CHintDialog.h"
+#include "ShownNotices.h"
 #include "SkinFixture.h"
 #include "WidgetEvents.h"
 
@@ -34,15 +35,6 @@ namespace {
 void Fire(QTimer* timer)
 {
     QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
-}
-
-QList<CHintDialog*> ShownNotices()
-{
-    QList<CHintDialog*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* notice = qobject_cast<CHintDialog*>(w); notice && notice->isVisible())
-            shown << notice;
-    return shown;
 }
 
 QString FirstLineText(const CHintDialog* notice)
