@@ -14,7 +14,7 @@ GoalState goalAtMost(double value, double limit)
 GoalState goalAllAtMost(const std::vector<double>& values, double limit)
 {
     if (values.empty())
-        return GoalState::Missed;  // nothing measured meets nothing
+        return GoalState::Missed; // nothing measured meets nothing
     const bool all = std::all_of(values.begin(), values.end(), [limit](double v) { return v <= limit; });
     return all ? GoalState::Met : GoalState::Missed;
 }
@@ -86,8 +86,9 @@ bool FigureTable::print() const
                 ratio = text;
             }
         }
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", f.name.c_str(), spreadText(f.ours, m_conversion).c_str(),
-                    reference.c_str(), ratio.c_str(), f.goal.empty() ? "-" : f.goal.c_str(), stateText(f.state));
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", f.name.c_str(),
+                    spreadText(f.ours, m_conversion).c_str(), reference.c_str(), ratio.c_str(),
+                    f.goal.empty() ? "-" : f.goal.c_str(), stateText(f.state));
         if (f.state == GoalState::Missed)
             allMet = false;
     }

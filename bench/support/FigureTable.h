@@ -22,10 +22,10 @@ GoalState goalAtMost(double value, double limit);
 GoalState goalAllAtMost(const std::vector<double>& values, double limit);
 
 struct Figure {
-    std::string name;                 // what is measured, with its unit: "search, ms"
-    Spread ours;                      // median [min, max] of our side's repetitions
-    std::optional<Spread> reference;  // the same work done by the reference; none for a bare figure
-    std::string goal;                 // "ratio <= 1.2", "p95 <= 80 ms"; empty for none
+    std::string name;                // what is measured, with its unit: "search, ms"
+    Spread ours;                     // median [min, max] of our side's repetitions
+    std::optional<Spread> reference; // the same work done by the reference; none for a bare figure
+    std::string goal;                // "ratio <= 1.2", "p95 <= 80 ms"; empty for none
     GoalState state = GoalState::None;
 };
 
@@ -36,8 +36,8 @@ public:
 
     void add(Figure figure);
     // A figure measured once (no spread) on each side.
-    void add(const std::string& name, double ours, std::optional<double> reference, const std::string& goal = {},
-             GoalState state = GoalState::None);
+    void add(const std::string& name, double ours, std::optional<double> reference,
+             const std::string& goal = {}, GoalState state = GoalState::None);
 
     // Prints the title and the table to stdout, and returns false when any goal is missed.
     bool print() const;
