@@ -1,11 +1,30 @@
 #include "CAppContext.h"
 
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QSettings>
 
 #include "AlarmLinkItem.h"
+#include "AlarmLinkTask.h"
+#include "CPlayWndInfo.h"
 #include "ConfigValue.h"
+#include "EventEntry.h"
+#include "ILogicRouter.h"
+#include "Inner_Msg_t.h"
 #include "ProgramDir.h"
+
+struct CAppContext::MessageStores {
+    std::map<int, Inner_Msg_t> mapGuiMsg;
+    std::mutex mutexGuiMsg;
+    AtomicCounter counterGuiMsg;
+    std::map<int, Inner_Msg_t> mapRequest;
+    std::mutex mutexRequest;
+    AtomicCounter counterRequest;
+    std::map<int, AlarmLinkTask> mapAlarmLinkTask;
+    std::mutex mutexAlarmLinkTask;
+    AtomicCounter counterAlarmLinkTask;
+};
 
 CAppContext* CAppContext::s_instance = nullptr;
 
@@ -23,6 +42,7 @@ void CAppContext::Destroy()
 }
 
 CAppContext::CAppContext()
+    : m_stores(std::make_unique<MessageStores>()), tabImages(std::make_unique<QImage[]>(kTabImages))
 {
     for (auto& row : nTreeIcon)
         for (int& cell : row)
@@ -234,67 +254,67 @@ template <typename T> int TakeStored(std::map<int, T>& store, std::mutex& mutex,
 
 int CAppContext::PostGuiMessage(const Inner_Msg_t& msg)
 {
-    const int number = counterGuiMsg.Increment();
-    std::lock_guard<std::mutex> lock(mutexGuiMsg);
-    mapGuiMsg[number] = msg;
+    const int number = m_stores->counterGuiMsg.Increment();
+    std::lock_guard<std::mutex> lock(m_stores->mutexGuiMsg);
+    m_stores->mapGuiMsg[number] = msg;
     return number;
 }
 
 int CAppContext::PopGuiMessage(Inner_Msg_t* out)
 {
-    std::lock_guard<std::mutex> lock(mutexGuiMsg);
-    if (mapGuiMsg.empty())
+    std::lock_guard<std::mutex> lock(m_stores->mutexGuiMsg);
+    if (m_stores->mapGuiMsg.empty())
         return -1;
-    auto first = mapGuiMsg.begin();
+    auto first = m_stores->mapGuiMsg.begin();
     *out = first->second;
-    mapGuiMsg.erase(first);
+    m_stores->mapGuiMsg.erase(first);
     return 0;
 }
 
 int CAppContext::TakeGuiMessage(int number, Inner_Msg_t* out)
 {
-    return TakeStored(mapGuiMsg, mutexGuiMsg, number, out);
+    return TakeStored(m_stores->mapGuiMsg, m_stores->mutexGuiMsg, number, out);
 }
 
 void CAppContext::RegisterRequest(Inner_Msg_t* msg)
 {
-    std::lock_guard<std::mutex> lock(mutexRequest);
+    std::lock_guard<std::mutex> lock(m_stores->mutexRequest);
     msg->seq = NextRequestNumber();
-    mapRequest[msg->seq] = *msg;
+    m_stores->mapRequest[msg->seq] = *msg;
 }
 
 int CAppContext::TakeRequest(int number, Inner_Msg_t* out)
 {
-    return TakeStored(mapRequest, mutexRequest, number, out);
+    return TakeStored(m_stores->mapRequest, m_stores->mutexRequest, number, out);
 }
 
 int CAppContext::NextRequestNumber()
 {
-    return counterRequest.Increment();
+    return m_stores->counterRequest.Increment();
 }
 
 int CAppContext::PutAlarmLinkTask(AlarmLinkTask* task)
 {
-    const int number = counterAlarmLinkTask.Increment();
-    std::lock_guard<std::mutex> lock(mutexAlarmLinkTask);
+    const int number = m_stores->counterAlarmLinkTask.Increment();
+    std::lock_guard<std::mutex> lock(m_stores->mutexAlarmLinkTask);
     task->nNumber = number;
-    mapAlarmLinkTask[number] = *task;
+    m_stores->mapAlarmLinkTask[number] = *task;
     return number;
 }
 
 int CAppContext::TakeAlarmLinkTask(int number, AlarmLinkTask* out)
 {
-    return TakeStored(mapAlarmLinkTask, mutexAlarmLinkTask, number, out);
+    return TakeStored(m_stores->mapAlarmLinkTask, m_stores->mutexAlarmLinkTask, number, out);
 }
 
 void CAppContext::ClearAlarmLinkTasks()
 {
-    std::lock_guard<std::mutex> lock(mutexAlarmLinkTask);
-    for (auto& entry : mapAlarmLinkTask) {
+    std::lock_guard<std::mutex> lock(m_stores->mutexAlarmLinkTask);
+    for (auto& entry : m_stores->mapAlarmLinkTask) {
         delete entry.second.pItem;
         entry.second.pItem = nullptr;
     }
-    mapAlarmLinkTask.clear();
+    m_stores->mapAlarmLinkTask.clear();
 }
 
 // ---- Event-entry pool ------------------------------------------------------------------------

@@ -1,22 +1,27 @@
 #pragma once
-#include <QIcon>
-#include <QImage>
+// Most of the program includes this header, so it names the records it hands out without including
+// them (and with them QtWidgets and QtGui): a file that uses a record includes its header.
 #include <QMap>
-#include <QPixmap>
 #include <QString>
 #include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <qwindowdefs.h>
 #include <vector>
 
-#include "AlarmLinkTask.h"
 #include "AtomicCounter.h"
-#include "CPlayWndInfo.h"
-#include "EventEntry.h"
-#include "ILogicRouter.h"
-#include "Inner_Msg_t.h"
+
+class CPlayWndInfo;
+class ILogicRouter;
+class QIcon;
+class QImage;
+class QPixmap;
+class QWidget;
+struct AlarmLinkTask;
+struct EventEntry;
+struct Inner_Msg_t;
 
 // Tour and backup-process state; copied in and out as a whole (CAppContext::GetRunState/SetRunState).
 // The storage folders of Config.ini's [Storage] section. Module threads (snapshots, local recording,
@@ -238,17 +243,10 @@ private:
 
     static CAppContext* s_instance;
 
-    // GUI message queue, request register, alarm-link tasks: each lock is held only for one copy
-    // in or out and never while another lock is taken.
-    std::map<int, Inner_Msg_t> mapGuiMsg;
-    std::mutex mutexGuiMsg;
-    AtomicCounter counterGuiMsg;
-    std::map<int, Inner_Msg_t> mapRequest;
-    std::mutex mutexRequest;
-    AtomicCounter counterRequest;
-    std::map<int, AlarmLinkTask> mapAlarmLinkTask;
-    std::mutex mutexAlarmLinkTask;
-    AtomicCounter counterAlarmLinkTask;
+    // GUI message queue, request register, alarm-link tasks (CAppContext.cpp): each lock is held only
+    // for one copy in or out and never while another lock is taken.
+    struct MessageStores;
+    std::unique_ptr<MessageStores> m_stores;
 
     StorageFolders m_storageFolders;
     mutable std::mutex m_storageMutex;
@@ -273,5 +271,5 @@ private:
 
     int nTreeIcon[7][4] = {};
     std::vector<std::unique_ptr<QIcon>> lstTreeIcon;
-    QImage tabImages[kTabImages];
+    std::unique_ptr<QImage[]> tabImages; // kTabImages pictures
 };

@@ -2,7 +2,10 @@
 #include "CAppContext.h"
 
 #include <QFont>
+#include <QIcon>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include "CInitLanguage.h"
 

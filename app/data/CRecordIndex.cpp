@@ -7,6 +7,7 @@
 
 #include "CAppContext.h"
 #include "FieldText.h"
+#include "Inner_Msg_t.h"
 #include "UtilityFunctions.h"
 
 CRecordIndex* CRecordIndex::s_instance = nullptr;

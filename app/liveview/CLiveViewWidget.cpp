@@ -18,6 +18,7 @@
 #include "COrganizationswnd.h"
 #include "CPTZwnd.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CViewTreeWidget.h"
 #include "ITourExecutor.h"

@@ -16,6 +16,7 @@
 #include "CLiveViewWidget.h"
 #include "CPTZwnd.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CSaveViewDialog.h"
 #include "Inner_Msg_ID.h"

@@ -16,6 +16,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
 #include "DataNotifier.h"

@@ -12,6 +12,7 @@
 #include "CDeviceTreeWidget.h"
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
+#include "CPlayWndInfo.h"
 #include "Inner_Msg_ID.h"
 #include "LiveRules.h"
 #include "TextKey.h"

@@ -12,6 +12,7 @@
 #include "CDataManager.h"
 #include "CDecodeChannel.h"
 #include "CInitLanguage.h"
+#include "CPlayWndInfo.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
 #include "IPlaybackPage.h"

@@ -9,6 +9,7 @@
 #include "CPlayWndInfo.h"
 #include "FieldText.h"
 #include "Inner_Msg_ID.h"
+#include "Inner_Msg_t.h"
 #include "UtilityFunctions.h"
 
 namespace {

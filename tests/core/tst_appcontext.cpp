@@ -8,7 +8,12 @@
 #include <thread>
 
 #include "AlarmLinkItem.h"
+#include "AlarmLinkTask.h"
 #include "CAppContext.h"
+#include "CPlayWndInfo.h"
+#include "EventEntry.h"
+#include "ILogicRouter.h"
+#include "Inner_Msg_t.h"
 #include "ScratchTree.h"
 
 namespace {

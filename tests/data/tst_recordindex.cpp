@@ -15,6 +15,7 @@
 
 #include "CAppContext.h"
 #include "CRecordIndex.h"
+#include "Inner_Msg_t.h"
 #include "SqlTestUtil.h"
 
 namespace {

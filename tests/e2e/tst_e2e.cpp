@@ -33,6 +33,7 @@
 #include "CPTZwnd.h"
 #include "CPUandRAM.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CPushButton.h"
 #include "CRealPlayHandle.h"
 #include "CTitleBar.h"

@@ -13,6 +13,7 @@
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
 #include "CVideoWidget.h"

@@ -25,6 +25,7 @@
 #include "COrganizationswnd.h"
 #include "CPTZwnd.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
 #include "DevsimFleet.h"

@@ -17,6 +17,7 @@
 #include "CDataManager.h"
 #include "CLiveViewWidget.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CVideoWidget.h"
 #include "DecodeChannelPool.h"

@@ -16,6 +16,7 @@
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
 #include "CPaneron.h"
+#include "CPlayWndInfo.h"
 #include "Inner_Msg_ID.h"
 #include "LogicFakes.h"
 #include "ScratchTree.h"

@@ -13,6 +13,7 @@
 
 #include "CAppContext.h"
 #include "CLogicMdl.h"
+#include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "AlarmLinkItem.h"
+#include "AlarmLinkTask.h"
 #include "CAlarmHandle.h"
 #include "CConfigureHandle.h"
 #include "CConfigureMdl.h"

@@ -12,6 +12,7 @@
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
+#include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"

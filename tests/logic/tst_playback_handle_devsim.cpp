@@ -10,6 +10,7 @@
 
 #include "CAppContext.h"
 #include "CPlayBackMdl.h"
+#include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"

@@ -21,6 +21,7 @@
 #include "CRecordTable.h"
 #include "CRecordTimeWidget.h"
 #include "CTimeSect.h"
+#include "Inner_Msg_t.h"
 #include "ModalDriver.h"
 #include "MyMimeData.h"
 #include "PixelChecks.h"

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "AlarmLinkTask.h"
 #include "AlarmLogRows.h"
 #include "AlarmService.h"
 #include "CAlarmHandle.h"

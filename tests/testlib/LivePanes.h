@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "CAppContext.h"
+#include "CPlayWndInfo.h"
 #include "ScreenPixels.h"
 
 // The pane's window record says it plays.

@@ -14,6 +14,7 @@
 #include "CTaskEditDialog.h"
 #include "CVideoWidget.h"
 #include "DevsimBars.h"
+#include "Inner_Msg_t.h"
 #include "LivePanes.h"
 #include "MyMimeData.h"
 #include "QMyLabel.h"
