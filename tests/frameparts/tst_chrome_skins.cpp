@@ -140,9 +140,10 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
-    // The load popup as the user meets it: a press on the load button opens it under the button,
-    // clear of the clock and the bar's buttons, painted in the skin's colours; it stays under its
-    // button when the window is maximised, restored and moved, and a click elsewhere closes it;
+    // The load popup as the user meets it: a press on the load button opens it in the title strip's
+    // free part beside the button, clear of the clock and the bar's buttons, painted in the skin's
+    // colours; it stays there when the window is maximised, restored and moved, and a click
+    // elsewhere closes it;
     // "No longer remind" on its warning closes the notice and the popup, and no later warning comes
     // back.
     void loadPopupFollowsTheWindowInTheSkin_data() { AddSkinRows(); }
@@ -184,11 +185,16 @@ private slots:
                            Qt::NoModifier);
             QApplication::sendEvent(bar, &up);
         };
-        // Where the popup belongs for the window as it is now, and that it covers nothing of the bar.
-        const auto expected = [&] {
-            const QPoint at = bar->Layout().LoadPopupPos(window.pos(), popup->width());
-            return TabWindowRules::FitInside(QRect(at, popup->size()), TabWindowRules::AvailableAreaAt(at))
-                .topLeft();
+        // Where the popup belongs while the strip has room: in the strip's free part between the
+        // new-tab button and the lower row, right-aligned against the lower row, no lower than the
+        // bar (its bars and figures keep their height where the tab row is lower).
+        const auto inStrip = [&] {
+            const TitleBarLayout layout = bar->Layout();
+            const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+            const QRect strip(QPoint(layout.Area(kAreaBarRest).left(), 0) + origin,
+                              QPoint(layout.Area(kAreaAlarmSound).left() - 1, layout.Height() - 1) + origin);
+            const QRect shown = popup->geometry();
+            return popup->isVisible() && strip.contains(shown) && strip.right() - shown.right() < 16;
         };
         const auto coversNothing = [&] {
             const QRect shown = popup->frameGeometry();
@@ -203,7 +209,7 @@ private slots:
 
         press(kBtnLoad);
         QVERIFY(QTest::qWaitForWindowExposed(popup, kScreenWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), expected(), kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(inStrip(), kScreenWaitMs);
         QVERIFY(coversNothing());
         // The panel in the skin's background, its texts in the skin's text colour, and the clock
         // still readable beside it.
@@ -229,7 +235,7 @@ private slots:
         // Maximised, restored and moved by the window system: the popup stays under its button.
         const QPoint before = popup->pos();
         window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        QTRY_COMPARE_WITH_TIMEOUT(popup->pos(), expected(), kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->pos() != before && inStrip(), kScreenWaitMs);
         QVERIFY(popup->pos() != before);
         QVERIFY(popup->isVisible());
         QVERIFY(coversNothing());

@@ -184,9 +184,13 @@ private slots:
             };
             const QString noticeFault = coversNothing(notice->frameGeometry(), "notice");
             QVERIFY2(noticeFault.isEmpty(), qPrintable(noticeFault));
+            // The load indicator shows the figures the test has just raised: it may change, but
+            // nothing may cover it.
+            const QRect loadIndicator(bar->mapToGlobal(bar->Layout().ButtonRect(kBtnLoad).topLeft()),
+                                      bar->Layout().ButtonRect(kBtnLoad).size());
             for (const Control& c : controls)
                 QVERIFY2(
-                    ChangedShare(before, after, c.global) < 0.05,
+                    c.global == loadIndicator || ChangedShare(before, after, c.global) < 0.05,
                     qPrintable(QStringLiteral("page %1: %2 looks different").arg(int(type)).arg(c.name)));
             // The notice's words stay readable (shortened at most, whole in the tool tip).
             QVERIFY2(notice->textButtons().first()->text().size() >= 12,
