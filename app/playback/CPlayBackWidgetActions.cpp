@@ -138,9 +138,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
             if (PageHooks().hint) {
                 PageHooks().hint(text);
             } else {
-                auto* hint = new CHintDialog(this);
-                hint->addHint(text, 0);
-                hint->myShow();
+                CHintDialog::Notify(this, text, 0); // snapshots in a row: one notice
             }
         }
         break;

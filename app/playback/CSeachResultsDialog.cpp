@@ -368,9 +368,8 @@ void CSeachResultsDialog::Download(const QList<int>& rows)
         ShowSelectOne();
         return;
     }
-    auto* hint = new CHintDialog(this);
-    hint->addHint(Translate("PlayBack.Insert to the download list!"), 0);
-    hint->myShow();
+    // Rows queued one after another give one notice, not a pile over the list.
+    CHintDialog::Notify(this, Translate("PlayBack.Insert to the download list!"), 0);
 }
 
 void CSeachResultsDialog::slot_btnDown()

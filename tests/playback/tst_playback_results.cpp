@@ -216,6 +216,9 @@ private slots:
         QCOMPARE(queued.count(), 4);
         QCOMPARE(QString::fromLatin1(queued[3][0].value<VG_Record_File_Info>().szFileName),
                  QStringLiteral("file4"));
+        // Queued one after another, the notices fold into the one still on the screen.
+        QTRY_COMPARE(dlg.findChildren<CHintDialog*>().size(), 1);
+        QCOMPARE(dlg.findChildren<CHintDialog*>().first()->count(), 2);
     }
 
     void checkBoxes()
