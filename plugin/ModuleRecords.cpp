@@ -235,7 +235,7 @@ bool EntryFromModuleFile(const LW_RECORD_FILE& file, const VG_Record_Query_Info&
     std::memset(out, 0, sizeof *out);
     out->nDeviceId = query.nDeviceId;
     out->byLocal = 0;
-    out->byPicture = query.nRecordType > 9 ? 1 : 0;
+    out->byPicture = QuenIsPictureRecordType(query.nRecordType) ? 1 : 0;
     out->byRecordType = static_cast<uint8_t>(query.nRecordType & 0xFF);
     out->byChannel = static_cast<uint8_t>(file.channel & 0xFF);
     out->tStart = s;

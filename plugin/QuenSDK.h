@@ -78,6 +78,19 @@ extern "C" {
 // the plug-in serves: 256, analog and digital together); the login is undone.
 #define QUEN_ERR_BAD_DEVICE_INFO -11490
 
+// Record type codes of a query (VG_Record_Query_Info.nRecordType), handed to the device unchanged:
+// 0 every recording, 1 alarm, 2 motion, 3 time, 4 manual, 5 intelligent. A picture search asks for
+// QUEN_RECORD_PICTURES (every picture, the code of a search over several channels) or for
+// QUEN_RECORD_PICTURE_BASE plus a recording type (10 every picture, 11..15 those of one type).
+#define QUEN_RECORD_PICTURES 9
+#define QUEN_RECORD_PICTURE_BASE 10
+// The one test of a picture search: the program builds its queries with it and the plug-in flags the
+// entries of the answer with it (VG_Record_File_Info.byPicture), so both read a code alike.
+static inline int QuenIsPictureRecordType(int32_t nRecordType)
+{
+    return nRecordType >= QUEN_RECORD_PICTURES;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Records. Field order and widths are binary: sizes are asserted at the end of this header.
 
@@ -109,7 +122,7 @@ typedef struct VG_Record_Query_Info {
     int32_t nChannel;          //  16 read: 0-based
     uint32_t tBegin;           //  20 read: begin of the span
     uint32_t tEnd;             //  24 read: end of the span
-    int32_t nRecordType;       //  28 read: passed to the device; above 9 means pictures
+    int32_t nRecordType;       //  28 read: passed to the device; QuenIsPictureRecordType tells pictures
     int32_t nMaxEntries;       //  32 read: the most entries the answer may hold
     int32_t nClientMark;       //  36 the program's
     char szDeviceAddress[256]; //  40 the program's

@@ -437,7 +437,7 @@ bool CPlaybackMenuwnd::BuildMultiQuery()
         target.deviceFlag = device->bLoginFlag;
         target.address = AddressOf(device.get());
         const int type = m_picture ? kMultiPictureRecordType : m_recordTypeCode;
-        m_queryList.push_back(MakeQueryRecord(target, m_start, m_finish, type, m_picture != 0, false));
+        m_queryList.push_back(MakeQueryRecord(target, m_start, m_finish, type, false));
     }
     return true;
 }
@@ -459,12 +459,12 @@ bool CPlaybackMenuwnd::BuildSingleQuery()
         target.address = AddressOf(device.get());
     if (m_mode == kDevicePane) {
         m_queryList.clear();
-        m_singleQuery = MakeQueryRecord(target, m_start, m_finish, m_recordTypeCode, m_picture != 0, false);
+        m_singleQuery = MakeQueryRecord(target, m_start, m_finish, m_recordTypeCode, false);
         return true;
     }
     if (!device)
         return false;
-    m_singleQuery = MakeQueryRecord(target, m_start, m_finish, m_recordTypeCode, m_picture != 0, true);
+    m_singleQuery = MakeQueryRecord(target, m_start, m_finish, m_recordTypeCode, true);
     m_singleQuery.nQueryNo = CAppContext::GetInstance()->NextRequestNumber();
     return true;
 }

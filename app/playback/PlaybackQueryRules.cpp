@@ -20,15 +20,15 @@ int RecordTypeCode(int itemData, bool picture)
     // them as 3, 4, 1, 2 and 5.
     static const int kCodes[6] = {0, 3, 4, 1, 2, 5};
     const int code = itemData >= 0 && itemData < 6 ? kCodes[itemData] : 0;
-    return picture ? code + 10 : code;
+    return picture ? code + QUEN_RECORD_PICTURE_BASE : code;
 }
 
 int RecordTypeCodeFor(int code, bool picture)
 {
-    if (picture && code < 10)
-        return code + 10;
-    if (!picture && code > 9)
-        return code - 10;
+    if (picture && code < QUEN_RECORD_PICTURE_BASE)
+        return code + QUEN_RECORD_PICTURE_BASE;
+    if (!picture && code >= QUEN_RECORD_PICTURE_BASE)
+        return code - QUEN_RECORD_PICTURE_BASE;
     return code;
 }
 
@@ -50,11 +50,11 @@ QString QuerySpanText(const QDateTime& start, const QDateTime& finish)
 }
 
 VG_Record_Query_Info MakeQueryRecord(const QueryTarget& target, const QDateTime& start,
-                                     const QDateTime& finish, int recordType, bool picture, bool local)
+                                     const QDateTime& finish, int recordType, bool local)
 {
     VG_Record_Query_Info q;
     std::memset(&q, 0, sizeof q);
-    q.byPicture = picture ? 1 : 0;
+    q.byPicture = QuenIsPictureRecordType(recordType) ? 1 : 0;
     q.byDeviceFlag = target.deviceFlag;
     q.nDeviceId = target.devId;
     q.nChannel = target.channel;

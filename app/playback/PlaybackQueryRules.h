@@ -24,14 +24,14 @@ struct RecordTypeEntry {
 // In the order the Device pane lists them.
 extern const RecordTypeEntry kRecordTypeEntries[6];
 
-// The record type code of an entry's user data (any unknown value gives 0); 10 more while pictures
-// are searched.
+// The record type code of an entry's user data (any unknown value gives 0); raised by
+// QUEN_RECORD_PICTURE_BASE while pictures are searched.
 int RecordTypeCode(int itemData, bool picture);
-// The code after switching between Record and Picture: a picture search raises a code below 10 by 10,
-// a record search lowers a code above 9 by 10.
+// The code after switching between Record and Picture: a picture search raises a recording code by
+// QUEN_RECORD_PICTURE_BASE, a record search lowers a picture code by it.
 int RecordTypeCodeFor(int code, bool picture);
 // Every picture query of a several-channel search asks for this type.
-constexpr int kMultiPictureRecordType = 9;
+constexpr int kMultiPictureRecordType = QUEN_RECORD_PICTURES;
 // Each query asks for at most this many entries.
 constexpr int kQueryMaxEntries = 320;
 // A search checks at most this many channels.
@@ -51,10 +51,11 @@ struct QueryTarget {
     uint8_t deviceFlag = 0; // the device's login-answer flag (several-channel queries only)
     QByteArray address;     // the device's address text (UTF-8); cut to fit with its NUL
 };
-// A zeroed query record filled for target: picture flag, device flag, device id, channel, the span,
-// the record type, 320 entries, the local mark (1 for the Local pane) and the address.
+// A zeroed query record filled for target: device flag, device id, channel, the span, the record type
+// with the picture flag it stands for (QuenIsPictureRecordType, the plug-in's test of its answers), 320
+// entries, the local mark (1 for the Local pane) and the address.
 VG_Record_Query_Info MakeQueryRecord(const QueryTarget& target, const QDateTime& start,
-                                     const QDateTime& finish, int recordType, bool picture, bool local);
+                                     const QDateTime& finish, int recordType, bool local);
 
 // The play-by-time span of a day: begin at 00:00:00 of the start's date, end at that date with the
 // finish's time of day, position at that date with h:m:s (all seconds since 1970).

@@ -194,7 +194,7 @@ private slots:
         t.deviceFlag = 1;
         t.address = QByteArray(300, 'a'); // longer than the field: cut, NUL kept
         const QDateTime start = At(0, 8, 0), finish = At(0, 9, 0);
-        const VG_Record_Query_Info q = MakeQueryRecord(t, start, finish, 13, true, true);
+        const VG_Record_Query_Info q = MakeQueryRecord(t, start, finish, 13, true);
         QCOMPARE(int(q.byPicture), 1);
         QCOMPARE(int(q.byDeviceFlag), 1);
         QCOMPARE(q.nDeviceId, 12);
@@ -471,6 +471,8 @@ private slots:
         QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(pane.CurrentQueryNumber(), &q), 0);
         QCOMPARE(q.nRecordType, sent);
         QCOMPARE(int(q.byPicture), picture ? 1 : 0);
+        // The plug-in flags the answer's entries by the same rule.
+        QCOMPARE(QuenIsPictureRecordType(q.nRecordType) != 0, picture);
         // The stream type is hidden for pictures.
         QCOMPARE(pane.cmbStreamType->isVisibleTo(&pane), !picture);
     }

@@ -626,6 +626,31 @@ private slots:
         QCOMPARE(FromTime(c.end), end);
     }
 
+    // The entries of a picture search are flagged pictures: the codes a several-channel search (9) and a
+    // one-channel search (10..15) send, and no recording code.
+    void pictureFlagOfEachRecordType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("every recording") << 0 << 0;
+        QTest::newRow("intelligent recordings") << 5 << 0;
+        QTest::newRow("pictures of several channels") << QUEN_RECORD_PICTURES << 1;
+        QTest::newRow("every picture") << QUEN_RECORD_PICTURE_BASE << 1;
+        QTest::newRow("intelligent pictures") << QUEN_RECORD_PICTURE_BASE + 5 << 1;
+    }
+    void pictureFlagOfEachRecordType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, picture);
+        const QDateTime begin(QDate(2024, 3, 12), QTime(8, 0));
+        FakeRecorder dev;
+        dev.files = {File(2, begin, begin.addSecs(1), "p.jpg")};
+        std::vector<VG_Record_File_Info> entries;
+        QCOMPARE(RunRecordQuery(Query(begin, begin.addSecs(3600), 320, type), dev.source(), &entries), 1);
+        QCOMPARE(int(entries[0].byPicture), picture);
+        QCOMPARE(int(entries[0].byRecordType), type);
+    }
+
     void aFileEndingAtTheBeginIsNotKept()
     {
         const QDateTime begin(QDate(2024, 3, 12), QTime(8, 0));
