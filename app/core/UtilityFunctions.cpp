@@ -64,6 +64,15 @@ int CopyToCharBuffer(const QString& text, char* buf, int size)
     return n;
 }
 
+QString NumberedFileName(const QString& fileName, int n)
+{
+    if (n == 0)
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return QStringLiteral("%1_%2%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+}
+
 QString NearestExistingPath(const QString& path)
 {
     if (path.isEmpty())

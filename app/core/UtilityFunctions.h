@@ -25,6 +25,11 @@ void ParseSizeText(const QString& text, int* first, int* second);
 // copied (without the zero).
 int CopyToCharBuffer(const QString& text, char* buf, int size);
 
+// The n-th name a file may take beside others of its name, so that nothing already in a folder is
+// replaced: the name itself for n 0, else "<base>_<n>.<suffix>" ("Gate_1.jpg" for "Gate.jpg" and 1; the
+// suffix is what follows the last dot, none without a dot).
+QString NumberedFileName(const QString& fileName, int n);
+
 // The absolute path when it exists, else its nearest existing parent folder; empty when none exists
 // (a recording folder may not exist yet, and its volume is its parent's).
 QString NearestExistingPath(const QString& path);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "UtilityFunctions.h"
+
 bool CopyPictureIntoMaps(const QString& source, const QString& folder, QString* fileName, QString* error)
 {
     const QFileInfo from(source);
@@ -17,10 +19,8 @@ bool CopyPictureIntoMaps(const QString& source, const QString& folder, QString* 
         return true;
     }
     QString name = from.fileName();
-    const QString base = from.completeBaseName();
-    const QString suffix = from.suffix().isEmpty() ? QString() : QLatin1Char('.') + from.suffix();
     for (int n = 1; QFileInfo::exists(maps.filePath(name)); ++n)
-        name = QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix);
+        name = NumberedFileName(from.fileName(), n);
     QFile file(source);
     if (!file.copy(maps.filePath(name))) {
         *error = QStringLiteral("%1: %2").arg(source, file.errorString());

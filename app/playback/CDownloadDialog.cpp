@@ -1,13 +1,13 @@
 #include "CDownloadDialog.h"
 
-#include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +32,11 @@ int CDownloadDialog::s_nextId = 0;
 namespace {
 
 constexpr int kFailureRole = Qt::UserRole + 4;
+constexpr int kCellSlackPx = 6;                // room beside a cell's text, so that it never touches the grid
+constexpr int kRowSlackPx = 10;                // a row's height beyond its two lines of text
+constexpr int kHeaderBoxPx = 36;               // the header's check box and its gaps left of the first label
+constexpr int kOperationPx = 2 * 18 + 10 + 12; // two row buttons, their gap and the cell's margins
+constexpr double kNameShare = 0.2;             // the name column's most, beyond which a name wraps
 
 QPushButton* ToolButton(QWidget* parent, const char* name, const char* key)
 {
@@ -178,6 +183,10 @@ CPortTable* CDownloadDialog::MakeTable(QWidget* parent, const char* name, CCheck
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setColumnWidth(kColName, 25);
+    // Every row holds two lines of text: a long status, or a name or time wrapped in a narrow column.
+    table->setWordWrap(true);
+    table->verticalHeader()->setDefaultSectionSize(2 * table->fontMetrics().lineSpacing() + kRowSlackPx);
+    table->installEventFilter(this);
     connect(*header, &CCheckBoxHeaderView::sig_HeardCheck, table, &CPortTable::slot_setAllChecked);
     connect(table, &QTableWidget::cellChanged, this, &CDownloadDialog::slot_setHeardCheck);
     return table;
@@ -354,6 +363,7 @@ void CDownloadDialog::AddRow(int id, const DownloadItem& item)
     connect(pause, &QPushButton::clicked, this, &CDownloadDialog::btnPause_click);
     connect(del, &QPushButton::clicked, this, &CDownloadDialog::btnDelete_click);
     table->syncHeaderCheck();
+    FitColumns(table);
 }
 
 void CDownloadDialog::AddExportedRow(int exportingRow)
@@ -371,6 +381,7 @@ void CDownloadDialog::AddExportedRow(int exportingRow)
     connect(open, &QPushButton::clicked, this, &CDownloadDialog::btnOpen_click);
     connect(del, &QPushButton::clicked, this, &CDownloadDialog::btnDelete_click);
     m_tableExported->syncHeaderCheck();
+    FitColumns(m_tableExported);
 }
 
 void CDownloadDialog::ClearStatusItem(int row)
@@ -384,14 +395,15 @@ void CDownloadDialog::slot_playing(int row, bool playing)
         return;
     const QSignalBlocker blocker(m_tableExporting);
     if (playing) {
-        m_tableExporting->setItem(
-            row, kColStatus,
-            new QTableWidgetItem(Translate("Playback.It is playing and cannot be downloaded")));
+        auto* status = new QTableWidgetItem(Translate("Playback.It is playing and cannot be downloaded"));
+        status->setToolTip(status->text());
+        m_tableExporting->setItem(row, kColStatus, status);
         ShowBar(row, false);
     } else {
         ClearStatusItem(row);
         ShowBar(row, true);
     }
+    FitColumns(m_tableExporting);
 }
 
 void CDownloadDialog::slot_setHeardCheck(int /*row*/, int column)
@@ -525,10 +537,12 @@ bool CDownloadDialog::Complete(int row, DownloadItem* item)
 {
     m_downloader.stop(item->nDownloadNo);
     QString reason;
-    if (!DownloadRules::FinishTarget(item->strSavedPath, &reason)) {
+    QString kept;
+    if (!DownloadRules::FinishTarget(item->strSavedPath, &kept, &reason)) {
         FailRow(row, item, reason);
         return false;
     }
+    item->strSavedPath = kept;
     item->state = DOWNLOAD_COMPLETED;
     AddExportedRow(row);
     m_tableExporting->removeRow(row);
@@ -558,6 +572,7 @@ void CDownloadDialog::FailRow(int row, DownloadItem* item, const QString& reason
         m_tableExporting->setItem(row, kColStatus, status);
     }
     ShowBar(row, false);
+    FitColumns(m_tableExporting);
     m_tableExporting->viewport()->update();
 }
 
@@ -707,37 +722,56 @@ void CDownloadDialog::btnOpen_click()
         return;
     const QFileInfo saved(item->strSavedPath);
     item->strSavedPath = DownloadRules::OpenPath(item->strSavedPath, saved.exists() && saved.size() > 0);
-    if (DownloadRules::OpensWithDesktop(item->strSavedPath)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(item->strSavedPath));
-        return;
-    }
+    // Every download plays in the active playback window, whatever its extension: the file holds the
+    // device's stream, which the program's decoder reads and a desktop player does not.
     emit sig_OpenDownFile(item->strSavedPath);
 }
 
-void CDownloadDialog::resizeEvent(QResizeEvent* event)
+bool CDownloadDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    CTitleDialog::resizeEvent(event);
-    const int w = width() - 20;
-    const double exporting[kColumns] = {0.2, 0.18, 0.18, 0.1, 0.2, 0.12};
-    const double exported[kColumns] = {0.2, 0.18, 0.18, 0.1, 0.18, 0.14};
-    // The time columns hold their longest text; the name column, then the status column, give up what
-    // they need more.
-    const int timeWidth =
-        m_tableExporting->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00    00:00:00")) + 12;
-    for (auto [table, fractions] : {std::pair<CPortTable*, const double*>{m_tableExporting, exporting},
-                                    std::pair<CPortTable*, const double*>{m_tableExported, exported}}) {
-        int widths[kColumns];
-        for (int column = 0; column < kColumns; ++column)
-            widths[column] = int(w * fractions[column]);
-        for (int column : {int(kColStart), int(kColEnd)}) {
-            int more = qMax(0, timeWidth - widths[column]);
-            widths[column] += more;
-            const int fromName = qMin(more, qMax(0, widths[kColName] - 120));
-            widths[kColName] -= fromName;
-            more -= fromName;
-            widths[kColStatus] = qMax(widths[kColStatus] - more, 60);
+    // A table fits its columns to its own width (a hidden tab's table is laid out when it shows).
+    if (event->type() == QEvent::Resize && (watched == m_tableExporting || watched == m_tableExported))
+        FitColumns(static_cast<CPortTable*>(watched));
+    return CTitleDialog::eventFilter(watched, event);
+}
+
+void CDownloadDialog::FitColumns(CPortTable* table)
+{
+    // The table's inside, less a vertical scroll bar's room, so that the columns never scroll sideways.
+    const int total = table->contentsRect().width() -
+                      table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    QHeaderView* header = table->horizontalHeader();
+    // One-line widths as the table's delegate draws them (check box, icon and margins included).
+    const QAbstractItemView* view = table;
+    table->setWordWrap(false);
+    std::vector<int> needs(kColumns);
+    for (int column = 0; column < kColumns; ++column)
+        needs[size_t(column)] =
+            std::max(header->sectionSizeHint(column),
+                     column == kColOperation ? 0 : view->sizeHintForColumn(column) + kCellSlackPx);
+    table->setWordWrap(true);
+    // The header's check box stands left of the first label.
+    const int nameHeader = header->sectionSizeHint(kColName) + kHeaderBoxPx;
+    needs[kColName] = std::max(nameHeader, std::min(needs[kColName], int(total * kNameShare)));
+    needs[kColOperation] = std::max(needs[kColOperation], kOperationPx);
+    // A time on two lines: the date above the time of day.
+    std::vector<int> twoLines(kColumns, 0);
+    const QFontMetrics metrics(table->font());
+    for (int column : {int(kColStart), int(kColEnd)}) {
+        int line = 0, part = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem* cell = table->item(row, column);
+            if (!cell)
+                continue;
+            line = std::max(line, metrics.horizontalAdvance(cell->text()));
+            for (const QString& word : cell->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                part = std::max(part, metrics.horizontalAdvance(word));
         }
-        for (int column = 0; column < kColumns; ++column)
-            table->setColumnWidth(column, widths[column]);
+        twoLines[size_t(column)] =
+            std::max(header->sectionSizeHint(column), needs[size_t(column)] - line + part);
     }
+    const std::vector<int> widths = DownloadRules::FitColumnWidths(total, needs, twoLines, kColStatus,
+                                                                   header->sectionSizeHint(kColStatus));
+    for (int column = 0; column < kColumns; ++column)
+        table->setColumnWidth(column, widths[size_t(column)]);
 }

@@ -102,10 +102,14 @@ public slots:
     void btnOpen_click();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CPortTable* MakeTable(QWidget* parent, const char* name, CCheckBoxHeaderView** header);
+    // Every column as wide as its texts on one line (the name at most a fifth of the table), the status
+    // the rest; when that leaves the status too narrow, the times take two lines. Called on a resize
+    // and whenever the rows' texts change.
+    void FitColumns(CPortTable* table);
     int RegisterItem(DownloadItem* item);
     DownloadItem* FindItem(int id) const;
     void RemoveItem(int id);

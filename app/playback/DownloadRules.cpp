@@ -4,12 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 
 #include "CInitLanguage.h"
 #include "RecordFileName.h"
 #include "TextKey.h"
+#include "UtilityFunctions.h"
 
 namespace DownloadRules {
 
@@ -23,6 +29,23 @@ std::filesystem::path FsPath(const QString& path)
 QString Reason(const char* key, const QString& detail)
 {
     return Translate(key) + QLatin1Char(' ') + detail;
+}
+
+// How many numbered names a finished download tries beside a taken one before it gives up.
+constexpr int kMaxNumberedNames = 10000;
+
+// Renames from to to unless to exists: 0, or the errno (EEXIST when to is taken). The check and the
+// rename are one step where the file system can do it; elsewhere a file made between them is the
+// only one that can be lost.
+int MoveWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (QFileInfo::exists(QFile::decodeName(to)))
+        return EEXIST;
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -95,15 +118,22 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
     return true;
 }
 
-bool FinishTarget(const QString& finalPath, QString* reason)
+bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason)
 {
     const QString partial = PartialPath(finalPath);
-    std::error_code ec;
-    std::filesystem::rename(FsPath(partial), FsPath(finalPath), ec);
-    if (!ec)
-        return true;
+    const QByteArray from = QFile::encodeName(partial);
+    const QFileInfo wanted(finalPath);
+    int error = EEXIST;
+    for (int n = 0; n < kMaxNumberedNames && error == EEXIST; ++n) {
+        const QString target = wanted.dir().filePath(NumberedFileName(wanted.fileName(), n));
+        error = MoveWithoutReplacing(from, QFile::encodeName(target));
+        if (error == 0) {
+            *keptPath = target;
+            return true;
+        }
+    }
     *reason = Reason(TEXT_KEY("PlayBack.The downloaded file cannot be kept:"),
-                     QString::fromStdString(ec.message()));
+                     QString::fromLocal8Bit(std::strerror(error)));
     QFile::remove(partial);
     return false;
 }
@@ -173,20 +203,32 @@ int CurrentRowAfterRemove(int current, int removed)
     return current;
 }
 
+std::vector<int> FitColumnWidths(int total, std::vector<int> needs, const std::vector<int>& twoLineNeeds,
+                                 int flexible, int flexibleFloor)
+{
+    const auto others = [&] {
+        int sum = 0;
+        for (size_t c = 0; c < needs.size(); ++c)
+            if (int(c) != flexible)
+                sum += needs[c];
+        return sum;
+    };
+    if (flexible < 0 || flexible >= int(needs.size()))
+        return needs;
+    if (total - others() < needs[size_t(flexible)])
+        for (size_t c = 0; c < needs.size() && c < twoLineNeeds.size(); ++c)
+            if (int(c) != flexible && twoLineNeeds[c] > 0)
+                needs[c] = std::min(needs[c], twoLineNeeds[c]);
+    needs[size_t(flexible)] = std::max(flexibleFloor, total - others());
+    return needs;
+}
+
 QString OpenPath(const QString& savedPath, bool savedFileHasData)
 {
     if (savedFileHasData)
         return savedPath;
     QString path = savedPath;
     return path.replace(QStringLiteral(".avi"), QStringLiteral(".h265"), Qt::CaseInsensitive);
-}
-
-bool OpensWithDesktop(const QString& path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return false;
-    return path.mid(dot + 1) == QLatin1String("mp4");
 }
 
 } // namespace DownloadRules

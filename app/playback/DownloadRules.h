@@ -44,9 +44,12 @@ QString PartialPath(const QString& finalPath);
 // text followed by the system's) when the folder cannot be made, the file cannot be created, or the
 // partial path does not fit a request; nothing is left behind then.
 bool PrepareTarget(const QString& finalPath, QString* reason);
-// Moves a complete partial file onto finalPath (replacing a file of that name). False with a reason
-// when the partial file is missing or cannot be moved; the partial file is removed then.
-bool FinishTarget(const QString& finalPath, QString* reason);
+// Moves the complete partial file of finalPath into its folder under the name of finalPath or, when a
+// file of that name is there already, under the first free numbered name ("<base>_1<ext>", ...): a
+// download never replaces a file the folder holds. *keptPath is where the file went. False with a
+// reason when the partial file is missing or cannot be moved, or no name is free; the partial file is
+// removed then.
+bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason);
 // Removes what a download that did not complete left behind (its partial file). The final file is
 // never touched.
 void DropPartial(const QString& finalPath);
@@ -87,11 +90,17 @@ bool StatusFails(int code, bool busy, int runningNumber, unsigned long number);
 // above it, unchanged otherwise.
 int CurrentRowAfterRemove(int current, int removed);
 
+// Column widths of a table total pixels wide. needs: each column's width with its texts on one line;
+// twoLineNeeds: a column's width with its texts on two lines (0 for a column that keeps its need);
+// flexible: the column that takes what the others leave (the status), never less than flexibleFloor
+// (its header); its own texts wrap onto two lines when it is narrower than its need. The other columns
+// keep their one-line widths when that leaves the flexible column its need, else they take their
+// two-line widths.
+std::vector<int> FitColumnWidths(int total, std::vector<int> needs, const std::vector<int>& twoLineNeeds,
+                                 int flexible, int flexibleFloor);
+
 // The file an Exported row opens: when the saved file is missing or empty, ".avi" of the path becomes
 // ".h265" (case-insensitive).
 QString OpenPath(const QString& savedPath, bool savedFileHasData);
-// Whether a file is opened with the desktop's default program (extension exactly "mp4") rather than in
-// the active playback window.
-bool OpensWithDesktop(const QString& path);
 
 } // namespace DownloadRules

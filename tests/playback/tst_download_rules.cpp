@@ -151,25 +151,56 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    void finishMovesThePartialOntoTheFinalName()
+    // A finished download takes its name when it is free, else the first free numbered one; whatever
+    // the folder held before stays as it was.
+    void finishNeverReplacesAFile_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("free name") << "02_Gate_1_20160307_080500.avi" << QStringList{}
+                                   << "02_Gate_1_20160307_080500.avi";
+        QTest::newRow("an older download of the name")
+            << "02_Gate_1_20160307_080500.avi" << QStringList{"02_Gate_1_20160307_080500.avi"}
+            << "02_Gate_1_20160307_080500_1.avi";
+        QTest::newRow("the numbered name taken too")
+            << "x.jpg" << QStringList{"x.jpg", "x_1.jpg"} << "x_2.jpg";
+        QTest::newRow("the same name with another extension is no clash")
+            << "x.jpg" << QStringList{"x.avi"} << "x.jpg";
+        QTest::newRow("a folder of the name") << "x.avi" << QStringList{"x.avi/"} << "x_1.avi";
+    }
+    void finishNeverReplacesAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, present);
+        QFETCH(QString, kept);
         QTemporaryDir dir;
-        const QString final = dir.filePath(QStringLiteral("x.avi"));
-        Write(final, "an older download");
+        for (const QString& p : present) {
+            if (p.endsWith(QLatin1Char('/')))
+                QVERIFY(QDir(dir.path()).mkdir(p.chopped(1)));
+            else
+                Write(dir.filePath(p), p.toUtf8());
+        }
+        const QString final = dir.filePath(name);
         Write(PartialPath(final), "frames");
-        QString reason;
-        QVERIFY2(FinishTarget(final, &reason), qPrintable(reason));
-        QCOMPARE(Read(final), QByteArray("frames"));
+        QString reason, where;
+        QVERIFY2(FinishTarget(final, &where, &reason), qPrintable(reason));
+        QCOMPARE(where, dir.filePath(kept));
+        QCOMPARE(Read(where), QByteArray("frames"));
         QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        for (const QString& p : present)
+            if (!p.endsWith(QLatin1Char('/')))
+                QCOMPARE(Read(dir.filePath(p)), p.toUtf8());
     }
 
     void finishWithoutAPartialFails()
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("x.avi"));
-        QString reason;
-        QVERIFY(!FinishTarget(final, &reason));
+        QString reason, where;
+        QVERIFY(!FinishTarget(final, &where, &reason));
         QVERIFY(!reason.isEmpty());
+        QVERIFY(where.isEmpty());
         QVERIFY(!QFileInfo::exists(final));
     }
 
@@ -322,28 +353,44 @@ private slots:
         QCOMPARE(CurrentRowAfterRemove(current, removed), after);
     }
 
+    // Columns 0..3 and a flexible column 2 of needs {50, 100, 30, 40} (two-line needs {0, 60, 0, 0}).
+    void fitColumnWidths_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("flexibleNeed");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("room for every text on one line") << 400 << 100 << QList<int>{50, 100, 210, 40};
+        QTest::newRow("just room") << 290 << 100 << QList<int>{50, 100, 100, 40};
+        QTest::newRow("the others take two lines") << 289 << 100 << QList<int>{50, 60, 139, 40};
+        QTest::newRow("too narrow even then: the flexible column keeps its floor")
+            << 100 << 100 << QList<int>{50, 60, 20, 40};
+    }
+    void fitColumnWidths()
+    {
+        QFETCH(int, total);
+        QFETCH(int, flexibleNeed);
+        QFETCH(QList<int>, widths);
+        const std::vector<int> got =
+            FitColumnWidths(total, {50, 100, flexibleNeed, 40}, {0, 60, 0, 0}, 2, 20);
+        QCOMPARE(QList<int>(got.begin(), got.end()), widths);
+    }
+
     void open_data()
     {
         QTest::addColumn<QString>("saved");
         QTest::addColumn<bool>("hasData");
         QTest::addColumn<QString>("opened");
-        QTest::addColumn<bool>("desktop");
-        QTest::newRow("mp4 with data") << "/d/02_x.mp4" << true << "/d/02_x.mp4" << true;
-        QTest::newRow("upper-case MP4") << "/d/02_x.MP4" << true << "/d/02_x.MP4" << false;
-        QTest::newRow("avi with data") << "/d/02_x.avi" << true << "/d/02_x.avi" << false;
-        QTest::newRow("empty avi plays h265") << "/d/02_x.AVI" << false << "/d/02_x.h265" << false;
-        QTest::newRow("raw") << "/d/02_x.h264" << false << "/d/02_x.h264" << false;
-        QTest::newRow("dot first") << ".mp4" << true << ".mp4" << false;
+        QTest::newRow("mp4 with data") << "/d/02_x.mp4" << true << "/d/02_x.mp4";
+        QTest::newRow("avi with data") << "/d/02_x.avi" << true << "/d/02_x.avi";
+        QTest::newRow("empty avi plays h265") << "/d/02_x.AVI" << false << "/d/02_x.h265";
+        QTest::newRow("raw") << "/d/02_x.h264" << false << "/d/02_x.h264";
     }
     void open()
     {
         QFETCH(QString, saved);
         QFETCH(bool, hasData);
         QFETCH(QString, opened);
-        QFETCH(bool, desktop);
-        const QString path = OpenPath(saved, hasData);
-        QCOMPARE(path, opened);
-        QCOMPARE(OpensWithDesktop(path), desktop);
+        QCOMPARE(OpenPath(saved, hasData), opened);
     }
 };
 

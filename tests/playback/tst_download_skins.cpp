@@ -2,6 +2,7 @@
 // progress, a row failed for a folder that cannot be written (error mark and reason), a row waiting while
 // its channel plays, a waiting row, and a finished row on the Exported tab. Checked by pixels; the
 // screenshots are left beside the test binary (download-*-dark.png, download-*-light.png).
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +21,48 @@ QRect CellRect(CPortTable* table, int row, int column, const QWidget* top)
 {
     const QRect r = table->visualRect(table->model()->index(row, column));
     return QRect(table->viewport()->mapTo(top, r.topLeft()), r.size());
+}
+
+// The cells and header sections of the table whose text does not show whole: wrapped at its blanks
+// within the cell (less the margins, the check box and the icon) it needs more lines than the row holds
+// or a word wider than the cell; a header label wider than its section.
+QStringList UnfitTexts(CPortTable* table)
+{
+    QStringList faults;
+    const QFontMetrics metrics(table->font());
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem* item = table->item(row, column);
+            if (!item || item->text().isEmpty())
+                continue;
+            const QRect cell = table->visualRect(table->model()->index(row, column));
+            int room = cell.width() - margin;
+            if (item->flags() & Qt::ItemIsUserCheckable)
+                room -= table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + margin;
+            if (!item->icon().isNull())
+                room -= table->iconSize().width() + margin;
+            const QRect need =
+                metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, item->text());
+            if (need.width() > room || need.height() > cell.height())
+                faults << QStringLiteral("row %1, column %2: \"%3\" needs %4x%5 in %6x%7")
+                              .arg(row)
+                              .arg(column)
+                              .arg(item->text())
+                              .arg(need.width())
+                              .arg(need.height())
+                              .arg(room)
+                              .arg(cell.height());
+        }
+    }
+    QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics headerMetrics(header->font());
+    for (int column = 1; column < table->columnCount(); ++column) {
+        const QString label = table->horizontalHeaderItem(column)->text();
+        if (headerMetrics.horizontalAdvance(label) + 12 > header->sectionSize(column))
+            faults << QStringLiteral("header \"%1\" in %2").arg(label).arg(header->sectionSize(column));
+    }
+    return faults;
 }
 
 } // namespace
@@ -70,6 +113,9 @@ private slots:
         });
         QVERIFY2(!shot.isNull(), "the running row's progress is not shown in the skin's accent colour");
         shot.save(ShotPath(QStringLiteral("download-exporting-%1").arg(QLatin1String(skin.name))));
+        // Every text shows whole: the failure's reason, the played row's note, names, times and sizes.
+        const QStringList unfit = UnfitTexts(table);
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1String("; "))));
 
         // The tool row lies on the skin's background.
         const QRect toolRow(0,
@@ -117,6 +163,8 @@ private slots:
         QVERIFY2(PixelsUnlike(exported, openRect, exported.pixel(openRect.left(), openRect.top()), 60) > 8,
                  "the finished row's Open button is not drawn");
         exported.save(ShotPath(QStringLiteral("download-exported-%1").arg(QLatin1String(skin.name))));
+        const QStringList unfitExported = UnfitTexts(dialog.ExportedTable());
+        QVERIFY2(unfitExported.isEmpty(), qPrintable(unfitExported.join(QLatin1String("; "))));
         const QRect done = CellRect(dialog.ExportedTable(), 0, CDownloadDialog::kColStatus, &dialog);
         QVERIFY2(PixelsUnlike(exported, done, exported.pixel(done.right() - 2, done.top() + 2), 120) > 20,
                  "the finished row does not say Completed");
