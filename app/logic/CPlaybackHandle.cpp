@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,22 @@ const VG_Record_File_Info* CurrentFile(const Series_Play_Info_t& info)
 int LinkedNumber(const CPlayWndInfo* ws)
 {
     return ws && ws->pLinked ? ws->pLinked->nWndNo : -1;
+}
+
+// The title of a window that plays a device channel: "<device>:<channel name>", as a live window's
+// (empty for a device the data manager does not hold). Read before the window-state lock: the device
+// lock comes first.
+QString RemoteTitle(int devId, int channel)
+{
+    return CDataManager::GetInstance()->GetChannelDisplayName(devId, channel);
+}
+
+// The title of a window that plays a local file: the file's name.
+QString LocalTitle(const VG_Record_File_Info& file)
+{
+    const QString path =
+        QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
+    return QFileInfo(path).fileName();
 }
 
 // Resets a window and the window linked to it.
@@ -195,6 +212,7 @@ bool CPlaybackHandle::PlayByFile(Series_Play_Info_t* info)
     // A cloud-id device that did not confirm spans at login plays the file by its name.
     const int bySpan = dev.cloud && !dev.spanAnswer ? 0 : 1;
     const bool analog = info->nChannel < dev.videoChannels;
+    const QString title = RemoteTitle(info->nDevId, info->nChannel);
     StopWindow(info->nWnd);
     info->nPlayNo = CAppContext::GetInstance()->NextRequestNumber();
     {
@@ -213,6 +231,7 @@ bool CPlaybackHandle::PlayByFile(Series_Play_Info_t* info)
         ws->nPlayStatus = 1;
         ws->nPlayMode = PLAY_BY_FILE;
         ws->bAnalog = analog ? 1 : 0;
+        ws->strTitle = title;
     }
     Inner_Msg_t msg = Request(MSG_PB_OPEN, info->nPlayNo, PLAY_BY_FILE);
     msg.param[6] = bySpan;
@@ -284,6 +303,7 @@ bool CPlaybackHandle::PlayByTime(Time_Play_Info_t* info, bool /*flag*/)
         return false;
     StopWindow(info->nWnd);
     const bool analog = info->nChannel < ReadDevice(info->nDevId).videoChannels;
+    const QString title = RemoteTitle(info->nDevId, info->nChannel);
     info->nPlayNo = CAppContext::GetInstance()->NextRequestNumber();
     {
         auto lock = CAppContext::LockWndStates();
@@ -300,6 +320,7 @@ bool CPlaybackHandle::PlayByTime(Time_Play_Info_t* info, bool /*flag*/)
         ws->nPlayStatus = 1;
         ws->nPlayMode = PLAY_BY_TIME;
         ws->bWaitAnswer = 1;
+        ws->strTitle = title;
     }
     CPlaybackStore* store = CPlaybackStore::GetInstance();
     store->PutTimePlayInfo(info->nPlayNo, info);
@@ -668,7 +689,19 @@ void CPlaybackHandle::StopWindow(int wnd)
     }
     // The decoder has stopped: an end of this file still on its way is stale from here on.
     ++m_localGeneration[wnd];
+    int linked = -1;
+    {
+        auto lock = CAppContext::LockWndStates();
+        linked = LinkedNumber(ws);
+    }
     ResetWithLinked(ws);
+    // A local file has no stop answer to reset its panes (a remote play's does): the page resets them
+    // here, so no last picture or title of the file stays behind.
+    if (IPlaybackPage* page = LogicPort<IPlaybackPage>::Get()) {
+        page->ResetWndBtnStatus(wnd);
+        if (linked >= 0)
+            page->ResetWndBtnStatus(linked);
+    }
 }
 
 void CPlaybackHandle::StopAll()
@@ -682,8 +715,17 @@ void CPlaybackHandle::AfterStart(int wnd)
 {
     if (LiveService* frame = LiveService::Instance())
         frame->EnableRefresWnd(wnd, false, kWndTypePlayback);
-    if (PlaybackService* service = PlaybackService::Instance())
+    if (PlaybackService* service = PlaybackService::Instance()) {
         service->SetToolBtnEnable(true, true);
+        if (CPlayWndInfo* ws = Wnd(wnd)) {
+            QString title;
+            {
+                auto lock = CAppContext::LockWndStates();
+                title = ws->strTitle;
+            }
+            service->SetWndTitle(wnd, title);
+        }
+    }
     if (CAppContext::GetInstance()->nPlaybackWnd.load() == wnd)
         emit sig_activeWnd(wnd);
 }
@@ -726,6 +768,7 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t info, bool newNumber)
         ws->nPlayID = info.nPlayNo;
         ws->nPlayStatus = 1;
         ws->bAnalog = 1;
+        ws->strTitle = LocalTitle(*file);
     }
     AfterStart(info.nWnd);
     return ok;
@@ -899,6 +942,15 @@ void CPlaybackHandle::PlayLocalAgain(int localPlayNo)
         PlayLocalFile(local, false);
 }
 
+bool CPlaybackHandle::ShowsAnotherPlay(int wnd, int playNo) const
+{
+    const CPlayWndInfo* ws = Wnd(wnd);
+    if (!ws)
+        return false;
+    auto lock = CAppContext::LockWndStates();
+    return ws->nState != 0 && ws->nPlayID != playNo;
+}
+
 void CPlaybackHandle::CloseAnswered(const Inner_Msg_t& request)
 {
     const int playNo = int(request.param[0]);
@@ -907,9 +959,9 @@ void CPlaybackHandle::CloseAnswered(const Inner_Msg_t& request)
     const int localPlayNo = int(request.param[7]);
     if (mode == PLAY_BY_FILE || mode == PLAY_BY_TIME) {
         if (IPlaybackPage* page = LogicPort<IPlaybackPage>::Get()) {
-            page->ResetWndBtnStatus(int(request.param[8]));
-            if (request.param[3] >= 0)
-                page->ResetWndBtnStatus(int(request.param[3]));
+            for (const intptr_t wnd : {request.param[8], request.param[3]})
+                if (wnd >= 0 && !ShowsAnotherPlay(int(wnd), playNo))
+                    page->ResetWndBtnStatus(int(wnd));
         }
     }
     CPlaybackStore* store = CPlaybackStore::GetInstance();
@@ -945,13 +997,11 @@ void CPlaybackHandle::LocalFileEnded(int wnd, unsigned generation)
     if (!ws)
         return;
     int playNo = 0;
-    int linked = -1;
     {
         auto lock = CAppContext::LockWndStates();
         if (ws->nState != 3)
             return;
         playNo = ws->nPlayID;
-        linked = LinkedNumber(ws);
     }
     CPlaybackStore* store = CPlaybackStore::GetInstance();
     Series_Play_Info_t info;
@@ -959,12 +1009,7 @@ void CPlaybackHandle::LocalFileEnded(int wnd, unsigned generation)
         return;
     ++info.nFileIndex;
     store->SetFilePlayIndex(playNo, info.nFileIndex);
-    StopWindow(wnd);
-    if (IPlaybackPage* page = LogicPort<IPlaybackPage>::Get()) {
-        page->ResetWndBtnStatus(wnd);
-        if (linked >= 0)
-            page->ResetWndBtnStatus(linked);
-    }
+    StopWindow(wnd); // resets the window and its linked one on the page
     if (CurrentFile(info))
         PlayLocalFile(info, false);
 }

@@ -184,6 +184,9 @@ private:
     void ShowFile(CPlayWndInfo* ws, const VG_Record_File_Info& file);
     bool StartDownload(int playNo, int mode, const QByteArray& path);
     void AfterStart(int wnd);
+    // Whether the window plays something other than playNo now: a stop answer that comes after the
+    // window went on to a new play leaves its panes alone.
+    bool ShowsAnotherPlay(int wnd, int playNo) const;
     void PlayLocalAgain(int localPlayNo);
     void HandleAck(const Inner_Msg_t& request, const Inner_Msg_t& response);
     void OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t& response);

@@ -65,3 +65,8 @@ void PlaybackService::SetToolBtnEnable(bool enable, bool audio)
 {
     emit sig_SetToolBtnEnable(enable, audio);
 }
+
+void PlaybackService::SetWndTitle(int wnd, const QString& title)
+{
+    emit sig_SetWndTitle(wnd, title);
+}

@@ -9,7 +9,7 @@
 //
 // Threads: Instance, DestroyInstance and construction on the GUI thread, where the object lives; the
 // route handlers run on the message-pump thread and only emit, so the page receives every signal
-// queued on the GUI thread. SetToolBtnEnable from any thread.
+// queued on the GUI thread. SetToolBtnEnable and SetWndTitle from any thread.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -35,6 +35,8 @@ public:
 
     // The playback page enables (or disables) its window tool bar, with or without the sound buttons.
     void SetToolBtnEnable(bool enable, bool audio);
+    // The title of playback window 0..8 (what the window plays: device and channel, or a file's name).
+    void SetWndTitle(int wnd, const QString& title);
 
 signals:
     void sig_recordQueried(RecordQueryAnswer answer);
@@ -43,6 +45,7 @@ signals:
     // A message in playback window 0..8.
     void sig_SetWndMessage(int wnd, QString text);
     void sig_SetToolBtnEnable(bool enable, bool audio);
+    void sig_SetWndTitle(int wnd, QString title);
 
 private:
     Targets m_targets;

@@ -1,6 +1,5 @@
 #include "CPlayBackWidget.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -27,6 +26,7 @@
 #include "DataNotifier.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
+#include "PicturePreview.h"
 #include "PlaybackPageRules.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
@@ -216,6 +216,7 @@ void CPlayBackWidget::ConnectSignals()
         connect(service, &PlaybackService::sig_playControlled, this, &CPlayBackWidget::OnPlaybackAck);
         connect(service, &PlaybackService::sig_playbackEvent, this, &CPlayBackWidget::OnPlaybackNotify);
         connect(service, &PlaybackService::sig_SetWndMessage, this, &CPlayBackWidget::ShowWndMessage);
+        connect(service, &PlaybackService::sig_SetWndTitle, this, &CPlayBackWidget::slot_SetWndTitle);
     }
     // A window that started playing while it is the active one refreshes the tool bar.
     connect(Handle(), &CPlaybackHandle::sig_activeWnd, this, &CPlayBackWidget::slot_onActiveWnd);
@@ -352,7 +353,9 @@ void CPlayBackWidget::OnPlaybackProgress(const PlaybackEventNotice& notice)
         Series_Play_Info_t request;
         if (!Store()->FindFilePlayInfo(playNo, &request))
             return;
-        const bool hidden = !request.files.empty() && request.files.front().byPicture != 0;
+        // A picture fetched to be shown carries the hidden-download flag; the download list's
+        // downloads (pictures among them) never do, and report their progress to the list.
+        const bool hidden = request.byOpenAfterDownload != 0;
         if (!hidden) {
             DownloadProgress(playNo, notice.value);
         } else if (notice.value == kFileEnd) {
@@ -467,8 +470,6 @@ void CPlayBackWidget::ShowQueryResult(const VG_Record_Result_Info& result)
     const WndFacts wnd = ReadWnd(ws);
     const bool playsByTime = wnd.state == kStateRemote && wnd.byTime;
     const bool sameChannel = wnd.devId == m_nQueryDev && wnd.channel == m_nQueryChannel;
-    if (playsByTime && !sameChannel)
-        return;
     ClearTimeBar();
     // The searched day; without one, the day of the last entry (a day's first entry may begin the
     // evening before).
@@ -477,6 +478,10 @@ void CPlayBackWidget::ShowQueryResult(const VG_Record_Result_Info& result)
         day = result.files.empty() ? QDate::currentDate()
                                    : QDateTime::fromSecsSinceEpoch(result.files.back().tStart).date();
     CPlaybackHandle::FillTimeBarColors(m_dayColors.get(), result, day);
+    // The active window's play by time of another channel keeps its own day on the line; the searched
+    // day is kept for the line of an idle or stopped window.
+    if (playsByTime && !sameChannel)
+        return;
     if (playsByTime && sameChannel)
         ws->KeepFrame(m_dayColors.get());
     m_pPaneron->SetTimerPeriod(m_dayColors.get());
@@ -629,10 +634,11 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     }
     const QString name =
         QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
-    if (OpensWithDesktop(name, picture)) {
-        OpenWithDesktop(name);
+    if (picture) {
+        ShowWithDesktop(name);
         return;
     }
+    // Recordings of every kind, the record plan's MP4 files among them, play in the window.
     m_pPaneron->ChangePlaybackViewType(PLAYBACK_VIEW_SLIDER);
     Handle()->PlayLocalFile(request, true);
 }
@@ -691,7 +697,7 @@ void CPlayBackWidget::slot_onActiveWnd(int wnd)
     if (f.exists && f.state == kStateIdle) {
         Handle()->EnableSound(wnd, false);
         SetWndBtnState(wnd, BTN_AUDIO, 0);
-        m_pPaneron->ResetWnd(wnd);
+        ResetPane(wnd);
     } else if (f.exists) {
         if (ctx->lTalkDevID.load() == 0) {
             if (previous != wnd)
@@ -791,7 +797,32 @@ void CPlayBackWidget::slot_Messagebox(QString text)
 
 void CPlayBackWidget::slot_ResetWndBtnStatus(int wnd)
 {
+    ResetPane(wnd);
+}
+
+void CPlayBackWidget::ResetPane(int wnd)
+{
     m_pPaneron->ResetWnd(wnd);
+    // The video window greys the time line when its active pane is reset; the day searched last stays
+    // on it (an idle window has no day of its own) until the next search.
+    if (wnd == m_pPaneron->activeWndNo())
+        m_pPaneron->SetTimerPeriod(m_dayColors.get());
+    // The late end of a window's earlier play leaves the title of what it plays now.
+    const CPlayWndInfo* ws = Record(wnd);
+    if (ReadWnd(ws).busy()) {
+        QString title;
+        {
+            const auto lock = CAppContext::LockWndStates();
+            title = ws->strTitle;
+        }
+        m_pPaneron->SetTitle(wnd, title);
+    }
+}
+
+void CPlayBackWidget::slot_SetWndTitle(int wnd, QString title)
+{
+    if (wnd >= 0 && wnd < kWindows)
+        m_pPaneron->SetTitle(wnd, title);
 }
 
 void CPlayBackWidget::slot_SetWndMessage(int wnd, QString text)
@@ -819,14 +850,18 @@ bool CPlayBackWidget::OpenWithDesktop(const QString& path)
     return QDesktopServices::openUrl(url);
 }
 
+void CPlayBackWidget::ShowWithDesktop(const QString& path)
+{
+    // A desktop without a program for the file opens nothing: the operator is told, not left waiting.
+    if (!OpenWithDesktop(path))
+        emit sig_Messagebox(Translate(TEXT_KEY("PlayBack.No program opens this file:")) + QLatin1Char(' ') +
+                            QDir::toNativeSeparators(path));
+}
+
 void CPlayBackWidget::FetchPicture(Series_Play_Info_t* request)
 {
-    // A file of its own per picture, in the temporary folder: never a name relative to the working
-    // folder, and two previews never write into one file.
-    const QString path = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("zorvik-picture-%1-%2.jpg")
-                                           .arg(QCoreApplication::applicationPid())
-                                           .arg(CAppContext::GetInstance()->NextRequestNumber()));
+    // A file of its own per picture: two previews never write into one file.
+    const QString path = PicturePreviewPath(CAppContext::GetInstance()->NextRequestNumber());
     if (Handle()->DownloadByFile(request, path))
         m_pictures[request->nPlayNo] = path;
 }
@@ -838,7 +873,7 @@ void CPlayBackWidget::PictureFetched(int playNo)
         return;
     const QString path = it->second;
     m_pictures.erase(it);
-    OpenWithDesktop(path);
+    ShowWithDesktop(path);
 }
 
 // ---- The query panes, the results dialog and the download list ---------------------------------------

@@ -81,8 +81,8 @@ public:
     void ShowWndMessage(int wnd, const QString& text);
 
     // ---- Operations ----------------------------------------------------------------------------------
-    // Paints the day of the result on the time line (unless the active window plays another channel by
-    // time) and hands the result to the results dialog.
+    // Keeps the day of the result as the searched day, paints it on the time line (unless the active
+    // window plays another channel by time) and hands the result to the results dialog.
     void ShowQueryResult(const VG_Record_Result_Info& result);
     void ClearTimeBar();
     // Plays the records (at most nine, one per channel) by time from their start: one in the active
@@ -150,6 +150,8 @@ public slots:
     void slot_ShowSearchResult();
     void slot_StartFilePlayback(Series_Play_Info_t request);
     void slot_SetWndMessage(int wnd, QString text);
+    // The title of window 0..8 (shown in its hover title bar); others are ignored.
+    void slot_SetWndTitle(int wnd, QString title);
     void slot_SetWndPose(int wnd, unsigned long value, bool isTime);
     void slot_OpenDownFile(QString path);
     void slot_FlushDownLoadStatus(unsigned long playNo, int status, QString text);
@@ -167,6 +169,9 @@ private:
     CPlayWndInfo* Record(int wnd) const;
     void OnPlaybackProgress(const PlaybackEventNotice& notice);
     int Message(const QString& text);
+    // The video window's reset of a pane (texts, toggles, tool bar of the active pane); the time line
+    // keeps the searched day.
+    void ResetPane(int wnd);
     // Region zoom on or off for a window (button 5, the menu's region entry).
     void ToggleZoom(int wnd);
     // A new request of the window for one local file; false when the window has no record or the path
@@ -174,6 +179,8 @@ private:
     bool LocalFileRequest(int wnd, const QString& path, Series_Play_Info_t* request) const;
     void PlayLocalPath(int wnd, const QString& path);
     bool OpenWithDesktop(const QString& path);
+    // Opens a picture with the desktop's handler, and says so when the desktop has none.
+    void ShowWithDesktop(const QString& path);
     // A picture of a device is fetched into a file of its own in the temporary folder and opened with
     // the desktop's handler once complete.
     void FetchPicture(Series_Play_Info_t* request);

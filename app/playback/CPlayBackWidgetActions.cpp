@@ -55,7 +55,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
     CPlayWndInfo* ws = Record(wnd);
     const WndFacts f = ReadWnd(ws);
     if (!f.exists || f.state == kStateIdle)
-        m_pPaneron->ResetWnd(wnd);
+        ResetPane(wnd);
     if (!f.exists)
         return;
     if (button == BTN_ZOOM) {

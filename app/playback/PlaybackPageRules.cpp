@@ -108,14 +108,6 @@ QString PlaybackFileName(const FileNameFacts& f)
                         .arg(time, ext);
 }
 
-bool OpensWithDesktop(const QString& fileName, bool picture)
-{
-    if (picture)
-        return true;
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && fileName.mid(dot + 1) == QLatin1String("mp4");
-}
-
 bool FitsFileNameField(const QString& path)
 {
     const qsizetype bytes = path.toUtf8().size();

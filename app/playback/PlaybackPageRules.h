@@ -77,9 +77,6 @@ QString SnapshotExtension(int format);
 QString RecordingExtension(int format);
 
 // ---- Local files ----------------------------------------------------------------------------------------
-// A local-index entry opens with the desktop's handler (a picture, or a name whose extension is exactly
-// "mp4") instead of a playback window.
-bool OpensWithDesktop(const QString& fileName, bool picture);
 // A chosen local path fits the request's 256-byte name field with its terminator.
 bool FitsFileNameField(const QString& path);
 

@@ -569,6 +569,23 @@ private slots:
         QCOMPARE(frame->Count(), posts);
     }
 
+    // A stop answer that arrives after its window went on to another play leaves that window's pane
+    // alone (its picture, title and tool bar are the new play's); an idle linked window still resets.
+    void aLateStopAnswerLeavesTheNextPlayAlone()
+    {
+        const int playNo = CAppContext::GetInstance()->NextRequestNumber();
+        Wnd(4)->nState = 3;
+        Wnd(4)->nPlayID = playNo + 1;
+        Inner_Msg_t request = ZeroMsg();
+        request.id = MSG_PB_CLOSE;
+        request.param[0] = playNo;
+        request.param[1] = PLAY_BY_FILE;
+        request.param[3] = 8;
+        request.param[8] = 4;
+        handle->OnLogicMsgAck(request, Answer(request, 0));
+        QCOMPARE(page.Resets(), std::vector<int>{8});
+    }
+
     // Answers to a stop: the tool bars of the window and its linked window reset; the record goes
     // (a file play's only when the stop ended it); a named local play starts again unless kept.
     void closeAnswers_data()

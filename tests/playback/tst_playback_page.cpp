@@ -77,7 +77,8 @@ class TstPlaybackPage : public QObject {
     QStringList messages;
     QString chosenFile;
     QStringList menuTexts;
-    QList<QUrl> opened; // what went to the desktop's handler
+    QList<QUrl> opened;       // what went to the desktop's handler
+    bool desktopOpens = true; // whether the desktop has a program for what it is handed
     std::function<QAction*(QMenu*)> choose;
     int dev = 0;
     const uint32_t day = uint32_t(QDateTime(QDate(2026, 3, 10), QTime(0, 0)).toSecsSinceEpoch());
@@ -194,7 +195,7 @@ private slots:
         hooks.openFile = [this](const QString&, const QString&) { return chosenFile; };
         hooks.openUrl = [this](const QUrl& url) {
             opened << url;
-            return true;
+            return desktopOpens;
         };
         hooks.runMenu = [this](QMenu* menu) -> QAction* {
             menuTexts.clear();
@@ -621,12 +622,49 @@ private slots:
         list->hide();
     }
 
+    // A picture of the download list reports to the list like any download: complete, its row moves to
+    // the Exported tab and the item queued after it starts.
+    void aPictureDownloadFreesTheQueueForTheNext()
+    {
+        CDownloadDialog* list = page->DownloadList();
+        for (int minute : {5, 15}) {
+            auto* item = new DownloadItem;
+            item->nDevId = dev;
+            item->nChannel = 1;
+            item->files.push_back(Entry(dev, day + minute * 60, day + minute * 60 + 1, 10, "p.jpg"));
+            item->files.front().byPicture = 1;
+            item->files.front().byChannel = 1;
+            QVERIFY(page->AddDownload(item));
+        }
+        // Every waiting row of the list (earlier ones first) runs to its end, one after another.
+        const int exported = list->ExportedTable()->rowCount();
+        QStringList pictures;
+        for (int started = 0; started < 10; ++started) {
+            requests->Clear();
+            list->PumpQueue();
+            const std::vector<Inner_Msg_t> starts = requests->Posted(MSG_PB_OPEN);
+            if (starts.empty())
+                break;
+            const QString target = QString::fromUtf8(starts[0].text1);
+            if (target.endsWith(QStringLiteral(".jpg.part")))
+                pictures << target;
+            Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(starts[0].param[0]), 10000);
+            QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + started + 1);
+            QVERIFY(!list->IsBusy());
+            QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), size_t(1));
+        }
+        QCOMPARE(pictures.size(), 2);
+        QVERIFY(opened.isEmpty()); // a download is never shown on its own
+    }
+
     void aDevicePictureIsFetchedToATemporaryFileAndShown()
     {
         Series_Play_Info_t request;
         request.nDevId = dev;
         request.files.push_back(Entry(dev, day + 60, day + 60, 10, "pic.jpg"));
         request.files.front().byPicture = 1;
+        request.byOpenAfterDownload = 1; // as the results dialog asks for a picture
+        request.byFlag = 1;
         requests->Clear();
         opened.clear();
         page->slot_StartFilePlayback(request);
@@ -643,19 +681,45 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(target)});
     }
 
+    // A local picture opens with the desktop's handler; a local recording, MP4 or not, goes to the
+    // active playback window (whose decoder cannot open these names here).
+    void aLocalIndexEntryPlaysOrOpensWithTheDesktop_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("picture") << "/nowhere/p.jpg" << true;
+        QTest::newRow("mp4") << "/nowhere/clip.mp4" << false;
+        QTest::newRow("MP4") << "/nowhere/clip.MP4" << false;
+        QTest::newRow("avi") << "/nowhere/clip.avi" << false;
+    }
     void aLocalIndexEntryPlaysOrOpensWithTheDesktop()
     {
+        QFETCH(QString, file);
+        QFETCH(bool, picture);
         Series_Play_Info_t request;
-        request.files.push_back(Entry(dev, day, day + 600, 0, "/nowhere/clip.mp4"));
+        request.files.push_back(Entry(dev, day, day + 600, 0, file.toUtf8().constData()));
         request.files.front().byLocal = 1;
+        request.files.front().byPicture = picture ? 1 : 0;
+        const int before = ctx()->NextRequestNumber();
         opened.clear();
         page->slot_StartFilePlayback(request);
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/nowhere/clip.mp4"))});
-        // The same name in capitals goes to a playback window (whose decoder cannot open it here).
-        std::strcpy(request.files.front().szFileName, "/nowhere/clip.MP4");
-        opened.clear();
+        QCOMPARE(opened, picture ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>{});
+        // A play of the window drew a new play number and stored the request.
+        Series_Play_Info_t stored;
+        QCOMPARE(CPlaybackStore::GetInstance()->FindFilePlayInfo(before + 1, &stored), !picture);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void aPictureTheDesktopCannotOpenIsSaid()
+    {
+        Series_Play_Info_t request;
+        request.files.push_back(Entry(dev, day, day, 10, "/nowhere/p.jpg"));
+        request.files.front().byLocal = 1;
+        request.files.front().byPicture = 1;
+        desktopOpens = false;
         page->slot_StartFilePlayback(request);
-        QVERIFY(opened.isEmpty());
+        desktopOpens = true;
+        QCOMPARE(messages, QStringList{QStringLiteral("No program opens this file: /nowhere/p.jpg")});
     }
 };
 

@@ -208,26 +208,6 @@ private slots:
             name);
     }
 
-    void localFilesForTheDesktop_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("picture");
-        QTest::addColumn<bool>("desktop");
-        QTest::newRow("picture") << "/p/a.jpg" << true << true;
-        QTest::newRow("mp4") << "/r/a.mp4" << false << true;
-        QTest::newRow("MP4 in capitals plays in the window") << "/r/a.MP4" << false << false;
-        QTest::newRow("avi") << "/r/a.avi" << false << false;
-        QTest::newRow("a dot at the start only") << ".mp4" << false << false;
-        QTest::newRow("no extension") << "/r/mp4" << false << false;
-    }
-    void localFilesForTheDesktop()
-    {
-        QFETCH(QString, file);
-        QFETCH(bool, picture);
-        QFETCH(bool, desktop);
-        QCOMPARE(OpensWithDesktop(file, picture), desktop);
-    }
-
     void chosenPathsFitTheNameField()
     {
         QVERIFY(FitsFileNameField(QStringLiteral("/r/a.avi")));

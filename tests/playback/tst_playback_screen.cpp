@@ -8,11 +8,13 @@
 // recording from its window, the recording plays back, and a file downloaded from the results opens
 // from the download list in a playback window. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 #include <cstring>
 
@@ -26,9 +28,12 @@
 #include "CPlaybackMenuwnd.h"
 #include "CPlaybackStore.h"
 #include "CPortTable.h"
+#include "CRecordIndex.h"
 #include "CSeachResultsDialog.h"
 #include "CTimerLine.h"
 #include "CTimerSlider.h"
+#include "CVideoTitleWidget.h"
+#include "CVideoWidget.h"
 #include "DefDateTimeEdit.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
@@ -38,6 +43,12 @@
 #include "TimeLineScale.h"
 
 namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QString kPassword = QStringLiteral("Zorvik-42");
 constexpr uint32_t kSeekSlackS = 300;
@@ -72,7 +83,8 @@ class TstPlaybackScreen : public QObject {
     const SkinRow* skin = &kSkins[0];
     CPlayBackWidget* page = nullptr;
     int dev = 0;
-    VG_Record_Result_Info dayOf0; // channel 1's recordings of yesterday
+    VG_Record_Result_Info dayOf0;           // channel 1's recordings of yesterday
+    QList<std::pair<int, QRgb>> dayColours; // seconds of yesterday and the colour the line shows there
     std::unique_ptr<PlaybackDriver> drive;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
@@ -92,6 +104,40 @@ class TstPlaybackScreen : public QObject {
     CPlaybackMenuwnd* Pane() { return page->DevicePane(); }
     bool SearchYesterday(const QList<int>& channels) { return drive->SearchDay(channels, Yesterday()); }
     QPoint LinePoint(int second) { return drive->LinePoint(second); }
+    // Whether the time line shows the searched day's colours (within a bound), leaving its last look in
+    // *shot.
+    bool LineShowsTheDay(QImage* shot)
+    {
+        CTimerLine* line = Scale()->line();
+        return QTest::qWaitFor(
+            [&] {
+                *shot = GrabScreenOf(line);
+                for (const auto& [second, colour] : std::as_const(dayColours))
+                    if (Distance(shot->pixel(LinePoint(second)), colour) > 40)
+                        return false;
+                return true;
+            },
+            kScreenWaitMs);
+    }
+    // The title bar over the pane, as the mouse brings it: its text once shown, else empty.
+    QString HoverTitle(int wnd)
+    {
+        QTest::mouseMove(Surface(wnd), QPoint(30, 40));
+        QTest::mouseMove(Surface(wnd), QPoint(40, 50));
+        CVideoTitleWidget* bar = pan()->TitleBar();
+        if (!QTest::qWaitFor([&] { return bar->isVisible() && pan()->TitleOwner() == wnd; }, kScreenWaitMs))
+            return QString();
+        return bar->TitleText();
+    }
+    // The files of a folder whose names end in suffix.
+    static QStringList FilesEndingIn(const QString& folder, const QString& suffix)
+    {
+        QStringList out;
+        for (const QString& f : FilesUnder(folder))
+            if (f.endsWith(suffix))
+                out << f;
+        return out;
+    }
     // Progress (seconds of the play) over a span of wall time, measured on the window's notices.
     double Rate(int wnd, int ms)
     {
@@ -211,23 +257,15 @@ private slots:
         const auto secondOf = [](uint32_t t) {
             return QDateTime::fromSecsSinceEpoch(t).time().msecsSinceStartOfDay() / 1000;
         };
-        QList<std::pair<int, QRgb>> expected;
+        dayColours.clear();
         for (const VG_Record_File_Info* f : {first, later})
             if (f)
-                expected.append({secondOf((f->tStart + f->tEnd) / 2),
-                                 CPlaybackHandle::TimeBarColor(CPlaybackHandle::TimeBarType(*f))});
+                dayColours.append({secondOf((f->tStart + f->tEnd) / 2),
+                                   CPlaybackHandle::TimeBarColor(CPlaybackHandle::TimeBarType(*f))});
         if (secondOf(first->tStart) > 600)
-            expected.append({secondOf(first->tStart) / 2, qRgb(128, 128, 128)});
-        CTimerLine* line = Scale()->line();
+            dayColours.append({secondOf(first->tStart) / 2, qRgb(128, 128, 128)});
         QImage shot;
-        const auto matches = [&] {
-            shot = GrabScreenOf(line);
-            for (const auto& [second, colour] : std::as_const(expected))
-                if (Distance(shot.pixel(LinePoint(second)), colour) > 40)
-                    return false;
-            return true;
-        };
-        const bool ok = QTest::qWaitFor(matches, kScreenWaitMs);
+        const bool ok = LineShowsTheDay(&shot);
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("timeline")));
         QVERIFY2(ok, "the time line does not show the recorded colours");
     }
@@ -241,6 +279,9 @@ private slots:
         QCOMPARE(pan()->PanesPerPage(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             Position(0) + int(kSeekSlackS) >= int(T(QDateTime(Yesterday(), QTime(12, 0)))), kScreenWaitMs);
+        // The pane's title, under the mouse, names the device and the channel as the tree does.
+        const QString channel = drive->ChannelItem(0)->text(0);
+        QCOMPARE(HoverTitle(0), QStringLiteral("Demo NVR:") + channel);
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("bytime")));
     }
 
@@ -299,6 +340,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nPlayStatus, 1, kScreenWaitMs);
         QVERIFY(!Tool("m_playBtn")->isChecked());
         QVERIFY(PanePlays(0));
+    }
+
+    // The searched day stays on the line when an idle pane is selected and when the play stops: the
+    // line never reads as a day without recordings.
+    void theSearchedDayStaysOnTheLineAfterAPaneChangeAndStop()
+    {
+        QCOMPARE(State(0), 2);
+        QTest::mouseClick(Tool("m_btn4"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pan()->PanesPerPage(), 4, kScreenWaitMs);
+        Activate(1);
+        QCOMPARE(State(1), 0);
+        QImage shot;
+        bool shown = LineShowsTheDay(&shot);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("idlepane")));
+        QVERIFY2(shown, "an idle pane greys the searched day");
+        const auto cursorAtMidnight = [this] {
+            short h = -1, m = -1, sec = -1, h2, m2, s2;
+            pan()->GetSelectedTime(h, m, sec, h2, m2, s2);
+            return h == 0 && m == 0 && sec == 0;
+        };
+        // The playing pane again: the cursor follows its play.
+        Activate(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cursorAtMidnight(), kScreenWaitMs);
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
+        // The stopped pane's reset has reached the line (its cursor is back at 0:00), and the day stays.
+        QTRY_VERIFY_WITH_TIMEOUT(cursorAtMidnight(), kScreenWaitMs);
+        shown = LineShowsTheDay(&shot);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("stopped")));
+        QVERIFY2(shown, "Stop greys the searched day");
     }
 
     void fourChannelsPlayInStep()
@@ -387,7 +458,156 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(State(2), 3, kScreenWaitMs);
         QVERIFY2(PanePlays(2), "the downloaded file shows no changing pictures");
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("download")));
+        // Stopped with every window, the pane goes back to its idle background, without a title.
         CPlaybackHandle::GetInstance()->StopAll();
+        QCOMPARE(State(2), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(SaturatedShare(GrabScreenOf(Surface(2))) < 0.03, kScreenWaitMs);
+        QVERIFY(pan()->GetVideoWidget(2)->Title().isEmpty());
+    }
+
+    // Pictures searched over two channels are pictures: one downloaded is a .jpg beside the recording
+    // that started at its second (which stays as it was), the same picture again gets a name of its own,
+    // and Play on a picture row fetches it and shows it.
+    void aPictureSearchOfSeveralChannelsLeavesAnEarlierRecordingWhole()
+    {
+        const QString downloads = session.tree->Path(QStringLiteral("downloads"));
+        const QStringList before = FilesUnder(downloads);
+        QCOMPARE(before.size(), 1); // channel 1's recording of 14:05, downloaded above
+        const QByteArray recording = ReadFile(before.first());
+        QVERIFY(!recording.isEmpty());
+        CDownloadDialog* list = page->DownloadList();
+        const int exported = list->ExportedTable()->rowCount();
+
+        Pane()->rdoPicture->click();
+        QVERIFY2(SearchYesterday({0, 1}), "the picture search of two channels got no answer");
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Results()->ShownEntries().empty(), kScreenWaitMs);
+        for (const VG_Record_File_Info& e : page->Results()->ShownEntries())
+            QVERIFY2(e.byPicture == 1, e.szFileName);
+
+        for (int n = 1; n <= 2; ++n) {
+            QPushButton* down = drive->ResultButton(0, 14, "btnDownload");
+            QVERIFY(down);
+            down->click();
+            QTRY_COMPARE_WITH_TIMEOUT(list->ExportedTable()->rowCount(), exported + n, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(FilesEndingIn(downloads, QStringLiteral(".jpg")).size(), n,
+                                      kScreenWaitMs);
+            QCOMPARE(FilesUnder(downloads).size(), n + 1);
+            QCOMPARE(ReadFile(before.first()), recording);
+        }
+        const QStringList pictures = FilesEndingIn(downloads, QStringLiteral(".jpg"));
+        QVERIFY2(pictures.filter(QStringLiteral("_Demo NVR_1_")).size() == 2, qPrintable(pictures.join(' ')));
+
+        QList<QUrl> opened;
+        CPlayBackWidget::Hooks hooks;
+        hooks.openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        hooks.hint = [](const QString&) {};
+        CPlayBackWidget::SetHooks(hooks);
+        QPushButton* play = drive->ResultButton(0, 15, "btnPlay");
+        QVERIFY(play);
+        play->click();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
+        QVERIFY(QFileInfo(opened.first().toLocalFile()).size() > 0);
+        QCOMPARE(State(0), 0); // a picture plays in no window
+        CPlayBackWidget::SetHooks({});
+    }
+
+    // Pictures of one channel go through the download list one after another: a finished picture frees
+    // the queue for the next.
+    void picturesOfOneChannelDownloadOneAfterAnother()
+    {
+        QVERIFY(Pane()->rdoPicture->isChecked());
+        QVERIFY2(SearchYesterday({1}), "the picture search of channel 2 got no answer");
+        CDownloadDialog* list = page->DownloadList();
+        const int exported = list->ExportedTable()->rowCount();
+        for (int hour : {16, 17}) {
+            QPushButton* down = drive->ResultButton(1, hour, "btnDownload");
+            QVERIFY(down);
+            down->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(list->ExportedTable()->rowCount(), exported + 2, 60000);
+        QVERIFY(!list->IsBusy());
+        const QStringList pictures =
+            FilesEndingIn(session.tree->Path(QStringLiteral("downloads")), QStringLiteral(".jpg"));
+        QVERIFY2(pictures.filter(QStringLiteral("_Demo NVR_2_")).size() == 2, qPrintable(pictures.join(' ')));
+    }
+
+    // An MP4 recording of the local index (what the record plan writes) plays in the active window from
+    // the Local tab, with changing pictures and its name as the pane's title.
+    void aLocalMp4RecordingPlaysInItsWindow()
+    {
+        // An MP4 made as a local recording of a play by file of channel 1.
+        Pane()->rdoRecord->click();
+        QVERIFY(SearchYesterday({0}));
+        Activate(0);
+        QPushButton* play = drive->ResultButton(0, 11, "btnPlay");
+        QVERIFY(play);
+        play->click();
+        QVERIFY2(PanePlays(0), "the file play shows no changing pictures");
+        const QString records = session.tree->Path(QStringLiteral("records"));
+        ctx()->nRecordType = 2;
+        QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord != 0, kScreenWaitMs);
+        QTest::qWait(3000);
+        QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
+        ctx()->nRecordType = 1;
+        QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord == 0, kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            FilesEndingIn(records, QStringLiteral(".mp4")).size() == 1 &&
+                QFileInfo(FilesEndingIn(records, QStringLiteral(".mp4")).first()).size() > 1024,
+            kScreenWaitMs);
+        const QFileInfo mp4(FilesEndingIn(records, QStringLiteral(".mp4")).first());
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
+
+        // Indexed as the record plan indexes its files: a time recording of the channel, today.
+        VG_Record_File_Info entry{};
+        entry.nDeviceId = dev;
+        entry.byChannel = 0;
+        entry.byRecordType = 3;
+        entry.tEnd = uint32_t(QDateTime::currentSecsSinceEpoch());
+        entry.tStart = entry.tEnd - 3;
+        entry.nFileSize = int(mp4.size() / 1024);
+        const QByteArray path = mp4.filePath().toUtf8();
+        std::memcpy(entry.szFileName, path.constData(), size_t(path.size()));
+        QVERIFY(CRecordIndex::GetInstance()->AddRecord(entry));
+
+        QList<QUrl> opened;
+        CPlayBackWidget::Hooks hooks;
+        hooks.openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        CPlayBackWidget::SetHooks(hooks);
+        QTest::mouseClick(page->LocalButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->DeviceMode(), kScreenWaitMs);
+        CPlaybackMenuwnd* local = page->LocalPane();
+        QTreeWidgetItem* item = LoginTreeItem(local->Backtree, NodeChannel, dev, 0);
+        QVERIFY(item);
+        local->Backtree->scrollToItem(item);
+        local->Backtree->setCurrentItem(item);
+        local->cmbRecordType->setCurrentIndex(local->cmbRecordType->findData(1)); // time records
+        QTest::mouseClick(local->btnSearch, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->Results()->ShownEntries().size(), size_t(1), kScreenWaitMs);
+        QCOMPARE(int(page->Results()->ShownEntries().front().byLocal), 1);
+        QWidget* cell = page->Results()->tableWidget->cellWidget(0, CSeachResultsDialog::kColType);
+        QVERIFY(cell);
+        cell->findChild<QPushButton*>(QStringLiteral("btnPlay"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 3, kScreenWaitMs);
+        QVERIFY2(PanePlays(0), "the MP4 shows no changing pictures");
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(HoverTitle(0), mp4.fileName());
+        // The tool bar works the playing window (a late answer to the earlier stop leaves it alone).
+        QVERIFY(Tool("m_stopBtn")->isEnabled());
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("localmp4")));
+
+        CPlayBackWidget::SetHooks({});
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
+        QTest::mouseClick(page->DeviceButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->DeviceMode(), kScreenWaitMs);
     }
 };
 
