@@ -1,9 +1,16 @@
 #pragma once
 // One MP4 writer: the state behind a handle of the MP4 library (MP4.h).
 //
+// An MP4 file is written as a fragmented MP4 (an empty moov, then one moof + mdat per fragment) on a
+// descriptor of its own: whatever happens to the process or the disk, the file is readable up to its
+// last complete fragment. A fragment ends before each video key frame and after at most about a
+// second of video. When a write fails (a full disk), the writer keeps the complete fragments, cuts the
+// file after the last one when it is closed, and writes nothing more. Other formats (the MPEG program
+// stream of an unknown extension) are written by libavformat's own file I/O.
+//
 // Not thread-safe: one thread at a time per writer, in stream order. The writer owns its output
-// context, its stream reader, its buffers and (unless they are lent) its codecs; Close() releases
-// them and the writer.
+// context, its descriptor, its stream reader, its buffers and (unless they are lent) its codecs;
+// Close() releases them and the writer.
 
 #include "KeyFrameCheck.h"
 #include "StreamFrame.h"
@@ -11,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -52,10 +60,24 @@ private:
 
     int WriteVideo(const StreamFrame& frame);
     int WriteAudio(const StreamFrame& frame);
+    // Encodes a block of G.711 (or 16-bit PCM) and writes the AAC frames it completes.
+    int EncodeAudio(const unsigned char* data, int length, bool pcm16);
+    // The sound kept for the end of the fragment, encoded and written.
+    int EncodePendingAudio();
     bool OpenStreams(int height, int width, int rateCode);
     bool TryOpen(int height, int width, int rateCode, bool withAudio, bool* headerRefused);
     // Adds the stream of the kind of the format's default codec (video or audio) and remembers its index.
     bool AddStream(AVCodecID codec, int height, int width, int rateCode);
+    // The fragmented MP4's own output: the descriptor and the I/O context over it. False (errno kept)
+    // when the file cannot be made.
+    bool OpenOwnOutput();
+    void CloseOutput();
+    // Ends the fragment in progress and hands every byte to the descriptor; the bytes up to here are
+    // then the file's readable part. 0, or the failed write's error (sticky: nothing more is written).
+    int FlushFragment();
+    int WritePacket(AVPacket* packet);
+    // The I/O context's sink: writes to the descriptor, within the test knob's disk budget.
+    static int WriteOut(void* opaque, uint8_t* data, int size);
 
     char m_fileName[256] = {};
     int64_t m_videoFrames = 0;  // video packets written: the source of the video time stamps
@@ -75,4 +97,23 @@ private:
     Mp4Codecs* m_codecs = nullptr;          // the own or the lent ones
     g711aToAcc* m_converter = nullptr;      // one of m_codecs, chosen when the file is opened
     AVPacket* m_packet = nullptr;           // reused for every packet
+
+    // The fragmented MP4's output (m_fragmented): the file is ours, written through m_io.
+    bool m_fragmented = false;
+    int m_fd = -1;
+    struct AVIOContext* m_io = nullptr;
+    int64_t m_writtenBytes = 0;  // handed to the descriptor without an error
+    int64_t m_readableBytes = 0; // the end of the last complete fragment (or of the header)
+    int64_t m_fragments = 0;     // complete fragments written
+    int m_fragmentFrames = 0;    // video frames in the fragment in progress
+    int m_framesPerFragment = 25;
+    int m_ioError = 0;                    // the first failed write's error (a negative AVERROR), 0 while none
+    std::vector<uint8_t> m_parameterSets; // the first key frame's, while the streams are opened
+    struct PendingAudio {
+        size_t offset; // in m_pendingAudioBytes
+        int length;
+        bool pcm16;
+    };
+    std::vector<PendingAudio> m_pendingAudio; // the fragment's sound blocks, in order
+    std::vector<uint8_t> m_pendingAudioBytes;
 };

@@ -3,6 +3,14 @@
  * AAC, into a media file (MP4 for a name ending in .mp4; MPEG program stream for an extension the
  * muxer does not know).
  *
+ * An MP4 is a fragmented MP4: a fragment ends before each video key frame and after about a second
+ * of video, and reaches the file at once. A file cut short (the process killed, the disk full) is
+ * readable up to its last complete fragment; after a failed write nothing more is written, and
+ * CloseMP4 cuts the file after its last complete fragment (or removes it when it has none).
+ *
+ * Test knob (environment, read once): MP4_TEST_DISK_BYTES=n lets all MP4 files of the process take
+ * n bytes together; later writes fail as on a full disk (ENOSPC).
+ *
  * Calling order: StartMP4 once, then any number of WriteMP4 and WriteFrame calls in stream order,
  * then CloseMP4 once; the handle must not be used after CloseMP4. All calls on one handle must come
  * from one thread at a time; different handles may be used from different threads. The library
@@ -24,7 +32,8 @@ MP4_API void* StartMP4(const char* fileName);
 
 /* Feeds raw stream bytes (the shared stream frame format, chunked any way) and writes every frame
  * they complete. Returns -1 for a null handle or bytes the reader refuses, else the result of the
- * last frame that produced one (0 or a negative FFmpeg error; 0 when nothing was written). */
+ * last frame that produced one (0 or a negative FFmpeg error, AVERROR(ENOSPC) for a full disk; 0
+ * when nothing was written). */
 MP4_API int WriteMP4(void* handle, const void* data, int length);
 
 /* Writes one parsed frame. Returns -1 for a null handle or frame, a refused frame (bad size, rate or
@@ -33,7 +42,7 @@ MP4_API int WriteMP4(void* handle, const void* data, int length);
 MP4_API int WriteFrame(void* handle, const StreamFrame* frame);
 
 /* Writes the trailer (when the file was opened) and releases the writer. 0 on success, -1 for a null
- * handle or when finishing the file failed. */
+ * handle or when finishing the file failed (an MP4 then ends after its last complete fragment). */
 MP4_API int CloseMP4(void* handle);
 
 typedef void* (*StartMP4Fn)(const char*);

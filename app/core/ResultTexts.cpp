@@ -45,10 +45,12 @@ const CodeText kPlaybackOpenTexts[] = {
     {-7, TEXT_KEY("toolFuction.The device is removed!")},
 };
 
+// Codes 0..5 are the commands; 6 is only a reply (recording stopped for lack of space).
 const char* const kBackupCommands[] = {
-    "qprocess::start\n", "qprocess::pause\n",   "qprocess::resum\n",
-    "qprocess::quite\n", "qprocess::restart\n", "qprocess::status\n",
+    "qprocess::start\n",   "qprocess::pause\n",  "qprocess::resum\n",    "qprocess::quite\n",
+    "qprocess::restart\n", "qprocess::status\n", "qprocess::diskfull\n",
 };
+constexpr int kBackupCommandCount = int(sizeof kBackupCommands / sizeof kBackupCommands[0]);
 
 template <size_t N> constexpr size_t Count(const CodeText (&)[N])
 {
@@ -134,13 +136,13 @@ void MapStreamStatus(int sdkStatus, int* programCode)
 
 void GetBackupCommandText(int number, QString* text)
 {
-    if (number >= 0 && number < 6)
+    if (number >= 0 && number < kBackupCommandCount)
         *text = QLatin1String(kBackupCommands[number]);
 }
 
 void ParseBackupCommandText(const QString& text, int* number)
 {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kBackupCommandCount; ++i)
         if (text == QLatin1String(kBackupCommands[i])) {
             *number = i;
             return;

@@ -113,8 +113,11 @@ QString CRecordIndexDb::EntryPath(const VG_Record_File_Info& entry)
 bool CRecordIndexDb::Insert(const VG_Record_File_Info& entry)
 {
     QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
-        return false;
+    return db.isOpen() && InsertOn(db, entry);
+}
+
+bool CRecordIndexDb::InsertOn(QSqlDatabase& db, const VG_Record_File_Info& entry)
+{
     const QString path = EntryPath(entry);
     QSqlQuery q(db);
     return Prepared(q,
@@ -125,6 +128,92 @@ bool CRecordIndexDb::Insert(const VG_Record_File_Info& entry)
                      SqlText(QString::fromStdString(FieldString(entry.szDeviceAddress))),
                      int(entry.byChannel), qint64(entry.tStart), qint64(entry.tEnd), int(entry.byRecordType),
                      entry.nFileSize, SqlText(GetDriveName(path)), SqlText(path)});
+}
+
+bool CRecordIndexDb::CreateOpenTable()
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return Prepared(
+        q,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
+                       "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
+                       "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
+                       "INTEGER NOT NULL)"),
+        {});
+}
+
+bool CRecordIndexDb::InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return Prepared(q,
+                    QStringLiteral("INSERT OR REPLACE INTO OpenRecord (filePath,devID,ip,channelNo,startTime,"
+                                   "recordType,writerPid) VALUES(?,?,?,?,?,?,?)"),
+                    {SqlText(EntryPath(entry)), qint64(static_cast<uint32_t>(entry.nDeviceId)),
+                     SqlText(QString::fromStdString(FieldString(entry.szDeviceAddress))),
+                     int(entry.byChannel), qint64(entry.tStart), int(entry.byRecordType), writerPid});
+}
+
+bool CRecordIndexDb::InsertAndClose(const VG_Record_File_Info& entry)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen() || !db.transaction())
+        return false;
+    QSqlQuery q(db);
+    if (InsertOn(db, entry) &&
+        Prepared(q, QStringLiteral("DELETE FROM OpenRecord WHERE filePath=?"), {SqlText(EntryPath(entry))}) &&
+        db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+int CRecordIndexDb::SelectOpen(std::vector<OpenRow>* out)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return -1;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Prepared(
+            q,
+            QStringLiteral("SELECT devID, channelNo, startTime, recordType, filePath, ip, writerPid FROM "
+                           "OpenRecord ORDER BY rowid"),
+            {}))
+        return -1;
+    int n = 0;
+    while (q.next()) {
+        OpenRow row;
+        std::memset(&row.entry, 0, sizeof row.entry);
+        row.entry.nDeviceId = static_cast<int32_t>(q.value(0).toLongLong());
+        row.entry.byChannel = static_cast<uint8_t>(q.value(1).toLongLong());
+        row.entry.tStart = static_cast<uint32_t>(q.value(2).toLongLong());
+        row.entry.byRecordType = static_cast<uint8_t>(q.value(3).toLongLong());
+        const QByteArray path = q.value(4).toString().toUtf8();
+        CopyUtf8Field(row.entry.szFileName, sizeof row.entry.szFileName, path.constData(),
+                      size_t(path.size()));
+        const QByteArray address = q.value(5).toString().toUtf8();
+        CopyUtf8Field(row.entry.szDeviceAddress, sizeof row.entry.szDeviceAddress, address.constData(),
+                      size_t(address.size()));
+        row.writerPid = q.value(6).toLongLong();
+        out->push_back(row);
+        ++n;
+    }
+    return n;
+}
+
+bool CRecordIndexDb::DeleteOpen(const QString& path)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return Prepared(q, QStringLiteral("DELETE FROM OpenRecord WHERE filePath=?"), {SqlText(path)});
 }
 
 int CRecordIndexDb::SelectByChannel(const VG_Record_Query_Info& query, std::vector<VG_Record_File_Info>* out,

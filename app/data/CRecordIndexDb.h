@@ -50,11 +50,31 @@ public:
     // Deletes the kind's rows with that path.
     bool DeleteByFilePath(const QString& path, RecordTableKind kind);
 
+    // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,
+    // channelNo, startTime, recordType, writerPid): a writer notes a file when it begins it and
+    // indexes it with InsertAndClose when it is complete, so that the files of a writer that was
+    // killed can be found, recovered and indexed by the next one.
+    struct OpenRow {
+        VG_Record_File_Info entry; // device, channel, address, start, record type and path; end 0
+        qint64 writerPid = 0;
+    };
+    // Creates OpenRecord where it is missing.
+    bool CreateOpenTable();
+    // Notes (or notes again) the entry's path as being written by that process.
+    bool InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid);
+    // Inserts the entry as Insert does and removes its path's open row, both or neither.
+    bool InsertAndClose(const VG_Record_File_Info& entry);
+    // Appends every open row, oldest first; the count, or -1 when the statement fails.
+    int SelectOpen(std::vector<OpenRow>* out);
+    bool DeleteOpen(const QString& path);
+
     static RecordTableKind TableOfQuery(const VG_Record_Query_Info& query);
     static RecordTableKind TableOfEntry(const VG_Record_File_Info& entry);
     // The path of an entry (its field need not be terminated).
     static QString EntryPath(const VG_Record_File_Info& entry);
 
 private:
+    bool InsertOn(QSqlDatabase& db, const VG_Record_File_Info& entry);
+
     SqlConnectionPool m_pool;
 };

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include "BackupState.h"
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 #include "ProcProcessProbe.h"
@@ -19,6 +20,7 @@ constexpr int kCodeResume = 2;
 constexpr int kCodeQuit = 3;
 constexpr int kCodeRestart = 4;
 constexpr int kCodeStatus = 5;
+constexpr int kCodeDiskFull = 6;     // a reply only
 constexpr int kMaxReplyBytes = 256;  // a reply without a line feed this long is dropped
 constexpr int kRefusedRetryMs = 50;  // pause between connects while a fresh helper opens its port
 constexpr int kKilledGraceMs = 5000; // after a kill, how long the watch waits to see the end
@@ -34,6 +36,7 @@ CClient::CClient(QObject* parent, std::unique_ptr<IProcessProbe> probe)
     qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
     m_watch.setInterval(m_settings.watchIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &CClient::OnWatchTick);
+    connect(&m_poll, &QTimer::timeout, this, &CClient::OnPollTick);
 }
 
 CClient::~CClient()
@@ -49,6 +52,11 @@ void CClient::SetSettings(const Settings& settings)
 {
     m_settings = settings;
     m_watch.setInterval(qMax(1, settings.watchIntervalMs));
+    if (settings.statusPollMs > 0) {
+        m_poll.setInterval(settings.statusPollMs);
+    } else {
+        m_poll.stop();
+    }
 }
 
 QString CClient::ProgramPath() const
@@ -87,22 +95,54 @@ void CClient::EnsureSocket()
     connect(m_socket, &QTcpSocket::disconnected, this, &CClient::slot_OnDisconnect);
 }
 
+qint64 CClient::FindRunning() const
+{
+    if (const qint64 pid = m_probe->FindListener(m_settings.port)) {
+        return pid;
+    }
+    const QList<qint64> running = m_probe->FindProcesses(ProgramPath());
+    return running.isEmpty() ? 0 : running.first();
+}
+
+void CClient::Adopt(qint64 pid, int state)
+{
+    qInfo("backup: helper %lld found running; adopted", pid);
+    m_adoptedPid = pid;
+    m_killed = false;
+    SetBackupState(state);
+    EnsureSocket();
+    // The reply tells whether the running helper records, pauses or lacks space.
+    SendCommand(kCodeStatus);
+    if (m_settings.statusPollMs > 0) {
+        m_poll.start(m_settings.statusPollMs);
+    }
+}
+
+bool CClient::AdoptRunning()
+{
+    if (HasProcess()) {
+        return true;
+    }
+    const qint64 pid = FindRunning();
+    if (pid <= 0) {
+        return false;
+    }
+    m_quitting = false;
+    // Until it answers: running, not known to record.
+    Adopt(pid, kBackupStatePaused);
+    return true;
+}
+
 bool CClient::StartProcess(bool timeRecord)
 {
     m_quitting = false;
     if (HasProcess()) {
         return true;
     }
-    const int state = timeRecord ? 2 : 3;
+    const int state = timeRecord ? kBackupStateRecording : kBackupStatePaused;
     const QString program = ProgramPath();
-    const QList<qint64> running = m_probe->FindProcesses(program);
-    if (!running.isEmpty()) {
-        m_adoptedPid = running.first();
-        m_killed = false;
-        SetBackupState(state);
-        EnsureSocket();
-        // The reply tells whether the running helper records or pauses.
-        SendCommand(kCodeStatus);
+    if (const qint64 running = FindRunning()) {
+        Adopt(running, state);
         return true;
     }
 
@@ -126,14 +166,36 @@ bool CClient::StartProcess(bool timeRecord)
     m_killed = false;
     SetBackupState(state);
     EnsureSocket();
+    if (m_settings.statusPollMs > 0) {
+        m_poll.start(m_settings.statusPollMs);
+    }
     return true;
+}
+
+void CClient::OnPollTick()
+{
+    if (m_quitting || !HasProcess()) {
+        m_poll.stop();
+        return;
+    }
+    if (m_adoptedPid > 0 && !m_probe->IsAlive(m_adoptedPid)) {
+        // The adopted helper is no child of ours: its end is seen here.
+        HelperEnded(false);
+        return;
+    }
+    // A command still waiting for its reply goes first.
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    SendCommand(kCodeStatus, true);
 }
 
 bool CClient::QuitProcess()
 {
     m_quitting = true;
+    m_poll.stop();
     if (!HasProcess()) {
-        SetBackupState(0);
+        SetBackupState(kBackupStateNone);
         return false;
     }
     if (SendCommand(kCodeQuit)) {
@@ -144,7 +206,7 @@ bool CClient::QuitProcess()
     }
     m_sinceQuit.start();
     StartWatch();
-    SetBackupState(0);
+    SetBackupState(kBackupStateNone);
     return true;
 }
 
@@ -216,6 +278,7 @@ void CClient::slot_Finished(int exitCode, QProcess::ExitStatus status)
 void CClient::HelperEnded(bool expected)
 {
     m_watch.stop();
+    m_poll.stop();
     m_sinceQuit.invalidate();
     m_adoptedPid = 0;
     m_killed = false;
@@ -223,7 +286,7 @@ void CClient::HelperEnded(bool expected)
         m_socket->abort();
     }
     m_reply.clear();
-    SetBackupState(0);
+    SetBackupState(kBackupStateNone);
     emit sig_BackStatusChange();
     const RunStateInfo run = CAppContext::GetInstance()->GetRunState();
     if (run.bExiting) {
@@ -248,7 +311,7 @@ bool CClient::SendRestart()
     return SendCommand(kCodeRestart);
 }
 
-bool CClient::SendCommand(int code)
+bool CClient::SendCommand(int code, bool quiet)
 {
     QString text;
     GetBackupCommandText(code, &text);
@@ -257,11 +320,19 @@ bool CClient::SendCommand(int code)
         m_socket->abort();
     }
     m_reply.clear();
-    if (!ConnectToBackup()) {
-        qWarning("backup: cannot connect to the helper for command %d", code);
-        emit sig_SendFailed(code);
+    // A poll tries once: a helper that does not listen yet is asked at the next poll instead of
+    // holding the GUI thread now.
+    if (!Connect(!quiet)) {
+        if (!quiet || !m_pollFailed) {
+            qWarning("backup: cannot connect to the helper for command %d", code);
+        }
+        m_pollFailed = quiet;
+        if (!quiet) {
+            emit sig_SendFailed(code);
+        }
         return false;
     }
+    m_pollFailed = false;
     const QByteArray bytes = text.toUtf8();
     const qint64 written = m_socket->write(bytes);
     const bool sent = written == bytes.size() && (m_socket->bytesToWrite() == 0 ||
@@ -277,6 +348,11 @@ bool CClient::SendCommand(int code)
 
 bool CClient::ConnectToBackup()
 {
+    return Connect(true);
+}
+
+bool CClient::Connect(bool retryRefused)
+{
     if (!m_socket) {
         return false;
     }
@@ -291,7 +367,7 @@ bool CClient::ConnectToBackup()
         m_socket->abort();
         // A helper just started may not listen yet; nothing else is worth another try.
         const bool helperRuns = m_process && m_process->state() == QProcess::Running;
-        if (!refused || !helperRuns || deadline.remainingTime() <= kRefusedRetryMs) {
+        if (!retryRefused || !refused || !helperRuns || deadline.remainingTime() <= kRefusedRetryMs) {
             return false;
         }
         QThread::msleep(kRefusedRetryMs);
@@ -336,13 +412,20 @@ void CClient::slot_OnDataReceive()
     if (m_quitting || !HasProcess()) {
         return;
     }
+    int state = kBackupStateNone;
     if (code == kCodeStart || code == kCodeResume) {
-        SetBackupState(2);
+        state = kBackupStateRecording;
     } else if (code == kCodePause) {
-        SetBackupState(3);
+        state = kBackupStatePaused;
+    } else if (code == kCodeDiskFull) {
+        state = kBackupStateNoSpace;
     } else {
         return;
     }
+    if (state == CAppContext::GetInstance()->GetRunState().nBackupState) {
+        return;
+    }
+    SetBackupState(state);
     emit sig_BackStatusChange();
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 // The backup controller: finds out whether the backup helper (bin/Rivelta.exe) already runs, starts
 // or adopts it, sends it one-line commands over TCP 127.0.0.1:9800 (one command per connection),
-// turns its replies into the shared backup state (CAppContext RunState.nBackupState: 0 none, 2
-// recording, 3 paused) and reports when it ends.
+// turns its replies into the shared backup state (CAppContext RunState.nBackupState, BackupState.h:
+// 0 none, 2 recording, 3 paused, 4 recording stopped for lack of space) and reports when it ends.
+//
+// A helper already running is one that answers on the port (whatever program file it runs from) or
+// one running from our program file; it is adopted and its status asked. While a helper is under
+// control its status is asked every Settings::statusPollMs, so that a helper that stops for lack of
+// space, goes on again, or (adopted) ends is shown as it is; a helper left alone by a controller that
+// crashed goes on only while some controller asks (CommandServer.h).
 //
 // Threads: GUI thread only (every method, slot and signal). Nothing here blocks longer than one
 // connect or send (Settings::connectTimeoutMs / writeTimeoutMs) or one start (startTimeoutMs); the
@@ -35,6 +41,7 @@ public:
         int startTimeoutMs = 30000;  // process start bound
         int quitTimeoutMs = 45000;   // after a quit command: then the helper is killed
         int watchIntervalMs = 1000;  // how often the quit watch looks
+        int statusPollMs = 3000;     // how often a helper under control is asked its status; 0 never
         quint16 port = 9800;
     };
 
@@ -51,6 +58,10 @@ public:
     // A start that fails emits sig_Tip("Tip.Start backup error!") and leaves the state unchanged; the
     // next call tries again. Always true.
     bool StartProcess(bool timeRecord);
+    // At program start without a start of its own: adopts a helper found running (a crashed client's
+    // left behind, or another's) and asks its status, so that its real state is shown. False when
+    // none runs.
+    bool AdoptRunning();
     // Sends the quit command (see the exit contract above); the backup state is 0 afterwards.
     bool QuitProcess();
     // Send code 0, 1 or 4 on a fresh connection; false when connecting or sending failed (logged and
@@ -88,7 +99,14 @@ public slots:
     void slot_closebackupProcess();
 
 private:
-    bool SendCommand(int code);
+    // The helper found running (see above), 0 when none.
+    qint64 FindRunning() const;
+    void Adopt(qint64 pid, int state);
+    void OnPollTick();
+    // quiet: a status poll, whose failure is only logged once.
+    bool SendCommand(int code, bool quiet = false);
+    // retryRefused: refused connects are tried again within the bound while our helper runs.
+    bool Connect(bool retryRefused);
     void EnsureSocket();
     void SetBackupState(int state);
     void StartWatch();
@@ -106,5 +124,7 @@ private:
     bool m_killed = false;          // the quit watch or a failed send killed the helper
     QByteArray m_reply;             // reply bytes up to the line feed
     QTimer m_watch;                 // the quit watch
+    QTimer m_poll;                  // the status poll while a helper is under control
+    bool m_pollFailed = false;      // the last poll could not be delivered (logged once)
     QElapsedTimer m_sinceQuit;
 };

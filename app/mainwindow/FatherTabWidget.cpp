@@ -162,6 +162,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
     });
     if (ctx->bStartRecordPlan.load())
         StartBackUpProcess(true);
+    else if (m_client.AdoptRunning())
+        emit sig_BackStatusChange(); // a helper left running (a crashed client's) is shown as it is
 
     m_alarmVideo = MakeAlarmVideoDialog(this);
     StartTourExecutor();

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "BackupState.h"
 #include "CAppContext.h"
 #include "CChannelWidget.h"
 #include "CIconButton.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kStateStopped = 0;
-constexpr int kStateRecording = 2;
-constexpr int kStatePaused = 3;
 // The restart command among the main window's backup-progress types.
 constexpr int kRestartBackup = 4;
 
@@ -79,6 +77,7 @@ void CRecordPlanWidget::BuildForm()
     auto* run = new QHBoxLayout(m_frame);
     m_labRun = new QLabel(m_frame);
     m_labRun->setObjectName(QStringLiteral("labRun"));
+    m_labRun->setWordWrap(true); // a longer state or translation takes a second line, never cut
     m_btnRun = new QPushButton(m_frame);
     m_btnRun->setObjectName(QStringLiteral("btnRun"));
     m_btnRun->setFixedSize(36, 18);
@@ -172,13 +171,14 @@ void CRecordPlanWidget::slot_save()
 void CRecordPlanWidget::slot_btnRunclick()
 {
     switch (CAppContext::GetInstance()->GetRunState().nBackupState) {
-    case kStateStopped:
+    case kBackupStateNone:
         emit sig_StartBackUpProcess(true);
         break;
-    case kStateRecording:
+    case kBackupStateRecording:
         emit sig_SendBackUpPause();
         break;
-    case kStatePaused:
+    case kBackupStatePaused:
+    case kBackupStateNoSpace: // try again: the helper records if there is room now
         emit sig_SendBackUpStart();
         break;
     default:
@@ -190,7 +190,12 @@ void CRecordPlanWidget::slot_btnRunclick()
 
 void CRecordPlanWidget::slot_ChangeBackUpBtn()
 {
-    const bool running = CAppContext::GetInstance()->GetRunState().nBackupState == kStateRecording;
-    m_btnRun->setChecked(running);
-    m_labRun->setText(running ? Translate("RecordPlan.Running") : Translate("RecordPlan.Stop"));
+    const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
+    m_btnRun->setChecked(state == kBackupStateRecording);
+    if (state == kBackupStateRecording)
+        m_labRun->setText(Translate("RecordPlan.Running"));
+    else if (state == kBackupStateNoSpace)
+        m_labRun->setText(Translate("RecordPlan.Stopped: disk full"));
+    else
+        m_labRun->setText(Translate("RecordPlan.Stop"));
 }

@@ -5,12 +5,15 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
 constexpr quint16 kPort = 9800;
 constexpr int kMaxLineBytes = 256; // longer input without a line feed is dropped with its connection
+constexpr int kWatchMs = 1000;     // how often the helper looks whether its parent still runs
 
 } // namespace
 
@@ -24,12 +27,48 @@ CommandServer::Knobs CommandServer::ReadKnobs()
     k.slowMs = qMax(0, qEnvironmentVariableIntValue("RIVELTA_SLOW_MS"));
     k.garbage = qEnvironmentVariableIntValue("RIVELTA_GARBAGE") != 0;
     k.split = qEnvironmentVariableIntValue("RIVELTA_SPLIT") != 0;
+    if (qEnvironmentVariableIntValue("RIVELTA_ORPHAN_MS") > 0)
+        k.orphanGraceMs = qEnvironmentVariableIntValue("RIVELTA_ORPHAN_MS");
     return k;
 }
 
-CommandServer::CommandServer(const Knobs& knobs, const Actions& actions) : m_knobs(knobs), m_actions(actions)
+CommandServer::CommandServer(const Knobs& knobs, const Actions& actions)
+    : m_knobs(knobs), m_actions(actions), m_parent(knobs.parent > 0 ? knobs.parent : ::getppid())
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CommandServer::OnNewConnection);
+    connect(&m_watch, &QTimer::timeout, this, &CommandServer::WatchController);
+    m_watch.start(std::min(kWatchMs, std::max(1, knobs.orphanGraceMs / 4)));
+}
+
+void CommandServer::WatchController()
+{
+    if (::getppid() == m_parent)
+        return;
+    if (!m_alone.isValid()) {
+        m_alone.start();
+        qWarning(
+            "rivelta: the program that started it ended; it goes on only while a controller asks for it");
+    }
+    const qint64 quiet =
+        m_lastCommand.isValid() ? std::min(m_lastCommand.elapsed(), m_alone.elapsed()) : m_alone.elapsed();
+    if (quiet < m_knobs.orphanGraceMs)
+        return;
+    qWarning("rivelta: no controller asked for %lld ms; ending", static_cast<long long>(quiet));
+    m_watch.stop();
+    Quit();
+}
+
+QByteArray CommandServer::StateReply() const
+{
+    switch (m_actions.state()) {
+    case RecorderState::Recording:
+        return "qprocess::start\n";
+    case RecorderState::Paused:
+        return "qprocess::pause\n";
+    case RecorderState::NoSpace:
+        return "qprocess::diskfull\n";
+    }
+    return "qprocess::start\n";
 }
 
 bool CommandServer::Listen()
@@ -59,6 +98,7 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
     }
     const QByteArray line = socket->readLine(kMaxLineBytes + 1);
     socket->setProperty("answered", true);
+    m_lastCommand.start();
     LogCommand(line);
     const QByteArray name = line.startsWith("qprocess::") ? line.mid(10).trimmed() : QByteArray();
     if (!m_knobs.crashOn.isEmpty() && name == m_knobs.crashOn) {
@@ -68,7 +108,7 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
     QByteArray reply;
     if (name == "start" || name == "resum") {
         m_actions.setRecording(true);
-        reply = "qprocess::start\n";
+        reply = StateReply();
     } else if (name == "pause") {
         m_actions.setRecording(false);
         reply = "qprocess::pause\n";
@@ -78,7 +118,7 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
         QTimer::singleShot(0, this, [this] { m_actions.restart(); });
         reply = "qprocess::start\n";
     } else if (name == "status") {
-        reply = m_actions.isRecording() ? "qprocess::start\n" : "qprocess::pause\n";
+        reply = StateReply();
     } else if (name == "quite") {
         reply = "qprocess::quite\n";
         quit = !m_knobs.ignoreQuit;

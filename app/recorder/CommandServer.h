@@ -1,13 +1,20 @@
 #pragma once
 // The backup helper's command port, 127.0.0.1:9800. Every connection carries one command line
 // ("qprocess::start\n" ...) and gets one reply line, then the helper closes it:
-//   start, resum -> recording, replies "qprocess::start\n"
+//   start, resum -> recording, replies with the state (below)
 //   pause        -> paused, replies "qprocess::pause\n"
 //   restart      -> the plan is read again and recording, replies "qprocess::start\n" (the controller
-//                   takes only start, resum and pause replies as a state)
-//   status       -> "qprocess::start\n" while recording, "qprocess::pause\n" while paused
+//                   takes only start, resum, pause and diskfull replies as a state)
+//   status       -> replies with the state
 //   quite        -> replies "qprocess::quite\n", then the event loop ends with code 0
+// The state: "qprocess::start\n" while recording, "qprocess::pause\n" while paused,
+// "qprocess::diskfull\n" while recording is stopped for lack of space.
 // Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
+//
+// A helper whose parent ended (the controller that started it crashed) goes on only while some
+// controller keeps asking: when no command arrived for Knobs::orphanGraceMs since it was left alone,
+// it ends as on quit, so that it never records unseen. A controller that finds it adopts it by
+// asking its status now and then.
 //
 // Knobs for tests (environment):
 //   RIVELTA_COMMAND_LOG=file   appends every received line (without its line feed) to the file
@@ -17,14 +24,20 @@
 //   RIVELTA_SLOW_MS=n          waits n ms before each reply
 //   RIVELTA_GARBAGE=1          replies "qprocess::bogus\n" in place of the real reply
 //   RIVELTA_SPLIT=1            writes each reply in two pieces, 50 ms apart
+//   RIVELTA_ORPHAN_MS=n        how long a helper left alone waits for a controller (default 30000)
 //
 // Main thread only.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 #include <functional>
+#include <sys/types.h>
+
+#include "RecorderState.h"
 
 class QTcpSocket;
 
@@ -38,6 +51,8 @@ public:
         int slowMs = 0;
         bool garbage = false;
         bool split = false;
+        int orphanGraceMs = 30000;
+        pid_t parent = 0; // the process that started the helper; 0: the parent when the server is made
     };
     static Knobs ReadKnobs();
 
@@ -45,7 +60,7 @@ public:
     struct Actions {
         std::function<void(bool)> setRecording;
         std::function<void()> restart;
-        std::function<bool()> isRecording;
+        std::function<RecorderState()> state;
     };
 
     CommandServer(const Knobs& knobs, const Actions& actions);
@@ -58,8 +73,15 @@ private:
     void Finish(QTcpSocket* socket, const QByteArray& bytes, bool quit);
     void Quit();
     void LogCommand(const QByteArray& line);
+    QByteArray StateReply() const;
+    // Ends the helper once it has been alone without commands for the grace time.
+    void WatchController();
 
     Knobs m_knobs;
     Actions m_actions;
     QTcpServer m_server;
+    pid_t m_parent; // the process that started the helper
+    QTimer m_watch;
+    QElapsedTimer m_alone;       // since the parent was seen gone
+    QElapsedTimer m_lastCommand; // since the last command line
 };

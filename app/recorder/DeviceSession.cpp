@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QHostInfo>
 #include <QTimer>
 #include <cstring>
@@ -222,15 +223,22 @@ void DeviceSession::OpenFile(Channel& ch)
     ch.bytes = 0;
     QString name = RecordFileName(m_target.fac, m_target.name.constData(), size_t(m_target.name.size()),
                                   ch.channel, QDateTime::currentDateTime(), QStringLiteral(".mp4"));
-    // Two files of a channel within one second (a drop and a quick return) get distinct names.
+    // Two files of a channel within one second (a drop and a quick return, or a helper started again
+    // at once beside the file it left) get distinct names: a file is never written over.
     if (name == ch.lastName) {
         ++ch.nameRepeat;
-        ch.lastName = name;
-        name.insert(name.size() - 4, QStringLiteral("_%1").arg(ch.nameRepeat + 1));
     } else {
         ch.lastName = name;
         ch.nameRepeat = 0;
     }
+    const auto repeated = [&name](int repeat) {
+        QString named = name;
+        return repeat == 0 ? named : named.insert(named.size() - 4, QStringLiteral("_%1").arg(repeat + 1));
+    };
+    const QDir folder(m_settings.folder);
+    while (folder.exists(repeated(ch.nameRepeat)))
+        ++ch.nameRepeat;
+    name = repeated(ch.nameRepeat);
     recorderwire::FileMeta meta;
     meta.path = m_settings.folder + QLatin1Char('/') + name;
     if (size_t(meta.path.toUtf8().size()) > kMaxPathBytes) {

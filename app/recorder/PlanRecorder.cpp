@@ -9,6 +9,7 @@
 #include "CDataManager.h"
 #include "DdnsServerInfo.h"
 #include "FieldText.h"
+#include "LiveRules.h"
 #include "NetSdkApi.h"
 #include "SdkRegistry.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kTickMs = 100; // how late a file may start or end after its window's edge
 constexpr int kWriterWaitMs = 15000;
 constexpr int kWriterRetryMs = 5000;
+constexpr int kSpaceCheckMs = 2000; // how often a recorder stopped for lack of space looks again
 constexpr int kConnectionLost = 1;
 
 DeviceSession::Target TargetOf(const DEVICE_INFO& d)
@@ -62,8 +64,19 @@ void PlanRecorder::Start()
     Tick();
 }
 
+RecorderState PlanRecorder::CurrentState() const
+{
+    if (!m_recording)
+        return RecorderState::Paused;
+    return m_noSpace ? RecorderState::NoSpace : RecorderState::Recording;
+}
+
 void PlanRecorder::SetRecording(bool on)
 {
+    if (on && m_noSpace) {
+        CheckSpace();
+        Tick();
+    }
     if (on == m_recording)
         return;
     m_recording = on;
@@ -75,6 +88,7 @@ void PlanRecorder::Reload()
 {
     qInfo("recorder: reading the plan again");
     Unload();
+    m_noSpace = false; // the folder may be another one now: tried afresh
     CDataManager::DestroyInstance();
     CAppContext::GetInstance()->LoadConfig();
     Load();
@@ -112,8 +126,7 @@ void PlanRecorder::Load()
             qPrintable(m_folder));
         return;
     }
-    if (!m_link.Poll() &&
-        !m_link.Start(m_settings.writerProgram, {m_dataFolder, m_settings.mp4Library, m_settings.logPath}))
+    if (!m_link.Poll() && !StartWriter())
         return;
 
     std::map<int, DeviceSession::Target> targets; // by device id, channels in plan order
@@ -186,11 +199,12 @@ void PlanRecorder::Tick()
         // The writer died: what it had open is lost; the next files go to a new one. A writer that
         // cannot run is tried again now and then, not at every tick.
         m_writerRetry.start();
-        force =
-            m_link.Start(m_settings.writerProgram, {m_dataFolder, m_settings.mp4Library, m_settings.logPath});
+        force = StartWriter();
     }
+    if (m_noSpace && m_spaceCheck.hasExpired(kSpaceCheckMs))
+        CheckSpace();
     const RecordWindow window = WindowAt(m_plan, QDateTime::currentDateTime(), m_packSeconds);
-    const bool active = m_recording && window.active;
+    const bool active = m_recording && !m_noSpace && window.active;
     const int64_t id = active ? window.begin.toSecsSinceEpoch() : -1;
     if (m_applied && active == m_active && id == m_window && !force)
         return;
@@ -198,6 +212,33 @@ void PlanRecorder::Tick()
     m_active = active;
     m_window = id;
     ApplyAll(force);
+}
+
+bool PlanRecorder::StartWriter()
+{
+    return m_link.Start(m_settings.writerProgram, {m_dataFolder, m_settings.mp4Library, m_settings.logPath},
+                        [this](char note) { OnNote(note); });
+}
+
+void PlanRecorder::OnNote(char note)
+{
+    if (note != recorderwire::kNoteNoSpace || m_noSpace)
+        return;
+    m_noSpace = true;
+    m_spaceCheck.start();
+    qWarning("recorder: the disk of %s is full: recording stops until %u MiB are free", qPrintable(m_folder),
+             m_settings.resumeFreeMiB);
+    Tick();
+}
+
+void PlanRecorder::CheckSpace()
+{
+    m_spaceCheck.start();
+    uint32_t freeMiB = 0;
+    if (!UserFreeSpaceMiB(m_folder, &freeMiB) || freeMiB < m_settings.resumeFreeMiB)
+        return;
+    m_noSpace = false;
+    qInfo("recorder: %u MiB free in %s again; recording goes on", freeMiB, qPrintable(m_folder));
 }
 
 void PlanRecorder::ApplyAll(bool force)

@@ -5,6 +5,11 @@
 // per planned device in step with the weekly plan: recording while the current time is inside a
 // period of its day and recording is not paused.
 //
+// When the writer reports a full disk, every file is closed (the writer indexes each up to where it
+// can be read) and recording stops for lack of space; it goes on by itself in new files once the
+// backup folder's disk has Settings::resumeFreeMiB free again (looked at every kSpaceCheckMs, and at
+// once when the controller asks to record).
+//
 // Threads: main thread (the one running the event loop). The plug-ins' notice callback only posts to
 // the session it names.
 #include <QElapsedTimer>
@@ -19,6 +24,7 @@
 #include "DeviceSession.h"
 #include "FileLink.h"
 #include "RecordPlan.h"
+#include "RecorderState.h"
 
 class NetSdkApi;
 
@@ -30,6 +36,7 @@ public:
         QString logPath;
         int retryMs = 3000;
         uint64_t fileLimitBytes = 1ull << 30;
+        uint32_t resumeFreeMiB = 64; // free space that ends a stop for lack of space
     };
 
     PlanRecorder(const Settings& settings, bool recording);
@@ -41,6 +48,8 @@ public:
     // Pause (false) or resume (true) the timed recording: the files in progress are closed at once.
     void SetRecording(bool on);
     bool IsRecording() const { return m_recording; }
+    // Paused wins over a lack of space: the controller's pause holds whatever the disk does.
+    RecorderState CurrentState() const;
     // Reads the plan, the devices and the settings again (the files in progress are closed first).
     void Reload();
     // Closes every file, logs every device out and waits (bounded) for the writer to finish the files.
@@ -58,6 +67,10 @@ private:
     void Unload();
     void Tick();
     void ApplyAll(bool force);
+    bool StartWriter();
+    void OnNote(char note);
+    // Ends a stop for lack of space when the folder's disk has room again.
+    void CheckSpace();
 
     const Settings m_settings;
     bool m_recording;
@@ -71,7 +84,9 @@ private:
     std::mutex m_sessionsMutex;     // guards m_sessions against the notice callback
     std::vector<Session> m_sessions;
     QTimer m_timer;
-    bool m_applied = false; // the sessions heard the current window
+    bool m_noSpace = false;     // recording stopped for lack of space
+    QElapsedTimer m_spaceCheck; // since the free space was last looked at
+    bool m_applied = false;     // the sessions heard the current window
     bool m_active = false;
     int64_t m_window = -1;
 };

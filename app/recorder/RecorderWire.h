@@ -10,6 +10,9 @@
 // The end of the input (Rivelta.exe ended or was killed) closes every open file, so a file is always
 // finished, whatever happens to Rivelta.exe.
 //
+// Back the other way, on the writer's standard output, come notes of one byte each:
+//   kNoteNoSpace  a file could not be written for lack of space (the disk is full)
+//
 // Reentrant; no state.
 #include <QByteArray>
 #include <QString>
@@ -19,6 +22,8 @@
 namespace recorderwire {
 
 enum class MsgType : uint8_t { Open = 1, Data = 2, Close = 3 };
+
+constexpr char kNoteNoSpace = 'S';
 
 constexpr size_t kHeaderSize = 9;
 constexpr size_t kTimeSize = 8;

@@ -2,7 +2,15 @@
 // a pipe and sends it the files to write (RecorderWire.h); the writer muxes them through the MP4
 // library's four functions and, when a file is complete, indexes it in the TimeRecord table of
 // StoryageInfo.db. When its input ends, because Rivelta.exe quit or was killed, it finishes every
-// open file and exits: a recording is never left without its trailer by the end of Rivelta.exe.
+// open file and exits: a recording is never left without its end by the end of Rivelta.exe.
+//
+// The files are fragmented MP4s, readable up to their last complete fragment whatever happens. A file
+// is noted in the index's OpenRecord table once it exists and indexed when it is complete, with the
+// span its complete fragments really hold: a file cut by a full disk is indexed up to where it can
+// be read (and Rivelta.exe is told through a note on the standard output), and a file left by a
+// writer that was killed is found at the next start, cut after its last complete fragment and
+// indexed (or removed when it holds no picture). An index row that cannot be written (the index's
+// disk is full too) is tried again every few seconds while the writer runs.
 //
 // Arguments: the data folder, the MP4 library's path, the log file (may be empty).
 // Exit codes: 0 input ended, 2 bad arguments, 3 the MP4 library cannot be loaded, 4 damaged input.
@@ -10,25 +18,39 @@
 // Interrupts and hang-ups of the terminal are ignored: the end of the input is the one way to stop it
 // politely, so a Ctrl-C that reaches the whole process group still finishes the files.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <malloc.h>
 #include <map>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
 #include "CRecordIndexDb.h"
 #include "LiveRules.h"
 #include "MP4.h"
+#include "Mp4Fragments.h"
+#include "ProcProcessProbe.h"
 #include "RecorderLog.h"
 #include "RecorderWire.h"
 
 namespace {
 
 using namespace recorderwire;
+
+constexpr int kRetryIndexMs = 5000;        // between tries of index rows that could not be written
+constexpr uint32_t kNoSpaceMiB = 1;        // a file that cannot be opened with less free space: disk full
+constexpr size_t kInputBytes = 1 << 20;    // one read takes what the pipe holds, up to this
+constexpr int kMallocMmapBytes = 8 << 20;  // blocks below this come from the heap
+constexpr int kMallocTrimBytes = 64 << 20; // free heap kept before any is handed back
 
 struct Mp4Functions {
     StartMP4Fn start = nullptr;
@@ -58,44 +80,79 @@ struct OpenFile {
     FileMeta meta;
     uint64_t firstMs = 0; // arrival of the first frame written, 0 before it
     uint64_t lastMs = 0;
-    bool refused = false; // the library refused a frame: the rest of the file is dropped
+    bool refused = false; // a frame could not be written: the rest of the file is dropped
 };
 
-// The standard input through a buffer: one read() takes whatever the pipe holds, so a busy stream of
-// small frames costs few system calls.
+// The MP4 library's FFmpeg errors are negated errno codes.
+bool IsNoSpace(int result)
+{
+    return result == -ENOSPC || result == -EDQUOT;
+}
+
+uint32_t Seconds(uint64_t ms)
+{
+    return uint32_t((ms + 500) / 1000);
+}
+
+// Whether a writer noted in the index still runs (and is not this one): its files are its own. A
+// killed writer may linger as a zombie until it is reaped; that one has ended.
+bool OtherWriterRuns(qint64 pid)
+{
+    if (pid <= 0 || pid == qint64(::getpid()) || !ProcProcessProbe().IsAlive(pid))
+        return false;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "RiveltaWriter";
+}
+
+// The standard input through a buffer: one read() takes whatever the pipe holds, and a message that
+// lies whole in the buffer is used where it lies.
 class Input {
 public:
-    // Reads exactly n bytes; false at the end of the input (a partial message counts as the end).
-    bool ReadAll(uint8_t* out, size_t n)
+    // The next n bytes, contiguous; null at the end of the input (a partial message counts as the
+    // end). Valid until the next call. While idle is set, it is called every idleMs without input.
+    const uint8_t* Take(size_t n, int idleMs, const std::function<void()>& idle)
     {
-        while (n > 0) {
-            if (m_begin == m_end && !Fill())
-                return false;
-            const size_t take = std::min(n, m_end - m_begin);
-            std::memcpy(out, m_buffer.data() + m_begin, take);
-            m_begin += take;
-            out += take;
-            n -= take;
+        if (m_end - m_begin < n) {
+            // Keep what is left at the front, with room for the whole message.
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+            m_end -= m_begin;
+            m_begin = 0;
+            if (m_buffer.size() < n)
+                m_buffer.resize(n);
+            while (m_end < n)
+                if (!Fill(idleMs, idle))
+                    return nullptr;
         }
-        return true;
+        const uint8_t* at = m_buffer.data() + m_begin;
+        m_begin += n;
+        return at;
     }
 
 private:
-    bool Fill()
+    bool Fill(int idleMs, const std::function<void()>& idle)
     {
         for (;;) {
-            const ssize_t r = ::read(STDIN_FILENO, m_buffer.data(), m_buffer.size());
+            if (idle) {
+                pollfd p{STDIN_FILENO, POLLIN, 0};
+                const int ready = ::poll(&p, 1, idleMs);
+                if (ready == 0) {
+                    idle();
+                    continue;
+                }
+                if (ready < 0 && errno == EINTR)
+                    continue;
+            }
+            const ssize_t r = ::read(STDIN_FILENO, m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
                 return false;
-            m_begin = 0;
-            m_end = size_t(r);
+            m_end += size_t(r);
             return true;
         }
     }
 
-    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(1 << 20);
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kInputBytes);
     size_t m_begin = 0;
     size_t m_end = 0;
 };
@@ -104,9 +161,40 @@ class Writer {
 public:
     Writer(const Mp4Functions& mp4, const QString& dataFolder) : m_mp4(mp4)
     {
-        if (!m_index.Open(dataFolder))
+        m_indexed = m_index.Open(dataFolder) && m_index.CreateOpenTable();
+        if (!m_indexed)
             qWarning("writer: StoryageInfo.db in %s cannot be opened; files are written but not indexed",
                      qPrintable(dataFolder));
+    }
+
+    // The files of writers that were killed: cut after their last complete fragment and indexed, or
+    // removed when they hold no picture.
+    void Recover()
+    {
+        std::vector<CRecordIndexDb::OpenRow> rows;
+        if (!m_indexed || m_index.SelectOpen(&rows) <= 0)
+            return;
+        for (const CRecordIndexDb::OpenRow& row : rows) {
+            if (OtherWriterRuns(row.writerPid))
+                continue;
+            const QString path = CRecordIndexDb::EntryPath(row.entry);
+            const Mp4Extent extent = ScanMp4File(path);
+            if (!QFileInfo::exists(path) || extent.fragments == 0) {
+                if (QFileInfo::exists(path) && !QFile::remove(path))
+                    continue;
+                m_index.DeleteOpen(path);
+                qWarning("writer: %s, left unfinished, holds no picture and was removed", qPrintable(path));
+                continue;
+            }
+            if (!CutMp4File(path, extent)) {
+                qWarning("writer: %s, left unfinished, cannot be cut after its last fragment",
+                         qPrintable(path));
+                continue;
+            }
+            VG_Record_File_Info entry = row.entry;
+            entry.tEnd = entry.tStart + Seconds(uint64_t(extent.videoMs));
+            Index(entry, QFileInfo(path).size(), "recovered");
+        }
     }
 
     void Open(uint32_t key, const QByteArray& payload)
@@ -134,13 +222,25 @@ public:
         const uint64_t ms = ReadTime(payload);
         const int result = m_mp4.write(file.handle, payload + kTimeSize, int(length - kTimeSize));
         if (result < 0) {
-            qWarning("writer: writing %s failed (%d); the file ends here", qPrintable(file.meta.path),
-                     result);
             file.refused = true;
+            uint32_t freeMiB = 0;
+            const bool full =
+                IsNoSpace(result) ||
+                (file.firstMs == 0 && UserFreeSpaceMiB(file.meta.path, &freeMiB) && freeMiB < kNoSpaceMiB);
+            qWarning("writer: writing %s failed (%d%s); the file ends here", qPrintable(file.meta.path),
+                     result, full ? ", the disk is full" : "");
+            if (full)
+                Note(kNoteNoSpace);
             return;
         }
-        if (file.firstMs == 0)
+        if (file.firstMs == 0) {
             file.firstMs = ms;
+            // The file exists from its first frame on: noted, so that it is found if this writer dies.
+            VG_Record_File_Info entry;
+            if (m_indexed && MakeEntry(file, Seconds(ms), 0, &entry) &&
+                !m_index.InsertOpen(entry, ::getpid()))
+                qWarning("writer: %s cannot be noted as being written", qPrintable(file.meta.path));
+        }
         file.lastMs = ms;
     }
 
@@ -154,35 +254,106 @@ public:
         if (!file.handle)
             return;
         if (m_mp4.close(file.handle) != 0)
-            qWarning("writer: finishing %s failed", qPrintable(file.meta.path));
-        const QFileInfo info(file.meta.path);
-        if (!info.exists() || file.firstMs == 0) {
-            qInfo("writer: %s got no picture and was not written", qPrintable(file.meta.path));
+            qWarning("writer: %s was cut short: it ends after its last complete fragment",
+                     qPrintable(file.meta.path));
+        const QString& path = file.meta.path;
+        if (file.firstMs == 0 || !QFileInfo::exists(path)) {
+            qInfo("writer: %s got no picture and was not written", qPrintable(path));
+            if (file.firstMs != 0 && m_indexed)
+                m_index.DeleteOpen(path);
             return;
+        }
+        // What the file holds: its complete fragments, never more than the frames that reached it.
+        uint64_t spanMs = file.lastMs - file.firstMs;
+        if (path.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) {
+            const Mp4Extent extent = ScanMp4File(path);
+            if (extent.fragments == 0) {
+                QFile::remove(path);
+                if (m_indexed)
+                    m_index.DeleteOpen(path);
+                qWarning("writer: %s holds no complete picture and was removed", qPrintable(path));
+                return;
+            }
+            if (!CutMp4File(path, extent))
+                qWarning("writer: %s cannot be cut after its last fragment", qPrintable(path));
+            spanMs = std::min<uint64_t>(spanMs, uint64_t(extent.videoMs));
         }
         VG_Record_File_Info entry;
-        const uint32_t start = uint32_t((file.firstMs + 500) / 1000);
-        const uint32_t end = uint32_t((file.lastMs + 500) / 1000);
-        if (!MakeIndexEntry(file.meta.devId, file.meta.channel, false, file.meta.recordType, start, end,
-                            file.meta.path, info.size(), file.meta.address.toStdString(), &entry) ||
-            !m_index.Insert(entry)) {
-            qWarning("writer: %s is complete but could not be indexed", qPrintable(file.meta.path));
+        if (!MakeEntry(file, Seconds(file.firstMs), Seconds(file.firstMs + spanMs), &entry)) {
+            qWarning("writer: %s is complete but cannot be indexed", qPrintable(path));
             return;
         }
-        qInfo("writer: %s complete, %u to %u, %lld bytes", qPrintable(file.meta.path), start, end,
-              static_cast<long long>(info.size()));
+        Index(entry, QFileInfo(path).size(), "complete");
     }
 
     void FinishAll()
     {
         while (!m_files.empty())
             Finish(m_files.begin()->first);
+        RetryIndex();
+    }
+
+    bool HasUnindexed() const { return !m_unindexed.empty(); }
+
+    // Index rows that could not be written before.
+    void RetryIndex()
+    {
+        std::vector<VG_Record_File_Info> rows;
+        rows.swap(m_unindexed);
+        for (const VG_Record_File_Info& entry : rows)
+            if (!m_index.InsertAndClose(entry))
+                m_unindexed.push_back(entry);
+            else
+                qInfo("writer: %s indexed at last", qPrintable(CRecordIndexDb::EntryPath(entry)));
     }
 
 private:
+    static bool MakeEntry(const OpenFile& file, uint32_t start, uint32_t end, VG_Record_File_Info* entry)
+    {
+        return MakeIndexEntry(file.meta.devId, file.meta.channel, false, file.meta.recordType, start, end,
+                              file.meta.path, 0, file.meta.address.toStdString(), entry);
+    }
+
+    void Index(VG_Record_File_Info entry, qint64 bytes, const char* what)
+    {
+        entry.nFileSize = int32_t(std::min<qint64>(bytes / 1024, INT32_MAX)); // KiB, as MakeIndexEntry
+        const QString path = CRecordIndexDb::EntryPath(entry);
+        if (!m_indexed) {
+            qWarning("writer: %s is %s but not indexed", qPrintable(path), what);
+            return;
+        }
+        if (!m_index.InsertAndClose(entry)) {
+            qWarning("writer: %s is %s but cannot be indexed yet", qPrintable(path), what);
+            m_unindexed.push_back(entry);
+            return;
+        }
+        qInfo("writer: %s %s, %u to %u, %lld bytes", qPrintable(path), what, entry.tStart, entry.tEnd,
+              static_cast<long long>(bytes));
+    }
+
+    // A note to Rivelta.exe; a writer without a reader of its notes goes on.
+    static void Note(char note) { (void)!::write(s_notes, &note, 1); }
+
+public:
+    // The notes' descriptor: the standard output as started; what the libraries print goes nowhere.
+    static void TakeNotesChannel()
+    {
+        s_notes = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
+
+private:
+    static inline int s_notes = STDOUT_FILENO;
+
     const Mp4Functions& m_mp4;
     CRecordIndexDb m_index;
+    bool m_indexed = false;
     std::map<uint32_t, OpenFile> m_files;
+    std::vector<VG_Record_File_Info> m_unindexed; // complete, their rows not yet written
 };
 
 } // namespace
@@ -192,6 +363,13 @@ int main(int argc, char** argv)
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // The MP4 muxer grows a buffer per file and track for every fragment and frees it after: keep
+    // that memory in the heap for the next fragment, instead of handing it back to the system and
+    // faulting it in again (with the default sliding thresholds a busy writer spends more time in
+    // page faults and in copying growing buffers than in muxing).
+    mallopt(M_MMAP_THRESHOLD, kMallocMmapBytes);
+    mallopt(M_TRIM_THRESHOLD, kMallocTrimBytes);
+    Writer::TakeNotesChannel();
     QCoreApplication app(argc, argv); // the SQL driver is a plug-in found through the application
     const QStringList args = app.arguments();
     if (args.size() != 4)
@@ -201,30 +379,40 @@ int main(int argc, char** argv)
     if (!mp4.Load(args.at(2)))
         return 3;
     Writer writer(mp4, args.at(1));
+    writer.Recover();
 
-    std::vector<uint8_t> payload;
-    uint8_t header[kHeaderSize];
     int code = 0;
     Input input;
+    QElapsedTimer sinceRetry;
+    sinceRetry.start();
+    std::function<void()> retry = [&writer, &sinceRetry] {
+        writer.RetryIndex();
+        sinceRetry.restart();
+    };
     for (;;) {
+        if (writer.HasUnindexed() && sinceRetry.hasExpired(kRetryIndexMs))
+            retry(); // busy or not, now and then
+        // Idle waits look after unindexed rows now and then; otherwise the read just blocks.
+        const std::function<void()>& idle = writer.HasUnindexed() ? retry : std::function<void()>();
+        const uint8_t* header = input.Take(kHeaderSize, kRetryIndexMs, idle);
+        if (!header)
+            break;
         MsgType type;
         uint32_t key = 0, length = 0;
-        if (!input.ReadAll(header, sizeof header))
-            break;
         if (!ReadHeader(header, &type, &key, &length)) {
             qWarning("writer: damaged input (type %u, length %u); finishing the files", header[0], length);
             code = 4;
             break;
         }
-        payload.resize(length);
-        if (length > 0 && !input.ReadAll(payload.data(), length))
+        const uint8_t* payload = length > 0 ? input.Take(length, kRetryIndexMs, idle) : header;
+        if (!payload)
             break; // the sender died within a message: that message is dropped
         switch (type) {
         case MsgType::Open:
-            writer.Open(key, QByteArray(reinterpret_cast<const char*>(payload.data()), qsizetype(length)));
+            writer.Open(key, QByteArray(reinterpret_cast<const char*>(payload), qsizetype(length)));
             break;
         case MsgType::Data:
-            writer.Data(key, payload.data(), length);
+            writer.Data(key, payload, length);
             break;
         case MsgType::Close:
             writer.Finish(key);

@@ -10,6 +10,7 @@
 //   RIVELTA_LOG=file               the log file
 //   RIVELTA_RETRY_MS=n             wait between login tries of a device (default 3000)
 //   RIVELTA_FILE_LIMIT_KB=n        size after which a file continues in the next (default 1 GiB)
+//   RIVELTA_RESUME_FREE_MB=n       free space that ends a stop for lack of space (default 64 MiB)
 #include <QCoreApplication>
 #include <QNetworkProxyFactory>
 #include <csignal>
@@ -38,6 +39,7 @@ void SilenceStandardStreams()
 
 int main(int argc, char** argv)
 {
+    const pid_t parent = ::getppid(); // first of all: the controller that started it is its parent
     SilenceStandardStreams();
     std::signal(SIGPIPE, SIG_IGN); // a writer that ended shows as a failed write
     QCoreApplication app(argc, argv);
@@ -58,13 +60,17 @@ int main(int argc, char** argv)
         settings.retryMs = qEnvironmentVariableIntValue("RIVELTA_RETRY_MS");
     if (qEnvironmentVariableIntValue("RIVELTA_FILE_LIMIT_KB") > 0)
         settings.fileLimitBytes = uint64_t(qEnvironmentVariableIntValue("RIVELTA_FILE_LIMIT_KB")) * 1024;
+    if (qEnvironmentVariableIntValue("RIVELTA_RESUME_FREE_MB") > 0)
+        settings.resumeFreeMiB = uint32_t(qEnvironmentVariableIntValue("RIVELTA_RESUME_FREE_MB"));
     PlanRecorder recorder(settings, recording);
 
     CommandServer::Actions actions;
     actions.setRecording = [&recorder](bool on) { recorder.SetRecording(on); };
     actions.restart = [&recorder] { recorder.Reload(); };
-    actions.isRecording = [&recorder] { return recorder.IsRecording(); };
-    CommandServer server(CommandServer::ReadKnobs(), actions);
+    actions.state = [&recorder] { return recorder.CurrentState(); };
+    CommandServer::Knobs knobs = CommandServer::ReadKnobs();
+    knobs.parent = parent;
+    CommandServer server(knobs, actions);
     if (!server.Listen()) {
         qWarning("rivelta: port 9800 cannot be opened; another helper runs?");
         return 2;

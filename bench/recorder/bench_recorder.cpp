@@ -1,74 +1,77 @@
 // The backup helper recording: one devsim NVR with 16 D1 channels (704x576 main streams of devsim's
 // "motion" clip at a camera's bit rate, with G.711 sound) recorded by a plan that covers the whole run,
 // in a scratch installation (bin/ linked from the runnable tree). Once every channel has its file, the
-// CPU time of Rivelta.exe and of its writer (user + system, /proc/<pid>/stat) is taken over S seconds
-// of recording: CPU per second of recorded video = CPU / (channels x S).
+// run takes R repetitions of two sides, interleaved:
 //
-// Reference, in the same run: the packets of the files the helper wrote (H.264 and AAC) remuxed into
-// new MP4 files through libavformat in this process, stream copy, no decoding: CPU of this process per
-// second of video remuxed. The helper receives, parses, re-encodes the sound and muxes; the reference
-// only muxes. Goal (printed, never enforced): the helper at most 1.5 times the remux, since recording
-// must not re-encode video.
+//   ours       the CPU time of Rivelta.exe and of its writer (user + system, /proc/<pid>/stat) over W
+//              seconds of recording: CPU per second of recorded video = CPU / (channels x W);
+//   reference  the same work done with FFmpeg's libraries alone on the helper's own files: the next W
+//              seconds of every channel's file, its video copied (stream copy, no decoding) and its
+//              sound brought back to the G.711 the device sent (beforehand, not timed), then G.711
+//              decoded and encoded to AAC with libavcodec (8000 Hz mono, 24 kbit/s, as the MP4 library
+//              does) and both muxed into a fragmented MP4 with the helper's fragments (a fragment per
+//              key frame or second of video), written to disk: CPU of this thread per second of video.
 //
-// Beside the CPU it prints how many video frames the files hold against the frames devsim sent in the
-// spans the index gives them (25 a second): frames lost on the way.
+// The helper also receives the streams from the devices and hands them from its recorder to its
+// writer process (so that a killed helper still leaves every file finished); that is its overhead over
+// the reference. Goal: at most 1.6 times the reference, judged on the medians of all repetitions of
+// all channels. Beside it: the helper's and the writer's shares, and the video frames the files hold
+// against the frames devsim sent in the spans the index gives them (25 a second).
 //
-// The sound is part of the helper's work (the MP4 library re-encodes it to AAC) but not of the remux;
-// --audio 0 records channels without sound, which shows what the video road alone costs.
-//
-// Usage: bench_recorder [--seconds S] [--channels N] [--audio 0|1]   (default 60 s, 16 channels, sound)
-// It takes the helper's fixed port 9800.
+// Usage: bench_recorder [--seconds W] [--reps R] [--channels N] [--audio 0|1]
+//        (default 10 s, 6 repetitions, 16 channels, sound). It takes the helper's fixed port 9800.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
 
+#include "BackupHelperPort.h"
 #include "CRecordIndexDb.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "DevsimProcess.h"
+#include "FigureTable.h"
 #include "LinkTree.h"
 #include "Measure.h"
 #include "XMLDeviceInfo.h"
 
 namespace {
 
-constexpr int kFps = 25; // devsim's streams
+constexpr int kFps = 25;             // devsim's streams
+constexpr int kAlawBlockBytes = 320; // 40 ms of G.711 at 8000 Hz, as devsim sends it
+constexpr int kSampleRate = 8000;
+constexpr int kAacBitRate = 24000;                                                   // the MP4 library's
+const char kFragmentFlags[] = "empty_moov+delay_moov+default_base_moof+frag_custom"; // the MP4 library's
 
 struct Options {
-    int seconds = 60;
+    int seconds = 10;
+    int reps = 6;
     int channels = 16;
     bool audio = true;
 };
 
+// What Fail undoes before the benchmark ends: the helper and devsim it started.
+std::function<void()> g_undo;
+
 [[noreturn]] void Fail(const QString& why)
 {
     std::fprintf(stderr, "bench_recorder: %s\n", qPrintable(why));
+    if (g_undo)
+        g_undo();
     std::exit(1);
-}
-
-// User + system CPU seconds of a process so far; -1 when it is gone.
-double ProcessCpu(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    // After the command: state (0), ppid (1) ... utime (11), stime (12).
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The child of parent whose program is name; 0 when there is none.
@@ -88,57 +91,233 @@ qint64 ChildNamed(qint64 parent, const QString& name)
     return 0;
 }
 
-QByteArray Command(const char* name)
+// One slice of a recorded file, as the device sent it: the video packets and the G.711 sound.
+struct Slice {
+    AVCodecParameters* video = nullptr;
+    AVRational timeBase{1, kFps};
+    std::vector<AVPacket*> packets;         // from a key frame on
+    std::vector<std::vector<uint8_t>> alaw; // kAlawBlockBytes each
+
+    Slice() = default;
+    Slice(const Slice&) = delete;
+    Slice& operator=(const Slice&) = delete;
+    ~Slice()
+    {
+        for (AVPacket*& p : packets)
+            av_packet_free(&p);
+        avcodec_parameters_free(&video);
+    }
+};
+
+// Reads the video of the last complete `seconds` of a file being recorded (from its first key frame on),
+// and its sound over the same time brought back to G.711: the AAC decoded, then A-law encoded with
+// libavcodec. Not timed. False when the file is shorter or cannot be read.
+bool ReadSlice(const QString& path, double seconds, Slice* slice)
 {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, 9800);
-    if (!s.waitForConnected(5000))
-        return QByteArray();
-    s.write(QByteArray("qprocess::") + name + '\n');
-    s.waitForReadyRead(5000);
-    return s.readAll();
+    constexpr double kTailSeconds = 1.5; // the fragment in progress at the file's end is left out
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return false;
+    bool ok = avformat_find_stream_info(input, nullptr) >= 0;
+    const int videoIndex = ok ? av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    const int audioIndex = ok ? av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+    ok = videoIndex >= 0 && input->duration > 0;
+    const double length = ok ? double(input->duration) / AV_TIME_BASE : 0;
+    const double from = length - seconds - kTailSeconds;
+    const double to = from + seconds;
+    ok = ok && from >= 0 &&
+         av_seek_frame(input, videoIndex, int64_t(from / av_q2d(input->streams[videoIndex]->time_base)),
+                       AVSEEK_FLAG_BACKWARD) >= 0;
+    AVCodecContext* aac = nullptr;
+    AVCodecContext* alaw = nullptr;
+    if (ok && audioIndex >= 0) {
+        const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_AAC);
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_PCM_ALAW);
+        aac = avcodec_alloc_context3(decoder);
+        alaw = avcodec_alloc_context3(encoder);
+        ok = aac && alaw && avcodec_parameters_to_context(aac, input->streams[audioIndex]->codecpar) >= 0 &&
+             avcodec_open2(aac, decoder, nullptr) >= 0;
+        if (ok) {
+            alaw->sample_rate = kSampleRate;
+            alaw->sample_fmt = AV_SAMPLE_FMT_S16;
+            av_channel_layout_default(&alaw->ch_layout, 1);
+            ok = avcodec_open2(alaw, encoder, nullptr) >= 0;
+        }
+    }
+    if (ok) {
+        slice->video = avcodec_parameters_alloc();
+        avcodec_parameters_copy(slice->video, input->streams[videoIndex]->codecpar);
+        slice->timeBase = input->streams[videoIndex]->time_base;
+    }
+    std::vector<uint8_t> sound;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    AVFrame* s16 = av_frame_alloc();
+    double videoEnd = 0;
+    while (ok && av_read_frame(input, packet) >= 0) {
+        const AVStream* st = input->streams[packet->stream_index];
+        const double at = packet->pts * av_q2d(st->time_base);
+        if (packet->stream_index == videoIndex) {
+            if (at >= from && at < to && (!slice->packets.empty() || (packet->flags & AV_PKT_FLAG_KEY)))
+                slice->packets.push_back(av_packet_clone(packet));
+            videoEnd = at;
+        } else if (packet->stream_index == audioIndex && at >= from && at < to) {
+            if (avcodec_send_packet(aac, packet) >= 0)
+                while (avcodec_receive_frame(aac, frame) >= 0) {
+                    // The AAC decoder's planar float, as the device's 16-bit samples, to A-law.
+                    s16->format = AV_SAMPLE_FMT_S16;
+                    s16->nb_samples = frame->nb_samples;
+                    av_channel_layout_default(&s16->ch_layout, 1);
+                    s16->sample_rate = kSampleRate;
+                    av_frame_get_buffer(s16, 0);
+                    const float* in = reinterpret_cast<const float*>(frame->data[0]);
+                    auto* out = reinterpret_cast<int16_t*>(s16->data[0]);
+                    for (int i = 0; i < frame->nb_samples; ++i)
+                        out[i] = int16_t(std::clamp(in[i], -1.0f, 1.0f) * 32767.0f);
+                    if (avcodec_send_frame(alaw, s16) >= 0) {
+                        AVPacket* coded = av_packet_alloc();
+                        while (avcodec_receive_packet(alaw, coded) >= 0) {
+                            sound.insert(sound.end(), coded->data, coded->data + coded->size);
+                            av_packet_unref(coded);
+                        }
+                        av_packet_free(&coded);
+                    }
+                    av_frame_unref(s16);
+                    av_frame_unref(frame);
+                }
+        }
+        av_packet_unref(packet);
+        if (videoEnd >= to)
+            break;
+    }
+    for (size_t at = 0; at + kAlawBlockBytes <= sound.size(); at += kAlawBlockBytes)
+        slice->alaw.emplace_back(sound.begin() + long(at), sound.begin() + long(at + kAlawBlockBytes));
+    av_frame_free(&s16);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&aac);
+    avcodec_free_context(&alaw);
+    avformat_close_input(&input);
+    return ok && videoEnd >= to && slice->packets.size() > size_t(kFps);
 }
 
-// Remuxes every packet of in into out (stream copy). The seconds the file holds, -1 on failure; its
-// video packets are added to *videoPackets.
-double Remux(const QString& in, const QString& out, long* videoPackets)
+// The reference's work on one slice: the video copied, the G.711 decoded and encoded to AAC, both muxed
+// into a fragmented MP4 at out. The seconds of video written, -1 on failure.
+double MuxSlice(const Slice& slice, const QString& out)
 {
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, in.toUtf8().constData(), nullptr, nullptr) < 0)
-        return -1;
-    double seconds = -1;
     AVFormatContext* output = nullptr;
-    if (avformat_find_stream_info(input, nullptr) >= 0 &&
-        avformat_alloc_output_context2(&output, nullptr, "mp4", out.toUtf8().constData()) >= 0) {
-        bool ok = true;
-        for (unsigned i = 0; i < input->nb_streams && ok; ++i) {
-            AVStream* s = avformat_new_stream(output, nullptr);
-            ok = s && avcodec_parameters_copy(s->codecpar, input->streams[i]->codecpar) >= 0;
-            if (ok) {
-                s->codecpar->codec_tag = 0;
-                s->time_base = input->streams[i]->time_base;
-            }
-        }
-        if (ok && avio_open(&output->pb, out.toUtf8().constData(), AVIO_FLAG_WRITE) >= 0) {
-            if (avformat_write_header(output, nullptr) >= 0) {
-                AVPacket* packet = av_packet_alloc();
-                while (av_read_frame(input, packet) >= 0) {
-                    if (input->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                        ++*videoPackets;
-                    av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
-                                         output->streams[packet->stream_index]->time_base);
-                    av_interleaved_write_frame(output, packet);
-                }
-                av_packet_free(&packet);
-                av_write_trailer(output);
-                seconds = double(input->duration) / AV_TIME_BASE;
-            }
-            avio_closep(&output->pb);
-        }
-        avformat_free_context(output);
+    if (avformat_alloc_output_context2(&output, nullptr, "mp4", out.toUtf8().constData()) < 0)
+        return -1;
+    AVStream* video = avformat_new_stream(output, nullptr);
+    avcodec_parameters_copy(video->codecpar, slice.video);
+    video->codecpar->codec_tag = 0;
+    video->time_base = AVRational{1, kFps};
+
+    const bool withSound = !slice.alaw.empty();
+    AVCodecContext* aac = nullptr;
+    AVCodecContext* alaw = nullptr;
+    AVStream* audio = nullptr;
+    if (withSound) {
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_PCM_ALAW);
+        aac = avcodec_alloc_context3(encoder);
+        aac->sample_rate = kSampleRate;
+        av_channel_layout_default(&aac->ch_layout, 1);
+        aac->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        aac->bit_rate = kAacBitRate;
+        aac->profile = FF_PROFILE_AAC_LOW;
+        aac->time_base = AVRational{1, kSampleRate};
+        aac->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        alaw = avcodec_alloc_context3(decoder);
+        alaw->sample_rate = kSampleRate;
+        av_channel_layout_default(&alaw->ch_layout, 1);
+        if (avcodec_open2(aac, encoder, nullptr) < 0 || avcodec_open2(alaw, decoder, nullptr) < 0)
+            return -1;
+        audio = avformat_new_stream(output, nullptr);
+        avcodec_parameters_from_context(audio->codecpar, aac);
+        audio->time_base = AVRational{1, kSampleRate};
     }
-    avformat_close_input(&input);
-    return seconds;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", kFragmentFlags, 0);
+    if (avio_open(&output->pb, out.toUtf8().constData(), AVIO_FLAG_WRITE) < 0 ||
+        avformat_write_header(output, &options) < 0)
+        return -1;
+    av_dict_free(&options);
+
+    AVPacket* packet = av_packet_alloc();
+    AVPacket* coded = av_packet_alloc();
+    AVFrame* decoded = av_frame_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (withSound) {
+        frame->nb_samples = aac->frame_size;
+        frame->format = aac->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &aac->ch_layout);
+        av_frame_get_buffer(frame, 0);
+    }
+    int filled = 0;           // samples in frame
+    int64_t audioSamples = 0; // the AAC packets' time stamps
+    const auto writeAac = [&] {
+        while (avcodec_receive_packet(aac, coded) >= 0) {
+            coded->stream_index = audio->index;
+            coded->pts = coded->dts = audioSamples;
+            coded->duration = aac->frame_size;
+            audioSamples += aac->frame_size;
+            av_packet_rescale_ts(coded, AVRational{1, kSampleRate}, audio->time_base);
+            av_write_frame(output, coded);
+            av_packet_unref(coded);
+        }
+    };
+    size_t block = 0;
+    int inFragment = 0;
+    int64_t fragments = 0;
+    for (size_t i = 0; i < slice.packets.size(); ++i) {
+        // The sound up to this picture: G.711 decoded by libavcodec, collected into AAC frames.
+        for (; withSound && block < slice.alaw.size() && block * 40 <= i * 1000 / kFps; ++block) {
+            av_packet_unref(packet);
+            av_new_packet(packet, kAlawBlockBytes);
+            std::memcpy(packet->data, slice.alaw[block].data(), kAlawBlockBytes);
+            if (avcodec_send_packet(alaw, packet) < 0)
+                continue;
+            while (avcodec_receive_frame(alaw, decoded) >= 0) {
+                const auto* in = reinterpret_cast<const int16_t*>(decoded->data[0]);
+                for (int s = 0; s < decoded->nb_samples; ++s) {
+                    reinterpret_cast<float*>(frame->data[0])[filled++] = float(in[s]) / 32768.0f;
+                    if (filled == aac->frame_size) {
+                        av_frame_make_writable(frame);
+                        avcodec_send_frame(aac, frame);
+                        writeAac();
+                        filled = 0;
+                    }
+                }
+                av_frame_unref(decoded);
+            }
+        }
+        const AVPacket* source = slice.packets[i];
+        const bool key = source->flags & AV_PKT_FLAG_KEY;
+        if (inFragment > 0 && (key || inFragment >= kFps)) {
+            av_write_frame(output, nullptr);
+            if (fragments++ == 0)
+                av_write_frame(output, nullptr); // the first flush wrote the moov alone
+            inFragment = 0;
+        }
+        av_packet_ref(packet, source);
+        packet->stream_index = video->index;
+        packet->pts = packet->dts = av_rescale_q(int64_t(i), AVRational{1, kFps}, video->time_base);
+        packet->duration = av_rescale_q(1, AVRational{1, kFps}, video->time_base);
+        av_write_frame(output, packet);
+        av_packet_unref(packet);
+        ++inFragment;
+    }
+    av_write_trailer(output);
+    avio_closep(&output->pb);
+    av_frame_free(&frame);
+    av_frame_free(&decoded);
+    av_packet_free(&coded);
+    av_packet_free(&packet);
+    avcodec_free_context(&aac);
+    avcodec_free_context(&alaw);
+    avformat_free_context(output);
+    return double(slice.packets.size()) / kFps;
 }
 
 // The data folder's files for one NVR of that many channels, all recorded all week: its device id.
@@ -200,6 +379,26 @@ double IndexedSeconds(const QString& org, int devId, int channels)
     return seconds;
 }
 
+// The video packets of a file.
+long VideoPackets(const QString& path)
+{
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    long n = 0;
+    if (avformat_find_stream_info(input, nullptr) >= 0) {
+        const int video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(input, packet) >= 0) {
+            n += packet->stream_index == video;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&input);
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,13 +408,17 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--seconds"))
-            o.seconds = std::max(1, args[i + 1].toInt());
+            o.seconds = std::max(2, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--reps"))
+            o.reps = std::clamp(args[i + 1].toInt(), 1, 100);
         else if (args[i] == QLatin1String("--channels"))
             o.channels = std::clamp(args[i + 1].toInt(), 1, 64);
         else if (args[i] == QLatin1String("--audio"))
             o.audio = args[i + 1].toInt() != 0;
     }
 
+    if (!HelperPortFree())
+        Fail(QStringLiteral("port 9800 is taken"));
     QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../bench-recorder-XXXXXX"));
     const QString org = root.filePath(QStringLiteral("Organization"));
     const QString backup = root.filePath(QStringLiteral("backup"));
@@ -233,6 +436,12 @@ int main(int argc, char** argv)
     const int devId = WriteInstallation(org, backup, sim.port(QStringLiteral("BenchNVR")), o.channels);
 
     QProcess helper;
+    g_undo = [&] {
+        helper.kill();
+        helper.waitForFinished();
+        sim.stop();
+        root.remove();
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RIVELTA_LOG"), root.filePath(QStringLiteral("rivelta.log")));
     helper.setProcessEnvironment(env);
@@ -240,7 +449,12 @@ int main(int argc, char** argv)
                  {QStringLiteral("admin"), QStringLiteral("TimeRecord")});
     if (!helper.waitForStarted())
         Fail(QStringLiteral("the helper does not start"));
-    const auto files = [&] { return QDir(backup).entryList({QStringLiteral("*.mp4")}, QDir::Files); };
+    const auto files = [&] {
+        QStringList paths;
+        for (const QString& f : QDir(backup).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name))
+            paths << QDir(backup).filePath(f);
+        return paths;
+    };
     if (!QTest::qWaitFor([&] { return files().size() >= o.channels; }, 60000))
         Fail(QStringLiteral("the helper did not start every file (see %1)")
                  .arg(root.filePath(QStringLiteral("rivelta.log"))));
@@ -249,45 +463,93 @@ int main(int argc, char** argv)
     if (writer <= 0)
         Fail(QStringLiteral("no writer process"));
 
-    const double helper0 = ProcessCpu(helper.processId()), writer0 = ProcessCpu(writer);
-    const double wall0 = bench::wallSeconds();
-    QTest::qWait(o.seconds * 1000);
-    const double helper1 = ProcessCpu(helper.processId()), writer1 = ProcessCpu(writer);
-    const double wall = bench::wallSeconds() - wall0;
-    Command("quite");
+    std::vector<double> ours, reference, helperShare, writerShare;
+    const QString referenceOut = root.filePath(QStringLiteral("reference.mp4"));
+    for (int rep = 0; rep < o.reps; ++rep) {
+        const double helper0 = bench::processCpuSeconds(int(helper.processId()));
+        const double writer0 = bench::processCpuSeconds(int(writer));
+        const double wall0 = bench::wallSeconds();
+        QTest::qWait(o.seconds * 1000);
+        const double helperCpu = bench::processCpuSeconds(int(helper.processId())) - helper0;
+        const double writerCpu = bench::processCpuSeconds(int(writer)) - writer0;
+        const double video = (bench::wallSeconds() - wall0) * o.channels;
+        ours.push_back(1000.0 * (helperCpu + writerCpu) / video);
+        helperShare.push_back(1000.0 * helperCpu / video);
+        writerShare.push_back(1000.0 * writerCpu / video);
+
+        // Video of the same files: the last seconds each has complete on disk, from as many files as
+        // there are channels (the longest, so that a file a drop ended early is passed over); the
+        // figure is per second of video, whatever the number of files.
+        double cpu = 0, seconds = 0;
+        QStringList candidates = files();
+        std::sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
+            return QFileInfo(a).size() > QFileInfo(b).size();
+        });
+        int sliced = 0;
+        for (const QString& path : candidates) {
+            if (sliced == o.channels)
+                break;
+            Slice slice;
+            if (!ReadSlice(path, o.seconds, &slice))
+                continue;
+            ++sliced;
+            const double cpu0 = bench::threadCpuSeconds();
+            const double s = MuxSlice(slice, referenceOut);
+            cpu += bench::threadCpuSeconds() - cpu0;
+            if (s < 0)
+                Fail(QStringLiteral("the reference cannot write %1").arg(referenceOut));
+            seconds += s;
+        }
+        if (sliced == 0)
+            Fail(QStringLiteral("no file holds %1 s for the reference").arg(o.seconds));
+        reference.push_back(1000.0 * cpu / seconds);
+        std::fprintf(stderr, "repetition %d: ours %.3f, reference %.3f ms CPU per second of video\n", rep + 1,
+                     ours.back(), reference.back());
+    }
+    HelperCommand("quite");
     if (!helper.waitForFinished(60000))
         Fail(QStringLiteral("the helper does not end"));
-    (void)QTest::qWaitFor([&] { return ProcessCpu(writer) < 0; }, 60000); // the files finished
-    const double videoSeconds = wall * o.channels;
-    const double helperCpu = (helper1 - helper0) + (writer1 - writer0);
+    (void)QTest::qWaitFor([&] { return bench::processCpuSeconds(int(writer)) < 0; }, 60000); // files finished
 
-    // The reference: the same packets remuxed.
-    double remuxed = 0;
     long videoPackets = 0;
-    const bench::Stopwatch remux;
-    for (const QString& f : files()) {
-        const double s =
-            Remux(QDir(backup).filePath(f), root.filePath(QStringLiteral("remux.mp4")), &videoPackets);
-        if (s < 0)
-            Fail(QStringLiteral("%1 cannot be remuxed").arg(f));
-        remuxed += s;
-    }
-    const double remuxCpu = remux.cpu();
-
-    const double ours = 1000.0 * helperCpu / videoSeconds;
-    const double reference = 1000.0 * remuxCpu / std::max(remuxed, 1e-9);
-    std::printf("Backup helper recording %d D1 channels %s for %.0f s (%.0f s of video; files hold %.0f s)\n",
-                o.channels, o.audio ? "with G.711 sound (AAC in the files)" : "without sound", wall,
-                videoSeconds, remuxed);
-    std::printf("  %-34s %8.3f ms CPU per second of video (helper %.2f s, writer %.2f s)\n",
-                "Rivelta.exe + RiveltaWriter", ours, helper1 - helper0, writer1 - writer0);
-    std::printf("  %-34s %8.3f ms CPU per second of video (%.2f s)\n", "libavformat remux, stream copy",
-                reference, remuxCpu);
-    std::printf("  ratio %.2f (goal <= 1.5)\n", ours / std::max(reference, 1e-9));
+    for (const QString& f : files())
+        videoPackets += VideoPackets(f);
     const double expected = IndexedSeconds(org, devId, o.channels) * kFps;
-    std::printf(
-        "  video frames in the files: %ld of about %.0f that the indexed spans took (%.1f%% missing)\n",
-        videoPackets, expected, expected > 0 ? 100.0 * (expected - double(videoPackets)) / expected : 0.0);
+
+    const bench::Spread oursSpread = bench::spreadOf(ours);
+    const bench::Spread referenceSpread = bench::spreadOf(reference);
+    const QString what =
+        QStringLiteral("%1 D1 channels %2")
+            .arg(o.channels)
+            .arg(o.audio ? QStringLiteral("with G.711 sound") : QStringLiteral("without sound"));
+    bench::FigureTable table(
+        QStringLiteral("Backup helper recording %1: ms CPU per second of recorded video, "
+                       "%2 repetitions of %3 s, median [min, max]")
+            .arg(what)
+            .arg(o.reps)
+            .arg(o.seconds)
+            .toStdString(),
+        "%.3f");
+    bench::Figure recordingFigure;
+    recordingFigure.name =
+        "Rivelta.exe + RiveltaWriter; reference: stream copy + G.711 to AAC, fragmented MP4";
+    recordingFigure.ours = oursSpread;
+    recordingFigure.reference = referenceSpread;
+    recordingFigure.goal = "ratio <= 1.6";
+    recordingFigure.state =
+        bench::goalAtMost(oursSpread.median / std::max(referenceSpread.median, 1e-9), 1.6);
+    table.add(recordingFigure);
+    bench::Figure helperFigure;
+    helperFigure.name = "of which Rivelta.exe (receiving, handing over)";
+    helperFigure.ours = bench::spreadOf(helperShare);
+    table.add(helperFigure);
+    bench::Figure writerFigure;
+    writerFigure.name = "of which RiveltaWriter (muxing, AAC, writing)";
+    writerFigure.ours = bench::spreadOf(writerShare);
+    table.add(writerFigure);
+    table.add("video frames missing from the files, % of those the indexed spans took",
+              expected > 0 ? 100.0 * (expected - double(videoPackets)) / expected : 0.0, std::nullopt);
+    table.print(); // figures are reported, never enforced
     sim.stop();
     return 0;
 }

@@ -177,8 +177,10 @@ private slots:
         QCOMPARE(code, -2);
 
         QString command = "unchanged";
-        GetBackupCommandText(6, &command);
+        GetBackupCommandText(7, &command);
         QCOMPARE(command, QString("unchanged"));
+        GetBackupCommandText(6, &command); // a reply only: recording stopped for lack of space
+        QCOMPARE(command, QString("qprocess::diskfull\n"));
         GetBackupCommandText(2, &command);
         QCOMPARE(command, QString("qprocess::resum\n"));
         int number = -1;
@@ -186,6 +188,8 @@ private slots:
         QCOMPARE(number, -1);
         ParseBackupCommandText("qprocess::status\n", &number);
         QCOMPARE(number, 5);
+        ParseBackupCommandText("qprocess::diskfull\n", &number);
+        QCOMPARE(number, 6);
 
         int type = -5;
         AlarmKindToType(2, &type, false);

@@ -1,12 +1,13 @@
 // The backup controller against the real helper (bin/Rivelta.exe) on 127.0.0.1:9800, through each
-// of the helper's failure knobs, and with a stand-in process probe where the helper must be absent.
+// of the helper's failure knobs, and with a stand-in process probe where the helper must be absent;
+// a helper left alone by a controller that crashed is found by its port and adopted by a new one, or
+// ends by itself; the status poll shows what the helper does meanwhile.
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BackupHelperPort.h"
 #include "CAppContext.h"
 #include "CClient.h"
 #include "ProcProcessProbe.h"
@@ -16,7 +17,7 @@ namespace {
 const QString kHelper = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
 const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
                               "RIVELTA_NO_REPLY",    "RIVELTA_SLOW_MS",     "RIVELTA_GARBAGE",
-                              "RIVELTA_SPLIT"};
+                              "RIVELTA_SPLIT",       "RIVELTA_ORPHAN_MS",   "RIVELTA_LOG"};
 
 int State()
 {
@@ -34,15 +35,12 @@ void SetState(int state, bool exiting = false, bool exitArg = false)
 
 bool PortFree()
 {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 9800);
+    return HelperPortFree();
 }
 
 bool Listening()
 {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, 9800);
-    return s.waitForConnected(200);
+    return HelperListening();
 }
 
 // A probe that reports one given process as the running helper.
@@ -50,12 +48,19 @@ class FixedProbe : public IProcessProbe {
 public:
     explicit FixedProbe(qint64 pid) : m_pid(pid) {}
     QList<qint64> FindProcesses(const QString&) const override { return {m_pid}; }
+    qint64 FindListener(quint16) const override { return 0; }
     bool IsAlive(qint64 pid) const override { return m_real.IsAlive(pid); }
     bool Kill(qint64 pid) const override { return m_real.Kill(pid); }
 
 private:
     qint64 m_pid;
     ProcProcessProbe m_real;
+};
+
+// A probe that sees listeners only, as for a helper run from another program file.
+class ListenerProbe : public ProcProcessProbe {
+public:
+    QList<qint64> FindProcesses(const QString&) const override { return {}; }
 };
 
 } // namespace
@@ -75,6 +80,7 @@ class TestBackupClient : public QObject {
         s.startTimeoutMs = 5000;
         s.quitTimeoutMs = 800;
         s.watchIntervalMs = 50;
+        s.statusPollMs = 0; // the commands of a case are its own, but where a case polls
         return s;
     }
 
@@ -305,6 +311,86 @@ private slots:
         QCOMPARE(stuck.exitStatus(), QProcess::CrashExit);
     }
 
+    // A controller crashed and left its helper alone (the helper's parent ended). A new controller
+    // finds it by its port, even run from another program file, shows its real state and keeps it by
+    // asking; without a controller it ends by itself once the grace time passed.
+    void helperLeftAlone_data()
+    {
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("adopted by a new controller") << true;
+        QTest::newRow("no controller") << false;
+    }
+    void helperLeftAlone()
+    {
+        QFETCH(bool, adopted);
+        qputenv("RIVELTA_ORPHAN_MS", "1500");
+        qputenv("RIVELTA_LOG", m_dir.filePath(QStringLiteral("alone.log")).toLocal8Bit());
+        // The controller that crashes: a shell that starts the helper and ends once it listens.
+        const QString ended = m_dir.filePath(QStringLiteral("controller-ends"));
+        QFile::remove(ended);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("\"$0\" admin NoTimeRecord >/dev/null 2>&1 & echo $!; "
+                                    "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
+                     kHelper, ended});
+        QVERIFY(shell.waitForReadyRead(5000));
+        const qint64 pid = shell.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QFile(ended).open(QIODevice::WriteOnly);
+        QVERIFY(shell.waitForFinished(5000));
+        const ProcProcessProbe probe;
+        if (!adopted) {
+            QTRY_VERIFY_WITH_TIMEOUT(!probe.IsAlive(pid), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
+            QFile log(m_dir.filePath(QStringLiteral("alone.log")));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(log.readAll().contains("no controller asked"));
+            return;
+        }
+        CClient client(nullptr, std::make_unique<ListenerProbe>());
+        CClient::Settings s = FastSettings();
+        s.statusPollMs = 200;
+        client.SetSettings(s);
+        QVERIFY(client.AdoptRunning());
+        QVERIFY(client.IsAdopted());
+        QCOMPARE(client.ProcessId(), pid);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000); // it was started paused: shown as it is
+        QTest::qWait(3000);                          // twice the grace: asked, it stays
+        QVERIFY(probe.IsAlive(pid));
+        QVERIFY(Commands().contains(QStringLiteral("qprocess::status")));
+        QuitAndWait(client);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.IsAlive(pid), 5000);
+    }
+
+    // The poll shows what the helper does meanwhile (here another connection pauses it), and an
+    // adopted helper that ends is seen ending.
+    void pollShowsTheHelper()
+    {
+        QProcess running;
+        running.start(kHelper, {QStringLiteral("admin"), QStringLiteral("TimeRecord")});
+        QVERIFY(running.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        CClient client;
+        CClient::Settings s = FastSettings();
+        s.statusPollMs = 100;
+        client.SetSettings(s);
+        QSignalSpy status(&client, &CClient::sig_BackStatusChange);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QVERIFY(client.AdoptRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
+        QCOMPARE(HelperCommand("pause"), QByteArray("qprocess::pause\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 5000);
+        QCOMPARE(HelperCommand("resum"), QByteArray("qprocess::start\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
+        QVERIFY(status.count() >= 3);
+        running.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 0, 5000);
+        QVERIFY(!client.HasProcess());
+        QCOMPARE(tips.count(), 1); // "The backup progress brake down!"
+    }
+
     void statText()
     {
         QCOMPARE(ProcProcessProbe::ParseStatState("42 (Rivelta.exe) S 1 2"), 'S');
@@ -312,6 +398,37 @@ private slots:
         QCOMPARE(ProcProcessProbe::ParseStatState("42 (broken"), char(0));
         QCOMPARE(ProcProcessProbe::ParseStatState("42 (x)"), char(0));
         QCOMPARE(ProcProcessProbe::ParseStatState(""), char(0));
+    }
+
+    void listenerInTcpTable_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QByteArray>("inode");
+        const QByteArray head =
+            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+            "timeout inode\n";
+        QTest::newRow("loopback") << head +
+                                         "   0: 0100007F:2648 00000000:0000 0A 00000000:00000000 00:00000000 "
+                                         "00000000     0        0 4711 1 0 100 0 0 10 0\n"
+                                  << QByteArray("4711");
+        QTest::newRow("every address") << head + "   1: 00000000:2648 00000000:0000 0A 00000000:00000000 "
+                                                 "00:00000000 00000000  1000        0 99 1\n"
+                                       << QByteArray("99");
+        QTest::newRow("connected, not listening")
+            << head + "   2: 0100007F:2648 0100007F:D2F0 01 00000000:00000000 00:00000000 00000000 0 0 5 1\n"
+            << QByteArray();
+        QTest::newRow("another port") << head + "   3: 0100007F:2649 00000000:0000 0A 0:0 00:0 0 0 0 7 1\n"
+                                      << QByteArray();
+        QTest::newRow("another address") << head + "   4: 0200007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 8 1\n"
+                                         << QByteArray();
+        QTest::newRow("cut line") << head + "   5: 0100007F:2648 00000000:0000 0A\n" << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void listenerInTcpTable()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QByteArray, inode);
+        QCOMPARE(ProcProcessProbe::ParseListenerInode(table, 9800), inode);
     }
 };
 

@@ -482,8 +482,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(log.text1), QStringLiteral("RecordPlan.Edit backup configure!"));
     }
 
-    // Run by backup state: 0 starts with timed recording, 2 pauses, 3 resumes; the button shows
-    // the state, not Qt's toggle.
+    // Run by backup state: 0 starts with timed recording, 2 pauses, 3 and 4 (stopped for lack of
+    // space) resume; the button shows the state, not Qt's toggle.
     void runButton()
     {
         CRecordPlanWidget page;
@@ -518,6 +518,15 @@ private slots:
         SetBackupState(1); // no such state: nothing
         run->click();
         QCOMPARE(start.count() + pause.count() + resume.count(), 3);
+
+        // Stopped for lack of space: said so; Run asks the helper to record again.
+        SetBackupState(4);
+        page.slot_ChangeBackUpBtn();
+        QVERIFY(!run->isChecked());
+        QCOMPARE(label->text(), QStringLiteral("RecordPlan.Stopped: disk full"));
+        run->click();
+        QCOMPARE(resume.count(), 2);
+        QVERIFY(!run->isChecked());
     }
 
 private:

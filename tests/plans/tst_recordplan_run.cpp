@@ -1,15 +1,16 @@
 // The record-plan page as the program builds it (the page registry's page, wired to the main
-// window) against the backup helper (bin/Rivelta.exe on 127.0.0.1:9800) on a real X server: Run
+// window) against the backup helper (bin/Rivelta.exe on 127.0.0.1:9800) on a real X server: a helper
+// left recording by a client that crashed is shown by the window of the next client as it is; Run
 // starts the helper with timed recording, a second click pauses it and a third resumes it, each
 // shown by the button once the helper answered; a saved plan with the restart accepted restarts it.
 // What the helper received is read from its command log.
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
+#include "BackupHelperPort.h"
 #include "BoxAnswerer.h"
 #include "CClient.h"
 #include "CGuiCenter.h"
@@ -24,8 +25,7 @@ namespace {
 
 bool PortFree()
 {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 9800);
+    return HelperPortFree();
 }
 
 } // namespace
@@ -45,6 +45,32 @@ class TstRecordPlanRun : public QObject {
     }
     int State() const { return CAppContext::GetInstance()->GetRunState().nBackupState; }
 
+    // The window as the program makes it at start; its controller takes the built helper.
+    void MakeWindow()
+    {
+        FatherTabWidget::Hooks hooks;
+        hooks.confirmExit = [] { return true; };
+        hooks.exitLoop = [](int) {};
+        hooks.recordStopWait = [](int) {};
+        m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        CClient::Settings settings = m_window->BackupClient()->GetSettings();
+        settings.programPath = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
+        settings.quitTimeoutMs = 5000;
+        settings.watchIntervalMs = 50;
+        m_window->BackupClient()->SetSettings(settings);
+    }
+
+    // The page as the page registry makes it, wired to the window, shown.
+    void ShowPage(std::unique_ptr<QWidget>* page)
+    {
+        std::unique_ptr<QWidget> made(MakeProgramPage(CGuiCenter::kRecordPlan, 0));
+        QVERIFY(qobject_cast<CRecordPlanWidget*>(made.get()));
+        made->resize(1000, 680);
+        made->show();
+        QVERIFY(QTest::qWaitForWindowExposed(made.get()));
+        *page = std::move(made);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -62,27 +88,52 @@ private slots:
         CDataManager* mgr = CDataManager::GetInstance();
         mgr->currentUserName = QStringLiteral("admin");
         mgr->LoadAll();
+    }
 
-        FatherTabWidget::Hooks hooks;
-        hooks.confirmExit = [] { return true; };
-        hooks.exitLoop = [](int) {};
-        hooks.recordStopWait = [](int) {};
-        m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
-        CClient::Settings settings = m_window->BackupClient()->GetSettings();
-        settings.programPath = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
-        settings.quitTimeoutMs = 5000;
-        settings.watchIntervalMs = 50;
-        m_window->BackupClient()->SetSettings(settings);
+    // A client crashed and left its helper recording: the next client's window, started without
+    // "start the record plan", finds it and its Record Plan page shows it running. Quitting from the
+    // page ends it.
+    void helperLeftByACrashedClientIsShown()
+    {
+        // The crashed client: a shell that starts the helper with timed recording and ends.
+        const QString ended = m_skin->Tree().Path(QStringLiteral("client-ends"));
+        QProcess client;
+        client.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                 QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
+                                                                "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
+                                                 QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe"), ended});
+        QVERIFY(client.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!PortFree(), 10000);
+        QFile(ended).open(QIODevice::WriteOnly);
+        QVERIFY(client.waitForFinished(5000));
+
+        MakeWindow();
+        QVERIFY(m_window->BackupClient()->IsAdopted());
+        std::unique_ptr<QWidget> made;
+        ShowPage(&made);
+        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
+        QVERIFY(page);
+        auto* run = page->findChild<QPushButton*>("btnRun");
+        auto* label = page->findChild<QLabel*>("labRun");
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
+        QVERIFY(run->isChecked());
+        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+        QVERIFY(Commands().contains(QStringLiteral("qprocess::status")));
+
+        SendBackUpProgress(m_window.get(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
+        QCOMPARE(State(), 0);
+        QVERIFY(!run->isChecked());
+        QFile::remove(m_log);
     }
 
     void runPauseResumeRestart()
     {
-        std::unique_ptr<QWidget> made(MakeProgramPage(CGuiCenter::kRecordPlan, 0));
+        std::unique_ptr<QWidget> made;
+        ShowPage(&made);
         auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
         QVERIFY(page);
-        page->resize(1000, 680);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
         auto* run = page->findChild<QPushButton*>("btnRun");
         auto* label = page->findChild<QLabel*>("labRun");
         QCOMPARE(State(), 0);

@@ -1,7 +1,8 @@
 // The record-plan page on a real X server (Xvfb) in both skins: two channels listed, a weekly plan
 // drawn with the mouse (a regular, a motion and an alarm period, each in its own row and colour),
 // both saved through the page's Save buttons, then a new page built from the saved files shows the
-// same. Screenshots beside the test binary (recordplan_<skin>_channels.png, recordplan_<skin>_plan.png,
+// same; the state "stopped for lack of space" beside the Run button, whole. Screenshots beside the test
+// binary (recordplan_<skin>_channels.png, recordplan_<skin>_nospace.png, recordplan_<skin>_plan.png,
 // timesect_<skin>.png) for a look by eye.
 #include <QCheckBox>
 #include <QLabel>
@@ -10,9 +11,11 @@
 #include <QtTest>
 
 #include "BoxAnswerer.h"
+#include "CAppContext.h"
 #include "CChannelItem.h"
 #include "CChannelWidget.h"
 #include "CIconButton.h"
+#include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CRecordPlanWidget.h"
 #include "CRecordTable.h"
@@ -87,6 +90,35 @@ private slots:
                 5000));
             shot.save(ShotPath(QStringLiteral("recordplan_%1_channels").arg(skin.name)));
             QCOMPARE(LayoutFault(&page, page.ChannelWidget()->Tiles()), QString());
+
+            // Recording stopped for lack of space: said whole beside the Run button.
+            RunStateInfo run = CAppContext::GetInstance()->GetRunState();
+            run.nBackupState = 4;
+            CAppContext::GetInstance()->SetRunState(run);
+            auto* state = page.findChild<QLabel*>("labRun");
+            auto* runButton = page.findChild<QPushButton*>("btnRun");
+            const QImage stopped = shot.copy(RectIn(state, &page));
+            page.slot_ChangeBackUpBtn();
+            QCOMPARE(state->text(), Translate("RecordPlan.Stopped: disk full"));
+            QVERIFY(!runButton->isChecked());
+            QVERIFY(QTest::qWaitFor( // painted: the label's pixels changed
+                [&] {
+                    shot = GrabArea(&page);
+                    return shot.copy(RectIn(state, &page)) != stopped &&
+                           DistinctColours(shot, RectIn(state, &page), 2) > 2;
+                },
+                5000));
+            shot.save(ShotPath(QStringLiteral("recordplan_%1_nospace").arg(skin.name)));
+            QCOMPARE(LayoutFault(&page, QList<QWidget*>{state, runButton}), QString());
+            QVERIFY2(state->fontMetrics()
+                                 .boundingRect(state->contentsRect(), Qt::TextWordWrap, state->text())
+                                 .height() <= state->contentsRect().height() &&
+                         state->fontMetrics().horizontalAdvance(state->text().split(' ').first()) <=
+                             state->contentsRect().width(),
+                     "the state text is cut");
+            run.nBackupState = 0;
+            CAppContext::GetInstance()->SetRunState(run);
+            page.slot_ChangeBackUpBtn();
             {
                 BoxAnswerer boxes({false}); // no restart
                 QTest::mouseClick(page.findChild<QWidget*>("page")->findChild<QPushButton*>(

@@ -2,24 +2,35 @@
 // default fleet written through the program's stores in a scratch installation, the helper started by
 // the test. The files it leaves must be clean for ffprobe and ffmpeg, as long as the plan said (within
 // a second), indexed where the playback page's local search finds them; pause and resume, a device
-// that drops, and a helper killed between frames never leave an unreadable file.
+// that drops, a helper killed between frames, a helper killed together with its writer, and a disk
+// that fills up never leave an unreadable file or a row that claims more than its file holds. The
+// full disk is a small tmpfs the test mounts where the machine lets it (else the MP4 library's fault
+// knob), and the main window's backup controller shows that recording stopped for lack of space.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include "BackupHelperPort.h"
+#include "BackupState.h"
+#include "CAppContext.h"
+#include "CClient.h"
 #include "CRecordIndexDb.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "DevsimFleet.h"
 #include "FieldText.h"
 #include "LinkTree.h"
+#include "ProcProcessProbe.h"
 #include "StreamFixture.h"
 #include "XMLDeviceInfo.h"
 
@@ -73,8 +84,10 @@ class TstRecorder : public QObject {
     int m_nvr = 0; // device ids in data.xml
     int m_ipc = 0;
     QString m_folder; // the backup recording folder of the current case
+    QString m_org;    // the data folder of the current installation
+    QString m_mount;  // a tmpfs the test mounted, unmounted at cleanup
 
-    QString Org() const { return m_root.filePath(QStringLiteral("Organization")); }
+    QString Org() const { return m_org; }
 
     // Config.ini's backup folder, backup.xml with channel 1 of the devices (the NVR and the first camera),
     // and backupPeriod.xml with the one period [begin, end) (split at midnight), all through the program's
@@ -124,31 +137,10 @@ class TstRecorder : public QObject {
         QVERIFY2(QTest::qWaitFor([] { return Listening(); }, kWaitMs), "the helper never listened on 9800");
     }
 
-    static bool Listening()
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, 9800);
-        return s.waitForConnected(200);
-    }
+    static bool Listening() { return HelperListening(); }
 
     // One command on a connection of its own, as the controller sends it; the reply line.
-    static QByteArray Command(const char* name)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, 9800);
-        if (!s.waitForConnected(5000))
-            return "no connection";
-        s.write(QByteArray("qprocess::") + name + '\n');
-        QByteArray reply;
-        (void)QTest::qWaitFor(
-            [&] {
-                s.waitForReadyRead(100);
-                reply += s.readAll();
-                return reply.endsWith('\n') || s.state() != QAbstractSocket::ConnectedState;
-            },
-            kWaitMs);
-        return reply;
-    }
+    static QByteArray Command(const char* name) { return HelperCommand(name, kWaitMs); }
 
     void QuitHelper()
     {
@@ -225,9 +217,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());
-        QTcpServer probe;
-        QVERIFY2(probe.listen(QHostAddress::LocalHost, 9800), "port 9800 is taken");
-        probe.close();
+        m_org = m_root.filePath(QStringLiteral("Organization"));
+        QVERIFY2(HelperPortFree(), "port 9800 is taken");
         QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), m_root.filePath(QStringLiteral("bin"))));
         QVERIFY(QDir().mkpath(Org()));
         QVERIFY2(m_sim.start(DevsimFleetText()), qPrintable(m_sim.error()));
@@ -260,6 +251,14 @@ private slots:
             if (log.open(QIODevice::ReadOnly))
                 qInfo("%s", log.readAll().constData());
         }
+        QFile::remove(m_root.filePath(QStringLiteral("rivelta.log")));
+        if (!m_mount.isEmpty())
+            ::umount2(QFile::encodeName(m_mount).constData(), MNT_DETACH);
+        m_mount.clear();
+        m_org = m_root.filePath(QStringLiteral("Organization"));
+        for (const char* knob :
+             {"MP4_TEST_DISK_BYTES", "RIVELTA_RESUME_FREE_MB", "RIVELTA_LOG", "RIVELTA_RETRY_MS"})
+            qunsetenv(knob);
     }
 
     // One period a few seconds ahead: the helper logs in ahead and records exactly that period into one
@@ -346,6 +345,126 @@ private slots:
                  "the killed helper's files were not finished");
         CheckFiles(2);
         QVERIFY(Listening() == false);
+    }
+
+    // A helper killed together with its writer (SIGKILL to both, mid-recording) leaves files that
+    // are not yet indexed; the next start cuts each after its last complete fragment and indexes it
+    // with what it holds, readable by ffprobe and ffmpeg.
+    void killedWithItsWriterThenStarted()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        WritePlan(QStringLiteral("killedboth"), now.addSecs(-5), now.addSecs(120));
+        StartHelper();
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
+        QTest::qWait(3500); // a few fragments
+        const QList<qint64> writers =
+            ProcProcessProbe().FindProcesses(m_root.filePath(QStringLiteral("bin/RiveltaWriter")));
+        QCOMPARE(writers.size(), 1);
+        ::kill(pid_t(writers.first()), SIGKILL);
+        m_helper.kill();
+        QVERIFY(m_helper.waitForFinished(kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !ProcProcessProbe().IsAlive(writers.first()); }, kWaitMs));
+        const QStringList killed = Files();
+        QCOMPARE(killed.size(), 2);
+        QVERIFY(Rows(m_nvr).isEmpty() && Rows(m_ipc).isEmpty());
+
+        // The plan goes on: the start records new files, and its writer indexes the killed ones.
+        StartHelper();
+        QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() == 1 && Rows(m_ipc).size() == 1; }, kWaitMs),
+                 "the killed files were not indexed at the next start");
+        for (const Row& row : Rows(m_nvr) + Rows(m_ipc)) {
+            QVERIFY(killed.contains(QFileInfo(row.path).fileName()));
+            QVERIFY2(row.end - row.start >= 2, qPrintable(row.path)); // what was recorded before the kill
+        }
+        QTest::qWait(2500); // the new files hold a few fragments
+        QuitHelper();
+        CheckFiles(Files().size());
+    }
+
+    // The backup folder's disk fills up while recording (and, where a tmpfs can be mounted, the data
+    // folder with the index is on it too): every file ends readable after its last complete fragment,
+    // its row says how far it goes, the controller shows recording stopped for lack of space, and once
+    // there is room again the index rows are written and recording goes on in new files.
+    void fullDiskStopsRecordingAndSaysSo()
+    {
+        const QString disk = m_root.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        const bool tmpfs = ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=8m") == 0;
+        QString installation = m_root.path();
+        if (tmpfs) {
+            m_mount = disk;
+            // An installation whose data folder lies on the small disk.
+            installation = m_root.filePath(QStringLiteral("fullroot"));
+            QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), installation + QStringLiteral("/bin")));
+            QVERIFY(QDir().mkpath(disk + QStringLiteral("/Organization")));
+            QVERIFY(QFile::copy(Org() + QStringLiteral("/data.xml"),
+                                disk + QStringLiteral("/Organization/data.xml")));
+            QFile::remove(installation + QStringLiteral("/Organization"));
+            QVERIFY(QFile::link(disk + QStringLiteral("/Organization"),
+                                installation + QStringLiteral("/Organization")));
+            m_org = installation + QStringLiteral("/Organization");
+            qputenv("RIVELTA_RESUME_FREE_MB", "3");
+        } else {
+            qInfo("no tmpfs can be mounted here (%s): the MP4 library's fault knob fills the disk",
+                  std::strerror(errno));
+            qputenv("MP4_TEST_DISK_BYTES", "160000");
+            qputenv("RIVELTA_RESUME_FREE_MB", "100000000"); // the real disk never counts as room
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        WritePlan(QStringLiteral("disk/records"), now.addSecs(-5), now.addSecs(300));
+        {
+            CRecordIndexDb db; // made before the disk is full, as an installation has it
+            QVERIFY(db.Open(Org()));
+            db.Close();
+        }
+        QString filler = disk + QStringLiteral("/filler");
+        if (tmpfs) {
+            // All but about 160 KiB taken: a few seconds of the two channels.
+            QFile f(filler);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const QByteArray block(16 * 1024, 'f');
+            QStorageInfo info(disk);
+            while (info.refresh(), info.bytesAvailable() > 160 * 1024)
+                QVERIFY(f.write(block) == block.size() && f.flush());
+        }
+
+        qputenv("RIVELTA_LOG", m_root.filePath(QStringLiteral("rivelta.log")).toLocal8Bit());
+        qputenv("RIVELTA_RETRY_MS", "500");
+        CAppContext::GetInstance()->strUserName = QStringLiteral("admin");
+        CClient client;
+        CClient::Settings settings;
+        settings.programPath = installation + QStringLiteral("/bin/Rivelta.exe");
+        settings.statusPollMs = 250;
+        settings.quitTimeoutMs = 20000;
+        settings.watchIntervalMs = 100;
+        client.SetSettings(settings);
+        const auto state = [] { return CAppContext::GetInstance()->GetRunState().nBackupState; };
+        QVERIFY(client.StartProcess(true));
+        QCOMPARE(state(), kBackupStateRecording);
+        QVERIFY2(QTest::qWaitFor([&] { return state() == kBackupStateNoSpace; }, 60000),
+                 "the controller never showed the full disk");
+        const QStringList cut = Files();
+        QVERIFY(cut.size() >= 2);
+
+        if (tmpfs) {
+            // Room again: the rows the full index could not take are written, recording goes on.
+            QVERIFY(QFile::remove(filler));
+            QVERIFY2(QTest::qWaitFor([&] { return state() == kBackupStateRecording; }, kWaitMs),
+                     "recording did not go on once there was room");
+            QVERIFY2(QTest::qWaitFor([&] { return Files().size() > cut.size(); }, kWaitMs), "no new file");
+            QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() + Rows(m_ipc).size() >= cut.size(); },
+                                     kWaitMs),
+                     "the files cut by the full disk were not indexed once there was room");
+            QTest::qWait(2500); // a few fragments of the new files
+        }
+        QVERIFY(client.QuitProcess());
+        QVERIFY(QTest::qWaitFor([&] { return !client.HasProcess(); }, kWaitMs));
+        QVERIFY(QTest::qWaitFor([&] { return Rows(m_nvr).size() + Rows(m_ipc).size() == Files().size(); },
+                                kWaitMs));
+        // The cut files are among the indexed ones, each as long as its row says.
+        for (const QString& name : cut)
+            QVERIFY2(QFileInfo::exists(m_folder + QLatin1Char('/') + name), qPrintable(name));
+        CheckFiles(Files().size());
     }
 
     void cleanupTestCase() { m_sim.stop(); }

@@ -1,11 +1,15 @@
 // The backup helper's file writer (bin/RiveltaWriter) fed by the test as Rivelta.exe feeds it: whatever
 // way its input ends (Rivelta.exe quit, died within a message, or sent damaged bytes), the open file is
-// finished, readable and indexed with the span of the frames written.
+// finished, readable and indexed with the span of the frames written; a full disk (the MP4 library's
+// fault knob) ends the file after its last complete fragment, indexed with what it holds, and the
+// writer says so; the files of a writer that was killed are cut, indexed or removed by the next one.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 #include "CRecordIndexDb.h"
+#include "Mp4Fragments.h"
 #include "RecorderWire.h"
 #include "StreamFixture.h"
 
@@ -14,8 +18,12 @@ namespace {
 using namespace recorderwire;
 
 constexpr uint64_t kBaseMs = 1700000000200ull; // arrival of the first frame
-constexpr int kFrames = 50;                    // 2 s at 25 frames a second
+constexpr int kFrames = 100;                   // 4 s at 25 frames a second
 constexpr int kFrameMs = 40;
+constexpr int kGop = 25; // a key frame a second: a fragment a second
+
+const QString kWriter = QStringLiteral(ZORVIK_BIN_DIR "/RiveltaWriter");
+const QString kLibrary = QStringLiteral(ZORVIK_BIN_DIR "/libMP4.so");
 
 void Append(QByteArray& out, MsgType type, uint32_t key, const QByteArray& payload)
 {
@@ -25,19 +33,96 @@ void Append(QByteArray& out, MsgType type, uint32_t key, const QByteArray& paylo
     out.append(payload);
 }
 
+FileMeta Meta(const QString& path)
+{
+    FileMeta meta;
+    meta.path = path;
+    meta.devId = 7;
+    meta.channel = 2;
+    meta.recordType = 3;
+    meta.address = "127.0.0.1";
+    return meta;
+}
+
+// The index's TimeRecord rows of device 7 channel 2.
+std::vector<VG_Record_File_Info> Rows(const QString& folder)
+{
+    CRecordIndexDb db;
+    std::vector<VG_Record_File_Info> rows;
+    if (!db.Open(folder))
+        return rows;
+    VG_Record_Query_Info q{};
+    q.nDeviceId = 7;
+    q.nChannel = 2;
+    q.tEnd = UINT32_MAX;
+    q.nRecordType = 3;
+    q.nMaxEntries = 10;
+    db.SelectByChannel(q, &rows);
+    db.Close();
+    return rows;
+}
+
+std::vector<CRecordIndexDb::OpenRow> OpenRows(const QString& folder)
+{
+    CRecordIndexDb db;
+    std::vector<CRecordIndexDb::OpenRow> rows;
+    if (db.Open(folder) && db.CreateOpenTable())
+        db.SelectOpen(&rows);
+    db.Close();
+    return rows;
+}
+
+double Duration(const QString& path)
+{
+    const QJsonDocument probe =
+        QJsonDocument::fromJson(QByteArray::fromStdString(mp4test::ProbeJson(path.toStdString())));
+    if (!probe.object().contains(QStringLiteral("format")))
+        return -1;
+    return probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+}
+
 } // namespace
 
 class TstRecorderWriter : public QObject {
     Q_OBJECT
 
-    QByteArray m_frames; // Open, then kFrames Data messages of key 1
+    QByteArray m_frames; // kFrames Data messages of key 1
+
+    // Runs a writer over the data folder with the input, to its end; its notes.
+    static QByteArray RunWriter(const QString& folder, const QByteArray& input, int exitCode = 0,
+                                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess writer;
+        writer.setProcessEnvironment(env);
+        writer.start(kWriter, {folder, kLibrary, QDir(folder).filePath(QStringLiteral("log"))});
+        if (!writer.waitForStarted())
+            return "not started";
+        writer.write(input);
+        writer.closeWriteChannel();
+        if (!writer.waitForFinished(30000) || writer.exitStatus() != QProcess::NormalExit ||
+            writer.exitCode() != exitCode)
+            return "failed";
+        return writer.readAllStandardOutput();
+    }
+
+    // The frames as messages of key 1 (the first `count` of them).
+    QByteArray Frames(int count) const
+    {
+        QByteArray out;
+        for (int i = 0, at = 0; i < count; ++i) {
+            const uint32_t length = qFromLittleEndian<uint32_t>(m_frames.constData() + at + 5);
+            out += m_frames.mid(at, int(kHeaderSize + length));
+            at += int(kHeaderSize + length);
+        }
+        return out;
+    }
 
 private slots:
     void initTestCase()
     {
         mp4test::EncodedVideo video;
         std::string error;
-        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_H264, 160, 120, kFrames, 25, video, &error),
+        QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_H264, 160, 120, kFrames, kGop, video, &error),
                  error.c_str());
         for (int i = 0; i < kFrames; ++i) {
             std::vector<uint8_t> frame;
@@ -69,69 +154,179 @@ private slots:
         QFETCH(int, exitCode);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        FileMeta meta;
-        meta.path = dir.filePath(QStringLiteral("rec ü.mp4"));
-        meta.devId = 7;
-        meta.channel = 2;
-        meta.recordType = 3;
-        meta.address = "127.0.0.1";
+        const FileMeta meta = Meta(dir.filePath(QStringLiteral("rec ü.mp4")));
         QByteArray input;
         Append(input, MsgType::Open, 1, EncodeOpen(meta));
         input += m_frames + tail;
+        QCOMPARE(RunWriter(dir.path(), input, exitCode), QByteArray());
 
-        QProcess writer;
-        writer.start(
-            QStringLiteral(ZORVIK_BIN_DIR "/RiveltaWriter"),
-            {dir.path(), QStringLiteral(ZORVIK_BIN_DIR "/libMP4.so"), dir.filePath(QStringLiteral("log"))});
-        QVERIFY(writer.waitForStarted());
-        writer.write(input);
-        writer.closeWriteChannel();
-        QVERIFY(writer.waitForFinished(30000));
-        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(writer.exitCode(), exitCode);
-
-        const QJsonDocument probe =
-            QJsonDocument::fromJson(QByteArray::fromStdString(mp4test::ProbeJson(meta.path.toStdString())));
-        QVERIFY2(probe.object().contains(QStringLiteral("format")), "ffprobe refuses the file");
-        const double duration =
-            probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
-        QVERIFY2(std::abs(duration - 2.0) <= 0.1, qPrintable(QString::number(duration)));
+        QVERIFY2(std::abs(Duration(meta.path) - 4.0) <= 0.1,
+                 qPrintable(QString::number(Duration(meta.path))));
         QCOMPARE(QString::fromStdString(mp4test::DecodeErrors(meta.path.toStdString())), QString());
-
-        CRecordIndexDb db;
-        QVERIFY(db.Open(dir.path()));
-        VG_Record_Query_Info q{};
-        q.nDeviceId = 7;
-        q.nChannel = 2;
-        q.tEnd = UINT32_MAX;
-        q.nRecordType = 3;
-        q.nMaxEntries = 10;
-        std::vector<VG_Record_File_Info> rows;
-        QCOMPARE(db.SelectByChannel(q, &rows), 1);
-        db.Close();
+        const std::vector<VG_Record_File_Info> rows = Rows(dir.path());
+        QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), meta.path);
         QCOMPARE(rows[0].tStart, uint32_t((kBaseMs + 500) / 1000));
         QCOMPARE(rows[0].tEnd, uint32_t((kBaseMs + (kFrames - 1) * kFrameMs + 500) / 1000));
+        QVERIFY(OpenRows(dir.path()).empty());
     }
 
     // A file that never got a frame leaves nothing behind, on disk or in the index.
     void fileWithoutFramesLeavesNothing()
     {
         QTemporaryDir dir;
-        FileMeta meta;
-        meta.path = dir.filePath(QStringLiteral("empty.mp4"));
+        const FileMeta meta = Meta(dir.filePath(QStringLiteral("empty.mp4")));
         QByteArray input;
         Append(input, MsgType::Open, 5, EncodeOpen(meta));
         Append(input, MsgType::Close, 5, QByteArray());
-        QProcess writer;
-        writer.start(QStringLiteral(ZORVIK_BIN_DIR "/RiveltaWriter"),
-                     {dir.path(), QStringLiteral(ZORVIK_BIN_DIR "/libMP4.so"), QString()});
-        QVERIFY(writer.waitForStarted());
-        writer.write(input);
-        writer.closeWriteChannel();
-        QVERIFY(writer.waitForFinished(30000));
-        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(RunWriter(dir.path(), input), QByteArray());
         QVERIFY(!QFileInfo::exists(meta.path));
+        QVERIFY(Rows(dir.path()).empty());
+    }
+
+    // The disk fills within the file: it ends after its last complete fragment, readable and indexed
+    // with the span that fragment reaches, and the writer notes the full disk. A disk full before the
+    // first fragment leaves no file and no row.
+    void fullDiskEndsTheFileWhereItCanBeRead_data()
+    {
+        QTest::addColumn<int>("fragments"); // complete fragments that fit
+        QTest::newRow("third fragment cut") << 2;
+        QTest::newRow("first fragment cut") << 0;
+    }
+    void fullDiskEndsTheFileWhereItCanBeRead()
+    {
+        QFETCH(int, fragments);
+        QTemporaryDir dir;
+        QByteArray input;
+        const FileMeta whole = Meta(dir.filePath(QStringLiteral("whole.mp4")));
+        Append(input, MsgType::Open, 1, EncodeOpen(whole));
+        input += m_frames;
+        QCOMPARE(RunWriter(dir.path(), input), QByteArray());
+        // Where the header and each fragment of the whole file end (its top-level boxes: ftyp, moov,
+        // then moof + mdat pairs, then mfra): the disk holds the first fragments and half the next.
+        std::vector<int64_t> ends;
+        QFile file(whole.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (int64_t at = 0; at + 8 <= bytes.size();) {
+            const int64_t size = qFromBigEndian<uint32_t>(bytes.constData() + at);
+            const QByteArray type = bytes.mid(int(at + 4), 4);
+            QVERIFY(size >= 8);
+            at += size;
+            if (type == "moov" || type == "mdat")
+                ends.push_back(at);
+        }
+        QCOMPARE(int(ends.size()), 1 + kFrames / kGop); // the header alone, then each fragment
+        const int64_t budget = (ends[size_t(fragments)] + ends[size_t(fragments) + 1]) / 2;
+
+        QTemporaryDir full;
+        const FileMeta meta = Meta(full.filePath(QStringLiteral("cut.mp4")));
+        input.clear();
+        Append(input, MsgType::Open, 1, EncodeOpen(meta));
+        input += m_frames;
+        Append(input, MsgType::Close, 1, QByteArray());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MP4_TEST_DISK_BYTES"), QString::number(budget));
+        const QByteArray notes = RunWriter(full.path(), input, 0, env);
+        QVERIFY(notes.contains(kNoteNoSpace));
+
+        const std::vector<VG_Record_File_Info> rows = Rows(full.path());
+        QVERIFY(OpenRows(full.path()).empty());
+        if (fragments == 0) {
+            QVERIFY(!QFileInfo::exists(meta.path));
+            QVERIFY(rows.empty());
+            return;
+        }
+        QCOMPARE(QFileInfo(meta.path).size(), ends[size_t(fragments)]);
+        QVERIFY2(std::abs(Duration(meta.path) - fragments) <= 0.1,
+                 qPrintable(QString::number(Duration(meta.path))));
+        QCOMPARE(QString::fromStdString(mp4test::DecodeErrors(meta.path.toStdString())), QString());
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].tStart, uint32_t((kBaseMs + 500) / 1000));
+        QCOMPARE(rows[0].tEnd, uint32_t((kBaseMs + fragments * 1000 + 500) / 1000));
+    }
+
+    // A writer killed mid-file leaves its file with half a fragment at the end; the next writer cuts it
+    // after the last complete fragment and indexes it with that span. A noted file that is gone, or
+    // that holds no picture, is dropped; the file of a writer that still runs is left to it.
+    void nextWriterRecoversAKilledWritersFiles()
+    {
+        QTemporaryDir dir;
+        const FileMeta killed = Meta(dir.filePath(QStringLiteral("killed.mp4")));
+        QProcess first;
+        first.start(kWriter, {dir.path(), kLibrary, dir.filePath(QStringLiteral("log"))});
+        QVERIFY(first.waitForStarted());
+        QByteArray input;
+        Append(input, MsgType::Open, 1, EncodeOpen(killed));
+        input += Frames(3 * kGop + 1); // the fourth key frame ends the third fragment
+        first.write(input);
+        QVERIFY(first.waitForBytesWritten());
+        QVERIFY2(QTest::qWaitFor([&] { return ScanMp4File(killed.path).fragments == 3; }, 20000),
+                 "the writer wrote no fragments");
+        QVERIFY(QTest::qWaitFor([&] { return OpenRows(dir.path()).size() == 1; }, 5000));
+
+        // A second writer, alive, with a file of its own.
+        const FileMeta alive = Meta(dir.filePath(QStringLiteral("alive.mp4")));
+        QProcess second;
+        second.start(kWriter, {dir.path(), kLibrary, QString()});
+        QVERIFY(second.waitForStarted());
+        input.clear();
+        Append(input, MsgType::Open, 2, EncodeOpen(alive));
+        input += Frames(kGop + 1);
+        for (int at = 0; at < input.size();) { // the frames' messages under this file's key
+            const uint32_t length = qFromLittleEndian<uint32_t>(input.constData() + at + 5);
+            qToLittleEndian<uint32_t>(2, input.data() + at + 1);
+            at += int(kHeaderSize + length);
+        }
+        second.write(input);
+        QVERIFY(QTest::qWaitFor([&] { return OpenRows(dir.path()).size() == 2; }, 20000));
+
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished());
+        const int64_t complete = ScanMp4File(killed.path).readableBytes;
+        {
+            // Half a fragment, as a kill within a write leaves it.
+            QFile tail(killed.path);
+            QVERIFY(tail.open(QIODevice::Append));
+            tail.write(QByteArray::fromHex("000040006d6f6f66") + QByteArray(300, '\x5a'));
+        }
+        // Noted files that are gone or hold nothing.
+        {
+            CRecordIndexDb db;
+            QVERIFY(db.Open(dir.path()));
+            VG_Record_File_Info gone{};
+            std::strcpy(gone.szFileName, qPrintable(dir.filePath(QStringLiteral("gone.mp4"))));
+            QVERIFY(db.InsertOpen(gone, 999999));
+            VG_Record_File_Info empty{};
+            const QString emptyPath = dir.filePath(QStringLiteral("empty.mp4"));
+            std::strcpy(empty.szFileName, qPrintable(emptyPath));
+            QFile made(emptyPath);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write(QByteArray::fromHex("0000001466747970697336640000000069736f36")); // ftyp only
+            made.close();
+            QVERIFY(db.InsertOpen(empty, 999999));
+            db.Close();
+        }
+
+        QCOMPARE(RunWriter(dir.path(), QByteArray()), QByteArray());
+        QCOMPARE(QFileInfo(killed.path).size(), complete);
+        QVERIFY2(std::abs(Duration(killed.path) - 3.0) <= 0.1,
+                 qPrintable(QString::number(Duration(killed.path))));
+        QCOMPARE(QString::fromStdString(mp4test::DecodeErrors(killed.path.toStdString())), QString());
+        const std::vector<VG_Record_File_Info> rows = Rows(dir.path());
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), killed.path);
+        QCOMPARE(rows[0].tStart, uint32_t((kBaseMs + 500) / 1000));
+        QCOMPARE(rows[0].tEnd, rows[0].tStart + 3);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("empty.mp4"))));
+        const std::vector<CRecordIndexDb::OpenRow> left = OpenRows(dir.path());
+        QCOMPARE(left.size(), size_t(1)); // the live writer's own
+        QCOMPARE(CRecordIndexDb::EntryPath(left[0].entry), alive.path);
+
+        second.closeWriteChannel();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(Rows(dir.path()).size(), size_t(2));
+        QVERIFY(OpenRows(dir.path()).empty());
     }
 };
 

@@ -6,10 +6,15 @@
 class ProcProcessProbe : public IProcessProbe {
 public:
     QList<qint64> FindProcesses(const QString& programPath) const override;
+    // Through /proc/net/tcp and the processes' descriptors in /proc/<pid>/fd.
+    qint64 FindListener(quint16 port) const override;
     bool IsAlive(qint64 pid) const override;
     bool Kill(qint64 pid) const override;
 
     // The state letter of a /proc/<pid>/stat text ('R', 'S', 'Z' ...), 0 when the text is malformed.
     // The command name in parentheses may itself hold blanks and parentheses.
     static char ParseStatState(const QByteArray& statText);
+    // The socket inode of the listener on port in a /proc/net/tcp text (127.0.0.1 or every address),
+    // empty when there is none.
+    static QByteArray ParseListenerInode(const QByteArray& tcpTable, quint16 port);
 };

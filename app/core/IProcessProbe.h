@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 // Finds running programs and ends them: the backup controller's view of the process table, kept
 // behind an interface so that tests can stand in for it. Any thread; implementations keep no state.
@@ -10,6 +11,9 @@ public:
     // Process ids of live (not zombie) processes, other than this one, whose program file is
     // `programPath` (absolute).
     virtual QList<qint64> FindProcesses(const QString& programPath) const = 0;
+    // The process listening on the local TCP port (on 127.0.0.1 or every address), 0 when none is
+    // found (or its owner cannot be seen).
+    virtual qint64 FindListener(quint16 port) const = 0;
     // Whether the process still lives (a zombie counts as ended).
     virtual bool IsAlive(qint64 pid) const = 0;
     // Ends the process at once (SIGKILL); false when it could not be signalled.

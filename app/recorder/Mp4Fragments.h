@@ -1,0 +1,34 @@
+#pragma once
+// What a fragmented MP4 (the MP4 library's files: ftyp, an empty moov, then moof + mdat pairs and at
+// the end the fragment index mfra) really holds: how far it can be read and how much video the
+// complete fragments carry. The backup helper's writer uses it to index a file cut by a full disk or
+// left by a killed writer with the span it really covers, and to cut the half fragment at its end.
+//
+// The file may be damaged or hostile: every box size is checked against the bytes that exist, the
+// boxes that are read whole (moov, moof) are bounded, and a sample count is bounded by the bytes of
+// its box. Reading stops at the first box that does not fit; what came before it counts.
+//
+// Reentrant; no state.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct Mp4Extent {
+    bool fragmented = false;   // ftyp and a moov that announces fragments (mvex), a video track in it
+    int64_t fileBytes = 0;     // the size that was scanned
+    int64_t readableBytes = 0; // the end of the last complete fragment (or of the complete mfra)
+    int64_t fragments = 0;     // complete fragments (a moof and the whole mdat after it)
+    int64_t videoMs = 0;       // the video track's duration in the complete fragments
+    // Nothing after the readable part: a whole file, nothing to cut.
+    bool Whole() const { return readableBytes == fileBytes; }
+};
+
+// Reads `length` bytes at `offset` into `out`; false when they cannot be read.
+using Mp4ByteReader = std::function<bool(int64_t offset, void* out, size_t length)>;
+
+// Scans a file of `size` bytes through `read`.
+Mp4Extent ScanMp4Fragments(int64_t size, const Mp4ByteReader& read);
+// Scans the file at path (UTF-8 on disk); a file that cannot be opened gives an empty extent.
+Mp4Extent ScanMp4File(const QString& path);
+// Cuts the file after its readable part when something follows it. False when the cut failed.
+bool CutMp4File(const QString& path, const Mp4Extent& extent);
