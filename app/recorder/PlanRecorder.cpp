@@ -196,8 +196,9 @@ void PlanRecorder::Tick()
     bool force = false;
     if (!m_sessions.empty() && !m_link.Poll() &&
         (!m_writerRetry.isValid() || m_writerRetry.hasExpired(kWriterRetryMs))) {
-        // The writer died: what it had open is lost; the next files go to a new one. A writer that
-        // cannot run is tried again now and then, not at every tick.
+        // The writer died: a new one recovers the files it had open (readable up to their last
+        // fragment) and takes the next ones. A writer that cannot run is tried again now and then,
+        // not at every tick.
         m_writerRetry.start();
         force = StartWriter();
     }

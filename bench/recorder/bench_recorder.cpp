@@ -5,16 +5,16 @@
 //
 //   ours       the CPU time of Rivelta.exe and of its writer (user + system, /proc/<pid>/stat) over W
 //              seconds of recording: CPU per second of recorded video = CPU / (channels x W);
-//   reference  the same work done with FFmpeg's libraries alone on the helper's own files: the next W
-//              seconds of every channel's file, its video copied (stream copy, no decoding) and its
-//              sound brought back to the G.711 the device sent (beforehand, not timed), then G.711
+//   reference  the same work done with FFmpeg's libraries alone on the helper's own files: the last W
+//              seconds each file holds complete, its video copied (stream copy, no decoding) and its
+//              sound brought back to the G.711 the device sent (beforehand, not timed), then the G.711
 //              decoded and encoded to AAC with libavcodec (8000 Hz mono, 24 kbit/s, as the MP4 library
 //              does) and both muxed into a fragmented MP4 with the helper's fragments (a fragment per
 //              key frame or second of video), written to disk: CPU of this thread per second of video.
 //
-// The helper also receives the streams from the devices and hands them from its recorder to its
-// writer process (so that a killed helper still leaves every file finished); that is its overhead over
-// the reference. Goal: at most 1.6 times the reference, judged on the medians of all repetitions of
+// The helper also receives the streams from the device and hands them from its recorder to its writer
+// process (so that a killed helper still leaves every file finished); that is its overhead over the
+// reference. Goal: at most 1.6 times the reference, judged on the medians of the repetitions, each of
 // all channels. Beside it: the helper's and the writer's shares, and the video frames the files hold
 // against the frames devsim sent in the spans the index gives them (25 a second).
 //
@@ -202,8 +202,10 @@ bool ReadSlice(const QString& path, double seconds, Slice* slice)
 }
 
 // The reference's work on one slice: the video copied, the G.711 decoded and encoded to AAC, both muxed
-// into a fragmented MP4 at out. The seconds of video written, -1 on failure.
-double MuxSlice(const Slice& slice, const QString& out)
+// into a fragmented MP4 at out. The seconds of video written, -1 on failure; *cpu gets this thread's
+// CPU time for the frames alone (the helper opens its encoders and files once per recording, so their
+// setup and end are left out here too).
+double MuxSlice(const Slice& slice, const QString& out, double* cpu)
 {
     AVFormatContext* output = nullptr;
     if (avformat_alloc_output_context2(&output, nullptr, "mp4", out.toUtf8().constData()) < 0)
@@ -270,6 +272,7 @@ double MuxSlice(const Slice& slice, const QString& out)
     size_t block = 0;
     int inFragment = 0;
     int64_t fragments = 0;
+    const double cpu0 = bench::threadCpuSeconds();
     for (size_t i = 0; i < slice.packets.size(); ++i) {
         // The sound up to this picture: G.711 decoded by libavcodec, collected into AAC frames.
         for (; withSound && block < slice.alaw.size() && block * 40 <= i * 1000 / kFps; ++block) {
@@ -308,6 +311,8 @@ double MuxSlice(const Slice& slice, const QString& out)
         av_packet_unref(packet);
         ++inFragment;
     }
+    av_write_frame(output, nullptr); // the last fragment
+    *cpu = bench::threadCpuSeconds() - cpu0;
     av_write_trailer(output);
     avio_closep(&output->pb);
     av_frame_free(&frame);
@@ -493,9 +498,9 @@ int main(int argc, char** argv)
             if (!ReadSlice(path, o.seconds, &slice))
                 continue;
             ++sliced;
-            const double cpu0 = bench::threadCpuSeconds();
-            const double s = MuxSlice(slice, referenceOut);
-            cpu += bench::threadCpuSeconds() - cpu0;
+            double sliceCpu = 0;
+            const double s = MuxSlice(slice, referenceOut, &sliceCpu);
+            cpu += sliceCpu;
             if (s < 0)
                 Fail(QStringLiteral("the reference cannot write %1").arg(referenceOut));
             seconds += s;

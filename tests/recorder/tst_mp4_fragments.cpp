@@ -1,11 +1,14 @@
 // How far a fragmented MP4 of the MP4 library can be read: every prefix of a real file (a file cut by a
 // full disk or a kill anywhere) is read up to its last complete fragment with the video that fragment
-// reaches, and damaged or hostile boxes end the reading without reading outside the file.
+// reaches, and damaged or hostile boxes end the reading without reading outside the file. The whole
+// file and one cut after a fragment play in the program's own decoder library (the Local pane's
+// player): every frame in order, its length, a seek.
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
 #include "CMp4Writer.h"
+#include "ContainerFile.h"
 #include "Mp4Fragments.h"
 #include "StreamFixture.h"
 
@@ -163,6 +166,51 @@ private slots:
         QVERIFY(e.readableBytes <= bytes.size());
         if (fragmented && fragments > 0)
             QCOMPARE(e.readableBytes, m_ends[size_t(fragments)]);
+    }
+
+    void playsInTheDecoderLibrary_data()
+    {
+        QTest::addColumn<int>("fragments"); // 0: the whole file
+        QTest::newRow("whole") << 0;
+        QTest::newRow("cut after two fragments") << 2;
+    }
+    void playsInTheDecoderLibrary()
+    {
+        QFETCH(int, fragments);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("play.mp4"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fragments == 0 ? m_file : m_file.left(int(m_ends[size_t(fragments)])));
+        file.close();
+        const int frames = fragments == 0 ? kFrames : fragments * kGop;
+        std::string error;
+        std::unique_ptr<playapi::ContainerFile> source =
+            playapi::ContainerFile::open(path.toStdString(), &error);
+        QVERIFY2(source, error.c_str());
+        // The length runs to the last picture's start.
+        QCOMPARE(source->lastMs() - source->firstMs(), int64_t(frames - 1) * 40);
+        playapi::EncodedFrame frame;
+        int video = 0, audio = 0;
+        int64_t lastMs = -1;
+        for (playapi::MediaSource::Result r;
+             (r = source->next(frame)) != playapi::MediaSource::Result::End;) {
+            QCOMPARE(r, playapi::MediaSource::Result::Frame);
+            if (frame.video) {
+                QVERIFY(frame.timeMs > lastMs);
+                lastMs = frame.timeMs;
+                ++video;
+            } else {
+                ++audio;
+            }
+        }
+        QCOMPARE(video, frames);
+        QVERIFY(audio > 0);
+        QVERIFY(source->seekToMs(source->firstMs() + 1000));
+        do {
+            QCOMPARE(source->next(frame), playapi::MediaSource::Result::Frame);
+        } while (!frame.video);
+        QVERIFY(frame.timeMs >= source->firstMs() + 960 && frame.timeMs <= source->firstMs() + 1040);
     }
 
     // Cutting a file that a kill left with half a fragment gives back the readable part.

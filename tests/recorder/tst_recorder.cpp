@@ -190,7 +190,12 @@ class TstRecorder : public QObject {
     // file starts at its first key frame, which devsim sends every 2 s and a loaded machine may delay).
     static bool CoversSpan(double video, double span) { return video <= span + 1.0 && video >= span - 2.5; }
 
-    void CheckFiles(int expected)
+    // What a file's row must say of its length: as long as its video within the bounds of
+    // CoversSpan (a recording by plan), or never more than the video holds (a recording cut short,
+    // whose frames may have come in a burst at its start on a loaded machine).
+    enum class Span { Covers, NeverMore };
+
+    void CheckFiles(int expected, Span span = Span::Covers)
     {
         QVector<Row> rows = Rows(m_nvr) + Rows(m_ipc);
         QCOMPARE(rows.size(), expected);
@@ -205,7 +210,9 @@ class TstRecorder : public QObject {
             qInfo("%s %s %.3f row %u", qPrintable(row.path), qPrintable(p.codecs.join(" ")), p.duration,
                   row.end - row.start);
             QVERIFY2(p.duration >= 1.0, qPrintable(QString::number(p.duration)));
-            QVERIFY2(CoversSpan(p.duration, double(row.end - row.start)),
+            const double rowSeconds = double(row.end - row.start);
+            QVERIFY2(span == Span::Covers ? CoversSpan(p.duration, rowSeconds)
+                                          : rowSeconds <= p.duration + 1.0,
                      qPrintable(QStringLiteral("%1: %2 s, row %3 s")
                                     .arg(row.path)
                                     .arg(p.duration)
@@ -375,10 +382,16 @@ private slots:
         for (const Row& row : Rows(m_nvr) + Rows(m_ipc)) {
             QVERIFY(killed.contains(QFileInfo(row.path).fileName()));
             QVERIFY2(row.end - row.start >= 2, qPrintable(row.path)); // what was recorded before the kill
+            // The row of a recovered file is its video's length.
+            const double video = ProbeFile(row.path).duration;
+            QVERIFY2(
+                std::abs(video - double(row.end - row.start)) <= 1.0,
+                qPrintable(
+                    QStringLiteral("%1: %2 s, row %3 s").arg(row.path).arg(video).arg(row.end - row.start)));
         }
         QTest::qWait(2500); // the new files hold a few fragments
         QuitHelper();
-        CheckFiles(Files().size());
+        CheckFiles(Files().size(), Span::NeverMore);
     }
 
     // The backup folder's disk fills up while recording (and, where a tmpfs can be mounted, the data
@@ -464,7 +477,7 @@ private slots:
         // The cut files are among the indexed ones, each as long as its row says.
         for (const QString& name : cut)
             QVERIFY2(QFileInfo::exists(m_folder + QLatin1Char('/') + name), qPrintable(name));
-        CheckFiles(Files().size());
+        CheckFiles(Files().size(), Span::NeverMore);
     }
 
     void cleanupTestCase() { m_sim.stop(); }
