@@ -241,6 +241,10 @@ typedef struct LW_DEVICE_TIME {
 // LW_NOTICE_DISCONNECTED the LW_ERR_* reason). The return value is ignored.
 typedef int (*LW_ConnectCallback)(int loginHandle, int kind, int value, void* user);
 #define LW_NOTICE_DISCONNECTED 1 // the connection of loginHandle was lost; log out and in again
+// The notice comes as soon as the module knows: at once for a connection the device or the network
+// closed or reset; within 10 s of the last sign of life for one that went silent (the system's
+// keep-alive probes, from 5 s of silence on, go unanswered). A device that is there but sends nothing
+// is not a lost connection.
 
 // Alarm: on the module's alarm thread, only for logins whose alarm channel is open. length is
 // sizeof(LW_ALARM_INFO). The record belongs to the module and is valid during the call.

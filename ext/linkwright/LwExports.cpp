@@ -122,8 +122,11 @@ bool stopSink(int handle, std::initializer_list<Sink::Kind> kinds, MsgType close
     auto sink = m.sink(handle);
     if (!sink || std::find(kinds.begin(), kinds.end(), sink->kind) == kinds.end())
         return fail(LW_ERR_INVALID_HANDLE);
-    m.takeSink(handle);
+    // The gate closes while the handle is still known: a stop of the same handle on another thread
+    // (a logout, a second stop) either finds it and waits at the gate too, or comes after the gate
+    // closed; neither returns while a callback of the handle runs.
     sink->gate.close();
+    m.takeSink(handle);
     sink->closeFile();
     if (auto s = sink->session.lock()) {
         s->takeSink(handle);
@@ -273,8 +276,8 @@ LW_API LW_BOOL LW_Logout(int loginHandle)
         return fail(LW_ERR_INVALID_HANDLE);
     s->beginClose(); // the device closes the link after its goodbye: that is no loss
     for (auto& sink : s->takeAllSinks()) {
+        sink->gate.close(); // before the handle is forgotten: see stopSink
         m.takeSink(sink->handle);
-        sink->gate.close();
         sink->closeFile();
     }
     if (s->alive()) {

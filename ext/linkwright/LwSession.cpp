@@ -26,6 +26,14 @@ namespace {
 constexpr int kSendStallMs = 5000;  // a device that takes no bytes for this long is gone
 constexpr int kReceivePollMs = 100; // how often the receive thread looks at its stop flag
 constexpr size_t kReceiveChunkBytes = 256 * 1024;
+// A link that goes silent (the device or the network gone without closing the connection) is found by
+// the system's keep-alive probes: the first after this much silence, then one a second, and the link
+// counts as lost when this many go unanswered, kLinkSilentLossMs after the last sign of life. Bytes sent
+// and not acknowledged for as long end it as well.
+constexpr int kKeepAliveIdleS = 5;
+constexpr int kKeepAliveIntervalS = 1;
+constexpr int kKeepAliveProbes = 5;
+constexpr int kLinkSilentLossMs = (kKeepAliveIdleS + kKeepAliveIntervalS * kKeepAliveProbes) * 1000;
 
 int64_t nowMs()
 {
@@ -74,6 +82,12 @@ int connectTo(const std::string& host, uint16_t port, int waitMs, int* error)
     }
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdleS, sizeof kKeepAliveIdleS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveIntervalS, sizeof kKeepAliveIntervalS);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveProbes, sizeof kKeepAliveProbes);
+    const unsigned silentMs = kLinkSilentLossMs;
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &silentMs, sizeof silentMs);
     return fd;
 }
 

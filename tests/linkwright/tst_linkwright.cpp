@@ -678,6 +678,51 @@ private slots:
         QCOMPARE(LW_StopRealPlay(s), 0);
     }
 
+    // A logout on one thread and a stop of one of its streams on another: once the stream's handle is
+    // no longer known (the stop then fails at once), no callback of it is running. Each frame's callback
+    // takes a while, so the logout always meets one in progress.
+    void aHandleALogoutEndsIsForgottenOnlyWithNoCallbackRunning()
+    {
+        struct Slow {
+            std::atomic<bool> inside{false};
+            std::atomic<int> frames{0};
+            static int onFrame(int, LW_FRAME_DESC*, void* user)
+            {
+                auto* p = static_cast<Slow*>(user);
+                p->inside = true;
+                ++p->frames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                p->inside = false;
+                return 1;
+            }
+        };
+        for (int round = 0; round < 5; ++round) {
+            Slow slow;
+            const int h = login();
+            QVERIFY(h > 0);
+            LW_STREAM_REQUEST req{0, 1, {0, 0}};
+            const int s = LW_StartRealPlay(h, &req, 3000);
+            QVERIFY(s > 0);
+            LW_SetRealDataCallback(s, &Slow::onFrame, &slow);
+            QTRY_VERIFY(slow.frames > 1);
+            std::thread logout([h] { LW_Logout(h); });
+            bool runningWhenForgotten = false;
+            for (;;) {
+                if (!LW_SetRealDataCallback(s, &Slow::onFrame, &slow)) {
+                    runningWhenForgotten = slow.inside.load();
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            const bool stopped = LW_StopRealPlay(s) != 0;
+            const bool runningAfterStop = slow.inside.load();
+            logout.join();
+            QVERIFY2(!runningWhenForgotten, qPrintable(QStringLiteral("round %1").arg(round)));
+            QVERIFY(!stopped);
+            QVERIFY(!runningAfterStop);
+        }
+    }
+
     void configurationReadWriteAndDeviceState()
     {
         const LoginGuard h(login());
