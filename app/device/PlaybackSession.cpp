@@ -127,6 +127,7 @@ int PlaybackSession::BeginRequest(bool download, int mode, int devId, int channe
         m_fac = device->devcFac;
         *login = device->lLoginHandle;
     }
+    m_login = *login;
     m_devId = devId;
     m_channel = channel;
     m_playNo = playNo;
@@ -350,6 +351,12 @@ bool PlaybackSession::Stop()
     return true;
 }
 
+void PlaybackSession::LinkLost(int loginHandle)
+{
+    if (m_handle.load() && loginHandle != 0 && loginHandle == m_login)
+        ReportFailure();
+}
+
 int PlaybackSession::CheckDataStall()
 {
     const int count = m_dataCount.load();
@@ -440,6 +447,14 @@ void PlaybackSession::ReportEnd()
     Raise(PLAYBACK_EVENT_PROGRESS, PLAYBACK_PROGRESS_END);
 }
 
+void PlaybackSession::ReportFailure()
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    if (m_endReported.load() || m_failReported.exchange(true))
+        return;
+    Raise(PLAYBACK_EVENT_FAILED, 0);
+}
+
 void PlaybackSession::Raise(int event, int value)
 {
     if (m_listener)
@@ -478,12 +493,8 @@ void PlaybackSession::WatchPass(int64_t nowMs)
     if (!m_handle.load() || !m_listener || m_paused.load())
         return;
     if (m_download) {
-        if (nowMs - m_lastDataMs.load() < m_stallMs)
-            return;
-        std::lock_guard<std::mutex> lock(m_reportMutex);
-        if (m_endReported.load() || m_failReported.exchange(true))
-            return;
-        Raise(PLAYBACK_EVENT_FAILED, 0);
+        if (nowMs - m_lastDataMs.load() >= m_stallMs)
+            ReportFailure();
         return;
     }
     // At most one progress report per second of the wall clock.
@@ -494,7 +505,7 @@ void PlaybackSession::WatchPass(int64_t nowMs)
     if (!PlaybackProgress(&value))
         return;
     std::lock_guard<std::mutex> lock(m_reportMutex);
-    if (m_endReported.load())
+    if (m_endReported.load() || m_failReported.load())
         return;
     m_lastProgress = value;
     m_lastReportSec = second;
@@ -549,6 +560,7 @@ void PlaybackSession::Reset()
     m_download = false;
     m_stopAsDownload = true;
     m_devId = 0;
+    m_login = 0;
     m_channel = 0;
     m_window = -1;
     m_paused = false;

@@ -11,7 +11,8 @@
 // Nothing else completes a run: a playback whose pictures stop near the end is not taken as finished.
 // A download that receives nothing for the stall time (30 s unless set otherwise) while not paused is
 // reported failed (event 7, value 0) once; so is one whose file cannot be written, since the plug-in
-// then reports nothing more.
+// then reports nothing more. A run whose login lost its link (LinkLost) is reported failed at once,
+// playbacks too: nothing more will come.
 //
 // A finished download whose request asked for it is opened for the user with the desktop's default
 // program (its own file) when the session is stopped.
@@ -98,6 +99,10 @@ public:
     // session. Always true.
     bool Stop();
 
+    // The link of login loginHandle is lost: a run started on that login reports its failure (event 7,
+    // value 0) now, unless its end or a failure was reported already. Owner's thread.
+    void LinkLost(int loginHandle);
+
     // Asked every 5 s by the playback module: 0 nothing new, 1 the playback's data stopped, 2 it came
     // back (or the stalled run ended). A download (its data is its position reports) answers 0; the first
     // check after a start never reports a stall.
@@ -135,6 +140,8 @@ private:
     bool DecoderTime(uint32_t* time);
     void Raise(int event, int value);
     void ReportEnd();
+    // Reports the run failed, once, unless its end was reported.
+    void ReportFailure();
 
     NetSdkApi* Api() const;
     CDecodeChannel* WindowChannel() const;
@@ -175,6 +182,7 @@ private:
     std::atomic<bool> m_download{false};
     bool m_stopAsDownload = true;
     int m_devId = 0;
+    int m_login = 0; // the device's login handle the run started on
     int m_channel = 0;
     int m_window = -1;
     int m_fac = 2;

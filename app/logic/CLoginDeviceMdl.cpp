@@ -194,6 +194,7 @@ void CLoginDeviceMdl::HandleModified(int devId)
         return;
     mgr->SetDeviceLoginState(devId, kLoginTableConnectionLost);
     SendLoginState(devId, handle);
+    SendLoginGone(devId, handle);
 }
 
 bool CLoginDeviceMdl::QueuedLocked(int devId) const
@@ -215,6 +216,19 @@ void CLoginDeviceMdl::SendLoginState(int devId, int handleToLogOut)
     msg.param[6] = devId;
     msg.param[7] = handleToLogOut;
     NotifyGui(msg);
+}
+
+void CLoginDeviceMdl::SendLoginGone(int devId, int handle)
+{
+    // The playbacks and downloads of the login end now rather than at their stall checks.
+    Inner_Msg_Ex_t gone = ZeroEnvelope();
+    gone.source = ModuleId();
+    gone.target = LOGIC_MDL_PLAYBACK;
+    gone.msg.id = MSG_DEVICE_DISCONNECTED;
+    gone.msg.kind = MSG_KIND_NOTIFY;
+    gone.msg.param[6] = devId;
+    gone.msg.param[7] = handle;
+    Send(gone);
 }
 
 void CLoginDeviceMdl::SendDeviceNotice(int id, int devId)
@@ -526,6 +540,7 @@ int CLoginDeviceMdl::OnNotice(int loginHandle, int, int, void* user)
     mgr->SetDeviceLoginState(devId, kLoginTableConnectionLost);
     self->SendAlarm(devId, 0, kConnectionLostKind, 1, NowSeconds());
     self->SendLoginState(devId, loginHandle);
+    self->SendLoginGone(devId, loginHandle);
     return 0;
 }
 

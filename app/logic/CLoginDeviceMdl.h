@@ -6,13 +6,14 @@
 // Handles: request 202 (log in; 0 logged in by this request, 1 already logged in, -1 no device or
 // plug-in, -2 refused or the DDNS lookup failed), notifications 203 (into the retry queue), 204 (out
 // of it), 205 (modified: the GUI is told to log the login out), 206 (log out; param[1] 16 = the
-// connection was lost, which queues the device for retries). Sends notifications 1, 2, 10 and 17.
+// connection was lost, which queues the device for retries). Sends notifications 1, 2, 10 and 17, and
+// 101 with the handle to the playback module for a login lost or to be logged out (its runs end).
 //
 // Threads and locks:
 //  - the module thread runs the handlers; the retry thread tries one queue entry per pass; the message
 //    worker merges the plug-in's alarm messages; the status thread ends held alarms once per pass; the
 //    plug-in's callbacks only copy a message into the device message queue (event callback) or send
-//    two notifications (connection-lost callback).
+//    three notifications (connection-lost callback).
 //  - m_retryMutex guards m_retry and is held for a whole login attempt (network time included), by
 //    the module thread (202) and the retry thread; 203..205 wait for it.
 //  - m_messageMutex guards m_messages (held only to append or take one).
@@ -87,6 +88,9 @@ private:
     void RegisterCallbacks(bool on);
 
     void SendLoginState(int devId, int handleToLogOut);
+    // Tells the playback module (101, param[7] the handle) that the device's login is gone or going: the
+    // connection was lost, or the GUI is told to log it out.
+    void SendLoginGone(int devId, int handle);
     void SendDeviceNotice(int id, int devId);
     void SendAlarm(int devId, int channel, int kind, int state, int64_t now);
     bool QueuedLocked(int devId) const;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "CDataManager.h"
 #include "CPlaybackStore.h"
@@ -92,6 +93,25 @@ int CPlayBackMdl::OnRequest(const Inner_Msg_Ex_t& env)
     default:
         return -1;
     }
+}
+
+int CPlayBackMdl::OnNotify(const Inner_Msg_Ex_t& env)
+{
+    if (env.msg.id != MSG_DEVICE_DISCONNECTED)
+        return -1;
+    const int devId = int(env.msg.param[6]);
+    const int login = int(env.msg.param[7]);
+    std::vector<PlaybackSession*> runs;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        for (const auto& [key, session] : m_sessions)
+            if (session->DeviceId() == devId)
+                runs.push_back(session.get());
+    }
+    // Only this thread deletes sessions, so they outlive the loop.
+    for (PlaybackSession* session : runs)
+        session->LinkLost(login);
+    return 0;
 }
 
 int CPlayBackMdl::OnPlaybackEvent(int event, PlaybackSession* session, int value)

@@ -11,6 +11,10 @@
 // device channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
 // session). 405: 0 toggled, 1 the toggle failed, -1 no record or no session.
 //
+// Notification 101 (from the login module, param[6] device, param[7] its lost login handle): every run of
+// that login reports its failure at once (event 7 in notification 9), so the GUI stops it and says so
+// instead of waiting for a stall.
+//
 // Notifications to the GUI: 9 for every session event (param[0] event, param[1] mode, param[6] play
 // number, param[7] value); 7 / 8 when the stall check finds a playback's data stopped / back (param[6]
 // device, param[7] channel, param[8] 1). A download's data are its position reports, so a running
@@ -42,6 +46,7 @@ public:
     ~CPlayBackMdl() override;
 
     int OnRequest(const Inner_Msg_Ex_t& env) override;
+    int OnNotify(const Inner_Msg_Ex_t& env) override;
     int OnPlaybackEvent(int event, PlaybackSession* session, int value) override;
 
     // One pass of the stall check over all sessions (the stall thread's work; tests call it).

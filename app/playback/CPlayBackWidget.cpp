@@ -296,24 +296,37 @@ void CPlayBackWidget::OnPlaybackNotify(const PlaybackEventNotice& notice)
         OnPlaybackProgress(notice);
     } else if (notice.event == PLAYBACK_EVENT_FAILED) {
         const int playNo = notice.playNo;
+        // A play fails when its device's link is lost: its window stops and says so.
+        const QString failure = GetResultText(notice.Pack());
         switch (notice.mode) {
-        case PLAY_BY_FILE:
-            if (Store()->FindFilePlayInfo(playNo, nullptr))
+        case PLAY_BY_FILE: {
+            Series_Play_Info_t request;
+            if (Store()->FindFilePlayInfo(playNo, &request)) {
                 Handle()->StopFilePlayback(playNo, true, -1, 0, false);
-            break;
-        case DOWNLOAD_BY_FILE:
-            if (Store()->FindFilePlayInfo(playNo, nullptr)) {
-                FlushDownLoadStatus(playNo, kStatusFailed, GetResultText(notice.Pack()));
-                Handle()->StopDownloadByFile(playNo);
+                ShowFailure(request.nWnd, failure);
             }
             break;
-        case PLAY_BY_TIME:
-            if (Store()->FindTimePlayInfo(playNo, nullptr))
-                Handle()->StopTimePlayback(playNo, 0, false);
+        }
+        case DOWNLOAD_BY_FILE:
+            if (Store()->FindFilePlayInfo(playNo, nullptr)) {
+                FlushDownLoadStatus(playNo, kStatusFailed, failure);
+                Handle()->StopDownloadByFile(playNo);
+                // A picture fetched to be shown has no row to say it.
+                if (m_pictures.erase(playNo))
+                    emit sig_Messagebox(failure);
+            }
             break;
+        case PLAY_BY_TIME: {
+            Time_Play_Info_t request;
+            if (Store()->FindTimePlayInfo(playNo, &request)) {
+                Handle()->StopTimePlayback(playNo, 0, false);
+                ShowFailure(request.nWnd, failure);
+            }
+            break;
+        }
         case DOWNLOAD_BY_TIME:
             if (Store()->FindTimePlayInfo(playNo, nullptr))
-                FlushDownLoadStatus(playNo, kStatusFailed, GetResultText(notice.Pack()));
+                FlushDownLoadStatus(playNo, kStatusFailed, failure);
             break;
         default:
             break;
@@ -817,12 +830,27 @@ void CPlayBackWidget::ResetPane(int wnd)
         }
         m_pPaneron->SetTitle(wnd, title);
     }
+    // The reset clears the pane's text; a failure stays said until the window plays again.
+    if (const auto failed = m_failures.find(wnd); failed != m_failures.end())
+        m_pPaneron->SetMessage(wnd, failed->second);
+}
+
+void CPlayBackWidget::ShowFailure(int wnd, const QString& text)
+{
+    if (wnd < 0 || wnd >= kWindows)
+        return;
+    m_failures[wnd] = text;
+    m_pPaneron->SetMessage(wnd, text);
 }
 
 void CPlayBackWidget::slot_SetWndTitle(int wnd, QString title)
 {
-    if (wnd >= 0 && wnd < kWindows)
-        m_pPaneron->SetTitle(wnd, title);
+    if (wnd < 0 || wnd >= kWindows)
+        return;
+    // The window plays again: what it says of an earlier failure goes.
+    if (m_failures.erase(wnd))
+        m_pPaneron->SetMessage(wnd, QString());
+    m_pPaneron->SetTitle(wnd, title);
 }
 
 void CPlayBackWidget::slot_SetWndMessage(int wnd, QString text)

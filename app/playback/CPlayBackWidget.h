@@ -150,7 +150,8 @@ public slots:
     void slot_ShowSearchResult();
     void slot_StartFilePlayback(Series_Play_Info_t request);
     void slot_SetWndMessage(int wnd, QString text);
-    // The title of window 0..8 (shown in its hover title bar); others are ignored.
+    // The title of window 0..8 (shown in its hover title bar), sent when the window starts a play; others
+    // are ignored.
     void slot_SetWndTitle(int wnd, QString title);
     void slot_SetWndPose(int wnd, unsigned long value, bool isTime);
     void slot_OpenDownFile(QString path);
@@ -172,6 +173,9 @@ private:
     // The video window's reset of a pane (texts, toggles, tool bar of the active pane); the time line
     // keeps the searched day.
     void ResetPane(int wnd);
+    // A play of the window failed (its device's link was lost) and the window stops: its pane says so,
+    // over the stop's reset, until the window plays again.
+    void ShowFailure(int wnd, const QString& text);
     // Region zoom on or off for a window (button 5, the menu's region entry).
     void ToggleZoom(int wnd);
     // A new request of the window for one local file; false when the window has no record or the path
@@ -219,6 +223,7 @@ private:
     QDate m_queryDay; // the day the last answered query searched
     std::unique_ptr<uint32_t[]> m_dayColors;
     std::map<int, QString> m_pictures; // play number -> file of a picture being fetched
+    std::map<int, QString> m_failures; // window -> the failure its stopped pane shows
     QString m_strTextColor;
     QString m_strDimColor;
     LogicPort<IPlaybackPage>::Registration m_port;

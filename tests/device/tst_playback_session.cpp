@@ -1,7 +1,7 @@
 // Remote playback and download sessions against devsim, through the plug-in the registry loads and the
 // decoder library: playbacks by time and by file run to the plug-in's end with rising progress, pause,
 // seek and speed change what arrives, downloads complete into files the decoder plays, and failed or
-// stalled downloads are reported once.
+// stalled downloads, and runs whose login lost its link, are reported once.
 #include <QtTest>
 
 #include <cstring>
@@ -428,6 +428,55 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(session.Current() == session.Total() && session.Total() > 0, 15000);
             QTest::qWait(300);
             QCOMPARE(events.Copy(), (std::vector<std::pair<int, int>>{{PLAYBACK_EVENT_FAILED, 0}}));
+            QVERIFY(session.Stop());
+        }
+    }
+
+    // The loss of the run's login fails a playback and a download at once, once, and nothing is reported
+    // after it; the loss of another login, or of the login of a run that has ended, changes nothing.
+    void aLostLinkFailsTheRunsOfItsLoginOnce()
+    {
+        QTemporaryDir dir;
+        TestPane pane;
+        {
+            Events events;
+            PlaybackSession session(&events, &m_registry, &m_pool);
+            const Time_Play_Info_t play = ByTime(Noon(), Noon() + 600, 0, &pane);
+            QVERIFY(session.StartByTime(false, &play) > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.Frame().isNull(), 20000);
+            session.LinkLost(m_login + 1);
+            QTest::qWait(300);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 0);
+            session.LinkLost(m_login);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 1);
+            session.LinkLost(m_login);
+            // The pictures go on until the stop; their progress is no longer reported.
+            QTest::qWait(1500);
+            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, 0));
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 1);
+            QVERIFY(session.Stop());
+        }
+        {
+            Events events;
+            PlaybackSession session(&events, &m_registry, &m_pool);
+            QVERIFY(session.SetSaveFileName(dir.filePath(QStringLiteral("held.zvmf")).toUtf8().constData()));
+            QCOMPARE(m_sim.control(QStringLiteral("hold nvr 5000")), QStringLiteral("OK"));
+            const Time_Play_Info_t span = ByTime(Noon(), Noon() + 20, -1, nullptr);
+            QVERIFY(session.StartByTime(true, &span) > 0);
+            session.LinkLost(m_login);
+            QCOMPARE(events.Copy(), (std::vector<std::pair<int, int>>{{PLAYBACK_EVENT_FAILED, 0}}));
+            QVERIFY(session.Stop());
+            QCOMPARE(m_sim.control(QStringLiteral("hold nvr 0")), QStringLiteral("OK"));
+        }
+        {
+            Events events;
+            PlaybackSession session(&events, &m_registry, &m_pool);
+            QVERIFY(session.SetSaveFileName(dir.filePath(QStringLiteral("whole.zvmf")).toUtf8().constData()));
+            const Time_Play_Info_t span = ByTime(Noon(), Noon() + 3, -1, nullptr);
+            QVERIFY(session.StartByTime(true, &span) > 0);
+            QVERIFY(events.WaitEnd(20000));
+            session.LinkLost(m_login);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 0);
             QVERIFY(session.Stop());
         }
     }

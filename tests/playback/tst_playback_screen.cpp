@@ -6,7 +6,8 @@
 // changing pictures, a second one moves it, it plays at 2x and 1/2 speed, pauses and goes on; four
 // channels searched together play in step; a file played from the results leaves a snapshot and a local
 // recording from its window, the recording plays back, and a file downloaded from the results opens
-// from the download list in a playback window. Screenshots are left beside the test binary
+// from the download list in a playback window; a device that drops while it plays and downloads is said
+// at once in the pane and in the download's row. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -39,6 +40,7 @@
 #include "LivePanes.h"
 #include "PlaybackDriving.h"
 #include "PlaybackSession.h"
+#include "QMyLabel.h"
 #include "SkinShots.h"
 #include "TimeLineScale.h"
 
@@ -608,6 +610,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
         QTest::mouseClick(page->DeviceButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->DeviceMode(), kScreenWaitMs);
+    }
+
+    // The NVR drops its link while a pane plays channel 1 by time and a download of channel 2 runs (its
+    // data held, so that it cannot end first): the pane stops and says the playback failed, and the
+    // download's row fails with the same text, at once rather than after a stall of half a minute. The
+    // pane keeps the text until it plays again.
+    void aDroppedDeviceIsSaidInThePaneAndTheDownloadRow()
+    {
+        const QString nvr = QString::number(session.FleetEntries().first().port);
+        const QString failure = Translate("toolFuction.Playback or download error!");
+        QVERIFY(Pane()->rdoRecord->isChecked());
+        QVERIFY(SearchYesterday({0}));
+        Activate(0);
+        QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(9 * 3600));
+        QVERIFY2(PanePlays(0), "the pane shows no changing pictures");
+
+        // A download of another channel (the list leaves a playing channel alone), its data held.
+        QVERIFY(SearchYesterday({1}));
+        QCOMPARE(session.sim.control(QStringLiteral("hold %1 60000").arg(nvr)), QStringLiteral("OK"));
+        CDownloadDialog* list = page->DownloadList();
+        const int row = list->ExportingTable()->rowCount();
+        QPushButton* down = drive->ResultButton(1, 13, "btnDownload");
+        QVERIFY(down);
+        down->click();
+        QTRY_VERIFY_WITH_TIMEOUT(list->IsBusy() && list->CurrentRow() == row, kScreenWaitMs);
+
+        QCOMPARE(session.sim.control(QStringLiteral("drop %1").arg(nvr)), QStringLiteral("OK 1"));
+        // Bounded well below the download's 30 s stall and the live page's reconnection rounds.
+        constexpr int kToldWithinMs = 10000;
+        QMyLabel* surface = pan()->GetVideoWidget(0)->GetSurfaceLabel();
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kToldWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->OverlayText(), failure, kToldWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list->FailureOfRow(row), failure, kToldWithinMs);
+        QVERIFY(!list->IsBusy());
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("dropped")));
+        list->show();
+        list->raise();
+        QTest::qWait(200);
+        GrabScreen(list).save(Shot(QStringLiteral("dropped-download")));
+        list->hide();
+
+        // Selecting another pane and back resets the idle pane; the failure is still said.
+        Activate(1);
+        Activate(0);
+        QCOMPARE(surface->OverlayText(), failure);
+        // Back online, a new play of the window takes the text away.
+        QCOMPARE(session.sim.control(QStringLiteral("hold %1 0").arg(nvr)), QStringLiteral("OK"));
+        constexpr int kLoggedIn = 2; // the login table's state of a device logged in
+        QTRY_COMPARE_WITH_TIMEOUT(CDataManager::GetInstance()->GetDeviceLoginState(dev), kLoggedIn, 60000);
+        QVERIFY(SearchYesterday({0}));
+        Activate(0);
+        QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(9 * 3600));
+        QVERIFY2(PanePlays(0), "the pane plays no more after the device came back");
+        QVERIFY(surface->OverlayText().isEmpty());
+        QTest::mouseClick(Tool("m_stopBtn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 0, kScreenWaitMs);
     }
 };
 
