@@ -1,12 +1,14 @@
 #include "CLogStore.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sqlite3.h>
 
 #include "CAppContext.h"
 #include "FieldText.h"
@@ -17,6 +19,13 @@ namespace {
 bool RunBound(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     return RunBoundSql(q, sql, values, "log database");
+}
+
+// A text column of the current row (empty for NULL).
+QString ColumnText(sqlite3_stmt* row, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                             sqlite3_column_bytes(row, column));
 }
 
 // The index that keeps the time conditions of the queries and the purge from reading every row: "%1"
@@ -50,6 +59,11 @@ void CLogStore::SetPurgeTiming(std::shared_ptr<IPacer> pacer, std::function<int6
 
 bool CLogStore::Open(const QString& dataFolder)
 {
+    m_writer.Stop(LogRowWriter::kStopBoundMs); // rows of the file open so far go to that file
+    {
+        std::lock_guard<std::mutex> lock(m_userMutex);
+        m_usersWithTables.clear();
+    }
     if (!m_pool.Open(dataFolder, "ProcessInfo.db", "log database"))
         return false;
     StartPurger();
@@ -58,7 +72,18 @@ bool CLogStore::Open(const QString& dataFolder)
 
 void CLogStore::Close()
 {
+    m_writer.Stop(LogRowWriter::kStopBoundMs);
     m_pool.CloseAll();
+}
+
+bool CLogStore::WaitForAdds(int boundMs)
+{
+    return m_writer.WaitWritten(boundMs);
+}
+
+int64_t CLogStore::PendingAdds() const
+{
+    return m_writer.Pending();
 }
 
 bool CLogStore::IsOpen() const
@@ -167,6 +192,10 @@ bool CLogStore::RunOnTable(const char* prefix, const QString* user, const QStrin
                            const QVariantList& values, const std::function<void(QSqlQuery&)>& readRows,
                            const char* secondPrefix)
 {
+    // Statements run after the rows added before them: a query sees them, a delete removes them.
+    if (!WaitForAdds())
+        qWarning("log database: a statement runs before %lld queued row(s) are written",
+                 static_cast<long long>(PendingAdds()));
     const QString name = user ? *user : User();
     QString table, second;
     if (!TableName(prefix, name, &table) || (secondPrefix && !TableName(secondPrefix, name, &second)))
@@ -182,6 +211,51 @@ bool CLogStore::RunOnTable(const char* prefix, const QString* user, const QStrin
     if (readRows)
         readRows(q);
     return true;
+}
+
+bool CLogStore::RunSelect(const char* prefix, const QString* user, const QString& sql,
+                          const QVariantList& values, const std::function<bool(sqlite3_stmt*)>& readRow)
+{
+    if (!WaitForAdds())
+        qWarning("log database: a query runs before %lld queued row(s) are written",
+                 static_cast<long long>(PendingAdds()));
+    QString table;
+    if (!TableName(prefix, user ? *user : User(), &table))
+        return false;
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return false;
+    // The rows are read through the SQLite handle of this thread's own connection: QtSql would turn
+    // every column of every row into a QVariant first, which costs a search more than the search.
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData()))
+        return false;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    const QByteArray text = sql.arg(table).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(raw, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        qWarning("log database: %s: %s", text.constData(), sqlite3_errmsg(raw));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (v.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = v.toString().toUtf8();
+            sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+        }
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        if (!readRow(statement))
+            break;
+    const bool ran = step == SQLITE_ROW || step == SQLITE_DONE;
+    if (!ran)
+        qWarning("log database: %s: %s", text.constData(), sqlite3_errmsg(raw));
+    sqlite3_finalize(statement);
+    return ran;
 }
 
 // ---- Tables -----------------------------------------------------------------------------------------
@@ -202,24 +276,44 @@ bool CLogStore::CreateUserTables()
                                         "receiveTime datetime, description VARCHAR(256) NOT NULL)"),
                          {});
     ok = ok && RunOnTable("operater", &user, QLatin1String(kTimeIndexSql), {}, {}, "ix:operater");
+    if (ok) {
+        std::lock_guard<std::mutex> lock(m_userMutex);
+        m_usersWithTables.insert(user);
+    }
     return ok;
 }
 
 bool CLogStore::DropUserTables(const QString& user)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_userMutex);
+        m_usersWithTables.remove(user);
+    }
     const QString drop = QStringLiteral("DROP TABLE IF EXISTS %1");
     const bool alarmDropped = RunOnTable("alarm", &user, drop, {});
     const bool operationDropped = RunOnTable("operater", &user, drop, {});
     return alarmDropped && operationDropped;
 }
 
+bool CLogStore::TableForAdd(const char* prefix, QString* quoted) const
+{
+    if (!IsOpen())
+        return false;
+    std::lock_guard<std::mutex> lock(m_userMutex);
+    return m_usersWithTables.contains(m_user) && TableName(prefix, m_user, quoted);
+}
+
 // ---- Alarm log --------------------------------------------------------------------------------------
 
 bool CLogStore::AddAlarmLog(EventEntry entry)
 {
-    return RunOnTable(
-        "alarm", nullptr, AlarmInsertSql(QStringLiteral("%1")),
-        {LogDeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)});
+    QString table;
+    if (!TableForAdd("alarm", &table))
+        return false;
+    m_writer.Add(
+        {AlarmInsertSql(table),
+         {LogDeviceValue(entry.lDevID), int(entry.nChannel), int(entry.nEventType), TimeText(entry.nTime)}});
+    return true;
 }
 
 bool CLogStore::DeleteAlarmLogsOfDevice(int devId)
@@ -246,17 +340,18 @@ int CLogStore::QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out)
     QVariantList values;
     const QString sql = AlarmLogQuerySql(query, &values);
     int n = 0;
-    const bool ran = RunOnTable("alarm", query.strUser.isEmpty() ? nullptr : &query.strUser, sql, values,
-                                [&](QSqlQuery& q) {
-                                    while (n < query.nLimit && q.next()) {
-                                        EventEntry& e = out[n++];
-                                        e.lDevID = static_cast<int>(q.value(0).toLongLong());
-                                        e.nChannel = static_cast<uint8_t>(q.value(1).toLongLong());
-                                        e.nEventType = static_cast<uint8_t>(q.value(2).toLongLong());
-                                        e.nTime = ParseTimeText(q.value(3).toString());
-                                        e.nReserved = 0;
-                                    }
-                                });
+    const bool ran = RunSelect("alarm", query.strUser.isEmpty() ? nullptr : &query.strUser, sql, values,
+                               [&](sqlite3_stmt* row) {
+                                   if (n >= query.nLimit)
+                                       return false;
+                                   EventEntry& e = out[n++];
+                                   e.lDevID = static_cast<int>(sqlite3_column_int64(row, 0));
+                                   e.nChannel = static_cast<uint8_t>(sqlite3_column_int64(row, 1));
+                                   e.nEventType = static_cast<uint8_t>(sqlite3_column_int64(row, 2));
+                                   e.nTime = ParseTimeText(ColumnText(row, 3));
+                                   e.nReserved = 0;
+                                   return true;
+                               });
     return ran ? n : -1;
 }
 
@@ -266,11 +361,14 @@ bool CLogStore::AddOperationLog(OPERATE_LOG_INFO info)
 {
     if (!info.pEvent)
         return false;
+    QString table;
+    if (!TableForAdd("operater", &table))
+        return false;
     const QString description = QString::fromUtf8(
         info.szDescription, static_cast<qsizetype>(strnlen(info.szDescription, sizeof info.szDescription)));
-    return RunOnTable("operater", nullptr,
-                      QStringLiteral("INSERT INTO %1(receiveTime, description) VALUES(?,?)"),
-                      {TimeText(info.pEvent->nTime), SqlText(description)});
+    m_writer.Add({QStringLiteral("INSERT INTO %1(receiveTime, description) VALUES(?,?)").arg(table),
+                  {TimeText(info.pEvent->nTime), SqlText(description)}});
+    return true;
 }
 
 bool CLogStore::DeleteOperationLogsAt(int64_t time)
@@ -287,19 +385,21 @@ int CLogStore::QueryOperationLogs(const QString& user, int64_t begin, int64_t en
     if (limit <= 0)
         return 0;
     int n = 0;
-    const bool ran = RunOnTable("operater", user.isEmpty() ? nullptr : &user, OperationLogQuerySql(),
-                                {TimeText(begin), TimeText(end), limit}, [&](QSqlQuery& q) {
-                                    while (n < limit && q.next()) {
-                                        OPERATE_LOG_INFO& slot = out[n++];
-                                        if (slot.pEvent) {
-                                            slot.pEvent->nTime = ParseTimeText(q.value(0).toString());
-                                            slot.pEvent->nReserved = 0;
-                                        }
-                                        const QByteArray text = q.value(1).toString().toUtf8();
-                                        CopyUtf8Field(slot.szDescription, sizeof slot.szDescription,
-                                                      text.constData(), static_cast<size_t>(text.size()));
-                                    }
-                                });
+    const bool ran =
+        RunSelect("operater", user.isEmpty() ? nullptr : &user, OperationLogQuerySql(),
+                  {TimeText(begin), TimeText(end), limit}, [&](sqlite3_stmt* row) {
+                      if (n >= limit)
+                          return false;
+                      OPERATE_LOG_INFO& slot = out[n++];
+                      if (slot.pEvent) {
+                          slot.pEvent->nTime = ParseTimeText(ColumnText(row, 0));
+                          slot.pEvent->nReserved = 0;
+                      }
+                      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                      CopyUtf8Field(slot.szDescription, sizeof slot.szDescription, text ? text : "",
+                                    static_cast<size_t>(sqlite3_column_bytes(row, 1)));
+                      return true;
+                  });
     return ran ? n : -1;
 }
 

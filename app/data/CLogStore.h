@@ -8,10 +8,16 @@
 // Every value reaches SQLite as a bound parameter; the table names, built from user names, are
 // quoted identifiers, so no text or user name can change a statement.
 //
+// Adds never wait on the disk: AddAlarmLog and AddOperationLog queue the row for the store's writer
+// thread (LogRowWriter), which writes each burst in one transaction. Every other statement of the
+// store first waits (bounded) until the rows added before it are written, so a query sees them and a
+// delete removes them. Close writes what is queued (bounded) before it closes the file.
+//
 // Threads: every operation may be called from any thread (the GUI thread queries, the message pump
 // adds, the purger trims); each thread runs its statements on its own connection (SqlConnectionPool).
-// m_userMutex guards the user name; m_purgerMutex guards starting and stopping the purger. The
-// purger's last purge time belongs to the purger thread.
+// m_userMutex guards the user name and the users whose tables exist; m_purgerMutex guards starting and
+// stopping the purger. The purger's last purge time belongs to the purger thread.
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <atomic>
@@ -22,10 +28,12 @@
 
 #include "CMyThread.h"
 #include "LogRecords.h"
+#include "LogRowWriter.h"
 #include "SqlConnectionPool.h"
 #include "WorkerPacer.h"
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 class CLogStore {
 public:
@@ -33,6 +41,9 @@ public:
     static constexpr int kPurgeCheckIntervalMs = 9000;
     // ...and trims the logs at most once in this many seconds.
     static constexpr int64_t kPurgeIntervalSec = 86400;
+    // The longest a statement waits for the rows added before it: as long as SQLite's own wait for a
+    // lock, so a reader is never held longer by the writer than by another program.
+    static constexpr int kWaitForAddsMs = 5000;
 
     CLogStore();
     // StopPurger, then Close.
@@ -46,7 +57,8 @@ public:
     // Opens dataFolder/ProcessInfo.db (the folder is not created) and starts the purger. False, with
     // nothing started, when the folder is missing or the file cannot be opened.
     bool Open(const QString& dataFolder);
-    // Closes every connection; a later statement opens its thread's connection again.
+    // Writes the rows still queued (for at most LogRowWriter::kStopBoundMs; rows left then are logged),
+    // then closes every connection; a later statement opens its thread's connection again.
     void Close();
     // Whether Open succeeded: statements have a file to run on.
     bool IsOpen() const;
@@ -60,7 +72,9 @@ public:
     // Drops both tables of the user (their rows go with them).
     bool DropUserTables(const QString& user);
 
-    // The alarm log of the current user: lDevID, nChannel, nEventType and nTime of the entry.
+    // Queues a row of the current user's alarm log (lDevID, nChannel, nEventType and nTime of the
+    // entry) and returns at once: false, with nothing queued, when the store is not open or the user's
+    // tables were not created. A row the writer cannot write is logged.
     bool AddAlarmLog(EventEntry entry);
     bool DeleteAlarmLogsOfDevice(int devId);
     // Deletes the rows equal to the entry (device, channel, type and time).
@@ -71,8 +85,13 @@ public:
     // channel counts only for a device above 0 and a type that is not device-wide; type 11 is any.
     int QueryAlarmLogs(LOG_QUERY_INFO query, EventEntry* out);
 
-    // The operation log of the current user: the time of info.pEvent and the description.
+    // Queues a row of the current user's operation log (the time of info.pEvent and the description),
+    // as AddAlarmLog does.
     bool AddOperationLog(OPERATE_LOG_INFO info);
+    // Waits until every row added before the call is written; false after boundMs.
+    bool WaitForAdds(int boundMs = kWaitForAddsMs);
+    // Rows added and not yet written.
+    int64_t PendingAdds() const;
     bool DeleteOperationLogsAt(int64_t time);
     // The newest limit rows of [begin, end), oldest first; for each, the time into out[i].pEvent
     // (given by the caller) and the description, cut to 255 bytes at a character boundary.
@@ -105,14 +124,24 @@ private:
     // secondPrefix, "%2" stands for the quoted name of that prefix and the user.
     bool RunOnTable(const char* prefix, const QString* user, const QString& sql, const QVariantList& values,
                     const std::function<void(QSqlQuery&)>& readRows = {}, const char* secondPrefix = nullptr);
+    // Runs the SELECT sql ("%1" the quoted table of prefix and the user, null: the current user) with
+    // the values bound on this thread's connection, handing each row to readRow until it returns
+    // false. False when the name can carry no table, there is no connection, or the statement fails.
+    bool RunSelect(const char* prefix, const QString* user, const QString& sql, const QVariantList& values,
+                   const std::function<bool(sqlite3_stmt*)>& readRow);
+    // The quoted table of prefix and the current user, for a row to queue; false when the store is not
+    // open or the user's tables were not created.
+    bool TableForAdd(const char* prefix, QString* quoted) const;
     static int PurgerMain(void* self);
     void PurgeLoop();
     void Purge(int64_t now);
 
     SqlConnectionPool m_pool;
+    LogRowWriter m_writer{&m_pool, "log database"}; // after m_pool, which it uses
 
     mutable std::mutex m_userMutex;
     QString m_user;
+    QSet<QString> m_usersWithTables; // created by CreateUserTables since Open, not dropped since
 
     std::mutex m_purgerMutex; // held while the purger is started or stopped
     std::shared_ptr<IPacer> m_pacer;

@@ -1,5 +1,7 @@
 #include "LogicDispatcher.h"
 
+#include <chrono>
+
 #include "CAppContext.h"
 #include "CMyThread.h"
 #include "LogicRoutes.h"
@@ -48,9 +50,14 @@ void LogicDispatcher::RunMessagePump()
     CAppContext* ctx = CAppContext::GetInstance();
     while (!m_stop) {
         Inner_Msg_t msg{};
-        if (ctx->PopGuiMessage(&msg) == 0)
+        if (ctx->PopGuiMessage(&msg) == 0) {
+            const auto begin = std::chrono::steady_clock::now();
             Dispatch(msg);
-        else
+            m_busyNs.fetch_add(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin)
+                    .count(),
+                std::memory_order_relaxed);
+        } else
             CMyThread::MSleep(kPumpIdleMs);
     }
 }

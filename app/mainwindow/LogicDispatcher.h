@@ -9,6 +9,7 @@
 // touch a widget (their services' signals reach the GUI receivers queued). No lock of its own: the GUI
 // queue and the request register have theirs in CAppContext, the route table its own.
 #include <atomic>
+#include <cstdint>
 
 #include "Inner_Msg_t.h"
 
@@ -36,6 +37,10 @@ public:
     // takes are dropped.
     int Dispatch(const Inner_Msg_t& msg);
 
+    // Wall nanoseconds the pump thread has spent dispatching since Start: its busy share over a span
+    // is the growth of this over the span's length (the benchmarks report it). Any thread.
+    int64_t BusyNanoseconds() const { return m_busyNs.load(std::memory_order_relaxed); }
+
 private:
     static int PumpThreadProc(void* self);
     void RunMessagePump();
@@ -43,4 +48,5 @@ private:
     LogicRoutes* m_routes;
     CMyThread* m_pump = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_busyNs{0};
 };

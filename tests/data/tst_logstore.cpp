@@ -1,15 +1,18 @@
 // The alarm and operation logs of ProcessInfo.db: hostile texts and user names stay data, the query
 // forms and their time range, the newest rows under a limit, deletes, dropping a user's tables, adds
 // from several threads, and the purger's schedule and cut (its clock and pacer are the test's).
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "CAppContext.h"
 #include "CLogStore.h"
 #include "DataTestUtil.h"
+#include "HeldDatabaseLock.h"
 #include "SqlTestUtil.h"
 
 namespace {
@@ -89,6 +92,20 @@ class TstLogStore : public QObject {
     std::atomic<int64_t> now{0};
     QString file;
 
+    // The file as another program reads it, once the rows added so far are written.
+    int Count(const QString& table)
+    {
+        if (!store->WaitForAdds())
+            return -1;
+        return SqlCount(file, table);
+    }
+    QStringList Column(const QString& sql)
+    {
+        if (!store->WaitForAdds())
+            return {QStringLiteral("<rows still queued>")};
+        return SqlColumn(file, sql);
+    }
+
     // A store over a fresh folder, opened for user admin; its purger waits for the test's steps.
     void OpenStore()
     {
@@ -122,21 +139,21 @@ private slots:
 
     void tablesAreNamedAfterTheUser()
     {
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
-                                                "LIKE '%admin' ORDER BY name")),
+        QCOMPARE(Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                       "LIKE '%admin' ORDER BY name")),
                  QStringList({"alarmadmin", "operateradmin"}));
         // The layout the other readers of the file expect.
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('alarmadmin')")),
+        QCOMPARE(Column(QStringLiteral("SELECT name FROM pragma_table_info('alarmadmin')")),
                  QStringList({"id", "devID", "channelNo", "alarmType", "receiveTime"}));
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('operateradmin')")),
+        QCOMPARE(Column(QStringLiteral("SELECT name FROM pragma_table_info('operateradmin')")),
                  QStringList({"id", "receiveTime", "description"}));
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT receiveTime FROM alarmadmin")), QStringList());
+        QCOMPARE(Column(QStringLiteral("SELECT receiveTime FROM alarmadmin")), QStringList());
         QVERIFY(store->AddAlarmLog(Alarm(3, 1, 2, At("2024-03-10 08:09:10"))));
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT receiveTime FROM alarmadmin")),
+        QCOMPARE(Column(QStringLiteral("SELECT receiveTime FROM alarmadmin")),
                  QStringList({"2024-03-10 08:09:10"}));
         // Creating again keeps what is there.
         QVERIFY(store->CreateUserTables());
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
     }
 
     void timeTexts_data()
@@ -201,10 +218,9 @@ private slots:
             return QLatin1Char('\'') + text.replace("'", "''") + QLatin1Char('\'');
         };
         for (const QString& table : {QStringLiteral("alarm") + user, QStringLiteral("operater") + user})
-            QCOMPARE(SqlColumn(file, QStringLiteral(
-                                         "SELECT type || ' ' || name FROM sqlite_master WHERE tbl_name=%1 "
-                                         "ORDER BY type DESC")
-                                         .arg(literal(table))),
+            QCOMPARE(Column(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE tbl_name=%1 "
+                                           "ORDER BY type DESC")
+                                .arg(literal(table))),
                      QStringList({"table " + table, "index ix:" + table}));
 
         const QByteArray hostile[] = {"it's",   "'); DROP TABLE alarmadmin; --",
@@ -226,8 +242,8 @@ private slots:
         QCOMPARE(out[0].lDevID, 7);
 
         // Nothing of the administrator's logs was touched.
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT description FROM operateradmin")),
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(Column(QStringLiteral("SELECT description FROM operateradmin")),
                  QStringList({"admin's own"}));
         // Another user's logs are reached by naming the user.
         QCOMPARE(Operations(*store, QStringLiteral("admin"), t, t + 1), QStringList({"admin's own"}));
@@ -239,7 +255,7 @@ private slots:
         QVERIFY(store->DropUserTables(user));
         QVERIFY(!store->AddAlarmLog(Alarm(7, 2, 3, t)));
         QCOMPARE(Operations(*store, QString(), t, t + 1), QStringList({"<failed>"}));
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
         QVERIFY(store->CreateUserTables());
         QVERIFY(store->AddAlarmLog(Alarm(7, 2, 3, t)));
     }
@@ -253,7 +269,7 @@ private slots:
         QVERIFY(!store->DropUserTables(user));
         EventEntry out[1];
         QCOMPARE(store->QueryAlarmLogs(Query(0, -1, 11, 0, now), out), -1);
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")),
+        QCOMPARE(Count(QStringLiteral("alarmadmin")),
                  0); // "ad" + the rest never reached admin's table
     }
 
@@ -360,7 +376,7 @@ private slots:
              {Alarm(5, 1, 1, t), Alarm(5, 1, 1, t), Alarm(5, 1, 2, t), Alarm(6, 1, 1, t), Alarm(-1, 1, 1, t)})
             QVERIFY(store->AddAlarmLog(e));
         // An id written unsigned matches the same id given again.
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT devID FROM alarmadmin WHERE id=5")),
+        QCOMPARE(Column(QStringLiteral("SELECT devID FROM alarmadmin WHERE id=5")),
                  QStringList({"4294967295"}));
         QVERIFY(store->DeleteAlarmLog(Alarm(5, 1, 1, t))); // both equal rows
         EventEntry out[10];
@@ -390,9 +406,8 @@ private slots:
         info.pEvent = &event;
         std::memcpy(info.szDescription, text.constData(), sizeof info.szDescription); // no terminating zero
         QVERIFY(store->AddOperationLog(info));
-        QCOMPARE(
-            SqlColumn(file, QStringLiteral("SELECT length(CAST(description AS BLOB)) FROM operateradmin")),
-            QStringList({"256"}));
+        QCOMPARE(Column(QStringLiteral("SELECT length(CAST(description AS BLOB)) FROM operateradmin")),
+                 QStringList({"256"}));
         const QStringList back = Operations(*store, QString(), now, now + 1);
         QCOMPARE(back, QStringList({QString(254, QLatin1Char('a'))}));
     }
@@ -418,14 +433,65 @@ private slots:
         for (std::thread& th : threads)
             th.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), kThreads * kRows);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), kThreads * kRows);
         QCOMPARE(ForeignConnectionWatch::Count(), 0);
-        // Each worker's connection closed as its thread ended; the test thread's stays (the purger has
-        // not run a statement yet, so it has none).
+        // Each worker's connection closed as its thread ended; the test thread's and the writer's stay
+        // (the purger has not run a statement yet, so it has none).
         QCOMPARE(QSqlDatabase::connectionNames()
                      .filter(QRegularExpression(QStringLiteral("^ProcessInfo-")))
                      .size(),
-                 1);
+                 2);
+    }
+
+    // While another program holds the file, adds return at once and their rows wait. Closing the
+    // store, as the program does at exit, writes every waiting row once the file is free; a file
+    // that stays held ends the close within its bound, and the rows left are named in the log.
+    void waitingRowsAreWrittenAtClose_data()
+    {
+        QTest::addColumn<bool>("freed");
+        QTest::newRow("file freed during the close") << true;
+        QTest::newRow("file held past the close") << false;
+    }
+    void waitingRowsAreWrittenAtClose()
+    {
+        QFETCH(bool, freed);
+        constexpr int kRows = 300;
+        const int64_t t = At("2024-03-10 11:00:00");
+        HeldDatabaseLock held(file);
+        QVERIFY(held.Held());
+        for (int i = 0; i < kRows; ++i) {
+            QVERIFY(store->AddAlarmLog(Alarm(1, i % 4, 1, t + i)));
+            EventEntry event;
+            event.nTime = t + i;
+            QVERIFY(store->AddOperationLog(Operation(&event, QByteArray::number(i))));
+        }
+        QCOMPARE(store->PendingAdds(), int64_t(2 * kRows));
+        if (!freed)
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(
+                                  QStringLiteral("^log database: %1 row\\(s\\) not written").arg(2 * kRows)));
+        // The file is freed while the close waits for it (a moment after the close begins).
+        std::thread freer([&] {
+            if (!freed)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held.Release();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        store->Close();
+        const qint64 closeMs = clock.elapsed();
+        freer.join();
+        held.Release();
+        QCOMPARE(store->PendingAdds(), int64_t(0));
+        // Bounded: the writer's own bound plus one wait of SQLite for the lock, with room for a loaded
+        // machine.
+        QVERIFY2(closeMs < 60000, qPrintable(QString::number(closeMs)));
+        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), freed ? kRows : 0);
+        QCOMPARE(SqlCount(file, QStringLiteral("operateradmin")), freed ? kRows : 0);
+        if (freed)
+            QCOMPARE(Column(QStringLiteral("SELECT description FROM operateradmin ORDER BY id DESC LIMIT 1")),
+                     QStringList({QString::number(kRows - 1)}));
     }
 
     // ---- Purger ---------------------------------------------------------------------------------
@@ -444,27 +510,27 @@ private slots:
             QVERIFY(store->AddOperationLog(Operation(&event, "op")));
         }
         QVERIFY(pacer->Step()); // the first check after Open trims
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT receiveTime FROM alarmadmin")),
+        QCOMPARE(Column(QStringLiteral("SELECT receiveTime FROM alarmadmin")),
                  QStringList({"2024-03-08 12:00:01"}));
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT receiveTime FROM operateradmin")),
+        QCOMPARE(Column(QStringLiteral("SELECT receiveTime FROM operateradmin")),
                  QStringList({"2024-03-09 12:00:01"}));
 
         // Not again within a day...
         QVERIFY(store->AddAlarmLog(Alarm(1, 0, 1, At("2024-01-01 00:00:00"))));
         now += CLogStore::kPurgeIntervalSec;
         QVERIFY(pacer->Step());
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 2);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 2);
         // ...but once a day has passed, with the keep times as they are then.
         ctx->nAlarmLogSaveTime = 4;
         now += 1;
         QVERIFY(pacer->Step());
-        QCOMPARE(SqlColumn(file, QStringLiteral("SELECT receiveTime FROM alarmadmin")),
+        QCOMPARE(Column(QStringLiteral("SELECT receiveTime FROM alarmadmin")),
                  QStringList({"2024-03-08 12:00:01"}));
         // A clock set back trims at the next check.
         QVERIFY(store->AddAlarmLog(Alarm(1, 0, 1, At("2024-01-01 00:00:00"))));
         now -= 3600;
         QVERIFY(pacer->Step());
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
     }
 
     void noKeepTimeKeepsEverything_data()
@@ -485,8 +551,8 @@ private slots:
         event.nTime = now;
         QVERIFY(store->AddOperationLog(Operation(&event, "op")));
         QVERIFY(pacer->Step());
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 2);
-        QCOMPARE(SqlCount(file, QStringLiteral("operateradmin")), 1);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 2);
+        QCOMPARE(Count(QStringLiteral("operateradmin")), 1);
     }
 
     void purgerTrimsTheCurrentUsersTables()
@@ -497,8 +563,8 @@ private slots:
         QVERIFY(store->CreateUserTables());
         QVERIFY(store->AddAlarmLog(Alarm(1, 0, 1, At("2001-01-01 00:00:00"))));
         QVERIFY(pacer->Step());
-        QCOMPARE(SqlCount(file, QStringLiteral("\"alarmo'brien\"")), 0);
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(Count(QStringLiteral("\"alarmo'brien\"")), 0);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
     }
 
     // Stop wakes the purger out of its sleep instead of waiting it out: here the next check is an
@@ -533,7 +599,7 @@ private slots:
         QVERIFY(store->AddAlarmLog(Alarm(1, 0, 1, now)));
         store->Close();
         QVERIFY(store->AddAlarmLog(Alarm(1, 0, 1, now)));
-        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), 2);
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 2);
     }
 };
 

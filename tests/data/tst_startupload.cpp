@@ -146,6 +146,7 @@ private slots:
         mgr->GetFirstVideoGroup(&org, &placedAgain);
         QCOMPARE(placedAgain.size(), placed.size());
         QVERIFY(mgr->GetLogStore().AddAlarmLog(EventEntry()));
+        QVERIFY(mgr->GetLogStore().WaitForAdds());
         QCOMPARE(SqlCount(LogFile(), QStringLiteral("alarmcarol")), 1);
 
         // Destroying the manager stops its threads.

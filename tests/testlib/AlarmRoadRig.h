@@ -201,6 +201,11 @@ public:
         std::lock_guard<std::mutex> lock(waiter.m);
         return m_insertTime;
     }
+    // Wall nanoseconds the message pump has spent dispatching since Start.
+    int64_t PumpBusyNanoseconds() const { return m_dispatcher ? m_dispatcher->BusyNanoseconds() : 0; }
+    // The log inserts, whose sig_InsertAlarmInfo a page connects as the main window's page registry does.
+    LogInserts& Inserts() { return m_inserts; }
+
     // Every message still in the GUI queue is dropped, with any link task left behind.
     static void DrainGuiQueue()
     {
