@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -111,7 +113,18 @@ CEventWidget::CEventWidget(QWidget* parent) : QWidget(parent)
     connect(ui.btnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(ui.ckbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
     table->viewport()->installEventFilter(this);
+    // Rows scrolled into view get their done cells.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeShownDoneCells(); });
     ResizeColumns();
+
+    m_nextTurn.setObjectName(QStringLiteral("eventRowTurn"));
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, [this] {
+        m_turnClock.invalidate();
+        if (!m_arriving.isEmpty())
+            AddWaitingRows();
+    });
 }
 
 CEventWidget::~CEventWidget() = default;
@@ -123,7 +136,7 @@ void CEventWidget::slot_InsertAlarmInfo(long entry)
     if (ui.ckbStopRefresh->isChecked())
         m_pendingAlarms.append(entry);
     else
-        InsertAlarmRow(entry);
+        Arrive({entry});
 }
 
 void CEventWidget::slot_ckbStopChange(int state)
@@ -131,43 +144,108 @@ void CEventWidget::slot_ckbStopChange(int state)
     if (state != Qt::Unchecked)
         return;
     // Each row goes to the top, so the newest of the queued alarms ends on top.
-    while (!m_pendingAlarms.isEmpty())
-        InsertAlarmRow(m_pendingAlarms.takeFirst());
+    QList<long> queued;
+    queued.swap(m_pendingAlarms);
+    Arrive(std::move(queued));
+}
+
+void CEventWidget::Arrive(QList<long> entries)
+{
+    m_arriving.append(std::move(entries));
+    AddWaitingRows();
+}
+
+void CEventWidget::AddWaitingRows()
+{
+    if (!m_turnClock.isValid())
+        m_turnClock.start();
+    // The cost of a row grows with the table (the view moves every row's done cell), so the batch
+    // doubles while the budget lasts: one table insert and one relayout per batch.
+    int batch = 1;
+    while (!m_arriving.isEmpty() && m_turnClock.elapsed() < kInsertBudgetMs) {
+        const int n = std::min<int>(batch, int(m_arriving.size()));
+        InsertAlarmRows(m_arriving.mid(0, n));
+        m_arriving.remove(0, n);
+        batch *= 2;
+    }
+    // The turn ends when control returns to the event loop: the next one starts a new budget (and
+    // takes the rows left waiting, if any).
+    if (!m_nextTurn.isActive())
+        m_nextTurn.start();
 }
 
 void CEventWidget::InsertAlarmRow(long entry)
 {
-    if (entry < INT_MIN || entry > INT_MAX)
-        return;
+    InsertAlarmRows({entry});
+}
+
+void CEventWidget::InsertAlarmRows(const QList<long>& entries)
+{
     CAppContext* ctx = CAppContext::GetInstance();
-    const EventEntry* pooled = ctx->GetEventEntry(static_cast<int>(entry));
-    if (!pooled)
-        return;
-    EventRowTexts texts;
-    if (!EventRowTextsOf(*pooled, &texts))
+    struct NewRow {
+        long entry;
+        EventRowTexts texts;
+    };
+    std::vector<NewRow> rows;
+    for (long entry : entries) {
+        if (entry < INT_MIN || entry > INT_MAX)
+            continue;
+        const EventEntry* pooled = ctx->GetEventEntry(static_cast<int>(entry));
+        NewRow row{entry, {}};
+        if (pooled && EventRowTextsOf(*pooled, &row.texts))
+            rows.push_back(std::move(row));
+    }
+    if (rows.empty())
         return;
 
     CPortTable* table = ui.tableEvent;
     // The cells are written without cellChanged; the header box is set once below.
     const bool blocked = table->blockSignals(true);
-    table->insertRow(0);
-    auto* check = new QTableWidgetItem;
-    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    check->setCheckState(Qt::Unchecked);
-    table->setItem(0, kEventColCheck, check);
-    QTableWidgetItem* occur = CentredItem(texts.occurTime);
-    occur->setData(kEventRoleHandled, false);
-    occur->setData(kEventRoleEntry, qint64(entry));
-    table->setItem(0, kEventColOccurTime, occur);
-    table->setItem(0, kEventColType, CentredItem(texts.type));
-    table->setItem(0, kEventColDevice, CentredItem(texts.device));
-    table->setItem(0, kEventColChannel, CentredItem(texts.channel));
-    table->setItem(0, kEventColHandler, CentredItem(QStringLiteral("N/A")));
-    table->setItem(0, kEventColHandleTime, CentredItem(QStringLiteral("N/A")));
-    auto* remark = new QTableWidgetItem;
-    remark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    table->setItem(0, kEventColRemark, remark);
+    const int count = int(rows.size());
+    table->model()->insertRows(0, count);
+    for (int i = 0; i < count; ++i) {
+        // The last to arrive goes on top.
+        const int r = count - 1 - i;
+        const NewRow& row = rows[size_t(i)];
+        auto* check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        check->setCheckState(Qt::Unchecked);
+        table->setItem(r, kEventColCheck, check);
+        QTableWidgetItem* occur = CentredItem(row.texts.occurTime);
+        occur->setData(kEventRoleHandled, false);
+        occur->setData(kEventRoleEntry, qint64(row.entry));
+        table->setItem(r, kEventColOccurTime, occur);
+        table->setItem(r, kEventColType, CentredItem(row.texts.type));
+        table->setItem(r, kEventColDevice, CentredItem(row.texts.device));
+        table->setItem(r, kEventColChannel, CentredItem(row.texts.channel));
+        table->setItem(r, kEventColHandler, CentredItem(QStringLiteral("N/A")));
+        table->setItem(r, kEventColHandleTime, CentredItem(QStringLiteral("N/A")));
+        auto* remark = new QTableWidgetItem;
+        remark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        table->setItem(r, kEventColRemark, remark);
+    }
+    table->blockSignals(blocked);
+    // New unchecked rows: a header that showed every row checked now shows some.
+    if (m_header->checkState() == 2)
+        m_header->setCheckState(1);
 
+    ctx->nEventCount[kUnhandled] += count;
+    ctx->nEventCount[kTotal] += count;
+    RefreshTotals();
+    ui.widget->updatePageLabel();
+    MakeShownDoneCells();
+    emit sig_RefreshAlarmCount();
+}
+
+// ---- Done cells -----------------------------------------------------------------------------------
+
+QWidget* CEventWidget::MakeDoneCell(int row)
+{
+    CPortTable* table = ui.tableEvent;
+    if (QWidget* cell = table->cellWidget(row, kEventColStatus))
+        return cell;
+    if (!table->item(row, kEventColOccurTime))
+        return nullptr;
     auto* cell = new QWidget(table);
     cell->setObjectName(QStringLiteral("wndDone"));
     auto* layout = new QHBoxLayout(cell);
@@ -177,27 +255,34 @@ void CEventWidget::InsertAlarmRow(long entry)
     auto* done = new QPushButton(cell);
     done->setObjectName(QStringLiteral("btndone"));
     done->setFixedSize(kDoneButtonSize, kDoneButtonSize);
+    done->setEnabled(!IsHandled(row));
     layout->addWidget(done);
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    table->setCellWidget(0, kEventColStatus, cell);
-    table->blockSignals(blocked);
-    // A new unchecked row: a header that showed every row checked now shows some.
-    if (m_header->checkState() == 2)
-        m_header->setCheckState(1);
-
-    ++ctx->nEventCount[kUnhandled];
-    ++ctx->nEventCount[kTotal];
-    RefreshTotals();
     connect(done, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
-    ui.widget->updatePageLabel();
-    emit sig_RefreshAlarmCount();
+    table->setCellWidget(row, kEventColStatus, cell);
+    return cell;
+}
+
+void CEventWidget::MakeShownDoneCells()
+{
+    CPortTable* table = ui.tableEvent;
+    const int rows = table->rowCount();
+    // Out of sight (the tab not open) no row is in view; showing the page makes the cells.
+    if (rows == 0 || !table->isVisible())
+        return;
+    const int first = std::max(0, table->rowAt(0));
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (last < 0)
+        last = rows - 1;
+    for (int row = first; row <= last && row < rows; ++row)
+        MakeDoneCell(row);
 }
 
 // ---- Handling -------------------------------------------------------------------------------------
 
-QPushButton* CEventWidget::DoneButton(int row) const
+QPushButton* CEventWidget::DoneButton(int row)
 {
-    QWidget* cell = ui.tableEvent->cellWidget(row, kEventColStatus);
+    QWidget* cell = row >= 0 && row < ui.tableEvent->rowCount() ? MakeDoneCell(row) : nullptr;
     return cell ? cell->findChild<QPushButton*>(QStringLiteral("btndone")) : nullptr;
 }
 
@@ -214,8 +299,10 @@ bool CEventWidget::HandleAlarmRow(int row)
     if (!occur || occur->data(kEventRoleHandled).toBool())
         return false;
     occur->setData(kEventRoleHandled, true);
-    if (QPushButton* done = DoneButton(row))
-        done->setEnabled(false);
+    // A row not shown yet has no done cell: it is made disabled when the row comes into view.
+    if (QWidget* cell = table->cellWidget(row, kEventColStatus))
+        if (auto* done = cell->findChild<QPushButton*>(QStringLiteral("btndone")))
+            done->setEnabled(false);
     if (QTableWidgetItem* handler = table->item(row, kEventColHandler))
         handler->setText(CDataManager::GetInstance()->currentUserName);
     if (QTableWidgetItem* time = table->item(row, kEventColHandleTime))
@@ -280,6 +367,7 @@ bool CEventWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui.tableEvent->viewport() && event->type() == QEvent::Resize) {
         ResizeColumns();
         ui.widget->updatePageLabel();
+        MakeShownDoneCells();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -288,6 +376,13 @@ void CEventWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ResizeColumns();
+}
+
+void CEventWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // After the layout has given the table its height.
+    QTimer::singleShot(0, this, [this] { MakeShownDoneCells(); });
 }
 
 void CEventWidget::ResizeColumns()

@@ -13,9 +13,19 @@
 // handled the page emits sig_RefreshAlarmCount, which the page registry connects to the main window's
 // badge refresh.
 //
+// A row's done cell (a widget with its button) is made when the row first comes into view on the shown
+// page: cell widgets and their style are most of a row's memory, and a storm while the tab is not open
+// adds rows nobody scrolls to.
+//
+// A storm of alarms never holds the GUI thread: arriving rows go in at once while the current turn of
+// the event loop has spent less than kInsertBudgetMs on them, and the rest wait in arrival order for
+// the next turns (after the paints and input between them), each taking a batch in one table insert.
+//
 // Created once by the page registry without parent, when the main window is built; lives until the
 // program ends. GUI thread only.
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class CCheckBoxHeaderView;
@@ -46,6 +56,10 @@ struct CEventWidgetClass {
 class CEventWidget : public QWidget {
     Q_OBJECT
 public:
+    // The time a turn of the event loop spends on arriving rows before the rest waits for the next
+    // turn: well under a frame, so the GUI stays responsive under any rate of alarms.
+    static constexpr int kInsertBudgetMs = 20;
+
     explicit CEventWidget(QWidget* parent = nullptr);
     ~CEventWidget() override;
 
@@ -54,14 +68,18 @@ public:
 
     // Entry numbers received while "Stop Refresh" is checked, in arrival order.
     const QList<long>& pendingAlarms() const { return m_pendingAlarms; }
-    // The done button of a row (null outside the table).
-    QPushButton* DoneButton(int row) const;
+    // Entry numbers that arrived and wait for a turn of the event loop to be added, in arrival order.
+    int waitingRows() const { return int(m_arriving.size()); }
+    // The done button of a row (null outside the table); its cell is made when it has none yet.
+    QPushButton* DoneButton(int row);
     // The row's handled flag (false outside the table).
     bool IsHandled(int row) const;
 
     // Adds the row of the pooled entry at the top and counts it; nothing for a number the pool does
     // not know or an entry whose device is no longer stored.
     void InsertAlarmRow(long entry);
+    // The same for several entries in arrival order (the last ends on top), in one table insert.
+    void InsertAlarmRows(const QList<long>& entries);
     // Marks the row handled (handler, time, remark read-only, done button off) and moves it from
     // unhandled to handled; false when it was handled before or is no row.
     bool HandleAlarmRow(int row);
@@ -82,10 +100,24 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ResizeColumns();
+    // The row's done cell, made (enabled unless the row is handled) when it has none; null outside
+    // the table.
+    QWidget* MakeDoneCell(int row);
+    // Makes the done cells of the rows in view: a row's cell widget and its style cost more than the
+    // rest of the row, so rows never shown (a long storm) never get one.
+    void MakeShownDoneCells();
+    // Queues the entries behind those waiting, then adds what the turn's budget allows.
+    void Arrive(QList<long> entries);
+    // Adds waiting rows until the turn's budget is spent; the rest wait for the next turn.
+    void AddWaitingRows();
 
     CCheckBoxHeaderView* m_header = nullptr;
     QList<long> m_pendingAlarms;
+    QList<long> m_arriving;
+    QElapsedTimer m_turnClock; // valid while the current turn of the event loop adds rows
+    QTimer m_nextTurn{this};   // "eventRowTurn", zero-time: fires in the next turn, after the paints
 };

@@ -7,6 +7,7 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CEventWidget.h"
 #include "FieldText.h"
 #include "LogicTestData.h"
 #include "ScratchData.h"
@@ -36,6 +37,18 @@ public:
         e->bAlarm = 1;
         e->bReleased = 0;
         return e->nNumber;
+    }
+
+    // The page has added every row that arrived (a burst takes several turns of the event loop).
+    static bool Settled(const CEventWidget& page)
+    {
+        return QTest::qWaitFor([&] { return page.waitingRows() == 0; }, 10000);
+    }
+    // Announces the entry as the main window does and waits until its row is added (or frozen).
+    static bool Announce(CEventWidget& page, long entry)
+    {
+        page.slot_InsertAlarmInfo(entry);
+        return Settled(page);
     }
 
     int Total() const { return Context()->nEventCount[0]; }

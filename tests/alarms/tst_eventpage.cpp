@@ -2,6 +2,7 @@
 // handling one row and the checked rows with the counters and the badge request, the header box, the
 // alarms that add nothing, the pager and the column widths.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -119,7 +120,7 @@ private slots:
         QSignalSpy badge(&page, &CEventWidget::sig_RefreshAlarmCount);
         const int64_t when = 1'773'100'845;
         const long entry = fx.Alarm(dev, channel, type, when);
-        page.slot_InsertAlarmInfo(entry);
+        QVERIFY(EventPageFixture::Announce(page, entry));
 
         QCOMPARE(page.ui.tableEvent->rowCount(), 1);
         QTEST(Cell(page, 0, kEventColDevice), "device");
@@ -158,7 +159,7 @@ private slots:
         CEventWidget page;
         const long a = fx.Alarm(dev, 0, 1), b = fx.Alarm(dev, 1, 1), c = fx.Alarm(dev, 2, 3);
         for (long n : {a, b, c})
-            page.slot_InsertAlarmInfo(n);
+            QVERIFY(EventPageFixture::Announce(page, n));
         QCOMPARE(RowEntries(page), (QList<long>{c, b, a}));
         QCOMPARE(Cell(page, 0, kEventColChannel), QStringLiteral("Channel 3"));
         page.ui.tableEvent->numberRows();
@@ -174,17 +175,18 @@ private slots:
         const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
         CEventWidget page;
         const long first = fx.Alarm(dev, 0, 1);
-        page.slot_InsertAlarmInfo(first);
+        QVERIFY(EventPageFixture::Announce(page, first));
         page.ui.ckbStopRefresh->setChecked(true);
         const long a = fx.Alarm(dev, 0, 1), b = fx.Alarm(dev, 1, 2), c = fx.Alarm(dev, 2, 3);
         for (long n : {a, b, c})
-            page.slot_InsertAlarmInfo(n);
+            QVERIFY(EventPageFixture::Announce(page, n));
         QCOMPARE(page.pendingAlarms(), (QList<long>{a, b, c}));
         QCOMPARE(page.ui.tableEvent->rowCount(), 1);
         QCOMPARE(page.ui.labHandlenum->text(), Totals(1, 0, 1));
 
         page.ui.ckbStopRefresh->setChecked(false);
         QVERIFY(page.pendingAlarms().isEmpty());
+        QVERIFY(EventPageFixture::Settled(page));
         QCOMPARE(RowEntries(page), (QList<long>{c, b, a, first}));
         QCOMPARE(page.ui.labHandlenum->text(), Totals(4, 0, 4));
         // Checking it again without alarms changes nothing.
@@ -205,8 +207,8 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const long a = fx.Alarm(dev, 0, 1), b = fx.Alarm(dev, 1, 1);
-        page.slot_InsertAlarmInfo(a);
-        page.slot_InsertAlarmInfo(b);
+        QVERIFY(EventPageFixture::Announce(page, a));
+        QVERIFY(EventPageFixture::Announce(page, b));
         // Row 1 is alarm a; its remark typed before handling.
         page.ui.tableEvent->item(1, kEventColRemark)->setText(QStringLiteral("checked on site"));
         QSignalSpy badge(&page, &CEventWidget::sig_RefreshAlarmCount);
@@ -250,10 +252,10 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const long a = fx.Alarm(dev, 0, 1);
-        page.slot_InsertAlarmInfo(a);
+        QVERIFY(EventPageFixture::Announce(page, a));
         QCoreApplication::processEvents();
         QPushButton* doneOfA = page.DoneButton(0);
-        page.slot_InsertAlarmInfo(fx.Alarm(dev, 1, 1));
+        QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, 1, 1)));
         QTest::mouseClick(doneOfA, Qt::LeftButton);
         QCOMPARE(RowEntries(page).at(1), a);
         QVERIFY(page.IsHandled(1));
@@ -267,7 +269,7 @@ private slots:
         const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
         CEventWidget page;
         for (int ch = 0; ch < 3; ++ch)
-            page.slot_InsertAlarmInfo(fx.Alarm(dev, ch, 1));
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, ch, 1)));
         Check(page, 0, true);
         Check(page, 2, true);
         QSignalSpy badge(&page, &CEventWidget::sig_RefreshAlarmCount);
@@ -301,12 +303,12 @@ private slots:
         const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
         CEventWidget page;
         for (int ch = 0; ch < 3; ++ch)
-            page.slot_InsertAlarmInfo(fx.Alarm(dev, ch, 1));
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, ch, 1)));
         for (int row : checked)
             Check(page, row, true);
         QTEST(HeaderState(page), "state");
         // A new alarm arrives unchecked: a box that showed all rows checked shows some.
-        page.slot_InsertAlarmInfo(fx.Alarm(dev, 3, 1));
+        QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, 3, 1)));
         QCOMPARE(HeaderState(page), checked.isEmpty() ? 0 : 1);
     }
 
@@ -320,7 +322,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         for (int ch = 0; ch < 3; ++ch)
-            page.slot_InsertAlarmInfo(fx.Alarm(dev, ch, 1));
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, ch, 1)));
         auto* header = static_cast<CCheckBoxHeaderView*>(page.ui.tableEvent->horizontalHeader());
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->checkBoxRect().center());
         for (int row = 0; row < 3; ++row)
@@ -344,7 +346,7 @@ private slots:
         CDataManager::GetInstance()->DeleteDevice(gone);
         QVERIFY(!DeviceRef(CDataManager::GetInstance()->GetDevice(gone)));
         for (long n : {orphan, fx.Alarm(dev, 0, 1) + 1000, -1L, long(INT_MAX) + 2})
-            page.slot_InsertAlarmInfo(n);
+            QVERIFY(EventPageFixture::Announce(page, n));
         QCOMPARE(page.ui.tableEvent->rowCount(), 0);
         QCOMPARE(fx.Total(), 0);
         QCOMPARE(fx.Unhandled(), 0);
@@ -363,15 +365,100 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         auto* label = page.ui.widget->findChild<QLabel*>(QStringLiteral("labPage"));
         QVERIFY(label);
-        page.slot_InsertAlarmInfo(fx.Alarm(dev, 0, 1));
+        QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, 0, 1)));
         QCOMPARE(label->text(), QStringLiteral("1/1"));
         const int perPage = page.ui.widget->rowsPerPage();
         QVERIFY(perPage > 0);
         for (int n = 1; n <= 2 * perPage; ++n)
-            page.slot_InsertAlarmInfo(fx.Alarm(dev, n % 16, 1));
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, n % 16, 1)));
         QCOMPARE(label->text(), QStringLiteral("1/3"));
         auto* rows = page.ui.widget->findChild<QLabel*>(QStringLiteral("labPageRowCount"));
         QCOMPARE(rows->text(), QString::number(perPage));
+    }
+
+    // A storm of alarms announced faster than rows can be built (they pile up as queued calls while
+    // the GUI thread is busy, as the pump's announcements do) never holds the event loop for long:
+    // a timer on the GUI thread keeps ticking while every row goes in, newest on top, each counted.
+    void stormKeepsTheGuiResponsive()
+    {
+        constexpr int kStormRows = 1500;
+        // Generous against the frame-sized batches, so a loaded machine passes; the figures are in
+        // bench_alarmstorm.
+        constexpr qint64 kLongestGapMs = 1000;
+        EventPageFixture fx;
+        const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
+        CEventWidget page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QList<long> entries;
+        for (int n = 0; n < kStormRows; ++n)
+            entries << fx.Alarm(dev, n % 64, n % 9);
+        for (long n : entries)
+            QMetaObject::invokeMethod(
+                &page, [&page, n] { page.slot_InsertAlarmInfo(n); }, Qt::QueuedConnection);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, &page, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(10);
+        QVERIFY(QTest::qWaitFor([&] { return page.ui.tableEvent->rowCount() == kStormRows; }, 300000));
+        longest = std::max(longest, clock.elapsed() - last);
+        QVERIFY2(longest < kLongestGapMs,
+                 qPrintable(QStringLiteral("the GUI thread was away %1 ms").arg(longest)));
+        QCOMPARE(RowEntries(page).front(), entries.back());
+        QCOMPARE(RowEntries(page).back(), entries.front());
+        QCOMPARE(fx.Total(), kStormRows);
+        QCOMPARE(page.ui.labHandlenum->text(), Totals(kStormRows, 0, kStormRows));
+        // Once every row is in, the page leaves the event loop idle: no turn is asked for.
+        auto* turn = page.findChild<QTimer*>(QStringLiteral("eventRowTurn"));
+        QVERIFY(turn);
+        QTRY_VERIFY_WITH_TIMEOUT(!turn->isActive(), 10000);
+        QTest::qWait(50);
+        QVERIFY(!turn->isActive());
+    }
+
+    // Alarms that arrive while the page is out of sight (its tab not open) make no done cells, the
+    // costliest part of a row; showing the page makes those of the rows in view, and scrolling those
+    // of the rows it reaches, disabled for a row handled meanwhile.
+    void doneCellsFollowTheView()
+    {
+        constexpr int kRows = 300;
+        EventPageFixture fx;
+        const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
+        CEventWidget page;
+        page.resize(1000, 600);
+        for (int n = 0; n < kRows; ++n)
+            page.slot_InsertAlarmInfo(fx.Alarm(dev, n % 64, 1));
+        QVERIFY(EventPageFixture::Settled(page));
+        CPortTable* table = page.ui.tableEvent;
+        QCOMPARE(table->rowCount(), kRows);
+        auto cells = [table] {
+            QList<int> rows;
+            for (int row = 0; row < table->rowCount(); ++row)
+                if (table->cellWidget(row, kEventColStatus))
+                    rows << row;
+            return rows;
+        };
+        QCOMPARE(cells(), QList<int>());
+        QVERIFY(page.HandleAlarmRow(kRows - 1));
+
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int perPage = page.ui.widget->rowsPerPage();
+        QVERIFY(perPage > 0 && perPage < kRows / 2);
+        QTRY_VERIFY(!cells().isEmpty());
+        QVERIFY(cells().front() == 0 && cells().size() <= perPage + 1);
+        QVERIFY(page.ui.widget->gotoLastPage());
+        QTRY_VERIFY(table->cellWidget(kRows - 1, kEventColStatus));
+        QVERIFY(!page.DoneButton(kRows - 1)->isEnabled());
+        QVERIFY(page.DoneButton(kRows - 2)->isEnabled());
+        QVERIFY(cells().size() <= 2 * (perPage + 1));
     }
 
     // The columns fill the table's visible width, widest where the shares say, and never cut a header

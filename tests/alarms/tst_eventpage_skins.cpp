@@ -52,7 +52,8 @@ private slots:
         page.move(20, 20);
         const int types[] = {1, 3, 0, 7, 8};
         for (int i = 0; i < 5; ++i)
-            page.slot_InsertAlarmInfo(fx.Alarm(i % 2 ? cam : nvr, i, types[i], 1'773'100'800 + 60 * i));
+            QVERIFY(EventPageFixture::Announce(
+                page, fx.Alarm(i % 2 ? cam : nvr, i, types[i], 1'773'100'800 + 60 * i)));
         QVERIFY(page.HandleAlarmRow(1));
         QVERIFY(page.HandleAlarmRow(3));
         page.ui.tableEvent->item(0, kEventColCheck)->setCheckState(Qt::Checked);
