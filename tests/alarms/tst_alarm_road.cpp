@@ -4,6 +4,8 @@
 // device), and the alarm-log row in ProcessInfo.db carries the type's code. The recorder has 64
 // channels: the upper half's alarms arrive as the lower half's do.
 #include <QDateTime>
+#include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 #include <set>
 #include <utility>
@@ -12,7 +14,10 @@
 #include "AlarmRoadRig.h"
 #include "AlarmTexts.h"
 #include "DevsimProcess.h"
+#include "HeldDatabaseLock.h"
+#include "LogViewRules.h"
 #include "SdkRegistry.h"
+#include "SystemConfigRules.h"
 
 namespace {
 
@@ -184,6 +189,106 @@ private slots:
         QCOMPARE(int(entries[1].nEventType), int(kVideoShelter));
         QCOMPARE(road->Links().size(), size_t(1));
         QCOMPARE(AlarmLogRows().size(), size_t(3));
+    }
+
+    // "Accept undeployed alarms" as the System Config dialog saves it and the next start reads it:
+    // on, an alarm that begins without an armed item (none configured, or one switched off) reaches
+    // the alarm log that the Log page searches; off, only the armed alarm does. The armed video loss
+    // goes last: the filter takes alarms in order, so its row shows the others were decided.
+    void undeployedAlarmsFollowTheSetting_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("not accepted") << false;
+    }
+    void undeployedAlarmsFollowTheSetting()
+    {
+        QFETCH(bool, accept);
+        const int dev = StartRoad();
+        QVERIFY(dev > 0);
+        CAppContext* ctx = CAppContext::GetInstance();
+        CDataManager* mgr = CDataManager::GetInstance();
+        // Config.ini of the scratch data folder, not the built tree's.
+        const QString builtData = ctx->strDataPath;
+        ctx->strDataPath = mgr->strDataPath;
+        const auto restore = qScopeGuard([ctx, builtData] {
+            ctx->strDataPath = builtData;
+            ctx->LoadConfig();
+            ctx->bAcceptAll = false;
+        });
+        SystemConfigValues values = SystemConfigRules::ValuesFromContext(*ctx, 0);
+        values.acceptAll = accept;
+        QVERIFY(SystemConfigRules::SaveSystemConfig(values, *ctx, nullptr).configWritten);
+        ctx->bAcceptAll = !accept;
+        ctx->LoadConfig();
+        QCOMPARE(ctx->bAcceptAll.load(), accept);
+
+        ArmAllWeek(dev, 0, kLinkVideoChannel, kVideoLost);
+        ArmAllWeek(dev, 2, kLinkVideoChannel, kMotionDetect);
+        mgr->LockAlarmLinks();
+        mgr->GetAlarmLinkStore()
+            .FindEntry(dev, 2, kLinkVideoChannel)
+            ->FindItem(int16_t(kMotionDetect))
+            ->nOpen = 0;
+        mgr->UnlockAlarmLinks();
+        const int64_t before = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(Inject(QStringLiteral("alarm nvr 3 6 0"))); // cover on channel 3: no item
+        QCOMPARE(sim.control(QStringLiteral("alarm nvr 2 4 0")), QStringLiteral("OK 1")); // motion, item off
+        QCOMPARE(sim.control(QStringLiteral("alarm nvr 0 5 0")), QStringLiteral("OK 1")); // armed loss
+        QVERIFY(road->WaitLinks(1));
+        QVERIFY(road->WaitLogEntries(accept ? 3 : 1));
+
+        LogSearch search;
+        search.kind = kLogAlarm;
+        search.alarmType = LOG_ALARM_ANY;
+        search.begin = before;
+        search.end = QDateTime::currentSecsSinceEpoch() + 1;
+        const LogSearchResult found = RunLogSearch(mgr->GetLogStore(), search);
+        QCOMPARE(int(found.status), int(LogSearchResult::kRows));
+        QStringList rows; // channel and type, newest first as the page shows them
+        for (const QStringList& cells : found.rows)
+            rows << cells[1] + QLatin1Char('/') + cells[3];
+        const QString loss = LogChannelText(0) + QLatin1Char('/') + LogAlarmTypeText(kVideoLost);
+        const QString motion = LogChannelText(2) + QLatin1Char('/') + LogAlarmTypeText(kMotionDetect);
+        const QString cover = LogChannelText(3) + QLatin1Char('/') + LogAlarmTypeText(kVideoShelter);
+        QCOMPARE(rows, accept ? QStringList({loss, motion, cover}) : QStringList({loss}));
+        QCOMPARE(road->Links().size(), size_t(1));
+    }
+
+    // While another program holds ProcessInfo.db, a burst of alarms still passes the message pump: the
+    // filter and the log inserts (which announce each row to the event page) go on without waiting
+    // for the file, and every row is written once the file is free.
+    void burstNeverWaitsForTheDisk()
+    {
+        constexpr int kBurst = 200;
+        const int dev = StartRoad();
+        QVERIFY(dev > 0);
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->bAcceptAll = true;
+        const auto restore = qScopeGuard([ctx] { ctx->bAcceptAll = false; });
+        HeldDatabaseLock held(
+            QDir(CDataManager::GetInstance()->strDataPath).filePath(QStringLiteral("ProcessInfo.db")));
+        QVERIFY(held.Held());
+        const int64_t now = QDateTime::currentSecsSinceEpoch();
+        for (int k = 0; k < kBurst; ++k) {
+            Inner_Msg_t alarm = ZeroMsg();
+            alarm.id = MSG_GUI_DEVICE_ALARM;
+            alarm.kind = MSG_KIND_NOTIFY;
+            alarm.param[0] = k % 64;
+            alarm.param[1] = kVideoShelter;
+            alarm.param[2] = 1;
+            alarm.param[6] = dev;
+            alarm.param[7] = intptr_t(now);
+            ctx->PostGuiMessage(alarm);
+        }
+        // An insert that waited for the file would wait SQLite's busy time (5 s) for each alarm; the
+        // bound is generous for a loaded machine and far below that.
+        QVERIFY(road->WaitAlarms(kBurst, 30000));
+        QVERIFY(road->WaitLogEntries(kBurst, 30000));
+        QVERIFY(CDataManager::GetInstance()->GetLogStore().PendingAdds() > 0);
+        held.Release();
+        QVERIFY(CDataManager::GetInstance()->GetLogStore().WaitForAdds(30000));
+        QCOMPARE(AlarmLogRows(kBurst + 10).size(), size_t(kBurst));
     }
 };
 
