@@ -1,11 +1,14 @@
 // How much CPU devsim spends serving live D1 streams, per stream-second, for 16 and 64 channels,
 // printed beside a reference measured in the same run: the CPU a client spends decoding one
 // stream-second of the same stream with libavcodec. devsim should cost a small fraction of that, so
-// later pipeline figures are not dominated by the simulator.
+// later pipeline figures are not dominated by the simulator: goal, at most a tenth of the decode.
+// The machine's load average is printed with the table (devsim's CPU is its own process's, so other
+// work on the machine shows only as a wider spread).
 //
 //   build/bench/bench_devsim [seconds per run, default 5]
 
 #include "DevsimProcess.h"
+#include "FigureTable.h"
 #include "Linkwright.h"
 #include "MediaFrame.h"
 
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -114,8 +118,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_devsim: login failed (%d)\n", out);
         return 1;
     }
-    std::printf("devsim live streams at D1 (704x576, H.264, 25 fps), %d s a run\n", seconds);
-    std::printf("%8s %14s %16s %22s\n", "streams", "frames/s", "devsim CPU %", "devsim CPU us/stream-s");
+    struct Served {
+        int streams;
+        double framesPerSecond, cpuPercent, cpuUsPerStreamSecond;
+    };
+    std::vector<Served> served;
     std::vector<std::vector<uint8_t>> reference;
     for (int n : {16, 64}) {
         std::vector<Sample> samples(static_cast<size_t>(n));
@@ -146,8 +153,7 @@ int main(int argc, char** argv)
         for (int s : streams)
             LW_StopRealPlay(s);
         const double cpuUs = double(cpu1 - cpu0);
-        std::printf("%8d %14.0f %16.1f %22.0f\n", n, (frames1 - frames0) / wallS, cpuUs / (wallS * 1e4),
-                    cpuUs / (n * wallS));
+        served.push_back({n, (frames1 - frames0) / wallS, cpuUs / (wallS * 1e4), cpuUs / (n * wallS)});
         if (reference.empty()) {
             std::lock_guard<std::mutex> lock(samples[0].m);
             reference = samples[0].keep;
@@ -155,12 +161,26 @@ int main(int argc, char** argv)
     }
     LW_Logout(login);
     double decodeUs = 0, decodedS = 0;
-    if (decodeReference(reference, &decodeUs, &decodedS))
-        std::printf(
-            "reference: decoding one stream-second of the same stream with libavcodec (1 thread): %.0f us\n",
-            decodeUs / decodedS);
-    else
-        std::printf("reference: not enough frames were kept to decode\n");
+    if (!decodeReference(reference, &decodeUs, &decodedS)) {
+        std::fprintf(stderr, "bench_devsim: not enough frames were kept to decode\n");
+        return 1;
+    }
+    const double decodeUsPerSecond = decodeUs / decodedS;
+    bench::FigureTable table("devsim live streams at D1 (704x576, H.264, 25 fps), " +
+                                 std::to_string(seconds) +
+                                 " s a run; reference: decoding one stream-second of the same stream with "
+                                 "libavcodec (1 thread); load average " +
+                                 bench::LoadAverage(),
+                             "%.0f");
+    for (const Served& s : served) {
+        const std::string n = std::to_string(s.streams) + " streams";
+        table.add(n + ", frames a second (sent: " + std::to_string(s.streams * 25) + ")", s.framesPerSecond,
+                  std::nullopt);
+        table.add(n + ", devsim CPU % of one core", s.cpuPercent, std::nullopt);
+        table.add(n + ", devsim CPU us per stream-second", s.cpuUsPerStreamSecond, decodeUsPerSecond,
+                  "ratio <= 0.10", bench::goalAtMost(s.cpuUsPerStreamSecond / decodeUsPerSecond, 0.10));
+    }
+    table.print();
     LW_Cleanup();
     sim.stop();
     return 0;

@@ -1,10 +1,13 @@
 // The map view's paint time per frame: a map of 2,000 hot spots (cameras and alarm inputs of 250
-// devices, and a link) on a 4000 x 3000 picture, shown in a 1280 x 720
-// view, panned across the picture frame by frame at zoom values 30 (the whole picture smaller than
-// the view), 50 (one map pixel a screen pixel) and 70; beside it, in the same run, a bare
-// QGraphicsView of the same size painting the picture alone at the same scales and centres. Each
-// frame is a full repaint of the viewport into an image. The table gives the median and the 95th
-// percentile per frame in milliseconds; a display at 60 Hz has 16.7 ms a frame.
+// devices, and a link) on a 4000 x 3000 picture, shown in a 1280 x 720 view, panned across the picture
+// frame by frame at zoom values 30 (the whole picture smaller than the view), 50 (one map pixel a
+// screen pixel) and 70. The reference, in the same run, is a bare QGraphicsView of the same size over
+// the same picture with the same 2,000 hot spots as plain items that paint what a hot spot paints: the
+// translucent box, the skin's icon and the label text (the same texts, font and positions), at the
+// same scales and centres. Each frame is a full repaint of the viewport into an image; the sides
+// alternate frame by frame (which goes first alternates too). Figures: the GUI thread's CPU per frame,
+// median and 95th percentile; goal: the 95th percentile within a frame of a 60 Hz display (16.7 ms)
+// at every zoom.
 //   bench_emap [--quick] [--frames N]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,14 +18,19 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSlider>
+#include <QStaticText>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cstdio>
 #include <tinyxml2.h>
 #include <vector>
 
 #include "CAppContext.h"
+#include "CMapLabelItem.h"
 #include "CMapView.h"
 #include "EmapFile.h"
+#include "FigureTable.h"
+#include "Measure.h"
 #include "ScratchData.h"
 
 namespace {
@@ -78,32 +86,49 @@ QByteArray MapFile(const std::vector<int>& devices)
     return text + "</SCENE><SCENE id=\"10002\"/></MAPINFO></EMAPDATA>";
 }
 
-struct Figures {
-    double median = 0, p95 = 0;
+// What a hot spot paints, as a plain item: the translucent box, the icon and the label text, at a
+// size that ignores the view's scale.
+class BareSpot : public QGraphicsItem {
+public:
+    BareSpot(const QString& text, const QPixmap& icon, const QFont& font) : m_icon(icon), m_font(font)
+    {
+        setFlag(ItemIgnoresTransformations);
+        m_width = QFontMetrics(font).horizontalAdvance(text);
+        m_text.setText(text);
+        m_text.setTextFormat(Qt::PlainText);
+        m_text.prepare(QTransform(), font);
+    }
+    QRectF boundingRect() const override { return QRectF(-10, -21, m_width + 40, 26); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::black);
+        painter->setOpacity(0.6);
+        painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -3.5, -3.5), 3, 3, Qt::AbsoluteSize);
+        painter->setOpacity(1);
+        painter->drawPixmap(QPoint(-8, -18), m_icon);
+        painter->setPen(Qt::white);
+        painter->setFont(m_font);
+        painter->drawStaticText(QPointF(12, -20 + (21 - m_text.size().height()) / 2), m_text);
+    }
+
+private:
+    QPixmap m_icon;
+    QFont m_font;
+    QStaticText m_text;
+    int m_width = 0;
 };
 
-Figures Summary(std::vector<double> ms)
+// One frame of a view centred at fraction t along a diagonal of the picture, painted whole into the
+// image; the GUI thread's CPU milliseconds it took.
+double PaintFrame(QGraphicsView& view, QImage& target, double t)
 {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
-}
-
-// Frames of a view panned along a diagonal of the picture, each painted whole into an image.
-Figures PaintFrames(QGraphicsView& view, int frames)
-{
-    QImage target(view.viewport()->size(), QImage::Format_RGB32);
-    std::vector<double> ms;
-    for (int f = 0; f < frames; ++f) {
-        const double t = double(f) / std::max(1, frames - 1);
-        view.centerOn(kPictureW * (0.1 + 0.8 * t), kPictureH * (0.1 + 0.8 * t));
-        QElapsedTimer clock;
-        clock.start();
-        QPainter p(&target);
-        view.viewport()->render(&p);
-        p.end();
-        ms.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    return Summary(ms);
+    view.centerOn(kPictureW * (0.1 + 0.8 * t), kPictureH * (0.1 + 0.8 * t));
+    const double cpu0 = bench::threadCpuSeconds();
+    QPainter p(&target);
+    view.viewport()->render(&p);
+    p.end();
+    return (bench::threadCpuSeconds() - cpu0) * 1000;
 }
 
 } // namespace
@@ -146,30 +171,80 @@ int main(int argc, char** argv)
     }
     view.show();
 
+    // The reference: the same picture and, for every hot spot of the map, a plain item with its
+    // text, icon, font and position.
     QGraphicsScene bareScene;
-    bareScene.setSceneRect(-500, -500, kPictureW + 1000, kPictureH + 1000);
+    bareScene.setSceneRect(view.currentScene()->sceneRect());
     bareScene.addPixmap(QPixmap(tree.Path(QStringLiteral("Organization/maps/big.png"))));
+    const QString skin = CAppContext::GetInstance()->strSkinPath;
+    const QPixmap cameraIcon(skin + QStringLiteral("/Emap/map_camera.png"));
+    const QPixmap inputIcon(skin + QStringLiteral("/Emap/map_Alarm.png"));
+    int spots = 0;
+    for (QGraphicsItem* item : view.currentScene()->items()) {
+        auto* spot = dynamic_cast<CMapLabelItem*>(item);
+        if (!spot)
+            continue;
+        auto* bareSpot = new BareSpot(spot->text(), spot->kind() == SpotKind::Camera ? cameraIcon : inputIcon,
+                                      spot->font());
+        bareSpot->setPos(spot->pos());
+        bareSpot->setZValue(spot->zValue());
+        bareScene.addItem(bareSpot);
+        ++spots;
+    }
     QGraphicsView bare(&bareScene);
     bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bare.resize(kViewSize);
     bare.show();
     QApplication::processEvents();
+    if (spots != kSpots || bare.viewport()->size() != view.viewport()->size()) {
+        std::fprintf(stderr, "bench_emap: the reference has %d hot spots, viewport %dx%d against %dx%d\n",
+                     spots, bare.viewport()->width(), bare.viewport()->height(), view.viewport()->width(),
+                     view.viewport()->height());
+        return 1;
+    }
 
-    std::printf("map view, %d hot spots on a %d x %d picture, %d x %d view, %d frames a row\n", kSpots,
-                kPictureW, kPictureH, kViewSize.width(), kViewSize.height(), frames);
-    std::printf("%-6s %-8s %24s %24s\n", "zoom", "scale", "map view ms (median/p95)",
-                "bare view ms (median/p95)");
+    bench::FigureTable table(
+        QStringLiteral("map view, %1 hot spots with labels on a %2 x %3 picture, %4 x %5 view, "
+                       "%6 frames a zoom, sides alternating frame by frame; GUI thread CPU "
+                       "ms per frame; load average %7")
+            .arg(kSpots)
+            .arg(kPictureW)
+            .arg(kPictureH)
+            .arg(kViewSize.width())
+            .arg(kViewSize.height())
+            .arg(frames)
+            .arg(QString::fromStdString(bench::LoadAverage()))
+            .toStdString());
+    QImage mapTarget(view.viewport()->size(), QImage::Format_RGB32);
+    QImage bareTarget(bare.viewport()->size(), QImage::Format_RGB32);
     for (const int zoom : {30, 50, 70}) {
         view.slider()->setValue(zoom);
         bare.setTransform(QTransform::fromScale(ZoomScale(zoom), ZoomScale(zoom)));
-        // The sides interleave: a warm-up pass of each, then the measured ones.
-        PaintFrames(view, 3);
-        PaintFrames(bare, 3);
-        const Figures map = PaintFrames(view, frames);
-        const Figures plain = PaintFrames(bare, frames);
-        std::printf("%-6d %-8.3f %11.2f / %-11.2f %11.2f / %-11.2f\n", zoom, ZoomScale(zoom), map.median,
-                    map.p95, plain.median, plain.p95);
+        std::vector<double> mapMs, bareMs;
+        for (int f = -3; f < frames; ++f) { // three warm-up frames a side
+            const double t = double(std::max(f, 0)) / std::max(1, frames - 1);
+            double map = 0, plain = 0;
+            if (f % 2 == 0) {
+                map = PaintFrame(view, mapTarget, t);
+                plain = PaintFrame(bare, bareTarget, t);
+            } else {
+                plain = PaintFrame(bare, bareTarget, t);
+                map = PaintFrame(view, mapTarget, t);
+            }
+            if (f >= 0) {
+                mapMs.push_back(map);
+                bareMs.push_back(plain);
+            }
+        }
+        const double mapP95 = bench::percentile(mapMs, 0.95), bareP95 = bench::percentile(bareMs, 0.95);
+        const std::string at = "zoom " + std::to_string(zoom) + " (scale " +
+                               QString::number(ZoomScale(zoom), 'f', 3).toStdString() + ")";
+        table.add(at + ", CPU per frame, median ms", bench::percentile(mapMs, 0.5),
+                  bench::percentile(bareMs, 0.5));
+        table.add(at + ", CPU per frame, p95 ms", mapP95, bareP95, "p95 <= 16.7 ms (60 Hz)",
+                  bench::goalAtMost(mapP95, 16.7));
     }
+    table.print();
     return 0;
 }

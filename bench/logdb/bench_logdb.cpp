@@ -1,25 +1,26 @@
-// The alarm log at volume: 1,000,000 alarm rows inserted, then single adds, then the log viewer's query
-// (the newest 200 rows of a time range), through the log store, printed beside the same work done with
-// the bare SQLite C API (the same library the Qt driver uses) in the same run, and, for scale, by the
-// sqlite3 command-line tool.
+// The alarm log at volume: 1,000,000 alarm rows inserted, then a burst of alarms added, then the log
+// viewer's query (the newest 200 rows of a time range), through the log store, printed beside the same
+// work done with the bare SQLite C API (the same library the Qt driver uses) in the same run, and, for
+// scale, by the sqlite3 command-line tool.
 //
 //  - bulk insert: 1,000,000 rows in one transaction into a fresh copy of the store's empty database.
 //    Ours runs the store's own insert statement (bound values, quoted table name) prepared once
 //    through QtSql; the C API prepares the same statement once and binds, steps and resets it.
 //    Both make each row's time text with CLogStore::TimeText inside the loop. The tool runs a script
 //    of 1,000,000 INSERT texts between BEGIN and COMMIT (it compiles each one).
-//  - single adds: 400 rows, each in its own transaction as the program adds them. Ours calls
-//    CLogStore::AddAlarmLog; the C API steps one prepared statement in autocommit mode; the tool runs
-//    the same statements without BEGIN. Each commit waits for the disk: the per-alarm cost.
+//  - a burst of adds: 400 alarms, as a storm adds them. Ours calls CLogStore::AddAlarmLog for each
+//    (the caller's wait is only the queueing) and then waits until the store's writer has written them;
+//    the C API writes the same rows as the writer does, in one transaction; the tool runs the same
+//    statements between BEGIN and COMMIT. CPU counts every thread (the writer's too).
 //  - queries: CLogStore::QueryAlarmLogs, kQueryRuns times; the C API prepares the store's statement
 //    once and binds, steps and resets it kQueryRuns times, turning each row's time text into a time
 //    with CLogStore::ParseTimeText as the store does. The tool runs the same SQL with the values
 //    written in, kQueryRuns times in one session: its figure is that session's wall time less the wall
 //    time of an empty session (its own ".timer" counts whole milliseconds).
-//  - reference: the tool's query on a copy of the table without the time index the store creates.
-// Ours and the C API run interleaved, in alternating order, 5 times; the table gives the median
-// and [min, max] of wall time, and the per-repetition ratios Zorvik / C API of wall and CPU time (user
-// + system), above 1 when Zorvik is slower. The tool runs once (best of three for the queries).
+//  - for scale: the tool's query on a copy of the table without the time index the store creates.
+// Ours and the C API run interleaved, in alternating order, 5 times; the table gives the median and
+// [min, max] of wall and CPU time (user + system) and the ratio of the medians. Goal: the queries at
+// most 1.2 times the C API. The tool runs once (best of three for the queries), printed under the table.
 //
 // Usage: bench_logdb [--quick]     --quick: 100,000 rows, 50 single adds, 2 repetitions
 #include <QCoreApplication>
@@ -38,9 +39,11 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <string>
 #include <vector>
 
 #include "CLogStore.h"
+#include "FigureTable.h"
 #include "LogQuerySql.h"
 #include "Measure.h"
 
@@ -54,6 +57,8 @@ struct Scale {
 };
 Scale g_scale;
 constexpr int kQueryRuns = 100;
+// The viewer's goal for the store's queries against the C API doing the same work.
+constexpr double kQueryGoalRatio = 1.2;
 constexpr int kDays = 30;
 const QString kDbName = QStringLiteral("ProcessInfo.db");
 // The rows cover kDays days starting here, evenly, in time order.
@@ -237,20 +242,27 @@ Sides Interleave(const std::function<void(int)>& ours, const std::function<void(
     return s;
 }
 
-void PrintLine(const char* what, const Sides& s, double tool)
+// Two rows of the table, wall and CPU time (every thread of the process) per unit, ours against the
+// C API; goal: the ratio of both at most the given value (none when 0).
+void AddRows(bench::FigureTable& table, const std::string& what, const Sides& s, double goalRatio)
 {
-    std::vector<double> wallRatio, cpuRatio;
-    for (size_t i = 0; i < s.oursWall.size(); ++i) {
-        wallRatio.push_back(s.oursWall[i] / s.refWall[i]);
-        cpuRatio.push_back(s.oursCpu[i] / s.refCpu[i]);
-    }
-    using bench::formatSpread;
-    using bench::spreadOf;
-    std::printf(
-        "%-62s %-24s %-24s %-18s %-18s %10.2f\n", what, formatSpread(spreadOf(s.oursWall), "%.2f").c_str(),
-        formatSpread(spreadOf(s.refWall), "%.2f").c_str(), formatSpread(spreadOf(wallRatio), "%.2f").c_str(),
-        formatSpread(spreadOf(cpuRatio), "%.2f").c_str(), tool);
-    std::fflush(stdout);
+    const bench::Spread oursWall = bench::spreadOf(s.oursWall), refWall = bench::spreadOf(s.refWall);
+    const bench::Spread oursCpu = bench::spreadOf(s.oursCpu), refCpu = bench::spreadOf(s.refCpu);
+    auto figure = [&](const char* clock, const bench::Spread& ours, const bench::Spread& ref) {
+        bench::Figure f;
+        f.name = what + ", " + clock + " ms";
+        f.ours = ours;
+        f.reference = ref;
+        if (goalRatio > 0) {
+            char goal[32];
+            std::snprintf(goal, sizeof goal, "ratio <= %.1f", goalRatio);
+            f.goal = goal;
+            f.state = bench::goalAtMost(ours.median / ref.median, goalRatio);
+        }
+        table.add(f);
+    };
+    figure("wall", oursWall, refWall);
+    figure("CPU", oursCpu, refCpu);
 }
 
 } // namespace
@@ -297,12 +309,13 @@ int main(int argc, char** argv)
         return QFile::copy(emptyDb, path);
     };
 
-    std::printf(
-        "log database: %d alarm rows over %d days; %d interleaved repetitions, median [min, max];\n"
-        "ratio: Zorvik / SQLite C API per repetition (above 1: Zorvik slower); the sqlite3 CLI runs once\n",
-        g_scale.rows, kDays, g_scale.reps);
-    std::printf("%-62s %-24s %-24s %-18s %-18s %10s\n", "", "Zorvik ms", "SQLite C API ms", "ratio (wall)",
-                "ratio (CPU)", "CLI ms");
+    bench::FigureTable figures(
+        "log database: " + std::to_string(g_scale.rows) + " alarm rows over " + std::to_string(kDays) +
+        " days; " + std::to_string(g_scale.reps) +
+        " interleaved repetitions, median [min, max]; reference: the SQLite C API doing "
+        "the same work; load average " +
+        bench::LoadAverage());
+    std::vector<std::string> toolLines; // the sqlite3 tool, for scale
     bool ok = true;
 
     // ---- Bulk insert ------------------------------------------------------------------------------
@@ -351,20 +364,22 @@ int main(int argc, char** argv)
             script += InsertText(RowAt(i)).toUtf8();
         script += "COMMIT;\n";
         const double toolBulk = RunTool(tool, toolDb, script);
-        char label[80];
-        std::snprintf(label, sizeof label, "insert %d rows, one transaction", g_scale.rows);
-        PrintLine(label, s, toolBulk);
+        const std::string label = "insert " + std::to_string(g_scale.rows) + " rows, one transaction";
+        AddRows(figures, label, s, 0);
+        toolLines.push_back(label + ": " + std::to_string(toolBulk) + " ms");
     }
 
-    // ---- Single adds, each its own transaction ------------------------------------------------------
+    // ---- Adds as alarms arrive: queued, written by the store's writer in one transaction a burst ----
     CLogStore store;
     if (!store.Open(dir.filePath(QStringLiteral("ours")))) {
         std::fprintf(stderr, "bench_logdb: cannot open the log database\n");
         return 1;
     }
     store.SetUser(QStringLiteral("admin"));
+    store.CreateUserTables();
     CDatabase capi(capiDb);
     {
+        // Ours: every add, then the wait until the writer has written them all (the rows on disk).
         auto ours = [&](int) {
             for (int i = 0; i < g_scale.singleAdds; ++i) {
                 const Row r = AddedRow(i);
@@ -375,21 +390,27 @@ int main(int argc, char** argv)
                 e.nTime = r.time;
                 ok = store.AddAlarmLog(e) && ok;
             }
+            ok = store.WaitForAdds(60000) && ok;
         };
+        // The same rows written as the writer writes a burst: one transaction.
         sqlite3_stmt* insert = capi.prepare(CLogStore::AlarmInsertSql(table));
         auto ref = [&](int) {
+            capi.exec("BEGIN");
             for (int i = 0; i < g_scale.singleAdds; ++i)
                 ok = InsertRow(insert, AddedRow(i)) && ok;
+            ok = capi.exec("COMMIT") && ok;
         };
         const Sides s = Interleave(ours, ref, g_scale.singleAdds);
         sqlite3_finalize(insert);
-        QByteArray adds;
+        QByteArray adds = "BEGIN;\n";
         for (int i = 0; i < g_scale.singleAdds; ++i)
             adds += InsertText(AddedRow(i)).toUtf8();
+        adds += "COMMIT;\n";
         const double toolAdds = RunTool(tool, toolDb, adds);
-        char label[80];
-        std::snprintf(label, sizeof label, "add %d rows one by one (ms per row)", g_scale.singleAdds);
-        PrintLine(label, s, toolAdds / g_scale.singleAdds);
+        const std::string label =
+            "add a burst of " + std::to_string(g_scale.singleAdds) + " alarms until written, per row";
+        AddRows(figures, label, s, 0);
+        toolLines.push_back(label + ": " + std::to_string(toolAdds / g_scale.singleAdds) + " ms");
     }
 
     // ---- The viewer's queries ---------------------------------------------------------------------
@@ -453,9 +474,10 @@ int main(int argc, char** argv)
             toolRuns = std::min(toolRuns, RunTool(tool, capiDb, session));
             toolEmpty = std::min(toolEmpty, RunTool(tool, capiDb, ".output /dev/null\n"));
         }
-        char label[96];
-        std::snprintf(label, sizeof label, "%s [%d rows]", c.label, oursRows);
-        PrintLine(label, s, (toolRuns - toolEmpty) / kQueryRuns);
+        const std::string label =
+            std::string(c.label) + " [" + std::to_string(oursRows) + " rows], per query";
+        AddRows(figures, label, s, kQueryGoalRatio);
+        toolLines.push_back(label + ": " + std::to_string((toolRuns - toolEmpty) / kQueryRuns) + " ms");
         referenceScript += LiteralSql(ViewerSql(QStringLiteral("noindex"), q));
     }
 
@@ -467,7 +489,11 @@ int main(int argc, char** argv)
     QByteArray output;
     RunTool(tool, toolDb, copy + referenceScript, &output);
     const std::vector<double> times = ToolTimes(output);
-    std::printf("reference: the tool's same queries on the table without the time index (ms, .timer):");
+    figures.print();
+    std::printf("\nfor scale, the sqlite3 tool (compiling each statement text, one run):\n");
+    for (const std::string& line : toolLines)
+        std::printf("  %s\n", line.c_str());
+    std::printf("  the same queries on the table without the time index (ms, .timer):");
     for (double t : times)
         std::printf(" %.1f", t);
     std::printf("\n");

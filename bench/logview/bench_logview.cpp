@@ -12,10 +12,12 @@
 //    read per search) but without the store's code, which shows what of the store's time is the
 //    driver's.
 // The sides run interleaved, in alternating order, kReps times; the table gives the median and
-// [min, max] per search and the per-repetition ratios store / C API (goal: at most 1.2) and page / C
-// API (the page also makes its 200 table rows, which no SELECT does). Then the pager: a step to the next page
-// with the table repainted, through all pages of 200 rows; and the export of 200 rows: the page's copy of its
-// table, the document built and written through SafeWriteXml.
+// [min, max] per search of each side beside the reference that does the same work, and the ratio of
+// the medians: store against the C API (goal: at most 1.2), QtSql alone against the C API, store
+// against QtSql alone (our own code's share), the kept statement against the C API; the page's whole
+// search stands alone (it also makes its 200 table rows, which no SELECT does). Then the pager: a step
+// to the next page with the table repainted, through all pages of 200 rows; and the export of 200
+// rows: the page's copy of its table, the document built and written through SafeWriteXml.
 //
 // Usage: bench_logview [--quick]     --quick: 100,000 alarm rows, 2 repetitions, fewer runs
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include "CPortTable.h"
 #include "CTurePageWidget.h"
 #include "DefDateTimeEdit.h"
+#include "FigureTable.h"
 #include "LogExport.h"
 #include "LogQuerySql.h"
 #include "LogViewRules.h"
@@ -52,6 +55,8 @@ struct Scale {
 Scale g_scale;
 constexpr int kOperationRows = 20000;
 constexpr int64_t kDay = 86400;
+// The store's searches against the bare C API doing the same work.
+constexpr double kStoreGoalRatio = 1.2;
 
 struct Case {
     const char* label;
@@ -200,19 +205,6 @@ void SetFilters(CLogWidget& page, const Case& c)
     page.ui.cmbDevice->setCurrentIndex(page.ui.cmbDevice->findData(c.dev));
 }
 
-std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        r.push_back(a[i] / b[i]);
-    return r;
-}
-
-std::string Spread(const std::vector<double>& v, const char* conversion = "%.3f")
-{
-    return bench::formatSpread(bench::spreadOf(v), conversion);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -270,17 +262,18 @@ int main(int argc, char** argv)
         {"alarms, one hour, device 4, disk full", kLogAlarm, t0 + kDay, t0 + kDay + 3600, 4, 4},
         {"operations, all of the log", kLogOperation, t0, last + kDay, 0, 11},
     };
-    std::printf("%d interleaved repetitions of %d searches, ms per search, median [min, max]\n", g_scale.reps,
-                g_scale.runs);
-    std::printf("%-46s %5s %-22s %-22s %-22s %-22s %-22s %-18s %-18s %-18s\n", "search", "rows", "page",
-                "store", "QtSql", "C API", "C API kept", "store / C API", "QtSql / C API", "page / C API");
+    bench::FigureTable table(
+        "log viewer searches on " + std::to_string(g_scale.alarmRows) + " alarm rows and " +
+            std::to_string(kOperationRows) + " operation rows; " + std::to_string(g_scale.reps) +
+            " interleaved repetitions of " + std::to_string(g_scale.runs) +
+            " searches, ms per search, median [min, max]; load average " + bench::LoadAverage(),
+        "%.3f");
     std::vector<EventEntry> alarms(kLogSearchLimit);
     std::vector<EventEntry> events(kLogSearchLimit);
     std::vector<OPERATE_LOG_INFO> ops(kLogSearchLimit);
     for (int i = 0; i < kLogSearchLimit; ++i)
         ops[size_t(i)].pEvent = &events[size_t(i)];
     bool ok = true;
-    double worstRatio = 0;
     for (const Case& c : cases) {
         SetFilters(page, c);
         std::vector<double> pageMs, storeMs, capiMs, keptMs, qtMs;
@@ -328,15 +321,30 @@ int main(int argc, char** argv)
                          storeRows, capiRows, page.ui.tableWidget->rowCount());
             ok = false;
         }
-        const std::vector<double> ratio = Ratios(storeMs, capiMs);
-        worstRatio = std::max(worstRatio, bench::spreadOf(ratio).median);
-        std::printf("%-46s %5d %-24s %-24s %-24s %-24s %-20s %-20s\n", c.label, storeRows,
-                    Spread(pageMs).c_str(), Spread(storeMs).c_str(), Spread(capiMs).c_str(),
-                    Spread(keptMs).c_str(), Spread(ratio, "%.2f").c_str(),
-                    Spread(Ratios(pageMs, capiMs), "%.2f").c_str());
+        const std::string what = std::string(c.label) + " [" + std::to_string(storeRows) + " rows]";
+        auto figure = [&](const std::string& side, const std::vector<double>& ours,
+                          const std::vector<double>* reference, const std::string& goal = {}) {
+            bench::Figure f;
+            f.name = what + ": " + side;
+            f.ours = bench::spreadOf(ours);
+            if (reference)
+                f.reference = bench::spreadOf(*reference);
+            if (!goal.empty()) {
+                f.goal = goal;
+                f.state = bench::goalAtMost(f.ours.median / f.reference->median, kStoreGoalRatio);
+            }
+            table.add(f);
+        };
+        // The store and the C API do the same work: the goal. QtSql alone shows the driver's share;
+        // the page also makes its table rows, which no SELECT does (no reference does its work).
+        figure("store against the C API", storeMs, &capiMs, "ratio <= 1.2");
+        figure("QtSql alone against the C API", qtMs, &capiMs);
+        figure("store against QtSql alone", storeMs, &qtMs);
+        figure("C API with the statement kept against the C API", keptMs, &capiMs);
+        figure("the page's whole search", pageMs, nullptr);
         std::fflush(stdout);
     }
-    std::printf("largest median store / C API: %.2f (goal: at most 1.20)\n", worstRatio);
+    table.print();
 
     // ---- The pager: every page of 200 listed rows, each painted -------------------------------------
     SetFilters(page, cases[0]);
@@ -354,8 +362,6 @@ int main(int argc, char** argv)
         }
         pageStepMs.push_back(watch.wall() * 1000 / std::max(1, pages - 1));
     }
-    std::printf("pager: %d pages of %d rows; next page with the table painted: %s ms\n", pages,
-                pager->rowsPerPage(), Spread(pageStepMs).c_str());
 
     // ---- The export of 200 rows ---------------------------------------------------------------------
     std::vector<double> snapshotMs, writeMs;
@@ -372,11 +378,21 @@ int main(int argc, char** argv)
         }
         writeMs.push_back(write.wall() * 1000);
     }
-    std::printf(
-        "export of %d rows: the table's copy on the GUI thread %s ms; the file built and written %s ms "
-        "(%lld bytes)\n",
-        page.ui.tableWidget->rowCount(), Spread(snapshotMs).c_str(), Spread(writeMs).c_str(),
-        QFileInfo(path).size());
+    bench::FigureTable rest(
+        "the pager (" + std::to_string(pages) + " pages of " + std::to_string(pager->rowsPerPage()) +
+            " rows) and the export of " + std::to_string(page.ui.tableWidget->rowCount()) + " rows (" +
+            std::to_string(QFileInfo(path).size()) + " bytes); no reference does this work",
+        "%.3f");
+    auto bare = [&rest](const std::string& name, const std::vector<double>& values) {
+        bench::Figure f;
+        f.name = name;
+        f.ours = bench::spreadOf(values);
+        rest.add(f);
+    };
+    bare("next page with the table painted, ms", pageStepMs);
+    bare("export: the table's copy on the GUI thread, ms", snapshotMs);
+    bare("export: the file built and written, ms", writeMs);
+    rest.print();
     sqlite3_close(db);
     return ok ? 0 : 1;
 }

@@ -10,10 +10,12 @@
 //    kbit/s, 8 kHz mono. Its -benchmark figures give its muxing loop, which reads and demuxes that file; its
 //    resource usage gives the whole process (start-up and probing as well).
 // Both write their MP4 to the same disk. Each side's CPU (user + system) and wall time are taken over
-// R interleaved repetitions in alternating order (default 5); the table gives median and [min, max].
+// R interleaved repetitions in alternating order (default 5); the table gives median and [min, max] and
+// the ratio of the medians. No goal is set for this library.
 //
 // Usage: bench_mp4 [--quick] [--minutes M] [--reps R]     --quick: 1 minute, 2 repetitions
 #include "FfmpegTool.h"
+#include "FigureTable.h"
 #include "MP4.h"
 #include "Measure.h"
 #include "StreamFixture.h"
@@ -202,7 +204,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> toolArgs = {"-y",   "-i",         material,  "-c:v", "copy",      "-c:a",
                                                "aac",  "-profile:a", "aac_low", "-b:a", kAacBitRate, "-ar",
                                                "8000", "-ac",        "1",       ref};
-    std::vector<double> libCpu, libWall, loopCpu, loopWall, procCpu, procWall, ratioLoop, ratioProc;
+    std::vector<double> libCpu, libWall, loopCpu, loopWall, procCpu, procWall;
     std::string oursStreams, refStreams;
     bool ok = true;
     for (int rep = 0; rep < reps && ok; ++rep) {
@@ -226,33 +228,33 @@ int main(int argc, char** argv)
         loopWall.push_back(tr.loopWall);
         procCpu.push_back(tr.processCpu);
         procWall.push_back(tr.processWall);
-        ratioLoop.push_back(lr.cpu / tr.loopCpu);
-        ratioProc.push_back(lr.cpu / tr.processCpu);
         if (rep == 0) {
             oursStreams = probeCounts(ours);
             refStreams = probeCounts(ref);
         }
     }
 
-    using bench::formatSpread;
-    using bench::spreadOf;
-    std::printf(
+    char title[256];
+    std::snprintf(
+        title, sizeof title,
         "bench_mp4: %d min of 1080p25 H.264 at 4 Mbit/s + 8 kHz A-law to AAC at %s, %.0f MB of stream; "
-        "%d interleaved repetitions, median [min, max]\n",
-        minutes, kAacBitRate, streamMB, reps);
-    std::printf("  %-34s %-26s %-26s\n", "", "CPU s (user + system)", "wall s");
-    auto line = [](const char* what, const std::vector<double>& cpu, const std::vector<double>& wall) {
-        std::printf("  %-34s %-26s %-26s\n", what, formatSpread(spreadOf(cpu), "%.2f").c_str(),
-                    formatSpread(spreadOf(wall), "%.2f").c_str());
+        "%d interleaved repetitions, median [min, max]; load average %s",
+        minutes, kAacBitRate, streamMB, reps, bench::LoadAverage().c_str());
+    bench::FigureTable table(title);
+    auto figure = [&](const char* what, const std::vector<double>& o, const std::vector<double>& r) {
+        bench::Figure f;
+        f.name = what;
+        f.ours = bench::spreadOf(o);
+        f.reference = bench::spreadOf(r);
+        table.add(f);
     };
-    line("libMP4 (WriteMP4, 64 KB chunks)", libCpu, libWall);
-    line("ffmpeg loop (-benchmark)", loopCpu, loopWall);
-    line("ffmpeg process", procCpu, procWall);
-    std::printf("  CPU ratio libMP4 / ffmpeg loop:    %s\n",
-                formatSpread(spreadOf(ratioLoop), "%.2f").c_str());
-    std::printf("  CPU ratio libMP4 / ffmpeg process: %s\n",
-                formatSpread(spreadOf(ratioProc), "%.2f").c_str());
-    std::printf("  streams (codec, bit rate, packets): libMP4 %s; ffmpeg %s\n", oursStreams.c_str(),
+    // The loop is the tool's own muxing (after its start-up and probing); the process is all of it.
+    figure("CPU s (user + system), against the ffmpeg loop (-benchmark)", libCpu, loopCpu);
+    figure("CPU s (user + system), against the ffmpeg process", libCpu, procCpu);
+    figure("wall s, against the ffmpeg loop", libWall, loopWall);
+    figure("wall s, against the ffmpeg process", libWall, procWall);
+    table.print();
+    std::printf("streams (codec, bit rate, packets): libMP4 %s; ffmpeg %s\n", oursStreams.c_str(),
                 refStreams.c_str());
 
     const std::string rm = "rm -rf '" + dir + "'";

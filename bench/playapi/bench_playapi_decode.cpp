@@ -1,7 +1,7 @@
 // The decoder library against libavcodec, decoding the same packets with the same threads.
 //
 // N live streams (N = 1 and 16 by default) of D1 and 1080p H.264 (and H.265 with --hevc) are decoded
-// by three sides, and each side's figure is pictures per CPU-second (user + system, every thread):
+// by three sides, and each side's figure is CPU time (user + system, every thread) per picture:
 //  - playapi: N ports of the library opened as live streams, each fed the whole stream in 64 KB blocks
 //    through PlayApi_InputData by its own thread, every picture reaching the planes callback (the
 //    decoder's own planes, as the program's decode channels take them; --tight: the display callback's
@@ -17,8 +17,8 @@
 //
 // The streams (moving test picture, no B-frames, a key frame every 2 s, a camera's bit rate) are
 // encoded before any clock starts; both in-process sides get the bytes from memory. The sides run
-// interleaved, in alternating order, for several repetitions; the table gives the median and
-// [min, max] of each side and of the per-repetition ratio playapi / libavcodec.
+// interleaved, in alternating order, for several repetitions; the table gives CPU and wall time per
+// picture, the median and [min, max] of each side and the ratio of the medians.
 //
 // Usage: bench_playapi_decode [--quick] [--seconds S] [--reps R] [--streams 1,16] [--hevc] [--no-tool]
 //                             [--profile SIDE]
@@ -30,6 +30,7 @@
 
 #include "BareDecode.h"
 #include "FfmpegTool.h"
+#include "FigureTable.h"
 #include "Measure.h"
 #include "PlayApi.h"
 #include "TestMedia.h"
@@ -369,10 +370,11 @@ bool profileCase(const Clip& clip, int n, int reps, const std::string& side, boo
 }
 
 // Runs the three sides (two without the tool) of one case `reps` times, interleaved in alternating
-// order; false on a failure.
-bool runCase(const Clip& clip, int n, int reps, bool tool, bool planes)
+// order, and adds its rows to the table: CPU (every thread) and wall time per picture, the library
+// against each reference; false on a failure.
+bool runCase(const Clip& clip, int n, int reps, bool tool, bool planes, bench::FigureTable& table)
 {
-    std::vector<double> ours, bare, toolLoop, toolProcess, ratio, ratioTool;
+    std::vector<double> ours, bare, toolLoop, toolProcess;
     std::vector<double> oursWall, bareWall, toolWall;
     for (int rep = 0; rep < reps; ++rep) {
         Measured o, b, t;
@@ -387,32 +389,32 @@ bool runCase(const Clip& clip, int n, int reps, bool tool, bool planes)
         }
         if (!o.ok || !b.ok || (tool && !t.ok))
             return false;
-        ours.push_back(o.pictures / o.cpu);
-        bare.push_back(b.pictures / b.cpu);
-        ratio.push_back(ours.back() / bare.back());
-        oursWall.push_back(o.pictures / o.wall);
-        bareWall.push_back(b.pictures / b.wall);
+        ours.push_back(o.cpu / o.pictures * 1e6);
+        bare.push_back(b.cpu / b.pictures * 1e6);
+        oursWall.push_back(o.wall / o.pictures * 1e6);
+        bareWall.push_back(b.wall / b.pictures * 1e6);
         if (tool) {
-            toolLoop.push_back(t.pictures / t.cpu);
-            toolProcess.push_back(t.pictures / t.processCpu);
-            ratioTool.push_back(ours.back() / toolLoop.back());
-            toolWall.push_back(t.pictures / t.wall);
+            toolLoop.push_back(t.cpu / t.pictures * 1e6);
+            toolProcess.push_back(t.processCpu / t.pictures * 1e6);
+            toolWall.push_back(t.wall / t.pictures * 1e6);
         }
     }
-    using bench::formatSpread;
-    using bench::spreadOf;
-    // The tool's columns read "-" when it did not run.
-    auto column = [tool](const std::vector<double>& v, const char* conversion) {
-        return tool ? formatSpread(spreadOf(v), conversion) : std::string("-");
+    const std::string streams = std::to_string(n) + (n == 1 ? " stream" : " streams");
+    auto figure = [&](const std::string& what, const std::vector<double>& o, const std::vector<double>& r) {
+        bench::Figure f;
+        f.name = streams + ", " + what;
+        f.ours = bench::spreadOf(o);
+        f.reference = bench::spreadOf(r);
+        table.add(f);
     };
-    std::printf("%3d  %-20s %-20s %-20s %-20s %-18s %-18s\n", n, formatSpread(spreadOf(ours), "%.0f").c_str(),
-                formatSpread(spreadOf(bare), "%.0f").c_str(), column(toolLoop, "%.0f").c_str(),
-                column(toolProcess, "%.0f").c_str(), formatSpread(spreadOf(ratio), "%.3f").c_str(),
-                column(ratioTool, "%.3f").c_str());
-    std::printf("     wall pictures/s: playapi %s, libavcodec %s, ffmpeg loop %s\n",
-                formatSpread(spreadOf(oursWall), "%.0f").c_str(),
-                formatSpread(spreadOf(bareWall), "%.0f").c_str(), column(toolWall, "%.0f").c_str());
-    std::fflush(stdout);
+    figure("CPU us per picture, against the libavcodec loop", ours, bare);
+    if (tool) {
+        figure("CPU us per picture, against the ffmpeg loop (-benchmark)", ours, toolLoop);
+        figure("CPU us per picture, against the ffmpeg process", ours, toolProcess);
+    }
+    figure("wall us per picture, against the libavcodec loop", oursWall, bareWall);
+    if (tool)
+        figure("wall us per picture, against the ffmpeg loop", oursWall, toolWall);
     return true;
 }
 
@@ -426,17 +428,21 @@ bool runClip(Clip& clip, const Size& size, const Options& opt)
         std::fprintf(stderr, "libavcodec cannot decode the %s stream\n", size.name);
         return false;
     }
-    std::printf("\n%s %s %dx%d, %d kbit/s, %zu pictures; %s per stream on every side\n",
-                codecName(clip.video.codec), size.name, size.width, size.height, size.kbps,
-                clip.packets.size(), bench::describe(clip.threads).c_str());
-    std::printf("%3s  %-20s %-20s %-20s %-20s %-18s %-18s\n", "N", "playapi", "libavcodec loop",
-                "ffmpeg loop", "ffmpeg process", "playapi/libavcodec", "playapi/ffmpeg loop");
-    std::fflush(stdout);
+    char title[256];
+    std::snprintf(title, sizeof title,
+                  "%s %s %dx%d, %d kbit/s, %zu pictures; %s per stream on every side; %d interleaved "
+                  "repetitions, median [min, max]; load average %s",
+                  codecName(clip.video.codec), size.name, size.width, size.height, size.kbps,
+                  clip.packets.size(), bench::describe(clip.threads).c_str(), opt.reps,
+                  bench::LoadAverage().c_str());
+    bench::FigureTable table(title, "%.0f");
     bool ok = true;
     for (int n : opt.streams)
-        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps, opt.tool, opt.planes)
+        ok = (opt.profile.empty() ? runCase(clip, n, opt.reps, opt.tool, opt.planes, table)
                                   : profileCase(clip, n, opt.reps, opt.profile, opt.planes)) &&
              ok;
+    if (opt.profile.empty())
+        table.print();
     return ok;
 }
 
@@ -468,7 +474,8 @@ int main(int argc, char** argv)
         std::thread::hardware_concurrency(), opt.seconds, opt.reps,
         opt.planes ? "planes callback (no copy)" : "display callback (a tight copy each)");
     std::printf(
-        "pictures per CPU-second (user + system, all threads) for N streams at once, median [min, max]\n");
+        "CPU (user + system, all threads) and wall time per picture for N streams at once; no goal is "
+        "set for the library\n");
     bool ok = true;
     for (AVCodecID codec : codecs) {
         for (const Size& size : kSizes) {

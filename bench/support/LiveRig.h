@@ -8,6 +8,7 @@
 #include "BareDecode.h"
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
+#include "Measure.h"
 #include "NewPlayer.h"
 #include "SdkRegistry.h"
 
@@ -99,8 +100,5 @@ bool ParseTimingOption(int argc, char** argv, int& i, RunTiming& timing);
 
 // Runs the GUI event loop for ms milliseconds.
 void RunEvents(int ms);
-
-// "1.23 1.10 0.98", or "unknown".
-std::string LoadAverage();
 
 } // namespace bench

@@ -9,6 +9,10 @@
 
 namespace bench {
 
+// The machine's load averages over 1, 5 and 15 minutes, "1.23 1.10 0.98" (or "unknown"): what else
+// ran beside a benchmark on a shared machine.
+std::string LoadAverage();
+
 // CPU seconds used so far by every thread of this process (user + system).
 double cpuSeconds();
 // CPU seconds used so far by the calling thread (user + system).
