@@ -1,6 +1,7 @@
 #include "CPortTable.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 #include "CCheckBoxHeaderView.h"
 
@@ -65,6 +66,9 @@ void CPortTable::sortByColumn(int column)
 
 void CPortTable::numberRows()
 {
+    // The numbers are no change of a row: a page's cellChanged slot (which may scan every row, as the
+    // header box's does) must not run once per renumbered row when a row goes in at the top.
+    const QSignalBlocker quiet(this);
     for (int row = 0; row < rowCount(); ++row) {
         QTableWidgetItem* cell = item(row, 0);
         const QString number = QString::number(row + 1);

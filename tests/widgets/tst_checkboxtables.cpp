@@ -209,10 +209,13 @@ private slots:
         SkinFixture skin(1);
         WiredTable t;
         t.table.showRowNumbers();
+        // Numbering is no edit of a row: the pages' cellChanged slots do not hear it.
+        QSignalSpy edits(&t.table, &QTableWidget::cellChanged);
         t.table.numberRows();
         QCOMPARE(t.Column(0), (QStringList{"1", "2", "3"}));
         t.table.sortItems(2, Qt::AscendingOrder);
         t.table.numberRows();
+        QCOMPARE(edits.count(), 0);
         QCOMPARE(t.Column(0), (QStringList{"1", "2", "3"}));
         QCOMPARE(t.Column(2), (QStringList{"a", "b", "c"}));
         // A row without a column-0 item is skipped.
