@@ -12,11 +12,11 @@
 //    (the caller's wait is only the queueing) and then waits until the store's writer has written them;
 //    the C API writes the same rows as the writer does, in one transaction; the tool runs the same
 //    statements between BEGIN and COMMIT. CPU counts every thread (the writer's too).
-//  - queries: CLogStore::QueryAlarmLogs, kQueryRuns times; the C API prepares the store's statement
-//    once and binds, steps and resets it kQueryRuns times, turning each row's time text into a time
-//    with CLogStore::ParseTimeText as the store does. The tool runs the same SQL with the values
-//    written in, kQueryRuns times in one session: its figure is that session's wall time less the wall
-//    time of an empty session (its own ".timer" counts whole milliseconds).
+//  - queries: CLogStore::QueryAlarmLogs, kQueryRuns times; the C API, on the store's own file,
+//    prepares the store's statement once and binds, steps and resets it kQueryRuns times, turning each row's
+//    time text into a time with CLogStore::ParseTimeText as the store does. The tool runs the same SQL with
+//    the values written in, kQueryRuns times in one session: its figure is that session's wall time less the
+//    wall time of an empty session (its own ".timer" counts whole milliseconds).
 //  - for scale: the tool's query on a copy of the table without the time index the store creates.
 // Ours and the C API run interleaved, in alternating order, 5 times; the table gives the median and
 // [min, max] of wall and CPU time (user + system) and the ratio of the medians. Goal: the queries at
@@ -425,6 +425,9 @@ int main(int argc, char** argv)
         {"viewer: newest 200 of 1 hour, any alarm", ViewerQueryInfo(0, LOG_ALARM_ANY, 15, 0)},
     };
     std::vector<EventEntry> out(200);
+    // The C API reads the store's own file, so both sides read the same pages: the two files hold the
+    // same rows but were filled apart, and a query that scans much of the table feels the layout.
+    CDatabase sameFile(oursDb);
     QByteArray referenceScript = ".timer on\n";
     for (const Case& c : cases) {
         const LOG_QUERY_INFO q = c.query;
@@ -434,7 +437,7 @@ int main(int argc, char** argv)
                 oursRows = store.QueryAlarmLogs(q, out.data());
         };
         const ViewerQuery v = ViewerSql(table, q);
-        sqlite3_stmt* select = capi.prepare(v.sql);
+        sqlite3_stmt* select = sameFile.prepare(v.sql);
         auto ref = [&](int) {
             for (int run = 0; run < kQueryRuns; ++run) {
                 for (int i = 0; i < v.values.size(); ++i) {
