@@ -86,7 +86,7 @@ void QMyLabel::paintEvent(QPaintEvent*)
         painter.setFont(font);
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_overlay);
     }
-    const QImage frame = Frame();
+    const QImage frame = FrameToPaint();
     if (!frame.isNull()) {
         // The renderer scales to the target size already; only a resize in between makes this scale.
         painter.drawImage(rect(), frame);
@@ -100,6 +100,18 @@ void QMyLabel::resizeEvent(QResizeEvent* event)
 {
     SetTargetSize(size());
     QLabel::resizeEvent(event);
+}
+
+void QMyLabel::showEvent(QShowEvent* event)
+{
+    SetShown(true);
+    QLabel::showEvent(event);
+}
+
+void QMyLabel::hideEvent(QHideEvent* event)
+{
+    SetShown(false);
+    QLabel::hideEvent(event);
 }
 
 void QMyLabel::AnswerDrag(QDragMoveEvent* event)

@@ -261,6 +261,7 @@ bool CDecodeChannel::PlayPause(bool pause)
 
 template <class Feed> void CDecodeChannel::Display(int width, int height, Feed feed)
 {
+    ++m_pictures;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& window : m_windows) {
         const DecodeWindowRef entry = window.second; // kept while the picture is handed over

@@ -34,6 +34,9 @@ class SdkRegistry;
 class CDecodeChannel : public QObject {
     Q_OBJECT
 public:
+    // The decoder's stream buffer, about 40 s of D1. A live stream never waits that long in it: the
+    // decoder skips to a recent key frame once it falls PLAYAPI_LIVE_LAG_LIMIT_MS behind the data it
+    // holds (by the frames' stamps). A playback stream keeps and decodes every frame.
     static constexpr int kStreamBufferBytes = 7680000;
     // Ports 0..63 carry live video, which never pauses: their windows' stores keep no copy of the last
     // picture for a paused repaint.
@@ -48,6 +51,9 @@ public:
     ~CDecodeChannel() override;
 
     int Port() const { return m_port; }
+    // How many pictures the decoder has handed over since construction (the benchmarks compare it with
+    // the access units fed and the pictures painted).
+    quint64 PictureCount() const { return m_pictures.load(); }
     int DecodeType() const { return m_decodeType; }
     bool IsOpen() const { return m_open; }
 
@@ -64,7 +70,8 @@ public:
     void SetZoomRect(QWidget* pane, const QPoint& p1, const QPoint& p2, bool on);
 
     // Streams and files. fac: the device family; its decode type picks the decoder (fac itself when
-    // the family names none). True at once when already open.
+    // the family names none). live: a live stream, shown as soon as decoded and late frames skipped;
+    // else a playback stream, paced by its stamps with every frame kept. True at once when already open.
     bool OpenStream(int fac, bool live);
     bool CloseStream();
     // A local recording (UTF-8 path, at most 255 bytes): the decoder comes from the family key that
@@ -134,6 +141,7 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<int> m_decodeType{0};
     std::atomic<bool> m_paused{false};
+    std::atomic<quint64> m_pictures{0};
     const PlayApi_DecodePasswordCallback m_passwordCallback;
     void* const m_passwordUser;
 

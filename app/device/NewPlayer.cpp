@@ -1,5 +1,6 @@
 #include "NewPlayer.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimerEvent>
 #include <climits>
@@ -7,8 +8,8 @@
 #include <libyuv/planar_functions.h>
 #include <new>
 
-CWndInfo::CWndInfo(DecodeWindowRef entry)
-    : m_entry(std::move(entry)),
+CWndInfo::CWndInfo(DecodeWindowRef entry, WaitingPictureDrawer* drawer)
+    : m_entry(std::move(entry)), m_drawer(drawer),
       m_last(m_entry->keepsLast ? static_cast<size_t>(m_width) * m_height * 3 / 2 : 0)
 {
 }
@@ -24,7 +25,8 @@ void CWndInfo::Start()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_render) {
         auto render = std::make_unique<QImageRender>();
-        render->Init(m_entry->pane); // a pane that is no VideoSink shows nothing; the store still runs
+        // A pane that is no VideoSink shows nothing; the store still runs.
+        render->Init(m_entry->pane, [this] { PaneReady(); });
         m_render = std::move(render);
     }
     m_state = Playing;
@@ -82,6 +84,7 @@ int CWndInfo::CheckFrameSize(int width, int height)
     }
     m_last.swap(buffer);
     m_hasLast = false;
+    m_waiting = false;
     m_width = width;
     m_height = height;
     return 0;
@@ -89,11 +92,14 @@ int CWndInfo::CheckFrameSize(int width, int height)
 
 namespace {
 // A tightly packed I420 picture of the size as planes.
-PlayApi_Planes TightPlanes(const unsigned char* buffer, int width, int height)
+PlayApi_Planes TightPlanes(const unsigned char* buffer, int width, int height, qint64 timeMs = 0)
 {
     const size_t luma = static_cast<size_t>(width) * height;
-    return PlayApi_Planes{
-        {buffer, buffer + luma, buffer + luma + luma / 4}, {width, width / 2, width / 2}, width, height};
+    return PlayApi_Planes{{buffer, buffer + luma, buffer + luma + luma / 4},
+                          {width, width / 2, width / 2},
+                          width,
+                          height,
+                          timeMs};
 }
 } // namespace
 
@@ -124,24 +130,64 @@ int CWndInfo::InputLocked(const PlayApi_Planes& picture)
 {
     if (m_state == Stopped)
         return 0;
-    const size_t bytes = static_cast<size_t>(m_width) * m_height * 3 / 2;
-    if (m_entry->keepsLast && m_last.size() == bytes) {
-        uint8_t* y = m_last.data();
-        uint8_t* u = y + static_cast<size_t>(m_width) * m_height;
-        uint8_t* v = u + static_cast<size_t>(m_width / 2) * (m_height / 2);
-        libyuv::I420Copy(picture.data[0], picture.stride[0], picture.data[1], picture.stride[1],
-                         picture.data[2], picture.stride[2], y, m_width, u, m_width / 2, v, m_width / 2,
-                         m_width, m_height);
-        m_hasLast = true;
-    }
-    DrawLocked(picture);
+    const bool kept = m_entry->keepsLast && KeepLocked(picture);
+    OfferLocked(picture, kept);
     return 0;
+}
+
+bool CWndInfo::KeepLocked(const PlayApi_Planes& picture)
+{
+    const size_t bytes = static_cast<size_t>(m_width) * m_height * 3 / 2;
+    if (m_last.size() != bytes) {
+        try {
+            m_last.resize(bytes);
+        } catch (const std::bad_alloc&) {
+            m_last.clear();
+            m_hasLast = m_waiting = false;
+            return false;
+        }
+    }
+    uint8_t* y = m_last.data();
+    uint8_t* u = y + static_cast<size_t>(m_width) * m_height;
+    uint8_t* v = u + static_cast<size_t>(m_width / 2) * (m_height / 2);
+    libyuv::I420Copy(picture.data[0], picture.stride[0], picture.data[1], picture.stride[1], picture.data[2],
+                     picture.stride[2], y, m_width, u, m_width / 2, v, m_width / 2, m_width, m_height);
+    m_hasLast = true;
+    m_lastTimeMs = picture.timeMs;
+    return true;
+}
+
+void CWndInfo::OfferLocked(const PlayApi_Planes& picture, bool inLast)
+{
+    if (!m_render->PaneWantsPicture()) {
+        // Converted now, it would be replaced before its paint: it waits, unconverted, for the pane's
+        // paint, and the decoder's next picture replaces it.
+        if (inLast || KeepLocked(picture))
+            m_waiting = true;
+        return;
+    }
+    m_waiting = false;
+    DrawLocked(picture);
 }
 
 int CWndInfo::DrawLocked(const PlayApi_Planes& picture)
 {
     const QRect* zoom = m_zoom.isNull() ? nullptr : &m_zoom;
-    return m_render->Draw(picture.data, picture.stride, picture.width, picture.height, zoom);
+    return m_render->Draw(picture.data, picture.stride, picture.width, picture.height, zoom, picture.timeMs);
+}
+
+void CWndInfo::PaneReady()
+{
+    // Posted without looking at m_waiting: the decoder may hold m_mutex for a whole conversion, and the
+    // GUI thread is not to wait for it. The drawing thread looks.
+    m_drawer->Post(weak_from_this());
+}
+
+void CWndInfo::DrawWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waiting && m_hasLast && m_render && m_state != Stopped)
+        OfferLocked(TightPlanes(m_last.data(), m_width, m_height, m_lastTimeMs), true);
 }
 
 void CWndInfo::timerEvent(QTimerEvent* event)
@@ -149,7 +195,7 @@ void CWndInfo::timerEvent(QTimerEvent* event)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (event->timerId() != m_timerId || m_state != Paused || !m_hasLast || !m_render)
         return;
-    DrawLocked(TightPlanes(m_last.data(), m_width, m_height));
+    OfferLocked(TightPlanes(m_last.data(), m_width, m_height, m_lastTimeMs), true);
 }
 
 void CWndInfo::SetDrawRect(const QPoint& p1, const QPoint& p2)
@@ -212,7 +258,17 @@ bool CWndInfo::RepaintTimerRunning() const
     return m_timerId != 0;
 }
 
-NewPlayer::~NewPlayer() = default;
+NewPlayer::NewPlayer()
+{
+    // The program's store is never deleted: its drawing threads end with the application.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_drawer.Stop(); });
+}
+
+NewPlayer::~NewPlayer()
+{
+    m_drawer.Stop(); // before the stores go: a drawing thread may hold one
+}
 
 NewPlayer* NewPlayer::GetInstance()
 {
@@ -231,8 +287,8 @@ void NewPlayer::AddWindow(const DecodeWindowRef& entry)
     OnGuiThread([this, entry] {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_stores.count(entry.get()))
-            m_stores[entry.get()] =
-                std::shared_ptr<CWndInfo>(new CWndInfo(entry), [](CWndInfo* store) { store->deleteLater(); });
+            m_stores[entry.get()] = std::shared_ptr<CWndInfo>(new CWndInfo(entry, &m_drawer),
+                                                              [](CWndInfo* store) { store->deleteLater(); });
     });
 }
 

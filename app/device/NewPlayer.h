@@ -3,8 +3,12 @@
 // the picture size, a copy of the last picture, the window's renderer (QImageRender), the drawing
 // rectangle, the zoom rectangle and the play state. Stores are created, started, paused and deleted on
 // the GUI thread (the operations below post there when called from another thread); decoded pictures
-// are drawn at once on the decoder's thread (InputFrame). A paused window repaints its last picture
-// every 1000 ms on the GUI thread.
+// are drawn at once on the decoder's thread (InputFrame) when the pane is ready for one. A shown pane
+// that has not painted its last picture yet is not: the new picture is kept unconverted (the next one
+// replaces it), and the paint that frees the pane hands the store to the WaitingPictureDrawer, which
+// draws the kept picture at once, so no picture is converted that is replaced before its paint and a
+// pane paints as often as the GUI can. A paused window repaints its last picture every 1000 ms on the
+// GUI thread.
 //
 // Threads: m_mutex guards the store map; it is held only to look a store up, never while a store
 // draws. Each CWndInfo's m_mutex guards all of that store's fields and its renderer, so a draw on the
@@ -22,14 +26,17 @@
 #include "DecodeWindowEntry.h"
 #include "PlayApi.h"
 #include "QImageRender.h"
+#include "WaitingPictureDrawer.h"
 
-class CWndInfo : public QObject {
+class CWndInfo : public QObject, public std::enable_shared_from_this<CWndInfo> {
     Q_OBJECT
 public:
     enum State { Stopped = 0, Playing = 1, Paused = 2 };
     static constexpr int kRepaintMs = 1000;
 
-    explicit CWndInfo(DecodeWindowRef entry);
+    // drawer: draws the pictures that waited for the pane; outlives the store. The store is owned by a
+    // shared_ptr (the drawer holds it while it draws).
+    CWndInfo(DecodeWindowRef entry, WaitingPictureDrawer* drawer);
     ~CWndInfo() override;
 
     // GUI thread: creates the renderer when there is none, then plays.
@@ -58,6 +65,10 @@ public:
     void SetZoomRect(const QPoint& p1, const QPoint& p2, bool on);
     void SetDrawBack(VideoDrawCallback callback, void* user);
 
+    // A thread of the WaitingPictureDrawer: draws the picture that waited for the pane, if one still
+    // does.
+    void DrawWaiting();
+
     int State() const;
     QRect ZoomRect() const; // picture pixels; null when not zoomed
     QSize PictureSize() const;
@@ -68,16 +79,26 @@ protected:
 
 private:
     int InputLocked(const PlayApi_Planes& picture); // under m_mutex; the picture is of the store's size
+    // Under m_mutex: draws the picture when the pane is ready for one, else keeps it waiting (copied
+    // into m_last unless inLast: it is there already).
+    void OfferLocked(const PlayApi_Planes& picture, bool inLast);
+    bool KeepLocked(const PlayApi_Planes& picture); // copies it into m_last; false without memory
     int DrawLocked(const PlayApi_Planes& picture);  // under m_mutex
     void StopTimerLocked();                         // GUI thread, under m_mutex
+    // GUI thread (the pane's paint): the pane took its picture while another waited.
+    void PaneReady();
 
     const DecodeWindowRef m_entry;
+    WaitingPictureDrawer* const m_drawer;
     mutable std::mutex m_mutex; // guards every field below
     int m_width = 352;
     int m_height = 288;
-    // The last picture, width x height x 3 / 2 bytes; empty for a window that does not keep it.
+    // The last picture, width x height x 3 / 2 bytes: kept for a paused repaint (a window that keeps
+    // its last picture), or waiting for the pane (any window); empty until needed.
     std::vector<unsigned char> m_last;
     bool m_hasLast = false;
+    qint64 m_lastTimeMs = 0;
+    bool m_waiting = false; // m_last waits to be drawn until the pane is ready
     int m_state = Stopped;
     std::unique_ptr<QImageRender> m_render;
     QRect m_zoom; // picture pixels; null = whole picture
@@ -87,8 +108,9 @@ private:
 class NewPlayer : public QObject {
     Q_OBJECT
 public:
-    // Build on the GUI thread; stores live in this object's thread.
-    NewPlayer() = default;
+    // Build on the GUI thread, after the application object (whose end stops the drawer); stores live
+    // in this object's thread.
+    NewPlayer();
     ~NewPlayer() override;
 
     // The program's store, created on the first call (make that call on the GUI thread); never deleted.
@@ -116,6 +138,7 @@ public:
 private:
     template <class F> void OnGuiThread(F fn);
 
+    WaitingPictureDrawer m_drawer;
     mutable std::mutex m_mutex; // guards m_stores
     std::map<const DecodeWindowEntry*, std::shared_ptr<CWndInfo>> m_stores;
 };

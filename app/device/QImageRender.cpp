@@ -87,13 +87,17 @@ void QImageRender::FreeBytes::operator()(uint8_t* p) const
 
 QImageRender::~QImageRender()
 {
+    if (m_link && m_ready) {
+        std::lock_guard<std::mutex> lock(m_link->mutex);
+        if (m_link->sink)
+            m_link->sink->SetReadyCallback({});
+    }
     sws_freeContext(m_scale);
-    sws_freeContext(m_toRgb);
     if (m_pool)
         m_pool->Release();
 }
 
-int QImageRender::Init(QWidget* pane)
+int QImageRender::Init(QWidget* pane, std::function<void()> ready)
 {
     m_pane = pane;
     auto* sink = dynamic_cast<VideoSink*>(pane);
@@ -102,7 +106,18 @@ int QImageRender::Init(QWidget* pane)
         return -1;
     if (sink->TargetSize().isEmpty())
         sink->SetTargetSize(pane->size());
+    m_ready = bool(ready);
+    if (m_ready)
+        sink->SetReadyCallback(std::move(ready));
     return 0;
+}
+
+bool QImageRender::PaneWantsPicture() const
+{
+    if (!m_link)
+        return false;
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    return m_link->sink && m_link->sink->WantsPicture();
 }
 
 bool QImageRender::TargetSize(QSize* size) const
@@ -118,7 +133,7 @@ bool QImageRender::TargetSize(QSize* size) const
 }
 
 int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3], int width, int height,
-                       const QRect* zoom)
+                       const QRect* zoom, qint64 timeMs)
 {
     QSize target;
     if (!planes[0] || !planes[1] || !planes[2] || width <= 0 || height <= 0 || !TargetSize(&target))
@@ -163,7 +178,7 @@ int QImageRender::Draw(const unsigned char* const planes[3], const int strides[3
     std::lock_guard<std::mutex> linked(m_link->mutex);
     if (!m_link->sink)
         return -1;
-    if (m_link->sink->Present(image)) {
+    if (m_link->sink->Present(image, timeMs)) {
         VideoSink* sink = m_link->sink;
         QWidget* pane = m_pane;
         std::lock_guard<std::mutex> posting(RepaintPostMutex());
@@ -207,17 +222,12 @@ bool QImageRender::Convert(const uint8_t* const planes[3], const int strides[3],
         rgbFromStrides = yuvStrides;
     }
     if (scaler == Scaler::LibyuvBox) {
-        // libyuv's ARGB is B, G, R, A in memory: QImage's RGB32 on a little-endian machine.
-        return libyuv::I420Scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2],
-                                 src.width(), src.height(), yuv[0], yuvStrides[0], yuv[1], yuvStrides[1],
-                                 yuv[2], yuvStrides[2], target.width(), target.height(),
-                                 libyuv::kFilterBox) == 0 &&
-               libyuv::I420ToARGB(yuv[0], yuvStrides[0], yuv[1], yuvStrides[1], yuv[2], yuvStrides[2],
-                                  image.bits(), static_cast<int>(image.bytesPerLine()), target.width(),
-                                  target.height()) == 0;
-    }
-    KeepScalerOffSlowGathers();
-    if (scaler == Scaler::SwsArea) {
+        if (libyuv::I420Scale(planes[0], strides[0], planes[1], strides[1], planes[2], strides[2],
+                              src.width(), src.height(), yuv[0], yuvStrides[0], yuv[1], yuvStrides[1], yuv[2],
+                              yuvStrides[2], target.width(), target.height(), libyuv::kFilterBox) != 0)
+            return false;
+    } else if (scaler == Scaler::SwsArea) {
+        KeepScalerOffSlowGathers();
         m_scale =
             sws_getCachedContext(m_scale, src.width(), src.height(), AV_PIX_FMT_YUV420P, target.width(),
                                  target.height(), AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
@@ -225,13 +235,11 @@ bool QImageRender::Convert(const uint8_t* const planes[3], const int strides[3],
             sws_scale(m_scale, planes, strides, 0, src.height(), yuv, yuvStrides) != target.height())
             return false;
     }
-    m_toRgb =
-        sws_getCachedContext(m_toRgb, target.width(), target.height(), AV_PIX_FMT_YUV420P, target.width(),
-                             target.height(), AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
-    uint8_t* dst[1] = {image.bits()};
-    const int dstStrides[1] = {static_cast<int>(image.bytesPerLine())};
-    return m_toRgb && sws_scale(m_toRgb, rgbFrom, rgbFromStrides, 0, target.height(), dst, dstStrides) ==
-                          target.height();
+    // libyuv's ARGB is B, G, R, A in memory: QImage's RGB32 on a little-endian machine. Its BT.601
+    // video-range matrix is the one libswscale takes for YUV420P.
+    return libyuv::I420ToARGB(rgbFrom[0], rgbFromStrides[0], rgbFrom[1], rgbFromStrides[1], rgbFrom[2],
+                              rgbFromStrides[2], image.bits(), static_cast<int>(image.bytesPerLine()),
+                              target.width(), target.height()) == 0;
 }
 
 void QImageRender::SetDrawRect(bool on, int x1, int y1, int x2, int y2)

@@ -89,7 +89,7 @@ void CViewDialog::mouseReleaseEvent(QMouseEvent* event)
 
 void CViewDialog::paintEvent(QPaintEvent* event)
 {
-    const QImage frame = Frame();
+    const QImage frame = FrameToPaint();
     if (frame.isNull())
         return QDialog::paintEvent(event);
     QPainter p(this);
@@ -100,4 +100,16 @@ void CViewDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     SetTargetSize(size());
+}
+
+void CViewDialog::showEvent(QShowEvent* event)
+{
+    SetShown(true);
+    QDialog::showEvent(event);
+}
+
+void CViewDialog::hideEvent(QHideEvent* event)
+{
+    SetShown(false);
+    QDialog::hideEvent(event);
 }

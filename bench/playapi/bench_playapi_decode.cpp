@@ -128,7 +128,10 @@ bool makeClip(AVCodecID codec, const Size& size, int seconds, const std::string&
         av_packet_unref(pkt.get());
     }
     avformat_close_input(&fmt);
-    clip.frameStream = testmedia::frameStream(clip.video, 1'700'000'000'000ULL, 40);
+    // Every access unit carries the same time: the ports are fed the whole stream at once, and a live
+    // port skips what falls more than PLAYAPI_LIVE_LAG_LIMIT_MS behind the newest data it holds; with
+    // one time none falls behind, so each port decodes every access unit as fast as it can.
+    clip.frameStream = testmedia::frameStream(clip.video, 1'700'000'000'000ULL, 0);
     if (clip.packets.empty()) {
         error = "no access units in " + clip.path;
         return false;

@@ -35,6 +35,8 @@ public:
     void clear();
 
     bool empty() const { return m_blocks.empty(); }
+    // The last block accepted follows lost data (see above).
+    bool lastIsDiscontinuity() const { return !m_blocks.empty() && m_blocks.back().discontinuity; }
     size_t bytes() const { return m_bytes; }
     size_t capacity() const { return m_capacity; }
 

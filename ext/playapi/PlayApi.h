@@ -50,8 +50,15 @@ enum {
     PLAYAPI_TALK_PORT_B = 100,
 
     // Stream modes (PlayApi_OpenStreamEx, PlayApi_SetStreamOpenMode).
-    PLAYAPI_STREAM_LIVE = 0,     // every picture is shown as soon as it is decoded
-    PLAYAPI_STREAM_PLAYBACK = 1, // pictures are paced by their time stamps at the current speed
+    // Every picture is shown as soon as it is decoded; a port whose decoding falls more than
+    // PLAYAPI_LIVE_LAG_LIMIT_MS behind the newest video it has received (by the frames' stamps) skips
+    // the frames in between and goes on from the first key frame within that limit.
+    PLAYAPI_STREAM_LIVE = 0,
+    // Pictures are paced by their time stamps at the current speed; every frame is decoded.
+    PLAYAPI_STREAM_PLAYBACK = 1,
+    // A picture this far behind is not worth showing: the stamp-to-paint latency of a live pane stays
+    // under a second with one decode, the conversion and the paint on top.
+    PLAYAPI_LIVE_LAG_LIMIT_MS = 800,
 
     // Picture format of the display callback: the value PlayApi_OpenStreamEx takes in its fifth
     // argument, and the frameType the display callback receives.
@@ -98,12 +105,14 @@ typedef void (*PlayApi_DisplayCallback)(int port, const char* picture, int size,
                                         int frameType, int timeSec, void* user);
 // A picture with the decoder's own planes (PlayApi_SetPlanesCallBack): 8-bit 4:2:0, Y of width x height,
 // U and V of (width/2) x (height/2), each row of a plane `stride` bytes after the row above; width and
-// height are even.
+// height are even. timeMs: the picture's time in milliseconds, since 1970 (UTC) for a stream (the time
+// its device stamped on it), from the start of the file for a file without absolute time.
 typedef struct PlayApi_Planes {
     const unsigned char* data[3]; // Y, U, V
     int stride[3];
     int width;
     int height;
+    long long timeMs;
 } PlayApi_Planes;
 // port, the picture, its time in whole seconds since 1970 (as for the display callback), user value.
 typedef void (*PlayApi_PlanesCallback)(int port, const PlayApi_Planes* picture, int timeSec, void* user);

@@ -43,6 +43,7 @@ std::shared_ptr<PortSession> PortSession::createStream(int port, size_t bufferBy
     s->m_input = InputQueue(capacity, std::min(capacity, mediaframe::FrameParser::maxChunkBytes()));
     s->m_live = mode == PLAYAPI_STREAM_LIVE;
     const bool talk = port == PLAYAPI_TALK_PORT_A || port == PLAYAPI_TALK_PORT_B;
+    s->m_talkPort = talk;
     PortSession* self = s.get();
     auto stream = std::make_unique<StreamSource>(port, talk, [self](InputQueue::Block& b) {
         std::lock_guard<std::mutex> lock(self->m_mutex);
@@ -173,6 +174,7 @@ PortSession::Wait PortSession::runOnce(std::unique_lock<std::mutex>& lock, int64
     if (m_stop)
         return Wait::None;
     m_threadSpeedStep = m_speedStep;
+    m_threadLive = m_live;
     m_video.setLowDelay(m_live);
     m_readyCount = static_cast<int>(m_ready.size());
 
@@ -275,6 +277,7 @@ void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
     }
     if (resetSource || resetDecoder || seek || back) {
         m_video.reset();
+        m_skippingLate = false;
         m_pacer.reset();
         m_collect = Collect::None;
         m_candidate.reset();
@@ -315,19 +318,45 @@ PortSession::Step PortSession::produce()
     }
 
     if (!f.video) {
-        playAudio(f);
+        if (!m_skippingLate) // the sound of skipped pictures is as late as they are
+            playAudio(f);
         return Step::Progress;
     }
     m_h265.store(f.codec == AV_CODEC_ID_HEVC);
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
-        if (m_recorder)
+        if (m_recorder) // a recording keeps every frame, also those too late to be shown
             m_recorder->write(f);
     }
+    if (lateLiveFrame(f))
+        return Step::Progress;
     std::vector<PicturePtr> pictures;
     m_video.decode(f, m_pool, pictures);
     takePictures(pictures);
     return Step::Progress;
+}
+
+bool PortSession::lateLiveFrame(const EncodedFrame& f)
+{
+    if (!m_threadLive || !m_stream) {
+        m_skippingLate = false;
+        return false;
+    }
+    const int64_t newest = m_newestVideoMs.load();
+    const int64_t behindMs = newest >= 0 ? newest - f.timeMs : 0;
+    const bool late = behindMs > PLAYAPI_LIVE_LAG_LIMIT_MS;
+    if (m_skippingLate) {
+        if (f.key && !late)
+            m_skippingLate = false;
+    } else if (late) {
+        // A late key frame is skipped too: decoding on from it would fall behind again at once.
+        m_skippingLate = true;
+        m_video.reset(); // the pictures still inside the decoder are as late
+        logLimited(m_port, LogKind::Decode,
+                   "live video %lld ms behind the data received: skipped to a recent key frame",
+                   static_cast<long long>(behindMs));
+    }
+    return m_skippingLate;
 }
 
 void PortSession::takePictures(std::vector<PicturePtr>& pictures)
@@ -396,7 +425,8 @@ void PortSession::show(std::unique_lock<std::mutex>& lock, PicturePtr picture, b
         const PlayApi_Planes p = {{picture->plane(0), picture->plane(1), picture->plane(2)},
                                   {picture->stride(0), picture->stride(1), picture->stride(2)},
                                   picture->width,
-                                  picture->height};
+                                  picture->height,
+                                  static_cast<long long>(picture->timeMs)};
         planes.fn(m_port, &p, timeSec, planes.user);
     } else {
         // The display callback takes one tight block: planes laid out otherwise are copied into one.
@@ -452,6 +482,12 @@ InputQueue::Push PortSession::input(const uint8_t* data, size_t len)
         if (m_stop)
             return InputQueue::Push::Full;
         r = m_input.push(data, len);
+        if (r == InputQueue::Push::Accepted && !m_talkPort) {
+            if (m_input.lastIsDiscontinuity())
+                m_lookahead.resync();
+            m_lookahead.feed(data, len);
+            m_newestVideoMs.store(m_lookahead.newestVideoMs());
+        }
     }
     if (r != InputQueue::Push::Accepted)
         return r;
@@ -460,6 +496,13 @@ InputQueue::Push PortSession::input(const uint8_t* data, size_t len)
     else if (!onDecodeThread()) // from inside a callback of pump(): pump() takes the block
         pump();
     return r;
+}
+
+void PortSession::clearInputLocked()
+{
+    m_input.clear();
+    m_lookahead.reset();
+    m_newestVideoMs.store(-1);
 }
 
 int PortSession::sourceBytes()
@@ -472,7 +515,7 @@ void PortSession::resetSource()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_input.clear();
+        clearInputLocked();
         m_resetSource = true;
     }
     m_cv.notify_all();
@@ -561,7 +604,7 @@ bool PortSession::flush()
         return false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_input.clear();
+        clearInputLocked();
         m_resetSource = true;
         m_resetDecoder = true;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // One open stream or file on a port, with its decode thread. The session reads frames from its source
 // (the stream buffer or the file), decodes them, paces the pictures (playback streams and files) and
-// hands each one to the display callback; it also plays the port's audio and feeds its recording.
+// hands each one to the display callback; it also plays the port's audio and feeds its recording. A live
+// stream whose decoding falls behind the data it holds (by the stamps of the frames: StreamLookahead
+// reads the newest as the data is queued) skips to a recent key frame; a playback stream never skips.
 //
 // A stream may instead be decoded on the caller's thread (Decoding::CallerThread): it has no thread of
 // its own, and input() runs the same decode steps until the port has nothing left to do or would wait
@@ -29,6 +31,7 @@
 #include "PlayApi.h"
 #include "PlayClock.h"
 #include "SoundOutput.h"
+#include "StreamLookahead.h"
 #include "StreamRecorder.h"
 #include "VideoDecoder.h"
 
@@ -135,10 +138,14 @@ private:
     void applyRequests(std::unique_lock<std::mutex>& lock);
     enum class Step { Progress, NeedMore };
     Step produce();
+    // A live stream's frame that is too far behind the newest video received to be decoded (see
+    // PLAYAPI_STREAM_LIVE); starts and ends the skipping.
+    bool lateLiveFrame(const EncodedFrame& f);
     void takePictures(std::vector<PicturePtr>& pictures);
     void show(std::unique_lock<std::mutex>& lock, PicturePtr picture, bool repeat);
     void playAudio(const EncodedFrame& f);
     bool onDecodeThread() const { return std::this_thread::get_id() == m_threadId.load(); }
+    void clearInputLocked(); // empties the stream buffer, under m_mutex
     void finishCollect();
 
     const int m_port;
@@ -149,6 +156,7 @@ private:
     // Decode thread only.
     std::unique_ptr<MediaSource> m_source;
     class StreamSource* m_stream = nullptr; // m_source when a stream
+    bool m_talkPort = false;                // a talk port's stream (set at creation)
     VideoDecoder m_video;
     AudioDecoder m_audio;
     PicturePool m_pool;
@@ -156,7 +164,9 @@ private:
     Pacer m_pacer;
     std::deque<PicturePtr> m_ready; // decoded, waiting to be shown
     std::vector<int16_t> m_pcm;
-    int m_threadSpeedStep = 0; // copy of m_speedStep for the audio decision
+    int m_threadSpeedStep = 0;   // copy of m_speedStep for the audio decision
+    bool m_threadLive = false;   // copy of m_live
+    bool m_skippingLate = false; // a live stream fell behind: frames are skipped up to a recent key frame
     // A seek or a step back decodes from a key frame and shows only the wanted picture.
     enum class Collect { None, FirstFrom, LastBefore };
     Collect m_collect = Collect::None;
@@ -176,6 +186,7 @@ private:
     std::condition_variable m_callbackDone;
     // Guarded by m_mutex:
     InputQueue m_input{kMinBufferBytes, kMinBufferBytes};
+    StreamLookahead m_lookahead; // of the bytes m_input accepted (video streams)
     bool m_stop = false;
     bool m_started = false;
     bool m_paused = false;
@@ -204,7 +215,8 @@ private:
     int m_readyCount = 0;    // m_ready.size(), readable by API calls
 
     std::atomic<bool> m_h265{false};
-    std::atomic<size_t> m_parserBytes{0}; // stream bytes taken from the queue but not yet decoded
+    std::atomic<size_t> m_parserBytes{0};     // stream bytes taken from the queue but not yet decoded
+    std::atomic<int64_t> m_newestVideoMs{-1}; // m_lookahead's newest time, for the decode thread
     std::atomic<int> m_volume{PLAYAPI_VOLUME_MAX};
 
     std::mutex m_soundMutex;

@@ -84,7 +84,7 @@ struct Strided {
             std::copy_n(tv + r * w / 2, w / 2, v.data() + r * chromaStride);
         }
         planes =
-            PlayApi_Planes{{y.data(), u.data(), v.data()}, {lumaStride, chromaStride, chromaStride}, w, h};
+            PlayApi_Planes{{y.data(), u.data(), v.data()}, {lumaStride, chromaStride, chromaStride}, w, h, 0};
     }
 };
 
@@ -203,24 +203,39 @@ private slots:
         QVERIFY(Near(w.pane.Frame().pixel(10, 10), 254, 254, 254));
     }
 
-    // Several pictures before the GUI runs give one repaint, which shows the newest.
-    void latestFrameSlotKeepsOnlyTheNewest()
+    // A shown pane takes a picture only once it has painted the one it holds: pictures that come
+    // meanwhile wait unconverted, each replacing the one before, so every picture converted is painted;
+    // when the pictures stop, the newest that waited is still drawn.
+    void pictureReplacedBeforeItsPaintIsNeverConverted()
     {
-        Window w(QSize(160, 90));
+        Window w(QSize(160, 90), false);
         w.pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
         QCoreApplication::processEvents();
-        const int paintsBefore = w.pane.paints;
-        QCOMPARE(w.Input(Solid(352, 288, kRed)), 0);
-        QCOMPARE(w.Input(Solid(352, 288, kGreen)), 0);
-        QCOMPARE(w.Input(Solid(352, 288, kBlue)), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.pane.paints, paintsBefore + 1, 5000);
-        QCoreApplication::processEvents();
-        QCOMPARE(w.pane.paints, paintsBefore + 1);
-        QVERIFY(qBlue(w.pane.Frame().pixel(80, 45)) > 200);
-        QVERIFY(qRed(w.pane.Frame().pixel(80, 45)) < 40);
+        const quint64 presentedBefore = w.pane.PresentCount();
+        const int paintedBefore = w.pane.picturesPainted;
+        constexpr int kPictures = 200;
+        std::atomic<bool> fed{false};
+        std::thread decoder([&] {
+            const auto red = Solid(352, 288, kRed), green = Solid(352, 288, kGreen),
+                       last = Solid(352, 288, kBlue);
+            for (int i = 0; i < kPictures; ++i) {
+                w.Input(i == kPictures - 1 ? last : i % 2 ? green : red);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // room for a few paints
+            }
+            fed = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return fed.load(); }, 20000));
+        decoder.join();
+        QTRY_VERIFY_WITH_TIMEOUT(qBlue(w.pane.Frame().pixel(80, 45)) > 200, 5000);
+        const quint64 converted = w.pane.PresentCount() - presentedBefore;
+        QTRY_COMPARE_WITH_TIMEOUT(quint64(w.pane.picturesPainted - paintedBefore), converted, 5000);
+        QVERIFY(converted <= quint64(kPictures));
+        qInfo("%llu of %d pictures converted, each painted", static_cast<unsigned long long>(converted),
+              kPictures);
 
-        // A sink on its own: only the first Present of a burst asks for a repaint.
+        // A sink on its own: only the first Present of a burst asks for a repaint; a hidden sink takes
+        // every picture, a shown one only after the paint of the one it holds.
         VideoSink sink;
         QVERIFY(sink.Present(QImage(4, 4, QImage::Format_RGB32)));
         QImage last(8, 8, QImage::Format_RGB32);
@@ -228,6 +243,16 @@ private slots:
         QCOMPARE(sink.Frame().cacheKey(), last.cacheKey());
         sink.ClearPending();
         QVERIFY(sink.Present(last));
+        QVERIFY(sink.WantsPicture());
+        int ready = 0;
+        sink.SetReadyCallback([&ready] { ++ready; });
+        sink.SetShown(true);
+        QVERIFY(!sink.WantsPicture());
+        QCOMPARE(sink.FrameToPaint().cacheKey(), last.cacheKey());
+        QCOMPARE(ready, 1);
+        QVERIFY(sink.WantsPicture());
+        sink.FrameToPaint();
+        QCOMPARE(ready, 1); // nothing waited
     }
 
     // The renderer recycles image buffers: a picture someone still holds (a paint, a snapshot) keeps its

@@ -19,11 +19,13 @@ using Plane = std::vector<double>;
 
 struct Picture {
     int w = 0, h = 0;
-    std::vector<unsigned char> bytes; // tightly packed I420
+    std::vector<unsigned char> bytes; // tightly packed I420; an odd side rounds its chroma side up
 
+    int cw() const { return (w + 1) / 2; }
+    int ch() const { return (h + 1) / 2; }
     unsigned char* y() { return bytes.data(); }
     unsigned char* u() { return bytes.data() + w * h; }
-    unsigned char* v() { return u() + (w / 2) * (h / 2); }
+    unsigned char* v() { return u() + cw() * ch(); }
 };
 
 unsigned char Clamp(double v)
@@ -37,14 +39,14 @@ template <class Y, class U, class V> Picture Make(int w, int h, Y fy, U fu, V fv
     Picture p;
     p.w = w;
     p.h = h;
-    p.bytes.resize(size_t(w) * h * 3 / 2);
+    p.bytes.resize(size_t(w) * h + 2 * size_t(p.cw()) * p.ch());
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
             p.y()[r * w + c] = Clamp(fy(c, r));
-    for (int r = 0; r < h / 2; ++r)
-        for (int c = 0; c < w / 2; ++c) {
-            p.u()[r * (w / 2) + c] = Clamp(fu(2 * c, 2 * r));
-            p.v()[r * (w / 2) + c] = Clamp(fv(2 * c, 2 * r));
+    for (int r = 0; r < p.ch(); ++r)
+        for (int c = 0; c < p.cw(); ++c) {
+            p.u()[r * p.cw() + c] = Clamp(fu(2 * c, 2 * r));
+            p.v()[r * p.cw() + c] = Clamp(fv(2 * c, 2 * r));
         }
     return p;
 }
@@ -119,8 +121,8 @@ QImage Reference(Picture& p, QSize pane)
     const int tw = pane.width(), th = pane.height();
     const int cw = (tw + 1) / 2, ch = (th + 1) / 2;
     const Plane y = AreaAverage(p.y(), p.w, p.h, tw, th);
-    const Plane u = AreaAverage(p.u(), p.w / 2, p.h / 2, cw, ch);
-    const Plane v = AreaAverage(p.v(), p.w / 2, p.h / 2, cw, ch);
+    const Plane u = AreaAverage(p.u(), p.cw(), p.ch(), cw, ch);
+    const Plane v = AreaAverage(p.v(), p.cw(), p.ch(), cw, ch);
     QImage out(pane, QImage::Format_RGB32);
     for (int r = 0; r < th; ++r)
         for (int x = 0; x < tw; ++x) {
@@ -152,7 +154,7 @@ QImage Render(Picture& p, QSize pane)
     TestPane sink(pane);
     QImageRender render;
     const unsigned char* const planes[3] = {p.y(), p.u(), p.v()};
-    const int strides[3] = {p.w, p.w / 2, p.w / 2};
+    const int strides[3] = {p.w, p.cw(), p.cw()};
     if (render.Init(&sink) != 0 || render.Draw(planes, strides, p.w, p.h, nullptr) != 0)
         return QImage();
     return sink.Frame().copy();
@@ -197,6 +199,9 @@ private slots:
         QTest::newRow("720p into 640x360") << QSize(1280, 720) << QSize(640, 360);
         QTest::newRow("D1 into 480x270") << QSize(704, 576) << QSize(480, 270);
         QTest::newRow("D1 into 240x135") << QSize(704, 576) << QSize(240, 135);
+        // The playback pane: odd sizes, where the step to RGB must keep its quality too.
+        QTest::newRow("D1 into 559x313") << QSize(704, 576) << QSize(559, 313);
+        QTest::newRow("1080p into 558x313") << QSize(1920, 1080) << QSize(558, 313);
     }
     void scaledPicturesMatchTheAreaAverage()
     {
@@ -213,6 +218,45 @@ private slots:
         qInfo("PSNR against the area average: scene %.1f dB, zone plate %.1f dB", scenePsnr, zonePsnr);
         QVERIFY2(scenePsnr >= 42, qPrintable(QString::number(scenePsnr)));
         QVERIFY2(zonePsnr >= 40, qPrintable(QString::number(zonePsnr)));
+    }
+
+    // The step from the pane-sized I420 picture to RGB alone (a picture of the pane's size is not
+    // scaled): each pixel within a few levels of the exact BT.601 video-range conversion, at odd sizes
+    // too, where the last column and row take the last chroma sample. A swapped byte order, a full-range
+    // matrix or a shifted chroma plane is off by tens of levels.
+    void conversionMatchesBt601AtEverySize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(559, 313), QSize(558, 313), QSize(560, 314), QSize(1, 1), QSize(2, 2),
+                                 QSize(3, 1), QSize(1, 3), QSize(17, 9), QSize(704, 576)})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+    void conversionMatchesBt601AtEverySize()
+    {
+        QFETCH(QSize, size);
+        QCOMPARE(QImageRender::ChooseScaler(size, size), QImageRender::Scaler::None);
+        // Every luma level and a wide spread of chroma, changing from pixel to pixel and row to row.
+        auto y = [](int x, int r) { return 16 + (x * 37 + r * 101) % 220; };
+        auto u = [](int x, int r) { return 16 + (x * 53 + r * 29) % 225; };
+        auto v = [](int x, int r) { return 16 + (x * 17 + r * 71) % 225; };
+        Picture p = Make(size.width(), size.height(), y, u, v);
+        const QImage shown = Render(p, size);
+        QCOMPARE(shown.size(), size);
+        const QImage exact = Reference(p, size);
+        int worst = 0;
+        double sum = 0;
+        for (int r = 0; r < size.height(); ++r)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = shown.pixel(x, r), b = exact.pixel(x, r);
+                for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                    worst = std::max(worst, std::abs(d));
+                    sum += std::abs(d);
+                }
+            }
+        const double mean = sum / (3.0 * size.width() * size.height());
+        qInfo("largest difference %d, mean %.2f levels", worst, mean);
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+        QVERIFY2(mean <= 1.0, qPrintable(QString::number(mean)));
     }
 
     // Keeping libswscale off its gather-based scaler changes no byte of a picture.

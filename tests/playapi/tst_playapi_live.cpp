@@ -4,8 +4,10 @@
 #include "CallerThreadStream.h"
 #include "DisplayProbe.h"
 #include "PlayApi.h"
+#include "ReadBack.h"
 #include "TestMedia.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -127,6 +129,8 @@ private slots:
     void coloursChangeThePicture();
     void refreshShowsTheLastPictureAgain();
     void lostDataWaitsForTheNextKeyFrame();
+    void lateLiveStreamSkipsToARecentKeyFrame_data();
+    void lateLiveStreamSkipsToARecentKeyFrame();
     void largeLivePictureIsShownWithoutTheNext();
     void callerThreadPortDecodesInsideTheInputCall_data();
     void callerThreadPortDecodesInsideTheInputCall();
@@ -193,9 +197,10 @@ void TestPlayApiLive::switchesCodecOnOnePort()
     const EncodedVideo h264 = encodeOrSkip(AV_CODEC_ID_H264, 352, 288, 8, 4, 0);
     const EncodedVideo h265 = encodeOrSkip(AV_CODEC_ID_HEVC, 640, 360, 8, 4, 100);
     const EncodedVideo back = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, 8, 4, 200);
+    // One clock across the switches, as a device's: a live port skips what falls far behind.
     std::vector<uint8_t> stream = frameStream(h264, 1000, 40);
-    const auto second = frameStream(h265, 2000, 40);
-    const auto third = frameStream(back, 3000, 40);
+    const auto second = frameStream(h265, 1320, 40);
+    const auto third = frameStream(back, 1640, 40);
     stream.insert(stream.end(), second.begin(), second.end());
 
     DisplayProbe probe;
@@ -514,6 +519,55 @@ void TestPlayApiLive::lostDataWaitsForTheNextKeyFrame()
     QCOMPARE(int(pics.size()), 13);
     QCOMPARE(pics[2].reading.index, 2);
     QCOMPARE(pics[3].reading.index, 10);
+}
+
+void TestPlayApiLive::lateLiveStreamSkipsToARecentKeyFrame_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("firstShown");
+    // 5.56 s of frames, key frames every 25: 125 is the first within the limit of the newest (139).
+    QTest::newRow("live") << int(PLAYAPI_STREAM_LIVE) << 125;
+    // A playback stream is not live: it keeps every frame, however far behind it is.
+    QTest::newRow("playback") << int(PLAYAPI_STREAM_PLAYBACK) << 0;
+}
+
+// A port fed faster than it decodes (here: a backlog queued before it starts) is judged by the frames'
+// stamps against the newest frame it holds, not by the clock, so what it shows is recent however slow
+// the machine is. A recording on the port keeps every frame.
+void TestPlayApiLive::lateLiveStreamSkipsToARecentKeyFrame()
+{
+    QFETCH(int, mode);
+    QFETCH(int, firstShown);
+    constexpr int kFrames = 140;
+    constexpr int kGop = 25;
+    constexpr int kIntervalMs = 40;
+    const EncodedVideo video = encodeOrSkip(AV_CODEC_ID_H264, 176, 144, kFrames, kGop);
+    QCOMPARE(int(video.frames.size()), kFrames);
+    QVERIFY((kFrames - 1 - 125) * kIntervalMs <= PLAYAPI_LIVE_LAG_LIMIT_MS);
+    QVERIFY((kFrames - 1 - 100) * kIntervalMs > PLAYAPI_LIVE_LAG_LIMIT_MS);
+    QTemporaryDir dir;
+    const QByteArray record = dir.filePath("backlog.h264").toUtf8();
+
+    DisplayProbe probe;
+    PortGuard guardProbe{kPort};
+    QVERIFY(PlayApi_OpenStreamEx(kPort, kLiveBufferBytes, mode, &DisplayProbe::callback, PLAYAPI_PICTURE_I420,
+                                 &probe));
+    for (int i = 0; mode == PLAYAPI_STREAM_PLAYBACK && i < 3; ++i)
+        QVERIFY(PlayApi_PlayFast(kPort)); // eight times the pace: 0.7 s
+    QVERIFY(PlayApi_StartDataRecord(kPort, record.constData(), PLAYAPI_RECORD_RAW));
+    feed(kPort, frameStream(video, 1'700'000'000'000ULL, kIntervalMs));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    QVERIFY(probe.waitForCount(size_t(kFrames - firstShown)));
+    QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
+    QVERIFY(PlayApi_StopDataRecord(kPort));
+    closeLive(kPort);
+
+    const auto pics = probe.pictures();
+    QCOMPARE(int(pics.size()), kFrames - firstShown);
+    for (size_t i = 0; i < pics.size(); ++i)
+        QCOMPARE(pics[i].reading.index, firstShown + int(i));
+    QCOMPARE(QString::fromStdString(readVideo(record.toStdString())),
+             QString("h264,176,144,%1").arg(kFrames));
 }
 
 // A live picture larger than D1 (decoded with two threads) is shown as soon as its own access unit has

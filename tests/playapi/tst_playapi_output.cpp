@@ -281,7 +281,7 @@ void TestPlayApiOutput::recordingEndsWhenTheCodecChanges()
     QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), 2));
     QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_RUNNING));
     QVERIFY(feedFrames(kPort, m_h264, 0, 10));
-    QVERIFY(feedFrames(kPort, m_h265, 0, 10, 1'700'000'010'000ULL));
+    QVERIFY(feedFrames(kPort, m_h265, 0, 10, 1'700'000'000'400ULL));
     QVERIFY(shown.waitForCount(20));
     // The H.264 part was closed when H.265 came; the file is complete already, and the port says so.
     QTRY_VERIFY(QFileInfo::exists(path("switch.mp4")));
@@ -293,7 +293,7 @@ void TestPlayApiOutput::recordingEndsWhenTheCodecChanges()
     QCOMPARE(PlayApi_GetRecordState(PLAYAPI_MAX_PORT + 1), -1);
     // A new recording can start on the new codec.
     QVERIFY(PlayApi_StartDataRecord(kPort, path("after.h265").toUtf8().constData(), 0));
-    QVERIFY(feedFrames(kPort, m_h265, 10, 20, 1'700'000'010'000ULL));
+    QVERIFY(feedFrames(kPort, m_h265, 10, 20, 1'700'000'000'400ULL));
     QVERIFY(shown.waitForCount(30));
     QVERIFY(PlayApi_StopDataRecord(kPort));
     QCOMPARE(QString::fromStdString(readVideo(path("after.h265").toStdString())), QString("hevc,352,288,10"));

@@ -1,7 +1,7 @@
 #pragma once
 // A video label for the video tests (a QMyLabel, as the panes are): paints the latest frame of its
 // VideoSink slot, counts its paints, and relays the decode channel's picture size as its own
-// sig_VideoResize.
+// sig_VideoResize. Shown, it takes a new picture only after painting the one it holds (VideoSink.h).
 #include <QPaintEvent>
 #include <QPainter>
 #include <atomic>
@@ -17,6 +17,7 @@ public:
         SetTargetSize(size);
     }
     int paints = 0;
+    int picturesPainted = 0; // paints of a picture no paint showed before (each picture is a new image)
 
 protected:
     void resizeEvent(QResizeEvent*) override { SetTargetSize(size()); }
@@ -24,8 +25,14 @@ protected:
     {
         ++paints;
         QPainter painter(this);
-        const QImage frame = Frame();
+        const QImage frame = FrameToPaint();
         if (!frame.isNull())
             painter.drawImage(rect(), frame);
+        if (!frame.isNull() && frame.cacheKey() != m_paintedKey)
+            ++picturesPainted;
+        m_paintedKey = frame.cacheKey();
     }
+
+private:
+    qint64 m_paintedKey = 0;
 };
