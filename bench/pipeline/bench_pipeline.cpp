@@ -1,47 +1,57 @@
-// The live video pipeline against bare decoding of the same packets with the same threads.
+// The live video pipeline against bare decoding of the same packets with the same threads, followed by
+// the same rendering.
 //
 // N live streams from devsim go through the plug-in the registry loads (NetSdkApi), a decode channel of
 // the pool (the decoder library through PlaySdkApi), the frame store and the Qt renderer into pane-sized
 // images of N panes (QWidget + VideoSink, never shown: the Qt platform is offscreen). Cases: N = 16 and
 // 64 D1 (704x576) streams into 480x270 and 240x135 panes, N = 16 1080p streams into 480x270 panes.
 //
-// Three sides, each measured as CPU per picture (user + system, every thread of this process):
-//  - pipeline: the streams run for a warm-up, then for a fixed window in which the process CPU and the
-//    pictures the panes received (VideoSink::PresentCount) are counted. devsim runs in its own process
-//    and its CPU is not counted.
-//  - libavcodec paced (the reference): N threads each decode one loop of the clip devsim sends,
-//    captured access unit by access unit from a live stream's data callback before any measure (a whole
-//    loop, from a key frame), with the bare send / receive loop and the thread count a port of the
-//    decoder library takes for the size, each access unit at its time at the stream's own rate (the
-//    streams staggered within a frame interval): the work a live decoder must do, woken per picture.
-//  - libavcodec burst: the same loop with every access unit sent at once (all threads flat out); it
-//    costs less per picture than any live decoder can, and is printed as a second line.
-// The sides run interleaved (pipeline, paced, burst, then burst, paced, pipeline, ...), and the table
-// gives the median and [min, max] of each side and of the per-repetition ratio pipeline / paced CPU per
-// picture; the goals are at most 1.2 at 16 D1 and 1.1 at 16 1080p.
+// The sides, each measured as CPU (user + system, every thread of this process) per picture decoded:
+//  - pipeline: the streams run for a warm-up, then for a fixed window in which the process CPU, the
+//    access units fed to the channels, the pictures their decoders gave (a live port skips what falls
+//    far behind) and the pictures the panes received (VideoSink::PresentCount) are counted. devsim runs
+//    in its own process and its CPU is not counted.
+//  - libavcodec paced + renderer (the reference): N threads each decode one loop of the clip devsim
+//    sends, captured access unit by access unit from a live stream's data callback before any measure
+//    (a whole loop, from a key frame), with the bare send / receive loop and the thread count a port of
+//    the decoder library takes for the size, each access unit at its time at the stream's own rate (the
+//    streams staggered within a frame interval), and hand each picture to the program's renderer for
+//    the same pane as the pipeline's (bench/support/RendererPeer.h: the same scaling and conversion,
+//    into the same panes): the work a live pipeline must do, without the pipeline around it.
+//  - libavcodec paced, decoding alone, and libavcodec burst (every access unit sent at once, all
+//    threads flat out): printed beside the pipeline to show what decoding alone costs.
+// The sides run interleaved (pipeline, reference, paced, burst, then the reverse, ...), and the table
+// gives the median and [min, max] of each side; the goals compare the pipeline with the reference: at
+// most 1.2 times at D1 and 1.1 times at 1080p.
 //
 // Two clips (devsim's clip=): bars, the nearly static test picture the tests read (it decodes faster
 // than it scales, so it shows what surrounds the decoder), and motion, a moving picture with sensor noise
 // at a camera's bit rate (1.5 Mbit/s at D1, 4 Mbit/s at 1080p), which costs a decoder what a camera does.
 //
 // With --paneron the panes are those of a real split window (CPaneron of 16 and of 64 panes, the D1
-// cases) shown on an X display (run under xvfb-run with a screen of at least 2048x1200): the pipeline
-// side then also reports the pictures the panes painted per second, and its CPU includes the painting.
+// cases) shown on an X display (run under xvfb-run with a screen of at least 2048x1200), on both the
+// pipeline's and the reference's side: the CPU then includes the painting, in this process and in the
+// X server (found as the server of $DISPLAY), and the pictures the panes painted per second are given.
+// Shown panes take a picture only when they have painted the last (VideoSink.h), on both sides.
 //
 // Usage: bench_pipeline [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec]
-//                       [--clip bars|motion|both] [--save DIR] [--paneron]
+//                       [--clip bars|motion|both] [--save DIR] [--paneron] [--busy]
 //   default: 10 s windows after 3 s of warm-up, 3 repetitions, devsim loops of 10 s, both clips
 //   --quick: 2 s windows after 1 s of warm-up, 2 repetitions, devsim loops of 2 s (a smoke run)
 //   --only SIDE: runs that side alone (for `perf record`), no comparison
 //   --case 16d1|64d1|16hd: that case alone
 //   --save DIR: writes the first pane's last picture of each case as a PNG, to look at the scaling
+//   --busy: every core of the machine kept busy meanwhile by a spinning process (not counted)
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
 
 #include "BareDecode.h"
 #include "DecodeChannelPool.h"
+#include "FigureTable.h"
 #include "LiveRig.h"
 #include "Measure.h"
+#include "MediaFrame.h"
+#include "RendererPeer.h"
 #include "VideoSink.h"
 #include "WallWindow.h"
 
@@ -51,6 +61,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +77,7 @@ struct Options : bench::RunTiming {
     std::vector<std::string> clips{"bars", "motion"};
     std::string saveDir;  // where the panes' pictures go; empty: not saved
     bool paneron = false; // panes of a shown CPaneron in place of hidden bench panes
+    bool busy = false;    // spinning processes on every core
     std::string onlyCase; // 16d1, 64d1 or 16hd: that case alone (empty: every case)
 };
 
@@ -93,23 +106,20 @@ signals:
     void sig_VideoResize(int width, int height);
 };
 
-int onLiveData(int, int dataType, const unsigned char* data, int length, void* user)
-{
-    static_cast<CDecodeChannel*>(user)->InputData(data, length, dataType);
-    return 1;
-}
-
 struct Measured {
     bool ok = false;
-    double pictures = 0;
-    double painted = 0; // pictures the panes painted (--paneron)
-    double cpu = 0;
+    double units = 0;    // pictures decoded
+    double received = 0; // access units received (pipeline)
+    double rendered = 0; // pictures the panes were given
+    double painted = 0;  // pictures the panes painted (--paneron)
+    double cpu = 0;      // with the X server's under --paneron
     double wall = 0;
 };
 
 class Bench {
 public:
-    explicit Bench(const Options& opt) : m_opt(opt) {}
+    explicit Bench(const Options& opt) : m_opt(opt), m_xPid(opt.paneron ? bench::xServerPid() : -1) {}
+    int xPid() const { return m_xPid; }
 
     bool start() { return m_rig.start(); }
     bool startDevices(const std::string& clip) { return m_rig.startDevices(clip, m_opt.clipSeconds); }
@@ -125,17 +135,21 @@ private:
     Measured runPipeline(const Case& c);
     Measured runBare(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures,
                      bool paced);
+    Measured runReference(const bench::LiveClip& clip, bench::PortThreads threads, int n, long loopPictures);
     bool openWindow(const Case& c);
+    std::vector<QWidget*> panes() const;
     quint64 presented() const;
     quint64 painted() const;
+    double xCpu() const { return m_xPid > 0 ? std::max(0.0, bench::processCpuSeconds(m_xPid)) : 0; }
 
     const Options m_opt;
     bench::LiveRig m_rig;
     std::vector<std::unique_ptr<BenchPane>> m_panes;
     std::unique_ptr<CPaneron> m_window; // --paneron: the split window whose pane labels take the video
     std::vector<QMyLabel*> m_labels;
-    std::vector<CDecodeChannel*> m_channels;
+    std::vector<std::unique_ptr<bench::ChannelFeed>> m_feeds;
     std::vector<int> m_ports;
+    int m_xPid = -1; // --paneron: the X server, whose CPU paints for both sides
 };
 
 // Captures one loop of channel 0's main stream (devsim sends the same clip on every channel of a device);
@@ -161,7 +175,9 @@ bool Bench::openChannels(const Case& c)
         int port = -1;
         if (m_rig.pool().FindFreePort(&port) != 0)
             return false;
-        CDecodeChannel* channel = m_rig.pool().GetChannel(port);
+        auto feed = std::make_unique<bench::ChannelFeed>();
+        CDecodeChannel* channel = feed->channel = m_rig.pool().GetChannel(port);
+        m_feeds.push_back(std::move(feed));
         if (m_opt.paneron) {
             channel->AddWindow(m_labels[size_t(i)], WND_KIND_LIVE);
         } else {
@@ -170,7 +186,6 @@ bool Bench::openChannels(const Case& c)
         }
         m_rig.pool().SetPortFree(port, 0);
         m_ports.push_back(port);
-        m_channels.push_back(channel);
         if (!channel->OpenStream(0, true) || !channel->StartPlay(nullptr))
             return false;
     }
@@ -179,17 +194,28 @@ bool Bench::openChannels(const Case& c)
 
 void Bench::closeChannels()
 {
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        m_channels[i]->StopPlay();
-        m_channels[i]->CloseStream();
-        m_rig.pool().SetPortFree(m_ports[i], 1);
+    for (size_t i = 0; i < m_feeds.size(); ++i) {
+        m_feeds[i]->channel->StopPlay();
+        m_feeds[i]->channel->CloseStream();
+        if (i < m_ports.size())
+            m_rig.pool().SetPortFree(m_ports[i], 1);
     }
-    m_channels.clear();
+    m_feeds.clear();
     m_ports.clear();
     bench::RunEvents(50); // the queued repaints of the panes before the panes go
     m_panes.clear();
     m_labels.clear();
     m_window.reset();
+}
+
+std::vector<QWidget*> Bench::panes() const
+{
+    std::vector<QWidget*> all;
+    for (const auto& p : m_panes)
+        all.push_back(p.get());
+    for (QMyLabel* l : m_labels)
+        all.push_back(l);
+    return all;
 }
 
 quint64 Bench::presented() const
@@ -217,7 +243,8 @@ Measured Bench::runPipeline(const Case& c)
     std::vector<int> streams;
     for (int i = 0; i < c.streams; ++i) {
         int error = 0;
-        const int s = m_rig.net()->StartRealPlay(login, i, 0, 0, &onLiveData, m_channels[size_t(i)], &error);
+        const int s =
+            m_rig.net()->StartRealPlay(login, i, 0, 0, &bench::FeedChannel, m_feeds[size_t(i)].get(), &error);
         if (s <= 0) {
             std::fprintf(stderr, "stream %d error %d\n", i, error);
             break;
@@ -226,15 +253,27 @@ Measured Bench::runPipeline(const Case& c)
     }
     if (int(streams.size()) == c.streams) {
         bench::RunEvents(m_opt.warmup * 1000);
+        quint64 units0 = 0, units1 = 0, decoded0 = 0, decoded1 = 0;
+        for (const auto& f : m_feeds) {
+            units0 += f->videoUnits.load();
+            decoded0 += f->channel->PictureCount();
+        }
         const quint64 pictures0 = presented();
         const quint64 painted0 = painted();
+        const double x0 = xCpu();
         const bench::Stopwatch watch;
         bench::RunEvents(m_opt.seconds * 1000);
-        m.cpu = watch.cpu();
+        m.cpu = watch.cpu() + xCpu() - x0;
         m.wall = watch.wall();
-        m.pictures = double(presented() - pictures0);
+        for (const auto& f : m_feeds) {
+            units1 += f->videoUnits.load();
+            decoded1 += f->channel->PictureCount();
+        }
+        m.received = double(units1 - units0);
+        m.units = double(decoded1 - decoded0);
+        m.rendered = double(presented() - pictures0);
         m.painted = double(painted() - painted0);
-        m.ok = m.pictures > 0;
+        m.ok = m.units > 0 && m.rendered > 0;
     }
     for (size_t i = 0; i < streams.size(); ++i)
         m_rig.net()->StopRealPlay(streams[i], login, int(i));
@@ -249,9 +288,29 @@ Measured Bench::runBare(const bench::LiveClip& clip, bench::PortThreads threads,
                                      : bench::RunBareStreams(clip, threads, n, loopPictures);
     Measured m;
     m.ok = run.ok;
-    m.pictures = run.pictures;
+    m.units = run.pictures;
     m.cpu = run.cpu;
     m.wall = run.wall;
+    return m;
+}
+
+Measured Bench::runReference(const bench::LiveClip& clip, bench::PortThreads threads, int n,
+                             long loopPictures)
+{
+    Measured m;
+    bench::RendererPeer peer(panes());
+    const quint64 pictures0 = presented();
+    const quint64 painted0 = painted();
+    const double x0 = xCpu();
+    const bench::BareRun run =
+        bench::RunPacedStreams(clip, threads, n, loopPictures, [&peer](int i) { return peer.hookFor(i); });
+    m.cpu = run.cpu + xCpu() - x0;
+    m.wall = run.wall;
+    m.units = run.pictures;
+    m.rendered = double(presented() - pictures0);
+    m.painted = double(painted() - painted0);
+    m.ok = run.ok && m.rendered > 0;
+    bench::RunEvents(200); // the panes' queued repaints before the next side
     return m;
 }
 
@@ -279,68 +338,84 @@ bool Bench::runCase(const Case& c)
         closeChannels();
         return false;
     }
-    std::vector<double> pipeMs, bareMs, burstMs, ratio, pipeRate, pipePerCpu, barePerCpu, paintRate;
+    std::vector<double> pipeMs, pipeDecodedShare, refMs, bareMs, burstMs, pipeRate, refRate, pipePaint,
+        refPaint;
     bool ok = true;
+    const bool pipeline = m_opt.only.empty() || m_opt.only == "pipeline";
+    const bool bare = m_opt.only.empty() || m_opt.only == "libavcodec";
     for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
-        Measured p, b, burst;
-        const bool pipeline = m_opt.only.empty() || m_opt.only == "pipeline";
-        const bool bare = m_opt.only.empty() || m_opt.only == "libavcodec";
+        Measured p, r, b, burst;
         if (rep % 2 == 0) {
             p = pipeline ? runPipeline(c) : p;
+            r = bare ? runReference(clip, threads, c.streams, loopPictures) : r;
             b = bare ? runBare(clip, threads, c.streams, loopPictures, true) : b;
             burst = bare ? runBare(clip, threads, c.streams, loopPictures, false) : burst;
         } else {
             burst = bare ? runBare(clip, threads, c.streams, loopPictures, false) : burst;
             b = bare ? runBare(clip, threads, c.streams, loopPictures, true) : b;
+            r = bare ? runReference(clip, threads, c.streams, loopPictures) : r;
             p = pipeline ? runPipeline(c) : p;
         }
-        if ((pipeline && !p.ok) || (bare && (!b.ok || !burst.ok))) {
-            std::fprintf(stderr, "a side failed: pipeline %.0f pictures, libavcodec %.0f paced, %.0f burst\n",
-                         p.pictures, b.pictures, burst.pictures);
+        if ((pipeline && !p.ok) || (bare && (!r.ok || !b.ok || !burst.ok))) {
+            std::fprintf(stderr,
+                         "a side failed: pipeline %.0f pictures, reference %.0f, libavcodec %.0f paced, %.0f "
+                         "burst\n",
+                         p.rendered, r.rendered, b.units, burst.units);
             ok = false;
             break;
         }
         if (pipeline) {
-            pipeMs.push_back(1000 * p.cpu / p.pictures);
-            pipeRate.push_back(p.pictures / p.wall);
-            pipePerCpu.push_back(p.pictures / p.cpu);
-            paintRate.push_back(p.painted / p.wall);
+            pipeMs.push_back(1000 * p.cpu / p.units);
+            pipeDecodedShare.push_back(100 * p.units / p.received);
+            pipeRate.push_back(p.rendered / p.wall);
+            pipePaint.push_back(p.painted / p.wall);
         }
         if (bare) {
-            bareMs.push_back(1000 * b.cpu / b.pictures);
-            barePerCpu.push_back(b.pictures / b.cpu);
-            burstMs.push_back(1000 * burst.cpu / burst.pictures);
+            refMs.push_back(1000 * r.cpu / r.units);
+            refRate.push_back(r.rendered / r.wall);
+            refPaint.push_back(r.painted / r.wall);
+            bareMs.push_back(1000 * b.cpu / b.units);
+            burstMs.push_back(1000 * burst.cpu / burst.units);
         }
-        if (pipeline && bare)
-            ratio.push_back(pipeMs.back() / bareMs.back());
     }
     if (ok && !m_opt.saveDir.empty())
         savePicture(c);
     closeChannels();
-    using bench::formatSpread;
+    if (!ok)
+        return false;
     using bench::spreadOf;
-    if (!pipeMs.empty())
-        std::printf(
-            "  pipeline:   %s pictures rendered/s (of %d sent), %s ms CPU per picture, %s pictures per "
-            "CPU-second\n",
-            formatSpread(spreadOf(pipeRate), "%.0f").c_str(), 25 * c.streams,
-            formatSpread(spreadOf(pipeMs), "%.3f").c_str(),
-            formatSpread(spreadOf(pipePerCpu), "%.0f").c_str());
-    if (m_opt.paneron && !paintRate.empty())
-        std::printf("  painted in a %d-pane CPaneron: %s pictures painted/s\n", c.streams,
-                    formatSpread(spreadOf(paintRate), "%.0f").c_str());
-    if (!bareMs.empty()) {
-        std::printf(
-            "  libavcodec paced at %.0f pictures/s: %s ms CPU per picture, %s pictures per CPU-second\n",
-            1 / clip.frameSeconds(), formatSpread(spreadOf(bareMs), "%.3f").c_str(),
-            formatSpread(spreadOf(barePerCpu), "%.0f").c_str());
-        std::printf("  libavcodec burst:    %s ms CPU per picture\n",
-                    formatSpread(spreadOf(burstMs), "%.3f").c_str());
-    }
-    if (!ratio.empty())
-        std::printf("  pipeline / paced libavcodec CPU per picture: %s (goal <= %.1f)\n",
-                    formatSpread(spreadOf(ratio), "%.3f").c_str(), c.width > 704 ? 1.1 : 1.2);
-    std::printf("  load average after the case: %s\n", bench::LoadAverage().c_str());
+    auto spreadOrNone = [](const std::vector<double>& v) {
+        return v.empty() ? std::nullopt : std::optional<bench::Spread>(spreadOf(v));
+    };
+    char title[200];
+    std::snprintf(title, sizeof title, "%s %dx%d, N = %d into %dx%d panes (%s clip%s%s)", c.name, c.width,
+                  c.height, c.streams, c.pane.width(), c.pane.height(), m_rig.clip().c_str(),
+                  m_opt.paneron ? ", shown CPaneron, X server counted" : ", hidden panes",
+                  m_opt.busy ? ", every core busy" : "");
+    bench::FigureTable table(title, "%.3f");
+    const double goal = c.width > 704 ? 1.1 : 1.2;
+    char goalText[40];
+    std::snprintf(goalText, sizeof goalText, "ratio <= %.1f", goal);
+    bench::Figure cost{"CPU per picture decoded, ms (ref: paced libavcodec + the renderer)",
+                       pipeMs.empty() ? bench::Spread{} : spreadOf(pipeMs), spreadOrNone(refMs), goalText,
+                       bench::GoalState::None};
+    if (!pipeMs.empty() && !refMs.empty())
+        cost.state = bench::goalAtMost(spreadOf(pipeMs).median / spreadOf(refMs).median, goal);
+    table.add(cost);
+    table.add("pictures decoded, % of the access units received (late ones skipped)",
+              pipeDecodedShare.empty() ? bench::Spread{} : spreadOf(pipeDecodedShare), std::nullopt);
+    table.add("CPU per picture decoded, ms (ref: paced libavcodec decoding alone)",
+              pipeMs.empty() ? bench::Spread{} : spreadOf(pipeMs), spreadOrNone(bareMs));
+    table.add("decoding alone in a burst, ms per picture (ref: paced)",
+              burstMs.empty() ? bench::Spread{} : spreadOf(burstMs), spreadOrNone(bareMs));
+    table.add("pictures rendered per second (ref: paced libavcodec + the renderer)",
+              pipeRate.empty() ? bench::Spread{} : spreadOf(pipeRate), spreadOrNone(refRate));
+    if (m_opt.paneron)
+        table.add("pictures painted per second (ref: paced libavcodec + the renderer)",
+                  pipePaint.empty() ? bench::Spread{} : spreadOf(pipePaint), spreadOrNone(refPaint));
+    table.print();
+    std::printf("  %d streams of %.0f pictures/s sent; load average after the case: %s\n", c.streams,
+                1 / clip.frameSeconds(), bench::LoadAverage().c_str());
     std::fflush(stdout);
     return ok;
 }
@@ -384,6 +459,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.saveDir = argv[++i];
         } else if (a == "--paneron") {
             o.paneron = true;
+        } else if (a == "--busy") {
+            o.busy = true;
         } else if (a == "--case" && hasValue) {
             o.onlyCase = argv[++i];
             if (o.onlyCase != "16d1" && o.onlyCase != "64d1" && o.onlyCase != "16hd")
@@ -403,7 +480,7 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: %s [--quick] [--seconds S] [--reps R] [--only pipeline|libavcodec] "
-                     "[--clip bars|motion|both] [--save DIR] [--paneron] [--case 16d1|64d1|16hd]\n",
+                     "[--clip bars|motion|both] [--save DIR] [--paneron] [--busy] [--case 16d1|64d1|16hd]\n",
                      argv[0]);
         return 2;
     }
@@ -414,16 +491,22 @@ int main(int argc, char** argv)
     }
     if (!getenv("QT_QPA_PLATFORM") && !opt.paneron)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Forked before any thread starts.
+    const bench::BusyCores busy(opt.busy ? int(std::thread::hardware_concurrency()) : 0);
     QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
-    std::printf(
-        "bench_pipeline: %u cores; devsim loops of %d s at 25 pictures/s; %d s windows after %d s of "
-        "warm-up; %d interleaved repetitions\n"
-        "CPU of this process only (devsim runs in its own process and is not counted); median [min, max]\n"
-        "The paced reference decodes one devsim loop per repetition, so its window is the loop's length\n",
-        std::thread::hardware_concurrency(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps);
-    std::fflush(stdout);
     Bench bench(opt);
+    std::printf(
+        "bench_pipeline: %u cores, %d of them kept busy by spinning processes; devsim loops of %d s at 25 "
+        "pictures/s; %d s windows after %d s of warm-up; %d interleaved repetitions; load average %s\n"
+        "CPU of this process%s (devsim runs in its own process and is not counted); median [min, max]\n"
+        "The paced sides decode one devsim loop per repetition, so their window is the loop's length\n",
+        std::thread::hardware_concurrency(), busy.count(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps,
+        bench::LoadAverage().c_str(),
+        !opt.paneron       ? ""
+        : bench.xPid() > 0 ? " and of the X server"
+                           : " (the X server was not found: not counted)");
+    std::fflush(stdout);
     bool ok = bench.start();
     for (const std::string& clip : opt.clips) {
         if (!ok || !bench.startDevices(clip)) {

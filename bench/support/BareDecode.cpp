@@ -89,13 +89,22 @@ void BareDecoder::decodePaced(const std::vector<Packet>& packets, int fps, doubl
         return;
     const auto interval = std::chrono::nanoseconds(1000000000 / fps);
     const long count = long(seconds * fps);
-    const auto start =
-        std::chrono::steady_clock::now() +
+    const auto delay =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(delaySeconds));
-    for (long k = 0; k < count; ++k) {
+    const auto start = std::chrono::steady_clock::now() + delay;
+    const auto startOnTheWallClock = std::chrono::system_clock::now() + delay;
+    AVPacket* stamped = av_packet_alloc();
+    for (long k = 0; k < count && stamped; ++k) {
         std::this_thread::sleep_until(start + k * interval);
-        decode(packets[size_t(k) % packets.size()].get());
+        if (av_packet_ref(stamped, packets[size_t(k) % packets.size()].get()) < 0)
+            break;
+        stamped->pts = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           (startOnTheWallClock + k * interval).time_since_epoch())
+                           .count();
+        decode(stamped);
+        av_packet_unref(stamped);
     }
+    av_packet_free(&stamped);
 }
 
 void BareDecoder::receive()

@@ -53,7 +53,9 @@ public:
     long pictures() const { return m_pictures; }
     void decode(const AVPacket* packet);
     // Fed as a stream arrives: packet k (the packets repeated in a loop) at delaySeconds + k / fps
-    // seconds after the call on a steady clock, sleeping in between, for the given seconds.
+    // seconds after the call on a steady clock, sleeping in between, for the given seconds. Each packet
+    // carries as its pts the moment it was due, in ms since 1970 (a live stream's stamp), which the
+    // picture made from it keeps.
     void decodePaced(const std::vector<Packet>& packets, int fps, double seconds, double delaySeconds = 0);
     // Runs with each picture from now on.
     void setPictureHook(PictureHook hook) { m_hook = std::move(hook); }

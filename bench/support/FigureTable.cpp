@@ -29,6 +29,12 @@ void FigureTable::add(Figure figure)
     m_rows.push_back(std::move(figure));
 }
 
+void FigureTable::add(const std::string& name, const Spread& ours, std::optional<Spread> reference,
+                      const std::string& goal, GoalState state)
+{
+    add(Figure{name, ours, reference, goal, state});
+}
+
 void FigureTable::add(const std::string& name, double ours, std::optional<double> reference,
                       const std::string& goal, GoalState state)
 {

@@ -35,6 +35,9 @@ public:
     explicit FigureTable(std::string title, const char* conversion = "%.2f");
 
     void add(Figure figure);
+    // A figure from repetitions on each side.
+    void add(const std::string& name, const Spread& ours, std::optional<Spread> reference,
+             const std::string& goal = {}, GoalState state = GoalState::None);
     // A figure measured once (no spread) on each side.
     void add(const std::string& name, double ours, std::optional<double> reference,
              const std::string& goal = {}, GoalState state = GoalState::None);

@@ -5,6 +5,7 @@
 #include "NetSdkApi.h"
 #include "QuenSDK.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -16,6 +17,31 @@
 #include <thread>
 
 namespace bench {
+
+int FeedChannel(int, int dataType, const unsigned char* data, int length, void* user)
+{
+    auto* feed = static_cast<ChannelFeed*>(user);
+    mediaframe::FrameHeader h;
+    if (length >= 0 && mediaframe::readHeader(data, size_t(length), &h) == mediaframe::HeaderError::None &&
+        mediaframe::isVideo(h.codec)) {
+        ++feed->videoUnits;
+        if (feed->timing) {
+            const double lateMs = double(QDateTime::currentMSecsSinceEpoch()) - double(h.timeMs);
+            std::lock_guard<std::mutex> lock(feed->mutex);
+            feed->arrivalMs.push_back(lateMs);
+        }
+    }
+    feed->channel->InputData(data, length, dataType);
+    return 1;
+}
+
+std::vector<double> ChannelFeed::takeArrivals()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<double> taken;
+    taken.swap(arrivalMs);
+    return taken;
+}
 
 namespace {
 

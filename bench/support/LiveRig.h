@@ -50,6 +50,20 @@ private:
     std::map<std::string, int> m_logins;
 };
 
+// A live stream fed into a decode channel: the plug-in's data callback FeedChannel, with the feed as its
+// user value, hands each block to the channel and counts the video access units (receive thread); while
+// timing is on it also keeps how long after its stamp each access unit reached the channel.
+struct ChannelFeed {
+    CDecodeChannel* channel = nullptr;
+    std::atomic<unsigned long long> videoUnits{0};
+    std::atomic<bool> timing{false};
+    std::mutex mutex;
+    std::vector<double> arrivalMs; // guarded by mutex
+
+    std::vector<double> takeArrivals();
+};
+int FeedChannel(int handle, int dataType, const unsigned char* data, int length, void* user);
+
 // One loop of a stream's video access units, from a key frame on. Filled on the plug-in's receive thread.
 struct LiveClip {
     std::mutex mutex;

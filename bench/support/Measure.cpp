@@ -1,12 +1,15 @@
 #include "Measure.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
@@ -43,6 +46,29 @@ double threadCpuSeconds()
 double wallSeconds()
 {
     return seconds(CLOCK_MONOTONIC);
+}
+
+BusyCores::BusyCores(int processes)
+{
+    for (int i = 0; i < processes; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+        if (pid > 0)
+            m_pids.push_back(pid);
+    }
+}
+
+BusyCores::~BusyCores()
+{
+    for (int pid : m_pids)
+        kill(pid, SIGKILL);
+    for (int pid : m_pids)
+        waitpid(pid, nullptr, 0);
 }
 
 double residentMegabytes()

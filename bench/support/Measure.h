@@ -41,6 +41,22 @@ private:
     double m_wall0;
 };
 
+// Keeps every core of the machine busy while it lives: one process per core (children of this one, so
+// their CPU is never counted as this process's) spinning at normal priority, the load an operator's
+// machine has when something else runs flat out. Start it before any thread of this process (it forks);
+// the children end with it, or with this process.
+class BusyCores {
+public:
+    explicit BusyCores(int processes);
+    ~BusyCores();
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+    int count() const { return int(m_pids.size()); }
+
+private:
+    std::vector<int> m_pids;
+};
+
 struct Spread {
     double median = 0;
     double min = 0;

@@ -47,7 +47,7 @@ void ViewerPeer::show(Stream& s, const AVFrame* frame)
     uint8_t* dst[1] = {image.bits()};
     const int dstStrides[1] = {int(image.bytesPerLine())};
     sws_scale(s.scale, frame->data, frame->linesize, 0, frame->height, dst, dstStrides);
-    if (s.sink->Present(image)) {
+    if (s.sink->Present(image, frame->pts != AV_NOPTS_VALUE ? frame->pts : 0)) {
         VideoSink* sink = s.sink;
         QWidget* pane = s.pane;
         QMetaObject::invokeMethod(

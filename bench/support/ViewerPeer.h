@@ -2,7 +2,8 @@
 // The peer a user would pick instead of the program: a Qt + FFmpeg viewer. It decodes each stream with
 // libavcodec on a thread of its own and, on that thread, scales each picture with libswscale
 // (SWS_BILINEAR, the scaler such viewers ask for) straight to the pane's size into a new RGB32 QImage,
-// which it hands to the pane; the pane paints it on the GUI thread. The peer presents into the very panes
+// which it hands to the pane (with the picture's pts as its stream time: the moment a paced decode fed
+// its access unit); the pane paints it on the GUI thread. The peer presents into the very panes
 // the program's wall uses (their latest-frame slot and one queued update()), so the painting on both
 // sides is the same code and only decoding and scaling differ.
 //

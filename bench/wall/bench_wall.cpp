@@ -1,42 +1,48 @@
 // The live wall: N live streams from devsim go through the plug-in, a decode channel of the pool (the
 // decoder library), the frame store and the Qt renderer into the panes of a shown split window (CPaneron
 // of 16 or 64 panes on the display), the way the live-view page shows them. Cases: N = 16 and 64 D1
-// (704x576) streams into 480x270 and 240x135 panes, and N = 16 1080p streams into 480x270 panes.
+// (704x576) streams into 480x270 and 240x135 panes, and N = 16 1080p streams into 480x270 panes. Every
+// core of the machine is kept busy meanwhile by one spinning process per core (children of this one,
+// not counted), the load under which a wall must not lag unseen; --idle leaves them out.
 //
 // For each case, per repetition:
 //  - wall: a fresh window and N fresh decode channels; the streams run for a warm-up, then for a fixed
 //    window in which the CPU (every thread of this process, and the X server's, which paints for it;
-//    devsim runs in its own process and is not counted), the pictures the panes were given (decoded),
-//    the pictures they painted and the pictures the latest-frame slot replaced before they were painted
-//    are counted, and each painted picture's latency is taken: the time at the start of the paint that
-//    first shows it minus the time devsim stamped on its access unit (both clocks are this machine's
-//    wall clock). The k-th picture a pane is given is the k-th access unit its channel was fed (devsim's
-//    streams have no B-frames; each channel is fed from its first key frame on). Resident memory is read
-//    before the window is built and at the end of the measured window.
-//  - libavcodec paced (the reference): N threads each decode one loop of the clip devsim sends
-//    (captured access unit by access unit from a live stream before any measure) with the bare send /
-//    receive loop and the thread count a port of the decoder library takes for the size, each access
-//    unit at its time at the stream's own rate, as a live decoder must; the same loop in a burst (every
-//    access unit at once) is printed beside it.
+//    devsim runs in its own process and is not counted), the access units fed to the channels, the
+//    pictures their decoders gave (a live port skips what falls far behind), the pictures converted for
+//    the panes, the pictures they painted and the converted pictures the
+//    latest-frame slot replaced before a paint showed them are counted, and each painted picture's
+//    latency is taken: the time at the start of the paint that first shows it minus the time devsim
+//    stamped on its access unit (both clocks are this machine's wall clock; the stamp travels with the
+//    picture into the pane). Resident memory is read before the window is built and at the end of the
+//    measured window.
+//  - libavcodec paced: N threads each decode one loop of the clip devsim sends (captured access unit by
+//    access unit from a live stream before any measure) with the bare send / receive loop and the thread
+//    count a port of the decoder library takes for the size, each access unit at its time at the
+//    stream's own rate, as a live decoder must; the same loop in a burst (every access unit at once) is
+//    printed beside it.
 //  - the Qt + FFmpeg viewer (bench/support/ViewerPeer.h): the same paced decode, each picture scaled on
 //    its stream's thread with libswscale to the pane size into a new QImage and painted by the panes of
-//    a fresh split window of the same size; its CPU counts this process and the X server, like the wall.
+//    a fresh split window of the same size; its CPU counts this process and the X server, like the wall,
+//    and its latency runs from the moment the paced decode fed an access unit to the paint of its picture.
 // The sides run interleaved in alternating order. The table gives the median and [min, max] over the
 // repetitions; the latency figures pool every painted picture of every repetition.
 //
-// Goals: CPU per decoded picture at most 1.3 times the paced reference at 16 D1 and 1.2 times at 16
-// 1080p; CPU per painted picture at most 0.7 of the viewer's at 16 D1 and 0.85 at 16 1080p; every picture
-// painted, or the replaced ones counted; latency at most one frame interval (40 ms) plus one decode (the
-// reference's CPU per picture); memory per D1 pane bounded and stated.
+// Goals: latency at the 95th percentile at most two frame intervals (80 ms) plus one decode (the paced
+// reference's CPU per picture), at most 1 s at the worst; no picture converted in vain (replaced before
+// its paint); CPU per picture decoded at most 1.3 times the paced reference at D1 and 1.2 times at
+// 1080p; CPU per painted picture at most 0.7 of the viewer's at D1 and 0.85 at 1080p; memory per pane
+// bounded and stated.
 //
 // Usage (needs a display of at least 2048x1200: xvfb-run -s "-screen 0 2048x1200x24" bench/bench_wall):
-//   bench_wall [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd]
+//   bench_wall [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd] [--idle]
 //   default: motion clip (a moving picture with sensor noise at a camera's bit rate), 10 s windows after
 //   3 s of warm-up, 3 repetitions, devsim loops of 10 s; --quick: 2 s windows, 1 s warm-up, 2 reps.
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
 
 #include "CPaneron.h"
+#include "FigureTable.h"
 #include "LiveRig.h"
 #include "Measure.h"
 #include "MediaFrame.h"
@@ -49,6 +55,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -62,7 +69,8 @@ namespace {
 
 struct Options : bench::RunTiming {
     std::string clip = "motion";
-    std::string only; // one case by its short name
+    std::string only;  // one case by its short name
+    bool idle = false; // no spinning processes
 };
 
 struct Case {
@@ -78,49 +86,30 @@ const Case kCases[] = {{"16d1", "D1", "d1", 704, 576, 16, QSize(480, 270)},
                        {"16hd", "1080p", "hd", 1920, 1080, 16, QSize(480, 270)}};
 
 constexpr double kFrameIntervalMs = 40; // devsim sends 25 pictures a second
+constexpr double kMaxLatencyMs = 1000;
 
-// One stream of the wall: its decode channel, and the time devsim stamped on each access unit fed to it.
-// The plug-in's receive thread feeds it; the GUI thread reads the stamps while painting.
-struct Feed {
-    CDecodeChannel* channel = nullptr;
-    std::mutex mutex;
-    std::vector<qint64> stampMs; // of the access units fed, in order
-    bool keySeen = false;
-
-    qint64 stamp(quint64 picture)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return picture >= 1 && picture <= stampMs.size() ? stampMs[picture - 1] : -1;
-    }
-};
-
-int onWallData(int, int dataType, const unsigned char* data, int length, void* user)
+quint64 unitsFed(const std::vector<std::unique_ptr<bench::ChannelFeed>>& feeds)
 {
-    auto* feed = static_cast<Feed*>(user);
-    mediaframe::FrameHeader h;
-    if (length < 0 || mediaframe::readHeader(data, size_t(length), &h) != mediaframe::HeaderError::None ||
-        !mediaframe::isVideo(h.codec))
-        return 1;
-    {
-        std::lock_guard<std::mutex> lock(feed->mutex);
-        if (!feed->keySeen && !h.keyFrame)
-            return 1; // the channel starts at a key frame, so its k-th picture is its k-th access unit
-        feed->keySeen = true;
-        feed->stampMs.push_back(qint64(h.timeMs));
-    }
-    feed->channel->InputData(data, length, dataType);
-    return 1;
+    quint64 sum = 0;
+    for (const auto& f : feeds)
+        sum += f->videoUnits.load();
+    return sum;
 }
 
-// Watches the paints of the wall's panes: which picture each paint shows, whether pictures were replaced
-// in the latest-frame slot before any paint showed them, and the latency of each newly painted picture.
+quint64 picturesDecoded(const std::vector<std::unique_ptr<bench::ChannelFeed>>& feeds)
+{
+    quint64 sum = 0;
+    for (const auto& f : feeds)
+        sum += f->channel->PictureCount();
+    return sum;
+}
+
+// Watches the paints of the panes: whether pictures were replaced in the latest-frame slot before any
+// paint showed them, and the latency of each newly painted picture (the paint's time minus the stream
+// time the picture reached its pane with).
 class PaintWatch : public bench::PanePaints {
 public:
-    // feeds: the stamps of each pane's stream; null when there are none (no latency is taken then).
-    PaintWatch(const std::vector<QMyLabel*>& labels, std::vector<std::unique_ptr<Feed>>* feeds)
-        : PanePaints(labels), m_feeds(feeds)
-    {
-    }
+    explicit PaintWatch(const std::vector<QMyLabel*>& labels) : PanePaints(labels) {}
 
     // Counting covers only what is painted while on.
     void setCounting(bool on) { m_counting = on; }
@@ -129,19 +118,18 @@ public:
     const std::vector<double>& latencies() const { return m_latencyMs; }
 
 protected:
-    void newPicture(size_t pane, QMyLabel*, quint64 latest, quint64 before) override
+    void newPicture(size_t, QMyLabel* label, quint64 latest, quint64 before) override
     {
         if (!m_counting)
             return;
         ++m_painted;
         m_replaced += latest - before - 1;
-        const qint64 stamp = m_feeds ? (*m_feeds)[pane]->stamp(latest) : -1;
-        if (stamp >= 0)
+        const qint64 stamp = label->FrameTimeMs();
+        if (stamp > 0)
             m_latencyMs.push_back(double(QDateTime::currentMSecsSinceEpoch() - stamp));
     }
 
 private:
-    std::vector<std::unique_ptr<Feed>>* m_feeds;
     bool m_counting = false;
     quint64 m_painted = 0;
     quint64 m_replaced = 0;
@@ -152,9 +140,10 @@ struct WallRun {
     bool ok = false;
     double cpu = 0, wall = 0;
     double xCpu = 0; // the X server's, over the same window
-    double decoded = 0, painted = 0, replaced = 0, fed = 0;
+    double decoded = 0, converted = 0, painted = 0, replaced = 0, fed = 0;
     double residentBefore = 0, residentDuring = 0;
     std::vector<double> latencyMs;
+    std::vector<double> arrivalMs; // stamp to the channel's input
 };
 
 class Wall {
@@ -185,7 +174,7 @@ WallRun Wall::runWall(const Case& c)
     if (!window)
         return run;
     DecodeChannelPool& pool = m_rig.pool();
-    std::vector<std::unique_ptr<Feed>> feeds;
+    std::vector<std::unique_ptr<bench::ChannelFeed>> feeds;
     std::vector<int> ports;
     bool opened = true;
     for (int i = 0; i < c.streams && opened; ++i) {
@@ -194,7 +183,7 @@ WallRun Wall::runWall(const Case& c)
             opened = false;
             break;
         }
-        auto feed = std::make_unique<Feed>();
+        auto feed = std::make_unique<bench::ChannelFeed>();
         feed->channel = pool.GetChannel(port);
         feed->channel->AddWindow(labels[size_t(i)], WND_KIND_LIVE);
         pool.SetPortFree(port, 0);
@@ -202,12 +191,13 @@ WallRun Wall::runWall(const Case& c)
         opened = feed->channel->OpenStream(0, true) && feed->channel->StartPlay(nullptr);
         feeds.push_back(std::move(feed));
     }
-    PaintWatch watch(labels, &feeds);
+    PaintWatch watch(labels);
     const int login = m_rig.login(c.device);
     std::vector<int> streams;
     for (int i = 0; opened && i < c.streams; ++i) {
         int error = 0;
-        const int s = m_rig.net()->StartRealPlay(login, i, 0, 0, &onWallData, feeds[size_t(i)].get(), &error);
+        const int s =
+            m_rig.net()->StartRealPlay(login, i, 0, 0, &bench::FeedChannel, feeds[size_t(i)].get(), &error);
         if (s <= 0) {
             std::fprintf(stderr, "stream %d error %d\n", i, error);
             break;
@@ -216,11 +206,10 @@ WallRun Wall::runWall(const Case& c)
     }
     if (int(streams.size()) == c.streams) {
         bench::RunEvents(m_opt.warmup * 1000);
-        size_t fed0 = 0;
-        for (auto& f : feeds) {
-            std::lock_guard<std::mutex> lock(f->mutex);
-            fed0 += f->stampMs.size();
-        }
+        const quint64 fed0 = unitsFed(feeds);
+        const quint64 decoded0 = picturesDecoded(feeds);
+        for (auto& f : feeds)
+            f->timing = true;
         quint64 presented0 = 0, presented1 = 0;
         for (const QMyLabel* l : labels)
             presented0 += l->PresentCount();
@@ -234,18 +223,19 @@ WallRun Wall::runWall(const Case& c)
         watch.setCounting(false);
         for (const QMyLabel* l : labels)
             presented1 += l->PresentCount();
-        run.decoded = double(presented1 - presented0);
-        run.residentDuring = bench::residentMegabytes();
-        size_t fed1 = 0;
+        run.converted = double(presented1 - presented0);
+        run.fed = double(unitsFed(feeds) - fed0);
+        run.decoded = double(picturesDecoded(feeds) - decoded0);
         for (auto& f : feeds) {
-            std::lock_guard<std::mutex> lock(f->mutex);
-            fed1 += f->stampMs.size();
+            f->timing = false;
+            const std::vector<double> arrivals = f->takeArrivals();
+            run.arrivalMs.insert(run.arrivalMs.end(), arrivals.begin(), arrivals.end());
         }
-        run.fed = double(fed1 - fed0);
+        run.residentDuring = bench::residentMegabytes();
         run.painted = double(watch.painted());
         run.replaced = double(watch.replaced());
         run.latencyMs = watch.latencies();
-        run.ok = run.painted > 0;
+        run.ok = run.painted > 0 && run.decoded > 0;
     }
     for (size_t i = 0; i < streams.size(); ++i)
         m_rig.net()->StopRealPlay(streams[i], login, int(i));
@@ -269,18 +259,25 @@ WallRun Wall::runPeer(const Case& c, const bench::LiveClip& clip, bench::PortThr
     {
         const std::vector<QWidget*> panes(labels.begin(), labels.end());
         bench::ViewerPeer peer(panes);
-        PaintWatch watch(labels, nullptr);
+        PaintWatch watch(labels);
+        quint64 presented0 = 0, presented1 = 0;
+        for (const QMyLabel* l : labels)
+            presented0 += l->PresentCount();
         watch.setCounting(true);
         const double x0 = xCpu();
         const bench::BareRun b = bench::RunPacedStreams(clip, threads, c.streams, loopPictures,
                                                         [&peer](int i) { return peer.hookFor(i); });
         run.xCpu = xCpu() - x0;
         watch.setCounting(false);
+        for (const QMyLabel* l : labels)
+            presented1 += l->PresentCount();
         run.cpu = b.cpu;
         run.wall = b.wall;
-        run.decoded = b.pictures;
+        run.fed = b.pictures;
+        run.converted = double(presented1 - presented0);
         run.painted = double(watch.painted());
         run.replaced = double(watch.replaced());
+        run.latencyMs = watch.latencies();
         run.ok = b.ok && run.painted > 0;
     }
     bench::RunEvents(100); // the panes' queued repaints before the window goes
@@ -307,10 +304,10 @@ bool Wall::runCase(const Case& c)
                 c.pane.height(), bench::describe(threads).c_str(), bench::LoadAverage().c_str());
     std::fflush(stdout);
 
-    std::vector<double> paintRate, replacedShare, cpuPerStream, wallMs, wallPaintedMs, xShare, bareMs,
-        burstMs;
-    std::vector<double> peerMs, peerPaintedMs, peerPaintRate, ratio, peerRatio, perPane;
-    std::vector<double> latencies;
+    std::vector<double> wallPerDecoded, wallDecodedShare, wallPerPainted, wallPaintRate, wallVain, xShare,
+        perPane;
+    std::vector<double> pacedMs, burstMs, peerPerPainted, peerPaintRate, peerVain;
+    std::vector<double> wallLatency, peerLatency, arrival;
     double before = 0, during = 0;
     bool ok = true;
     for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
@@ -336,21 +333,22 @@ bool Wall::runCase(const Case& c)
             ok = false;
             break;
         }
-        paintRate.push_back(w.painted / w.wall);
-        replacedShare.push_back(100 * w.replaced / (w.painted + w.replaced));
-        cpuPerStream.push_back(100 * (w.cpu + w.xCpu) / w.wall / c.streams);
-        wallMs.push_back(1000 * (w.cpu + w.xCpu) / w.decoded);
-        wallPaintedMs.push_back(1000 * (w.cpu + w.xCpu) / w.painted);
-        xShare.push_back(100 * w.xCpu / (w.cpu + w.xCpu));
-        bareMs.push_back(1000 * b.cpu / b.pictures);
-        burstMs.push_back(1000 * burst.cpu / burst.pictures);
-        peerMs.push_back(1000 * (v.cpu + v.xCpu) / v.decoded);
-        peerPaintedMs.push_back(1000 * (v.cpu + v.xCpu) / v.painted);
-        peerPaintRate.push_back(v.painted / v.wall);
-        ratio.push_back(wallMs.back() / bareMs.back());
-        peerRatio.push_back(wallPaintedMs.back() / peerPaintedMs.back());
+        const double wallCpu = w.cpu + w.xCpu, peerCpu = v.cpu + v.xCpu;
+        wallPerDecoded.push_back(1000 * wallCpu / w.decoded);
+        wallDecodedShare.push_back(100 * w.decoded / w.fed);
+        wallPerPainted.push_back(1000 * wallCpu / w.painted);
+        wallPaintRate.push_back(w.painted / w.wall);
+        wallVain.push_back(w.converted > 0 ? 100 * w.replaced / w.converted : 0);
+        xShare.push_back(100 * w.xCpu / wallCpu);
         perPane.push_back((w.residentDuring - w.residentBefore) / c.streams);
-        latencies.insert(latencies.end(), w.latencyMs.begin(), w.latencyMs.end());
+        pacedMs.push_back(1000 * b.cpu / b.pictures);
+        burstMs.push_back(1000 * burst.cpu / burst.pictures);
+        peerPerPainted.push_back(1000 * peerCpu / v.painted);
+        peerPaintRate.push_back(v.painted / v.wall);
+        peerVain.push_back(v.converted > 0 ? 100 * v.replaced / v.converted : 0);
+        wallLatency.insert(wallLatency.end(), w.latencyMs.begin(), w.latencyMs.end());
+        peerLatency.insert(peerLatency.end(), v.latencyMs.begin(), v.latencyMs.end());
+        arrival.insert(arrival.end(), w.arrivalMs.begin(), w.arrivalMs.end());
         if (rep == 0) {
             before = w.residentBefore;
             during = w.residentDuring;
@@ -358,41 +356,53 @@ bool Wall::runCase(const Case& c)
     }
     if (!ok)
         return false;
-    using bench::formatSpread;
     using bench::spreadOf;
     const bool hd = c.width > 704;
-    const double decodeMs = spreadOf(bareMs).median;
-    std::printf(
-        "  painted:    %s pictures/s of %d sent; replaced in the latest-frame slot before a paint: %s %%\n",
-        formatSpread(spreadOf(paintRate), "%.0f").c_str(), 25 * c.streams,
-        formatSpread(spreadOf(replacedShare), "%.2f").c_str());
-    std::printf("  wall CPU:   %s %% of a core per stream (the X server's share %s %%); %s ms per decoded "
-                "picture, %s ms per painted picture\n",
-                formatSpread(spreadOf(cpuPerStream), "%.1f").c_str(),
-                formatSpread(spreadOf(xShare), "%.1f").c_str(),
-                formatSpread(spreadOf(wallMs), "%.3f").c_str(),
-                formatSpread(spreadOf(wallPaintedMs), "%.3f").c_str());
-    std::printf("  libavcodec paced at %.0f pictures/s: %s ms per picture; in a burst: %s ms\n",
-                1 / clip.frameSeconds(), formatSpread(spreadOf(bareMs), "%.3f").c_str(),
-                formatSpread(spreadOf(burstMs), "%.3f").c_str());
-    std::printf("  Qt + FFmpeg viewer (libswscale bilinear): %s ms per decoded picture, %s ms per painted "
-                "picture, %s pictures painted/s\n",
-                formatSpread(spreadOf(peerMs), "%.3f").c_str(),
-                formatSpread(spreadOf(peerPaintedMs), "%.3f").c_str(),
-                formatSpread(spreadOf(peerPaintRate), "%.0f").c_str());
-    std::printf("  wall / paced libavcodec CPU per decoded picture: %s (goal <= %.1f)\n",
-                formatSpread(spreadOf(ratio), "%.3f").c_str(), hd ? 1.2 : 1.3);
-    std::printf("  wall / viewer CPU per painted picture: %s (goal <= %.2f)\n",
-                formatSpread(spreadOf(peerRatio), "%.3f").c_str(), hd ? 0.85 : 0.7);
-    std::printf(
-        "  latency, devsim's stamp to paint, %zu pictures: median %.1f ms, 95th percentile %.1f ms, max "
-        "%.1f ms (goal <= %.0f ms frame interval + %.1f ms decode = %.1f ms)\n",
-        latencies.size(), bench::percentile(latencies, 0.5), bench::percentile(latencies, 0.95),
-        bench::percentile(latencies, 1.0), kFrameIntervalMs, decodeMs, kFrameIntervalMs + decodeMs);
-    std::printf(
-        "  resident memory: %s MB per pane (first repetition: %.0f MB before the wall, %.0f MB with it)\n",
-        formatSpread(spreadOf(perPane), "%.2f").c_str(), before, during);
-    std::printf("  load average after the case: %s\n", bench::LoadAverage().c_str());
+    const double decodeMs = spreadOf(pacedMs).median;
+    const double latencyGoalMs = 2 * kFrameIntervalMs + decodeMs;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %dx%d, N = %d into %dx%d panes (%s clip, %s)", c.name, c.width,
+                  c.height, c.streams, c.pane.width(), c.pane.height(), m_rig.clip().c_str(),
+                  m_opt.idle ? "idle machine" : "every core busy");
+    bench::FigureTable table(text);
+    const double p95 = bench::percentile(wallLatency, 0.95), worst = bench::percentile(wallLatency, 1.0);
+    std::snprintf(text, sizeof text, "<= %.0f ms (2 x 40 + decode %.1f)", latencyGoalMs, decodeMs);
+    table.add("latency stamp to paint, p95, ms (ref: the viewer)", p95, bench::percentile(peerLatency, 0.95),
+              text, bench::goalAtMost(p95, latencyGoalMs));
+    table.add("latency stamp to paint, max, ms (ref: the viewer)", worst, bench::percentile(peerLatency, 1.0),
+              "<= 1000 ms", bench::goalAtMost(worst, kMaxLatencyMs));
+    table.add("latency stamp to paint, median, ms (ref: the viewer)", bench::percentile(wallLatency, 0.5),
+              bench::percentile(peerLatency, 0.5));
+    // Where the latency arises: before the program's decoder (devsim, the socket, the plug-in's receive
+    // thread), or in it and the painting.
+    table.add("stamp to the channel's input, p95, ms", bench::percentile(arrival, 0.95), std::nullopt);
+    table.add("stamp to the channel's input, median, ms", bench::percentile(arrival, 0.5), std::nullopt);
+    table.add("converted, never painted, % (ref: the viewer)", spreadOf(wallVain), spreadOf(peerVain), "0 %",
+              bench::goalAllAtMost(wallVain, 0));
+    const double decodeGoal = hd ? 1.2 : 1.3;
+    std::snprintf(text, sizeof text, "ratio <= %.1f", decodeGoal);
+    table.add("CPU per picture decoded, ms, with the X server (ref: paced libavcodec)",
+              spreadOf(wallPerDecoded), spreadOf(pacedMs), text,
+              bench::goalAtMost(spreadOf(wallPerDecoded).median / decodeMs, decodeGoal));
+    table.add("pictures decoded, % of the access units received (late ones skipped)",
+              spreadOf(wallDecodedShare), std::nullopt);
+    const double paintGoal = hd ? 0.85 : 0.7;
+    std::snprintf(text, sizeof text, "ratio <= %.2f", paintGoal);
+    table.add(
+        "CPU per painted picture, ms, with the X server (ref: the viewer)", spreadOf(wallPerPainted),
+        spreadOf(peerPerPainted), text,
+        bench::goalAtMost(spreadOf(wallPerPainted).median / spreadOf(peerPerPainted).median, paintGoal));
+    table.add("pictures painted per second (ref: the viewer)", spreadOf(wallPaintRate),
+              spreadOf(peerPaintRate));
+    table.add("X server's share of the wall's CPU, %", spreadOf(xShare), std::nullopt);
+    table.add("decode alone in a burst, ms per picture (ref: paced)", spreadOf(burstMs), spreadOf(pacedMs));
+    std::snprintf(text, sizeof text, "stated (%.0f MB before the wall, %.0f MB with it)", before, during);
+    table.add("resident memory per pane, MB", spreadOf(perPane), std::nullopt, text);
+    table.print();
+    std::printf("  %zu and %zu pictures' latencies; %d streams of %d pictures/s sent; load average after the "
+                "case: %s\n",
+                wallLatency.size(), peerLatency.size(), c.streams, int(1 / clip.frameSeconds() + 0.5),
+                bench::LoadAverage().c_str());
     std::fflush(stdout);
     return true;
 }
@@ -408,6 +418,8 @@ bool parseOptions(int argc, char** argv, Options& o)
             o.clip = argv[++i];
             if (o.clip != "bars" && o.clip != "motion")
                 return false;
+        } else if (a == "--idle") {
+            o.idle = true;
         } else if (a == "--case" && hasValue) {
             o.only = argv[++i];
             if (std::none_of(std::begin(kCases), std::end(kCases),
@@ -428,7 +440,8 @@ int main(int argc, char** argv)
     if (!parseOptions(argc, argv, opt)) {
         std::fprintf(
             stderr,
-            "usage: %s [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd]\n",
+            "usage: %s [--quick] [--seconds S] [--reps R] [--clip bars|motion] [--case 16d1|64d1|16hd] "
+            "[--idle]\n",
             argv[0]);
         return 2;
     }
@@ -438,14 +451,17 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("ZORVIK_AUDIO", "null", 1);
+    // Forked before any thread starts.
+    const bench::BusyCores busy(opt.idle ? 0 : int(std::thread::hardware_concurrency()));
     QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     std::printf(
-        "bench_wall: %u cores; devsim loops of %d s at 25 pictures/s; %d s windows after %d s of warm-up; "
-        "%d interleaved repetitions\n"
-        "CPU of this process and of the X server (devsim runs in its own process and is not counted); median "
-        "[min, max]\n",
-        std::thread::hardware_concurrency(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps);
+        "bench_wall: %u cores, %d of them kept busy by spinning processes; devsim loops of %d s at 25 "
+        "pictures/s; %d s windows after %d s of warm-up; %d interleaved repetitions\n"
+        "CPU of this process and of the X server (devsim and the spinning processes run in processes of "
+        "their own and are not counted); median [min, max]; load average %s\n",
+        std::thread::hardware_concurrency(), busy.count(), opt.clipSeconds, opt.seconds, opt.warmup, opt.reps,
+        bench::LoadAverage().c_str());
     Wall wall(opt);
     if (wall.xPid() > 0)
         std::printf("the X server of %s is process %d\n", getenv("DISPLAY"), wall.xPid());
@@ -457,5 +473,5 @@ int main(int argc, char** argv)
         if (ok && (opt.only.empty() || opt.only == c.shortName))
             ok = wall.runCase(c) && ok;
     wall.stop();
-    return ok ? 0 : 1;
+    return ok ? 0 : 1; // a missed goal shows in its table
 }
