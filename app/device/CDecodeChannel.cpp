@@ -8,6 +8,7 @@
 #include "NewPlayer.h"
 #include "QMyLabel.h"
 #include "SdkRegistry.h"
+#include "SyncPlayClock.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ bool CDecodeChannel::OpenStream(int fac, bool live)
         return false;
     }
     UsePlanes(decoder, true);
+    UseSyncClock(decoder);
     if (!decoder->OpenStreamEx(m_port, kStreamBufferBytes,
                                live ? PLAYAPI_STREAM_LIVE : PLAYAPI_STREAM_PLAYBACK,
                                &CDecodeChannel::OnDisplay, PLAYAPI_PICTURE_I420, this))
@@ -201,6 +203,7 @@ bool CDecodeChannel::OpenFile(const char* path)
     // Decoder types 3 and 11 show their pictures themselves.
     const bool ownDisplay = m_decodeType == 3 || m_decodeType == 11;
     UsePlanes(decoder, !ownDisplay);
+    UseSyncClock(decoder);
     const bool ok = decoder->OpenFileEx(m_port, path, &CDecodeChannel::OnFileRef,
                                         ownDisplay ? nullptr : &CDecodeChannel::OnDisplay, this);
     if (ok) {
@@ -308,6 +311,38 @@ void CDecodeChannel::UsePlanes(PlaySdkApi* decoder, bool on)
     // shows pictures itself gets none.
     if (decoder->SetPlanesCallBack.IsExported())
         decoder->SetPlanesCallBack(m_port, on ? &CDecodeChannel::OnPlanes : nullptr, this);
+}
+
+void CDecodeChannel::UseSyncClock(PlaySdkApi* decoder)
+{
+    // Also kept by the decoder across opens: set at every open, so a port never paces by a clock the
+    // channel no longer holds.
+    if (!decoder->SetSyncClock.IsExported())
+        return;
+    std::shared_ptr<SyncPlayClock> clock;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clock = m_syncClock;
+    }
+    if (clock) {
+        const PlayApi_SyncClock hook = clock->DecoderClock();
+        decoder->SetSyncClock(m_port, &hook);
+    } else {
+        decoder->SetSyncClock(m_port, nullptr);
+    }
+}
+
+void CDecodeChannel::SetSyncClock(std::shared_ptr<SyncPlayClock> clock)
+{
+    std::shared_ptr<SyncPlayClock> old;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = std::move(m_syncClock);
+        m_syncClock = std::move(clock);
+    }
+    // The decoder of the last open holds the old clock: it lets go before the old clock may go.
+    if (PlaySdkApi* decoder = Decoder())
+        UseSyncClock(decoder);
 }
 
 // clang-format off

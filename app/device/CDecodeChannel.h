@@ -11,7 +11,8 @@
 // and the playback request handle drive them.
 //
 // Threads: any thread may call any member. m_mutex guards the window map and the last picture size;
-// the display callback holds it while it hands a picture to every window. The open flag, decoder type,
+// the display callback holds it while it hands a picture to every window. It also guards the
+// synchronous clock, which is never held while the decoder is called. The open flag, decoder type,
 // pause flag are atomics; the password callback is fixed at construction. sig_VideoResize is
 // emitted on the decoder's thread and reaches the window's own QMyLabel::sig_VideoResize through a
 // queued connection, so the pane hears it on the GUI thread. A window kind 4
@@ -20,6 +21,7 @@
 #include <QPoint>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +32,7 @@
 class NewPlayer;
 class PlaySdkApi;
 class SdkRegistry;
+class SyncPlayClock;
 
 class CDecodeChannel : public QObject {
     Q_OBJECT
@@ -81,6 +84,10 @@ public:
     bool StartPlay(void* window);
     bool StopPlay(); // always removes every window
     bool PlayPause(bool pause);
+    // The clock shared by the windows of a synchronous playback, by which the decoder paces the
+    // pictures of this channel's streams from their next open on (and of the one open now); null: the
+    // decoder's own pacing. The channel keeps the clock while its decoder may ask it.
+    void SetSyncClock(std::shared_ptr<SyncPlayClock> clock);
 
     // The rest go to the decoder function of the same name unchanged.
     bool InputData(const unsigned char* data, int length, int dataType);
@@ -128,6 +135,8 @@ private:
     // Routes the decoder's pictures through its planes callback (on) or leaves them to the display
     // callback (off: a decoder type that shows its pictures itself); nothing for a decoder without it.
     void UsePlanes(PlaySdkApi* decoder, bool on);
+    // Hands the channel's synchronous clock (or none) to the decoder.
+    void UseSyncClock(PlaySdkApi* decoder);
     PlaySdkApi* Decoder() const;
     void RegisterPasswordNotice(PlaySdkApi* decoder);
     // Disconnects every receiver of sig_VideoResize and connects it to the pane's own (queued), when the
@@ -149,6 +158,7 @@ private:
     std::map<QWidget*, DecodeWindowRef> m_windows;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
+    std::shared_ptr<SyncPlayClock> m_syncClock;
 };
 
 // Stops the sound of every loaded decoder; true when at least one decoder is loaded.

@@ -78,6 +78,9 @@ public:
     // Our own decoder's picture path with the decoder's planes and strides, beside the 43 functions;
     // missing in other decoders, whose pictures keep coming through the display callback.
     PLAYSDK_FUNCTION(SetPlanesCallBack);
+    // Our own decoder's pacing of several playback ports by one clock (synchronous playback); other
+    // decoders pace each port alone.
+    PLAYSDK_FUNCTION(SetSyncClock);
 
 #undef PLAYSDK_FUNCTION
 };

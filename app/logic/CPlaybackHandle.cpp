@@ -25,6 +25,7 @@
 #include "PlaybackSession.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
+#include "SyncPlayClock.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ CPlaybackHandle::~CPlaybackHandle()
         if (local)
             StopWindow(wnd);
     }
+    EndSyncClock();
 }
 
 CPlayWndInfo* CPlaybackHandle::Wnd(int wnd) const
@@ -403,11 +405,47 @@ bool CPlaybackHandle::StopDownloadByTime(int playNo)
 
 int CPlaybackHandle::PlayByTimeList(std::vector<Time_Play_Info_t>& list)
 {
+    EndSyncClock();
+    // The channels hold the clock before the module opens them for the plays below.
+    auto clock = std::make_shared<SyncPlayClock>(m_syncTime);
+    for (const Time_Play_Info_t& info : list) {
+        if (CDecodeChannel* channel = Channel(info.nWnd))
+            channel->SetSyncClock(clock);
+    }
+    m_syncClock = clock;
+    m_startingList = true;
     int started = 0;
-    for (Time_Play_Info_t& info : list)
-        started += PlayByTime(&info, false) ? 1 : 0;
+    std::vector<int> ports;
+    for (Time_Play_Info_t& info : list) {
+        if (!PlayByTime(&info, false))
+            continue;
+        ++started;
+        ports.push_back(kSlotBase + info.nWnd);
+    }
+    m_startingList = false;
+    clock->SetMembers(ports);
     m_syncTimePlay = true;
     return started;
+}
+
+void CPlaybackHandle::LeaveSyncClock(int wnd)
+{
+    if (!m_syncClock || m_startingList || wnd < 0 || wnd >= kWindows)
+        return;
+    m_syncClock->RemoveMember(kSlotBase + wnd);
+    if (CDecodeChannel* channel = Channel(wnd))
+        channel->SetSyncClock(nullptr);
+}
+
+void CPlaybackHandle::EndSyncClock()
+{
+    if (!m_syncClock)
+        return;
+    for (int wnd = 0; wnd < kWindows; ++wnd) {
+        if (CDecodeChannel* channel = Channel(wnd))
+            channel->SetSyncClock(nullptr);
+    }
+    m_syncClock.reset();
 }
 
 bool CPlaybackHandle::SeekTimePlayback(const Time_Play_Info_t* info)
@@ -431,6 +469,8 @@ bool CPlaybackHandle::SeekTimePlayback(const Time_Play_Info_t* info)
     };
     if (!m_syncTimePlay)
         return seek(info->nPlayNo, info->nWnd);
+    if (m_syncClock) // the windows start together again from their first pictures at the new time
+        m_syncClock->Restart();
     bool posted = false;
     for (int wnd = 0; wnd < kWindows; ++wnd) {
         CPlayWndInfo* ws = Wnd(wnd);
@@ -465,6 +505,8 @@ bool CPlaybackHandle::SetPlayPos(int wnd, int permille)
     }
     CDecodeChannel* channel = Channel(wnd);
     if (state == 2) {
+        if (m_syncClock)
+            m_syncClock->Restart();
         Inner_Msg_t msg = Request(MSG_PB_SEEK, playNo, byTime ? PLAY_BY_TIME : PLAY_BY_FILE);
         msg.param[3] = -1;
         msg.param[6] = 1;
@@ -505,6 +547,9 @@ bool CPlaybackHandle::PauseOrResume(int wnd)
     }
     const bool pause = playStatus == 1;
     if (state == 2) {
+        // Every window of a synchronous play stops at the same moment, whenever its device pauses.
+        if (m_syncClock)
+            m_syncClock->SetPaused(pause);
         Inner_Msg_t msg = Request(MSG_PB_PAUSE, playNo, mode);
         msg.param[3] = linked;
         msg.param[6] = pause ? 1 : 0;
@@ -577,6 +622,8 @@ bool CPlaybackHandle::ChangeSpeed(int wnd, bool faster)
     if (!SpeedRequestFor(next, &request) || !channel)
         return false;
     if (state == 2) {
+        if (m_syncClock)
+            m_syncClock->SetSpeed(next);
         Inner_Msg_t msg = Request(MSG_PB_SPEED, playNo, mode);
         msg.param[2] = request.command;
         msg.param[7] = request.code;
@@ -656,6 +703,7 @@ void CPlaybackHandle::StopWindow(int wnd)
     CPlayWndInfo* ws = Wnd(wnd);
     if (!ws)
         return;
+    LeaveSyncClock(wnd);
     int state = 0;
     int mode = 0;
     int playNo = 0;
@@ -708,6 +756,7 @@ void CPlaybackHandle::StopAll()
 {
     for (int wnd = 0; wnd < kWindows; ++wnd)
         StopWindow(wnd);
+    EndSyncClock();
     m_syncTimePlay = false;
 }
 

@@ -36,6 +36,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Inner_Msg_t.h"
@@ -43,6 +44,8 @@
 
 class CDecodeChannel;
 class CPlayWndInfo;
+class ISyncTime;
+class SyncPlayClock;
 class DecodeChannelPool;
 class QWidget;
 class SdkRegistry;
@@ -96,8 +99,9 @@ public:
     bool DownloadByTime(Time_Play_Info_t* info, const QString& path);
     bool StopDownloadByFile(int playNo);
     bool StopDownloadByTime(int playNo);
-    // PlayByTime for each record (numbers written back); sets synchronous time play. Returns how many
-    // started.
+    // PlayByTime for each record (numbers written back); sets synchronous time play: the windows share
+    // one clock (SyncPlayClock), start together once each has its first picture and pause, change
+    // speed and seek together. Returns how many started.
     int PlayByTimeList(std::vector<Time_Play_Info_t>& list);
     // Restarts a play by time from info->tPlayFrom; with synchronous time play every window playing by
     // time moves there. True when a request was posted.
@@ -140,6 +144,11 @@ public:
 
     int RunningTimePlays() const { return m_runningTimePlays.load(); }
     bool IsSynchronousTimePlay() const { return m_syncTimePlay.load(); }
+    // The clock of the running synchronous play; null without one (tests, benchmarks).
+    std::shared_ptr<SyncPlayClock> SyncClock() const { return m_syncClock; }
+    // The time the clocks of synchronous plays started from now on read (null: the steady clock); not
+    // owned, outlives those plays (tests).
+    void SetSyncTime(const ISyncTime* time) { m_syncTime = time; }
 
     // ---- Rules (plain functions, for the tests) --------------------------------------------------
     struct SpeedRequest {
@@ -180,6 +189,10 @@ private:
                   CPlayWndInfo** shown);
     bool ChangeSpeed(int wnd, bool faster);
     void OneLessTimePlay(); // never below 0
+    // A window stopped alone leaves the synchronous play's clock; EndSyncClock takes the clock from
+    // every window's channel.
+    void LeaveSyncClock(int wnd);
+    void EndSyncClock();
     // Window state of a play by file showing file index of the record.
     void ShowFile(CPlayWndInfo* ws, const VG_Record_File_Info& file);
     bool StartDownload(int playNo, int mode, const QByteArray& path);
@@ -198,6 +211,9 @@ private:
     SdkRegistry* const m_registry;
     std::atomic<int> m_runningTimePlays{0};
     std::atomic<bool> m_syncTimePlay{false};
+    std::shared_ptr<SyncPlayClock> m_syncClock; // of the running synchronous play
+    const ISyncTime* m_syncTime = nullptr;
+    bool m_startingList = false; // PlayByTimeList is starting its windows
     // Raised each time a window's local file is stopped, so an end callback of that file that is still
     // on its way to the handle's thread is recognised as stale.
     std::atomic<unsigned> m_localGeneration[kWindows] = {};

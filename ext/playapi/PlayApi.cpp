@@ -20,6 +20,7 @@ using playapi::PlanesTarget;
 using playapi::PortSession;
 using playapi::PortSettings;
 using playapi::PortTable;
+using playapi::SyncTarget;
 
 namespace {
 
@@ -324,6 +325,12 @@ bool PlayApi_SetDisplayCallBack(int port, PlayApi_DisplayCallback display, void*
 bool PlayApi_SetPlanesCallBack(int port, PlayApi_PlanesCallback planes, void* user)
 {
     return setCallback(port, &PortSettings::planes, PlanesTarget{planes, user}, &PortSession::setPlanes);
+}
+
+bool PlayApi_SetSyncClock(int port, const PlayApi_SyncClock* clock)
+{
+    const SyncTarget target = clock ? SyncTarget{clock->dueInUs, clock->user} : SyncTarget{};
+    return setCallback(port, &PortSettings::sync, target, &PortSession::setSync);
 }
 
 bool PlayApi_SetFileRefCallBack(int port, PlayApi_FileRefCallback fileRef, void* user)

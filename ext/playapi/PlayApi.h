@@ -116,6 +116,23 @@ typedef struct PlayApi_Planes {
 } PlayApi_Planes;
 // port, the picture, its time in whole seconds since 1970 (as for the display callback), user value.
 typedef void (*PlayApi_PlanesCallback)(int port, const PlayApi_Planes* picture, int timeSec, void* user);
+// Several playback ports in step (PlayApi_SetSyncClock): asked on the port's decode thread before each
+// picture of a playback stream or a file is shown (never for a live stream, nor while paused or
+// stepping). timeMs: the picture's time (as PlayApi_Planes::timeMs); first: 1 while the port has shown
+// no picture since it was opened, flushed or moved. Returns the microseconds until the picture is due,
+// 0 or less to show it now. A port waits at most PLAYAPI_SYNC_RECHECK_MS before it asks again, so a
+// clock that cannot tell yet (it waits for the first pictures of other ports, or is paused) answers a
+// large value. Runs with the port's lock held: it must not call into the library.
+typedef long long (*PlayApi_SyncDueCallback)(int port, long long timeMs, int first, void* user);
+typedef struct PlayApi_SyncClock {
+    PlayApi_SyncDueCallback dueInUs;
+    void* user;
+} PlayApi_SyncClock;
+enum {
+    // The longest a port in step waits before it asks its clock again: a pause, a speed change or the
+    // start of the group reaches every port within this.
+    PLAYAPI_SYNC_RECHECK_MS = 10,
+};
 // port, user value: the file has been indexed (called once, on the decode thread, before the first picture).
 typedef void (*PlayApi_FileRefCallback)(int port, void* user);
 // port, user value: the last picture of the file has been shown.
@@ -191,6 +208,12 @@ PLAYAPI_EXPORT bool PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_D
 // frame until the call returns, and the decoder never writes a frame it has handed out. Null restores
 // the display callback. Kept per port across closing and reopening; false for an invalid port.
 PLAYAPI_EXPORT bool PlayApi_SetPlanesCallBack(int port, PlayApi_PlanesCallback planes, void* user);
+// Paces the port's pictures by a clock shared with other ports (see PlayApi_SyncDueCallback) in place of
+// the port's own pacing, which goes on from the last picture shown when the clock is taken away (null).
+// Speed and pause of the port still apply; the clock's answer decides only when a picture is due. The
+// clock is copied; its callback is never called once this returns with another clock or null. Kept per
+// port across closing and reopening; false for an invalid port.
+PLAYAPI_EXPORT bool PlayApi_SetSyncClock(int port, const PlayApi_SyncClock* clock);
 
 // Picture. Colours belong to what is open on the port (64, 64, 64, 64 after each open; region must be
 // 0) and apply to every picture decoded after the change.

@@ -189,7 +189,13 @@ PortSession::Wait PortSession::runOnce(std::unique_lock<std::mutex>& lock, int64
         const bool stepping = m_steps > 0;
         if (!m_started || (m_paused && !stepping))
             return Wait::Notified;
-        if (!stepping && !m_live) {
+        if (!stepping && !m_live && m_sync.fn) {
+            const int64_t inUs = m_sync.fn(m_port, m_ready.front()->timeMs, m_syncShown ? 0 : 1, m_sync.user);
+            if (inUs > 0) {
+                *dueUs = m_clock.nowUs() + std::min(inUs, kSyncRecheckUs);
+                return Wait::Until;
+            }
+        } else if (!stepping && !m_live) {
             const int64_t now = m_clock.nowUs();
             if (m_reanchor) {
                 m_pacer.reanchor(m_reanchorUs);
@@ -261,6 +267,7 @@ void PortSession::applyRequests(std::unique_lock<std::mutex>& lock)
     if (resetSource || resetDecoder || seek || back) {
         m_ready.clear();
         m_readyCount = 0;
+        m_syncShown = false;
     }
     if (seek || back) {
         m_sourceEnded = false;
@@ -411,8 +418,10 @@ void PortSession::finishCollect()
 
 void PortSession::show(std::unique_lock<std::mutex>& lock, PicturePtr picture, bool repeat)
 {
-    if (!repeat)
+    if (!repeat) {
         m_pacer.shown(picture->timeMs);
+        m_syncShown = true;
+    }
     m_shown = picture;
     const DisplayTarget d = m_display;
     const PlanesTarget planes = m_planes;
@@ -735,6 +744,19 @@ void PortSession::setPlanes(PlanesTarget t)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_planes = t;
+}
+
+void PortSession::setSync(SyncTarget t)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sync.fn && !t.fn) { // the port's own pace goes on from here
+            m_reanchor = true;
+            m_reanchorUs = m_clock.nowUs();
+        }
+        m_sync = t;
+    }
+    m_cv.notify_all();
 }
 
 void PortSession::setFileRef(FileRefTarget t)

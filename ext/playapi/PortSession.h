@@ -53,6 +53,10 @@ struct PlanesTarget {
     PlayApi_PlanesCallback fn = nullptr;
     void* user = nullptr;
 };
+struct SyncTarget {
+    PlayApi_SyncDueCallback fn = nullptr;
+    void* user = nullptr;
+};
 struct FileRefTarget {
     PlayApi_FileRefCallback fn = nullptr;
     void* user = nullptr;
@@ -70,6 +74,7 @@ public:
     // Bounds of a stream buffer, whatever the caller asks for.
     static constexpr size_t kMinBufferBytes = 256 * 1024;
     static constexpr size_t kMaxBufferBytes = 32 * 1024 * 1024;
+    static constexpr int64_t kSyncRecheckUs = PLAYAPI_SYNC_RECHECK_MS * 1000;
 
     static std::shared_ptr<PortSession> createStream(int port, size_t bufferBytes, int mode,
                                                      Decoding decoding = Decoding::OwnThread);
@@ -113,6 +118,7 @@ public:
     // Callbacks and settings.
     void setDisplay(DisplayTarget t);
     void setPlanes(PlanesTarget t); // while set, in place of the display callback
+    void setSync(SyncTarget t);     // while set, in place of the port's own pacing
     void setFileRef(FileRefTarget t);
     void setFileEnd(FileEndTarget t);
     void setColor(const ColorSettings& c);
@@ -207,6 +213,8 @@ private:
     bool m_endNotified = false; // the file-end callback has been called for that end
     DisplayTarget m_display;
     PlanesTarget m_planes;
+    SyncTarget m_sync;        // the clock shared with other ports, called under m_mutex
+    bool m_syncShown = false; // a picture was shown since the open, a flush or a move (for m_sync)
     FileEndTarget m_fileEnd;
     FileRefTarget m_fileRef;
     ColorSettings m_color;

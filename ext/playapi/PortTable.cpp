@@ -54,6 +54,7 @@ bool PortTable::install(int port, const std::shared_ptr<PortSession>& s)
         std::lock_guard<std::mutex> lock(slot.mutex);
         if (!slot.session) {
             slot.session = s;
+            s->setSync(slot.settings.sync);
             // Launched under the slot lock so that a setting changed meanwhile cannot be missed.
             s->launch(slot.settings.display, slot.settings.planes, slot.settings.fileRef,
                       slot.settings.fileEnd, slot.settings.volume);

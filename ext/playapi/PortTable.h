@@ -20,6 +20,7 @@ namespace playapi {
 struct PortSettings {
     DisplayTarget display;
     PlanesTarget planes;
+    SyncTarget sync;
     FileRefTarget fileRef;
     FileEndTarget fileEnd;
     PlayApi_DecodePasswordCallback password = nullptr;

@@ -53,8 +53,10 @@ void TestPlayApiExports::everyFunctionResolvesByName()
         "PlayApi_SetDisplayBuf", "PlayApi_SetParam", "PlayApi_SetNeedDecodePasswordCallbackFun",
         "PlayApi_OpenFileEx", "PlayApi_OpenStreamEx",
         // the program's own picture path with the decoder's planes
-        "PlayApi_SetPlanesCallBack"};
-    QCOMPARE(int(sizeof names / sizeof names[0]), 45);
+        "PlayApi_SetPlanesCallBack",
+        // several playback ports paced by one clock
+        "PlayApi_SetSyncClock"};
+    QCOMPARE(int(sizeof names / sizeof names[0]), 46);
     for (const char* n : names)
         QVERIFY2(dlsym(m_lib, n), n);
 }
