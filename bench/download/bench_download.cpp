@@ -6,8 +6,12 @@
 //    fresh file; the program's playback module, plug-in and device module fetch it and write it. Timed
 //    from the request to the notice of its end (progress 10000); the rate is the file's bytes over that.
 //  - bare: a plain TCP reader logs in to the same devsim device with the wire protocol and asks for the
-//    same file as a download, then reads and counts what devsim sends until the end position arrives,
-//    writing nothing. Its rate is devsim's bytes read over the time from the request to the end.
+//    same file as a download, then reads what devsim sends until the end position arrives and writes
+//    it to a file, as the program does. Its rate is devsim's bytes read over the time from the request
+//    to the end.
+// Both rates follow how fast devsim sends on a shared machine (they varied several times over within one
+// run), so the table also gives the CPU of this process per MiB on each side, which does not: the work
+// the program adds on the receiving side. devsim runs in its own process and is not counted.
 // The table gives the median and [min, max] over the repetitions. Goal (printed, never enforced): the
 // program's rate at least 0.8 of the bare reader's.
 //
@@ -15,6 +19,7 @@
 //   default 3 repetitions of a 1920x1080 recording; --quick: 1 repetition at 160x120 (the smoke run).
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -32,6 +37,7 @@
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
+#include "FigureTable.h"
 #include "Linkwright.h"
 #include "LogicTestData.h"
 #include "LwWire.h"
@@ -50,9 +56,11 @@ struct Options {
 
 struct Run {
     double seconds = 0;
+    double cpu = 0; // of this process
     double bytes = 0;
     bool ok = false;
     double rate() const { return seconds > 0 ? bytes / seconds / (1024.0 * 1024.0) : 0; }
+    double cpuMsPerMiB() const { return bytes > 0 ? 1000 * cpu / (bytes / (1024.0 * 1024.0)) : 0; }
 };
 
 LW_TIME ToLwTime(const QDateTime& t)
@@ -102,11 +110,17 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        if (m_out)
+            std::fclose(m_out);
     }
 
-    Run Download(int port, const LW_RECORD_FILE& file)
+    // Writes what it reads into path.
+    Run Download(int port, const LW_RECORD_FILE& file, const QString& path)
     {
         Run run;
+        m_out = std::fopen(QFile::encodeName(path).constData(), "wb");
+        if (!m_out)
+            return run;
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -121,7 +135,7 @@ public:
         constexpr uint32_t kStream = 7;
         lwwire::BodyWriter play;
         play.u32(kStream).bytes(&file, sizeof file).u8(1);
-        const double start = bench::wallSeconds();
+        const bench::Stopwatch clock;
         if (!Send(lwwire::MsgType::PlayFile, 2, play.data()))
             return run;
         m_read = 0;
@@ -133,7 +147,10 @@ public:
             rd.i32();
             return id == kStream && rd.i32() == -1;
         });
-        run.seconds = bench::wallSeconds() - start;
+        run.ok = std::fclose(m_out) == 0 && run.ok;
+        m_out = nullptr;
+        run.seconds = clock.wall();
+        run.cpu = clock.cpu();
         run.bytes = double(m_read);
         return run;
     }
@@ -177,12 +194,15 @@ private:
             if (n <= 0)
                 return false;
             m_read += n;
+            if (std::fwrite(buffer.data(), 1, size_t(n), m_out) != size_t(n))
+                return false;
             if (!m_parser.feed(buffer.data(), size_t(n)))
                 return false;
         }
     }
 
     int m_fd = -1;
+    std::FILE* m_out = nullptr;
     qint64 m_read = 0;
     lwwire::MessageParser m_parser;
 };
@@ -253,7 +273,7 @@ struct ProgramRig {
         request.nChannel = lw.channel;
         request.files = {file};
         frame->Clear();
-        const double start = bench::wallSeconds();
+        const bench::Stopwatch clock;
         if (!handle->DownloadByFile(&request, path))
             return run;
         const int playNo = request.nPlayNo;
@@ -264,7 +284,8 @@ struct ProgramRig {
                        m.param[7] == PLAYBACK_PROGRESS_END;
             },
             600000);
-        run.seconds = bench::wallSeconds() - start;
+        run.seconds = clock.wall();
+        run.cpu = clock.cpu();
         handle->StopDownloadByFile(playNo);
         const std::vector<Inner_Msg_t> closes = frame->Posted(MSG_PB_CLOSE);
         if (!closes.empty())
@@ -317,22 +338,22 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<double> programRates, bareRates, sizes;
+    std::vector<double> programRates, bareRates, programCpu, bareCpu, sizes;
     bool ok = true;
     for (int rep = 0; rep < options.reps && ok; ++rep) {
         for (int side = 0; side < 2 && ok; ++side) {
             const bool bareFirst = rep % 2 == 1;
             const bool bare = (side == 0) == bareFirst;
             Run run;
+            const QString path = dir.filePath(QStringLiteral("download-%1-%2.zvmf").arg(rep).arg(side));
             if (bare) {
                 BareReader reader;
-                run = reader.Download(port, file);
+                run = reader.Download(port, file, path);
             } else {
-                const QString path = dir.filePath(QStringLiteral("download-%1.zvmf").arg(rep));
                 run = program.Download(file, path);
-                QFile::remove(path);
                 sizes.push_back(run.bytes / (1024.0 * 1024.0));
             }
+            QFile::remove(path);
             if (!run.ok) {
                 std::fprintf(stderr, "repetition %d: the %s download did not end\n", rep + 1,
                              bare ? "bare" : "program's");
@@ -340,6 +361,7 @@ int main(int argc, char** argv)
                 break;
             }
             (bare ? bareRates : programRates).push_back(run.rate());
+            (bare ? bareCpu : programCpu).push_back(run.cpuMsPerMiB());
         }
     }
     program.Stop();
@@ -349,14 +371,18 @@ int main(int argc, char** argv)
 
     const bench::Spread p = bench::spreadOf(programRates);
     const bench::Spread b = bench::spreadOf(bareRates);
-    std::printf("Download of a ten-minute %s recording, %d repetition(s), median [min, max]\n",
-                qPrintable(options.size), options.reps);
-    std::printf("  file size                  %s MiB\n",
-                bench::formatSpread(bench::spreadOf(sizes), "%.1f").c_str());
-    std::printf("  program (into a file)      %s MiB/s\n", bench::formatSpread(p, "%.1f").c_str());
-    std::printf("  bare socket reader         %s MiB/s\n", bench::formatSpread(b, "%.1f").c_str());
     const double ratio = b.median > 0 ? p.median / b.median : 0;
-    std::printf("  program / bare             %.2f (goal >= 0.80: %s)\n", ratio,
-                ratio >= 0.8 ? "met" : "not met");
+    bench::FigureTable table(QStringLiteral("Download of a ten-minute %1 recording (%2 MiB), %3 interleaved "
+                                            "repetition(s), median [min, max]")
+                                 .arg(options.size)
+                                 .arg(bench::spreadOf(sizes).median, 0, 'f', 1)
+                                 .arg(options.reps)
+                                 .toStdString(),
+                             "%.1f");
+    table.add("rate, MiB/s (ref: a bare socket reader that writes what it reads)", p, b, "ratio >= 0.80",
+              ratio >= 0.8 ? bench::GoalState::Met : bench::GoalState::Missed);
+    table.add("CPU of this process per MiB, ms (ref: the bare reader)", bench::spreadOf(programCpu),
+              bench::spreadOf(bareCpu));
+    table.print();
     return 0;
 }

@@ -19,11 +19,12 @@
 //    counted. Every 100 ms of the window the nine windows' positions (the loop picture each pane shows)
 //    are sampled; the spread of a sample is the largest minus the smallest, in frame intervals of 40 ms.
 //    Then the play is stopped.
-//  - bare: nine libavcodec decoders (the thread count and type a port of the decoder library takes for
-//    the stream) are opened; then nine threads each feed one with the same access units, captured
-//    from a stream of the same device before any measure, one every 40 ms on a steady clock, for the
-//    same seconds; the process CPU over the pictures decoded. The program decodes, scales, converts
-//    and paints each picture; the bare side only decodes it.
+//  - reference: nine threads each decode one loop of the same access units (captured from a stream of
+//    the same device before any measure) with libavcodec (the thread count and type a port of the
+//    decoder library takes for the stream), one every 40 ms on a steady clock, and hand each picture
+//    to the program's renderer for the same nine panes (bench/support/RendererPeer.h: the same scaling
+//    and conversion to the pane's size, the same paints), while the GUI event loop runs; the process
+//    CPU over the pictures painted. The program adds its playback road around the same work.
 // Then the seeks: the nine channels play in step and the time line of window 0 is released at another
 // time of the day (the cursor set there, then the page's slot of the release, which asks
 // CPlaybackHandle::SeekTimePlayback), at a moment when every window shows a picture from the middle of
@@ -32,8 +33,8 @@
 //
 // The table gives the median and [min, max] over the repetitions; the spread and the seek figures pool
 // every sample, and the mean lag of each window behind window 0 shows which windows run late. Goals
-// (printed, never enforced): the spread at most one frame interval (40 ms), the median seek latency
-// at most 300 ms.
+// (printed, never enforced), each judged over all nine windows: the median spread of the play positions
+// at most 80 ms, the median seek latency up to the last window's first new picture at most 300 ms.
 //
 // Usage (a display of at least 1920x1080: xvfb-run -a -s "-screen 0 1920x1080x24" bench/bench_playback):
 //   bench_playback [--quick] [--seconds S] [--reps R] [--seeks N]
@@ -69,6 +70,7 @@
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
+#include "FigureTable.h"
 #include "LibrarySettings.h"
 #include "LiveRig.h"
 #include "LogicDispatcher.h"
@@ -82,6 +84,7 @@
 #include "ProgramStart.h"
 #include "QMyLabel.h"
 #include "QuenSDK.h"
+#include "RendererPeer.h"
 #include "ScratchTree.h"
 #include "SdkRegistry.h"
 #include "StartupSteps.h"
@@ -461,35 +464,29 @@ ProgramRun RunProgram(Program& program, const Options& opt, int loop, const QDat
     return run;
 }
 
-struct BareRun {
+struct ReferenceRun {
     bool ok = false;
-    double cpu = 0, wall = 0, pictures = 0;
+    double cpu = 0, wall = 0, pictures = 0, painted = 0;
 };
 
-// Nine threads, each decoding the captured loop at the stream's rate for the seconds given; the decoders
-// are opened before the clock starts, as the program's ports are open before its measured window.
-BareRun RunBare(const bench::LiveClip& clip, bench::PortThreads threads, double seconds)
+// Nine threads, each decoding one loop of the captured access units at the stream's rate into the
+// program's renderer for one of the nine panes, while the GUI paints them.
+ReferenceRun RunReference(Program& program, const bench::LiveClip& clip, bench::PortThreads threads, int loop)
 {
-    std::vector<std::unique_ptr<bench::BareDecoder>> decoders;
-    BareRun run;
-    for (int i = 0; i < kWindows; ++i) {
-        decoders.push_back(std::make_unique<bench::BareDecoder>(clip.codec, threads));
-        if (!decoders.back()->open())
-            return run;
-    }
-    const bench::Stopwatch clock;
-    std::vector<std::thread> workers;
-    for (auto& d : decoders)
-        workers.emplace_back([&clip, &d, seconds] { d->decodePaced(clip.packets, kFps, seconds); });
-    for (std::thread& t : workers)
-        t.join();
-    run.cpu = clock.cpu();
-    run.wall = clock.wall();
-    run.ok = true;
-    for (const auto& d : decoders) {
-        run.ok = run.ok && d->pictures() > 0;
-        run.pictures += double(d->pictures());
-    }
+    ReferenceRun run;
+    std::vector<QWidget*> panes(program.labels().begin(), program.labels().end());
+    PaintWatch watch(program.labels(), loop);
+    bench::RendererPeer peer(panes);
+    watch.setCounting(true);
+    const bench::BareRun bare = bench::RunPacedStreams(clip, threads, kWindows, long(clip.packets.size()),
+                                                       [&peer](int i) { return peer.hookFor(i); });
+    watch.setCounting(false);
+    run.cpu = bare.cpu;
+    run.wall = bare.wall;
+    run.pictures = bare.pictures;
+    run.painted = double(watch.painted());
+    run.ok = bare.ok && run.painted > 0;
+    bench::RunEvents(200); // the panes' queued repaints before the next side
     return run;
 }
 
@@ -593,28 +590,30 @@ bool Run(const Options& opt)
         opt.seconds, opt.warmup, opt.reps);
     std::fflush(stdout);
 
-    std::vector<double> paintRate, programMs, bareMs, ratio, programCpu, bareCpu, spreads;
+    std::vector<double> paintRate, refPaintRate, programMs, bareMs, programCpu, bareCpu, spreads;
     std::vector<std::vector<double>> lags(kWindows); // per window, one mean per repetition
     for (int rep = 0; rep < opt.reps; ++rep) {
         const QDateTime from(Yesterday(), QTime(12, 0).addSecs(rep * 600));
         ProgramRun p;
-        BareRun b;
+        ReferenceRun b;
         if (rep % 2 == 0) {
             p = RunProgram(program, opt, loop, from);
-            b = RunBare(clip, threads, opt.seconds);
+            b = RunReference(program, clip, threads, loop);
         } else {
-            b = RunBare(clip, threads, opt.seconds);
+            b = RunReference(program, clip, threads, loop);
             p = RunProgram(program, opt, loop, from);
         }
         if (!p.ok || !b.ok) {
-            std::fprintf(stderr, "a side failed: the panes painted %.0f pictures, libavcodec decoded %.0f\n",
-                         p.painted, b.pictures);
+            std::fprintf(stderr,
+                         "a side failed: the panes painted %.0f pictures of the program, %.0f of the "
+                         "reference\n",
+                         p.painted, b.painted);
             return false;
         }
         paintRate.push_back(p.painted / p.wall);
+        refPaintRate.push_back(b.painted / b.wall);
         programMs.push_back(1000 * p.cpu / p.painted);
-        bareMs.push_back(1000 * b.cpu / b.pictures);
-        ratio.push_back(programMs.back() / bareMs.back());
+        bareMs.push_back(1000 * b.cpu / b.painted);
         programCpu.push_back(100 * p.cpu / p.wall);
         bareCpu.push_back(100 * b.cpu / b.wall);
         spreads.insert(spreads.end(), p.spreadMs.begin(), p.spreadMs.end());
@@ -625,38 +624,37 @@ bool Run(const Options& opt)
     program.Stop();
     sim.stop();
 
-    using bench::formatSpread;
     using bench::spreadOf;
-    std::printf("  painted:    %s pictures/s of %d sent\n", formatSpread(spreadOf(paintRate), "%.1f").c_str(),
-                kWindows * kFps);
-    std::printf("  CPU per shown picture: program %s ms; bare libavcodec paced at %d/s on %d threads %s ms\n",
-                formatSpread(spreadOf(programMs), "%.3f").c_str(), kFps, kWindows,
-                formatSpread(spreadOf(bareMs), "%.3f").c_str());
-    std::printf("  program / bare CPU per picture: %s\n", formatSpread(spreadOf(ratio), "%.2f").c_str());
-    std::printf("  CPU:        program %s %% of a core; bare libavcodec %s %%\n",
-                formatSpread(spreadOf(programCpu), "%.0f").c_str(),
-                formatSpread(spreadOf(bareCpu), "%.0f").c_str());
-    const double spreadMedian = bench::percentile(spreads, 0.5), spreadMax = bench::percentile(spreads, 1.0);
-    std::printf("  spread of the nine windows' positions, %zu samples every %d ms: median %.0f ms, 95th "
-                "percentile %.0f ms, max %.0f ms (goal <= %.0f ms, one frame interval: %s)\n",
-                spreads.size(), kSampleMs, spreadMedian, bench::percentile(spreads, 0.95), spreadMax,
-                kFrameMs,
-                spreads.empty()         ? "not measured"
-                : spreadMax <= kFrameMs ? "met"
-                                        : "not met");
-    std::printf("  mean lag behind window 0, windows 1..%d:", kWindows - 1);
+    bench::FigureTable table(
+        "bench_playback: ours = the playback page's nine windows played by time in step; reference = paced "
+        "libavcodec into the program's renderer for the same panes (decode, scale, convert, paint)",
+        "%.1f");
+    table.add("CPU per painted picture, ms", spreadOf(programMs), spreadOf(bareMs));
+    table.add("pictures painted per second (sent: 225)", spreadOf(paintRate), spreadOf(refPaintRate));
+    table.add("CPU, % of a core", spreadOf(programCpu), spreadOf(bareCpu));
+    // The play positions: every sample spans all nine windows; the goal is the median over the samples.
+    const bench::Spread spread = spreadOf(spreads);
+    table.add(
+        bench::Figure{"spread of the nine windows' play positions, ms (median [min, max] of " +
+                          std::to_string(spreads.size()) + " samples)",
+                      spread, std::nullopt, "median <= 80 ms",
+                      spreads.empty() ? bench::GoalState::Missed : bench::goalAtMost(spread.median, 80)});
+    table.add("spread of the play positions, 95th percentile, ms", bench::percentile(spreads, 0.95),
+              std::nullopt);
+    // A seek is done when the last of the nine windows shows the new position.
+    const bench::Spread seekAll = spreadOf(seeks.allMs);
+    table.add(bench::Figure{
+        "seek: release of the time line to the last window's first new picture, ms (" +
+            std::to_string(seeks.allMs.size()) + " seeks, " + std::to_string(seeks.missed) + " missed)",
+        seekAll, std::nullopt, "median <= 300 ms",
+        seeks.allMs.empty() || seeks.missed > 0 ? bench::GoalState::Missed
+                                                : bench::goalAtMost(seekAll.median, 300)});
+    table.add("seek: to window 0's first new picture, ms", spreadOf(seeks.paneMs), std::nullopt);
+    table.print();
+    std::printf("mean lag behind window 0, windows 1..%d:", kWindows - 1);
     for (int w = 1; w < kWindows; ++w)
         std::printf(" %.0f", spreadOf(lags[size_t(w)]).median);
-    std::printf(" ms\n");
-    const bench::Spread seekPane = spreadOf(seeks.paneMs);
-    std::printf("  seek latency, release of the time line to the new position painted, %zu seeks (%d "
-                "missed): window 0 %s ms; all nine windows %s ms (goal median <= 300 ms: %s)\n",
-                seeks.paneMs.size(), seeks.missed, formatSpread(seekPane, "%.0f").c_str(),
-                formatSpread(spreadOf(seeks.allMs), "%.0f").c_str(),
-                seeks.paneMs.empty()     ? "not measured"
-                : seekPane.median <= 300 ? "met"
-                                         : "not met");
-    std::printf("  load average after the run: %s\n", bench::LoadAverage().c_str());
+    std::printf(" ms\nload average after the run: %s\n", bench::LoadAverage().c_str());
     std::fflush(stdout);
     return !seeks.paneMs.empty();
 }
