@@ -170,6 +170,8 @@ endfunction()
 
 # Qt tests run offscreen; XVFB ones (needing a real window) run under xvfb-run. Tests labelled "tsan"
 # are the concurrency-heavy ones CI also runs in a ThreadSanitizer build (target tsan_tests).
+# The folder where the tests record the text keys they look up (TextKeyRecord.h).
+set(ZORVIK_TEXT_KEY_RECORD ${CMAKE_BINARY_DIR}/text-keys)
 function(zorvik_add_test name)
   cmake_parse_arguments(A "XVFB" "TIMEOUT" "SOURCES;LIBS;DEPENDS;INCLUDES;DEFINES;LABELS;ENV;ARGS" ${ARGN})
   if(NOT A_SOURCES)
@@ -211,6 +213,13 @@ function(zorvik_add_test name)
     set(A_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENV}")
+  if(ZORVIK_SANITIZE STREQUAL "" AND NOT ZORVIK_FUZZ AND NOT A_ENV MATCHES "ZORVIK_TEXT_KEY_RECORD=")
+    # Every text key a test looks up is recorded; after the tests, tst_text_keys_used checks that each
+    # has its English and Chinese texts (the fixture: text_keys_clear first, the check last). A test
+    # that looks up made-up keys on purpose opts out with ENV ZORVIK_TEXT_KEY_RECORD= (empty).
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZORVIK_TEXT_KEY_RECORD=${ZORVIK_TEXT_KEY_RECORD}")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED text_keys)
+  endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()

@@ -2,6 +2,7 @@
 
 #include "CIniReader.h"
 #include "SplitGridEditor.h"
+#include "TextKeyRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,6 +140,7 @@ QPixmap pictureStripFrame(const QString& path, int count, int index)
 
 QString LangText(const QString& key)
 {
+    RecordTextKey(key);
     return LibrarySettings::instance()->langText(key);
 }
 

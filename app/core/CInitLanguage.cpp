@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ProgramDir.h"
+#include "TextKeyRecord.h"
 
 CInitLanguage* CInitLanguage::s_instance = nullptr;
 
@@ -84,6 +85,7 @@ bool CInitLanguage::SelectLanguage(const QString& configPath)
 
 QString CInitLanguage::Translate(const QString& key) const
 {
+    RecordTextKey(key);
     if (!m_dictionary)
         return key;
     const QString text = m_dictionary->Value(QStringLiteral("String/") + key);

@@ -107,8 +107,9 @@ void TestEventCfgPage::startsDisabledWithAllTypes()
     CEventCfg page;
     QVERIFY(!page.findChild<QWidget*>(QStringLiteral("listWnd"))->isEnabledTo(&page));
     QVERIFY(!page.findChild<QWidget*>(QStringLiteral("eventWnd"))->isEnabledTo(&page));
-    QCOMPARE(TypeTexts(page.TypeList()), QStringList({"Motion", "Shelter", "Video lost", "Analyze",
-                                                      "AlarmSensor", "DiskFull", "DiskError", "Disconnect"}));
+    QCOMPARE(TypeTexts(page.TypeList()),
+             QStringList({"Motion", "Shelter", "Video lost", "Analyze", "Alarm Input", "Disk Full",
+                          "Disk Error", "Disconnect"}));
     QCOMPARE(page.Tabs()->currentIndex(), 0);
     // Saving before a source is chosen does nothing.
     Named(page, "btnSave")->click();
@@ -126,10 +127,11 @@ void TestEventCfgPage::treeNodeChoosesTypes_data()
     QTest::addRow("video channel") << int(NodeChannel) << 2 << 0
                                    << QStringList({"Motion", "Shelter", "Video lost", "Analyze"})
                                    << QList<int>({1, 2, 3, 8});
-    QTest::addRow("alarm input") << int(NodeAlarmIn) << 1 << 1 << QStringList({"AlarmSensor"})
+    QTest::addRow("alarm input") << int(NodeAlarmIn) << 1 << 1 << QStringList({"Alarm Input"})
                                  << QList<int>({0});
     QTest::addRow("device") << int(NodeDevice) << -1 << 2
-                            << QStringList({"DiskFull", "DiskError", "Disconnect"}) << QList<int>({4, 5, 7});
+                            << QStringList({"Disk Full", "Disk Error", "Disconnect"})
+                            << QList<int>({4, 5, 7});
 }
 
 void TestEventCfgPage::treeNodeChoosesTypes()

@@ -7,7 +7,9 @@
 // The keys are found in the sources two ways, so that a key the generator of English.ini overlooks
 // shows up: every string literal (adjacent literals joined, as the compiler joins them) that begins
 // with a language group and a dot, wherever it stands (tables, initialisers, arguments), and every
-// literal handed straight to Translate, LangText or TEXT_KEY (group-less keys too).
+// literal handed to Translate, LangText or TEXT_KEY in the forms SourceKeys::LookedUpKeys reads
+// (group-less keys too). Keys chosen at run time are checked by tst_text_keys_used from what the
+// tests looked up.
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 
 #include "CIniReader.h"
 #include "CInitLanguage.h"
+#include "EnglishCorrections.h"
 #include "ScratchTree.h"
 #include "SourceKeys.h"
 
@@ -42,17 +45,34 @@ QString Where(const QString& file, const QString& text, qsizetype pos)
         .arg(text.left(pos).count(QLatin1Char('\n')) + 1);
 }
 
+// The groups of the keys in the built English.ini ("Device" of "Device.Add"), with kGroups.
+QStringList EnglishGroups()
+{
+    QStringList groups;
+    for (const char* g : kGroups)
+        groups << QLatin1String(g);
+    QFile file(kDist + QStringLiteral("/Language/English.ini"));
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const qsizetype dot = line.indexOf('.');
+            const qsizetype equals = line.indexOf('=');
+            if (dot > 0 && (equals < 0 || dot < equals) && !line.startsWith('['))
+                groups << QString::fromUtf8(line.left(dot));
+        }
+    }
+    groups.removeDuplicates();
+    return groups;
+}
+
 // Every key use in the .cpp and .h files under the given folders of the source tree.
 std::vector<KeyUse> KeysInSources(const QStringList& folders)
 {
     QStringList groups;
-    for (const char* g : kGroups)
-        groups << QRegularExpression::escape(QLatin1String(g));
+    for (const QString& g : EnglishGroups())
+        groups << QRegularExpression::escape(g);
     const QRegularExpression grouped(QStringLiteral("^(?:%1)\\.\\S").arg(groups.join(QLatin1Char('|'))));
-    const QRegularExpression lookup(
-        QStringLiteral(R"(\b(?:Translate|LangText|TEXT_KEY)\s*\(\s*(?:QStringLiteral\s*\(\s*)?$)"));
     // "Config.ini: ..." in a log line names the file, not a key of the group Config.
-    const QRegularExpression fileName(QStringLiteral(R"(^\w+\.(?:ini|xml|db)\b)"));
+    const QRegularExpression fileName(QStringLiteral(R"(^\w+\.(?:ini|xml|db|qss|png|wav|keys|h|cpp)\b)"));
     std::vector<KeyUse> uses;
     for (const QString& folder : folders) {
         QDirIterator it(kSources + QLatin1Char('/') + folder,
@@ -64,6 +84,13 @@ std::vector<KeyUse> KeysInSources(const QStringList& folders)
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QString code = SourceKeys::StripComments(QString::fromUtf8(f.readAll()));
+            // The keys handed to a lookup in any form it is written in (group-less keys too).
+            QSet<qsizetype> looked;
+            for (const SourceKeys::KeyAt& found : SourceKeys::LookedUpKeys(code)) {
+                uses.push_back({found.key, Where(file, code, found.pos)});
+                looked.insert(found.pos);
+            }
+            // Any other literal that begins with a group and a dot, wherever it stands.
             for (qsizetype i = 0; i < code.size(); ++i) {
                 if (code.at(i) == QLatin1Char('\'')) { // a character literal: '"' is no string
                     i = code.indexOf(QLatin1Char('\''), i + 1 + (code.mid(i + 1, 1) == QLatin1String("\\")));
@@ -79,12 +106,8 @@ std::vector<KeyUse> KeysInSources(const QStringList& folders)
                 if (!SourceKeys::ReadLiteralRun(code, &end, &literal))
                     continue; // not a plain literal (the end of a raw string): read on
                 i = end - 1;
-                const QString before =
-                    code.mid(std::max<qsizetype>(0, begin - 60), std::min<qsizetype>(begin, 60));
-                const bool looked = lookup.match(before).hasMatch();
-                if (literal.isEmpty() || !(looked || grouped.match(literal).hasMatch()))
-                    continue;
-                if (!looked && fileName.match(literal).hasMatch())
+                if (looked.contains(begin) || !grouped.match(literal).hasMatch() ||
+                    fileName.match(literal).hasMatch())
                     continue;
                 if (std::find(std::begin(kNotKeys), std::end(kNotKeys), literal) != std::end(kNotKeys))
                     continue;
@@ -192,6 +215,27 @@ private slots:
                  qPrintable(QStringLiteral("keys without a text:\n") + missing.join('\n')));
     }
 
+    // The table of English corrections is what English.ini holds for its keys, and every key of it is
+    // still in use (a correction of a key the code no longer has corrects nothing).
+    void correctionsAreApplied()
+    {
+        const CIniReader english(kDist + QStringLiteral("/Language/English.ini"));
+        QSet<QString> used;
+        for (const KeyUse& use :
+             KeysInSources({QStringLiteral("app"), QStringLiteral("shared"), QStringLiteral("videowindow")}))
+            used.insert(use.key);
+        QStringList wrong;
+        for (const EnglishCorrection& c : kEnglishCorrections) {
+            const QString key = QString::fromUtf8(c.key);
+            if (!used.contains(key))
+                wrong << key + QStringLiteral(": no code uses the key");
+            else if (english.Value(QStringLiteral("String/") + key) != QString::fromUtf8(c.text))
+                wrong << key + QStringLiteral(": English.ini has \"") +
+                             english.Value(QStringLiteral("String/") + key) + QLatin1Char('"');
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    }
+
     // Words the keys misspell; the English texts spell them right. A group limits a word to the
     // texts of that group ("Rule" is the users page's misspelt "Role").
     void englishTextsCarryNoMisspelling()
@@ -206,6 +250,7 @@ private slots:
             {"Congfig", ""}, {"Passward", ""}, {"Strengrh", ""},    {"Comfirm", ""},   {"finsh", ""},
             {"siger", ""},   {"Coustom", ""},  {"Prive", ""},       {"btnRemote", ""}, {"UnKnown", ""},
             {"brake", ""},   {"Rule", "User"}, {"sucessfully", ""}, {"Locition", ""},  {"Opreation", ""},
+            {"Finsh", ""},   {"Selete", ""},   {"Forget", ""},      {"configure", ""}, {"Multiplaying", ""},
         };
         QFile file(kDist + QStringLiteral("/Language/English.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -224,6 +269,28 @@ private slots:
                 if (word.match(text).hasMatch())
                     wrong << line;
             }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    }
+
+    // The English texts read as words of English: none runs words together ("StartTalk", "DiskFull"),
+    // and each begins with a capital, except the pieces the program puts after other text and those
+    // that begin with a file name.
+    void englishTextsReadAsText()
+    {
+        const QSet<QString> pieces = {QStringLiteral("Event.records."), QStringLiteral("channels"),
+                                      QStringLiteral("User.role and all users under this role?")};
+        static const QRegularExpression joined(QStringLiteral(R"(\b[A-Za-z][a-z]+[A-Z]\w*)"));
+        static const QRegularExpression fileName(QStringLiteral(R"(\w+\.(?:xml|ini|db)\b)"));
+        QStringList wrong;
+        for (const auto& [key, text] : StringLines(kDist + QStringLiteral("/Language/English.ini"))) {
+            QString words = text;
+            words.remove(fileName);
+            if (const auto m = joined.match(words); m.hasMatch())
+                wrong << key + QLatin1Char('=') + text + QStringLiteral("  (\"") + m.captured() +
+                             QStringLiteral("\" runs words together)");
+            if (!words.isEmpty() && words.at(0).isLower() && !pieces.contains(key))
+                wrong << key + QLatin1Char('=') + text + QStringLiteral("  (begins in lower case)");
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     }

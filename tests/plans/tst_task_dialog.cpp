@@ -67,8 +67,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("fine") << QStringLiteral("Gate") << "30" << QString();
         QTest::newRow("no name") << QString() << "30"
-                                 << "input Task Name!";
-        QTest::newRow("no time") << QStringLiteral("Gate") << QString() << "input Task Time!";
+                                 << "Please input a task name!";
+        QTest::newRow("no time") << QStringLiteral("Gate") << QString() << "Please input a task time!";
         QTest::newRow("50 characters") << QString(50, QLatin1Char('n')) << "30" << QString();
         QTest::newRow("51 characters") << QString(51, QLatin1Char('n')) << "30"
                                        << "Task Name too long!";
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(dialog.Paneron()->activeWndNo(), 1);
         QCOMPARE(dialog.Table()->rowCount(), 2);
         QCOMPARE(dialog.Table()->item(0, CTaskEditDialog::kColDevice)->text(), QStringLiteral("Yard"));
-        QCOMPARE(dialog.Table()->item(0, CTaskEditDialog::kColChannel)->text(), QStringLiteral("channel 4"));
+        QCOMPARE(dialog.Table()->item(0, CTaskEditDialog::kColChannel)->text(), QStringLiteral("Channel 4"));
         dialog.TaskTime()->setText(QStringLiteral("100"));
         dialog.slot_btnOkclick();
         QCOMPARE(Channels(task, 1), (std::vector<Row>{{fx.yard, 3, 30, 1}, {fx.gate, 2, 0, 2}}));

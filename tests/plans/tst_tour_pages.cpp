@@ -106,13 +106,13 @@ private slots:
         page.AddButton()->click();
         QCOMPARE(page.PlanList()->count(), 1);
         QCOMPARE(page.PlanList()->currentRow(), 0);
-        QCOMPARE(page.Title()->text(), QStringLiteral("New TourPlan"));
+        QCOMPARE(page.Title()->text(), QStringLiteral("New Tour Plan"));
         QCOMPARE(page.Tasks()->Widgets().size(), 1);
         QCOMPARE(page.Tasks()->Widgets()[0]->objectName(), QStringLiteral("btnAddTask"));
         QVERIFY(combo.count() >= 1);
         auto saved = fx.Saved();
         QVERIFY(saved);
-        QVERIFY(saved->FindPlanByName("New TourPlan"));
+        QVERIFY(saved->FindPlanByName("New Tour Plan"));
     }
 
     // A rename is stored and saved; a name longer than the record holds is cut at a character and the

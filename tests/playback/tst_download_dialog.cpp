@@ -351,8 +351,7 @@ private slots:
         {
             BoxAnswerer cancel({false});
             rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->click();
-            QCOMPARE(cancel.texts,
-                     QStringList{QStringLiteral("This item is loading now,are you sure to stop it?")});
+            QCOMPARE(cancel.texts, QStringList{QStringLiteral("This item is downloading now. Stop it?")});
         }
         QCOMPARE(rig.exporting()->rowCount(), 2);
         QVERIFY(rig.dialog.IsBusy());

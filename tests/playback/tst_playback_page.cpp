@@ -518,7 +518,7 @@ private slots:
         chosenFile = folders.filePath(QStringLiteral("x.avi"));
         page->slot_BtnClicked(3, BTN_OPEN_FILE);
         QCoreApplication::processEvents();
-        QCOMPARE(messages, QStringList{QStringLiteral("Multiplaying now,please first close multiplay!")});
+        QCOMPARE(messages, QStringList{QStringLiteral("Several channels are playing: close them first!")});
         messages.clear();
         page->slot_OpenDownFile(chosenFile);
         QCoreApplication::processEvents();

@@ -517,7 +517,7 @@ private slots:
             QCOMPARE(pane.GetTimePlayList(list, 8, 0, 0, &several), 0);
             QCOMPARE(boxes.texts, QStringList{"Please select channel to play!"});
             QCOMPARE(pane.GetTimePlayList(list, 18, 0, 0, &several), 0);
-            QCOMPARE(boxes.texts.last(), QStringLiteral("The set time is error!"));
+            QCOMPARE(boxes.texts.last(), QStringLiteral("The time set is wrong!"));
         }
         ChannelItem(pane.Backtree, dev, 0)->setCheckState(0, Qt::Checked);
         ChannelItem(pane.Backtree, dev, 2)->setCheckState(0, Qt::Checked);

@@ -15,7 +15,7 @@
 #include "UserFieldLimits.h"
 
 namespace {
-const QString kFailure = QStringLiteral("Login failed-invalid user name or password!");
+const QString kFailure = QStringLiteral("Login failed: invalid user name or password!");
 
 // Counts how often a widget was shown.
 class ShowCounter : public QObject {

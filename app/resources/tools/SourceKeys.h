@@ -1,8 +1,11 @@
 #pragma once
 // Reading text keys out of C++ sources, for the build's language-file generator and the test that
-// checks it: comments blanked out, and runs of adjacent string literals (which the compiler joins
-// into one) read as one text with their escapes resolved. Pure functions; any thread.
+// checks it: comments blanked out, runs of adjacent string literals (which the compiler joins into
+// one) read as one text with their escapes resolved, and the keys a lookup call is given literally in
+// each form the code writes it. Pure functions; any thread.
+#include <QRegularExpression>
 #include <QString>
+#include <vector>
 
 namespace SourceKeys {
 
@@ -93,6 +96,99 @@ inline bool ReadLiteralRun(const QString& code, qsizetype* pos, QString* joined)
         *pos = i;
     }
     return any;
+}
+
+// A key given literally to a lookup, and where its first literal starts in the code.
+struct KeyAt {
+    QString key;
+    qsizetype pos = 0;
+};
+
+// The keys handed to Translate(...), LangText(...) or TEXT_KEY(...) in code (comments stripped): the
+// argument itself when it is a literal run, or wrapped in QStringLiteral(...) or QLatin1String(...),
+// and each branch of a choice ("c ? \"A\" : \"B\"", also nested). Literals deeper inside the argument
+// (an argument of a call made there) are not keys of the lookup.
+inline std::vector<KeyAt> LookedUpKeys(const QString& code)
+{
+    static const QRegularExpression call(QStringLiteral(R"(\b(?:Translate|LangText|TEXT_KEY)\s*\()"));
+    const auto isBranchStart = [](QChar c) {
+        return c == QLatin1Char('(') || c == QLatin1Char('?') || c == QLatin1Char(':');
+    };
+    std::vector<KeyAt> keys;
+    for (const auto& match : call.globalMatch(code)) {
+        qsizetype i = match.capturedEnd();
+        int depth = 0;
+        QChar prev = QLatin1Char('('); // the last character seen at depth 0 that is no blank
+        QChar wrapperPrev;             // the one before an open QStringLiteral( or QLatin1String(
+        QString word;                  // the identifier just read at depth 0
+        QChar wordPrev;                // the character before that identifier
+        while (i < code.size()) {
+            const QChar c = code.at(i);
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                qsizetype end = i;
+                QString literal;
+                if (!ReadLiteralRun(code, &end, &literal))
+                    break;
+                const bool top = depth == 0 && isBranchStart(prev);
+                const bool wrapped = depth == 1 && !wrapperPrev.isNull() && isBranchStart(wrapperPrev);
+                if ((top || wrapped) && !literal.isEmpty())
+                    keys.push_back({literal, i});
+                i = end;
+                if (depth == 0)
+                    prev = QLatin1Char('"');
+                continue;
+            }
+            if (c == QLatin1Char('\'')) { // a character literal: '"' or ')' is no code
+                const qsizetype close =
+                    code.indexOf(QLatin1Char('\''), i + (code.mid(i + 1, 1) == QLatin1String("\\") ? 3 : 2));
+                i = close < 0 ? code.size() : close + 1;
+                if (depth == 0)
+                    prev = QLatin1Char('\'');
+                continue;
+            }
+            if (c.isLetter() || c == QLatin1Char('_')) {
+                const qsizetype begin = i;
+                while (i < code.size() && (code.at(i).isLetterOrNumber() || code.at(i) == QLatin1Char('_')))
+                    ++i;
+                if (depth == 0) {
+                    word = code.mid(begin, i - begin);
+                    wordPrev = prev;
+                    prev = QLatin1Char('a');
+                }
+                continue;
+            }
+            if (c == QLatin1Char('(')) {
+                if (depth == 0 &&
+                    (word == QLatin1String("QStringLiteral") || word == QLatin1String("QLatin1String")))
+                    wrapperPrev = wordPrev;
+                ++depth;
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char(')')) {
+                if (depth == 0)
+                    break;
+                if (--depth == 0) {
+                    wrapperPrev = QChar();
+                    prev = QLatin1Char(')');
+                }
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+                break; // not a call after all (a declaration), or unbalanced
+            if (depth == 0) {
+                prev = c;
+                word.clear();
+            }
+            ++i;
+        }
+    }
+    return keys;
 }
 
 } // namespace SourceKeys
