@@ -1,10 +1,13 @@
 #pragma once
-// The drag format "mydata": one drag carries exactly one tree item and a short text that tags the
-// source ("0" organisation tree, "1" saved-view tree and role/user tree, "2" login device tree).
+// The drag format "mydata": one drag carries exactly one tree item, a short text that tags the
+// source ("0" organisation tree, "1" saved-view tree and role/user tree, "2" login device tree) and
+// what the item stands for (DraggedNode), described alike by every device tree, so a drop target
+// reads the device and channel of a dropped channel the same way whichever tree it came from.
 // The item pointer is valid only inside this program and only while the drag lasts. Receivers
 // check the text and the class of the drag source before they read the item. The tree that starts
-// the drag sets the text. Exported from libPaneron.so, so the program's trees and the library's
-// panes share one class (qobject_cast works across the library boundary). GUI thread only.
+// the drag fills the data (the program's one builder: NewTreeItemDragData, TreeItemDrag.h).
+// Exported from libPaneron.so, so the program's trees and the library's panes share one class
+// (qobject_cast works across the library boundary). GUI thread only.
 #include "PaneronExport.h"
 
 #include <QMimeData>
@@ -15,6 +18,16 @@
 class QDropEvent;
 class QTreeWidgetItem;
 
+// What a dragged tree item stands for. A device tree describes each of its items this way (a
+// single-camera device item of the live view's tree stands for its channel 0).
+struct DraggedNode {
+    enum Kind : int { Other = -1, Group = 0, Device = 1, Channel = 2, AlarmInput = 3, AlarmOutput = 4 };
+    int kind = Other;
+    int devId = 0;   // the device of a device, channel, alarm input or alarm output
+    int channel = 0; // the channel, alarm input or alarm output index from 0
+    bool IsChannel() const { return kind == Channel; }
+};
+
 class PANERON_EXPORT MyMimeData : public QMimeData {
     Q_OBJECT
 public:
@@ -24,6 +37,8 @@ public:
 
     void SetItem(QTreeWidgetItem* item) { m_item = item; }
     QTreeWidgetItem* GetItem() const { return m_item; }
+    void SetNode(const DraggedNode& node) { m_node = node; }
+    const DraggedNode& GetNode() const { return m_node; }
 
     // The widget the drag started from. QDropEvent::source() answers only while a drag runs in
     // this process; the data keeps its source too, so a drop delivered otherwise (a test, a
@@ -35,6 +50,7 @@ public:
 
 private:
     QTreeWidgetItem* m_item = nullptr;
+    DraggedNode m_node;
     QStringList m_formatList;
     QPointer<QWidget> m_source;
 };

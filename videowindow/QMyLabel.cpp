@@ -10,12 +10,6 @@
 
 namespace {
 
-// A device tree's item stores the address of its node record; the record's first 32-bit field is the
-// node kind (2 = a channel).
-constexpr int kChannelNode = 2;
-constexpr int kChannelType = 3; // the item's type code of a channel under role UserRole + 2
-constexpr int kTourKind = 2;
-
 QTreeWidgetItem* DraggedItem(const QMimeData* mime)
 {
     const auto* data = qobject_cast<const MyMimeData*>(mime);
@@ -49,18 +43,13 @@ void QMyLabel::SetOverlayText(const QString& text)
 
 bool QMyLabel::AcceptsDrag(const QMimeData* mime, bool hasSource) const
 {
-    if (!mime || !hasSource)
+    const auto* data = qobject_cast<const MyMimeData*>(mime);
+    if (!data || !hasSource || !data->GetItem())
         return false;
-    const QString code = mime->text();
-    QTreeWidgetItem* item = DraggedItem(mime);
-    if ((code != QLatin1String("0") && code != QLatin1String("2")) || !item)
-        return false;
-    if (code == QLatin1String("2"))
-        return m_tour && item->data(0, Qt::UserRole + 3).toInt() == kTourKind;
-    // The record address is the tree's own pointer, living as long as the item; only its first field
-    // is read.
-    const auto* record = reinterpret_cast<const qint32*>(item->data(0, Qt::UserRole + 1).toLongLong());
-    return (record && record[0] == kChannelNode) || item->data(0, Qt::UserRole + 2).toInt() == kChannelType;
+    const QString code = data->text();
+    // The live view's tree drags everywhere; the login device trees only onto tour panes.
+    const bool fromTree = code == QLatin1String("0") || (m_tour && code == QLatin1String("2"));
+    return fromTree && data->GetNode().IsChannel();
 }
 
 bool QMyLabel::HandleDrop(const QMimeData* mime, bool hasSource)

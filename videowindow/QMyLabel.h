@@ -26,9 +26,9 @@ public:
     void SetTourLabel(bool tour) { m_tour = tour; }
     bool IsTourLabel() const { return m_tour; }
 
-    // The drop test of the device-tree drags: the text "0" or "2", a source widget, an item, and the
-    // item's data as the pane kind requires. hasSource is the drag's source() != nullptr, which Qt
-    // offers only while a drag runs; tests pass it directly.
+    // The drop test of the device-tree drags: a channel (DraggedNode) dragged from a tree with the
+    // text "0", or "2" onto a tour label, with a source widget and an item. hasSource is the drag's
+    // source() != nullptr, which Qt offers only while a drag runs; tests pass it directly.
     bool AcceptsDrag(const QMimeData* mime, bool hasSource) const;
     // A drop: emits sig_DragEvent(item) when AcceptsDrag holds; true when it did.
     bool HandleDrop(const QMimeData* mime, bool hasSource);

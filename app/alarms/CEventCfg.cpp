@@ -3,9 +3,11 @@
 #include "CEventCfg.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -16,10 +18,12 @@
 #include "CDataManager.h"
 #include "CDefenceTimeWidget.h"
 #include "CHintDialog.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "PlayWndDeviceName.h"
 #include "SkinStyleSheet.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -27,6 +31,9 @@ constexpr int kColumnWidth = 210; // the tree and the type list
 constexpr int kHeaderHeight = 45; // "Alarm Event" and the chosen type's row
 constexpr int kMarkRole = Qt::UserRole + 1;
 constexpr int kMarkSize = 18;
+constexpr int kNoSource = -1; // a pending choice of a group: the controls are disabled
+const char kUnsavedQuestion[] = TEXT_KEY(
+    "EventCfg.The changes to the alarm source being edited are not saved and will be lost. Continue?");
 
 QPushButton* SwitchButton(QWidget* parent, const char* name)
 {
@@ -78,7 +85,7 @@ void CEventCfg::BuildForm()
     treeLayout->setContentsMargins(0, 0, 0, 0);
     m_tree = new CLoginDeviceTree(treeColumn, true);
     m_tree->setObjectName(QStringLiteral("treeWnd"));
-    m_tree->setTreeDragEnabled(false);
+    m_tree->treeWidget->viewport()->installEventFilter(this);
     treeLayout->addWidget(m_tree);
     columns->addWidget(treeColumn);
 
@@ -166,6 +173,22 @@ void CEventCfg::ConnectSlots()
 {
     connect(m_tree, &CLoginDeviceTree::sig_disable, this, &CEventCfg::slot_disable);
     connect(m_tree, &CLoginDeviceTree::sig_currentCHNNL, this, &CEventCfg::slot_currentCHNNL);
+    connect(m_tree->treeWidget, &CDeviceTreeWidget::sig_dragFinished, this, [this] {
+        // The press that made the dragged item current chooses nothing. The tree still handles the
+        // mouse move that started the drag, as if the button were held (its current item may follow
+        // the mouse): what it reports until then is dropped too.
+        m_treePressed = false;
+        m_dragEnding = true;
+        m_pending.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_dragEnding = false;
+                m_pending.reset();
+                ShowSourceInTree();
+            },
+            Qt::QueuedConnection);
+    });
     connect(m_typeList, &QListWidget::currentRowChanged, this, &CEventCfg::slot_currentRowChanged);
     connect(m_btnOpen, &QPushButton::clicked, this, &CEventCfg::slot_btnOpenclick);
     connect(m_btnEmap, &QPushButton::clicked, this, &CEventCfg::slot_btnEmapclick);
@@ -219,13 +242,68 @@ void CEventCfg::RefreshMarks()
         SetMark(row, m_editor.IsMarked(m_typeList->item(row)->data(Qt::UserRole).toInt()));
 }
 
+bool CEventCfg::TreePressed() const
+{
+    // A press whose release never came back to the tree (taken by a window that opened meanwhile)
+    // holds nothing up once every button is up.
+    return m_dragEnding || (m_treePressed && QGuiApplication::mouseButtons() != Qt::NoButton);
+}
+
 void CEventCfg::slot_disable()
 {
+    if (TreePressed()) {
+        m_pending = SourceChoice{0, 0, kNoSource}; // taken at the release, dropped by a drag
+        return;
+    }
+    m_pending.reset();
     m_listWnd->setEnabled(false);
     m_eventWnd->setEnabled(false);
 }
 
 void CEventCfg::slot_currentCHNNL(int devId, int channel, int kind)
+{
+    m_pending = SourceChoice{devId, channel, kind};
+    if (!TreePressed()) // else taken at the release, dropped by a drag
+        TakePendingSoon();
+}
+
+void CEventCfg::TakePendingSoon()
+{
+    if (m_pending && m_pending->kind != kNoSource && m_editor.HasUnsavedChanges() &&
+        !m_editor.IsSource(m_pending->devId, m_pending->channel, m_pending->kind))
+        // The question waits until the tree has finished the change of its current item.
+        QMetaObject::invokeMethod(this, &CEventCfg::TakePendingSource, Qt::QueuedConnection);
+    else
+        TakePendingSource();
+}
+
+void CEventCfg::TakePendingSource()
+{
+    if (!m_pending)
+        return;
+    const SourceChoice choice = *m_pending;
+    m_pending.reset();
+    if (choice.kind == kNoSource) {
+        slot_disable(); // a group: the working entry is kept
+        return;
+    }
+    if (m_editor.IsSource(choice.devId, choice.channel, choice.kind) && m_editor.HasUnsavedChanges()) {
+        // Back to the source being edited (after a group): its edits stay.
+        m_listWnd->setEnabled(true);
+        m_eventWnd->setEnabled(true);
+        return;
+    }
+    if (m_editor.HasUnsavedChanges() && !Ask(kUnsavedQuestion)) {
+        // The source being edited stays, shown in the tree and editable.
+        ShowSourceInTree();
+        m_listWnd->setEnabled(true);
+        m_eventWnd->setEnabled(true);
+        return;
+    }
+    ChooseSource(choice.devId, choice.channel, choice.kind);
+}
+
+void CEventCfg::ChooseSource(int devId, int channel, int kind)
 {
     m_listWnd->setEnabled(true);
     m_eventWnd->setEnabled(true);
@@ -243,6 +321,55 @@ void CEventCfg::slot_currentCHNNL(int devId, int channel, int kind)
     slot_currentRowChanged(0);
 }
 
+void CEventCfg::ShowSourceInTree()
+{
+    CDeviceTreeWidget* tree = m_tree->treeWidget;
+    QTreeWidgetItem* item = nullptr;
+    if (m_editor.HasSource()) {
+        static constexpr DraggedNode::Kind kNodeOfKind[] = {DraggedNode::Channel, DraggedNode::AlarmInput,
+                                                            DraggedNode::Device};
+        const int kind = m_editor.SourceKind();
+        if (kind >= 0 && kind <= 2) {
+            DraggedNode node;
+            node.kind = kNodeOfKind[kind];
+            node.devId = m_editor.SourceDevice();
+            node.channel = kind == 2 ? 0 : m_editor.SourceChannel();
+            item = m_tree->findNodeItem(node);
+        }
+    }
+    if (tree->currentItem() == item)
+        return;
+    const QSignalBlocker quiet(tree);
+    tree->setCurrentItem(item);
+    tree->viewport()->update();
+}
+
+bool CEventCfg::Ask(const char* key) const
+{
+    if (m_ask)
+        return m_ask(key);
+    CInformation box;
+    box.showCancel();
+    box.setText(Translate(key));
+    return box.exec() == 1;
+}
+
+bool CEventCfg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree->treeWidget->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            m_treePressed = true;
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton &&
+                   !m_tree->treeWidget->isDragging()) {
+            // (The release that ends a drag is the drag's: sig_dragFinished follows.)
+            m_treePressed = false;
+            TakePendingSoon();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CEventCfg::slot_currentRowChanged(int row)
 {
     const QListWidgetItem* item = m_typeList->item(row);
@@ -256,6 +383,7 @@ void CEventCfg::slot_currentRowChanged(int row)
     m_btnSound->setChecked(current->nSound != 0);
     FillLinkVideo();
     BindDefenceWeek(current);
+    m_editor.ItemShown();
 }
 
 void CEventCfg::slot_btnOpenclick()

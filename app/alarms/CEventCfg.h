@@ -4,14 +4,21 @@
 // sets whether an alarm opens the linked video, shows the e-map, takes snapshots, plays the sound and
 // records; which channels the alarm video pop-up shows in which panes (the Link Video tab); and the
 // weekly armed periods (the Defence Time tab). Edits go into a working copy of the source's linkage
-// (LinkageEditor) and reach the alarm-link store and alarmlink.xml only on "Save"; choosing another
-// source drops them.
+// (LinkageEditor) and reach the alarm-link store and alarmlink.xml only on "Save". Choosing another
+// source drops them, after the operator agreed when there are any.
+//
+// The page's tree drags its channels onto the Link Video tab's panes, like every device tree of the
+// program, so a target is added in one window. A press in the tree makes an item current before it is
+// known whether a drag follows: the page takes the new source when the press ends without a drag, and
+// a drag keeps the source being edited (the tree shows it again afterwards).
 //
 // The page registry creates the page once, without a parent, and keeps it to the end of the program.
 // Threads: GUI thread only. The store is changed under the data manager's alarm-link lock
 // (LinkageRules.h); the tab widgets point into the working copy, never into the store.
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "LinkTargetRules.h"
 #include "LinkageRules.h"
@@ -34,6 +41,11 @@ class CEventCfg : public QWidget {
 public:
     explicit CEventCfg(QWidget* parent = nullptr);
     ~CEventCfg() override;
+
+    // A question to the operator: the language key of the text; true to go on. The default asks with
+    // a CInformation box with Cancel shown; tests replace it.
+    using AskFn = std::function<bool(const char* key)>;
+    void SetAskHook(AskFn ask) { m_ask = std::move(ask); }
 
     // The target table's rows (Link Video tab): each is the LinkTargetTable row of the same index.
     void AddLinkRow(const AlarmLinkTarget& target);
@@ -91,10 +103,34 @@ private:
     void BindDefenceWeek(AlarmLinkItem* item);
     // Whether the Link Video tab's slots may write: a source is chosen and the right column is enabled.
     bool CanEditItem() const;
+    // The source the tree asked for last (m_pending), taken when nothing unsaved is in the way or the
+    // operator agreed to drop it; otherwise the tree shows the edited source again.
+    void TakePendingSource();
+    // TakePendingSource now, or from the event loop when it may ask a question.
+    void TakePendingSoon();
+    // A mouse button went down on the tree and is still held (a drag may follow), or a drag from the
+    // tree has just ended.
+    bool TreePressed() const;
+    // Makes (devId, channel, kind) the source: the lists, the switches and the tabs show its linkage.
+    void ChooseSource(int devId, int channel, int kind);
+    // The tree's current item becomes the edited source's item (none before a source), quietly.
+    void ShowSourceInTree();
+    bool Ask(const char* key) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     LinkageEditor m_editor;
     LinkTargetTable m_targets;
     bool m_showingRows = false;
+    struct SourceChoice {
+        int devId = 0;
+        int channel = 0;
+        int kind = 0;
+    };
+    std::optional<SourceChoice> m_pending;
+    bool m_treePressed = false; // a mouse button is held down on the tree
+    bool m_dragEnding = false;  // a drag from the tree ended; the tree finishes the mouse move
+    AskFn m_ask;
 
     CLoginDeviceTree* m_tree = nullptr;
     QWidget* m_listWnd = nullptr;

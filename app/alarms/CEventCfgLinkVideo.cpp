@@ -220,10 +220,12 @@ int CEventCfg::FindRowByWindow(int pane) const
 
 void CEventCfg::slot_DragEvent(QTreeWidgetItem* item, int pane)
 {
-    if (!item || !CanEditItem() || item->data(0, ItemRoleKind).toInt() != NodeChannel)
+    // The same for a channel of any device tree: the live view's, this page's own, ...
+    const DraggedNode node = CDeviceTreeWidget::DraggedNodeOf(item);
+    if (!node.IsChannel() || !CanEditItem())
         return;
-    const int devId = item->data(0, ItemRoleDevice).toInt();
-    const int channel = item->data(0, ItemRoleId).toInt();
+    const int devId = node.devId;
+    const int channel = node.channel;
     if (!m_targets.IsKnownDevice(devId))
         return;
     m_preview->SetActiveWnd(pane);

@@ -1,5 +1,7 @@
 #include "LinkageRules.h"
 
+#include <algorithm>
+
 #include "CDataManager.h"
 #include "TextKey.h"
 
@@ -33,6 +35,33 @@ template <class Item> auto SwitchField(Item& item, LinkageEditor::Switch which) 
     return nullptr;
 }
 
+bool SameTargets(const AlarmLinkTarget& a, const AlarmLinkTarget& b)
+{
+    return a.nDevID == b.nDevID && a.nChannel == b.nChannel && a.nPreset == b.nPreset &&
+           a.nWindow == b.nWindow && a.nStayTime == b.nStayTime && a.nStream == b.nStream &&
+           a.nDecoder == b.nDecoder && a.nDecoderChannel == b.nDecoderChannel;
+}
+
+bool SamePeriods(const DefencePeriod& a, const DefencePeriod& b)
+{
+    return a.nBeginHour == b.nBeginHour && a.nBeginMin == b.nBeginMin && a.nBeginSec == b.nBeginSec &&
+           a.nEndHour == b.nEndHour && a.nEndMin == b.nEndMin && a.nEndSec == b.nEndSec;
+}
+
+bool SameItems(const AlarmLinkItem& a, const AlarmLinkItem& b)
+{
+    if (a.nOpen != b.nOpen || a.nEmap != b.nEmap || a.nCapture != b.nCapture || a.nSound != b.nSound ||
+        a.nRecord != b.nRecord || a.nTimeBefore != b.nTimeBefore || a.nTimeAfter != b.nTimeAfter ||
+        a.nWndCount != b.nWndCount)
+        return false;
+    for (int day = 0; day < DefenceWeek::kDays; ++day)
+        for (int period = 0; period < DefenceWeek::kPeriods; ++period)
+            if (!SamePeriods(a.schedule.day[day][period], b.schedule.day[day][period]))
+                return false;
+    return std::equal(a.Targets().begin(), a.Targets().end(), b.Targets().begin(), b.Targets().end(),
+                      SameTargets);
+}
+
 } // namespace
 
 LinkageEditor::LinkageEditor(CDataManager* data) : m_data(data) {}
@@ -53,6 +82,8 @@ void LinkageEditor::ChooseSource(int devId, int channel, int kind)
     m_hasSource = true;
     AlarmLinkLock lock(m_data);
     m_working.CopyFrom(StoreEntryLocked());
+    m_saved.CopyFrom(&m_working);
+    m_shownTypes.clear();
 }
 
 AlarmLinkItem* LinkageEditor::ShowType(int alarmType)
@@ -63,6 +94,25 @@ AlarmLinkItem* LinkageEditor::ShowType(int alarmType)
         m_current->ResetSchedule();
     }
     return m_current;
+}
+
+void LinkageEditor::ItemShown()
+{
+    if (!m_current || !m_shownTypes.insert(m_current->GetKind()).second)
+        return;
+    m_saved.AddItem(m_current->GetKind())->CopyFrom(m_current);
+}
+
+bool LinkageEditor::HasUnsavedChanges() const
+{
+    if (!m_hasSource || m_working.Items().size() != m_saved.Items().size())
+        return m_hasSource;
+    for (const auto& [kind, item] : m_working.Items()) {
+        const AlarmLinkItem* saved = m_saved.FindItem(kind);
+        if (!saved || !SameItems(*item, *saved))
+            return true;
+    }
+    return false;
 }
 
 bool LinkageEditor::IsMarked(int alarmType) const
@@ -90,6 +140,7 @@ LinkageEditor::SaveResult LinkageEditor::Save()
         AlarmLinkLock lock(m_data);
         StoreEntryLocked()->CopyFrom(&m_working);
     }
+    m_saved.CopyFrom(&m_working);
     if (m_data->SaveAlarmLinks() == 0)
         return SaveResult::Saved;
     return m_data->IsAlarmLinkFileDamaged() ? SaveResult::Refused : SaveResult::Failed;

@@ -10,6 +10,7 @@
 //
 // Threads: GUI thread (the page's), like the saves of the store.
 #include <memory>
+#include <set>
 
 #include "AlarmLinkEntry.h"
 
@@ -28,10 +29,26 @@ public:
     bool HasSource() const { return m_hasSource; }
     int SourceKind() const { return m_kind; }
 
+    // Whether the source is (devId, channel, kind).
+    bool IsSource(int devId, int channel, int kind) const
+    {
+        return m_hasSource && m_devId == devId && m_channel == channel && m_kind == kind;
+    }
+    int SourceDevice() const { return m_devId; }
+    int SourceChannel() const { return m_channel; }
+
     // Makes the working entry's item of that alarm type current, creating it with the store's
     // defaults and an all-day schedule on every day when there is none. Returns it (owned by the
     // working entry, valid until the next ChooseSource).
     AlarmLinkItem* ShowType(int alarmType);
+
+    // The current item as the page has shown it the first time since the source was chosen: showing
+    // may have made or tidied it (a default item, a pane given twice keeping its later target), which
+    // is no edit of the operator's.
+    void ItemShown();
+    // Whether the working entry holds edits that Save has not stored: it differs from the store
+    // entry as it was chosen or last saved, apart from what showing its items did.
+    bool HasUnsavedChanges() const;
     AlarmLinkItem* CurrentItem() const { return m_current; }
 
     // Whether the list row of that type carries its mark: the working entry has an item of the type
@@ -58,6 +75,10 @@ public:
 private:
     CDataManager* m_data;
     AlarmLinkEntry m_working{0, 0, 0};
+    // The store entry as chosen or last saved, with the items as first shown: what the working entry
+    // holds while nothing is edited.
+    AlarmLinkEntry m_saved{0, 0, 0};
+    std::set<int16_t> m_shownTypes; // the types shown since the source was chosen
     // Finds the source's store entry, adding an empty one when there is none; under the lock.
     AlarmLinkEntry* StoreEntryLocked();
 

@@ -34,10 +34,6 @@ constexpr double kZoomBase = 1.125;
 // Zooming out below this value brings the whole picture back to the middle of the view.
 constexpr double kRecentreBelowZoom = 48;
 constexpr int kMinZoom = 1, kMaxZoom = 100;
-// The device-tree roles of a dragged channel item: its kind (2 video channel, 3 alarm input), its
-// device and its channel.
-constexpr int kRoleChannel = Qt::UserRole + 1, kRoleDevice = Qt::UserRole + 2, kRoleKind = Qt::UserRole + 3;
-constexpr int kKindVideo = 2, kKindAlarmIn = 3;
 // The live stream the pop-up asks for: the sub stream (a 300 x 200 window).
 constexpr int kPopupStream = 2;
 const QSize kPopupSize(300, 200);
@@ -454,18 +450,19 @@ bool CMapView::dropData(const MyMimeData* data, const QPoint& viewPos)
     }
     if (data->text() != QLatin1String("2"))
         return false;
-    const QTreeWidgetItem* item = data->GetItem();
-    const int kind = item ? item->data(0, kRoleKind).toInt() : 0;
-    if (!item || (kind != kKindVideo && kind != kKindAlarmIn) || !m_curScene || !m_curScene->sceneNode())
+    const DraggedNode& node = data->GetNode();
+    const bool video = node.kind == DraggedNode::Channel;
+    if (!data->GetItem() || (!video && node.kind != DraggedNode::AlarmInput) || !m_curScene ||
+        !m_curScene->sceneNode())
         return true;
-    const int devId = item->data(0, kRoleDevice).toInt();
+    const int devId = node.devId;
     const DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
     if (!device)
         return true;
     XMLElement* spot = m_curScene->sceneNode()->GetDocument()->NewElement("IDEV");
     spot->SetAttribute("id", unsigned(devId));
-    spot->SetAttribute("channel", item->data(0, kRoleChannel).toInt());
-    spot->SetAttribute("channelType", kind == kKindVideo ? 1 : 0);
+    spot->SetAttribute("channel", node.channel);
+    spot->SetAttribute("channelType", video ? 1 : 0);
     if (!addMapItem(spot, p))
         spot->GetDocument()->DeleteNode(spot);
     return true;

@@ -130,6 +130,7 @@ void COrganizationswnd::SetupUi()
     Devicetree->setObjectName(QStringLiteral("Devicetree"));
     Devicetree->setColumnCount(1);
     Devicetree->headerItem()->setText(0, QStringLiteral("1"));
+    Devicetree->setNodeReader(&LiveTreeNodeOf);
     verticalLayout->addWidget(Devicetree);
     horizontalLayout->addWidget(frameTree);
     setWindowTitle(QStringLiteral("COrganizationswnd"));
@@ -406,7 +407,7 @@ void COrganizationswnd::CreateDeviceItem(QTreeWidgetItem* groupItem, int devId)
         return;
     const bool ipc = IsIpcDevice(device->devcType);
     QTreeWidgetItem* item = NewItem(DeviceTreeBuilder::DeviceText(device.get()), kTreeDevice, devId, 0);
-    item->setData(0, ItemRoleDevice, ipc ? 3 : 1);
+    item->setData(0, ItemRoleDevice, ipc ? kSingleCameraMark : kDeviceMark);
     SetItemIcon(item, ipc ? 3 : 1, 1);
     if (HasPreviewRight(QString::number(devId), 1))
         groupItem->addChild(item);

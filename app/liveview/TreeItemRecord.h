@@ -9,6 +9,8 @@
 #include <QtGlobal>
 #include <cstdint>
 
+#include "MyMimeData.h" // DraggedNode
+
 class QTreeWidgetItem;
 
 // What an item stands for.
@@ -19,6 +21,11 @@ enum TreeItemKind : int32_t {
     kTreeAlarmOutput = 3, // an alarm output of a device
     kTreeOtherGroup = 4   // a group of any other type
 };
+
+// Role 34 (ItemRoleDevice) of a device item: kSingleCameraMark for a single-camera device (which
+// also stands for its channel 0), kDeviceMark for any other.
+constexpr int kSingleCameraMark = 3;
+constexpr int kDeviceMark = 1;
 
 struct TreeItemRecord {
     int32_t nKind = kTreeGroup;       // TreeItemKind
@@ -32,3 +39,6 @@ struct TreeItemRecord {
 TreeItemRecord* TreeRecordOf(const QTreeWidgetItem* item);
 // Stores the record's address under ItemRoleId of column 0.
 void SetTreeRecord(QTreeWidgetItem* item, TreeItemRecord* record);
+// What an item stands for outside the tree (the tree's node reader): a single-camera device
+// (kSingleCameraMark) stands for its channel 0; Other for an item without a record.
+DraggedNode LiveTreeNodeOf(const QTreeWidgetItem* item);

@@ -19,9 +19,8 @@ using namespace RecordPlan;
 
 namespace {
 
-// The tag the login device tree gives its drags, and the kind of its channel items.
+// The tag the login device tree gives its drags.
 const QString kLoginTreeTag = QStringLiteral("2");
-constexpr int kChannelKind = 2;
 
 // The stored name of a known device; false for an unknown id.
 bool DeviceName(int devId, QString* name)
@@ -130,8 +129,7 @@ bool CChannelWidget::IsChannelDrag(const QDropEvent* event)
     const MyMimeData* data = DragDataOf(event);
     if (!data || data->text() != kLoginTreeTag || !DragSourceOf(event))
         return false;
-    const QTreeWidgetItem* item = data->GetItem();
-    return item && item->data(0, ItemRoleKind).toInt() == kChannelKind;
+    return data->GetItem() && data->GetNode().IsChannel();
 }
 
 void CChannelWidget::dragEnterEvent(QDragEnterEvent* event)
@@ -156,6 +154,6 @@ void CChannelWidget::dropEvent(QDropEvent* event)
         return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    const QTreeWidgetItem* item = DragDataOf(event)->GetItem();
-    AddChannel(item->data(0, ItemRoleDevice).toInt(), item->data(0, ItemRoleId).toInt());
+    const DraggedNode& node = DragDataOf(event)->GetNode();
+    AddChannel(node.devId, node.channel);
 }

@@ -286,18 +286,18 @@ void CTaskEditDialog::slot_saveTable(int pane)
 
 void CTaskEditDialog::slot_DragEvent(QTreeWidgetItem* item, int pane)
 {
-    if (!item || !m_task || item->data(0, ItemRoleKind).toInt() != 2)
+    const DraggedNode node = CDeviceTreeWidget::DraggedNodeOf(item);
+    if (!node.IsChannel() || !m_task)
         return;
     // Only panes of the task's split hold a window.
     if (!WindowOf(pane))
         return;
-    const int devId = item->data(0, ItemRoleDevice).toInt();
     QString name;
-    if (!DeviceName(devId, &name))
+    if (!DeviceName(node.devId, &name))
         return;
     m_paneron->SetActiveWnd(pane);
     const int stream = m_cmbStreamType->currentIndex() == 0 ? kMainStream : kSubStream;
-    AppendRow(devId, name, item->data(0, ItemRoleId).toInt(), m_lineStayTime->text(), stream);
+    AppendRow(node.devId, name, node.channel, m_lineStayTime->text(), stream);
     RefreshView();
     m_paneron->setTour(pane, m_table->rowCount());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "MyMimeData.h"
 #include "TreeItemDrag.h"
@@ -35,6 +36,12 @@ const DeviceTreeNode* CDeviceTreeWidget::NodeOf(const QTreeWidgetItem* item)
         return nullptr;
     const qlonglong address = item->data(0, ItemRoleId).toLongLong();
     return reinterpret_cast<const DeviceTreeNode*>(static_cast<quintptr>(address));
+}
+
+DraggedNode CDeviceTreeWidget::DraggedNodeOf(const QTreeWidgetItem* item)
+{
+    const auto* tree = item ? qobject_cast<const CDeviceTreeWidget*>(item->treeWidget()) : nullptr;
+    return tree && tree->m_nodeReader ? tree->m_nodeReader(item) : DraggedNode();
 }
 
 QTreeWidgetItem* CDeviceTreeWidget::DropGroupFor(QTreeWidgetItem* target)
@@ -83,7 +90,15 @@ void CDeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
 
 void CDeviceTreeWidget::startItemDrag()
 {
-    RunTreeItemDrag(this, currentItem(), dragTag);
+    // The drag runs to its end inside the call, in which the tree may go with its owner.
+    const QPointer<CDeviceTreeWidget> self(this);
+    m_dragging = true;
+    const bool dragged = RunTreeItemDrag(this, currentItem(), dragTag);
+    if (!self)
+        return;
+    m_dragging = false;
+    if (dragged)
+        emit sig_dragFinished();
 }
 
 void CDeviceTreeWidget::AcceptIfOurs(QDragMoveEvent* event)

@@ -9,9 +9,16 @@
 // Node records: unless the owner calls setLoginMode, role 33 (ItemRoleId) of every item holds, as a
 // qlonglong, the address of the owner's node record, whose first field is an int32_t node kind
 // (DeviceTreeNodeKind). The drop handler reads the kinds of the dragged item and of the target.
+//
+// What an item stands for outside the tree (a channel of a device, ...) the owner tells through its
+// node reader (setNodeReader); the drag data carries it (MyMimeData::GetNode), and a drop target that
+// receives only the item asks DraggedNodeOf.
 #include <QPoint>
 #include <QTreeWidget>
 #include <cstdint>
+#include <functional>
+
+#include "MyMimeData.h" // DraggedNode
 
 // Item data roles of the device trees (Qt::UserRole + 1, + 2, + 3).
 enum DeviceTreeItemRole {
@@ -39,7 +46,16 @@ public:
     // undone. Owners in this mode may use role 33 as they like.
     void setLoginMode();
 
+    // How the owner describes its items to drop targets; without a reader every item is Other.
+    using NodeReader = std::function<DraggedNode(const QTreeWidgetItem* item)>;
+    void setNodeReader(NodeReader reader) { m_nodeReader = std::move(reader); }
+    // What an item of a CDeviceTreeWidget stands for, by its tree's reader; Other for a null item, an
+    // item of another kind of tree or of a tree without a reader.
+    static DraggedNode DraggedNodeOf(const QTreeWidgetItem* item);
+
     bool canDrag() const { return m_canDrag; }
+    // A drag this tree started is running (the tree's own mouse events may arrive meanwhile).
+    bool isDragging() const { return m_dragging; }
     bool refusesDrops() const { return m_refuseDrops; }
     QPoint dragStartPoint() const { return m_dragStartPoint; }
 
@@ -59,6 +75,8 @@ signals:
     void sig_drop(QTreeWidgetItem* childpnode, QTreeWidgetItem* fatherpnode);
     // Right press on empty space.
     void sig_RclickAddGroup();
+    // A drag this tree started has ended, dropped or not.
+    void sig_dragFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -75,4 +93,6 @@ private:
     QPoint m_dragStartPoint;
     bool m_canDrag = true;
     bool m_refuseDrops = false;
+    bool m_dragging = false;
+    NodeReader m_nodeReader;
 };

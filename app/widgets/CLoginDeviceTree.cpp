@@ -17,6 +17,7 @@ CLoginDeviceTree::CLoginDeviceTree(QWidget* parent, bool withAlarmChannels)
     treeWidget->header()->hide();
     treeWidget->setLoginMode();
     treeWidget->dragTag = QStringLiteral("2");
+    treeWidget->setNodeReader(&DeviceTreeBuilder::NodeOf);
     m_builder.LoadGroups();
     LoadDevices();
     connect(treeWidget, &QTreeWidget::currentItemChanged, this, &CLoginDeviceTree::slot_currentItemChanged);

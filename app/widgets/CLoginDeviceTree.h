@@ -3,7 +3,8 @@
 // devices that are logged in, and their video channels (and, on request, alarm inputs). It fills
 // itself from the data manager when created and then follows the data notifier's device, group and
 // login signals (DataNotifier.h). Owners learn the selection through sig_currentCHNNL, sig_disable and
-// sig_ChannelDouble, and may drag items out of it (drag tag "2"); the tree accepts no drops.
+// sig_ChannelDouble, and may drag items out of it (drag tag "2", each item described by
+// DeviceTreeBuilder::NodeOf); the tree accepts no drops.
 //
 // Items and roles: DeviceTreeBuilder.h. Channel texts: the device's stored channel name (entry j
 // of its name block, also when empty) for the first 32 channels, else the translated "Channel" and
@@ -30,6 +31,8 @@ public:
     void setTreeDragEnabled(bool enabled);
 
     QTreeWidgetItem* rootGroupItem() const { return m_builder.rootGroupItem(); }
+    // The item of a device, video channel or alarm input, or null when the tree does not show it.
+    QTreeWidgetItem* findNodeItem(const DraggedNode& node) const { return m_builder.FindNodeItem(node); }
 
     // The form.
     QVBoxLayout* verticalLayout_2 = nullptr;

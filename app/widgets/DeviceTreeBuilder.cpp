@@ -52,6 +52,52 @@ QString DeviceTreeBuilder::AlarmInputText(int k)
     return QStringLiteral("%1%2").arg(Translate("Alarm Channel")).arg(k + 1);
 }
 
+DraggedNode DeviceTreeBuilder::NodeOf(const QTreeWidgetItem* item)
+{
+    DraggedNode node;
+    if (!item)
+        return node;
+    const int id = item->data(0, ItemRoleId).toInt();
+    switch (item->data(0, ItemRoleKind).toInt()) {
+    case NodeGroup:
+        node.kind = DraggedNode::Group;
+        break;
+    case NodeDevice:
+        node.kind = DraggedNode::Device;
+        node.devId = id;
+        break;
+    case NodeChannel:
+        node.kind = DraggedNode::Channel;
+        node.devId = item->data(0, ItemRoleDevice).toInt();
+        node.channel = id;
+        break;
+    case NodeAlarmIn:
+        node.kind = DraggedNode::AlarmInput;
+        node.devId = item->data(0, ItemRoleDevice).toInt();
+        node.channel = id;
+        break;
+    default:
+        break;
+    }
+    return node;
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::FindNodeItem(const DraggedNode& node) const
+{
+    if (node.kind != DraggedNode::Device && node.kind != DraggedNode::Channel &&
+        node.kind != DraggedNode::AlarmInput)
+        return nullptr;
+    QTreeWidgetItem* device = FindDeviceItem(node.devId, 0);
+    if (!device || node.kind == DraggedNode::Device)
+        return device;
+    for (int i = 0; i < device->childCount(); ++i) {
+        const DraggedNode child = NodeOf(device->child(i));
+        if (child.kind == node.kind && child.channel == node.channel)
+            return device->child(i);
+    }
+    return nullptr;
+}
+
 QTreeWidgetItem* DeviceTreeBuilder::FindGroupItem(QTreeWidgetItem* start, qlonglong groupId)
 {
     if (!start || KindOf(start) != NodeGroup)

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "DataNotifier.h"
+#include "MyMimeData.h" // DraggedNode
 
 struct DEVICE_INFO;
 struct ORG_INFO;
@@ -95,6 +96,11 @@ public:
     bool MoveGroupItem(qlonglong childId, qlonglong fatherId);
     // Sets a device item's text and tooltip from the record (DeviceText) when they changed.
     static void UpdateDeviceText(QTreeWidgetItem* item, const DEVICE_INFO* device);
+
+    // What an item of such a tree stands for (the node reader of the trees it builds).
+    static DraggedNode NodeOf(const QTreeWidgetItem* item);
+    // The item that stands for node (a device, channel or alarm input), or null.
+    QTreeWidgetItem* FindNodeItem(const DraggedNode& node) const;
 
     // The text of a device item: its name, or its address when the name is empty.
     static QString DeviceText(const DEVICE_INFO* device);

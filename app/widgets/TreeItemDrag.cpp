@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include "CDeviceTreeWidget.h"
 #include "MyMimeData.h"
 
 QPixmap TreeItemDragPixmap(const QTreeWidgetItem* item)
@@ -20,14 +21,21 @@ QPixmap TreeItemDragPixmap(const QTreeWidgetItem* item)
     return picture;
 }
 
-bool RunTreeItemDrag(QTreeWidget* tree, QTreeWidgetItem* item, const QString& tag)
+MyMimeData* NewTreeItemDragData(QTreeWidget* tree, QTreeWidgetItem* item, const QString& tag)
 {
-    if (!item || item->icon(0).isNull())
-        return false;
     auto* data = new MyMimeData;
     data->setText(tag);
     data->SetItem(item);
     data->SetSource(tree);
+    data->SetNode(CDeviceTreeWidget::DraggedNodeOf(item));
+    return data;
+}
+
+bool RunTreeItemDrag(QTreeWidget* tree, QTreeWidgetItem* item, const QString& tag)
+{
+    if (!item || item->icon(0).isNull())
+        return false;
+    MyMimeData* data = NewTreeItemDragData(tree, item, tag);
     auto* drag = new QDrag(tree); // takes over the data
     const QPixmap picture = TreeItemDragPixmap(item);
     drag->setPixmap(picture);

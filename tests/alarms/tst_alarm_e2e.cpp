@@ -1,8 +1,9 @@
 // An alarm of a camera reaches the operator, in-process on a real X server against devsim, from a new
 // installation's first session on (wizard, login, the recorder entered through the Devices page's add
 // dialog). The motion linkage of the recorder's first camera is set on the alarm linkage page with the
-// mouse: the source in its tree, the type, the Open, Capture and Sound switches, two cameras dropped on
-// the Link Video tab's panes with short stay times and a preset, and the armed period drawn on today's
+// mouse: the source in its tree, the type, the Open, Capture and Sound switches, two cameras dragged
+// from the live view's tree (in a window of its own) onto the Link Video tab's panes, with short stay
+// times and a preset, and the armed period drawn on today's
 // day bar around now; then saved. An alarm raised on devsim then gives the event row, the badge count,
 // the pop-up with changing live video in the two panes until their stay ends, the preset call on the
 // device, the snapshot files and the alarm sound. With the period redrawn away from now, the same alarm
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMutex>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -38,17 +40,21 @@
 #include "CEventWidget.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
 #include "CLoginDeviceTree.h"
+#include "COrganizationswnd.h"
 #include "CPaneron.h"
 #include "CPortTable.h"
 #include "CTimeWidget.h"
 #include "CVideoWidget.h"
+#include "ChildTabWidget.h"
 #include "EventListRules.h"
 #include "FirstSession.h"
 #include "LinkTargetRules.h"
 #include "LivePanes.h"
-#include "MyMimeData.h"
+#include "LiveTreeFinders.h"
 #include "QMyLabel.h"
+#include "RealDrag.h"
 #include "SkinShots.h"
 
 namespace {
@@ -317,15 +323,33 @@ private slots:
     void motionLinkageSetOnThePage()
     {
         QVERIFY(nvrId > 0);
+        // The live view in a window of its own at the screen's right: its tree is where the operator
+        // takes the cameras from.
+        session.OpenFromLauncher("LiveView", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CLiveViewWidget*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        auto* live = qobject_cast<CLiveViewWidget*>(session.window->currentWidget());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        session.window->sloself_tabDrag(session.window->currentIndex(),
+                                        screen.topRight() + QPoint(-200, 300));
+        ChildTabWidget* liveWindow = session.window->SecondaryWindow(0);
+        QVERIFY(liveWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(liveWindow->isVisible(), kScreenWaitMs);
+        liveWindow->setGeometry(screen.right() - 420, screen.top() + 60, 400, screen.height() - 120);
+        QVERIFY(QTest::qWaitForWindowExposed(liveWindow, kScreenWaitMs));
+        liveWindow->raise();
+        QTreeWidget* liveTree = live->DeviceTree()->Devicetree;
+        const auto liveCamera = [&](int channel) {
+            return LiveTreeItem(liveTree, kTreeChannel, nvrId, channel);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(liveCamera(kLinked[0].channel) && liveCamera(kLinked[1].channel),
+                                 kScreenWaitMs);
+
         session.OpenFromLauncher("EventConfig", true);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CEventCfg*>(session.window->currentWidget()), kScreenWaitMs);
         linkage = qobject_cast<CEventCfg*>(session.window->currentWidget());
 
         // The source and the type: the recorder's first camera in the page's tree, motion.
-        QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
-        const auto channelItem = [&](int channel) {
-            return LoginTreeItem(tree, NodeChannel, nvrId, channel);
-        };
         const int motionRow = ChooseLinkSource(linkage, nvrId, kSourceChannel, kMotionDetect, kScreenWaitMs);
         QVERIFY(motionRow >= 0);
 
@@ -335,18 +359,22 @@ private slots:
         QVERIFY2(notOn.isEmpty(), qPrintable(notOn));
         QVERIFY(linkage->RowMark(motionRow)->isVisible());
 
-        // Link Video: two cameras of the recorder dropped on two panes, as a device tree of the program
-        // drops them (the page's own tree starts no drags), then their stay times and the preset.
+        // Link Video: two cameras of the recorder dragged from the live view's tree onto two panes with
+        // the mouse, then their stay times and the preset.
         ClickTab(linkage->Tabs(), 1);
+        liveTree->expandAll();
         for (const LinkedPane& p : kLinked) {
-            QTreeWidgetItem* camera = channelItem(p.channel);
+            QTreeWidgetItem* camera = liveCamera(p.channel);
             QVERIFY(camera);
-            MyMimeData drag;
-            drag.setText(QStringLiteral("2"));
-            drag.SetItem(camera);
-            drag.SetSource(tree);
-            QVERIFY(linkage->Preview()->GetVideoWidget(p.pane)->GetSurfaceLabel()->HandleDrop(&drag, true));
+            liveTree->scrollToItem(camera);
+            QWidget* pane = linkage->Preview()->GetVideoWidget(p.pane)->GetSurfaceLabel();
+            const int rows = linkage->TargetTable()->rowCount();
+            RealDrag drag;
+            QVERIFY(drag.Start(liveTree->viewport(), liveTree->visualItemRect(camera), pane, pane->rect()));
+            QVERIFY2(drag.Finish(kScreenWaitMs), "xdotool did not run the drag");
+            QTRY_COMPARE_WITH_TIMEOUT(linkage->TargetTable()->rowCount(), rows + 1, kScreenWaitMs);
         }
+        QVERIFY(linkage->Editor().IsSource(nvrId, kSourceChannel, 0));
         QTableWidget* table = linkage->TargetTable();
         QCOMPARE(table->rowCount(), int(std::size(kLinked)));
         for (int row = 0; row < table->rowCount(); ++row) {

@@ -1,5 +1,6 @@
 // The alarm linkage page offscreen, over a scratch data folder: the device tree chooses the source and
-// its type list, edits stay in the working copy until "Save", the marks, the Link Video tab's table
+// its type list, edits stay in the working copy until "Save" (another source asks before it drops
+// them), the marks, the Link Video tab's table
 // and overlays, the file the save writes, and the notices of a failed write and of a damaged
 // alarmlink.xml that is kept.
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include "CPaneron.h"
 #include "CTimeWidget.h"
 #include "CVideoWidget.h"
+#include "DeviceTreeBuilder.h"
 #include "EventCfgFixture.h"
 #include "QMyLabel.h"
 
@@ -67,15 +69,24 @@ QTreeWidgetItem* FindNode(QTreeWidgetItem* item, int kind, int index = -1)
     return nullptr;
 }
 
-// A tree node as another device tree of the program drags it onto the preview.
-QTreeWidgetItem ChannelNode(int devId, int channel)
-{
-    QTreeWidgetItem node;
-    node.setData(0, ItemRoleKind, int(NodeChannel));
-    node.setData(0, ItemRoleDevice, devId);
-    node.setData(0, ItemRoleId, channel);
-    return node;
-}
+// Tree nodes as another device tree of the program holds them when it drags them onto the preview
+// (a tree built like the login device tree, which describes its nodes the same way).
+class NodeTree {
+public:
+    NodeTree() { m_tree.setNodeReader(&DeviceTreeBuilder::NodeOf); }
+    QTreeWidgetItem* Node(int kind, int devId, int id)
+    {
+        auto* node = new QTreeWidgetItem(&m_tree);
+        node->setData(0, ItemRoleKind, kind);
+        node->setData(0, ItemRoleDevice, devId);
+        node->setData(0, ItemRoleId, id);
+        return node;
+    }
+    QTreeWidgetItem* Channel(int devId, int channel) { return Node(NodeChannel, devId, channel); }
+
+private:
+    CDeviceTreeWidget m_tree;
+};
 
 QPushButton* Named(const CEventCfg& page, const char* name)
 {
@@ -145,7 +156,8 @@ void TestEventCfgPage::treeNodeChoosesTypes()
     const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 2);
     CEventCfg page;
     QTreeWidget* tree = page.DeviceTree()->treeWidget;
-    QVERIFY(!page.DeviceTree()->treeWidget->canDrag());
+    // Its tree drags channels onto the Link Video tab's panes.
+    QVERIFY(page.DeviceTree()->treeWidget->canDrag());
     QTreeWidgetItem* node = FindNode(tree->topLevelItem(0), nodeKind, nodeKind == NodeDevice ? dev : index);
     QVERIFY(node);
     tree->setCurrentItem(node);
@@ -182,8 +194,18 @@ void TestEventCfgPage::editsStayInTheWorkingCopy()
     Named(page, "btnOpen")->click();
     Named(page, "btnSound")->click();
 
-    // Another channel without saving: the first channel's store entry is unchanged.
+    // Another channel without saving: the operator is asked first and, going on, the first channel's
+    // store entry is unchanged.
+    QStringList asked;
+    page.SetAskHook([&asked](const char* key) {
+        asked << QString::fromUtf8(key);
+        return true;
+    });
     page.slot_currentCHNNL(dev, 1, 0);
+    QTRY_VERIFY(page.Editor().IsSource(dev, 1, 0));
+    QCOMPARE(asked,
+             QStringList{QStringLiteral("EventCfg.The changes to the alarm source being edited are not "
+                                        "saved and will be lost. Continue?")});
     AlarmLinkEntry* first = CDataManager::GetInstance()->GetAlarmLinkStore().FindEntry(dev, 0, 0);
     QVERIFY(first);
     QVERIFY(!first->FindItem(kMotionDetect));
@@ -351,15 +373,13 @@ void TestEventCfgPage::dropsAndExchangesOnThePreview()
     QCOMPARE(preview->Kind(), WND_TYPE_TOUR);
 
     // Before a source is chosen a drop changes nothing.
-    QTreeWidgetItem early = ChannelNode(gate, 0);
-    emit preview->sig_DragEvent(&early, 1);
+    NodeTree nodes;
+    emit preview->sig_DragEvent(nodes.Channel(gate, 0), 1);
     QCOMPARE(page.TargetTable()->rowCount(), 0);
 
     page.slot_currentCHNNL(gate, 0, 0);
-    QTreeWidgetItem gate0 = ChannelNode(gate, 0);
-    QTreeWidgetItem yard2 = ChannelNode(yard, 2);
-    emit preview->sig_DragEvent(&gate0, 3);
-    emit preview->sig_DragEvent(&yard2, 1);
+    emit preview->sig_DragEvent(nodes.Channel(gate, 0), 3);
+    emit preview->sig_DragEvent(nodes.Channel(yard, 2), 1);
     QCOMPARE(preview->activeWndNo(), 1);
     QTableWidget* table = page.TargetTable();
     QCOMPARE(table->rowCount(), 2);
@@ -372,11 +392,14 @@ void TestEventCfgPage::dropsAndExchangesOnThePreview()
     QCOMPARE(Overlay(preview, 3), QStringLiteral("Gate:1"));
 
     // A group node, a device node and an unknown device's channel are ignored.
-    QTreeWidgetItem group;
-    group.setData(0, ItemRoleKind, int(NodeGroup));
-    QTreeWidgetItem stranger = ChannelNode(555, 0);
-    emit preview->sig_DragEvent(&group, 5);
-    emit preview->sig_DragEvent(&stranger, 5);
+    emit preview->sig_DragEvent(nodes.Node(NodeGroup, 0, 0), 5);
+    emit preview->sig_DragEvent(nodes.Node(NodeDevice, 0, gate), 5);
+    emit preview->sig_DragEvent(nodes.Channel(555, 0), 5);
+    // An item of no device tree says nothing of a channel.
+    QTreeWidgetItem loose;
+    loose.setData(0, ItemRoleKind, int(NodeChannel));
+    loose.setData(0, ItemRoleDevice, gate);
+    emit preview->sig_DragEvent(&loose, 5);
     QCOMPARE(table->rowCount(), 2);
 
     // Pane 3 dragged onto pane 1 exchanges them, overlays included.
@@ -423,8 +446,8 @@ void TestEventCfgPage::cellEditsAndRecordControlsWriteTheItem()
     const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
     CEventCfg page;
     page.slot_currentCHNNL(gate, 0, 0);
-    QTreeWidgetItem node = ChannelNode(gate, 1);
-    emit page.Preview()->sig_DragEvent(&node, 0);
+    NodeTree nodes;
+    emit page.Preview()->sig_DragEvent(nodes.Channel(gate, 1), 0);
     QTableWidget* table = page.TargetTable();
     table->setCurrentCell(0, LinkTargetTable::ColStay);
     table->item(0, LinkTargetTable::ColStay)->setText(QStringLiteral("43200"));
@@ -462,10 +485,9 @@ void TestEventCfgPage::deleteButtonRemovesItsRow()
     const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
     CEventCfg page;
     page.slot_currentCHNNL(gate, 0, 0);
-    for (int channel = 0; channel < 3; ++channel) {
-        QTreeWidgetItem node = ChannelNode(gate, channel);
-        emit page.Preview()->sig_DragEvent(&node, channel * 2);
-    }
+    NodeTree nodes;
+    for (int channel = 0; channel < 3; ++channel)
+        emit page.Preview()->sig_DragEvent(nodes.Channel(gate, channel), channel * 2);
     QTableWidget* table = page.TargetTable();
     QCOMPARE(table->rowCount(), 3);
     auto* remove = table->cellWidget(1, LinkTargetTable::ColOperation)->findChild<QPushButton*>("btnDelete");

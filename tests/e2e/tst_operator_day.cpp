@@ -100,11 +100,13 @@
 #include "MyMimeData.h"
 #include "PlaybackDriving.h"
 #include "QMyLabel.h"
+#include "RealDrag.h"
 #include "RecordTableStrokes.h"
 #include "RestartedProgram.h"
 #include "ScratchTree.h"
 #include "SkinShots.h"
 #include "TourDriving.h"
+#include "TreeItemDrag.h"
 #include "UserTreeClicks.h"
 #include "WidgetFinders.h"
 #include "XMLRoleInfo.h"
@@ -726,7 +728,7 @@ private slots:
         window->RefreshEventDialog();
 
         // The camera's motion linked on the Event Config page: the link on, the e-map, the camera itself
-        // dropped on the Link Video tab's first pane (as a device tree of the program drops it).
+        // dragged from the page's tree onto the Link Video tab's first pane with the mouse.
         auto* linkage = OpenPage<CEventCfg>("EventConfig", true);
         QVERIFY(linkage);
         QVERIFY2(ChooseLinkSource(linkage, nvrId, kAlarmChannel, kMotionDetect, kScreenWaitMs) >= 0,
@@ -737,13 +739,15 @@ private slots:
         QVERIFY(ClickTabOf(linkage->Tabs(), 1, kScreenWaitMs));
         {
             QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
-            MyMimeData drag;
-            drag.setText(QStringLiteral("2"));
-            drag.SetItem(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel));
-            drag.SetSource(tree);
-            QVERIFY(linkage->Preview()->GetVideoWidget(0)->GetSurfaceLabel()->HandleDrop(&drag, true));
+            QTreeWidgetItem* camera = LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel);
+            QVERIFY(camera);
+            tree->scrollToItem(camera);
+            QWidget* pane = linkage->Preview()->GetVideoWidget(0)->GetSurfaceLabel();
+            RealDrag drag;
+            QVERIFY(drag.Start(tree->viewport(), tree->visualItemRect(camera), pane, pane->rect()));
+            QVERIFY2(drag.Finish(kScreenWaitMs), "xdotool did not run the drag");
         }
-        QCOMPARE(linkage->TargetTable()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(linkage->TargetTable()->rowCount(), 1, kScreenWaitMs);
         QTest::mouseClick(linkage->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
         {
             CDataManager* mgr = CDataManager::GetInstance();
@@ -771,11 +775,9 @@ private slots:
         {
             QTreeWidget* tree = editor->deviceTree()->treeWidget;
             QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel), kScreenWaitMs);
-            MyMimeData drag;
-            drag.setText(QStringLiteral("2"));
-            drag.SetItem(LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel));
-            drag.SetSource(tree);
-            QVERIFY(editor->view()->dropData(&drag, editor->view()->viewport()->rect().center()));
+            const std::unique_ptr<MyMimeData> drag(NewTreeItemDragData(
+                tree, LoginTreeItem(tree, NodeChannel, nvrId, kAlarmChannel), QStringLiteral("2")));
+            QVERIFY(editor->view()->dropData(drag.get(), editor->view()->viewport()->rect().center()));
         }
         QCOMPARE(editor->view()->currentScene()->itemMap().size(), 1);
         QTest::mouseClick(editor->saveBtn, Qt::LeftButton);

@@ -40,6 +40,7 @@
 #include "FirstSession.h"
 #include "MyMimeData.h"
 #include "SkinShots.h"
+#include "TreeItemDrag.h"
 
 namespace {
 
@@ -173,11 +174,9 @@ private slots:
                      {NodeChannel, 1, centre + QPoint(120, -60)},
                      {NodeAlarmIn, 0, centre + QPoint(-150, 90)}};
         for (const auto& d : drops) {
-            MyMimeData drag;
-            drag.setText(QStringLiteral("2"));
-            drag.SetItem(TreeItem(tree, d.kind, d.channel));
-            drag.SetSource(tree);
-            QVERIFY(view->dropData(&drag, d.at));
+            const std::unique_ptr<MyMimeData> drag(
+                NewTreeItemDragData(tree, TreeItem(tree, d.kind, d.channel), QStringLiteral("2")));
+            QVERIFY(view->dropData(drag.get(), d.at));
         }
         CMapPictureDrag link(yardId);
         link.SetSource(list);

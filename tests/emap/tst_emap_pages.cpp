@@ -21,6 +21,7 @@
 #include "CInitLanguage.h"
 #include "CMapScene.h"
 #include "CMapView.h"
+#include "DeviceTreeBuilder.h"
 #include "EmapFile.h"
 #include "EmapFixture.h"
 #include "FileChooser.h"
@@ -214,6 +215,7 @@ private slots:
             data.setText(QStringLiteral("2"));
             data.SetItem(item);
             data.SetSource(&tree);
+            data.SetNode(DeviceTreeBuilder::NodeOf(item));
             QVERIFY(page.view()->dropData(&data, at));
         };
         drop(2, 0, QPoint(100, 100));

@@ -19,6 +19,7 @@
 #include "CPlayWndInfo.h"
 #include "CThumbnail.h"
 #include "CViewDialog.h"
+#include "DeviceTreeBuilder.h"
 #include "EmapFile.h"
 #include "EmapFixture.h"
 #include "Inner_Msg_ID.h"
@@ -185,6 +186,7 @@ private slots:
         data->setText(QStringLiteral("2"));
         data->SetItem(channel);
         data->SetSource(&tree);
+        data->SetNode(DeviceTreeBuilder::NodeOf(channel));
         const QPoint at(120, 90);
         const QPoint scenePoint = m_view->mapToScene(at).toPoint();
         Drop(data, at);
@@ -204,6 +206,7 @@ private slots:
         groupData->setText(QStringLiteral("2"));
         groupData->SetItem(group);
         groupData->SetSource(&tree);
+        groupData->SetNode(DeviceTreeBuilder::NodeOf(group));
         Drop(groupData, at);
         QCOMPARE(SpotCount(b), 2);
         m_doc->AddPicture(QStringLiteral("C"), QStringLiteral("a.png"), QString());

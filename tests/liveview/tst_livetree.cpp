@@ -23,6 +23,7 @@
 #include "QMyLabel.h"
 #include "SkinFixture.h"
 #include "TreeFakes.h"
+#include "TreeItemDrag.h"
 #include "TreeItemRecord.h"
 
 namespace {
@@ -810,10 +811,9 @@ private slots:
         CPaneron paneron(nullptr, WND_TYPE_LIVE, CAppContext::kLiveWindows);
         t->AttachVideoWindow(&paneron);
         const auto drop = [&](QTreeWidgetItem* item, int pane) {
-            MyMimeData mime;
-            mime.setText(t->Devicetree->dragTag);
-            mime.SetItem(item);
-            return paneron.GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(&mime, true);
+            const std::unique_ptr<MyMimeData> mime(
+                NewTreeItemDragData(t->Devicetree, item, t->Devicetree->dragTag));
+            return paneron.GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(mime.get(), true);
         };
         QVERIFY(drop(Child(Device(*t, 14), kTreeChannel, 3), 74));
         QVERIFY(drop(Device(*t, 11), 20));

@@ -38,7 +38,9 @@
 #include "ScratchTree.h"
 #include "StartupSteps.h"
 #include "TestWaits.h"
+#include "TreeItemDrag.h"
 #include "TreeItemRecord.h"
+#include "TreeMenuPort.h"
 #include "TreeMenuRules.h"
 
 namespace {
@@ -103,11 +105,9 @@ class TstLiveViewDevsim : public QObject {
     // Drops a tree item on a pane the way the pane receives a drag from the device tree.
     bool Drop(QTreeWidgetItem* item, int pane)
     {
-        MyMimeData mime;
-        mime.setText(QStringLiteral("0"));
-        mime.SetItem(item);
-        mime.SetSource(item->treeWidget());
-        return pan()->GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(&mime, true);
+        const std::unique_ptr<MyMimeData> mime(
+            NewTreeItemDragData(item->treeWidget(), item, QStringLiteral("0")));
+        return pan()->GetVideoWidget(pane)->GetSurfaceLabel()->HandleDrop(mime.get(), true);
     }
     QString Save(const QString& name)
     {

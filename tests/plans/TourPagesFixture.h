@@ -7,6 +7,7 @@
 
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
+#include "DeviceTreeBuilder.h"
 #include "LogicTestData.h"
 #include "ScratchData.h"
 #include "SkinFixture.h"
@@ -20,8 +21,14 @@ public:
         gate = AddNamedDevice("Gate", "10.0.0.1");
         yard = AddNamedDevice("Yard", "10.0.0.2");
         Store().Load(SchemePath().toUtf8().constData());
+        m_tree.setNodeReader(&DeviceTreeBuilder::NodeOf);
+        s_tree = &m_tree;
     }
-    ~TourPagesFixture() { CDataManager::DestroyInstance(); }
+    ~TourPagesFixture()
+    {
+        s_tree = nullptr;
+        CDataManager::DestroyInstance();
+    }
 
     static XMLMonitorScheme& Store() { return CDataManager::GetInstance()->GetMonitorScheme(); }
     QString SchemePath() const
@@ -36,13 +43,16 @@ public:
             return nullptr;
         return store;
     }
-    // A device-tree item of a video channel, as the device tree drags it.
+    // A device-tree item of a video channel, as the login device tree holds and drags it: an item of
+    // the fixture's tree, which describes its items as that tree does. Deleted before the fixture.
     static std::unique_ptr<QTreeWidgetItem> ChannelItem(int devId, int channel, int kind = 2)
     {
         auto item = std::make_unique<QTreeWidgetItem>();
         item->setData(0, ItemRoleKind, kind);
         item->setData(0, ItemRoleDevice, devId);
         item->setData(0, ItemRoleId, channel);
+        if (s_tree)
+            s_tree->addTopLevelItem(item.get());
         return item;
     }
 
@@ -51,4 +61,6 @@ public:
 
 private:
     SkinFixture m_skin;
+    CDeviceTreeWidget m_tree;
+    static inline CDeviceTreeWidget* s_tree = nullptr; // the tree of the fixture alive
 };

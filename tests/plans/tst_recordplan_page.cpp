@@ -21,6 +21,7 @@
 #include "CRecordTable.h"
 #include "CRecordTimeWidget.h"
 #include "CTimeSect.h"
+#include "DeviceTreeBuilder.h"
 #include "Inner_Msg_t.h"
 #include "ModalDriver.h"
 #include "MyMimeData.h"
@@ -434,6 +435,7 @@ private slots:
         data->setText(tag);
         data->SetItem(&item);
         data->SetSource(&source);
+        data->SetNode(DeviceTreeBuilder::NodeOf(&item));
         QDragEnterEvent enter(QPoint(100, 100), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&list, &enter);
         QCOMPARE(enter.isAccepted(), taken);

@@ -1,6 +1,7 @@
 // Drives an alarm from the device to the operator in the tests that run the whole program against devsim:
-// the alarm raised on devsim, its linkage chosen on the Event Config page, a map with hot spots built on
-// the E-Map page, the blinking of a hot spot seen on the screen. All of it runs on the GUI thread.
+// the alarm raised on devsim, its linkage chosen on the Event Config page (LinkageDriving.h), a map with
+// hot spots built on the E-Map page, the blinking of a hot spot seen on the screen. All of it runs on the
+// GUI thread.
 #pragma once
 
 #include <QColor>
@@ -19,11 +20,11 @@
 #include "CDeviceTreeWidget.h"
 #include "CEMapEditPage.h"
 #include "CEditMapSources.h"
-#include "CEventCfg.h"
 #include "CLoginDeviceTree.h"
 #include "CMapView.h"
 #include "DevsimProcess.h"
 #include "FileChooser.h"
+#include "LinkageDriving.h"
 #include "ModalDriver.h"
 #include "ScreenPixels.h"
 #include "WidgetFinders.h"
@@ -44,52 +45,6 @@ inline bool DevsimAlarm(DevsimProcess& sim, const QString& device, int channel, 
             return answer.size() == 2 && answer[0] == QLatin1String("OK") && answer[1].toInt() >= 1;
         },
         10000);
-}
-
-// On the Event Config page, with the mouse: the device's camera chosen as the source in the page's tree,
-// then the alarm type in the type list. The type's row, -1 when the page offers no such type.
-inline int ChooseLinkSource(CEventCfg* linkage, int devId, int channel, int type, int waitMs)
-{
-    QTreeWidget* tree = linkage->DeviceTree()->treeWidget;
-    if (!QTest::qWaitFor([&] { return LoginTreeItem(tree, NodeChannel, devId, channel) != nullptr; }, waitMs))
-        return -1;
-    QTreeWidgetItem* source = LoginTreeItem(tree, NodeChannel, devId, channel);
-    tree->expandAll();
-    tree->scrollToItem(source);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(source).center());
-    if (!QTest::qWaitFor([&] { return linkage->Editor().HasSource(); }, waitMs))
-        return -1;
-    QListWidget* types = linkage->TypeList();
-    for (int row = 0; row < types->count(); ++row)
-        if (types->item(row)->data(Qt::UserRole).toInt() == type) {
-            QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
-                              types->visualItemRect(types->item(row)).center());
-            return types->currentRow() == row ? row : -1;
-        }
-    return -1;
-}
-
-// Clicks a tab of a tab widget on its bar; false when it did not become current.
-inline bool ClickTabOf(QTabWidget* tabs, int index, int waitMs)
-{
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    return QTest::qWaitFor([&] { return tabs->currentIndex() == index; }, waitMs);
-}
-
-// Turns on the named switches of the Event Config page's first tab (btnOpen, btnEmap, btnPicture...);
-// the name of the first that was not there or did not turn on, empty when all did.
-inline QString PressLinkSwitches(CEventCfg* linkage, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        auto* button = linkage->findChild<QPushButton*>(QLatin1String(name));
-        if (!button || !button->isVisible() || button->isChecked())
-            return QLatin1String(name);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        if (!button->isChecked())
-            return QLatin1String(name);
-    }
-    return {};
 }
 
 // A map picture: a plain colour crossed by lighter stripes, saved at the path.

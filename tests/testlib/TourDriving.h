@@ -18,6 +18,7 @@
 #include "LivePanes.h"
 #include "MyMimeData.h"
 #include "QMyLabel.h"
+#include "TreeItemDrag.h"
 #include "WidgetFinders.h"
 
 // A pane of a task's split and the device channel it shows.
@@ -39,11 +40,8 @@ inline void FillTask(CTaskEditDialog* dialog, int devId, const QString& name, co
         QTreeWidgetItem* item = LoginTreeItem(tree, NodeChannel, devId, p.channel);
         if (!item)
             return;
-        MyMimeData drag;
-        drag.setText(QStringLiteral("2"));
-        drag.SetItem(item);
-        drag.SetSource(tree);
-        dialog->Paneron()->GetVideoWidget(p.pane)->GetSurfaceLabel()->HandleDrop(&drag, true);
+        const std::unique_ptr<MyMimeData> drag(NewTreeItemDragData(tree, item, tree->dragTag));
+        dialog->Paneron()->GetVideoWidget(p.pane)->GetSurfaceLabel()->HandleDrop(drag.get(), true);
     }
     dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
 }

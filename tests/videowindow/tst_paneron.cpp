@@ -49,17 +49,6 @@ QList<int> Range(int from, int count)
 
 // A device-tree item as the program's trees make them: role UserRole + 1 holds the address of the
 // node record (first field the node kind), UserRole + 2 a type code, UserRole + 3 the tour kind.
-struct TreeItem {
-    qint32 record[2];
-    QTreeWidgetItem item;
-    TreeItem(int nodeKind, int typeCode, int tourKind) : record{nodeKind, 7}
-    {
-        item.setData(0, Qt::UserRole + 1, qlonglong(reinterpret_cast<quintptr>(record)));
-        item.setData(0, Qt::UserRole + 2, typeCode);
-        item.setData(0, Qt::UserRole + 3, tourKind);
-    }
-};
-
 // A pane surface alone, its label 400 x 300 (the surface's frame is one pixel).
 struct Surface {
     QWidget host;
@@ -300,40 +289,42 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("nodeKind");
-        QTest::addColumn<int>("typeCode");
-        QTest::addColumn<int>("tourKind");
         QTest::addColumn<bool>("hasSource");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("channel record") << 0 << "0" << 2 << 0 << 0 << true << true;
-        QTest::newRow("channel type code") << 0 << "0" << 1 << 3 << 0 << true << true;
-        QTest::newRow("device node") << 0 << "0" << 1 << 1 << 0 << true << false;
-        QTest::newRow("no live drag") << 0 << "0" << 2 << 0 << 0 << false << false;
-        QTest::newRow("tour code on live pane") << 0 << "2" << 2 << 3 << 2 << true << false;
-        QTest::newRow("other code") << 0 << "1" << 2 << 3 << 2 << true << false;
-        QTest::newRow("tour code on tour pane") << 3 << "2" << 1 << 0 << 2 << true << true;
-        QTest::newRow("tour code, wrong kind") << 3 << "2" << 2 << 3 << 1 << true << false;
-        QTest::newRow("device tree on tour pane") << 3 << "0" << 2 << 0 << 0 << true << true;
+        QTest::newRow("channel") << 0 << "0" << int(DraggedNode::Channel) << true << true;
+        QTest::newRow("device") << 0 << "0" << int(DraggedNode::Device) << true << false;
+        QTest::newRow("alarm output") << 0 << "0" << int(DraggedNode::AlarmOutput) << true << false;
+        QTest::newRow("no live drag") << 0 << "0" << int(DraggedNode::Channel) << false << false;
+        QTest::newRow("login tree on live pane") << 0 << "2" << int(DraggedNode::Channel) << true << false;
+        QTest::newRow("other code") << 0 << "1" << int(DraggedNode::Channel) << true << false;
+        QTest::newRow("login tree on tour pane") << 3 << "2" << int(DraggedNode::Channel) << true << true;
+        QTest::newRow("alarm input on tour pane")
+            << 3 << "2" << int(DraggedNode::AlarmInput) << true << false;
+        QTest::newRow("live tree on tour pane") << 3 << "0" << int(DraggedNode::Channel) << true << true;
+        QTest::newRow("group on tour pane") << 3 << "0" << int(DraggedNode::Group) << true << false;
     }
     void dropsOfDeviceTreeItems()
     {
         QFETCH(int, kind);
         QFETCH(QString, code);
         QFETCH(int, nodeKind);
-        QFETCH(int, typeCode);
-        QFETCH(int, tourKind);
         QFETCH(bool, hasSource);
         QFETCH(bool, accepted);
         Window win(_WND_TYPE(kind), 16);
         win.w.SetShowWndNo(4);
         QSignalSpy dropped(&win.w, &CPaneron::sig_DragEvent);
-        TreeItem tree(nodeKind, typeCode, tourKind);
+        QTreeWidgetItem item;
         MyMimeData mime;
         mime.setText(code);
-        mime.SetItem(&tree.item);
+        mime.SetItem(&item);
+        DraggedNode node;
+        node.kind = nodeKind;
+        node.devId = 7;
+        mime.SetNode(node);
         QCOMPARE(win.label(3)->HandleDrop(&mime, hasSource), accepted);
         QCOMPARE(dropped.count(), accepted ? 1 : 0);
         if (accepted) {
-            QCOMPARE(dropped.at(0).at(0).value<QTreeWidgetItem*>(), &tree.item);
+            QCOMPARE(dropped.at(0).at(0).value<QTreeWidgetItem*>(), &item);
             QCOMPARE(dropped.at(0).at(1).toInt(), 3);
         }
         MyMimeData empty; // no item
