@@ -19,6 +19,7 @@ QString Lookup(const CodeText* table, size_t count, int code, const char* fallba
 }
 
 const char kUnknownError[] = TEXT_KEY("toolFuction.Unknown error!");
+constexpr int kOpenDeviceOffline = -3; // the open result of a device that is not logged in
 
 const CodeText kOpenChannelTexts[] = {
     {0, TEXT_KEY("toolFuction.Success!")},
@@ -28,7 +29,7 @@ const CodeText kOpenChannelTexts[] = {
     {-11, TEXT_KEY("toolFuction.Error Happens When Open Channel")},
     {-7, TEXT_KEY("toolFuction.Can't find the device!")},
     {-5, TEXT_KEY("toolFuction.Network time out")},
-    {-3, TEXT_KEY("toolFuction.The device is not online!")},
+    {kOpenDeviceOffline, TEXT_KEY("toolFuction.The device is not online!")},
 };
 
 const CodeText kCaptureTexts[] = {
@@ -98,6 +99,11 @@ QString GetPlaybackErrorText(const Inner_Msg_t&)
 QString GetOpenChannelResultText(const Inner_Msg_t& msg)
 {
     return Lookup(kOpenChannelTexts, Count(kOpenChannelTexts), static_cast<int>(msg.param[1]), kUnknownError);
+}
+
+QString DeviceNotOnlineText()
+{
+    return Lookup(kOpenChannelTexts, Count(kOpenChannelTexts), kOpenDeviceOffline, kUnknownError);
 }
 
 QString GetRtspResultText(const Inner_Msg_t& msg)

@@ -14,6 +14,9 @@ QString GetPlaybackOpenResultText(const Inner_Msg_t& msg); // by result when id 
 QString GetPlaybackErrorText(const Inner_Msg_t& msg);
 QString GetOpenChannelResultText(const Inner_Msg_t& msg); // by param[1]
 QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]
+// What a pane says when its channel cannot play because the device is not logged in (the open
+// result of an offline device).
+QString DeviceNotOnlineText();
 
 void MapOpenErrorCode(int sdkCode, int* programCode);
 void MapStreamStatus(int sdkStatus, int* programCode);

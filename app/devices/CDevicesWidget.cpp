@@ -49,6 +49,8 @@ constexpr int kRowButtonSpacing = 10;
 constexpr int kOperationWidth = kRowButtons * kRowButtonSize + (kRowButtons - 1) * kRowButtonSpacing;
 // Room beside a header's text (and the operation cell's buttons).
 constexpr int kHeaderPadding = 16;
+// Room beside a state's icon and text, so that the centred text stays clear of the grid lines.
+constexpr int kStatePadding = 8;
 
 // Column widths as shares of the table's visible width.
 constexpr double kColumnShares[CDevicesWidget::kColumns] = {0.10, 0.12, 0.12, 0.07, 0.07,
@@ -182,7 +184,9 @@ void CDevicesWidget::ScheduleRefresh()
 
 bool CDevicesWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui.tableAll->viewport() && event->type() == QEvent::Resize)
+    // A new font (the skin's sheet applied at the first show) changes what the state texts need.
+    if (watched == ui.tableAll->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         ResizeColumns();
     return QWidget::eventFilter(watched, event);
 }
@@ -199,6 +203,8 @@ void CDevicesWidget::ResizeColumns()
     // (the operation column than its buttons).
     std::vector<int> least(kColumns, 0);
     least[kColOperation] = kOperationWidth + kHeaderPadding;
+    // The state column shows its longest text whole ("Offline(Wrong password)").
+    least[kColState] = StateColumnWidth();
     FitTableColumns(ui.tableAll, std::vector<double>(std::begin(kColumnShares), std::end(kColumnShares)),
                     ui.widgetDevice->width(), least);
 }
@@ -234,6 +240,7 @@ void CDevicesWidget::RefreshDeviceTable()
     table->blockSignals(blocked);
     ui.numAllCDevices->setText(QString::number(table->rowCount()));
     UpdateOnlineCounter();
+    ResizeColumns();
     slot_setHeardCheck(0, kColNumber);
 }
 
@@ -297,9 +304,7 @@ void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QSt
     group->setData(Qt::UserRole, device.nOrgID);
     const bool loggedIn = device.lLoginHandle != 0;
     const DeviceStateText state = DeviceLoginStateText(device.nLoginState, loggedIn);
-    QTableWidgetItem* stateCell = CellItem(table, row, kColState);
-    stateCell->setText(Translate(state.key));
-    stateCell->setIcon(StateIcon(state.online));
+    SetStateCell(row, Translate(state.key), state.online);
     if (QPushButton* config = RowButton(row, "btnConfig"))
         config->setEnabled(loggedIn);
     if (QPushButton* login = RowButton(row, "btnLogin")) {
@@ -312,14 +317,29 @@ void CDevicesWidget::SetRowOnline(int row, bool online)
 {
     if (QPushButton* config = RowButton(row, "btnConfig"))
         config->setEnabled(online);
-    QTableWidgetItem* state = CellItem(ui.tableAll, row, kColState);
-    state->setText(Translate(online ? "Device.Online" : "Device.Offline"));
-    state->setIcon(StateIcon(online));
+    SetStateCell(row, Translate(online ? "Device.Online" : "Device.Offline"), online);
     if (QPushButton* login = RowButton(row, "btnLogin")) {
         login->setChecked(online);
         login->setToolTip(Translate(online ? "Device.LogOut" : "Device.Login"));
     }
     UpdateOnlineCounter();
+    ResizeColumns();
+}
+
+void CDevicesWidget::SetStateCell(int row, const QString& text, bool online)
+{
+    QTableWidgetItem* state = CellItem(ui.tableAll, row, kColState);
+    state->setText(text);
+    // The whole reason of an offline state, also where the column cannot show all of it.
+    state->setToolTip(text);
+    state->setIcon(StateIcon(online));
+}
+
+int CDevicesWidget::StateColumnWidth() const
+{
+    // The view's own measure of its cells (font, icon and the skin's padding as they are drawn).
+    const QAbstractItemView* view = ui.tableAll;
+    return ui.tableAll->rowCount() > 0 ? view->sizeHintForColumn(kColState) + kStatePadding : 0;
 }
 
 QPushButton* CDevicesWidget::RowButton(int row, const char* objectName) const
@@ -372,6 +392,7 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
         }
     }
     UpdateOnlineCounter();
+    ResizeColumns();
 }
 
 void CDevicesWidget::slot_LonginDevice(long devId)

@@ -128,6 +128,10 @@ private:
     // Rewrites columns 1 to 8 and the row buttons' states from the record.
     void FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
     void SetRowOnline(int row, bool online);
+    // The state cell of a row: text (and tool tip) and icon.
+    void SetStateCell(int row, const QString& text, bool online);
+    // What the state column needs to show its longest text with its icon; 0 without rows.
+    int StateColumnWidth() const;
     void ClearDeviceTable();
     void ResizeColumns();
     void UpdateOnlineCounter();

@@ -17,6 +17,7 @@
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
 #include "QMyLabel.h"
+#include "ResultTexts.h"
 #include "Setwright.h"
 #include "SkinStyleSheet.h"
 
@@ -236,8 +237,11 @@ int CSubRemoteCfg::StartPreview(int channel, QWidget* widget)
         if (!wnd || wnd->nState != 0 || !device.exists)
             return 0;
         wnd->SetWindow(pane, handle);
-        if (device.loginHandle == 0)
+        if (device.loginHandle == 0) {
+            // Nothing plays: the pane says why, as a live pane does.
+            pane->SetOverlayText(DeviceNotOnlineText());
             return 0;
+        }
         wnd->lDevID = m_devId;
         wnd->nChannel = channel;
         wnd->nStreamType = kPreviewStream;
@@ -253,12 +257,16 @@ int CSubRemoteCfg::StartPreview(int channel, QWidget* widget)
         open.param[5] = static_cast<intptr_t>(handle);
         open.param[6] = m_devId;
     }
+    pane->SetOverlayText(QString());
     PostLogicMsg(&open);
     return 0;
 }
 
 void CSubRemoteCfg::StopPreview()
 {
+    // A stop also ends what a start for an offline device said.
+    if (m_pane)
+        m_pane->SetOverlayText(QString());
     Inner_Msg_t close = ZeroMsg();
     QWidget* pane = nullptr;
     {

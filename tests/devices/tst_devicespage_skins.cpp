@@ -52,6 +52,56 @@ QRect CellRect(const CDevicesWidget& page, int row, int column)
     return QRect(table->viewport()->mapTo(&page, cell.topLeft()), cell.size());
 }
 
+// The width in pixels of the text of a cell that begins with a dot (the state column): from the first
+// column of ink after the dot's to the last column of ink. A column holds ink when one of its pixels is
+// far from the colour behind it.
+int DrawnTextWidth(const QImage& shot, const QRect& cell)
+{
+    const QRgb behind = shot.pixel(cell.right() - 1, cell.center().y());
+    const auto ink = [&](int x) {
+        for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+            if (Distance(shot.pixel(x, y), behind) > 90)
+                return true;
+        return false;
+    };
+    int x = cell.left() + 1;
+    while (x < cell.right() && !ink(x)) // before the dot
+        ++x;
+    while (x < cell.right() && ink(x)) // the dot
+        ++x;
+    while (x < cell.right() && !ink(x)) // between the dot and the text
+        ++x;
+    const int first = x;
+    int last = -1;
+    for (; x < cell.right(); ++x)
+        if (ink(x))
+            last = x;
+    return last < 0 ? 0 : last - first + 1;
+}
+
+// The same width of the whole text drawn alone in the font, dark on light.
+int WholeTextWidth(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QImage picture(metrics.horizontalAdvance(text) + 20, metrics.height() + 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(10, 2 + metrics.ascent(), text);
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (Distance(picture.pixel(x, y), qRgb(255, 255, 255)) > 90) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
 } // namespace
 
 class TstDevicesPageSkins : public QObject {
@@ -144,6 +194,27 @@ private slots:
         QCOMPARE(page.ui.btnAdd->text(), QStringLiteral("Add"));
         QCOMPARE(page.ui.tableAll->item(onlineRow, CDevicesWidget::kColState)->text(),
                  QStringLiteral("Online"));
+        QCOMPARE(page.RowButton(onlineRow, "btnLogin")->toolTip(), QStringLiteral("Log Out"));
+        QCOMPARE(page.RowButton(offlineRow, "btnLogin")->toolTip(), QStringLiteral("Login"));
+        // The reason of the wrong password's offline state is read whole: the column shows it with its
+        // dot, and its tool tip holds it.
+        const QTableWidgetItem* reason = page.ui.tableAll->item(offlineRow, CDevicesWidget::kColState);
+        QCOMPARE(reason->text(), QStringLiteral("Offline(Wrong password)"));
+        QCOMPARE(reason->toolTip(), reason->text());
+        const int needed = QFontMetrics(page.ui.tableAll->font()).horizontalAdvance(reason->text()) +
+                           page.ui.tableAll->iconSize().width();
+        QVERIFY2(page.ui.tableAll->columnWidth(CDevicesWidget::kColState) > needed,
+                 qPrintable(QStringLiteral("the state column is %1 wide for %2")
+                                .arg(page.ui.tableAll->columnWidth(CDevicesWidget::kColState))
+                                .arg(needed)));
+        // On the screen: the text drawn is as wide as the whole text (an elided one ends in "..." at
+        // another width).
+        const int drawn = DrawnTextWidth(shot, CellRect(page, offlineRow, CDevicesWidget::kColState));
+        const int whole = WholeTextWidth(reason->text(), page.ui.tableAll->font());
+        QVERIFY2(qAbs(drawn - whole) <= 3,
+                 qPrintable(QStringLiteral("the state text is drawn %1 pixels wide, whole it is %2")
+                                .arg(drawn)
+                                .arg(whole)));
     }
 
     void fileDialogsInBothSkins_data() { AddSkinRows(); }

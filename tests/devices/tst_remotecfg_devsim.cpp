@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "CLogicMdl.h"
 #include "CPlayWndInfo.h"
 #include "CSubRemoteCfg.h"
@@ -250,7 +251,7 @@ private slots:
 
     // Start: one 160 for the single window with the library's widget's pane, at once; a second start
     // while it plays posts nothing. Stop: one 152, and the record is idle. A device that is not logged
-    // in gets the pane attached and nothing played.
+    // in gets the pane attached, nothing played and the pane's word that the device is offline.
     void previewToggle()
     {
         page->RefreshDevice(dev);
@@ -301,6 +302,10 @@ private slots:
         QCOMPARE(frame->Posted(MSG_RP_OPEN_VIEW).size(), size_t(1));
         QCOMPARE(Single().state, 0);
         QCOMPARE(Single().pane, static_cast<const QWidget*>(pane));
+        // The pane says why nothing plays, until the preview is stopped.
+        QCOMPARE(pane->OverlayText(), Translate("toolFuction.The device is not online!"));
+        QCOMPARE(page->OnSetConfig(147, 0, widget, 0), 0);
+        QVERIFY(pane->OverlayText().isEmpty());
     }
 
     // No answer: the wait ends after the page's time-out with kCfgTimedOut, the interface keeps

@@ -24,6 +24,7 @@
 #include "FatherTabWidget.h"
 #include "LibrarySettings.h"
 #include "LivePanes.h"
+#include "PixelChecks.h"
 #include "QMyLabel.h"
 #include "ScratchTree.h"
 #include "SkinShots.h"
@@ -168,6 +169,25 @@ private slots:
         QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
         const auto lock = CAppContext::LockWndStates();
         QCOMPARE(CAppContext::GetInstance()->GetSingleWndState()->nState, 0);
+    }
+
+    // The NVR goes offline while its configuration is open: a preview started then says so in the
+    // pane, in red as a live pane does, instead of a black pane under "Stop preview"; stopping it
+    // clears the text.
+    void previewOfAnOfflineDeviceSaysSo()
+    {
+        QVERIFY(page);
+        CRealPlayHandle::GetInstance()->LogoutDevice(kNvr);
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceRef(CDataManager::GetInstance()->GetDevice(kNvr))->lLoginHandle,
+                                 kScreenWaitMs);
+        QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
+        auto* pane = Child<QWidget>("widPreview")->findChild<QMyLabel*>();
+        QVERIFY(pane);
+        QCOMPARE(pane->OverlayText(), Translate("toolFuction.The device is not online!"));
+        QTRY_VERIFY_WITH_TIMEOUT(RedPixels(GrabScreenOf(pane), QRect()) > 30, kScreenWaitMs);
+        Save(QStringLiteral("preview_offline"));
+        QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
+        QVERIFY(pane->OverlayText().isEmpty());
     }
 };
 
