@@ -308,7 +308,7 @@ QByteArray deviceInfoRecord(const DeviceSpec& d)
     putInt(r, 316, d.channels());
     putInt(r, 324, d.digital);
     putText(r, 332, 64, toCp936(d.model));
-    putInt(r, 396, d.type);
+    putInt(r, 396, d.classWord);
     putInt(r, 400, d.digital);
     return r;
 }

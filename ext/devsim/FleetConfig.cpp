@@ -110,6 +110,7 @@ bool FleetConfig::load(const QString& path, FleetConfig* out, QString* error)
             d.h265Channels.insert(ch.trimmed().toInt());
         d.alarmTimerS = qMax(0, ini.value(QStringLiteral("alarm_timer_s"), 0).toInt());
         d.maxConnections = qBound(1, ini.value(QStringLiteral("max_connections"), 16).toInt(), 256);
+        d.classWord = ini.value(QStringLiteral("class_word"), 0).toInt();
         ini.endGroup();
         if (!ok || d.type < 0 || !d.build.isValid() || !sizesOk || d.analog < 0 || d.digital < 0 ||
             d.channels() > 64 || d.alarmIn < 0 || d.alarmIn > 32 || d.alarmOut < 0 || d.alarmOut > 32) {

@@ -36,6 +36,9 @@
 //   h265=7                    channels (0-based, comma separated) whose streams are H.265
 //   alarm_timer_s=0           > 0: a motion alarm on channel 0 turns on and off every so many seconds
 //   max_connections=16        logins beyond this are refused as "in use"
+//   class_word=0              the device class word of the login answer (word 396); the device kinds
+//                             the client knows answer 0, which lets the client offer remote
+//                             configuration, clock sync and talk; any other value hides them
 //
 // Texts are UTF-8 in the file; devsim sends them to clients in CP936.
 
@@ -70,6 +73,8 @@ struct DeviceSpec {
     QSet<int> h265Channels;
     int alarmTimerS = 0;
     int maxConnections = 16;
+    // The login answer's device class word; the kind travels in the device-type word (312).
+    int classWord = 0;
 
     int channels() const { return analog + digital; }
 };

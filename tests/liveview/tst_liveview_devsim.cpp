@@ -6,6 +6,7 @@
 // panes play again after the reconnect.
 #include <QAction>
 #include <QDirIterator>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -382,6 +383,36 @@ private slots:
         QVERIFY(!ShowsChangingVideo(Surface(2)));
         QTRY_COMPARE(pan()->activeWndNo(), 2); // the pane after the last one filled
         Save(QStringLiteral("liveview_devsim_open_all"));
+    }
+
+    // devsim answers the logins as the device kinds do: the demo fleet's NVR, camera and DVR each offer
+    // the remote configuration, the clock sync and the talk in the menu a right press on them opens.
+    void demoDevicesOfferTheirMenus()
+    {
+        COrganizationswnd* tree = page->DeviceTree();
+        QStringList shown;
+        TreeMenuPort port = ProgramTreeMenuPort();
+        port.runMenu = [&](QMenu& menu) {
+            for (QAction* a : menu.actions())
+                shown << a->text();
+        };
+        SetTreeMenuPort(port);
+        const auto restore = qScopeGuard([] { SetTreeMenuPort(ProgramTreeMenuPort()); });
+        for (int id : {nvr, ipc, dvr}) {
+            QTreeWidgetItem* device = tree->DeviceItemOf(id);
+            QVERIFY(device);
+            tree->Devicetree->scrollToItem(device);
+            shown.clear();
+            QTest::mousePress(tree->Devicetree->viewport(), Qt::RightButton, {},
+                              tree->Devicetree->visualItemRect(device).center());
+            QTest::mouseRelease(tree->Devicetree->viewport(), Qt::RightButton, {},
+                                tree->Devicetree->visualItemRect(device).center());
+            for (const char* key : {"LiveView.RemoteConfig", "LiveView.Sync time", "LiveView.StartTalk"})
+                QVERIFY2(shown.contains(Translate(key)),
+                         qPrintable(QStringLiteral("device %1 offers no %2: %3")
+                                        .arg(id)
+                                        .arg(QLatin1String(key), shown.join(QLatin1Char('|')))));
+        }
     }
 
     // The DVR refuses to open a channel: the pane the double-click filled says why in red, and the
