@@ -36,6 +36,7 @@
 #include "CLogin.h"
 #include "CPageTabs.h"
 #include "CPictureToolButton.h"
+#include "CRecordPlanWidget.h"
 #include "ConfigRepair.h"
 #include "FatherTabWidget.h"
 #include "FirstRunStores.h"
@@ -355,6 +356,7 @@ private slots:
                    DistinctColours(grab, QRect(0, 80, grab.width(), grab.height() - 80), 2) > 3;
         };
         QWidget* devicesPage = nullptr;
+        CRecordPlanWidget* recordPlanPage = nullptr;
         QImage before = Show(window.get(), skin, QStringLiteral("main_home"), drawn);
         QVERIFY(!before.isNull());
         VERIFY_TEXTS_FIT(window.get());
@@ -392,6 +394,8 @@ private slots:
             VERIFY_TEXTS_FIT(window->currentWidget());
             if (type == kTabDevices)
                 devicesPage = window->currentWidget();
+            if (type == kTabRecordPlan)
+                recordPlanPage = qobject_cast<CRecordPlanWidget*>(window->currentWidget());
             QVERIFY2(HasHan(title()), qPrintable(title()));
         }
 
@@ -420,6 +424,32 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kScreenWaitMs);
             QVERIFY2(unfit.isEmpty(), qPrintable(QLatin1String(name) + QStringLiteral(": ") + unfit));
         }
+
+        // The record plan's question after a save, whether to restart the backup process, and the
+        // process's state beside the Run button.
+        QVERIFY(recordPlanPage);
+        window->setCurrentIndex(window->indexOf(recordPlanPage));
+        auto* state = recordPlanPage->findChild<QLabel*>(QStringLiteral("labRun"));
+        QVERIFY(state && HasHan(state->text()));
+        QStringList question;
+        WhenModal([&](QWidget* box) {
+            QTest::qWaitForWindowExposed(box, kScreenWaitMs);
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    question << label->text();
+            for (const QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->isVisible())
+                    question << button->text();
+            GrabScreen(box).save(ShotPath(QStringLiteral("chinese_recordplan_restart_%1").arg(skin.name)));
+            const QString unfit = UnfitTexts(box);
+            if (!unfit.isEmpty())
+                question << QStringLiteral("unfit: ") + unfit;
+            box->close();
+        });
+        recordPlanPage->slot_save();
+        QVERIFY(!question.isEmpty());
+        for (const QString& text : std::as_const(question))
+            QVERIFY2(HasHan(text), qPrintable(question.join(QLatin1Char('|'))));
         window.reset();
     }
 };
