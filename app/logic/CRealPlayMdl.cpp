@@ -17,6 +17,7 @@
 #include "RecordFileName.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
+#include "TextKey.h"
 #include "UtilityFunctions.h"
 
 namespace {
@@ -515,8 +516,8 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
         file = QStringLiteral("%1[%2_%3]%4%5")
                    .arg(QStringLiteral("[RealCapture]"), name, QString::number(channel + 1), time, extension);
     } else {
-        static const char* const kKindKeys[] = {"Alarm.AlarmSensor", "Alarm.Motion", "Alarm.Shelter",
-                                                "Alarm.Lost"};
+        static const char* const kKindKeys[] = {TEXT_KEY("Alarm.AlarmSensor"), TEXT_KEY("Alarm.Motion"),
+                                                TEXT_KEY("Alarm.Shelter"), TEXT_KEY("Alarm.Lost")};
         int kind = 0;
         AlarmTypeToKind(captureKind, &kind);
         if (kind < 0 || kind > 3)

@@ -132,6 +132,10 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
     {"Event.DiskError", "Disk Error"},
     {"Event.SoundDetect", "Sound Detection"},
     {"Event.Analyze", "Intelligent Analysis"},
+    // The alarm kind in the name of an alarm snapshot.
+    {"Alarm.AlarmSensor", "Alarm Input"},
+    {"Alarm.Shelter", "Video Cover"},
+    {"Alarm.Lost", "Video Loss"},
     // The log viewer.
     {"Log.AlarmSensor", "Alarm Input"},
     {"Log.Shelter", "Video Cover"},
