@@ -219,7 +219,7 @@ void TestEventCfgPage::editsStayInTheWorkingCopy()
     Named(page, "btnPicture")->click();
     Named(page, "btnSave")->click();
     QVERIFY(EventCfgFixture::NoticeLines(&page).contains(
-        QStringLiteral("The alarm scheme is saved successfully.")));
+        QStringLiteral("The alarm scheme is saved.")));
     AlarmLinkItem* stored = first->FindItem(kMotionDetect);
     QVERIFY(stored);
     QCOMPARE(stored->nOpen, int16_t(1));
@@ -517,7 +517,7 @@ void TestEventCfgPage::failedWriteShowsANotice()
     const QStringList lines = EventCfgFixture::NoticeLines(&page);
     QVERIFY2(lines.contains(QStringLiteral("The alarm scheme could not be written to alarmlink.xml.")),
              qPrintable(lines.join(QLatin1Char('|'))));
-    QVERIFY(!lines.contains(QStringLiteral("The alarm scheme is saved successfully.")));
+    QVERIFY(!lines.contains(QStringLiteral("The alarm scheme is saved.")));
     // The store in memory holds what was saved.
     QCOMPARE(CDataManager::GetInstance()
                  ->GetAlarmLinkStore()

@@ -949,7 +949,7 @@ private slots:
         // The four devices added (by hand, by search, from the file), and the record plan saved.
         QStringList operations = {Translate("RecordPlan.Edit backup configure!")};
         for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
-            operations << QStringLiteral("Ip:") + QLatin1String(address);
+            operations << QStringLiteral("IP:") + QLatin1String(address);
         for (const QString& operation : operations)
             QVERIFY2(
                 listed().contains(operation),

@@ -149,7 +149,7 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
     {"Log.file name is empty!", "The file name is empty!"},
     {"Log.The file has been exported. Is it open now?", "The file has been exported. Open it now?"},
     // The alarm linkage page.
-    {"EventCfg.Alarm scheme is saved sucessfully.", "The alarm scheme is saved successfully."},
+    {"EventCfg.Alarm scheme is saved sucessfully.", "The alarm scheme is saved."},
     {"EventCfg.Locition Emap:", "Locate on E-map:"},
     {"EventCfg.Opreation", "Operation"},
     {"EventCfg.motion", "Motion"},
