@@ -101,8 +101,8 @@ bool GetDiskSpace(uint32_t* value, const char* path, int unit)
     const uint64_t frame = st.f_frsize ? st.f_frsize : st.f_bsize;
     if (unit == 0)
         *value = static_cast<uint32_t>((uint64_t(st.f_blocks) * frame) >> 30);
-    else if (unit == 1)
-        *value = static_cast<uint32_t>((uint64_t(st.f_bfree) * frame) >> 20);
+    else if (unit == 1) // what a user's writes can use: not the blocks reserved for root
+        *value = static_cast<uint32_t>((uint64_t(st.f_bavail) * frame) >> 20);
     return true;
 }
 

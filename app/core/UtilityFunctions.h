@@ -34,7 +34,8 @@ QString NumberedFileName(const QString& fileName, int n);
 // (a recording folder may not exist yet, and its volume is its parent's).
 QString NearestExistingPath(const QString& path);
 // Space of the volume holding path (its nearest existing folder): unit 0 total GiB, unit 1 free MiB
-// (all free bytes, also those reserved for root). False when the system call fails.
+// that a user's writes can use (the blocks the file system reserves for root are not counted).
+// False when the system call fails.
 bool GetDiskSpace(uint32_t* value, const char* path, int unit);
 // -1 when the free space cannot be read, -2 when free MiB <= minimumMiB, else 0.
 int CheckDiskSpace(const QString& path, uint32_t minimumMiB);

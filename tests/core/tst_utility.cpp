@@ -6,6 +6,7 @@
 #include "CInitLanguage.h"
 #include "ResultTexts.h"
 #include "ScratchTree.h"
+#include "SmallVolume.h"
 #include "UtilityFunctions.h"
 
 namespace {
@@ -110,6 +111,37 @@ private slots:
         QCOMPARE(CheckDiskSpace("/tmp", 0), 0);
         QCOMPARE(CheckDiskSpace("/tmp", freeMiB + 100000), -2);
         QCOMPARE(CheckDiskSpace("", 0), -1);
+    }
+
+    // The free space that Storage/MiniLimitSpace is held against is what a user's writes can use: on a
+    // volume that keeps blocks for root (ext4 keeps 5 % by default) the root reserve is not free space.
+    void freeSpaceLeavesOutTheRootReserve_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("scratch folder") << "scratch";
+        QTest::newRow("ext4 with half its blocks reserved") << "ext4";
+    }
+    void freeSpaceLeavesOutTheRootReserve()
+    {
+        QFETCH(QString, volume);
+        QTemporaryDir scratch;
+        std::unique_ptr<SmallVolume> ext4;
+        QString path = scratch.path();
+        // Other writers share the scratch folder's volume: its free space may move between two reads.
+        qint64 slackMiB = 64;
+        if (volume == "ext4") {
+            QString why;
+            ext4 = SmallVolume::MakeExt4(64, 50, &why);
+            if (!ext4)
+                QSKIP(qPrintable("no loop-mounted ext4 here: " + why));
+            path = ext4->Path();
+            slackMiB = 1;
+        }
+        uint32_t freeMiB = 0;
+        QVERIFY(GetDiskSpace(&freeMiB, path.toUtf8().constData(), 1));
+        const qint64 usable = QStorageInfo(path).bytesAvailable() >> 20;
+        QVERIFY2(qAbs(qint64(freeMiB) - usable) <= slackMiB,
+                 qPrintable(QString("free %1 MiB, a user can write %2 MiB").arg(freeMiB).arg(usable)));
     }
 
     void circle()
