@@ -19,6 +19,7 @@
 #include "FatherTabWidget.h"
 #include "InstallDefaults.h"
 #include "ProgramDir.h"
+#include "StaleLocks.h"
 #include "StartupSteps.h"
 #include "StoreNotices.h"
 
@@ -79,8 +80,11 @@ int RunProgram()
 
     InstallCrashHandler("Test.dmp");
 
+    const QString dataFolder = QDir(programDir + QStringLiteral("/../Organization")).absolutePath();
+    // A process killed while it saved Config.ini leaves the file's lock behind.
+    RemoveStaleConfigLock(dataFolder);
     // A fresh runnable tree has no installer: its first start writes the installation's settings.
-    WriteInstallDefaults(QDir(programDir + QStringLiteral("/../Organization")).absolutePath());
+    WriteInstallDefaults(dataFolder);
 
     // A damaged Config.ini is kept aside and written anew before anything reads it.
     const ConfigRepair repair = StartLanguageAndSettings(programDir);

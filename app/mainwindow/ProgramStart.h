@@ -27,8 +27,8 @@ void ShowRepairedConfigFile(const ConfigRepair& repair);
 // primary screen, the start page restored, shown.
 void ShowMainWindow(FatherTabWidget& window, const QString& programName);
 
-// The program from its start to its end, once the application object exists: crash report, the
-// installation's defaults on a fresh tree, language and settings (a damaged Config.ini repaired),
-// record types, the DDNS settings, the style sheet, then the first-run wizard or the login dialog, then
-// the main window and the event loop. Returns the program's exit code.
+// The program from its start to its end, once the application object exists: crash report, a stale
+// lock of Config.ini removed, the installation's defaults on a fresh tree, language and settings (a
+// damaged Config.ini repaired), record types, the DDNS settings, the style sheet, then the first-run
+// wizard or the login dialog, then the main window and the event loop. Returns the program's exit code.
 int RunProgram();

@@ -1,10 +1,11 @@
-// The start-up decisions: program name, style-sheet placeholder, window placement and the path
-// through wizard, login and main window.
+// The start-up decisions: program name, style-sheet placeholder, window placement, the path through
+// wizard, login and main window, and the stale lock a killed save of Config.ini leaves.
 #include <QtTest>
 
 #include "Inner_Msg_t.h"
 #include "PlayRecords.h"
 #include "QuenSDK.h"
+#include "StaleLocks.h"
 #include "StartupSteps.h"
 
 Q_DECLARE_METATYPE(StartStep)
@@ -97,6 +98,66 @@ private slots:
                 QVERIFY2(type.isValid(), name.constData());
                 QCOMPARE(type.sizeOf(), r.size);
             }
+        }
+    }
+
+    // Config.ini.lock as Qt's settings writer leaves it when its process is killed mid-save: removed
+    // at start when no running process of this host holds it, kept otherwise.
+    void staleConfigLock_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a process that has ended") << "ended" << true;
+        QTest::newRow("this process's own number") << "self" << true;
+        QTest::newRow("a number another program uses now") << "reused" << true;
+        QTest::newRow("an empty lock (killed while making it)") << "empty" << true;
+        QTest::newRow("a running process of the same program") << "running" << false;
+        QTest::newRow("another host") << "host" << false;
+    }
+    void staleConfigLock()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, removed);
+        QTemporaryDir data;
+        QProcess sleeper;
+        const QString host = QSysInfo::machineHostName();
+        QByteArray content;
+        auto lockOf = [&](qint64 pid, const QString& program, const QString& onHost) {
+            return QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + onHost.toUtf8() + '\n';
+        };
+        if (owner == "ended") {
+            QProcess ended;
+            ended.start("true");
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            content = lockOf(pid, "Zorvik", host);
+        } else if (owner == "self") {
+            content = lockOf(QCoreApplication::applicationPid(), "Zorvik", host);
+        } else if (owner == "empty") {
+            content = QByteArray();
+        } else {
+            sleeper.start("sleep", {"30"});
+            QVERIFY(sleeper.waitForStarted());
+            const qint64 pid = sleeper.processId();
+            if (owner == "reused")
+                content = lockOf(pid, "Zorvik", host);
+            else if (owner == "running")
+                content = lockOf(pid, "sleep", host);
+            else
+                content = lockOf(pid, "Zorvik", "another-host.example");
+        }
+        const QString lock = data.filePath("Config.ini.lock");
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        RemoveStaleConfigLock(data.path());
+        QCOMPARE(!QFileInfo::exists(lock), removed);
+        if (sleeper.state() != QProcess::NotRunning) {
+            sleeper.kill();
+            sleeper.waitForFinished();
         }
     }
 };

@@ -1,6 +1,7 @@
 // The program as its user meets it, under Xvfb, in both skins: on a fresh data folder the first-run
 // wizard, the login dialog and then the main window; bin/Zorvik on a copy of the demo data
-// folder (its devices served by a devsim the test starts), logged in automatically, shows its main
+// folder (its devices served by a devsim the test starts, a stale lock of a killed save of Config.ini
+// beside it, which the start removes), logged in automatically, shows its main
 // window centred with the title area and a Live View tab; the screenshot is checked by its pixels;
 // the user menu locks the screen and the user's password unlocks it; then the close button and the
 // confirmation end the program with exit code 773, and the log holds no complaint about widgets used off the
@@ -318,12 +319,25 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString data = root.filePath(QStringLiteral("Organization"));
+        // A save of Config.ini killed in an earlier run left its lock: the start removes it.
+        const QString staleLock = data + QStringLiteral("/Config.ini.lock");
+        {
+            QProcess ended;
+            ended.start(QStringLiteral("true"));
+            QVERIFY(ended.waitForStarted());
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished());
+            QFile lock(staleLock);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(pid) + "\nZorvik\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        }
 
         QProcess program;
         auto stopProgram = StartProgram(root, &program);
         QString window;
         QRect frame;
         QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
+        QVERIFY2(!QFileInfo::exists(staleLock), "the start left the stale lock of Config.ini");
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
 
