@@ -1,8 +1,10 @@
 #include "ConfigBackupRules.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+#include <climits>
 
 #include "ConfigValue.h"
 #include "SafeFile.h"
@@ -48,6 +50,76 @@ bool Hostile(const QString& text)
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// Reads the keys of a whole backup in the form the backup writes them; the first value that is not of
+// its form is remembered (Failed), and what it gave is no setting.
+class BackupReader {
+public:
+    explicit BackupReader(const QSettings& file) : m_file(file) {}
+
+    QString Text(const char* key) const { return SettingText(m_file, QLatin1String(key)); }
+    // "true" or "false".
+    bool Flag(const char* key)
+    {
+        const QString text = Text(key);
+        if (text != QLatin1String("true") && text != QLatin1String("false"))
+            Fail(key, kInvalid);
+        return text == QLatin1String("true");
+    }
+    // A decimal number as the backup writes it ("7", "-1"), within low..high.
+    int Number(const char* key, int low, int high)
+    {
+        const QString text = Text(key);
+        bool ok = false;
+        const int n = text.toInt(&ok, 10);
+        if (!ok || QString::number(n) != text || n < low || n > high) {
+            Fail(key, kInvalid);
+            return low;
+        }
+        return n;
+    }
+    QTime Time(const char* key, const QTime& otherwise)
+    {
+        const QTime time = ParseCheckTime(Text(key));
+        if (!time.isValid())
+            Fail(key, kInvalid);
+        return time.isValid() ? time : otherwise;
+    }
+    // An absolute path that never goes up a folder (a backup comes from anywhere: a relative or "../"
+    // path would name a folder that depends on where the program runs); a sound may be empty (an
+    // alarm kind without a sound), a storage folder may not.
+    QString Path(const char* key, bool mayBeEmpty)
+    {
+        const QString text = Text(key);
+        if (text.isEmpty()) {
+            if (!mayBeEmpty)
+                Fail(key, kInvalid);
+            return text;
+        }
+        const bool upward = text.split(QLatin1Char('/')).contains(QLatin1String(".."));
+        if (!QDir::isAbsolutePath(text) || upward)
+            Fail(key, TEXT_KEY("Main.The backup holds a path that is relative or goes up a folder:"));
+        return text;
+    }
+
+    bool Failed() const { return m_reasonKey != nullptr; }
+    const char* ReasonKey() const { return m_reasonKey; }
+    QString FailedKey() const { return m_failedKey; }
+
+private:
+    static constexpr const char* kInvalid = TEXT_KEY("Main.The backup holds a value that is not valid:");
+    void Fail(const char* key, const char* reasonKey)
+    {
+        if (m_reasonKey)
+            return;
+        m_reasonKey = reasonKey;
+        m_failedKey = QLatin1String(key);
+    }
+
+    const QSettings& m_file;
+    const char* m_reasonKey = nullptr;
+    QString m_failedKey;
+};
+
 RestoreResult Refused(const char* reasonKey, const QString& detail = QString())
 {
     RestoreResult r;
@@ -92,73 +164,68 @@ RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current,
                 TEXT_KEY("Main.The file holds a value that is too long or has control characters."),
                 QLatin1String(key));
     }
+    // Only a whole backup is restored: a file cut short would leave settings (the storage folders)
+    // empty, so one missing key refuses it, and nothing changes.
+    for (const auto& entry : ConfigEntries(current)) {
+        if (!file.contains(entry.first))
+            return Refused(TEXT_KEY("Main.The backup is not whole; it lacks the setting"), entry.first);
+    }
 
-    auto text = [&](const char* key) { return SettingText(file, QLatin1String(key)); };
-    auto flag = [&](const char* key) { return SettingFlag(file, QLatin1String(key)); };
-    auto whole = [&](const char* key) { return SettingWholeNumber(file, QLatin1String(key)); };
-    auto leading = [&](const char* key, int high) {
-        return std::clamp(SettingLeadingNumber(file, QLatin1String(key)), 0, high);
-    };
-
+    BackupReader in(file);
     RestoreResult r;
-    r.ok = true;
     SystemConfigValues& v = r.values;
     v = current;
-    const int init = whole("Basic/Init");
-    v.initPage = init >= 0 && init < kInitPages ? init : -1;
-    v.autoLogin = flag("Login/AutoLogin");
-    v.autoPower = flag("Basic/AutoPower");
-    v.startRecordPlan = flag("Basic/StartRecordPlan");
-    v.recoverPreview = flag("Basic/RecoverPreview");
-    v.replayIndex = ReplayIndex(whole("Basic/ReplayTime"));
-    v.popDialog = flag("Alarm/PopDialog");
-    v.popEmap = flag("Alarm/PopEmap");
-    v.acceptAll = flag("Alarm/AcceptAll");
-    v.eventDialog = flag("Alarm/EventDialog");
-    v.sounds[0] = text("Alarm/Alarm_Alarm");
-    v.sounds[1] = text("Alarm/Alarm_Motion");
-    v.sounds[2] = text("Alarm/Alarm_Shelter");
-    v.sounds[3] = text("Alarm/Alarm_Lost");
-    v.sounds[4] = text("Alarm/Alarm_DiskFul");
-    v.sounds[5] = text("Alarm/Alarm_DiskError");
-    v.sounds[6] = text("Alarm/Alarm_SoundDetect");
-    v.sounds[7] = text("Alarm/Alarm_Disconnect");
-    v.sounds[10] = text("Alarm/Alarm_Sys");
-    v.sounds[8] = text("Alarm/Alarm_Analyze");
-    v.autoFill = flag("Device/AutoFill");
-    v.port = text("Device/Port");
-    v.userName = text("Device/UserName");
-    v.password = text("Device/PassWord");
-    v.fullScreen = flag("System/Maxtype");
-    const QString language = text("System/Language");
+    v.initPage = in.Number("Basic/Init", -1, kInitPages - 1);
+    v.autoLogin = in.Flag("Login/AutoLogin");
+    v.autoPower = in.Flag("Basic/AutoPower");
+    v.startRecordPlan = in.Flag("Basic/StartRecordPlan");
+    v.recoverPreview = in.Flag("Basic/RecoverPreview");
+    v.replayIndex = ReplayIndex(in.Number("Basic/ReplayTime", 0, INT_MAX));
+    v.popDialog = in.Flag("Alarm/PopDialog");
+    v.popEmap = in.Flag("Alarm/PopEmap");
+    v.acceptAll = in.Flag("Alarm/AcceptAll");
+    v.eventDialog = in.Flag("Alarm/EventDialog");
+    v.sounds[0] = in.Path("Alarm/Alarm_Alarm", true);
+    v.sounds[1] = in.Path("Alarm/Alarm_Motion", true);
+    v.sounds[2] = in.Path("Alarm/Alarm_Shelter", true);
+    v.sounds[3] = in.Path("Alarm/Alarm_Lost", true);
+    v.sounds[4] = in.Path("Alarm/Alarm_DiskFul", true);
+    v.sounds[5] = in.Path("Alarm/Alarm_DiskError", true);
+    v.sounds[6] = in.Path("Alarm/Alarm_SoundDetect", true);
+    v.sounds[7] = in.Path("Alarm/Alarm_Disconnect", true);
+    v.sounds[10] = in.Path("Alarm/Alarm_Sys", true);
+    v.sounds[8] = in.Path("Alarm/Alarm_Analyze", true);
+    v.autoFill = in.Flag("Device/AutoFill");
+    v.port = in.Text("Device/Port");
+    v.userName = in.Text("Device/UserName");
+    v.password = in.Text("Device/PassWord");
+    v.fullScreen = in.Flag("System/Maxtype");
+    // A language this installation does not offer leaves the selection as it is.
+    const QString language = in.Text("System/Language");
     if (languages.contains(language))
         v.language = language;
-    v.isCheck = flag("System/isCheck");
-    // A day the list does not offer shows every day, as when the dialog opens.
-    const int day = std::max(0, SettingLeadingNumber(file, QStringLiteral("System/CheckDate")));
-    v.checkDate = day < kCheckDays ? day : 0;
-    const QTime time = ParseCheckTime(text("System/CheckTime"));
-    if (time.isValid())
-        v.checkTime = time;
-    v.picturePath = text("Storage/PicturePath");
-    v.handleRecordPath = text("Storage/HandleRecordPath");
-    v.remoteRecordPath = text("Storage/RemoteRecordPath");
-    v.backupRecordPath = text("Storage/BackupRecordPath");
-    const int picture = whole("Storage/Picture");
-    if (picture == 0 || picture == 1)
-        v.pictureType = picture;
-    const int record = whole("Storage/Record");
-    if (record >= 0 && record <= 2)
-        v.recordType = record;
-    v.minLimitSpace = leading("Storage/MiniLimitSpace", kMaxSpaceGb);
-    v.handlePackInterval = leading("Storage/HandlePackInterval", kMaxPackMinutes);
-    v.timePackInterval = leading("Storage/TimePackInterval", kMaxPackMinutes);
-    v.isCover = flag("Storage/isCover");
-    v.alarmLogDays = leading("Logs/AlarmLogSaveTime", kMaxLogDays);
-    v.systemLogDays = leading("Logs/SystemLogSaveTime", kMaxLogDays);
-    const int skin = whole("style/style");
+    v.isCheck = in.Flag("System/isCheck");
+    v.checkDate = in.Number("System/CheckDate", 0, kCheckDays - 1);
+    v.checkTime = in.Time("System/CheckTime", v.checkTime);
+    v.picturePath = in.Path("Storage/PicturePath", false);
+    v.handleRecordPath = in.Path("Storage/HandleRecordPath", false);
+    v.remoteRecordPath = in.Path("Storage/RemoteRecordPath", false);
+    v.backupRecordPath = in.Path("Storage/BackupRecordPath", false);
+    v.pictureType = in.Number("Storage/Picture", 0, 1);
+    v.recordType = in.Number("Storage/Record", 0, 2);
+    // The spin boxes hold a number within their ranges, as they would when it is typed.
+    v.minLimitSpace = std::min(in.Number("Storage/MiniLimitSpace", 0, INT_MAX), kMaxSpaceGb);
+    v.handlePackInterval = std::min(in.Number("Storage/HandlePackInterval", 0, INT_MAX), kMaxPackMinutes);
+    v.timePackInterval = std::min(in.Number("Storage/TimePackInterval", 0, INT_MAX), kMaxPackMinutes);
+    v.isCover = in.Flag("Storage/isCover");
+    v.alarmLogDays = std::min(in.Number("Logs/AlarmLogSaveTime", 0, INT_MAX), kMaxLogDays);
+    v.systemLogDays = std::min(in.Number("Logs/SystemLogSaveTime", 0, INT_MAX), kMaxLogDays);
+    const int skin = in.Number("style/style", kDarkSkin, kLightSkin);
     if (skin == kDarkSkin || skin == kLightSkin)
         v.skin = skin;
+    if (in.Failed())
+        return Refused(in.ReasonKey(), in.FailedKey());
+    r.ok = true;
     return r;
 }
 

@@ -7,8 +7,10 @@
 //
 // A backup file comes from anywhere: ReadBackup refuses one that cannot be read, is larger than a
 // backup can be, does not parse, lacks the exact marker, or holds a text value that is too long or has
-// control characters; a key that is missing or malformed takes the value the restore gives an empty
-// text and the restore goes on.
+// control characters. Only a whole backup is restored: every key that WriteBackup writes must be there
+// in the form it writes (flags "true" or "false", decimal numbers within the controls' choices, a
+// check time, absolute paths that never go up a folder with "..", the storage folders not empty);
+// otherwise the file is refused with the first key that is missing or not valid, and nothing changes.
 //
 // Any thread; the functions keep no state.
 #include <QString>
@@ -32,16 +34,17 @@ bool WriteBackup(const QString& path, const SystemConfigValues& values, QString*
 
 struct RestoreResult {
     bool ok = false;
-    // On failure: the language key of the reason ("Main. ..."), and what the system said, if anything.
+    // On failure: the language key of the reason ("Main. ..."), and what it concerns (the file and
+    // what the system said, or the key that is missing or not valid).
     const char* reasonKey = nullptr;
     QString detail;
     SystemConfigValues values; // on success: what the controls show after the restore
 };
 
 // current: what the controls show now; languages: the display names the language list offers.
-// A language that no entry carries, a check time that does not parse and a picture, record or skin
-// number the controls do not offer leave those controls as they are; sound entry 9 has no key and
-// stays; numbers are held within the controls' ranges.
+// A language that no entry carries leaves the selection as it is; sound entry 9 has no key and stays;
+// the spin boxes' numbers are held within their ranges; the replay time takes the entry its minutes
+// reach.
 RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current,
                          const QStringList& languages);
 

@@ -1,7 +1,7 @@
 // A configuration backup file made of arbitrary bytes, read as the restore reads it. Whatever the file
 // holds, the restore either refuses it with a reason or gives settings the dialog's controls can show:
-// numbers inside the controls' ranges, texts of bounded length without control characters, and a
-// language and a check time that were offered or kept.
+// numbers inside the controls' ranges, texts of bounded length without control characters, absolute
+// paths that never go up a folder, and a language and a check time that were offered or kept.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -23,6 +23,11 @@ bool Sound(const QString& text)
             return false;
     }
     return true;
+}
+
+bool AbsoluteDownward(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) && !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
 } // namespace
@@ -68,5 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(Sound(text));
     for (int i = 0; i < kSounds; ++i)
         Require(Sound(v.sounds[i]));
+    // A restored path is absolute and never goes up a folder; the storage folders are never empty.
+    for (const QString& folder : {v.picturePath, v.handleRecordPath, v.remoteRecordPath, v.backupRecordPath})
+        Require(AbsoluteDownward(folder));
+    for (int i = 0; i < kSounds; ++i)
+        Require(i == 9 || v.sounds[i].isEmpty() || AbsoluteDownward(v.sounds[i]));
     return 0;
 }

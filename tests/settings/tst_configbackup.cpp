@@ -1,7 +1,7 @@
 // The configuration backup file without the dialog: a backup read back gives the same settings, the
-// marker is compared with its letter case, damaged, foreign and hostile files are refused with a
-// reason, missing and malformed keys take the restore's values, and a backup keeps the other keys of
-// an existing file or reports why it could not be written.
+// marker is compared with its letter case, damaged, foreign, hostile, cut and incomplete files and
+// relative paths are refused with a reason, and a backup keeps the other keys of an existing file or
+// reports why it could not be written.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,8 +47,8 @@ private slots:
     void backupOverAFolderIsReported();
     void refusedFiles_data();
     void refusedFiles();
-    void missingAndMalformedKeys_data();
-    void missingAndMalformedKeys();
+    void damagedAndTruncatedBackups_data();
+    void damagedAndTruncatedBackups();
 
 private:
     QString Write(const QByteArray& bytes)
@@ -145,74 +145,110 @@ void ConfigBackupTest::refusedFiles()
     QVERIFY2(QString::fromUtf8(r.reasonKey).contains(reason), r.reasonKey);
 }
 
-void ConfigBackupTest::missingAndMalformedKeys_data()
+// A whole backup with one key changed, removed, or the file cut short: a backup is restored only when
+// it is whole and every value has the form the backup writes; otherwise it is refused with the key.
+void ConfigBackupTest::damagedAndTruncatedBackups_data()
 {
-    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // "<missing>" removes the key
+    QTest::addColumn<int>("cutTo");     // > 0: the file keeps only its first bytes
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("shown");
-    auto row = [](const char* name, const char* keys, const char* field, const char* shown) {
-        QTest::newRow(name) << QByteArray(keys) << QString(field) << QString(shown);
+    QTest::addColumn<QString>("shown"); // for a refusal: a part of the reason
+    auto refused = [](const char* name, const char* key, const char* value, const char* reason) {
+        QTest::newRow(name) << QString(key) << QString(value) << 0 << QString("refused") << QString(reason);
     };
-    // Before(): English, 23:59, JPEG, H26X, dark skin; everything else off, empty or 0.
-    row("replay 7 is five minutes", "[Basic]\nReplayTime=7\n", "replay", "1");
-    row("replay 0", "[Basic]\nReplayTime=0\n", "replay", "0");
-    row("replay empty", "[Basic]\nReplayTime=\n", "replay", "0");
-    row("replay 600", "[Basic]\nReplayTime=600\n", "replay", "5");
-    row("start page 1", "[Basic]\nInit=1\n", "init", "1");
-    row("start page 7 selects none", "[Basic]\nInit=7\n", "init", "-1");
-    row("start page missing", "", "init", "0");
-    row("picture 2 keeps the format", "[Storage]\nPicture=2\n", "picture", "0");
-    row("picture 1", "[Storage]\nPicture=1\n", "picture", "1");
-    row("record 2", "[Storage]\nRecord=2\n", "record", "2");
-    row("record 5 keeps the format", "[Storage]\nRecord=5\n", "record", "0");
-    row("unknown language kept", "[System]\nLanguage=Klingon\n", "language", "English");
-    row("offered language", "[System]\nLanguage=Deutsch\n", "language", "Deutsch");
-    row("language missing kept", "", "language", "English");
-    row("check time", "[System]\nCheckTime=7:45\n", "time", "7:45");
-    row("check time unreadable kept", "[System]\nCheckTime=25:99\n", "time", "23:59");
-    row("check time missing kept", "", "time", "23:59");
-    row("check day leading digits", "[System]\nCheckDate=3rd\n", "day", "3");
-    row("check day 9 every day", "[System]\nCheckDate=9\n", "day", "0");
-    row("space leading digits", "[Storage]\nMiniLimitSpace=12GB\n", "space", "12");
-    row("space held in range", "[Storage]\nMiniLimitSpace=500\n", "space", "99");
-    row("space negative", "[Storage]\nMiniLimitSpace=-5\n", "space", "0");
-    row("log days none", "[Logs]\nSystemLogSaveTime=many\n", "logdays", "0");
-    row("flag other than true is off", "[Alarm]\nPopDialog=TRUE\n", "popdialog", "false");
-    row("flag true", "[Alarm]\nPopDialog=true\n", "popdialog", "true");
-    row("full screen", "[System]\nMaxtype=true\n", "fullscreen", "true");
-    row("skin light", "[style]\nstyle=2\n", "skin", "2");
-    row("skin unknown kept", "[style]\nstyle=7\n", "skin", "1");
-    row("path with commas", "[Storage]\nPicturePath=/a,b,c\n", "picturepath", "/a,b,c");
-    row("entry 9 has no key", "[Alarm]\nAlarm_9=/x.wav\n", "sound9", "/entry/nine.wav");
+    auto shown = [](const char* name, const char* key, const char* value, const char* field,
+                    const char* text) {
+        QTest::newRow(name) << QString(key) << QString(value) << 0 << QString(field) << QString(text);
+    };
+    QTest::newRow("cut in the middle")
+        << QString() << QString() << 700 << QString("refused") << QString("not whole");
+    QTest::newRow("cut to the marker")
+        << QString() << QString() << 33 << QString("refused") << QString("not whole");
+    refused("storage folder missing", "Storage/PicturePath", "<missing>", "not whole");
+    refused("skin missing", "style/style", "<missing>", "not whole");
+    refused("flag in capitals", "Alarm/PopDialog", "TRUE", "not valid");
+    refused("start page 7", "Basic/Init", "7", "not valid");
+    refused("replay empty", "Basic/ReplayTime", "", "not valid");
+    refused("picture 2", "Storage/Picture", "2", "not valid");
+    refused("record 5", "Storage/Record", "5", "not valid");
+    refused("check day with letters", "System/CheckDate", "3rd", "not valid");
+    refused("check day 9", "System/CheckDate", "9", "not valid");
+    refused("check time 25:99", "System/CheckTime", "25:99", "not valid");
+    refused("space with a unit", "Storage/MiniLimitSpace", "12GB", "not valid");
+    refused("space negative", "Storage/MiniLimitSpace", "-5", "not valid");
+    refused("skin 7", "style/style", "7", "not valid");
+    refused("empty storage folder", "Storage/PicturePath", "", "not valid");
+    refused("relative storage folder", "Storage/HandleRecordPath", "HandleRecord", "relative");
+    refused("storage folder above the program", "Storage/RemoteRecordPath", "../Organization/RemoteRecord",
+            "relative");
+    refused("absolute folder going up", "Storage/BackupRecordPath", "/data/../etc", "relative");
+    refused("relative sound", "Alarm/Alarm_Motion", "sound/en/motion detect.wav", "relative");
+    shown("start page none", "Basic/Init", "-1", "init", "-1");
+    shown("replay 7 is five minutes", "Basic/ReplayTime", "7", "replay", "1");
+    shown("replay 600", "Basic/ReplayTime", "600", "replay", "5");
+    shown("space held in range", "Storage/MiniLimitSpace", "500", "space", "99");
+    shown("unknown language kept", "System/Language", "Klingon", "language", "English");
+    shown("one-digit hour", "System/CheckTime", "7:45", "time", "7:45");
+    shown("alarm kind without a sound", "Alarm/Alarm_Motion", "", "sound1", "");
+    shown("path with commas", "Storage/PicturePath", "/a,b,c", "picturepath", "/a,b,c");
 }
 
-void ConfigBackupTest::missingAndMalformedKeys()
+void ConfigBackupTest::damagedAndTruncatedBackups()
 {
-    QFETCH(QByteArray, keys);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, cutTo);
     QFETCH(QString, field);
     QFETCH(QString, shown);
-    const ConfigBackup::RestoreResult r = ConfigBackup::ReadBackup(
-        Write(QByteArray("[Zorvik]\nConfigType=SystemConfig\n") + keys), Before(), kLanguages);
-    QVERIFY(r.ok);
+    const QString path = m_dir.filePath(QStringLiteral("whole%1.ini").arg(QTest::currentDataTag()));
+    QVERIFY(ConfigBackup::WriteBackup(path, SampleValues()));
+    if (!key.isEmpty()) {
+        QSettings file(path, QSettings::IniFormat);
+        if (value == "<missing>")
+            file.remove(key);
+        else
+            file.setValue(key, value);
+    }
+    if (cutTo > 0) {
+        // The marker first, as another writer may lay the file out: a cut then keeps the marker and
+        // loses settings, which alone must refuse the file.
+        const QByteArray marker = "[Zorvik]\nConfigType=SystemConfig\n";
+        QByteArray whole = Read(path);
+        QVERIFY(whole.contains(marker));
+        whole = marker + whole.replace(marker, QByteArray());
+        QVERIFY(whole.size() > cutTo);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(whole.left(cutTo));
+    }
+
+    const ConfigBackup::RestoreResult r = ConfigBackup::ReadBackup(path, Before(), kLanguages);
+    if (field == "refused") {
+        QVERIFY2(!r.ok, "restored");
+        QVERIFY2(QString::fromUtf8(r.reasonKey).contains(shown), r.reasonKey);
+        if (!key.isEmpty())
+            QCOMPARE(r.detail, key);
+        return;
+    }
+    QVERIFY2(r.ok, r.reasonKey ? qPrintable(QString(r.reasonKey) + ' ' + r.detail) : "");
     const SystemConfigValues& v = r.values;
-    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     const QMap<QString, QString> fields = {
         {"replay", QString::number(v.replayIndex)},
         {"init", QString::number(v.initPage)},
-        {"picture", QString::number(v.pictureType)},
-        {"record", QString::number(v.recordType)},
         {"language", v.language},
         {"time", CheckTimeText(v.checkTime)},
-        {"day", QString::number(v.checkDate)},
         {"space", QString::number(v.minLimitSpace)},
-        {"logdays", QString::number(v.systemLogDays)},
-        {"popdialog", flag(v.popDialog)},
-        {"fullscreen", flag(v.fullScreen)},
-        {"skin", QString::number(v.skin)},
         {"picturepath", v.picturePath},
-        {"sound9", v.sounds[9]},
+        {"sound1", v.sounds[1]},
     };
+    QVERIFY(fields.contains(field));
     QCOMPARE(fields.value(field), shown);
+    // The rest is the backup's.
+    SystemConfigValues expected = SampleValues();
+    expected.sounds[9] = Before().sounds[9];
+    QCOMPARE(v.backupRecordPath, expected.backupRecordPath);
+    QCOMPARE(v.skin, expected.skin);
 }
 
 QTEST_GUILESS_MAIN(ConfigBackupTest)
