@@ -115,6 +115,8 @@ void CAppContext::LoadConfig()
     auto whole = [&](const char* key) { return SettingWholeNumber(config, QLatin1String(key)); };
     auto leading = [&](const char* key) { return SettingLeadingNumber(config, QLatin1String(key)); };
     auto text = [&](const char* key) { return SettingText(config, QLatin1String(key)); };
+    // Paths relative to the program's folder, so that a copied tree uses its own folders and sounds.
+    auto path = [&](const char* key) { return ResolveProgramPath(text(key)); };
 
     bAutoLogin = flag("Login/AutoLogin");
 
@@ -130,17 +132,17 @@ void CAppContext::LoadConfig()
     bPopEmap = flag("Alarm/PopEmap");
     bAcceptAll = flag("Alarm/AcceptAll");
     bEventDialog = flag("Alarm/EventDialog");
-    strAlarmSound[0] = text("Alarm/Alarm_Alarm");
-    strAlarmSound[1] = text("Alarm/Alarm_Motion");
-    strAlarmSound[2] = text("Alarm/Alarm_Shelter");
-    strAlarmSound[3] = text("Alarm/Alarm_Lost");
-    strAlarmSound[4] = text("Alarm/Alarm_DiskFul");
-    strAlarmSound[5] = text("Alarm/Alarm_DiskError");
-    strAlarmSound[6] = text("Alarm/Alarm_SoundDetect");
-    strAlarmSound[7] = text("Alarm/Alarm_Disconnect");
+    strAlarmSound[0] = path("Alarm/Alarm_Alarm");
+    strAlarmSound[1] = path("Alarm/Alarm_Motion");
+    strAlarmSound[2] = path("Alarm/Alarm_Shelter");
+    strAlarmSound[3] = path("Alarm/Alarm_Lost");
+    strAlarmSound[4] = path("Alarm/Alarm_DiskFul");
+    strAlarmSound[5] = path("Alarm/Alarm_DiskError");
+    strAlarmSound[6] = path("Alarm/Alarm_SoundDetect");
+    strAlarmSound[7] = path("Alarm/Alarm_Disconnect");
     strAlarmSound[9].clear(); // no key
-    strAlarmSound[10] = text("Alarm/Alarm_Sys");
-    strAlarmSound[8] = text("Alarm/Alarm_Analyze");
+    strAlarmSound[10] = path("Alarm/Alarm_Sys");
+    strAlarmSound[8] = path("Alarm/Alarm_Analyze");
 
     bAutoFill = flag("Device/AutoFill");
     strDevPort = text("Device/Port");
@@ -154,10 +156,10 @@ void CAppContext::LoadConfig()
     strCheckTime = text("System/CheckTime");
 
     StorageFolders storage;
-    storage.picture = text("Storage/PicturePath");
-    storage.handleRecord = text("Storage/HandleRecordPath");
-    storage.remoteRecord = text("Storage/RemoteRecordPath");
-    storage.backupRecord = text("Storage/BackupRecordPath");
+    storage.picture = path("Storage/PicturePath");
+    storage.handleRecord = path("Storage/HandleRecordPath");
+    storage.remoteRecord = path("Storage/RemoteRecordPath");
+    storage.backupRecord = path("Storage/BackupRecordPath");
     SetStorageFolders(storage);
     nPictureType = whole("Storage/Picture");
     nRecordType = whole("Storage/Record");

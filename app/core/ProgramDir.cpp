@@ -1,6 +1,7 @@
 #include "ProgramDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <mutex>
 
@@ -25,4 +26,19 @@ void OverrideProgramDir(const QString& dir)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_override = dir;
+}
+
+QString ResolveProgramPath(const QString& stored)
+{
+    if (stored.isEmpty() || QDir::isAbsolutePath(stored))
+        return stored;
+    return QDir::cleanPath(QDir(ProgramDir()).absoluteFilePath(stored));
+}
+
+QString StoredProgramPath(const QString& path, const QString& storedBefore)
+{
+    if (!storedBefore.isEmpty() && !path.isEmpty() &&
+        ResolveProgramPath(storedBefore) == QDir::cleanPath(path))
+        return storedBefore;
+    return path;
 }

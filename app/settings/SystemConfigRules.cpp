@@ -6,6 +6,7 @@
 #include "AutostartEntry.h"
 #include "CAppContext.h"
 #include "ConfigValue.h"
+#include "ProgramDir.h"
 #include "SafeFile.h"
 
 namespace SystemConfigRules {
@@ -27,6 +28,14 @@ constexpr SoundKey kSoundKeys[] = {
     {"Alarm/Alarm_SoundDetect", 6}, {"Alarm/Alarm_Disconnect", 7}, {"Alarm/Alarm_Analyze", 8},
     {"Alarm/Alarm_Sys", 10},
 };
+
+bool IsPathKey(const QString& key)
+{
+    if (key.startsWith(QLatin1String("Storage/")) && key.endsWith(QLatin1String("Path")))
+        return true;
+    return std::any_of(std::begin(kSoundKeys), std::end(kSoundKeys),
+                       [&](const SoundKey& s) { return key == QLatin1String(s.key); });
+}
 
 QString Flag(bool on)
 {
@@ -229,8 +238,14 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
         context.ConfigPath(),
         [&](QSettings& config) {
             skinBefore = SkinNumber(SettingWholeNumber(config, QStringLiteral("style/style")));
-            for (const auto& entry : entries)
-                config.setValue(entry.first, entry.second);
+            for (const auto& entry : entries) {
+                // The controls show paths resolved; one the operator left as it was keeps the form
+                // the file gave it (a tree's own relative path stays relative).
+                const QString value = IsPathKey(entry.first)
+                                          ? StoredProgramPath(entry.second, SettingText(config, entry.first))
+                                          : entry.second;
+                config.setValue(entry.first, value);
+            }
         },
         &out.configError);
     ApplyToContext(values, context);

@@ -8,7 +8,6 @@
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
 #include "LoginRules.h"
-#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "XMLDeviceInfo.h"
 #include "XMLRoleInfo.h"
@@ -53,19 +52,18 @@ bool HoldsDevices(const QString& path)
 
 } // namespace
 
-QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& programDir, const QString& language)
+QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& language)
 {
-    QString relative = QStringLiteral("../sound/else");
+    QString folder = QStringLiteral("../sound/else/");
     const bool named = language == QLatin1String("Chinese") || language == QLatin1String("English");
     if (language == QLatin1String("Chinese"))
-        relative = QStringLiteral("../sound/zh_cn");
+        folder = QStringLiteral("../sound/zh_cn/");
     else if (language == QLatin1String("English"))
-        relative = QStringLiteral("../sound/en");
-    const QDir folder(QDir(programDir).absoluteFilePath(relative));
-    const bool exists = !programDir.isEmpty() && folder.exists();
+        folder = QStringLiteral("../sound/en/");
+    // Relative to the program's folder, which the program resolves when it reads them: a sound of
+    // the tree is found wherever the tree was installed or copied.
     const auto value = [&](const char* name) {
-        const QString file = named ? QLatin1String(name) : QStringLiteral("alarm sensor.wav");
-        return exists ? QDir::cleanPath(folder.absoluteFilePath(file)) : file;
+        return folder + (named ? QLatin1String(name) : QLatin1String("alarm sensor.wav"));
     };
     return {
         {QStringLiteral("Alarm/Alarm_Motion"), value("motion detect.wav")},
@@ -127,7 +125,7 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
         const QSettings config(configPath, QSettings::IniFormat);
         language = SettingText(config, QStringLiteral("System/Language"));
     }
-    const QList<QPair<QString, QString>> sounds = FirstRunAlarmSounds(ProgramDir(), language);
+    const QList<QPair<QString, QString>> sounds = FirstRunAlarmSounds(language);
     const bool written = SafeWriteIni(configPath, [&](QSettings& s) {
         s.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
         for (int i = 0; i < kSecurityQuestions; ++i)

@@ -35,8 +35,8 @@ struct FirstRunInput {
 bool WriteFirstRunStores(const FirstRunInput& input, QString* error = nullptr);
 
 // The alarm-sound settings of a first run, key and value in the order they are written. The sound
-// folder lies beside the program folder: "../sound/zh_cn" for the language "Chinese", "../sound/en"
-// for "English" and "../sound/else" for any other (or none), made absolute. Chinese and English
-// name one sound per alarm kind, any other language "alarm sensor.wav" for all. When the folder does
-// not exist the values are the bare file names.
-QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& programDir, const QString& language);
+// folder lies beside the program folder, and the values are relative to the program folder (the
+// program resolves them as it reads them, ResolveProgramPath): "../sound/zh_cn/" for the language
+// "Chinese", "../sound/en/" for "English" and "../sound/else/" for any other (or none). Chinese and
+// English name one sound per alarm kind, any other language "alarm sensor.wav" for all.
+QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& language);

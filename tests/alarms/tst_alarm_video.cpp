@@ -589,8 +589,8 @@ private slots:
     {
         const QString bin = QStringLiteral(ZORVIK_BIN_DIR);
         for (const char* language : {"English", "Chinese", "French"}) {
-            for (const auto& entry : FirstRunAlarmSounds(bin, QString::fromLatin1(language))) {
-                QFile file(entry.second);
+            for (const auto& entry : FirstRunAlarmSounds(QString::fromLatin1(language))) {
+                QFile file(QDir(bin).absoluteFilePath(entry.second));
                 QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(entry.second));
                 const QByteArray bytes = file.readAll();
                 QVERIFY2(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ", qPrintable(entry.second));
@@ -599,7 +599,8 @@ private slots:
         }
         // They decode: the player loads one without an error.
         AlarmSoundPlayer player;
-        const QString motion = FirstRunAlarmSounds(bin, QStringLiteral("English")).first().second;
+        const QString motion =
+            QDir(bin).absoluteFilePath(FirstRunAlarmSounds(QStringLiteral("English")).first().second);
         QVERIFY(player.Play(motion));
         auto* effect = player.findChild<QSoundEffect*>();
         QVERIFY(QTest::qWaitFor(

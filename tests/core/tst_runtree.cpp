@@ -1,12 +1,13 @@
-// The runnable tree the build makes: an empty data folder, English.ini generated from the keys in
-// the code (and usable by the language module), both skins with their style sheet, painter colours
-// and every picture the program loads by name, and binaries that find their libraries from their own
-// folder.
+// The runnable tree the build makes: a data folder, English.ini generated from the keys in the code
+// (and usable by the language module), both skins with their style sheet, painter colours and every
+// picture the program loads by name, binaries that find their libraries from their own folder, and
+// settings whose folders and sounds go with the tree wherever it is copied.
 #include <QtTest>
 
 #include "CAppContext.h"
 #include "CIniReader.h"
 #include "CInitLanguage.h"
+#include "ProgramDir.h"
 
 #include <optional>
 
@@ -150,6 +151,34 @@ private slots:
         }
         for (const char* shipped : {"bin/Zorvik", "bin/devsim", "bin/libMP4.so", "bin/SDK/libQuenSDK.so"})
             QVERIFY2(seen.contains(shipped), shipped);
+    }
+
+    // The demo data folder's settings name the tree's own folders and alarm sounds relative to bin/:
+    // a copy of the runnable tree records into its own folders and plays its own sounds.
+    void aCopiedTreeUsesItsOwnFoldersAndSounds()
+    {
+        QTemporaryDir scratch;
+        const QString root = scratch.path() + "/copied tree";
+        QVERIFY(run("cp", {"-a", QDir::cleanPath(kDist), root}));
+        OverrideProgramDir(root + "/bin");
+        CAppContext::Destroy();
+        const CAppContext* ctx = CAppContext::GetInstance();
+        const StorageFolders folders = ctx->GetStorageFolders();
+        for (const QString& folder :
+             {folders.picture, folders.handleRecord, folders.remoteRecord, folders.backupRecord})
+            QVERIFY2(folder.startsWith(root + "/Organization/"), qPrintable(folder));
+        int sounds = 0;
+        for (const QString& sound : ctx->strAlarmSound) {
+            if (sound.isEmpty())
+                continue;
+            ++sounds;
+            QVERIFY2(sound.startsWith(root + "/sound/"), qPrintable(sound));
+            QFile file(sound);
+            QVERIFY2(file.open(QIODevice::ReadOnly) && file.read(4) == "RIFF", qPrintable(sound));
+        }
+        QCOMPARE(sounds, 8); // the eight alarm kinds the first run gives a sound
+        CAppContext::Destroy();
+        OverrideProgramDir(QString());
     }
 
 private:

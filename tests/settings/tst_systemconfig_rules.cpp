@@ -24,6 +24,7 @@ private slots:
     void restartIsWantedForLanguageOrSkin_data();
     void restartIsWantedForLanguageOrSkin();
     void failedWritesAreReported();
+    void pathsLeftAsTheyWereKeepTheirForm();
 };
 
 void SystemConfigRulesTest::keysInTheirOrderAndForms()
@@ -313,6 +314,27 @@ void SystemConfigRulesTest::failedWritesAreReported()
     out = SaveSystemConfig(v, *g.context, nullptr);
     QVERIFY(!out.Ok());
     QVERIFY(!out.autostartError.isEmpty());
+}
+
+// Config.ini may name the tree's own folders and sounds relative to the program's folder (the demo
+// tree does, so a copy of it uses its own): the controls show them resolved, and a save keeps the
+// stored form of every path the operator left as it was; a changed path is written as chosen.
+void SystemConfigRulesTest::pathsLeftAsTheyWereKeepTheirForm()
+{
+    SystemConfigFixture f(kForeignKeys +
+                          "[System]\nLanguage=English\n[Storage]\n"
+                          "PicturePath=../Organization/Picture\nHandleRecordPath=../Organization/Manual\n"
+                          "[Alarm]\nAlarm_Motion=../sound/en/motion detect.wav\n");
+    SystemConfigValues v = ValuesFromContext(*f.context, SavedSkin(f.ConfigPath()));
+    QCOMPARE(v.picturePath, f.tree.Path(QStringLiteral("Organization/Picture")));
+    QCOMPARE(v.sounds[1], f.tree.Path(QStringLiteral("sound/en/motion detect.wav")));
+    v.handleRecordPath = QStringLiteral("/records/manual");
+    QVERIFY(SaveSystemConfig(v, *f.context, &f.autostart).Ok());
+    QCOMPARE(f.ConfigValue("Storage/PicturePath"), QStringLiteral("../Organization/Picture"));
+    QCOMPARE(f.ConfigValue("Alarm/Alarm_Motion"), QStringLiteral("../sound/en/motion detect.wav"));
+    QCOMPARE(f.ConfigValue("Storage/HandleRecordPath"), QStringLiteral("/records/manual"));
+    // The program reads them back as it showed them.
+    QCOMPARE(f.Reload()->GetStorageFolders().picture, f.tree.Path(QStringLiteral("Organization/Picture")));
 }
 
 QTEST_GUILESS_MAIN(SystemConfigRulesTest)

@@ -186,60 +186,41 @@ private slots:
         QCOMPARE(QString::fromUtf8(check.messageKey), QString::fromUtf8(expected));
     }
 
-    // The sound folder lies beside the program folder and is chosen by the language; the values
-    // are absolute paths into it, or bare names when it is missing.
+    // The sound folder lies beside the program folder and is chosen by the language.
     void alarmSounds_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("folder"); // empty: not made
         QTest::addColumn<QString>("lost");
         QTest::addColumn<QString>("motion");
         QTest::newRow("English") << "English"
-                                 << "sound/en"
-                                 << "sound/en/video lost.wav"
-                                 << "sound/en/motion detect.wav";
+                                 << "../sound/en/video lost.wav"
+                                 << "../sound/en/motion detect.wav";
         QTest::newRow("Chinese") << "Chinese"
-                                 << "sound/zh_cn"
-                                 << "sound/zh_cn/video lost.wav"
-                                 << "sound/zh_cn/motion detect.wav";
+                                 << "../sound/zh_cn/video lost.wav"
+                                 << "../sound/zh_cn/motion detect.wav";
         QTest::newRow("other") << "Deutsch"
-                               << "sound/else"
-                               << "sound/else/alarm sensor.wav"
-                               << "sound/else/alarm sensor.wav";
+                               << "../sound/else/alarm sensor.wav"
+                               << "../sound/else/alarm sensor.wav";
         QTest::newRow("none") << ""
-                              << "sound/else"
-                              << "sound/else/alarm sensor.wav"
-                              << "sound/else/alarm sensor.wav";
-        QTest::newRow("English, no folder") << "English"
-                                            << ""
-                                            << "video lost.wav"
-                                            << "motion detect.wav";
+                              << "../sound/else/alarm sensor.wav"
+                              << "../sound/else/alarm sensor.wav";
     }
+    // Relative to the program folder, whether or not the folder exists when they are written (the
+    // demo tree may be written before its sounds are made): a bare file name would never be found.
     void alarmSounds()
     {
         QFETCH(QString, language);
-        QFETCH(QString, folder);
         QFETCH(QString, lost);
         QFETCH(QString, motion);
-        QTemporaryDir root;
-        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
-        if (!folder.isEmpty())
-            QVERIFY(QDir(root.path()).mkpath(folder));
-        const QString prefix = folder.isEmpty() ? QString() : root.path() + QLatin1Char('/');
-        const auto sounds = FirstRunAlarmSounds(root.path() + QStringLiteral("/bin"), language);
+        const auto sounds = FirstRunAlarmSounds(language);
         QCOMPARE(sounds.size(), 8);
         const QStringList keys{"Alarm/Alarm_Motion",    "Alarm/Alarm_Shelter",   "Alarm/Alarm_Lost",
                                "Alarm/Alarm_Analyze",   "Alarm/Alarm_Alarm",     "Alarm/Alarm_DiskFul",
                                "Alarm/Alarm_DiskError", "Alarm/Alarm_Disconnect"};
         for (int i = 0; i < sounds.size(); ++i)
             QCOMPARE(sounds[i].first, keys[i]);
-        QCOMPARE(sounds[2].second, prefix + lost);
-        QCOMPARE(sounds[0].second, prefix + motion);
-        for (const auto& sound : sounds) {
-            QVERIFY(!sound.second.contains(QLatin1Char('\\')));
-            if (!folder.isEmpty())
-                QVERIFY(QDir::isAbsolutePath(sound.second));
-        }
+        QCOMPARE(sounds[2].second, lost);
+        QCOMPARE(sounds[0].second, motion);
     }
 };
 

@@ -354,14 +354,14 @@ private slots:
         const QString data = tree.Context()->strDataPath;
         QCOMPARE(Setting(config, "Storage/PicturePath"), data + QStringLiteral("/Picture"));
         QCOMPARE(Setting(config, "Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
-        QCOMPARE(Setting(config, "Alarm/Alarm_Lost"),
-                 QDir(tree.Tree().Path(QStringLiteral("sound/en")))
-                     .absoluteFilePath(QStringLiteral("video lost.wav")));
+        QCOMPARE(Setting(config, "Alarm/Alarm_Lost"), QStringLiteral("../sound/en/video lost.wav"));
         QCOMPARE(Setting(config, "Login/User"), QStringLiteral("bob"));
         QCOMPARE(Setting(config, "Login/AutoLogin"), QStringLiteral("false"));
         QCOMPARE(Setting(config, "System/Language"), QStringLiteral("English"));
         // The context reloaded the settings.
         QCOMPARE(tree.Context()->GetStorageFolders().picture, data + QStringLiteral("/Picture"));
+        QCOMPARE(tree.Context()->strAlarmSound[3], QDir(tree.Tree().Path(QStringLiteral("sound/en")))
+                                                       .absoluteFilePath(QStringLiteral("video lost.wav")));
 
         CAppContext* ctx = tree.Context();
         QCOMPARE(bool(ctx->bShowLoginAfterWizard), !autoLogin);

@@ -1,9 +1,10 @@
 // Writes the demo data folder: data.xml with the simulated default fleet of devsim on loopback, in
 // the root group, and, in a folder that was never run (no Config.ini, no userinfo.xml), the stores
 // and settings of a finished first run with the demo user "admin" / kDemoPassword, so the program
-// starts at the login dialog. It never touches an existing data.xml or user store, so a rebuild keeps
-// what the user changed. The first device and view groups are named in the folder's language, as
-// the program's own first run names them (Language/ beside bin/ must be built first).
+// starts at the login dialog. Its storage folders and alarm sounds are paths relative to bin/, so the
+// tree works wherever it is copied, whatever was built before it. It never touches an existing data.xml or
+// user store, so a rebuild keeps what the user changed. The first device and view groups are named in the
+// folder's language, as the program's own first run names them (Language/ beside bin/ must be built first).
 //   gen_demo_data <data folder>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,6 +46,18 @@ int RecordDeviceType(int simType)
 const QString kDemoPassword = QStringLiteral("Admin123");
 const QString kDemoAnswer = QStringLiteral("demo");
 
+// The demo tree's storage folders, relative to the program folder (the first run writes absolute
+// ones, which would send a copied tree's recordings into the build folder).
+const struct {
+    const char* key;
+    const char* path;
+} kDemoStorage[] = {
+    {"Storage/PicturePath", "../Organization/Picture"},
+    {"Storage/HandleRecordPath", "../Organization/HandleRecord"},
+    {"Storage/RemoteRecordPath", "../Organization/RemoteRecord"},
+    {"Storage/BackupRecordPath", "../Organization/BackupRecordPath"},
+};
+
 // Selects the language of the folder's Config.ini from the Language folder beside bin/, so that the
 // names of the first groups are texts, not keys. Once; a folder without a language keeps the keys.
 void SelectDemoLanguage(const QString& folder)
@@ -84,6 +97,9 @@ bool WriteDemoUsers(const QString& folder)
     }
     return SafeWriteIni(folder + QStringLiteral("/Config.ini"), [](QSettings& s) {
         s.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+        // The tree can be copied anywhere: its storage folders are its own, relative to bin/.
+        for (const auto& storage : kDemoStorage)
+            s.setValue(QLatin1String(storage.key), QLatin1String(storage.path));
     });
 }
 
