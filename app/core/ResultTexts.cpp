@@ -1,5 +1,7 @@
 #include "ResultTexts.h"
 
+#include <cstring>
+
 #include "CInitLanguage.h"
 
 namespace {
@@ -197,4 +199,10 @@ void AlarmTypeToKind(int type, int* kind)
     default:
         break;
     }
+}
+
+QString SnapshotNotWrittenText(int systemError)
+{
+    return Translate(TEXT_KEY("toolFuction.The snapshot could not be written (%1)."))
+        .arg(QString::fromLocal8Bit(std::strerror(systemError)));
 }

@@ -17,6 +17,8 @@ QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]
 // What a pane says when its channel cannot play because the device is not logged in (the open
 // result of an offline device).
 QString DeviceNotOnlineText();
+// A snapshot that the disk did not take, with the system's reason of its error number.
+QString SnapshotNotWrittenText(int systemError);
 
 void MapOpenErrorCode(int sdkCode, int* programCode);
 void MapStreamStatus(int sdkStatus, int* programCode);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QWidget>
+#include <cerrno>
 #include <cstring>
 
 #include "Inner_Msg_t.h"
@@ -363,9 +364,15 @@ bool CDecodeChannel::StopSoundShare()
 {
     DECODER_CALL(false, StopSoundShare(m_port));
 }
-bool CDecodeChannel::CatchPic(const char* path, int type)
+bool CDecodeChannel::CatchPic(const char* path, int type, int* error)
 {
-    DECODER_CALL(false, CatchPic(m_port, path, type));
+    PlaySdkApi* decoder = Decoder();
+    errno = 0;
+    const bool ok = decoder && decoder->CatchPic(m_port, path, type);
+    // Read at once: the decoder leaves the reason of a failed write in errno.
+    if (error)
+        *error = ok ? 0 : errno;
+    return ok;
 }
 bool CDecodeChannel::SetColor(int brightness, int contrast, int saturation, int hue)
 {

@@ -93,7 +93,9 @@ public:
     bool InputData(const unsigned char* data, int length, int dataType);
     bool PlaySound();
     bool StopSoundShare();
-    bool CatchPic(const char* path, int type);
+    // A snapshot of the last picture into path; false with the system's error number of a failed write
+    // in *error (0 when the decoder had no picture or gave no reason).
+    bool CatchPic(const char* path, int type, int* error = nullptr);
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     bool GetColor(int* brightness, int* contrast, int* saturation, int* hue);
     bool PlayFast();

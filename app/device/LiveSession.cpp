@@ -258,10 +258,12 @@ bool LiveSession::GetColor(int* brightness, int* contrast, int* saturation, int*
     return channel && channel->GetColor(brightness, contrast, saturation, hue);
 }
 
-bool LiveSession::CatchPic(const char* utf8Path, int pictureFormat)
+bool LiveSession::CatchPic(const char* utf8Path, int pictureFormat, int* error)
 {
+    if (error)
+        *error = 0;
     CDecodeChannel* channel = PortChannel();
-    return channel && utf8Path && channel->CatchPic(utf8Path, pictureFormat);
+    return channel && utf8Path && channel->CatchPic(utf8Path, pictureFormat, error);
 }
 
 bool LiveSession::OpenSound(bool keepDeviceAudio)

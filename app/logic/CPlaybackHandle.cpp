@@ -823,10 +823,12 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t info, bool newNumber)
     return ok;
 }
 
-bool CPlaybackHandle::CapturePicture(int wnd, const QString& path, int type)
+bool CPlaybackHandle::CapturePicture(int wnd, const QString& path, int type, int* error)
 {
+    if (error)
+        *error = 0;
     CDecodeChannel* channel = PictureChannel(wnd);
-    return channel && channel->CatchPic(path.toUtf8().constData(), type);
+    return channel && channel->CatchPic(path.toUtf8().constData(), type, error);
 }
 
 bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on)

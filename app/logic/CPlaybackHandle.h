@@ -129,8 +129,9 @@ public:
     // Plays the record's current file (a local path) from disk in its window; with newNumber the
     // record gets a fresh play number and is stored. The decoder's start answer.
     bool PlayLocalFile(Series_Play_Info_t info, bool newNumber);
-    // Snapshot and local recording of the window's picture into path (UTF-8); the decoder's answer.
-    bool CapturePicture(int wnd, const QString& path, int type);
+    // Snapshot and local recording of the window's picture into path (UTF-8); the decoder's answer. A
+    // snapshot that could not be written gives the system's error number in *error (0: no reason).
+    bool CapturePicture(int wnd, const QString& path, int type, int* error = nullptr);
     bool SetLocalRecord(int wnd, const QString& path, int type, bool on);
     // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
     bool DrawRectangle(int wnd, QPoint p1, QPoint p2);

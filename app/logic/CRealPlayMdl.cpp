@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -495,7 +496,8 @@ int CRealPlayMdl::OnSwitchStream(const Inner_Msg_Ex_t& env)
 
 // ---- Snapshot and recording reports ------------------------------------------------------------------
 
-QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKind, time_t* captureTime)
+QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKind, time_t* captureTime,
+                                          int* folderError)
 {
     *captureTime = 0;
     DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
@@ -503,8 +505,14 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
         return QString();
     CAppContext* app = CAppContext::GetInstance();
     const QString folder = app->GetStorageFolders().picture;
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty())
         return QString();
+    errno = 0;
+    if (!QDir().mkpath(folder)) {
+        if (folderError)
+            *folderError = errno != 0 ? errno : EIO;
+        return QString();
+    }
     const QString extension = app->nPictureType.load() != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
     QString name = RecordNamePart(device->szDevName, sizeof device->szDevName);
     if (name.isEmpty())
@@ -537,33 +545,45 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
 }
 
 bool CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
-                           const QString& givenPath, bool reportFailure)
+                           const QString& givenPath, bool reportFailure, bool* reported)
 {
+    if (reported)
+        *reported = false;
     Inner_Msg_t msg = ZeroMsg();
     msg.id = MSG_GUI_FILE_WRITTEN;
     msg.result = -1;
     msg.param[0] = channel;
     msg.param[1] = captureKind;
     msg.param[6] = devId;
+    int writeError = 0; // the system's error number of a picture or folder that could not be written
     if (session) {
         time_t when = 0;
         QString path;
         if (givenPath.isEmpty()) {
-            path = MakeCaptureFileName(devId, channel, captureKind, &when);
-        } else if (givenPath.toUtf8().size() < kTextBytes &&
-                   QDir().mkpath(QFileInfo(givenPath).absolutePath())) {
-            path = givenPath;
-            when = time_t(QDateTime::currentSecsSinceEpoch());
+            path = MakeCaptureFileName(devId, channel, captureKind, &when, &writeError);
+        } else if (givenPath.toUtf8().size() < kTextBytes) {
+            errno = 0;
+            if (QDir().mkpath(QFileInfo(givenPath).absolutePath())) {
+                path = givenPath;
+                when = time_t(QDateTime::currentSecsSinceEpoch());
+            } else {
+                writeError = errno != 0 ? errno : EIO;
+                CopyText(givenPath, msg.text1);
+            }
         }
         if (!path.isEmpty()) {
             CopyText(path, msg.text1);
             msg.param[7] = when;
-            msg.result = session->CatchPic(msg.text1, pictureFormat) ? 0 : -1;
+            msg.result = session->CatchPic(msg.text1, pictureFormat, &writeError) ? 0 : -1;
         }
     }
-    if (msg.result != 0 && !reportFailure)
+    msg.param[8] = writeError;
+    // A picture that could not be written is told even when a later try was planned: the disk decides.
+    if (msg.result != 0 && !reportFailure && writeError == 0)
         return false;
     SendGui(msg);
+    if (reported)
+        *reported = true;
     return msg.result == 0;
 }
 
@@ -580,9 +600,10 @@ void CRealPlayMdl::TakePendingCaptures()
         if (session && session->StreamHandle() == 0)
             session = nullptr; // a stream that stopped has no picture to take
         const bool lastTry = !session || now >= it->deadlineMs;
-        const bool taken =
-            Capture(session, it->devId, it->channel, it->captureKind, it->pictureFormat, QString(), lastTry);
-        if (taken || lastTry)
+        bool reported = false;
+        const bool taken = Capture(session, it->devId, it->channel, it->captureKind, it->pictureFormat,
+                                   QString(), lastTry, &reported);
+        if (taken || lastTry || reported)
             it = m_pendingCaptures.erase(it);
         else
             ++it;

@@ -66,8 +66,10 @@ public:
     static int StreamStatusCallback(int streamHandle, int status, void* user);
 
     // The snapshot path of a device channel and the moment it names; empty path without a device
-    // record or when the path does not fit the 256-byte text of notification 16. Creates the folder.
-    QString MakeCaptureFileName(int devId, int channel, int captureKind, time_t* captureTime);
+    // record or when the path does not fit the 256-byte text of notification 16. Creates the folder;
+    // when it cannot, the path is empty and *folderError holds the system's error number.
+    QString MakeCaptureFileName(int devId, int channel, int captureKind, time_t* captureTime,
+                                int* folderError = nullptr);
     // True when the recording folder's volume has less than kMinimumFreeMiB free, or the query fails.
     bool IsDiskFull();
 
@@ -103,8 +105,11 @@ private:
     // when one is given (a snapshot the operator asked for, named by the page), else to the name
     // MakeCaptureFileName builds. Session lock held.
     // With reportFailure false a failed snapshot is not reported. True when the picture was written.
+    // A picture or folder that could not be written (a full disk) is always reported, with the system's
+    // error number in param[8] and the path tried in text1.
+    // *reported: notification 16 was sent (the snapshot's outcome is told).
     bool Capture(LiveSession* session, int devId, int channel, int captureKind, int pictureFormat,
-                 const QString& path = QString(), bool reportFailure = true);
+                 const QString& path = QString(), bool reportFailure = true, bool* reported = nullptr);
     // The snapshot worker's pass: takes each pending snapshot whose stream has a picture now; reports
     // a failure for one whose session or stream is gone or whose wait is over.
     void TakePendingCaptures();

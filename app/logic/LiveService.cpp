@@ -13,6 +13,7 @@
 #include "Inner_Msg_ID.h"
 #include "LiveRules.h"
 #include "MsgPayloads.h"
+#include "ResultTexts.h"
 
 namespace {
 LiveService* s_instance = nullptr;
@@ -106,6 +107,9 @@ void LiveService::OnNotice(const Inner_Msg_t& msg)
         m_targets.notice(msg);
         if (msg.result == 0 && msg.text1[0] != '\0')
             showTipMessage(MsgFieldText(msg.text1), true, 1);
+        else if (msg.result != 0 && msg.param[8] != 0)
+            // A picture the disk did not take (a full disk): the operator hears why.
+            showTipMessage(SnapshotNotWrittenText(int(msg.param[8])), true, 0);
         break;
     case MSG_GUI_VOLUME:
         OnVolume(msg);

@@ -19,6 +19,7 @@
 #include "PlayWndDeviceName.h"
 #include "PlaybackPageRules.h"
 #include "PlaybackWndFacts.h"
+#include "ResultTexts.h"
 #include "TextKey.h"
 #include "VideoPaneRules.h"
 
@@ -133,13 +134,18 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
     case BTN_SNAPSHOT: {
         const int format = CAppContext::GetInstance()->nPictureType.load();
         QString path;
-        if (MakeFileName(kSnapshot, wnd, path, format) && Handle()->CapturePicture(wnd, path, format)) {
-            const QString text = Translate(TEXT_KEY("PlayBack.Save Picture Successful!"));
-            if (PageHooks().hint) {
-                PageHooks().hint(text);
-            } else {
-                CHintDialog::Notify(this, text, 0); // snapshots in a row: one notice
-            }
+        int error = 0;
+        QString text;
+        if (MakeFileName(kSnapshot, wnd, path, format) && Handle()->CapturePicture(wnd, path, format, &error))
+            text = Translate(TEXT_KEY("PlayBack.Save Picture Successful!"));
+        else if (error != 0) // the disk did not take the picture (a full disk): say why
+            text = SnapshotNotWrittenText(error);
+        if (text.isEmpty())
+            break;
+        if (PageHooks().hint) {
+            PageHooks().hint(text);
+        } else {
+            CHintDialog::Notify(this, text, 0); // snapshots in a row: one notice
         }
         break;
     }

@@ -14,27 +14,40 @@ std::string temporaryNameFor(const std::string& path)
     return path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+namespace {
+// Fails with the system's error number of the step that failed, which is also left in errno.
+bool failWith(int why, const std::string& what, std::string* error)
+{
+    *error = what + ": " + std::strerror(why);
+    errno = why;
+    return false;
+}
+} // namespace
+
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error)
 {
     const std::string tmp = temporaryNameFor(path);
     FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        *error = std::string("cannot create ") + tmp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, len, f) == len;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        *error = std::string("cannot write ") + tmp + ": " + std::strerror(errno);
+    if (!f)
+        return failWith(errno, "cannot create " + tmp, error);
+    // The first step that fails gives the reason (a full disk fails the write or the flush).
+    int why = 0;
+    if (std::fwrite(data, 1, len, f) != len)
+        why = errno;
+    if (std::fflush(f) != 0 && why == 0)
+        why = errno;
+    if (fsync(fileno(f)) != 0 && why == 0 && errno != EINVAL)
+        why = errno;
+    if (std::fclose(f) != 0 && why == 0)
+        why = errno;
+    if (why != 0) {
         std::remove(tmp.c_str());
-        return false;
+        return failWith(why, "cannot write " + tmp, error);
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = std::string("cannot rename to ") + path + ": " + std::strerror(errno);
+        why = errno;
         std::remove(tmp.c_str());
-        return false;
+        return failWith(why, "cannot rename to " + path, error);
     }
     return true;
 }

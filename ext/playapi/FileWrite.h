@@ -8,7 +8,8 @@
 
 namespace playapi {
 
-// Writes len bytes to path through a temporary file; false (the old file untouched) on any error.
+// Writes len bytes to path through a temporary file; false (the old file untouched) on any error, with
+// the system's error number of the step that failed in errno.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error);
 
 // A temporary name beside path for a file that is written over time and renamed when complete.

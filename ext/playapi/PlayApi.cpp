@@ -8,6 +8,7 @@
 #include "PortTable.h"
 #include "ThreadReaper.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -384,7 +385,11 @@ bool PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int*
 bool PlayApi_CatchPic(int port, const char* path, int type)
 {
     auto s = anySession(port);
-    return s && validPath(path) && s->catchPicture(path, type);
+    if (!s || !validPath(path)) {
+        errno = 0;
+        return false;
+    }
+    return s->catchPicture(path, type);
 }
 
 bool PlayApi_StartDataRecord(int port, const char* path, int type)

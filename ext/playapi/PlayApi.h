@@ -221,7 +221,9 @@ PLAYAPI_EXPORT bool PlayApi_SetColor(int port, int region, int brightness, int c
                                      int hue);
 PLAYAPI_EXPORT bool PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int* saturation,
                                      int* hue);
-// Writes the last picture shown (colours applied) as JPEG (type 0) or BMP (any other type).
+// Writes the last picture shown (colours applied) as JPEG (type 0) or BMP (any other type). False
+// when the port has no picture yet or the file cannot be written; after a failed write errno holds the
+// system's reason (ENOSPC on a full disk), otherwise 0.
 PLAYAPI_EXPORT bool PlayApi_CatchPic(int port, const char* path, int type);
 // Writes the video being decoded into a file from its next key frame on, through a temporary file that
 // becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too).

@@ -8,6 +8,7 @@
 #include "ThreadReaper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -794,6 +795,7 @@ ColorSettings PortSession::color()
 
 bool PortSession::catchPicture(const std::string& path, int type)
 {
+    errno = 0; // no picture yet: no system error
     ConstPicturePtr picture;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -804,7 +806,9 @@ bool PortSession::catchPicture(const std::string& path, int type)
     std::string error;
     if (!writeSnapshot(*picture, type == PLAYAPI_PICTURE_JPEG ? SnapshotFormat::Jpeg : SnapshotFormat::Bmp,
                        path, &error)) {
+        const int why = errno; // the caller reads the reason of a failed write from errno
         logLimited(m_port, LogKind::Snapshot, "snapshot %s: %s", path.c_str(), error.c_str());
+        errno = why;
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "ReadBack.h"
 #include "RouterHarness.h"
 #include "SdkRegistry.h"
+#include "SmallVolume.h"
 #include "TestPane.h"
 
 namespace {
@@ -402,6 +404,52 @@ private slots:
             testmedia::readVideo(QFile::encodeName(records + QLatin1Char('/') + file).toStdString());
         QVERIFY2(video.rfind("h264,176,144,", 0) == 0, video.c_str());
         QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), -1);
+    }
+
+    // A snapshot the disk does not take is reported with the system's error number (param[8]), so that
+    // the page can say why: a picture folder that cannot be made (a file stands in its way), and, where
+    // the machine lets the test mount one, a full tmpfs as the picture folder.
+    void snapshotThatCannotBeWrittenSaysWhy_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("folder that cannot be made") << false;
+        QTest::newRow("full tmpfs") << true;
+    }
+    void snapshotThatCannotBeWrittenSaysWhy()
+    {
+        QFETCH(bool, fullDisk);
+        std::unique_ptr<SmallVolume> disk;
+        if (fullDisk) {
+            QString why;
+            disk = SmallVolume::MakeTmpfs(256, &why);
+            if (!disk)
+                QSKIP(qPrintable("no tmpfs here: " + why));
+        }
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        CAppContext* ctx = CAppContext::GetInstance();
+        QByteArray named;
+        if (disk) {
+            StorageFolders folders = ctx->GetStorageFolders();
+            folders.picture = disk->Path();
+            ctx->SetStorageFolders(folders);
+            QVERIFY(disk->Fill());
+        } else {
+            const QString blocker = ctx->GetStorageFolders().picture + QStringLiteral("/blocker");
+            QVERIFY(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            named = (blocker + QStringLiteral("/sub/shot.jpg")).toUtf8();
+        }
+        frame->Notify(MSG_RP_CAPTURE, {{0, 0}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}}, named.constData());
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 1));
+        const Inner_Msg_t shot = Last(MSG_GUI_FILE_WRITTEN);
+        QCOMPARE(shot.result, -1);
+        QCOMPARE(int(shot.param[8]), fullDisk ? ENOSPC : ENOTDIR);
+        if (disk)
+            QCOMPARE(QDir(disk->Path()).entryList(QDir::Files), QStringList());
     }
 
     // On a volume with less than 2 MiB free: without isCover every recording stops with reason 2 and

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -351,6 +352,31 @@ private slots:
     {
         ctx->PostGuiMessage(Message(MSG_KIND_NOTIFY, MSG_GUI_FILE_WRITTEN));
         const QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].name, QStringLiteral("RealPlayNotify"));
+    }
+
+    // A snapshot the disk did not take (notification 16, result -1, the system's error number in
+    // param[8]) is told with the system's reason; a failure without a reason (no picture yet) is not.
+    void snapshotNotWrittenIsTold()
+    {
+        Inner_Msg_t full = Message(MSG_KIND_NOTIFY, MSG_GUI_FILE_WRITTEN);
+        full.result = -1;
+        full.param[8] = ENOSPC;
+        std::strcpy(full.text1, "/data/Picture/shot.jpg");
+        ctx->PostGuiMessage(full);
+        QList<ReceivedCall> calls = Drain();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[1].name, QStringLiteral("ShowTip"));
+        QVERIFY2(calls[1].values.contains(QStringLiteral("snapshot could not be written (") +
+                                          QString::fromLocal8Bit(std::strerror(ENOSPC)) + ')'),
+                 qPrintable(calls[1].values));
+
+        rec.Clear();
+        Inner_Msg_t noPicture = Message(MSG_KIND_NOTIFY, MSG_GUI_FILE_WRITTEN);
+        noPicture.result = -1;
+        ctx->PostGuiMessage(noPicture);
+        calls = Drain();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].name, QStringLiteral("RealPlayNotify"));
     }

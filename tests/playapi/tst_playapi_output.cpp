@@ -6,6 +6,7 @@
 #include "PlayApi.h"
 #include "ReadBack.h"
 #include "RecordFile.h"
+#include "SmallVolume.h"
 #include "StreamRecorder.h"
 #include "TestMedia.h"
 
@@ -105,6 +106,7 @@ private slots:
     void snapshotsAsTheTypeSays_data();
     void snapshotsAsTheTypeSays();
     void snapshotNeedsAPicture();
+    void snapshotOnAFullDisk();
     void recordingsAsTheTypeSays_data();
     void recordingsAsTheTypeSays();
     void recordingEndsWhenTheCodecChanges();
@@ -191,13 +193,40 @@ void TestPlayApiOutput::snapshotNeedsAPicture()
     DisplayProbe probe;
     PortGuard guard{kPort};
     QVERIFY(openLive(kPort, probe));
+    errno = EINTR;
     QVERIFY(!PlayApi_CatchPic(kPort, path("none.jpg").toUtf8().constData(), 0));
+    QCOMPARE(errno, 0); // no picture yet is no system error
     QVERIFY(feedFrames(kPort, m_h264, 0, 1));
     QVERIFY(probe.waitForCount(1));
+    // A file that cannot be written leaves the system's reason in errno.
     QVERIFY(!PlayApi_CatchPic(kPort, path("no/such/folder.jpg").toUtf8().constData(), 0));
+    QCOMPARE(errno, ENOENT);
     QVERIFY(!PlayApi_CatchPic(kPort, nullptr, 0));
     QVERIFY(!QFileInfo::exists(path("none.jpg")));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
+}
+
+// A snapshot on a full disk writes no file, leaves nothing behind and says why (ENOSPC in errno).
+void TestPlayApiOutput::snapshotOnAFullDisk()
+{
+    QString why;
+    // Room for a whole BMP once the filler is gone.
+    const std::unique_ptr<SmallVolume> disk = SmallVolume::MakeTmpfs(8192, &why);
+    if (!disk)
+        QSKIP(qPrintable("no tmpfs here: " + why));
+    DisplayProbe probe;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, probe));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 1));
+    QVERIFY(probe.waitForCount(1));
+    QVERIFY(disk->Fill());
+    const QString file = disk->Path() + QStringLiteral("/shot.bmp");
+    QVERIFY(!PlayApi_CatchPic(kPort, file.toUtf8().constData(), 1));
+    QCOMPARE(errno, ENOSPC);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(leftovers(disk->Path()), QStringList());
+    disk->Free();
+    QVERIFY(PlayApi_CatchPic(kPort, file.toUtf8().constData(), 1));
 }
 
 void TestPlayApiOutput::recordingsAsTheTypeSays_data()
