@@ -23,6 +23,7 @@
 #include "CLoginDeviceTree.h"
 #include "PlayWndDeviceName.h"
 #include "SkinStyleSheet.h"
+#include "StoreErrors.h"
 #include "TextKey.h"
 
 namespace {
@@ -409,11 +410,16 @@ void CEventCfg::slot_btnSoundclick()
 
 void CEventCfg::slot_btnSaveclick()
 {
-    const char* key = LinkageEditor::SaveNoticeKey(m_editor.Save());
+    const LinkageEditor::SaveResult result = m_editor.Save();
+    const char* key = LinkageEditor::SaveNoticeKey(result);
     if (!key)
         return;
+    QString text = Translate(key);
+    // A failed write: the scheme is in use and kept; the notice says why the file waits.
+    if (result == LinkageEditor::SaveResult::Failed)
+        text = text.arg(LastStoreError());
     auto* notice = new CHintDialog(this);
-    notice->addHint(Translate(key), 0);
+    notice->addHint(text, 0);
     notice->myShow();
 }
 

@@ -156,7 +156,8 @@ const char* LinkageEditor::SaveNoticeKey(SaveResult result)
     case SaveResult::Refused:
         return TEXT_KEY("EventCfg.alarmlink.xml is damaged and is kept; the alarm scheme is not saved.");
     case SaveResult::Failed:
-        return TEXT_KEY("EventCfg.The alarm scheme could not be written to alarmlink.xml.");
+        return TEXT_KEY("EventCfg.The alarm scheme could not be written to alarmlink.xml (%1). The change is "
+                        "kept and written as soon as possible.");
     }
     return nullptr;
 }

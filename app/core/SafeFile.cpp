@@ -5,12 +5,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <tinyxml2.h>
 #include <unistd.h>
+
+#include "UnwrittenFiles.h"
 
 namespace {
 
@@ -56,6 +59,16 @@ private:
     QString m_path;
     bool m_only = false;
 };
+
+std::mutex g_faultMutex;
+std::function<int(const QString&)> g_fault;
+
+// The error number a test's fault hook gives the write of path; 0 without a fault.
+int InjectedFault(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_fault ? g_fault(path) : 0;
+}
 
 // Writes all of data to the file descriptor; errno is kept from the failed write.
 bool WriteAll(int fd, const QByteArray& data)
@@ -111,9 +124,9 @@ void RemoveStaleTemporaries(const QString& path, const SavingPath& saving)
             qWarning("%s: cannot remove the stale temporary file", qPrintable(stale));
     }
 }
-} // namespace
 
-bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error)
+// The write itself: through a temporary file and a rename, nothing kept.
+bool WriteThroughTemporary(const QString& path, const QByteArray& data, QString* error)
 {
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no path given"));
@@ -124,6 +137,10 @@ bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error)
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
     // Written past Qt's buffer, straight to the temporary file's descriptor: a failed write then
     // reports the system's reason (a full disk), which QSaveFile's error text does not carry.
+    if (const int fault = InjectedFault(path)) {
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(fault)));
+    }
     if (!WriteAll(file.handle(), data)) {
         const int why = errno;
         file.cancelWriting(); // the temporary file goes with the object
@@ -139,32 +156,98 @@ bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error)
     return true;
 }
 
-bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString* error)
+UnwrittenFiles::Retry RetryOf(WriteFailure onFailure)
+{
+    return onFailure == WriteFailure::KeepForOwner ? UnwrittenFiles::Retry::ByOwner
+                                                   : UnwrittenFiles::Retry::Here;
+}
+
+bool ReadWhole(const QString& path, QByteArray* bytes, QString* error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+} // namespace
+
+bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error, WriteFailure onFailure)
+{
+    if (onFailure == WriteFailure::Report || path.isEmpty())
+        return WriteThroughTemporary(path, data, error);
+    UnwrittenFiles* unwritten = UnwrittenFiles::Instance();
+    const UnwrittenFiles::PathLock lock = unwritten->LockPath(path);
+    return unwritten->WriteLocked(path, data, error, RetryOf(onFailure));
+}
+
+bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString* error,
+                  WriteFailure onFailure)
 {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     // CStrSize counts the terminating zero.
     const int size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
-    return SafeWriteFile(path, QByteArray(printer.CStr(), size), error);
+    return SafeWriteFile(path, QByteArray(printer.CStr(), size), error, onFailure);
 }
 
-bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error)
+bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error,
+                  WriteFailure onFailure)
 {
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no path given"));
-    if (ExistsButUnreadable(path))
-        return Fail(error, QStringLiteral("%1 exists but cannot be read; not replaced").arg(path));
-    const SavingPath saving(path);
-    RemoveStaleTemporaries(path, saving);
-    QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
-        return Fail(error, QStringLiteral("%1 cannot be parsed; not replaced").arg(path));
-    // QSettings writes through a temporary file and a rename while atomic sync is required.
-    settings.setAtomicSyncRequired(true);
-    if (edit)
-        edit(settings);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return Fail(error, QStringLiteral("%1 could not be written").arg(path));
-    return true;
+    UnwrittenFiles* unwritten = UnwrittenFiles::Instance();
+    const UnwrittenFiles::PathLock lock = unwritten->LockPath(path);
+    QByteArray content;
+    // An earlier change that is still unwritten is the base of this one, whatever this write's mode,
+    // so that no later write of the file drops it.
+    const bool kept = unwritten->Content(path, &content);
+    if (!kept) {
+        if (ExistsButUnreadable(path))
+            return Fail(error, QStringLiteral("%1 exists but cannot be read; not replaced").arg(path));
+        if (!ReadWhole(path, &content, error))
+            return false;
+    }
+    // The settings writer edits a copy in the temporary folder: the content it gives is then written
+    // like any other file (and kept when the disk is full), and no lock file of the settings writer is
+    // ever left beside the real file.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Fail(error, QStringLiteral("%1: no temporary folder to edit it in").arg(path));
+    const QString copy = scratch.filePath(QStringLiteral("edit.ini"));
+    if (!WriteThroughTemporary(copy, content, error))
+        return false;
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
+            return Fail(error, QStringLiteral("%1 cannot be parsed; not replaced").arg(path));
+        if (edit)
+            edit(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return Fail(error, QStringLiteral("%1: its copy in %2 could not be written").arg(path, copy));
+    }
+    QByteArray edited;
+    if (!ReadWhole(copy, &edited, error))
+        return false;
+    if (onFailure == WriteFailure::Report && !kept)
+        return WriteThroughTemporary(path, edited, error);
+    // Written, it replaces what was kept; not written, it is kept in its place.
+    return unwritten->WriteLocked(path, edited, error, RetryOf(onFailure));
+}
+
+QString WriteFailureReason(const QString& path, const QString& error)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+}
+
+void SetWriteFaultForTests(std::function<int(const QString& path)> fault)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_fault = std::move(fault);
 }

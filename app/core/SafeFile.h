@@ -7,6 +7,10 @@
 // files that killed saves of the same file left beside it (the target's name, a dot and six letters
 // or digits), unless another save of that file runs in this process at the time; other files are
 // never touched. Any thread.
+//
+// A store that keeps its records in memory writes with WriteFailure::Keep: when the write fails, what
+// the file should hold is kept in memory and written again later (UnwrittenFiles), and the store's
+// loads read it; an exported file is written with WriteFailure::Report and only reported.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -16,13 +20,32 @@ namespace tinyxml2 {
 class XMLDocument;
 }
 
+enum class WriteFailure {
+    Report,       // nothing is kept: the caller reports the failure
+    Keep,         // kept and written again every UnwrittenFiles::kRetryIntervalMs
+    KeepForOwner, // kept; its owner writes it again on its own schedule (data.xml's saver)
+};
+
 // Writes bytes to path through a temporary file and a rename.
-bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+bool SafeWriteFile(const QString& path, const QByteArray& data, QString* error = nullptr,
+                   WriteFailure onFailure = WriteFailure::Report);
 
 // Prints the document (with its declaration as it stands) and writes it like SafeWriteFile.
-bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString* error = nullptr);
+bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString* error = nullptr,
+                  WriteFailure onFailure = WriteFailure::Report);
 
-// Changes keys of a Qt INI file (UTF-8) and keeps the others: edit() sets or removes keys on the
-// settings object, then the file is written through a temporary file and a rename. Refused, with
-// nothing written, when the file exists but cannot be read or parsed.
-bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error = nullptr);
+// Changes keys of a Qt INI file (UTF-8) and keeps the others: edit() sets or removes keys on a
+// settings object over a copy of the file in the temporary folder (the kept content, when an earlier
+// write of the file failed and was kept), then the file is written like SafeWriteFile. Writes of one
+// file in this process are serialised from the read to the write. Refused, with nothing written, when
+// the file exists but cannot be read or parsed.
+bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error = nullptr,
+                  WriteFailure onFailure = WriteFailure::Report);
+
+// The system's reason in an error text of the functions above (the text after the file's path).
+QString WriteFailureReason(const QString& path, const QString& error);
+
+// Tests only: asked before every file write of the functions above with the target's path; a non-zero
+// answer fails that write with the answer as the system's error number (ENOSPC: a full disk) and
+// nothing of it is written. An empty function removes the hook.
+void SetWriteFaultForTests(std::function<int(const QString& path)> fault);

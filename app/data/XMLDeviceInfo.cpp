@@ -9,6 +9,7 @@
 #include "CInitLanguage.h"
 #include "FieldText.h"
 #include "SafeFile.h"
+#include "StoreErrors.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -180,7 +181,8 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     orgInfo->InsertEndChild(root);
     doc.InsertEndChild(doc.NewElement(kDeviceInfo));
 
-    if (file.Save(path, doc) != kStoreOk) {
+    // The first run's document is written now or reported; nothing of it is kept for later.
+    if (SaveWithoutKeeping(file, path, doc) != kStoreOk) {
         qWarning("data.xml: %s cannot be written", qPrintable(path));
         return kFileError;
     }
@@ -254,8 +256,10 @@ int XMLDeviceInfo::Save()
     if (seq < m_writtenSeq)
         return kOk; // a later print of the document is already in the file
     QString error;
-    if (!SafeWriteFile(path, bytes, &error)) {
-        qWarning("data.xml: %s", qPrintable(error));
+    // A failed write is kept in memory with its reason (and told to the operator); this saver writes
+    // the document again, and at exit the kept print is what remains to be written.
+    if (!SafeWriteFile(path, bytes, &error, WriteFailure::KeepForOwner)) {
+        NoteStoreError(WriteFailureReason(path, error));
         m_changed = true;
         if (hadSaveNow)
             m_saveNow = true;

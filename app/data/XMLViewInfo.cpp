@@ -92,7 +92,7 @@ int CreateViewFile()
 {
     tinyxml2::XMLDocument doc;
     BuildFreshRecordDocument(&doc, kGroups);
-    return SaveXmlDocument(ViewFilePath(), doc);
+    return SaveXmlDocumentWithoutKeeping(ViewFilePath(), doc);
 }
 
 int AddViewGroup(const QString& name)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <tinyxml2.h>
 
+#include "StoreErrors.h"
 #include "XmlStoreFile.h"
 
 // A loaded store file: the document, its root element, and the file it came from (which refuses a
@@ -20,8 +21,9 @@ struct RecordDocument {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
     XmlStoreFile file;
-    // The file's Save: 0, kStoreNoPath, or kStoreFileError.
-    int Save(const QString& path) const { return file.Save(path, doc); }
+    // The file's Save: 0, kStoreNoPath, or kStoreFileError (LastStoreError says why). These
+    // stores keep nothing in memory: a change that cannot be written is refused, not kept.
+    int Save(const QString& path) const { return SaveWithoutKeeping(file, path, doc); }
 };
 
 // How one kind of record lives in its file.

@@ -8,17 +8,67 @@
 #include <utility>
 
 #include "SafeFile.h"
+#include "StoreErrors.h"
+#include "UnwrittenFiles.h"
 #include "XmlParse.h"
 
-int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc)
+namespace {
+thread_local QString t_lastStoreError;
+
+int SaveDocument(const QString& path, const tinyxml2::XMLDocument& doc, WriteFailure onFailure)
 {
     if (path.isEmpty())
         return kStoreNoPath;
-    QString error;
-    if (SafeWriteXml(path, doc, &error))
+    QString failure;
+    if (SafeWriteXml(path, doc, &failure, onFailure))
         return kStoreOk;
-    qWarning("store not saved: %s", qPrintable(error));
+    qWarning("store not saved: %s", qPrintable(failure));
+    NoteStoreError(WriteFailureReason(path, failure));
     return kStoreFileError;
+}
+
+int SaveStoreFile(const XmlStoreFile& file, const QString& path, const tinyxml2::XMLDocument& doc,
+                  WriteFailure onFailure)
+{
+    if (path.isEmpty())
+        return kStoreNoPath;
+    if (file.Refuses(path)) {
+        NoteStoreError(QStringLiteral("the file could not be read and is kept as it is"));
+        return kStoreFileError;
+    }
+    return SaveDocument(path, doc, onFailure);
+}
+} // namespace
+
+QString LastStoreError()
+{
+    return t_lastStoreError;
+}
+
+void NoteStoreError(const QString& reason)
+{
+    t_lastStoreError = reason;
+}
+
+QString WithStoreReason(const QString& text)
+{
+    const QString reason = LastStoreError();
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc)
+{
+    return SaveDocument(path, doc, WriteFailure::Keep);
+}
+
+int SaveXmlDocumentWithoutKeeping(const QString& path, const tinyxml2::XMLDocument& doc)
+{
+    return SaveDocument(path, doc, WriteFailure::Report);
+}
+
+int SaveWithoutKeeping(const XmlStoreFile& file, const QString& path, const tinyxml2::XMLDocument& doc)
+{
+    return SaveStoreFile(file, path, doc, WriteFailure::Report);
 }
 
 void AddXmlDeclaration(tinyxml2::XMLDocument* doc, const char* encoding)
@@ -112,19 +162,31 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
         return kStoreNoPath;
     const QFileInfo info(path);
     m_loadedPath = info.absoluteFilePath();
+    QByteArray kept;
+    if (UnwrittenFiles::Instance()->Content(path, &kept))
+        return NoteRead(Parse(std::move(kept), rootName, doc, root)); // what the failed write meant to hold
     if (!info.exists() && !info.isSymLink()) {
         m_noFile = true;
+        NoteStoreError(QStringLiteral("the file does not exist"));
         NoteRead(kStoreOk); // nothing there to keep: the first save creates the file
         return kStoreFileError;
     }
     int result = kStoreFileError;
     QFile file(path);
-    if (info.isFile() && info.size() <= kMaxStoreFileBytes && file.open(QIODevice::ReadOnly)) {
+    if (!info.isFile()) {
+        NoteStoreError(QStringLiteral("it is no file"));
+    } else if (info.size() > kMaxStoreFileBytes) {
+        NoteStoreError(QStringLiteral("the file is too large"));
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        NoteStoreError(file.errorString());
+    } else {
         // read() reserves what it is asked for, so ask for the size the file has (one byte more shows
         // a file that grew meanwhile; its content is then cut short and fails to parse).
         QByteArray bytes = file.read(info.size() + 1);
-        if (file.error() == QFileDevice::NoError)
-            result = Parse(std::move(bytes), rootName, doc, root);
+        if (file.error() != QFileDevice::NoError)
+            NoteStoreError(file.errorString());
+        else if ((result = Parse(std::move(bytes), rootName, doc, root)) != kStoreOk)
+            NoteStoreError(QStringLiteral("the file is damaged"));
     }
     return NoteRead(result);
 }
@@ -158,9 +220,5 @@ bool XmlStoreFile::Refuses(const QString& path) const
 
 int XmlStoreFile::Save(const QString& path, const tinyxml2::XMLDocument& doc) const
 {
-    if (path.isEmpty())
-        return kStoreNoPath;
-    if (Refuses(path))
-        return kStoreFileError;
-    return SaveXmlDocument(path, doc);
+    return SaveStoreFile(*this, path, doc, WriteFailure::Keep);
 }

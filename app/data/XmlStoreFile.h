@@ -30,7 +30,7 @@ constexpr int kStoreNoUserName = -402;  // the user name is missing (user list)
 // only let a damaged or hostile file exhaust memory.
 constexpr qint64 kMaxStoreFileBytes = 64 * 1024 * 1024;
 
-// Writes the document through a temporary file and a rename: 0, kStoreNoPath or kStoreFileError.
+// Writes like SafeWriteFile, a failure kept (UnwrittenFiles): 0, kStoreNoPath or kStoreFileError.
 int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc);
 
 // Starts the document with <?xml version="1.0" encoding="..."?> (no standalone part).
@@ -58,10 +58,10 @@ QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name);
 // The file of an XML store and the one way every store loads it: the file is read whole (at most
 // kMaxStoreFileBytes), parsed whole (ParseWholeXml) and its root found.
 //
-// The refuse-to-overwrite rule: a file that exists but cannot be read, is too large, does not parse,
-// has no root, or that the store could not read (NoteRead) is kept: Save refuses to write over it
-// until a later load of it succeeds. A load that finds no file lifts the block: the first save
-// creates the file.
+// A save that fails is kept in memory and loads read that (UnwrittenFiles); the refuse-to-overwrite
+// rule: a file that cannot be read, is too large, does not parse, has no root, or that the store could
+// not read (NoteRead) is kept: Save refuses to write over it until a later load of it succeeds. A
+// load that finds no file lifts the block: the first save creates the file.
 //
 // When memory is cleared, the rule of every store: a store touches its records only after the load
 // found the root (LoadRecords calls its reader only then); the reader clears the records and reads
@@ -97,8 +97,8 @@ public:
     bool IsKept() const { return !m_keptPath.isEmpty(); }
     // Whether Save would refuse the path (it is the kept file).
     bool Refuses(const QString& path) const;
-    // Writes through a temporary file and a rename: 0, kStoreNoPath, or kStoreFileError when it
-    // cannot be written or the path is the kept file.
+    // SaveXmlDocument (a failed write kept in memory): 0, kStoreNoPath, or kStoreFileError when it
+    // cannot be written or the path is the kept file (StoreErrors.h: why, and a save keeping nothing).
     int Save(const QString& path, const tinyxml2::XMLDocument& doc) const;
 
 private:

@@ -33,6 +33,7 @@
 #include "SkinStyleSheet.h"
 #include "TableColumnFit.h"
 #include "TextKey.h"
+#include "UnwrittenFileNotice.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ CDevicesWidget::~CDevicesWidget() = default;
 
 void CDevicesWidget::ConnectNotifier()
 {
+    // The device list is written by its saver thread: a write that fails is told here.
+    UnwrittenFileNotice::ForDeviceList(this);
     DataNotifier* data = DataNotifier::Instance();
     connect(data, &DataNotifier::sig_DeviceChanged, this, &CDevicesWidget::slot_UpdateDevice);
     connect(data, &DataNotifier::sig_DeviceLoggedIn, this, &CDevicesWidget::slot_LonginDevice);

@@ -21,7 +21,9 @@
 #include "CMapView.h"
 #include "CRecordIndex.h"
 #include "SkinStyleSheet.h"
+#include "StoreErrors.h"
 #include "TextKey.h"
+#include "UnwrittenFiles.h"
 
 using tinyxml2::XMLElement;
 
@@ -273,13 +275,24 @@ bool CEMapEditPage::on_saveBtn_clicked()
     if (!m_document)
         return false;
     QString error;
-    const bool saved = m_document->Save(&error);
-    if (saved) {
+    bool saved = m_document->Save(&error);
+    // Kept in memory for a later write: the maps are in use as edited, and the viewer reads them.
+    const bool kept = !saved && UnwrittenFiles::Instance()->IsUnwritten(m_document->Path());
+    if (saved || kept) {
         emit sig_updateMap();
+        m_changed = false;
+    }
+    if (saved) {
         auto* notice = new CHintDialog(nullptr);
         notice->addHint(Translate(TEXT_KEY("Emap.save emap sucessfully!")), 0);
         notice->myShow();
-        m_changed = false;
+    } else if (kept) {
+        saved = true;
+        CInformation box;
+        box.setText(Translate(TEXT_KEY("Emap.The e-map could not be written to map.info (%1). The change is "
+                                       "kept and written as soon as possible."))
+                        .arg(LastStoreError()));
+        box.exec();
     } else {
         CInformation box;
         box.setText(Translate(TEXT_KEY("Emap.The e-map could not be saved:")) + QLatin1Char('\n') + error);

@@ -7,6 +7,7 @@
 
 #include "CAppContext.h"
 #include "EmapKeys.h"
+#include "StoreErrors.h"
 #include "XmlStoreFile.h"
 
 using tinyxml2::XMLElement;
@@ -161,7 +162,7 @@ bool EmapDocument::Save(QString* error)
     }
     if (m_file->store.Save(m_path, m_doc) != kStoreOk) {
         if (error)
-            *error = QStringLiteral("%1 cannot be written").arg(m_path);
+            *error = QStringLiteral("%1 cannot be written: %2").arg(m_path, LastStoreError());
         return false;
     }
     return true;

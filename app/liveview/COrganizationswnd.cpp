@@ -27,6 +27,7 @@
 #include "LiveService.h"
 #include "MsgPayloads.h"
 #include "TextKey.h"
+#include "UnwrittenFileNotice.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ void COrganizationswnd::ConnectSignals()
     connect(this, &COrganizationswnd::OnDeleteDevTreeItem, this,
             qOverload<long, bool>(&COrganizationswnd::slot_DeleteDevTreeItem));
     connect(Devicetree, &QAbstractItemView::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
+    // Groups and placed channels are written by the device list's saver: a write that fails is told here.
+    UnwrittenFileNotice::ForDeviceList(this);
     DataNotifier* data = DataNotifier::Instance();
     connect(data, &DataNotifier::sig_LoginStateChanged, this, &COrganizationswnd::slot_LoginStateChanged);
     connect(data, &DataNotifier::sig_DeviceIconChanged, this, &COrganizationswnd::slot_SetDevImage);

@@ -12,6 +12,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "DataNotifier.h"
+#include "StoreErrors.h"
 #include "ViewCapture.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
@@ -141,7 +142,7 @@ bool SaveLiveView(int page, int splitCount)
     const VIEW_INFO view = CaptureLivePage(page, splitCount, dialog.m_strName, dialog.m_strGroupID);
     if (XMLViewInfo::AddView(view) != kStoreOk) {
         CInformation box(nullptr);
-        box.setText(Translate("LiveView.The view file cannot be saved."));
+        box.setText(WithStoreReason(Translate("LiveView.The view file cannot be saved.")));
         box.exec();
         return false;
     }

@@ -11,6 +11,7 @@
 #include "DeviceRecords.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
+#include "StoreErrors.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
 
@@ -132,7 +133,7 @@ bool CVideoGroupAddDialog::AddStep()
             return false;
         }
         if (XMLViewInfo::AddViewGroup(name) != kStoreOk) {
-            ShowHint(Translate("LiveView.The view file cannot be saved."));
+            ShowHint(WithStoreReason(Translate("LiveView.The view file cannot be saved.")));
             return false;
         }
         emit sig_updateView();
@@ -162,7 +163,7 @@ bool CVideoGroupAddDialog::RenameStep()
             m_kind == kViewGroup ? XMLViewInfo::RenameViewGroup(id, name) : XMLViewInfo::RenameView(id, name);
         // A group or view deleted meanwhile is simply gone: the trees reload and no longer show it.
         if (result != kStoreOk && result != kStoreNotFound) {
-            ShowHint(Translate("LiveView.The view file cannot be saved."));
+            ShowHint(WithStoreReason(Translate("LiveView.The view file cannot be saved.")));
             return false;
         }
         emit sig_updateView();

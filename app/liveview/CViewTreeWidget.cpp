@@ -15,6 +15,7 @@
 #include "CVideoGroupAddDialog.h"
 #include "ChannelRights.h"
 #include "DataNotifier.h"
+#include "StoreErrors.h"
 #include "ViewRestore.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
@@ -214,7 +215,7 @@ void CViewTreeWidget::slot_DelGroup_click()
         result = XMLViewInfo::DeleteViewGroup(id);
     if (result != kStoreOk && result != kStoreNotFound) {
         CInformation box(nullptr);
-        box.setText(Translate("LiveView.The view file cannot be saved."));
+        box.setText(WithStoreReason(Translate("LiveView.The view file cannot be saved.")));
         box.exec();
     }
     DataNotifier::Instance()->ViewsChanged();
@@ -230,7 +231,7 @@ void CViewTreeWidget::slot_DelView_click()
     const int result = XMLViewInfo::DeleteView(id);
     if (result != kStoreOk && result != kStoreNotFound) {
         CInformation box(nullptr);
-        box.setText(Translate("LiveView.The view file cannot be saved."));
+        box.setText(WithStoreReason(Translate("LiveView.The view file cannot be saved.")));
         box.exec();
     }
     DataNotifier::Instance()->ViewsChanged();

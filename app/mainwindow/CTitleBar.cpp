@@ -552,7 +552,7 @@ bool CTitleBar::SwitchUserConfirmed()
         SafeWriteIni(
             config,
             [](QSettings& s) { s.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("false")); },
-            &error);
+            &error, WriteFailure::Keep);
     if (!written)
         qWarning("switch user: Config.ini not written: %s", qPrintable(error));
     emit sig_SwitchUser();

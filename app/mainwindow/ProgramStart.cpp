@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QScreen>
 #include <QSettings>
+#include <algorithm>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -22,6 +25,7 @@
 #include "StaleLocks.h"
 #include "StartupSteps.h"
 #include "StoreNotices.h"
+#include "TextKey.h"
 
 QString ProgramStyleSheet(const CAppContext* ctx)
 {
@@ -61,14 +65,85 @@ void ShowMainWindow(FatherTabWidget& window, const QString& programName)
     window.show();
 }
 
+QString UnwrittenFilesText(const QList<UnwrittenFiles::Entry>& entries)
+{
+    // The message box does not grow: a few names say enough, the log has them all.
+    constexpr int kShownNames = 3;
+    // The files by the reason they share, in the order they come.
+    QStringList reasons;
+    QMap<QString, QStringList> names;
+    for (const UnwrittenFiles::Entry& e : entries) {
+        if (!names.contains(e.reason))
+            reasons << e.reason;
+        names[e.reason] << QFileInfo(e.path).fileName();
+    }
+    const QString more = QStringLiteral(" \u2026");
+    QStringList parts;
+    int shown = 0;
+    bool reasonsLeftOut = false;
+    for (const QString& reason : reasons) {
+        const int room = kShownNames - shown;
+        if (room <= 0) {
+            reasonsLeftOut = true;
+            break;
+        }
+        QStringList files = names.value(reason);
+        files.sort(Qt::CaseInsensitive);
+        QString list = files.mid(0, room).join(QStringLiteral(", "));
+        if (files.size() > room)
+            list += more;
+        shown += std::min(room, int(files.size()));
+        parts << QStringLiteral("%1 (%2)").arg(list, reason);
+    }
+    QString listed = parts.join(QStringLiteral("; "));
+    if (reasonsLeftOut)
+        listed += more;
+    return Translate(
+               TEXT_KEY("Main.Not written: %1. OK tries again; Cancel ends, and these changes are lost."))
+        .arg(listed);
+}
+
+bool TellUnwrittenFiles()
+{
+    UnwrittenFiles* files = UnwrittenFiles::Instance();
+    while (files->RetryNow() > 0) {
+        CInformation box;
+        box.showCancel();
+        box.setText(UnwrittenFilesText(files->Entries()));
+        // The main loop may have ended already: the box gets a loop of its own.
+        int answer = 0;
+        QObject::connect(&box, &QDialog::finished, [&answer](int result) {
+            answer = result;
+            QCoreApplication::exit(0);
+        });
+        box.setModal(true);
+        box.show();
+        QApplication::exec();
+        if (answer != 1) {
+            for (const UnwrittenFiles::Entry& e : files->Entries())
+                qWarning("exit: %s is not written (%s); its changes are lost", qPrintable(e.path),
+                         qPrintable(e.reason));
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 int RunMainWindow(const QString& programName)
 {
     ShowDamagedDeviceFile();
-    FatherTabWidget window;
-    ShowMainWindow(window, programName);
-    return QApplication::exec();
+    int result = 0;
+    {
+        FatherTabWidget window;
+        ShowMainWindow(window, programName);
+        result = QApplication::exec();
+    }
+    // The window's end stopped the stores, which wrote what they held: what could not be written is
+    // told before the program ends.
+    TellUnwrittenFiles();
+    return result;
 }
 
 } // namespace
@@ -124,6 +199,7 @@ int RunProgram()
         case StartStep::Exit:
             // A wizard may have loaded the stores before the login was refused: stop their threads.
             CDataManager::DestroyInstance();
+            TellUnwrittenFiles();
             return 0;
         }
     }

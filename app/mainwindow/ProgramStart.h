@@ -5,7 +5,10 @@
 // in-process.
 //
 // GUI thread only; the steps but RunProgram after CAppContext has read Config.ini.
+#include <QList>
 #include <QString>
+
+#include "UnwrittenFiles.h"
 
 class CAppContext;
 class FatherTabWidget;
@@ -23,12 +26,23 @@ void ShowDamagedDeviceFile();
 // damaged file was kept and which values were replaced. Nothing when the file was sound.
 void ShowRepairedConfigFile(const ConfigRepair& repair);
 
+// The files whose last write failed (UnwrittenFiles), by the reason they share, in the text the exit
+// box shows, a few of them named: "Not written: alarmlink.xml, data.xml (No space left on device). ..."
+QString UnwrittenFilesText(const QList<UnwrittenFiles::Entry>& entries);
+
+// At exit, after the stores wrote what they held: every file still unwritten is tried once more; those
+// that still fail are named with the system's reason in a box whose OK tries again (once the operator
+// freed space) and whose Cancel ends without them (logged). True when everything is written. Runs the
+// box in an event loop of its own, as the main loop may have ended.
+bool TellUnwrittenFiles();
+
 // The main window as the program opens it: titled with the program name, 1024 x 768, centred on the
 // primary screen, the start page restored, shown.
 void ShowMainWindow(FatherTabWidget& window, const QString& programName);
 
 // The program from its start to its end, once the application object exists: crash report, a stale
-// lock of Config.ini removed, the installation's defaults on a fresh tree, language and settings (a
-// damaged Config.ini repaired), record types, the DDNS settings, the style sheet, then the first-run
-// wizard or the login dialog, then the main window and the event loop. Returns the program's exit code.
+// lock of Config.ini removed, the installation's defaults on a fresh tree, language and settings (a damaged
+// Config.ini repaired), record types, the DDNS settings, the style sheet, then the first-run wizard or the
+// login dialog, then the main window and the event loop, and at the end the files that could not be
+// written (TellUnwrittenFiles). Returns the program's exit code.
 int RunProgram();

@@ -14,6 +14,8 @@
 #include "FieldText.h"
 #include "FlowLayout.h"
 #include "MyMimeData.h"
+#include "StoreErrors.h"
+#include "UnwrittenFiles.h"
 
 using namespace RecordPlan;
 
@@ -115,9 +117,12 @@ void CChannelWidget::SaveChannels()
     CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
     WriteChannels(m_entries, store);
     if (store.Save() != 0) {
-        qWarning("record plan: backup.xml could not be written; the old file is kept");
+        qWarning("record plan: backup.xml could not be written; the change is kept for a later write");
         CInformation box;
-        box.setText(Translate(kChannelsNotSavedKey));
+        // A write that failed is kept and written later; a damaged file is kept as it is.
+        box.setText(UnwrittenFiles::Instance()->IsUnwritten(store.GetPath())
+                        ? Translate(kChannelsNotSavedKey).arg(LastStoreError())
+                        : Translate(kChannelsFileKeptKey));
         box.exec();
         return;
     }

@@ -12,6 +12,8 @@
 #include "CInitLanguage.h"
 #include "CRecordTable.h"
 #include "CTimeSect.h"
+#include "StoreErrors.h"
+#include "UnwrittenFiles.h"
 
 using namespace RecordPlan;
 using DayPeriods::kDays;
@@ -164,9 +166,12 @@ void CRecordTimeWidget::slot_btnSaveclick()
     WriteWeek(Week(), store);
     if (store.Save() != 0) {
         // Nothing new reached the file: no restart is offered for it.
-        qWarning("record plan: backupPeriod.xml could not be written; the old file is kept");
+        qWarning("record plan: backupPeriod.xml could not be written; the change is kept for a later write");
         CInformation box;
-        box.setText(Translate(kPlanNotSavedKey));
+        // A write that failed is kept and written later; a damaged file is kept as it is.
+        box.setText(UnwrittenFiles::Instance()->IsUnwritten(store.GetPath())
+                        ? Translate(kPlanNotSavedKey).arg(LastStoreError())
+                        : Translate(kPlanFileKeptKey));
         box.exec();
         return;
     }

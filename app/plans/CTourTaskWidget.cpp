@@ -11,12 +11,16 @@
 #include "CDataManager.h"
 #include "CHintDialog.h"
 #include "CIconButton.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLineDelegate.h"
 #include "CTasksWidget.h"
 #include "LiveService.h"
 #include "SkinStyleSheet.h"
+#include "StoreErrors.h"
+#include "TextKey.h"
 #include "TourTaskRules.h"
+#include "UnwrittenFiles.h"
 #include "XMLMonitorScheme.h"
 
 namespace {
@@ -227,7 +231,18 @@ void CTourTaskWidget::closeEditor(QListWidgetItem*)
 
 void CTourTaskWidget::slot_save()
 {
-    Store().Save();
+    if (Store().Save() == kStoreOk)
+        return;
+    // Every edit saves: the operator hears once for each spell in which the file cannot be written
+    // (a file kept for being damaged is not written at all, and was told at its load).
+    const QString path = CDataManager::GetInstance()->strDataPath + QStringLiteral("/MonitorScheme.xml");
+    if (!UnwrittenFiles::Instance()->ClaimNotice(path))
+        return;
+    CInformation box(this);
+    box.setText(Translate(TEXT_KEY("TourTask.The tour plans could not be written to MonitorScheme.xml (%1). "
+                                   "The change is kept and written as soon as possible."))
+                    .arg(LastStoreError()));
+    box.exec();
 }
 
 void CTourTaskWidget::slot_updateCmbTourPlan()

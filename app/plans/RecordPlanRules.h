@@ -18,11 +18,19 @@ class CXmlBackupPeriodTimeManager;
 
 namespace RecordPlan {
 
-// Shown when a store could not be written (the file on disk stays as it was).
-constexpr const char* kPlanNotSavedKey =
-    TEXT_KEY("RecordPlan.The record plan could not be written to backupPeriod.xml; the file is kept.");
-constexpr const char* kChannelsNotSavedKey =
-    TEXT_KEY("RecordPlan.The channels could not be written to backup.xml; the file is kept.");
+// Shown when a store could not be written, %1 the system's reason: the store keeps the change and
+// writes it later (the file on disk stays as it was until then).
+constexpr const char* kPlanNotSavedKey = TEXT_KEY(
+    "RecordPlan.The record plan could not be written to backupPeriod.xml (%1). The change is kept and "
+    "written as soon as possible.");
+constexpr const char* kPlanFileKeptKey = TEXT_KEY(
+    "RecordPlan.backupPeriod.xml could not be read and is kept as it is; the record plan is not written "
+    "to it.");
+constexpr const char* kChannelsFileKeptKey = TEXT_KEY(
+    "RecordPlan.backup.xml could not be read and is kept as it is; the channels are not written to it.");
+constexpr const char* kChannelsNotSavedKey = TEXT_KEY(
+    "RecordPlan.The channels could not be written to backup.xml (%1). The change is kept and written as "
+    "soon as possible.");
 
 // Record-type bits: regular (green), motion detection "MD" (yellow), alarm (red), in any sum.
 constexpr int kRegularMask = 4;

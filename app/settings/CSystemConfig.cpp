@@ -33,7 +33,9 @@
 #include "ConfigBackupRules.h"
 #include "FileChooser.h"
 #include "NamedWidget.h"
+#include "SafeFile.h"
 #include "SkinStyleSheet.h"
+#include "UnwrittenFiles.h"
 
 using namespace SystemConfigRules;
 
@@ -682,9 +684,18 @@ bool CSystemConfig::SaveConfig()
     if (m_host.refreshEventDialog)
         m_host.refreshEventDialog();
     if (!out.Ok()) {
-        QStringList lines{Translate("Main.The configuration could not be saved.")};
-        if (!out.configWritten)
-            lines << out.configError;
+        QStringList lines;
+        const QString config = m_context->ConfigPath();
+        if (!out.configWritten && UnwrittenFiles::Instance()->IsUnwritten(config)) {
+            // The settings are in use and kept; only the file waits for the disk.
+            lines << Translate("Main.The configuration could not be written to Config.ini (%1). The change "
+                               "is kept and written as soon as possible.")
+                         .arg(WriteFailureReason(config, out.configError));
+        } else {
+            lines << Translate("Main.The configuration could not be saved.");
+            if (!out.configWritten)
+                lines << out.configError;
+        }
         if (!out.autostartWritten)
             lines << Translate("Main.The start with the session could not be set.") + QLatin1Char(' ') +
                          out.autostartError;

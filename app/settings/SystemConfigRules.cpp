@@ -247,7 +247,7 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
                 config.setValue(entry.first, value);
             }
         },
-        &out.configError);
+        &out.configError, WriteFailure::Keep);
     ApplyToContext(values, context);
     if (autostart) {
         out.autostartWritten = autostart->SetEnabled(values.autoPower, &out.autostartError);

@@ -116,10 +116,11 @@ struct SaveOutcome {
 };
 
 // The save: writes ConfigEntries into Config.ini (other keys kept, written whole through a temporary
-// file; a path the operator left as it was keeps the form the file gave it, StoredProgramPath), puts
-// the values into the context (also when the file could not be written: the running program works with
-// what the user chose), then sets or removes the start-with-the-session entry (when autostart is null
-// that counts as a failure). Nothing is left unreported: each failure is in
+// file; a path the operator left as it was keeps the form the file gave it, StoredProgramPath; a
+// write that fails is kept in memory and written again later, UnwrittenFiles), puts the values into
+// the context (also when the file could not be written: the running program works with what the user
+// chose), then sets or removes the start-with-the-session entry
+// (when autostart is null that counts as a failure). Nothing is left unreported: each failure is in
 // the outcome.
 SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& context,
                              IAutostartEntry* autostart);

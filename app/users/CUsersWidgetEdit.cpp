@@ -16,6 +16,7 @@
 #include "CUsertreewidget.h"
 #include "FlowLayout.h"
 #include "MenuRights.h"
+#include "StoreErrors.h"
 #include "UserEditRules.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
@@ -283,7 +284,7 @@ void CUsersWidget::deleteRoleOrUser()
         result = XMLRoleInfo::DeleteRole(name);
     }
     if (result != 0)
-        ShowMessage(Translate("User.The deletion could not be saved."), false);
+        ShowMessage(WithStoreReason(Translate("User.The deletion could not be saved.")), false);
     LoadUserTree();
 }
 

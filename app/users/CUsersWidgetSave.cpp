@@ -14,6 +14,7 @@
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "StoreErrors.h"
 #include "UserEditRules.h"
 
 void CUsersWidget::GradeChanged(QString qstr)
@@ -80,7 +81,7 @@ void CUsersWidget::slo_drop(QTreeWidgetItem* child, QTreeWidgetItem* father)
     const QString user = child->text(0);
     const QString role = father->text(0);
     if (UserEditRules::MoveUserToRole(user, role) != 0) {
-        ShowMessage(Translate(UserEditRules::kSaveFailed), false);
+        ShowMessage(WithStoreReason(Translate(UserEditRules::kSaveFailed)), false);
         LoadUserTree(); // shows where the user still is
         return;
     }

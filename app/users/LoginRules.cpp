@@ -96,7 +96,7 @@ bool WriteLoginSettings(const QString& path, const LoginSettings& settings, QStr
             s.setValue(QStringLiteral("Login/RemeberPW"), remember ? kTrue : kFalse);
             s.setValue(QStringLiteral("Login/AutoLogin"), autoLogin ? kTrue : kFalse);
         },
-        error);
+        error, WriteFailure::Keep);
 }
 
 void ApplyLogin(const QString& name)

@@ -515,8 +515,10 @@ void TestEventCfgPage::failedWriteShowsANotice()
     Named(page, "btnOpen")->click();
     Named(page, "btnSave")->click();
     const QStringList lines = EventCfgFixture::NoticeLines(&page);
-    QVERIFY2(lines.contains(QStringLiteral("The alarm scheme could not be written to alarmlink.xml.")),
-             qPrintable(lines.join(QLatin1Char('|'))));
+    // With the system's reason, and the change kept for a later write.
+    const QRegularExpression told(QStringLiteral(
+        R"(^The alarm scheme could not be written to alarmlink\.xml \(.*director.*\)\. The change is kept)"));
+    QVERIFY2(!lines.filter(told).isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
     QVERIFY(!lines.contains(QStringLiteral("The alarm scheme is saved.")));
     // The store in memory holds what was saved.
     QCOMPARE(CDataManager::GetInstance()

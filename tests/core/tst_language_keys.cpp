@@ -163,7 +163,7 @@ const char* const kNames[] = {"IP",   "P2P",    "DDNS", "DVR",     "NVR", "HVR",
 QStringList PlainWords(const QString& text)
 {
     static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z0-9]*)"));
-    static const QRegularExpression fileName(QStringLiteral(R"([\w*]+\.(?:xml|ini|db|wav|png)\b)"));
+    static const QRegularExpression fileName(QStringLiteral(R"([\w*]+\.(?:xml|ini|info|db|wav|png)\b)"));
     QString rest = text;
     rest.remove(fileName);
     QStringList words;

@@ -1,12 +1,15 @@
 // The device list page over a scratch data folder: its rows, texts and counters, the tick boxes and
 // sorting, deleting (ticked rows and a row's button), the operation log, the notices that keep it in
-// step, the row buttons' requests, and the export and import of DeviceList files.
+// step, a device list that cannot be written (a full disk), the row buttons' requests, and the export
+// and import of DeviceList files.
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "BoxAnswerer.h"
 #include "CCheckBoxHeaderView.h"
@@ -19,7 +22,9 @@
 #include "FileChooser.h"
 #include "Inner_Msg_ID.h"
 #include "ModalDriver.h"
+#include "SafeFile.h"
 #include "TextCipher.h"
+#include "UnwrittenFiles.h"
 
 namespace {
 
@@ -404,6 +409,51 @@ private slots:
         frame.DelDevice(Stored(id));
         QTRY_COMPARE(page.ui.tableAll->rowCount(), 0);
         QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("0"));
+    }
+
+    // A device added and then renamed while the disk is full: the change is in use at once, the page
+    // says (once) that the device list could not be written and why, and the saver writes the list
+    // once there is room again, which the page tells as well.
+    void deviceListThatCannotBeWrittenIsTold()
+    {
+        DevicesFixture data;
+        CDataManager::GetInstance()->GetDeviceStore().StartSaver();
+        EditsFrame frame;
+        CDevicesWidget page;
+        page.show();
+        const QString dataXml = QFileInfo(DataXmlPath()).absoluteFilePath();
+        SetWriteFaultForTests([dataXml](const QString& path) { return path == dataXml ? ENOSPC : 0; });
+        BoxAnswerer boxes;
+        DEVICE_INFO d;
+        std::strcpy(d.szDevIP, "10.0.0.9");
+        std::strcpy(d.szDevName, "Added while full");
+        d.dwPort = 80;
+        QCOMPARE(frame.AddDevice(d), 0);
+        QTRY_COMPARE(page.ui.tableAll->rowCount(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return boxes.texts.size() == 1; }, 30000));
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        QVERIFY2(boxes.texts.first().contains("could not be written to data.xml (" + reason + ")"),
+                 qPrintable(boxes.texts.first()));
+
+        const int id = page.ui.tableAll->item(0, Col::kColName)->data(Qt::UserRole).toInt();
+        DEVICE_INFO renamed = Stored(id);
+        std::strcpy(renamed.szDevName, "Renamed while full");
+        QCOMPARE(frame.ModifyDevice(renamed), 0);
+        QTRY_COMPARE(Cell(page, 0, Col::kColName), QStringLiteral("Renamed while full"));
+        QVERIFY(!ReadFile(DataXmlPath()).contains("while full"));
+
+        SetWriteFaultForTests({});
+        QVERIFY(
+            QTest::qWaitFor([&] { return ReadFile(DataXmlPath()).contains("Renamed while full"); }, 30000));
+        const auto writtenTold = [&] {
+            for (const QPushButton* line : page.findChildren<QPushButton*>())
+                if (line->toolTip().contains("The device list is written to data.xml."))
+                    return true;
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(writtenTold, 30000));
+        QCOMPARE(boxes.texts.size(), 1); // one spell, one message
+        UnwrittenFiles::Instance()->Clear();
     }
 
     void loginNoticesChangeTheRow()

@@ -216,7 +216,7 @@ private slots:
         BoxAnswerer boxes;
         week.slot_btnSaveclick();
         QCOMPARE(saved.count(), 0);
-        QCOMPARE(boxes.texts, QStringList({QString::fromUtf8(kPlanNotSavedKey)}));
+        QCOMPARE(boxes.texts, QStringList({QString::fromUtf8(kPlanFileKeptKey)}));
         QFile file(m_skin->Tree().Path(QStringLiteral("Organization/backupPeriod.xml")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
