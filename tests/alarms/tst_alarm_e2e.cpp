@@ -569,15 +569,14 @@ private slots:
     }
 
 private:
-    // The lines of the notices the linkage page shows, newest last (each line is a button whose tool
-    // tip is its text).
+    // The lines of the notices the linkage page shows, newest last, whole: a notice resting in the
+    // title strip shortens its caption to fit, and keeps the whole text in its tool tip.
     QStringList EventCfgNotices() const
     {
         QStringList lines;
-        for (const CHintDialog* hint : linkage->findChildren<CHintDialog*>())
-            for (const QPushButton* line : hint->findChildren<QPushButton*>())
-                if (!line->toolTip().isEmpty())
-                    lines << line->text();
+        for (CHintDialog* hint : linkage->findChildren<CHintDialog*>())
+            for (const QPushButton* line : hint->textButtons())
+                lines << line->toolTip();
         return lines;
     }
     QString SavedText() const { return Translate("EventCfg.Alarm scheme is saved sucessfully."); }
