@@ -8,6 +8,14 @@ namespace {
 
 const uint8_t kCipherKey[8] = {0x7a, 0x3c, 0x9e, 0x5f, 0xb1, 0x8d, 0x42, 0xe6};
 
+// The cipher of the fixed key, made once: its key schedule costs some 520 block encryptions, far more
+// than a password's few blocks. Encrypt and Decrypt keep no state, so every thread may share it.
+const BlowfishCipher& FixedCipher()
+{
+    static const BlowfishCipher cipher(kCipherKey, sizeof kCipherKey);
+    return cipher;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -26,8 +34,7 @@ long DecipherHex(const char* hex, uint8_t* plain)
     size_t count = 0;
     if (!HexToBytes(hex, plain, kMaxCipherBytes, &count) || count == 0 || count % 8 != 0)
         return -1;
-    BlowfishCipher cipher(kCipherKey, sizeof kCipherKey);
-    cipher.Decrypt(plain, count, CIPHER_ECB);
+    FixedCipher().Decrypt(plain, count, CIPHER_ECB);
     return static_cast<long>(strnlen(reinterpret_cast<const char*>(plain), count));
 }
 
@@ -80,8 +87,7 @@ bool EncryptString(const char* text, char* dest, size_t destSize, const char* su
     uint8_t work[kMaxCipherBytes] = {};
     std::memcpy(work, text, textLen);
     std::memcpy(work + textLen, suffix, suffixLen);
-    BlowfishCipher cipher(kCipherKey, sizeof kCipherKey);
-    if (!cipher.Encrypt(work, padded, CIPHER_ECB))
+    if (!FixedCipher().Encrypt(work, padded, CIPHER_ECB))
         return false;
     return BytesToHex(work, dest, destSize, padded);
 }
