@@ -67,6 +67,8 @@ public:
     // data.xml was found damaged by the load: it is kept, and this session's device changes are not
     // written over it.
     bool IsDeviceFileDamaged() const { return m_loadReport.deviceFileDamaged; }
+    // Of those, a data.xml refused for its size.
+    bool IsDeviceFileTooLarge() const { return m_loadReport.deviceFileTooLarge; }
 
     // Each forwards to its store with the file in the data folder and returns the store's result
     // (0 done; -101 without a data folder; -102 the file cannot be read or written).

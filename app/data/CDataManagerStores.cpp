@@ -13,7 +13,13 @@ StartupLoadReport CDataManager::LoadAll()
     m_loaded = true;
     m_loadReport = RunStartupLoad(*this);
     m_loadReport.deviceFileDamaged = m_store.IsFileKept();
-    if (m_loadReport.deviceFileDamaged)
+    m_loadReport.deviceFileTooLarge = m_loadReport.deviceFileDamaged && m_store.IsFileTooLarge();
+    if (m_loadReport.deviceFileTooLarge)
+        qWarning(
+            "start-up load: %s is too large to be read; it is kept, and device changes will not be saved "
+            "over it",
+            qPrintable(DataXmlPath()));
+    else if (m_loadReport.deviceFileDamaged)
         qWarning("start-up load: %s cannot be read; it is kept, and device changes will not be saved over it",
                  qPrintable(DataXmlPath()));
     return m_loadReport;

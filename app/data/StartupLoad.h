@@ -35,6 +35,8 @@ struct StartupLoadReport {
     // data.xml exists but cannot be read: it is kept as it is, and device changes of this session
     // are not written over it. The user should be told.
     bool deviceFileDamaged = false;
+    // Of those, a data.xml refused for its size (larger than kMaxStoreFileBytes), not its content.
+    bool deviceFileTooLarge = false;
 
     int Result(LoadStep step) const { return results[static_cast<int>(step)]; }
 };

@@ -200,7 +200,9 @@ int XMLDeviceInfo::Load(const QString& path)
     m_path = path;
     const int result = m_file.Load(path, nullptr, doc.get());
     if (result != kStoreOk) {
-        if (!m_file.FoundNoFile())
+        if (m_file.FoundTooLarge())
+            qWarning("data.xml: %s is too large to be read; it will not be overwritten", qPrintable(path));
+        else if (!m_file.FoundNoFile())
             qWarning("data.xml: %s cannot be read or parsed; it will not be overwritten", qPrintable(path));
         return kFileError;
     }
@@ -279,6 +281,12 @@ bool XMLDeviceInfo::IsFileKept() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_file.Refuses(m_path);
+}
+
+bool XMLDeviceInfo::IsFileTooLarge() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_file.Refuses(m_path) && m_file.FoundTooLarge();
 }
 
 QString XMLDeviceInfo::Path() const

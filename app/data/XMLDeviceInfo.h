@@ -75,6 +75,8 @@ public:
     QString Path() const;
     // The last Load found the file damaged: it is kept, and saves refuse to write over it.
     bool IsFileKept() const;
+    // The kept file was refused for its size (XmlStoreFile::FoundTooLarge), not for its content.
+    bool IsFileTooLarge() const;
 
     // Saver thread. SetPacer before StartSaver; the default waits on a clock.
     void SetPacer(std::shared_ptr<IPacer> pacer);

@@ -77,14 +77,19 @@ void AddXmlDeclaration(tinyxml2::XMLDocument* doc, const char* encoding)
     doc->InsertEndChild(doc->NewDeclaration(text.constData()));
 }
 
-int32_t LeadingInt(const char* text)
+int64_t LeadingInt64(const char* text)
 {
     if (!text)
         return 0;
     const int saved = errno;
     const long long value = std::strtoll(text, nullptr, 10); // saturates at the 64-bit limits
     errno = saved;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+    return value;
+}
+
+int32_t LeadingInt(const char* text)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(LeadingInt64(text))));
 }
 
 bool ParseExactInt(const QString& text, int* value)
@@ -156,6 +161,7 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
                        tinyxml2::XMLElement** root)
 {
     m_noFile = false;
+    m_tooLarge = false;
     if (root)
         *root = nullptr;
     if (path.isEmpty() || !doc)
@@ -172,6 +178,14 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
         return kStoreFileError;
     }
     int result = kStoreFileError;
+    if (info.isFile() && info.size() > kMaxStoreFileBytes) {
+        m_tooLarge = true;
+        qWarning("%s is too large to be read: %lld bytes, more than the %lld bytes a store file may have; "
+                 "it is kept as it is",
+                 qPrintable(path), static_cast<long long>(info.size()),
+                 static_cast<long long>(kMaxStoreFileBytes));
+        return NoteRead(result);
+    }
     QFile file(path);
     if (!info.isFile()) {
         NoteStoreError(QStringLiteral("it is no file"));

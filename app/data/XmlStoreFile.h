@@ -24,11 +24,12 @@ constexpr int kStoreNoAttribute = -202; // a required attribute is missing (reco
 constexpr int kStoreNoRequired = -401;  // a required attribute is missing (alarm links); user id (user list)
 constexpr int kStoreNoUserName = -402;  // the user name is missing (user list)
 
-// The largest store file that is read. data.xml is by far the largest: a fleet of 10,000 devices
-// with 64 placed channels each prints to about 45 MB (some 400 bytes a device, 60 a channel). The
-// parsed document takes several times the file's size in memory, so a bound far above that would
-// only let a damaged or hostile file exhaust memory.
-constexpr qint64 kMaxStoreFileBytes = 64 * 1024 * 1024;
+// The largest store file that is read. data.xml is by far the largest: a fleet of 100,000 devices
+// with 16 placed channels each prints to about 103 MB (some 400 bytes a device, 60 a channel). Its
+// load peaks at about fourteen times the file's size (the text and the parsed document of both reads,
+// and the records: 1.0 GB for a file of 73 MB), so the bound, two and a half such fleets, asks at most
+// some 3.5 GB of a workstation while a damaged or hostile file cannot exhaust it.
+constexpr qint64 kMaxStoreFileBytes = 256 * 1024 * 1024;
 
 // Writes like SafeWriteFile, a failure kept (UnwrittenFiles): 0, kStoreNoPath or kStoreFileError.
 int SaveXmlDocument(const QString& path, const tinyxml2::XMLDocument& doc);
@@ -41,6 +42,9 @@ void AddXmlDeclaration(tinyxml2::XMLDocument* doc, const char* encoding);
 // Out-of-range values saturate to 64 bits and keep their low 32 bits, so an id written unsigned
 // ("%lu") reads back as the same 32 bits.
 int32_t LeadingInt(const char* text);
+// The same number whole (saturated to 64 bits), for a caller that checks a range before it keeps the
+// low 32 bits.
+int64_t LeadingInt64(const char* text);
 
 // A decimal text that is exactly the form "%d" gives ("7", "-3"; not "07", "+7" or "7x"), into *value.
 bool ParseExactInt(const QString& text, int* value);
@@ -93,6 +97,8 @@ public:
 
     // The last Load failed because there was no file.
     bool FoundNoFile() const { return m_noFile; }
+    // The last Load refused the file for its size (larger than kMaxStoreFileBytes); it logged so.
+    bool FoundTooLarge() const { return m_tooLarge; }
     // A file is kept: the last load of it failed, and no later load of it succeeded.
     bool IsKept() const { return !m_keptPath.isEmpty(); }
     // Whether Save would refuse the path (it is the kept file).
@@ -105,4 +111,5 @@ private:
     QString m_loadedPath; // absolute path of the last load
     QString m_keptPath;   // absolute; empty when nothing is kept
     bool m_noFile = false;
+    bool m_tooLarge = false;
 };

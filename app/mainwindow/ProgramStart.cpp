@@ -39,9 +39,13 @@ void ShowDamagedDeviceFile()
 {
     if (!CDataManager::GetInstance()->IsDeviceFileDamaged())
         return;
+    // Refused for its size, the file is sound: the words say which of the two it was.
+    const char* key =
+        CDataManager::GetInstance()->IsDeviceFileTooLarge()
+            ? TEXT_KEY("Main.The device list is too large to be read; it is kept, and changes are not saved.")
+            : TEXT_KEY("Main.The device list cannot be read; it is kept, and device changes are not saved.");
     CInformation box;
-    box.setText(
-        Translate("Main.The device list cannot be read; it is kept, and device changes are not saved."));
+    box.setText(Translate(key));
     box.exec();
 }
 

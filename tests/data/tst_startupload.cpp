@@ -162,12 +162,91 @@ private slots:
         mgr->currentUserName = QStringLiteral("admin");
         const StartupLoadReport report = mgr->LoadAll();
         QVERIFY(report.deviceFileDamaged);
+        QVERIFY(!report.deviceFileTooLarge);
         QVERIFY(mgr->IsDeviceFileDamaged());
         QCOMPARE(report.Result(LoadStep::Orgs), kStoreFileError);
         QCOMPARE(mgr->GetUserList().Count(), size_t(2)); // the other stores load all the same
         QVERIFY(mgr->SaveDeviceFile() < 0);
         CDataManager::DestroyInstance(); // the saver's last write is refused too
         QCOMPARE(ReadFile(DataFile("data.xml")), damaged);
+    }
+
+    // A fleet whose data.xml passes 70 MB loads whole: every device and every placed channel. (Few
+    // channels a device keep the test quick: the size is what counts.)
+    void largeFleetLoads()
+    {
+        constexpr int kDevices = 200000;
+        constexpr int kChannels = 2;
+        QByteArray text;
+        text.reserve(75 * 1000 * 1000);
+        text +=
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GlobalID ID=\"" + QByteArray::number(kDevices + 1) +
+            "\"/>\n<OrgInfo>\n    <Org ID=\"0\" OrgID=\"0\" OrgName=\"Root\" OrgType=\"0\"/>\n</OrgInfo>\n"
+            "<DeviceInfo>\n";
+        char line[400];
+        for (int i = 1; i <= kDevices; ++i) {
+            std::snprintf(
+                line, sizeof line,
+                "    <Device ID=\"%d\" bIp=\"1\" MAC=\"00:11:22:%02X:%02X:%02X\" DevName=\"NVR %06d Hall\" "
+                "Adress=\"nvr-%06d.east-wing.site.example.org\" Port=\"37777\" UserName=\"operator\" "
+                "PassWord=\"pass%06d\" TotalChannel=\"%d\" DigitChannel=\"%d\" AlarmChannel=\"0\" "
+                "DevFac=\"1\" DevType=\"4\" OrgID=\"0\"/>\n",
+                i, i >> 16, (i >> 8) & 0xff, i & 0xff, i, i, i, kChannels, kChannels);
+            text += line;
+        }
+        text += "</DeviceInfo>\n<VideoChannelInfo>\n";
+        for (int i = 1; i <= kDevices; ++i)
+            for (int c = 0; c < kChannels; ++c) {
+                std::snprintf(line, sizeof line, "    <Video ID=\"%d\" ChannelNo=\"%d\" OrgID=\"0\"/>\n", i,
+                              c);
+                text += line;
+            }
+        text += "</VideoChannelInfo>\n";
+        QVERIFY2(text.size() > 70 * 1000 * 1000, qPrintable(QString::number(text.size())));
+        tree->Write(QStringLiteral("Organization/data.xml"), text);
+        text = QByteArray();
+
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        const StartupLoadReport report = mgr->LoadAll();
+        QVERIFY(!report.deviceFileDamaged);
+        QCOMPARE(report.Result(LoadStep::Devices), 0);
+        QCOMPARE(report.Result(LoadStep::VideoChannels), 0);
+        int devices = 0;
+        for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
+            const int id = d->nDevID;
+            d->Release();
+            ++devices;
+            d = mgr->GetNextDevice(id);
+        }
+        QCOMPARE(devices, kDevices);
+        int org = 0;
+        std::vector<VIDEO_CHANNEL> placed;
+        QCOMPARE(mgr->GetFirstVideoGroup(&org, &placed), 0);
+        QCOMPARE(placed.size(), size_t(kDevices) * kChannels);
+        DeviceRef last(mgr->GetDevice(kDevices));
+        QVERIFY(last);
+        QCOMPARE(QByteArray(last->szDevName), QByteArray("NVR 200000 Hall"));
+    }
+
+    // A data.xml past the bound is refused for its size, and the load says so in those words.
+    void deviceFileTooLargeIsReportedAsSuch()
+    {
+        WriteStoreFiles();
+        const QString path = DataFile("data.xml");
+        QVERIFY(QFile::resize(path, kMaxStoreFileBytes + 1)); // sparse
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("start-up load: .*data.xml is too "
+                                                               "large to be read; it is kept")));
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        const StartupLoadReport report = mgr->LoadAll();
+        QVERIFY(report.deviceFileDamaged);
+        QVERIFY(report.deviceFileTooLarge);
+        QVERIFY(mgr->IsDeviceFileTooLarge());
+        QCOMPARE(mgr->GetUserList().Count(), size_t(2));
+        CDataManager::DestroyInstance();
+        QCOMPARE(QFileInfo(path).size(), kMaxStoreFileBytes + 1);
     }
 
     void withoutDataFolderNothingIsTouched()

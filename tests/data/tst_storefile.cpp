@@ -191,41 +191,40 @@ private slots:
         QCOMPARE(store.Load(QString(), root, &doc), -101);
     }
 
-    // data.xml is read up to the bound and no further: a larger file, well formed or not, is kept
-    // as it is and never written over.
+    // data.xml is read up to the bound and no further: a larger file is kept as it is, never written
+    // over, and the refusal names its size. (A large file within the bound is read: tst_startupload.)
     void sizeBound()
     {
-        const QByteArray head = "<DeviceInfo/><!--";
-        const QByteArray tail = "-->";
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(head);
-            const QByteArray block(1 << 20, 'x');
-            for (qint64 left = kMaxStoreFileBytes + 1 - head.size() - tail.size(); left > 0;
-                 left -= block.size())
-                f.write(block.constData(), qMin<qint64>(left, block.size()));
-            f.write(tail);
+            f.write("<DeviceInfo/><!--");
         }
-        QCOMPARE(QFileInfo(path).size(), kMaxStoreFileBytes + 1);
+        // Sparse: the size is what is judged, before a byte is read.
+        QVERIFY(QFile::resize(path, kMaxStoreFileBytes + 1));
         XMLDeviceInfo store;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("is too large to be read: %1 bytes").arg(kMaxStoreFileBytes + 1)));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("data.xml: .* is too large to be read; "
+                                                               "it will not be overwritten")));
         QCOMPARE(store.Load(path), -102);
         QVERIFY(store.IsFileKept());
+        QVERIFY(store.IsFileTooLarge());
         DEVICE_INFO dev;
         dev.dwPort = 80;
         store.AddDevice(&dev);
         QCOMPARE(store.Save(), -102);
         QCOMPARE(QFileInfo(path).size(), kMaxStoreFileBytes + 1);
 
-        // One byte less, and the same file is read.
-        QVERIFY(QFile::resize(path, kMaxStoreFileBytes - tail.size()));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::Append));
-            f.write(tail);
-        }
-        QCOMPARE(store.Load(path), 0);
-        QVERIFY(!store.IsFileKept());
+        // A damaged file within the bound is refused for its content, not its size.
+        QVERIFY(QFile::resize(path, 100));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read or parsed")));
+        QCOMPARE(store.Load(path), -102);
+        QVERIFY(store.IsFileKept());
+        QVERIFY(!store.IsFileTooLarge());
     }
 
     void failedLoadKeepsRecords_data()
