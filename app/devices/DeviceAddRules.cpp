@@ -8,6 +8,7 @@
 #include "DeviceRecords.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
+#include "SdkInfoFile.h"
 #include "TextKey.h"
 #include "Utf8LengthValidator.h"
 
@@ -33,8 +34,6 @@ static_assert(kPasswordBytes == int(sizeof(DEVICE_INFO::szPassWord)) - 1, "passw
 
 namespace {
 
-constexpr int kMaxPort = 65535;
-
 // Texts of a dotted number ("192.168.1.300", "10.1") must be an IPv4 address of four parts of
 // 0..255; any other text (a host name, a domain) is left to the name lookup of the login.
 bool DottedAddressOk(const QString& address)
@@ -59,12 +58,12 @@ bool HasPort(int method)
     return method == CONNECT_IP || method == CONNECT_DOMAIN;
 }
 
-// The port text as a number of 1..65535, or 0.
+// The port text of an IP or domain device as a number of kMinPort..kMaxPort, or 0.
 int PortNumber(const QString& text)
 {
     bool number = false;
     const int port = text.toInt(&number);
-    return number && port >= 1 && port <= kMaxPort ? port : 0;
+    return number && IsPortInRange(CONNECT_IP, port) ? port : 0;
 }
 
 template <size_t N> void PutText(char (&field)[N], const QString& text)
@@ -110,6 +109,35 @@ bool IsCloudMethod(int method)
 int CloudMethodFamily(int method)
 {
     return method == 9 ? 3 : 0;
+}
+
+bool IsConnectMethod(long long method)
+{
+    return method == CONNECT_IP || method == CONNECT_DOMAIN || method == CONNECT_SERIAL ||
+           (method >= 0 && method <= 9 && IsCloudMethod(static_cast<int>(method)));
+}
+
+bool IsDeviceType(long long type)
+{
+    // A login answer also writes the kinds IVR (7) and MVR (8), which the dialog does not offer.
+    if (type == kDeviceKindIvr || type == kDeviceKindMvr)
+        return true;
+    for (const TypeChoice& choice : DeviceTypes())
+        if (choice.type == type)
+            return true;
+    return false;
+}
+
+bool IsDeviceFamily(long long family)
+{
+    return family >= 0 && family < kSdkFamilyKeys;
+}
+
+bool IsPortInRange(int method, long long port)
+{
+    if (HasPort(method))
+        return port >= kMinPort && port <= kMaxPort;
+    return port == -1 || (port >= 0 && port <= kMaxPort);
 }
 
 std::vector<TypeChoice> DeviceTypes()

@@ -65,6 +65,22 @@ struct TypeChoice {
 };
 std::vector<TypeChoice> DeviceTypes();
 
+// The ranges of a device's numbers: one rule for what the dialog stores and what an import reads.
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 65535;
+// The connection methods: 0 IP, 1 domain, 2 serial, and the cloud-id methods (IsCloudMethod).
+bool IsConnectMethod(long long method);
+// The device kinds a login answer writes besides those of DeviceTypes().
+constexpr int kDeviceKindIvr = 7;
+constexpr int kDeviceKindMvr = 8;
+// The device types of DeviceTypes(), and kDeviceKindIvr and kDeviceKindMvr.
+bool IsDeviceType(long long type);
+// The family keys the SDK registry has places for (0..kSdkFamilyKeys - 1).
+bool IsDeviceFamily(long long family);
+// IP and domain devices connect to a port of kMinPort..kMaxPort. The other methods have no port of
+// their own: 0..kMaxPort, or -1 (no port, exported as 4294967295).
+bool IsPortInRange(int method, long long port);
+
 // What the form holds when the operator saves.
 struct FormInput {
     QString name;

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "DeviceAddRules.h"
 #include "DeviceListRules.h"
 #include "FieldText.h"
 #include "SafeFile.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr char kRoot[] = "DeviceList";
 constexpr char kDevice[] = "Device";
 constexpr int kMissingNumber = -1;
+constexpr long long kPortNoneUnsigned = 4294967295LL; // a port of -1 as the export writes it
 
 int NumberAttribute(const tinyxml2::XMLElement* element, const char* name)
 {
@@ -26,17 +28,30 @@ void TextAttribute(const tinyxml2::XMLElement* element, const char* name, char (
     CopyUtf8Field(field, element->Attribute(name));
 }
 
-// Reads the root's devices into out; false when there are too many.
-bool ReadDevices(const tinyxml2::XMLElement* root, std::vector<DEVICE_INFO>* out)
+// Reads the root's devices in range into out and the others into refused (when given); false when
+// there are too many rows.
+bool ReadDevices(const tinyxml2::XMLElement* root, std::vector<DEVICE_INFO>* out,
+                 std::vector<DeviceListRefusal>* refused)
 {
     std::vector<DEVICE_INFO> devices;
+    std::vector<DeviceListRefusal> refusals;
+    int rows = 0;
     for (const tinyxml2::XMLElement* e = root->FirstChildElement(kDevice); e;
          e = e->NextSiblingElement(kDevice)) {
-        if (static_cast<int>(devices.size()) >= kMaxDeviceListDevices)
+        if (rows >= kMaxDeviceListDevices)
             return false;
+        ++rows;
+        DeviceListRefusal refusal;
+        if (DeviceElementOutOfRange(e, &refusal)) {
+            refusal.row = rows;
+            refusals.push_back(std::move(refusal));
+            continue;
+        }
         devices.push_back(ReadDeviceElement(e));
     }
     out->swap(devices);
+    if (refused)
+        refused->swap(refusals);
     return true;
 }
 
@@ -102,17 +117,50 @@ DEVICE_INFO ReadDeviceElement(const tinyxml2::XMLElement* element)
     return device;
 }
 
-int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out)
+bool DeviceElementOutOfRange(const tinyxml2::XMLElement* element, DeviceListRefusal* refusal)
+{
+    // A missing number reads as -1 and is judged as such.
+    const auto number = [element](const char* name) {
+        const char* text = element->Attribute(name);
+        return text ? static_cast<long long>(LeadingInt64(text)) : static_cast<long long>(kMissingNumber);
+    };
+    const long long method = number("Model");
+    // The export writes a port of -1 unsigned.
+    long long port = number("dwPort");
+    if (port == kPortNoneUnsigned)
+        port = kMissingNumber;
+    const char* field = nullptr;
+    if (!DeviceAddRules::IsConnectMethod(method))
+        field = "Model";
+    else if (!DeviceAddRules::IsDeviceFamily(number("devcFac")))
+        field = "devcFac";
+    else if (!DeviceAddRules::IsDeviceType(number("devcType")))
+        field = "devcType";
+    else if (!DeviceAddRules::IsPortInRange(static_cast<int>(method), port))
+        field = "dwPort";
+    if (!field)
+        return false;
+    if (refusal) {
+        const DEVICE_INFO device = ReadDeviceElement(element);
+        refusal->device = DeviceDisplayName(device);
+        refusal->attribute = QString::fromLatin1(field);
+        refusal->value = QString::fromUtf8(element->Attribute(field));
+    }
+    return true;
+}
+
+int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out, std::vector<DeviceListRefusal>* refused)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
     const int result = XmlStoreFile::Parse(std::move(text), kRoot, &doc, &root);
     if (result != kStoreOk)
         return result;
-    return ReadDevices(root, out) ? kStoreOk : kDeviceListTooLarge;
+    return ReadDevices(root, out, refused) ? kStoreOk : kDeviceListTooLarge;
 }
 
-int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out)
+int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out,
+                   std::vector<DeviceListRefusal>* refused)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
@@ -120,5 +168,5 @@ int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out)
     const int result = file.Load(path, kRoot, &doc, &root);
     if (result != kStoreOk)
         return result;
-    return ReadDevices(root, out) ? kStoreOk : kDeviceListTooLarge;
+    return ReadDevices(root, out, refused) ? kStoreOk : kDeviceListTooLarge;
 }

@@ -18,6 +18,12 @@
 // UTF-8 character boundary. A password that is missing or cannot be deciphered with the file's user
 // name reads as empty. Children of "DeviceList" with other names are skipped.
 //
+// A row whose connection method, family, type or port lies outside the range the add dialog allows
+// (DeviceAddRules: IsConnectMethod, IsDeviceFamily, IsDeviceType, IsPortInRange) is refused, named by
+// its place, its device and the first such attribute with the value as written; the other rows are
+// read. The range is judged on the whole written number, so "99999999999" is refused rather than
+// kept as its low 32 bits.
+//
 // Stateless; any thread (each call works on its own document).
 #include <QByteArray>
 #include <QString>
@@ -52,7 +58,22 @@ bool WriteDeviceList(const QString& path, const std::vector<DEVICE_INFO>& device
 
 // One device from a "Device" element (group 0, every other field zero).
 DEVICE_INFO ReadDeviceElement(const tinyxml2::XMLElement* element);
-// Every device of a DeviceList text, or of the file at path; *out is changed only on success (0).
-// A list without devices is a success with no devices.
-int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out);
-int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out);
+
+// A row refused for a number outside its range.
+struct DeviceListRefusal {
+    int row = 0;       // its place among the "Device" elements, 1 for the first
+    QString device;    // its name, else its address (empty when it has neither)
+    QString attribute; // "Model", "devcFac", "devcType" or "dwPort"
+    QString value;     // the attribute's text as written ("" when it is missing)
+};
+// The first attribute of the element whose number lies outside its range (filled into *refusal
+// without its row), or false when every number is in range.
+bool DeviceElementOutOfRange(const tinyxml2::XMLElement* element, DeviceListRefusal* refusal);
+
+// Every device of a DeviceList text, or of the file at path, whose numbers are in range; the rows
+// refused for a number out of range go into *refused (when given), in file order. *out and *refused
+// are changed only on success (0). A list without devices is a success with no devices.
+int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out,
+                    std::vector<DeviceListRefusal>* refused = nullptr);
+int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out,
+                   std::vector<DeviceListRefusal>* refused = nullptr);

@@ -1,12 +1,14 @@
 // DeviceList files come from anywhere (another installation, a mail, a hand edit): whatever a file
 // holds, reading it either refuses the whole file and changes nothing, or gives at most the bounded
-// number of devices in the root group with terminated fields; and what was read is written and read
-// back the same, passwords included.
+// number of devices in the root group with terminated fields and every number in its range (the rows
+// out of range refused and named, in file order); and what was read is written and read back the
+// same, passwords included.
 #include <QByteArray>
 #include <cstdint>
 #include <cstring>
 #include <tinyxml2.h>
 
+#include "DeviceAddRules.h"
 #include "DeviceListFile.h"
 #include "FuzzRequire.h"
 #include "XmlStoreFile.h"
@@ -45,15 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     std::vector<DEVICE_INFO> devices(1);
     std::strcpy(devices[0].szDevIP, "kept");
-    if (ParseDeviceList(text, &devices) != kStoreOk) {
-        Require(devices.size() == 1 && std::strcmp(devices[0].szDevIP, "kept") == 0);
+    std::vector<DeviceListRefusal> refused(1);
+    if (ParseDeviceList(text, &devices, &refused) != kStoreOk) {
+        Require(devices.size() == 1 && std::strcmp(devices[0].szDevIP, "kept") == 0 && refused.size() == 1);
         return 0;
     }
-    Require(devices.size() <= size_t(kMaxDeviceListDevices));
+    Require(devices.size() + refused.size() <= size_t(kMaxDeviceListDevices));
     for (const DEVICE_INFO& d : devices)
         Require(d.nOrgID == 0 && d.nDevID == 0 && d.lLoginHandle == 0 && Terminated(d.szMac) &&
                 Terminated(d.szDevName) && Terminated(d.szDevIP) && Terminated(d.szUserName) &&
-                Terminated(d.szPassWord));
+                Terminated(d.szPassWord) && DeviceAddRules::IsConnectMethod(d.Model) &&
+                DeviceAddRules::IsDeviceFamily(d.devcFac) && DeviceAddRules::IsDeviceType(d.devcType) &&
+                DeviceAddRules::IsPortInRange(d.Model, d.dwPort));
+    int lastRow = 0;
+    for (const DeviceListRefusal& r : refused) {
+        Require(r.row > lastRow && r.row <= int(devices.size() + refused.size()));
+        Require(r.attribute == "Model" || r.attribute == "devcFac" || r.attribute == "devcType" ||
+                r.attribute == "dwPort");
+        lastRow = r.row;
+    }
     QStringList leftOut;
     const std::vector<DEVICE_INFO> second = WrittenAndRead(devices, &leftOut);
     for (size_t i = 0; i < devices.size(); ++i) {

@@ -21,6 +21,8 @@ DEVICE_INFO Device(const char* address, int port, const char* user, const char* 
     CopyUtf8Field(d.szPassWord, password);
     d.dwPort = port;
     d.Model = model;
+    d.devcFac = 1;
+    d.devcType = 1;
     return d;
 }
 
@@ -46,6 +48,9 @@ QByteArray OneDevice(const QByteArray& attributes)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><DeviceList><Device " + attributes + "/></DeviceList>";
 }
+
+// The numbers of an IP device in range, for rows whose test is about something else.
+const QByteArray kInRange = "Model=\"0\" devcFac=\"1\" devcType=\"1\" dwPort=\"80\" ";
 
 } // namespace
 
@@ -154,11 +159,14 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<int>("port");
         QTest::addColumn<QByteArray>("address");
-        QTest::newRow("no attributes") << QByteArray() << -1 << -1 << QByteArray();
+        QTest::newRow("no texts") << QByteArray("Model=\"0\" dwPort=\"80\"") << 0 << 80 << QByteArray();
         QTest::newRow("no digits") << QByteArray("Model=\"x\" dwPort=\"80\"") << 0 << 80 << QByteArray();
         QTest::newRow("blanks, sign, trailing text")
-            << QByteArray("Model=\"  -2z\" dwPort=\"+81junk\" szDevIP=\"a\"") << -2 << 81 << QByteArray("a");
-        QTest::newRow("unsigned port") << QByteArray("dwPort=\"4294967295\"") << -1 << -1 << QByteArray();
+            << QByteArray("Model=\"  +1z\" dwPort=\"+81junk\" szDevIP=\"a\"") << 1 << 81 << QByteArray("a");
+        // A cloud-id device has no port: missing, or -1 written unsigned.
+        QTest::newRow("no port") << QByteArray("Model=\"3\"") << 3 << -1 << QByteArray();
+        QTest::newRow("unsigned port")
+            << QByteArray("Model=\"9\" dwPort=\"4294967295\"") << 9 << -1 << QByteArray();
         QTest::newRow("any order") << QByteArray("szDevIP=\"b\" dwPort=\"1\" Model=\"2\"") << 2 << 1
                                    << QByteArray("b");
     }
@@ -168,12 +176,107 @@ private slots:
         QFETCH(int, model);
         QFETCH(int, port);
         QFETCH(QByteArray, address);
-        const std::vector<DEVICE_INFO> back = Parse(OneDevice(attributes));
+        const std::vector<DEVICE_INFO> back = Parse(OneDevice(attributes + " devcFac=\"1\" devcType=\"4\""));
         QCOMPARE(back.size(), size_t(1));
         QCOMPARE(back[0].Model, model);
         QCOMPARE(back[0].dwPort, port);
         QCOMPARE(QByteArray(back[0].szDevIP), address);
-        QCOMPARE(back[0].devcFac, attributes.contains("devcFac") ? 0 : -1);
+        QCOMPARE(back[0].devcType, 4);
+    }
+
+    // A hostile list: each row with a number outside its range is refused and named by its place, its
+    // device, the attribute and the value as written; the rows around it are read.
+    void rowsOutOfRangeAreRefusedByName_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<QString>("value");
+        // 99999999999 keeps 1215752191 in its low 32 bits, a port that would look valid to an int.
+        QTest::newRow("port past 32 bits")
+            << QByteArray("Model=\"0\" devcFac=\"1\" devcType=\"1\" dwPort=\"99999999999\"") << "dwPort"
+            << "99999999999";
+        QTest::newRow("port past 65535")
+            << QByteArray("Model=\"1\" devcFac=\"1\" devcType=\"1\" dwPort=\"65536\"") << "dwPort"
+            << "65536";
+        QTest::newRow("IP device without a port")
+            << QByteArray("Model=\"0\" devcFac=\"1\" devcType=\"1\"") << "dwPort"
+            << "";
+        QTest::newRow("port 0") << QByteArray("Model=\"0\" devcFac=\"1\" devcType=\"1\" dwPort=\"0\"")
+                                << "dwPort"
+                                << "0";
+        QTest::newRow("family -7") << QByteArray("Model=\"0\" devcFac=\"-7\" devcType=\"1\" dwPort=\"80\"")
+                                   << "devcFac"
+                                   << "-7";
+        QTest::newRow("family int max")
+            << QByteArray("Model=\"0\" devcFac=\"2147483647\" devcType=\"1\" dwPort=\"80\"") << "devcFac"
+            << "2147483647";
+        QTest::newRow("type -1") << QByteArray("Model=\"0\" devcFac=\"1\" devcType=\"-1\" dwPort=\"80\"")
+                                 << "devcType"
+                                 << "-1";
+        QTest::newRow("no type") << QByteArray("Model=\"0\" devcFac=\"1\" dwPort=\"80\"") << "devcType"
+                                 << "";
+        QTest::newRow("method 99") << QByteArray("Model=\"99\" devcFac=\"1\" devcType=\"1\" dwPort=\"80\"")
+                                   << "Model"
+                                   << "99";
+        QTest::newRow("method 6") << QByteArray("Model=\"6\" devcFac=\"1\" devcType=\"1\" dwPort=\"80\"")
+                                  << "Model"
+                                  << "6";
+        QTest::newRow("no attributes") << QByteArray() << "Model"
+                                       << "";
+    }
+    void rowsOutOfRangeAreRefusedByName()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, attribute);
+        QFETCH(QString, value);
+        const QByteArray text = "<DeviceList><Device " + kInRange + "szDevIP=\"10.0.0.1\"/><Device " +
+                                attributes + " szDevName=\"Bad &amp; gate\" szDevIP=\"10.0.0.2\"/><Device " +
+                                kInRange + "szDevIP=\"10.0.0.3\"/></DeviceList>";
+        std::vector<DEVICE_INFO> out;
+        std::vector<DeviceListRefusal> refused;
+        QCOMPARE(ParseDeviceList(text, &out, &refused), kStoreOk);
+        QCOMPARE(out.size(), size_t(2));
+        QCOMPARE(QByteArray(out[0].szDevIP), QByteArray("10.0.0.1"));
+        QCOMPARE(QByteArray(out[1].szDevIP), QByteArray("10.0.0.3"));
+        QCOMPARE(refused.size(), size_t(1));
+        QCOMPARE(refused[0].row, 2);
+        QCOMPARE(refused[0].device, QStringLiteral("Bad & gate"));
+        QCOMPARE(refused[0].attribute, attribute);
+        QCOMPARE(refused[0].value, value);
+    }
+
+    // What the export writes for every kind of device the program stores reads back whole.
+    void everyStoredKindIsInRange_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("type");
+        QTest::newRow("IP DVR") << 0 << 37777 << 0 << 1;
+        QTest::newRow("domain NVR, last port") << 1 << 65535 << 9 << 4;
+        QTest::newRow("serial HVR") << 2 << 0 << 1 << 5;
+        QTest::newRow("cloud id without port") << 3 << -1 << 0 << 2;
+        QTest::newRow("P2P_V6 camera series") << 9 << 8000 << 3 << 3;
+        // Kinds a login answer writes beside those the dialog offers.
+        QTest::newRow("IVR") << 0 << 80 << 1 << 7;
+        QTest::newRow("MVR") << 0 << 80 << 1 << 8;
+    }
+    void everyStoredKindIsInRange()
+    {
+        QFETCH(int, model);
+        QFETCH(int, port);
+        QFETCH(int, family);
+        QFETCH(int, type);
+        DEVICE_INFO d = Device("10.0.0.9", port, "admin", "pw", model);
+        d.devcFac = family;
+        d.devcType = type;
+        std::vector<DEVICE_INFO> back;
+        std::vector<DeviceListRefusal> refused;
+        QCOMPARE(ParseDeviceList(Print({d}), &back, &refused), kStoreOk);
+        QVERIFY(refused.empty());
+        QCOMPARE(back.size(), size_t(1));
+        QCOMPARE(back[0].dwPort, port);
+        QCOMPARE(back[0].devcType, type);
     }
 
     void damagedPasswordsReadEmpty_data()
@@ -194,8 +297,8 @@ private slots:
     void damagedPasswordsReadEmpty()
     {
         QFETCH(QByteArray, hex);
-        const std::vector<DEVICE_INFO> back =
-            Parse(OneDevice("szDevIP=\"10.0.0.1\" szUserName=\"admin\" szPassWord=\"" + hex + "\""));
+        const std::vector<DEVICE_INFO> back = Parse(
+            OneDevice(kInRange + "szDevIP=\"10.0.0.1\" szUserName=\"admin\" szPassWord=\"" + hex + "\""));
         QCOMPARE(back.size(), size_t(1));
         QCOMPARE(QByteArray(back[0].szPassWord), QByteArray());
         QCOMPARE(QByteArray(back[0].szDevIP), QByteArray("10.0.0.1"));
@@ -207,7 +310,7 @@ private slots:
         const QByteArray name = QString(40, QChar(0x00e9)).toUtf8();
         const QByteArray address(400, 'a');
         const std::vector<DEVICE_INFO> back =
-            Parse(OneDevice("szDevName=\"" + name + "\" szDevIP=\"" + address + "\""));
+            Parse(OneDevice(kInRange + "szDevName=\"" + name + "\" szDevIP=\"" + address + "\""));
         QCOMPARE(back.size(), size_t(1));
         QCOMPARE(QByteArray(back[0].szDevName), name.left(62));
         QCOMPARE(QByteArray(back[0].szDevIP), address.left(255));
@@ -216,8 +319,8 @@ private slots:
     void otherChildrenAreSkipped()
     {
         const std::vector<DEVICE_INFO> back =
-            Parse("<DeviceList><Group szDevIP=\"x\"/><Device szDevIP=\"1\"/><Other/><Device "
-                  "szDevIP=\"2\"/></DeviceList>");
+            Parse("<DeviceList><Group szDevIP=\"x\"/><Device " + kInRange +
+                  "szDevIP=\"1\"/><Other/><Device " + kInRange + "szDevIP=\"2\"/></DeviceList>");
         QCOMPARE(back.size(), size_t(2));
         QCOMPARE(QByteArray(back[1].szDevIP), QByteArray("2"));
     }

@@ -565,7 +565,7 @@ private slots:
             DevicesFixture::Spec b;
             b.address = "cam.example.org";
             b.model = 1;
-            b.port = -1;
+            b.port = 8080;
             b.user = "";
             b.password = "x";
             DevicesFixture::AddDevice(b);
@@ -583,7 +583,7 @@ private slots:
         QCOMPARE(page.ui.tableAll->rowCount(), 2);
         QCOMPARE(Column(page, Col::kColGroup), QStringList({"Root", "Root"}));
         QCOMPARE(Column(page, Col::kColName), QStringList({"Gate", "cam.example.org"}));
-        QCOMPARE(Column(page, Col::kColPort), QStringList({"8000", "-1"}));
+        QCOMPARE(Column(page, Col::kColPort), QStringList({"8000", "8080"}));
         const int gate = page.ui.tableAll->item(0, Col::kColName)->data(Qt::UserRole).toInt();
         const int cam = page.ui.tableAll->item(1, Col::kColName)->data(Qt::UserRole).toInt();
         QCOMPARE(QByteArray(Stored(gate).szPassWord), QByteArray(" pass word "));
