@@ -2,6 +2,9 @@
 #include "CDataManager.h"
 
 #include <QDir>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "FieldText.h"
 #include "ProgramDir.h"
@@ -80,6 +83,25 @@ std::string AddressAndPort(const DEVICE_INFO& d)
 {
     return FieldString(d.szDevIP) + ':' + std::to_string(d.dwPort);
 }
+
+// A text field up to its first zero byte, without a copy.
+template <size_t N> std::string_view FieldView(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+// The address and port of a record, for an index of the stored devices.
+struct AddressPortKey {
+    std::string_view address;
+    int port;
+    bool operator==(const AddressPortKey& o) const { return port == o.port && address == o.address; }
+    struct Hash {
+        size_t operator()(const AddressPortKey& k) const
+        {
+            return std::hash<std::string_view>()(k.address) ^ (std::hash<int>()(k.port) * 31u);
+        }
+    };
+};
 } // namespace
 
 DEVICE_INFO* CDataManager::GetDevice(int id)
@@ -157,37 +179,69 @@ DEVICE_INFO* CDataManager::GetNextDevice(int previousId)
 
 int CDataManager::AddDevice(DEVICE_INFO& device)
 {
-    int id = 0;
+    std::vector<DEVICE_INFO> one{device};
+    const int result = AddDevices(one).front();
+    device.nDevID = one.front().nDevID;
+    return result;
+}
+
+std::vector<int> CDataManager::AddDevices(std::vector<DEVICE_INFO>& devices)
+{
+    std::vector<int> results(devices.size(), -1);
+    bool added = false;
     {
         // Held from the duplicate test to the insertion, so two adds of one device cannot both pass.
         std::lock_guard<std::recursive_mutex> lock(m_deviceMutex);
-        if (m_orgs.find(device.nOrgID) == m_orgs.end())
-            return -1;
-        const bool hasSerial = device.szMac[0] != 0;
-        bool duplicate;
-        if (device.Model == CONNECT_SERIAL)
-            duplicate = m_store.IsMacUsed(FieldString(device.szMac).c_str());
-        else
-            duplicate = m_store.IsAddressPortUsed(FieldString(device.szDevIP).c_str(), device.dwPort) ||
-                        (hasSerial && m_store.IsMacUsed(FieldString(device.szMac).c_str()));
-        if (duplicate)
-            return 0;
-
-        // A new device always gets a new id: a caller's stale or copied id would collide.
-        DEVICE_INFO copy(device);
-        copy.nDevID = 0;
-        id = m_store.AddDevice(&copy);
-        if (id == 0)
-            return -1; // no id left
-        device.nDevID = id;
-        auto* record = new DEVICE_INFO(device);
-        record->nRefCount.store(1);
-        const auto inserted = m_devices.emplace(id, record);
-        if (!inserted.second)
-            record->Release();
+        // The keys of the stored devices: address and port, and every non-empty MAC or serial text. The
+        // keys view the records' own fields (held by the table, unchanged under the lock), so the
+        // index allocates no text.
+        std::unordered_set<AddressPortKey, AddressPortKey::Hash> addressPorts;
+        std::unordered_set<std::string_view> macs;
+        addressPorts.reserve(m_devices.size() + devices.size());
+        macs.reserve(m_devices.size() + devices.size());
+        const auto index = [&](const DEVICE_INFO& d) {
+            addressPorts.insert(AddressPortKey{FieldView(d.szDevIP), d.dwPort});
+            if (d.szMac[0] != 0)
+                macs.insert(FieldView(d.szMac));
+        };
+        for (const auto& entry : m_devices)
+            index(*entry.second);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            DEVICE_INFO& device = devices[i];
+            if (m_orgs.find(device.nOrgID) == m_orgs.end())
+                continue;
+            const std::string_view mac = FieldView(device.szMac);
+            bool duplicate;
+            if (device.Model == CONNECT_SERIAL)
+                duplicate = macs.count(mac) != 0;
+            else
+                duplicate =
+                    addressPorts.count(AddressPortKey{FieldView(device.szDevIP), device.dwPort}) != 0 ||
+                    (!mac.empty() && macs.count(mac) != 0);
+            if (duplicate) {
+                results[i] = 0;
+                continue;
+            }
+            // A new device always gets a new id: a caller's stale or copied id would collide.
+            DEVICE_INFO copy(device);
+            copy.nDevID = 0;
+            const int id = m_store.AddDevice(&copy);
+            if (id == 0)
+                continue; // no id left
+            device.nDevID = id;
+            auto* record = new DEVICE_INFO(device);
+            record->nRefCount.store(1);
+            const auto inserted = m_devices.emplace(id, record);
+            if (!inserted.second)
+                record->Release();
+            index(inserted.second ? *record : device);
+            results[i] = id;
+            added = true;
+        }
     }
-    m_store.RequestSave();
-    return id;
+    if (added)
+        m_store.RequestSave();
+    return results;
 }
 
 int CDataManager::ModifyDevice(int id, const DEVICE_INFO* device)

@@ -142,6 +142,11 @@ public:
     // Adds a copy with a new id (written back into device): the id; 0 when a device with the same
     // address and port (or serial) exists; -1 when its organisation does not exist or no id is left.
     int AddDevice(DEVICE_INFO& device);
+    // Adds several devices as AddDevice does, each judged against the stored devices and those added
+    // before it, under one hold of the table lock and with one early write of data.xml: their results
+    // in order (ids written back into the records). A duplicate is found through an index of the
+    // table, so a batch of n costs about n lookups rather than n walks of the table.
+    std::vector<int> AddDevices(std::vector<DEVICE_INFO>& devices);
     // Copies device over the stored record (the stored count and id stay) and rewrites data.xml at
     // once: 0, or -1 when another device already has the address and port (IP and domain devices),
     // the serial or the cloud id.

@@ -3,12 +3,15 @@
 #include "CDevicesWidget.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -45,6 +48,8 @@ constexpr QSize kAddDialogSize(468, 387);
 
 // The operation cell: four square buttons in a row.
 constexpr int kRowButtons = 4;
+// Rows above and below the visible ones whose operation cells are made ahead of a scroll.
+constexpr int kRowWidgetMarginRows = 10;
 constexpr int kRowButtonSize = 18;
 constexpr int kRowButtonSpacing = 10;
 constexpr int kOperationWidth = kRowButtons * kRowButtonSize + (kRowButtons - 1) * kRowButtonSpacing;
@@ -75,11 +80,11 @@ QTableWidgetItem* CellItem(QTableWidget* table, int row, int column)
     return item;
 }
 
-QPixmap StateIcon(bool online)
+QIcon StateIconOf(bool online)
 {
     const CAppContext* ctx = CAppContext::GetInstance();
-    return ctx->CutPixmapColumn(ctx->strSkinPath + QStringLiteral("/Devices/OnlineState.png"), 2,
-                                online ? 0 : 1);
+    return QIcon(ctx->CutPixmapColumn(ctx->strSkinPath + QStringLiteral("/Devices/OnlineState.png"), 2,
+                                      online ? 0 : 1));
 }
 
 QString GroupName(int groupId, bool* exists)
@@ -139,6 +144,10 @@ CDevicesWidget::CDevicesWidget(QWidget* parent) : QWidget(parent)
 
     ResizeColumns();
     table->viewport()->installEventFilter(this);
+    // Rows that come into view get their operation widgets.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScheduleRowWidgets(); });
+    connect(table->model(), &QAbstractItemModel::layoutChanged, this, [this] { ScheduleRowWidgets(); });
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this] { ScheduleRowWidgets(); });
     setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/devicessheet.qss")));
     ui.tabwidget->removeTab(1);
     RefreshDeviceTable();
@@ -167,7 +176,14 @@ void CDevicesWidget::ConnectNotifier()
     connect(data, &DataNotifier::sig_GroupRemoved, this, [this] { RefreshDeviceTable(); });
     // Announced before the store writes (removal, move) or once per device of a batch (add): the
     // rebuild runs after the current event, once.
-    connect(data, &DataNotifier::sig_DeviceAdded, this, [this] { ScheduleRefresh(); });
+    // During an import the page adds the rows of the devices a batch announced after the batch, not
+    // one rebuild of the whole table per batch.
+    connect(data, &DataNotifier::sig_DeviceAdded, this, [this](int devId) {
+        if (IsImporting())
+            m_importedIds.push_back(devId);
+        else
+            ScheduleRefresh();
+    });
     connect(data, &DataNotifier::sig_DeviceRemoving, this, [this] { ScheduleRefresh(); });
     connect(data, &DataNotifier::sig_DeviceMoving, this, [this] { ScheduleRefresh(); });
 }
@@ -189,8 +205,13 @@ bool CDevicesWidget::eventFilter(QObject* watched, QEvent* event)
 {
     // A new font (the skin's sheet applied at the first show) changes what the state texts need.
     if (watched == ui.tableAll->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
         ResizeColumns();
+        ScheduleRowWidgets();
+    }
+    // Rows added while the page was hidden get their widgets when it comes back.
+    if (watched == ui.tableAll->viewport() && event->type() == QEvent::Show)
+        ScheduleRowWidgets();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -247,11 +268,53 @@ void CDevicesWidget::RefreshDeviceTable()
     slot_setHeardCheck(0, kColNumber);
 }
 
+void CDevicesWidget::AppendAddedRows()
+{
+    std::vector<int> ids;
+    ids.swap(m_importedIds);
+    CPortTable* table = ui.tableAll;
+    const bool blocked = table->blockSignals(true);
+    CDataManager* mgr = CDataManager::GetInstance();
+    // The ids the table shows, looked up once per batch rather than a walk of the table per device.
+    std::unordered_set<int> shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown.insert(RowDeviceId(row));
+    for (const int id : ids) {
+        DeviceRef device(mgr->GetDevice(id));
+        if (!device || !shown.insert(id).second)
+            continue;
+        mgr->Lock();
+        const DEVICE_INFO copy = *device;
+        mgr->Unlock();
+        bool groupExists = false;
+        const QString groupName = GroupName(copy.nOrgID, &groupExists);
+        if (groupExists)
+            InsertDeviceRow(table->rowCount(), copy, groupName);
+        CRecordIndex::PostOperationLog(DeviceLogText(DeviceLogAction::Add, copy));
+    }
+    table->blockSignals(blocked);
+    ui.numAllCDevices->setText(QString::number(table->rowCount()));
+    slot_setHeardCheck(0, kColNumber);
+}
+
 void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName)
 {
     CPortTable* table = ui.tableAll;
     table->insertRow(row);
+    QTableWidgetItem* number = CellItem(table, row, kColNumber);
+    number->setText(QString::number(row + 1));
+    number->setCheckState(Qt::Unchecked);
+    FillDeviceRow(row, device, groupName);
+    ScheduleRowWidgets();
+}
 
+QWidget* CDevicesWidget::EnsureRowWidget(int row) const
+{
+    CPortTable* table = ui.tableAll;
+    if (row < 0 || row >= table->rowCount())
+        return nullptr;
+    if (QWidget* operation = table->cellWidget(row, kColOperation))
+        return operation;
     auto* operation = new QWidget;
     operation->setObjectName(QStringLiteral("wndOperation"));
     auto* layout = new QHBoxLayout(operation);
@@ -262,32 +325,75 @@ void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const Q
         {"btnConfig", TEXT_KEY("Device.Go to device config")},
         {"btnLogin", TEXT_KEY("Device.Login")},
         {"btndelete", TEXT_KEY("Device.Delete")}};
-    for (const auto& [name, tip] : buttons) {
+    QPushButton* made[kRowButtons] = {};
+    for (int i = 0; i < kRowButtons; ++i) {
         auto* button = new QPushButton(operation);
-        button->setObjectName(QLatin1String(name));
+        button->setObjectName(QLatin1String(buttons[i].first));
         button->setFixedSize(kRowButtonSize, kRowButtonSize);
-        button->setToolTip(Translate(tip));
+        button->setToolTip(Translate(buttons[i].second));
         layout->addWidget(button);
+        made[i] = button;
     }
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* login = operation->findChild<QPushButton*>(QStringLiteral("btnLogin"));
+    QPushButton* config = made[1];
+    QPushButton* login = made[2];
     login->setCheckable(true);
-    const bool mayConfigure = CAppContext::GetInstance()->nUserRight & kRightDevicesCfg;
-    operation->findChild<QPushButton*>(QStringLiteral("btnConfig"))->setVisible(mayConfigure);
-
-    QTableWidgetItem* number = CellItem(table, row, kColNumber);
-    number->setText(QString::number(row + 1));
-    number->setCheckState(Qt::Unchecked);
+    config->setVisible(CAppContext::GetInstance()->nUserRight & kRightDevicesCfg);
+    const bool online = RowOnline(row);
+    config->setEnabled(online);
+    login->setChecked(online);
+    login->setToolTip(Translate(online ? "Device.LogOut" : "Device.Login"));
+    auto* self = const_cast<CDevicesWidget*>(this);
+    connect(made[0], &QPushButton::clicked, self, &CDevicesWidget::btnModify_click);
+    connect(config, &QPushButton::clicked, self, &CDevicesWidget::btnConfig_click);
+    connect(login, &QPushButton::clicked, self, &CDevicesWidget::btnLogInOrOut_click);
+    connect(made[3], &QPushButton::clicked, self, &CDevicesWidget::btnDelete_click);
     table->setCellWidget(row, kColOperation, operation);
-    FillDeviceRow(row, device, groupName);
+    return operation;
+}
 
-    connect(operation->findChild<QPushButton*>(QStringLiteral("btnModify")), &QPushButton::clicked, this,
-            &CDevicesWidget::btnModify_click);
-    connect(operation->findChild<QPushButton*>(QStringLiteral("btnConfig")), &QPushButton::clicked, this,
-            &CDevicesWidget::btnConfig_click);
-    connect(login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
-    connect(operation->findChild<QPushButton*>(QStringLiteral("btndelete")), &QPushButton::clicked, this,
-            &CDevicesWidget::btnDelete_click);
+void CDevicesWidget::ScheduleRowWidgets()
+{
+    if (m_rowWidgetsQueued)
+        return;
+    m_rowWidgetsQueued = true;
+    QTimer::singleShot(0, this, [this] { MakeShownRowWidgets(); });
+}
+
+void CDevicesWidget::MakeShownRowWidgets()
+{
+    m_rowWidgetsQueued = false;
+    CPortTable* table = ui.tableAll;
+    const int rows = table->rowCount();
+    // A hidden table makes its rows' widgets when it is shown (its viewport's resize).
+    if (rows == 0 || !table->isVisible())
+        return;
+    int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = rows - 1;
+    // A few rows beyond each edge, so that a scroll by a step finds its buttons made.
+    first = std::max(0, first - kRowWidgetMarginRows);
+    last = std::min(rows - 1, last + kRowWidgetMarginRows);
+    for (int row = first; row <= last; ++row)
+        EnsureRowWidget(row);
+}
+
+const QIcon& CDevicesWidget::StateIcon(bool online)
+{
+    // Made once and shared by every row: a picture per row would cost a copy of it per device.
+    QIcon& icon = m_stateIcons[online ? 0 : 1];
+    if (icon.isNull())
+        icon = StateIconOf(online);
+    return icon;
+}
+
+bool CDevicesWidget::RowOnline(int row) const
+{
+    const QTableWidgetItem* state = ui.tableAll->item(row, kColState);
+    return state && state->data(Qt::UserRole).toBool();
 }
 
 void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName)
@@ -308,9 +414,10 @@ void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QSt
     const bool loggedIn = device.lLoginHandle != 0;
     const DeviceStateText state = DeviceLoginStateText(device.nLoginState, loggedIn);
     SetStateCell(row, Translate(state.key), state.online);
-    if (QPushButton* config = RowButton(row, "btnConfig"))
+    CellItem(table, row, kColState)->setData(Qt::UserRole, loggedIn);
+    if (QPushButton* config = MadeRowButton(row, "btnConfig"))
         config->setEnabled(loggedIn);
-    if (QPushButton* login = RowButton(row, "btnLogin")) {
+    if (QPushButton* login = MadeRowButton(row, "btnLogin")) {
         login->setChecked(loggedIn);
         login->setToolTip(Translate(loggedIn ? "Device.LogOut" : "Device.Login"));
     }
@@ -318,10 +425,11 @@ void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QSt
 
 void CDevicesWidget::SetRowOnline(int row, bool online)
 {
-    if (QPushButton* config = RowButton(row, "btnConfig"))
+    if (QPushButton* config = MadeRowButton(row, "btnConfig"))
         config->setEnabled(online);
     SetStateCell(row, Translate(online ? "Device.Online" : "Device.Offline"), online);
-    if (QPushButton* login = RowButton(row, "btnLogin")) {
+    CellItem(ui.tableAll, row, kColState)->setData(Qt::UserRole, online);
+    if (QPushButton* login = MadeRowButton(row, "btnLogin")) {
         login->setChecked(online);
         login->setToolTip(Translate(online ? "Device.LogOut" : "Device.Login"));
     }
@@ -347,6 +455,12 @@ int CDevicesWidget::StateColumnWidth() const
 
 QPushButton* CDevicesWidget::RowButton(int row, const char* objectName) const
 {
+    QWidget* operation = EnsureRowWidget(row);
+    return operation ? operation->findChild<QPushButton*>(QLatin1String(objectName)) : nullptr;
+}
+
+QPushButton* CDevicesWidget::MadeRowButton(int row, const char* objectName) const
+{
     QWidget* operation = ui.tableAll->cellWidget(row, kColOperation);
     return operation ? operation->findChild<QPushButton*>(QLatin1String(objectName)) : nullptr;
 }
@@ -369,8 +483,7 @@ int CDevicesWidget::CountOnlineRows() const
 {
     int online = 0;
     for (int row = 0; row < ui.tableAll->rowCount(); ++row)
-        if (const QPushButton* config = RowButton(row, "btnConfig"))
-            online += config->isEnabled();
+        online += RowOnline(row);
     return online;
 }
 

@@ -19,9 +19,13 @@
 // queue (CRecordIndex::PostOperationLog).
 //
 // Created once by the page registry without parent; lives until the program ends. GUI thread only.
+#include <QIcon>
 #include <QWidget>
+#include <vector>
 
 class CCheckBoxHeaderView;
+class CDeviceImportProgress;
+class DeviceListImport;
 class CIconButton;
 class CPortTable;
 class QHBoxLayout;
@@ -89,16 +93,27 @@ public:
     // Rows whose Config button is enabled (the device held a login handle when the row was drawn or
     // was reported logged in since); a button hidden for lack of rights still counts.
     int CountOnlineRows() const;
-    // The row's operation-widget buttons (null outside the table).
+    // The row's operation-widget buttons (null outside the table); the row's operation widget is
+    // made when it has none yet.
     QPushButton* RowButton(int row, const char* objectName) const;
 
     // The export to a DeviceList file at path: every device of the data manager, passwords
     // enciphered. Shows the outcome in a message box; true when the file was written.
     bool ExportDevices(const QString& path);
-    // The import of the DeviceList file at path: all or nothing for a file that cannot be read (every
-    // device is read before the first is added); devices the store refuses are skipped. Shows the
-    // outcome in a message box and returns the number of devices added.
+    // Starts the import of the DeviceList file at path in the background (DeviceListImport) under a
+    // progress dialog with Cancel, and returns at once; false while an import runs. Nothing is added
+    // from a file that cannot be read (every row is read before the first is added); rows with a
+    // number out of range are refused and named, devices the store refuses are skipped. The rows of
+    // the devices added join the table batch by batch; the outcome is shown in a message box at the
+    // end, then importFinished(added).
+    bool StartImport(const QString& path);
+    bool IsImporting() const;
+    // StartImport, then waits with the event loop running until the import ended (message box
+    // answered): the number of devices added.
     int ImportDevices(const QString& path);
+
+signals:
+    void importFinished(int added);
 
 public slots:
     void btnAutoSearch_click();
@@ -125,6 +140,19 @@ protected:
 
 private:
     void InsertDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
+    // A row's operation widget (its four buttons, some 70 kB of styled widgets) is made only when the
+    // row comes into view or a caller asks for a button, so that a list of thousands of devices
+    // costs its table items, not thousands of widgets. The row's online state is kept in its state
+    // cell (Qt::UserRole) and given to the buttons when they are made.
+    QWidget* EnsureRowWidget(int row) const;
+    // Makes the operation widgets of the rows in view (and a few beyond), after the current event.
+    void ScheduleRowWidgets();
+    void MakeShownRowWidgets();
+    // The row's button when its operation widget has been made, else null.
+    QPushButton* MadeRowButton(int row, const char* objectName) const;
+    bool RowOnline(int row) const;
+    // The state column's online (true) and offline pictures, shared by every row.
+    const QIcon& StateIcon(bool online);
     // Rewrites columns 1 to 8 and the row buttons' states from the record.
     void FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
     void SetRowOnline(int row, bool online);
@@ -146,6 +174,15 @@ private:
     // A message box without Cancel.
     void ShowMessage(const QString& text);
 
+    // The import's steps: rows for the devices its batches added, and its outcome.
+    void AppendAddedRows();
+    void FinishImport();
+
     CCheckBoxHeaderView* m_header = nullptr;
     bool m_refreshQueued = false;
+    bool m_rowWidgetsQueued = false;
+    QIcon m_stateIcons[2]; // online, offline; made at first use
+    DeviceListImport* m_import = nullptr;
+    CDeviceImportProgress* m_importProgress = nullptr;
+    std::vector<int> m_importedIds; // announced during the current batch, rows not yet made
 };

@@ -1,12 +1,16 @@
 // The device list page's export and import of DeviceList files (DeviceListFile.h).
+#include <QEventLoop>
+
 #include "CDataManager.h"
 #include "CDeviceExport.h"
 #include "CDeviceImport.h"
+#include "CDeviceImportProgress.h"
 #include "CDevicesWidget.h"
 #include "CInitLanguage.h"
 #include "CRecordIndex.h"
 #include "DeviceFileDialogParts.h"
 #include "DeviceListFile.h"
+#include "DeviceListImport.h"
 #include "DeviceListRules.h"
 #include "IMainFrame.h"
 
@@ -25,7 +29,7 @@ void CDevicesWidget::btnImport_click()
     dialog.resize(DeviceFileDialog::kWidthPx, DeviceFileDialog::kHeightPx);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ImportDevices(dialog.GetLocalPath());
+    StartImport(dialog.GetLocalPath());
 }
 
 bool CDevicesWidget::ExportDevices(const QString& path)
@@ -53,26 +57,96 @@ bool CDevicesWidget::ExportDevices(const QString& path)
     return true;
 }
 
+namespace {
+
+QString RefusalLine(const DeviceListRefusal& r)
+{
+    return Translate("Device.Row %1 (%2): %3 is out of range: %4")
+        .arg(r.row)
+        .arg(r.device.isEmpty() ? QStringLiteral("-") : r.device, r.attribute, r.value);
+}
+} // namespace
+
+bool CDevicesWidget::IsImporting() const
+{
+    return m_import && m_import->IsRunning();
+}
+
+bool CDevicesWidget::StartImport(const QString& path)
+{
+    if (IsImporting())
+        return false;
+    if (!m_import) {
+        m_import = new DeviceListImport(this);
+        connect(m_import, &DeviceListImport::fileRead, this, [this](int rows) {
+            if (m_importProgress)
+                m_importProgress->ShowProgress(0, rows);
+        });
+        connect(m_import, &DeviceListImport::batchAdded, this, [this](int done, int rows) {
+            AppendAddedRows();
+            if (m_importProgress)
+                m_importProgress->ShowProgress(done, rows);
+        });
+        connect(m_import, &DeviceListImport::finished, this, &CDevicesWidget::FinishImport);
+    }
+    m_importedIds.clear();
+    m_importProgress = new CDeviceImportProgress(this);
+    m_importProgress->setWindowModality(Qt::ApplicationModal);
+    connect(m_importProgress, &CDeviceImportProgress::cancelRequested, m_import, &DeviceListImport::Cancel);
+    m_importProgress->show();
+    m_import->Start(path);
+    return true;
+}
+
+void CDevicesWidget::FinishImport()
+{
+    AppendAddedRows();
+    UpdateOnlineCounter();
+    const DeviceListImport::Outcome& outcome = m_import->Result();
+    const int added = outcome.added;
+    for (const DeviceListRefusal& r : outcome.refused)
+        qWarning("device import: row %d (%s): %s=\"%s\" is out of range; not imported", r.row,
+                 qPrintable(r.device), qPrintable(r.attribute), qPrintable(r.value));
+    // A cancelled import says how far it went; the devices stored before the Cancel stay.
+    QString text = outcome.cancelled ? Translate("Device.Import cancelled: %1 of %2 devices were imported.")
+                                           .arg(added)
+                                           .arg(outcome.rows)
+                   : added > 0 ? Translate("Device.Successfully to import device config filr!")
+                               : Translate("Device.Failed to import device config filr!");
+    CDeviceImportProgress* progress = m_importProgress;
+    m_importProgress = nullptr;
+    if (outcome.refused.empty() || !progress) {
+        if (progress) {
+            progress->hide();
+            progress->deleteLater();
+        }
+        ShowMessage(text);
+        emit importFinished(added);
+        return;
+    }
+    // The refused rows are named in the progress dialog, whose list holds any number of them.
+    text += QLatin1Char('\n') +
+            Translate("Device.Rows refused for a value out of range: %1").arg(outcome.refused.size());
+    QStringList lines;
+    for (const DeviceListRefusal& r : outcome.refused)
+        lines << RefusalLine(r);
+    connect(progress, &QDialog::finished, this, [this, progress, added] {
+        progress->deleteLater();
+        emit importFinished(added);
+    });
+    progress->ShowOutcome(text, lines);
+}
+
 int CDevicesWidget::ImportDevices(const QString& path)
 {
-    // The whole file is read before the first device is added: a file that cannot be read adds none.
-    std::vector<DEVICE_INFO> devices;
-    IMainFrame* frame = LogicPort<IMainFrame>::Get();
-    int added = 0;
-    if (ReadDeviceList(path, &devices) == 0 && frame) {
-        for (const DEVICE_INFO& device : devices) {
-            // The store refuses a device it already holds (address and port, MAC or serial).
-            if (frame->AddDevice(device) != 0)
-                continue;
-            CRecordIndex::PostOperationLog(DeviceLogText(DeviceLogAction::Add, device));
-            ++added;
-        }
-    }
-    if (added == 0) {
-        ShowMessage(Translate("Device.Failed to import device config filr!"));
+    if (!StartImport(path))
         return 0;
-    }
-    RefreshDeviceTable();
-    ShowMessage(Translate("Device.Successfully to import device config filr!"));
+    int added = 0;
+    QEventLoop loop;
+    connect(this, &CDevicesWidget::importFinished, &loop, [&loop, &added](int n) {
+        added = n;
+        loop.quit();
+    });
+    loop.exec();
     return added;
 }

@@ -8,9 +8,11 @@
 // AlarmService), not through this interface.
 //
 // Threads: everything on the GUI thread (the group name dialog, the tree menus).
+#include <vector>
+
+#include "DeviceRecords.h"
 #include "LogicPort.h"
 
-struct DEVICE_INFO;
 struct ORG_INFO;
 
 class IMainFrame {
@@ -21,6 +23,17 @@ public:
     // the store refused it (its group does not exist, or another device has the same address and port
     // or the same non-empty MAC or serial text), with nothing announced.
     virtual int AddDevice(DEVICE_INFO device) = 0;
+    // Stores several new devices as AddDevice does, in order, and tells the trees and the login module
+    // of those stored: a result per device (0 stored, -1 refused). The main window stores a batch
+    // under one hold of the data manager's lock with one write of data.xml.
+    virtual std::vector<int> AddDevices(const std::vector<DEVICE_INFO>& devices)
+    {
+        std::vector<int> results;
+        results.reserve(devices.size());
+        for (const DEVICE_INFO& device : devices)
+            results.push_back(AddDevice(device));
+        return results;
+    }
     // Replaces the stored record of the same id: 0, or -1 for an unknown id or a conflict with another
     // device. A logged-in device whose login data changed logs in again.
     virtual int ModifyDevice(DEVICE_INFO device) = 0;

@@ -47,6 +47,20 @@ int DeviceEdits::AddDevice(DEVICE_INFO device)
     return 0;
 }
 
+std::vector<int> DeviceEdits::AddDevices(std::vector<DEVICE_INFO> devices)
+{
+    const std::vector<int> ids = CDataManager::GetInstance()->AddDevices(devices);
+    std::vector<int> results(ids.size(), -1);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] <= 0)
+            continue;
+        DataNotifier::Instance()->DeviceAdded(ids[i]);
+        NotifyLogin(MSG_DEVICE_ADDED, ids[i]);
+        results[i] = 0;
+    }
+    return results;
+}
+
 void DeviceEdits::DelDevice(DEVICE_INFO device)
 {
     CDataManager* mgr = CDataManager::GetInstance();

@@ -11,6 +11,7 @@
 // records passed in are never kept.
 #include <QObject>
 #include <functional>
+#include <vector>
 
 #include "DeviceRecords.h"
 
@@ -30,6 +31,9 @@ public:
     // Stores a new device: 0 after DeviceAdded and notification 203; -1 when the store refused it
     // (same address and port or serial, unknown group), with nothing announced or posted.
     int AddDevice(DEVICE_INFO device);
+    // Stores several new devices in one step of the data manager (CDataManager::AddDevices), then
+    // announces each stored one as AddDevice does: a result per device (0 stored, -1 refused).
+    std::vector<int> AddDevices(std::vector<DEVICE_INFO> devices);
     // Deletes a device. When it is logged in (a login handle) or its connection was lost (state 3) it
     // is closed and logged out first; then DeviceRemoving(id, group), the deletion from the store and
     // notification 204. The login handle, group and family are taken from

@@ -129,6 +129,10 @@ public:
     void RefreshAlarmCount();
     // Device and group edits (0 or -1 as DeviceEdits documents).
     int AddDevice(DEVICE_INFO device) override { return m_edits.AddDevice(device); }
+    std::vector<int> AddDevices(const std::vector<DEVICE_INFO>& devices) override
+    {
+        return m_edits.AddDevices(devices);
+    }
     void DelDevice(DEVICE_INFO device) override { m_edits.DelDevice(device); }
     int ModifyDevice(DEVICE_INFO device) override { return m_edits.ModifyDevice(device); }
     int AddGroupOrg(ORG_INFO* org) override { return m_edits.AddGroupOrg(org); }

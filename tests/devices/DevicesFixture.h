@@ -4,8 +4,13 @@
 // groups and devices and read the operation-log entries posted into the GUI queue. EditsFrame is the
 // main window's port over the real device edits (DeviceEdits), with the logic layer's requests
 // taken by a FakeRequestEntry.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <cstring>
+#include <functional>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -110,12 +115,48 @@ public:
     }
 };
 
+// Reads and closes the import's outcome when it names refused rows (the progress dialog's outcome
+// view): its text and its lines, once; looks every 10 ms while it lives.
+class ImportOutcomeReader : public QObject {
+public:
+    explicit ImportOutcomeReader(QWidget* page, std::function<void(QWidget*)> onShown = {})
+        : m_onShown(std::move(onShown))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, page] {
+            auto* lines = page->findChild<QPlainTextEdit*>(QStringLiteral("listRefused"));
+            if (!lines || !lines->isVisible() || seen)
+                return;
+            QWidget* dialog = lines->window();
+            seen = true;
+            text = dialog->findChild<QLabel*>(QStringLiteral("labProgress"))->text();
+            refused = lines->toPlainText().split(QLatin1Char('\n'));
+            if (m_onShown)
+                m_onShown(dialog);
+            dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        m_timer.start(10);
+    }
+
+    bool seen = false;
+    QString text;
+    QStringList refused;
+
+private:
+    QTimer m_timer;
+    std::function<void(QWidget*)> m_onShown;
+};
+
 // The main window's port over the real device edits; remote configuration is recorded.
 class EditsFrame : public IMainFrame {
 public:
     EditsFrame() : m_port(this) {}
 
     int AddDevice(DEVICE_INFO device) override { return edits.AddDevice(device); }
+    std::vector<int> AddDevices(const std::vector<DEVICE_INFO>& devices) override
+    {
+        ++batches;
+        return edits.AddDevices(devices);
+    }
     int ModifyDevice(DEVICE_INFO device) override { return edits.ModifyDevice(device); }
     void DelDevice(DEVICE_INFO device) override
     {
@@ -131,6 +172,7 @@ public:
     DeviceEdits edits;
     QList<int> deleted;          // ids handed to DelDevice, in order
     QList<int> remoteConfigured; // ids handed to ShowRemoteConfigure
+    int batches = 0;             // calls of AddDevices
 
 private:
     LogicPort<IMainFrame>::Registration m_port;

@@ -5,9 +5,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -82,6 +85,29 @@ QByteArray ReadFile(const QString& path)
 QString DataXmlPath()
 {
     return CDataManager::GetInstance()->strDataPath + QStringLiteral("/data.xml");
+}
+
+// A DeviceList of n IP devices with distinct addresses, written into dir: its path.
+QString WriteLargeList(const QTemporaryDir& dir, int n)
+{
+    std::vector<DEVICE_INFO> devices(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        DEVICE_INFO& d = devices[static_cast<size_t>(i)];
+        CopyUtf8Field(d.szDevIP, QByteArray("10.7.%1.%2")
+                                     .replace("%1", QByteArray::number(i / 250))
+                                     .replace("%2", QByteArray::number(i % 250 + 1))
+                                     .constData());
+        CopyUtf8Field(d.szUserName, "admin");
+        CopyUtf8Field(d.szPassWord, "pw");
+        d.dwPort = 37777;
+        d.devcFac = 1;
+        d.devcType = 4;
+    }
+    const QString path = dir.filePath(QStringLiteral("large.xml"));
+    QString error;
+    if (!WriteDeviceList(path, devices, nullptr, &error))
+        qWarning("cannot write %s: %s", qPrintable(path), qPrintable(error));
+    return path;
 }
 
 } // namespace
@@ -644,6 +670,131 @@ private slots:
         QVERIFY(frame.requests.Posted(MSG_DEVICE_ADDED).empty());
         QVERIFY(DevicesFixture::TakeOperationLogs().isEmpty());
         QCOMPARE(page.ui.tableAll->rowCount(), 1);
+    }
+
+    // A hostile list: each row with a number out of range is refused and named in the outcome, and
+    // the rows around it are imported.
+    void importRefusesRowsOutOfRangeByNameAndAddsTheRest()
+    {
+        DevicesFixture data;
+        EditsFrame frame;
+        CDevicesWidget page;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hostile.xml"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<DeviceList>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"1\" szDevIP=\"10.0.0.1\" dwPort=\"80\"/>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"1\" szDevName=\"Far\" szDevIP=\"10.0.0.2\" "
+                    "dwPort=\"99999999999\"/>"
+                    "<Device Model=\"0\" devcFac=\"-7\" devcType=\"1\" szDevIP=\"10.0.0.3\" dwPort=\"80\"/>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"-1\" szDevIP=\"10.0.0.4\" dwPort=\"80\"/>"
+                    "<Device Model=\"99\" devcFac=\"1\" devcType=\"1\" szDevIP=\"10.0.0.5\" dwPort=\"80\"/>"
+                    "<Device Model=\"0\" devcFac=\"2147483647\" devcType=\"1\" szDevIP=\"10.0.0.6\" "
+                    "dwPort=\"80\"/>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"4\" szDevIP=\"10.0.0.7\" dwPort=\"8000\"/>"
+                    "</DeviceList>");
+        }
+        BoxAnswerer boxes;
+        ImportOutcomeReader outcome(&page);
+        QCOMPARE(page.ImportDevices(file), 2);
+        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(outcome.seen);
+        QCOMPARE(outcome.text, QStringLiteral("Device.Successfully to import device config filr!\n"
+                                              "Device.Rows refused for a value out of range: 5"));
+        QCOMPARE(outcome.refused,
+                 QStringList({"Device.Row 2 (Far): dwPort is out of range: 99999999999",
+                              "Device.Row 3 (10.0.0.3): devcFac is out of range: -7",
+                              "Device.Row 4 (10.0.0.4): devcType is out of range: -1",
+                              "Device.Row 5 (10.0.0.5): Model is out of range: 99",
+                              "Device.Row 6 (10.0.0.6): devcFac is out of range: 2147483647"}));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !page.findChild<QPlainTextEdit*>(QStringLiteral("listRefused")); }, 10000));
+        QCOMPARE(Column(page, Col::kColAddress), QStringList({"10.0.0.1", "10.0.0.7"}));
+        QCOMPARE(DevicesFixture::DeviceCount(), 2);
+    }
+
+    // A list of thousands is stored a batch per turn of the event loop under a progress dialog: the
+    // window goes on (a timer ticks while the import runs), the bar moves, and every device arrives
+    // in the table, the store and the login module.
+    void largeImportKeepsTheEventLoopRunning()
+    {
+        constexpr int kDevices = 1500;
+        QTemporaryDir dir;
+        const QString file = WriteLargeList(dir, kDevices);
+        DevicesFixture data;
+        EditsFrame frame;
+        CDevicesWidget page;
+        page.resize(900, 500);
+        page.show();
+        BoxAnswerer boxes;
+        int ticks = 0;
+        QSet<int> shownProgress;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!page.IsImporting())
+                return;
+            ++ticks;
+            if (auto* bar = page.findChild<QProgressBar*>(QStringLiteral("barProgress")))
+                shownProgress.insert(bar->value());
+        });
+        timer.start(1);
+        QVERIFY(page.StartImport(file));
+        QVERIFY(page.IsImporting());
+        QVERIFY(!page.StartImport(file)); // one import at a time
+        QVERIFY(QTest::qWaitFor([&] { return !page.IsImporting() && !boxes.texts.isEmpty(); }, 120000));
+        QCOMPARE(boxes.texts, QStringList{"Device.Successfully to import device config filr!"});
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        // Progress between the first batch and the last was shown.
+        QVERIFY(std::any_of(shownProgress.begin(), shownProgress.end(),
+                            [](int v) { return v > 0 && v < kDevices; }));
+        QVERIFY(frame.batches > 1);
+        QCOMPARE(DevicesFixture::DeviceCount(), kDevices);
+        QCOMPARE(page.ui.tableAll->rowCount(), kDevices);
+        QCOMPARE(page.ui.numAllCDevices->text(), QString::number(kDevices));
+        QCOMPARE(frame.requests.Posted(MSG_DEVICE_ADDED).size(), size_t(kDevices));
+        QCOMPARE(DevicesFixture::TakeOperationLogs().size(), kDevices);
+        // The last row's buttons are there when it is asked for.
+        QVERIFY(page.RowButton(kDevices - 1, "btnModify"));
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    }
+
+    // Cancel stops before the next batch: the devices stored so far stay, in the table and in
+    // data.xml, and the outcome says how many of how many.
+    void cancelledImportKeepsWhatWasStored()
+    {
+        constexpr int kDevices = 1500;
+        QTemporaryDir dir;
+        const QString file = WriteLargeList(dir, kDevices);
+        DevicesFixture data;
+        DevicesFixture::AddDevice("192.168.9.9");
+        EditsFrame frame;
+        CDevicesWidget page;
+        BoxAnswerer boxes;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, [&] {
+            auto* bar = page.findChild<QProgressBar*>(QStringLiteral("barProgress"));
+            auto* dialog = bar ? bar->window() : nullptr;
+            if (bar && bar->value() >= 100)
+                if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+                    cancel && cancel->isEnabled())
+                    cancel->click();
+        });
+        clicker.start(1);
+        QVERIFY(page.StartImport(file));
+        QVERIFY(QTest::qWaitFor([&] { return !page.IsImporting() && !boxes.texts.isEmpty(); }, 120000));
+        const int added = DevicesFixture::DeviceCount() - 1;
+        QVERIFY2(added >= 100 && added < kDevices, qPrintable(QString::number(added)));
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Device.Import cancelled: %1 of %2 devices were imported.")
+                                 .arg(added)
+                                 .arg(kDevices)});
+        QCOMPARE(page.ui.tableAll->rowCount(), added + 1);
+        QCOMPARE(frame.requests.Posted(MSG_DEVICE_ADDED).size(), size_t(added));
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        QCOMPARE(ReadFile(DataXmlPath()).count("<Device "), added + 1);
+        QVERIFY(!page.findChild<QProgressBar*>(QStringLiteral("barProgress")));
     }
 
     void failedExportIsReported_data()

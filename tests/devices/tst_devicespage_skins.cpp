@@ -15,6 +15,7 @@
 #include "CCheckBoxHeaderView.h"
 #include "CDeviceExport.h"
 #include "CDeviceImport.h"
+#include "CDeviceImportProgress.h"
 #include "CDevicesWidget.h"
 #include "CFileLineEdit.h"
 #include "CIconButton.h"
@@ -272,6 +273,68 @@ private slots:
         QCOMPARE(exportDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceExport"))->count(), 1);
     }
 
+    // The import's progress dialog and the outcome that names refused rows, as the operator sees them:
+    // the progress text, bar and Cancel whole and apart; the box with every refused row's line.
+    void importProgressAndRefusalsInBothSkins_data() { AddSkinRows(); }
+    void importProgressAndRefusalsInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        DevicesFixture fx(skin.style, true);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        {
+            CDeviceImportProgress progress;
+            progress.ShowProgress(750, 1500);
+            progress.move(40, 40);
+            const QImage shot = ShowAndGrab(&progress, skin);
+            QVERIFY(!shot.isNull());
+            shot.save(
+                ShotPath(QStringLiteral("devicespage_import_progress_%1").arg(QLatin1String(skin.name))));
+            QList<QWidget*> controls;
+            for (const char* control : {"labProgress", "barProgress", "btnCancel"})
+                controls << progress.findChild<QWidget*>(QLatin1String(control));
+            for (QWidget* w : controls)
+                QVERIFY(w && w->isVisible());
+            const QString fault = LayoutFault(&progress, controls);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("labProgress"))->text(),
+                     QStringLiteral("Importing devices: 750 of 1500"));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("hostile.xml"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<DeviceList>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"1\" szDevIP=\"10.0.0.1\" dwPort=\"80\"/>"
+                    "<Device Model=\"0\" devcFac=\"1\" devcType=\"1\" szDevName=\"Gate east\" "
+                    "szDevIP=\"10.0.0.2\" dwPort=\"99999999999\"/>"
+                    "<Device Model=\"99\" devcFac=\"1\" devcType=\"1\" szDevIP=\"10.0.0.5\" dwPort=\"80\"/>"
+                    "</DeviceList>");
+        }
+        EditsFrame frame;
+        CDevicesWidget page;
+        QImage outcomeShot;
+        QString outcomeFault;
+        ImportOutcomeReader outcome(&page, [&](QWidget* dialog) {
+            QTest::qWait(200); // painted
+            outcomeShot = GrabScreen(dialog);
+            QList<QWidget*> controls;
+            for (const char* control : {"labProgress", "listRefused", "btnCancel"})
+                controls << dialog->findChild<QWidget*>(QLatin1String(control));
+            outcomeFault = LayoutFault(dialog, controls);
+        });
+        QCOMPARE(page.ImportDevices(file), 1);
+        QCOMPARE(outcome.refused, QStringList({"Row 2 (Gate east): dwPort is out of range: 99999999999",
+                                               "Row 3 (10.0.0.5): Model is out of range: 99"}));
+        QVERIFY(!outcomeShot.isNull());
+        outcomeShot.save(
+            ShotPath(QStringLiteral("devicespage_import_refusals_%1").arg(QLatin1String(skin.name))));
+        QVERIFY2(outcomeFault.isEmpty(), qPrintable(outcomeFault));
+    }
+
     // Export, delete every device, import: the devices are back, through the page's own buttons and
     // dialogs as a person would do it.
     void exportDeleteAllImportThroughThePage()
@@ -325,6 +388,9 @@ private slots:
                    },
                    kScreenWaitMs);
         QTest::mouseClick(page.ui.btnImport, Qt::LeftButton);
+        // The import runs in the background and ends with its outcome.
+        QVERIFY(
+            QTest::qWaitFor([&] { return !page.IsImporting() && boxes.texts.size() == 2; }, kScreenWaitMs));
         QCOMPARE(page.ui.tableAll->rowCount(), 3);
         QCOMPARE(page.ui.numAllCDevices->text(), QStringLiteral("3"));
         QCOMPARE(DevicesFixture::DeviceCount(), 3);
