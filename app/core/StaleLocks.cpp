@@ -1,11 +1,11 @@
 #include "StaleLocks.h"
 
+#include "ProcProcessProbe.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
-#include <cerrno>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +26,7 @@ Holder HolderOf(qint64 pid, const QString& programName)
 {
     if (pid <= 0 || pid == qint64(::getpid()))
         return Holder::Gone;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+    if (!ProcProcessProbe().IsAlive(pid))
         return Holder::Gone;
     const QString running = ProgramNameOf(pid);
     // A number taken by another program: the lock's own process has ended.
