@@ -12,9 +12,13 @@
 // (the wall time it spent dispatching), the GUI thread's longest gap and 99th percentile (a 5 ms
 // heartbeat timer on the GUI thread), the pictures the panes painted, the event page's rows, and
 // resident memory before, at the middle and at the end of the storm (the growth per event row).
-// No reference does this work: the figures stand with their goals (printed, never enforced): no alarm
-// lost, the GUI's longest gap under 100 ms. The log rows' writing beside the SQLite C API is
-// bench_logdb's.
+// The storm's heartbeat runs on after the storm until the log and the page hold every row.
+// The reference is the same road without the storm: the same panes painting the same streams from the
+// same logged-in recorder, the event page shown, the heartbeat running for the storm's seconds and no
+// alarm raised. Each repetition runs its reference right before its storm, so the two are interleaved
+// and share the machine's load; the difference is what the storm adds to the GUI thread's gaps.
+// The goals are printed, never enforced: no alarm lost, the GUI's longest gap under 100 ms. The log
+// rows' writing beside the SQLite C API is bench_logdb's.
 //
 // Usage (a display of at least 2048x1200: xvfb-run -a -s "-screen 0 2048x1200x24" bench/bench_alarmstorm):
 //   bench_alarmstorm [--seconds S] [--reps R] [--rate N] [--quick] [--shot FILE]
@@ -114,13 +118,18 @@ private:
     qint64 m_last = 0;
 };
 
+// What the GUI thread and the pump did over one run, with or without the storm.
+struct GuiLoad {
+    double pumpBusyPercent = 0;
+    double gapP99 = 0, gapMax = 0;
+    double paintsPerSecond = 0;
+};
+
 struct StormRun {
     bool ok = false;
     int raised = 0, logged = 0, pageRows = 0;
     double raisedPerSecond = 0;
-    double pumpBusyPercent = 0;
-    double gapP99 = 0, gapMax = 0;
-    double paintsPerSecond = 0;
+    GuiLoad gui;
     double rssStart = 0, rssMiddle = 0, rssEnd = 0;
     double kbPerPageRow = 0; // resident growth over the storm per event row
 };
@@ -146,6 +155,26 @@ public:
     }
 
     // A fresh road with the recorder logged in and the panes playing; the device id, 0 on failure.
+    // The reference: the panes play and the heartbeat runs for the storm's seconds, no alarm raised.
+    GuiLoad Quiet(AlarmRoadRig& road)
+    {
+        Heartbeat heartbeat;
+        const long paints0 = m_paints.paints;
+        const int64_t busy0 = road.PumpBusyNanoseconds();
+        const double wall0 = bench::wallSeconds();
+        heartbeat.start();
+        while (bench::wallSeconds() - wall0 < m_options.seconds)
+            bench::RunEvents(50);
+        heartbeat.stop();
+        const double wall = bench::wallSeconds() - wall0;
+        GuiLoad quiet;
+        quiet.pumpBusyPercent = double(road.PumpBusyNanoseconds() - busy0) / 1e9 / wall * 100;
+        quiet.paintsPerSecond = double(m_paints.paints - paints0) / wall;
+        quiet.gapP99 = bench::percentile(heartbeat.gapsMs, 0.99);
+        quiet.gapMax = bench::percentile(heartbeat.gapsMs, 1.0);
+        return quiet;
+    }
+
     int OpenRoad(AlarmRoadRig& road)
     {
         LogicEnvironment env;
@@ -220,8 +249,8 @@ public:
         }
         injector.join();
         const double stormWall = bench::wallSeconds() - wall0;
-        run.pumpBusyPercent = double(road.PumpBusyNanoseconds() - busy0) / 1e9 / stormWall * 100;
-        run.paintsPerSecond = double(m_paints.paints - paints0) / stormWall;
+        run.gui.pumpBusyPercent = double(road.PumpBusyNanoseconds() - busy0) / 1e9 / stormWall * 100;
+        run.gui.paintsPerSecond = double(m_paints.paints - paints0) / stormWall;
         run.raised = raised;
         run.raisedPerSecond = run.raised / stormWall;
         // The heartbeat runs on until the page holds every row: its gaps cover the rows' arrival.
@@ -239,8 +268,8 @@ public:
         run.logged = int(AlarmLogRows(run.raised + 1000).size());
         run.pageRows = page.ui.tableEvent->rowCount() - rows0;
         run.kbPerPageRow = run.pageRows > 0 ? (run.rssEnd - run.rssStart) * 1024 / run.pageRows : 0;
-        run.gapP99 = bench::percentile(heartbeat.gapsMs, 0.99);
-        run.gapMax = bench::percentile(heartbeat.gapsMs, 1.0);
+        run.gui.gapP99 = bench::percentile(heartbeat.gapsMs, 0.99);
+        run.gui.gapMax = bench::percentile(heartbeat.gapsMs, 1.0);
         run.ok = refused == 0 && run.raised == count;
         if (refused)
             std::fprintf(stderr, "devsim refused %d alarms\n", int(refused));
@@ -310,6 +339,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::vector<StormRun> storms;
+    std::vector<GuiLoad> quiets;
     bool ok = true;
     for (int rep = 0; rep < o.reps && ok; ++rep) {
         AlarmRoadRig road;
@@ -323,6 +353,7 @@ int main(int argc, char** argv)
         const int dev = bench.OpenRoad(road);
         if (!dev)
             return 1;
+        quiets.push_back(bench.Quiet(road));
         storms.push_back(bench.Storm(road, page));
         ok = storms.back().ok;
         if (rep == o.reps - 1 && !o.shot.isEmpty())
@@ -337,15 +368,23 @@ int main(int argc, char** argv)
 
     std::vector<double> raised, raisedRate, lost, pageLost, busy, gapP99, gapMax, paints, rssStart, rssMiddle,
         rssEnd, kbPerRow;
+    std::vector<double> quietBusy, quietP99, quietMax, quietPaints, addedMax;
+    for (size_t i = 0; i < quiets.size(); ++i) {
+        quietBusy.push_back(quiets[i].pumpBusyPercent);
+        quietP99.push_back(quiets[i].gapP99);
+        quietMax.push_back(quiets[i].gapMax);
+        quietPaints.push_back(quiets[i].paintsPerSecond);
+        addedMax.push_back(storms[i].gui.gapMax - quiets[i].gapMax);
+    }
     for (const StormRun& s : storms) {
         raised.push_back(s.raised);
         raisedRate.push_back(s.raisedPerSecond);
         lost.push_back(s.raised - s.logged);
         pageLost.push_back(s.raised - s.pageRows);
-        busy.push_back(s.pumpBusyPercent);
-        gapP99.push_back(s.gapP99);
-        gapMax.push_back(s.gapMax);
-        paints.push_back(s.paintsPerSecond);
+        busy.push_back(s.gui.pumpBusyPercent);
+        gapP99.push_back(s.gui.gapP99);
+        gapMax.push_back(s.gui.gapMax);
+        paints.push_back(s.gui.paintsPerSecond);
         rssStart.push_back(s.rssStart);
         rssMiddle.push_back(s.rssMiddle);
         rssEnd.push_back(s.rssEnd);
@@ -355,7 +394,8 @@ int main(int argc, char** argv)
         "alarm storm: " + std::to_string(kChannels) + " channels, " + std::to_string(o.rate) +
             " alarms/s for " + std::to_string(o.seconds) + " s, " + std::to_string(kPanes) +
             " live panes (352x288 sub streams), the event page shown; " + std::to_string(o.reps) +
-            " repetition(s), median [min, max]; no reference does this work; load average " +
+            " repetition(s), median [min, max]; reference: the same panes and page for the same seconds "
+            "without alarms, run right before each storm; load average " +
             bench::LoadAverage(),
         "%.1f");
     table.add(Bare("alarms raised per storm", raised));
@@ -364,14 +404,15 @@ int main(int argc, char** argv)
         Bare("alarms lost (raised - rows in the alarm log)", lost, "0 lost", bench::goalAllAtMost(lost, 0)));
     table.add(Bare("alarms without a row on the event page", pageLost, "0 lost",
                    bench::goalAllAtMost(pageLost, 0)));
-    table.add(Bare("message pump busy, % of the storm", busy));
-    table.add(Bare("GUI heartbeat gap, 99th percentile, ms", gapP99));
+    table.add("message pump busy, % of the storm", bench::spreadOf(busy), bench::spreadOf(quietBusy));
+    table.add("GUI heartbeat gap, 99th percentile, ms", bench::spreadOf(gapP99), bench::spreadOf(quietP99));
     char goal[48];
     std::snprintf(goal, sizeof goal, "longest < %.0f ms", kGuiGapGoalMs);
-    table.add(
-        Bare("GUI heartbeat gap, longest, ms", gapMax, goal, bench::goalAllAtMost(gapMax, kGuiGapGoalMs)));
-    table.add(Bare(
-        "pictures painted per second, all panes (devsim sends " + std::to_string(kPanes * 25) + ")", paints));
+    table.add("GUI heartbeat gap, longest, ms", bench::spreadOf(gapMax), bench::spreadOf(quietMax), goal,
+              bench::goalAllAtMost(gapMax, kGuiGapGoalMs));
+    table.add(Bare("GUI longest gap the storm adds (storm - reference, each repetition), ms", addedMax));
+    table.add("pictures painted per second, all panes (devsim sends " + std::to_string(kPanes * 25) + ")",
+              bench::spreadOf(paints), bench::spreadOf(quietPaints));
     table.add(Bare("resident MiB at the storm's start", rssStart));
     table.add(Bare("resident MiB at the storm's middle", rssMiddle));
     table.add(Bare("resident MiB at the storm's end", rssEnd));
