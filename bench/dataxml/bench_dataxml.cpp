@@ -1,85 +1,184 @@
-// Loads and saves a data.xml of 10,000 devices with 16 channels each (every channel placed in a
-// group) and prints the times beside a bare tinyxml2 parse and print of the same file. The ratios
-// are the figures: the data manager's load against one parse, the store's save (print, temporary
-// file, rename) against one print and plain write.
+// Loads and saves a large data.xml (10,000 devices with 16 channels each, every channel placed in a
+// group; and 100,000 devices) and prints the figures beside a reference that does the same work with
+// tinyxml2 alone:
+// - load: the data manager parses the file twice (once for the groups, once for the devices and
+//   channels) and makes its records; the reference parses it twice and reads every group, device and
+//   channel element into records of the same kinds;
+// - save: the store prints the document and writes it through a temporary file, a flush to the disk
+//   and a rename; the reference does the same with tinyxml2's printer and stdio. Each side saves
+//   twice after its load and the second save is measured, as in a running program.
+// Usage: bench_dataxml [--quick]   (--quick: the fleet of 10,000 alone, two repetitions)
+// Each measurement runs in a fresh process that has done nothing else (the figures are those of a
+// program that starts and loads or saves its data.xml), with the same allocator settings on both
+// sides (RunMeasuredChild); the sides alternate (reference, ours, reference, ...) and the
+// table gives the median and range of the CPU and wall milliseconds.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <tinyxml2.h>
+#include <unistd.h>
+#include <vector>
 
 #include "CDataManager.h"
+#include "FigureTable.h"
 #include "FleetDataXml.h"
+#include "Measure.h"
 #include "ProgramDir.h"
 
 namespace {
 
-constexpr int kDevices = bench::FleetShape().devices;
-constexpr int kChannels = bench::FleetShape().channels;
-constexpr int kGroups = bench::FleetShape().groups; // ten groups under the root, each with nine below it
-constexpr int kRuns = 3;                            // best of three processes
+constexpr int kRepetitions = 5;        // interleaved, of each side and each fleet
+constexpr int kQuickRepetitions = 2;   // --quick: the fleet of 10,000 alone (a smoke run)
+constexpr double kLoadGoalRatio = 1.5; // our load at most this many times the bare parses and reads
+constexpr double kSaveGoalRatio = 1.2; // our save at most this many times the bare print and write
 
-// One measurement in this process, which has done nothing else yet: the figures are those of a
-// program that starts and loads (or saves) its data.xml, free of what earlier runs left in the heap.
-double MeasureOnce(const QString& mode, const QString& root)
+struct Times {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+Times ReferenceLoad(const QByteArray& path)
 {
-    OverrideProgramDir(root + QStringLiteral("/bin"));
-    const QString path = root + QStringLiteral("/Organization/data.xml");
-    const QByteArray pathBytes = path.toUtf8();
-    QElapsedTimer timer;
-    if (mode == QLatin1String("parse")) {
-        timer.start();
-        tinyxml2::XMLDocument doc;
-        doc.LoadFile(pathBytes.constData());
-        return timer.nsecsElapsed() / 1e6;
-    }
-    if (mode == QLatin1String("print")) {
-        tinyxml2::XMLDocument doc;
-        doc.LoadFile(pathBytes.constData());
-        const QByteArray copy = (root + QStringLiteral("/plain.xml")).toUtf8();
-        timer.start();
-        tinyxml2::XMLPrinter printer;
-        doc.Print(&printer);
-        FILE* f = std::fopen(copy.constData(), "wb");
-        std::fwrite(printer.CStr(), 1, static_cast<size_t>(printer.CStrSize() - 1), f);
-        std::fclose(f);
-        return timer.nsecsElapsed() / 1e6;
-    }
+    bench::Stopwatch sw;
+    const bench::BareFleet fleet = bench::ReadBareFleet(path);
+    Times t{sw.cpu() * 1000, sw.wall() * 1000};
+    if (fleet.devices.empty() || fleet.videos.empty())
+        std::exit(1);
+    return t;
+}
+
+void PlainSave(const tinyxml2::XMLDocument& doc, const QByteArray& target)
+{
+    const QByteArray temporary = target + ".tmp";
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    FILE* f = std::fopen(temporary.constData(), "wb");
+    if (!f)
+        std::exit(1);
+    std::fwrite(printer.CStr(), 1, static_cast<size_t>(printer.CStrSize() - 1), f);
+    std::fflush(f);
+    fdatasync(fileno(f));
+    std::fclose(f);
+    std::rename(temporary.constData(), target.constData());
+}
+
+Times ReferenceSave(const QByteArray& path, const QString& root)
+{
+    // The process comes to the save as ours does: two parses, the records, the second document kept.
+    tinyxml2::XMLDocument doc;
+    const bench::BareFleet fleet = bench::ReadBareFleet(path, &doc);
+    const QByteArray target = (root + QStringLiteral("/plain.xml")).toUtf8();
+    PlainSave(doc, target); // see OursSave
+    bench::Stopwatch sw;
+    PlainSave(doc, target);
+    return Times{sw.cpu() * 1000, sw.wall() * 1000};
+}
+
+Times OursLoad()
+{
     CDataManager* m = CDataManager::GetInstance();
-    if (mode == QLatin1String("load"))
-        timer.start();
+    bench::Stopwatch sw;
     m->LoadOrgs();
     m->LoadDevices();
     m->LoadVideoChannels();
-    if (mode == QLatin1String("load"))
-        return timer.nsecsElapsed() / 1e6;
-    timer.start();
-    m->GetDeviceStore().Save();
-    return timer.nsecsElapsed() / 1e6;
+    return Times{sw.cpu() * 1000, sw.wall() * 1000};
 }
 
-// Best of kRuns fresh processes.
-double Measure(const char* mode, const QString& root)
+Times OursSave()
 {
-    double best = 1e300;
-    for (int i = 0; i < kRuns; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), root});
-        child.waitForFinished(-1);
-        bool ok = false;
-        const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
-        if (!ok) {
-            std::fprintf(stderr, "%s run failed\n", mode);
-            std::exit(1);
-        }
-        best = std::min(best, ms);
+    CDataManager* m = CDataManager::GetInstance();
+    m->LoadOrgs();
+    m->LoadDevices();
+    m->LoadVideoChannels();
+    // The second save is measured: the first one's buffers come from fresh pages or from memory the
+    // parses freed, whichever the allocator's history gives (a 5x spread between two processes);
+    // a running program saves many times.
+    m->GetDeviceStore().Save();
+    bench::Stopwatch sw;
+    m->GetDeviceStore().Save();
+    return Times{sw.cpu() * 1000, sw.wall() * 1000};
+}
+
+Times MeasureOnce(const QString& mode, const QString& root)
+{
+    OverrideProgramDir(root + QStringLiteral("/bin"));
+    const QByteArray path = (root + QStringLiteral("/Organization/data.xml")).toUtf8();
+    if (mode == QLatin1String("reference-load"))
+        return ReferenceLoad(path);
+    if (mode == QLatin1String("reference-save"))
+        return ReferenceSave(path, root);
+    if (mode == QLatin1String("load"))
+        return OursLoad();
+    return OursSave();
+}
+
+Times RunChild(const char* mode, const QString& root)
+{
+    const QByteArray out = bench::RunMeasuredChild(mode, root);
+    Times t;
+    if (std::sscanf(out.constData(), "%lf %lf", &t.cpuMs, &t.wallMs) != 2) {
+        std::fprintf(stderr, "%s run printed no figures: %s\n", mode, out.constData());
+        std::exit(1);
     }
-    return best;
+    return t;
+}
+
+struct Series {
+    std::vector<double> cpu, wall;
+    void add(const Times& t)
+    {
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+};
+
+bench::Figure Row(const std::string& name, const std::vector<double>& ours,
+                  const std::vector<double>& reference, double goalRatio)
+{
+    bench::Figure f;
+    f.name = name;
+    f.ours = bench::spreadOf(ours);
+    f.reference = bench::spreadOf(reference);
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "ratio <= %.1f", goalRatio);
+    f.goal = goal;
+    f.state = bench::goalAtMost(f.ours.median / f.reference->median, goalRatio);
+    return f;
+}
+
+bool RunFleet(const bench::FleetShape& shape, int repetitions)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("bin"));
+    QDir(root.path()).mkpath(QStringLiteral("Organization"));
+    const QString path = root.path() + QStringLiteral("/Organization/data.xml");
+    bench::WriteFleetDataXml(path, shape);
+
+    Series refLoad, ourLoad, refSave, ourSave;
+    const std::string loadBefore = bench::LoadAverage();
+    for (int i = 0; i < repetitions; ++i) {
+        refLoad.add(RunChild("reference-load", root.path()));
+        ourLoad.add(RunChild("load", root.path()));
+        refSave.add(RunChild("reference-save", root.path()));
+        ourSave.add(RunChild("save", root.path()));
+    }
+    const std::string loadAfter = bench::LoadAverage();
+    char title[512];
+    std::snprintf(title, sizeof title,
+                  "data.xml: %d devices, %d placed channels, %d groups, %.1f MB; %d interleaved repetitions "
+                  "in fresh processes, median [min, max] in ms; machine load %s before, %s after",
+                  shape.devices, shape.devices * shape.channels, shape.groups + 1,
+                  QFileInfo(path).size() / 1e6, repetitions, loadBefore.c_str(), loadAfter.c_str());
+    bench::FigureTable table(title, "%.0f");
+    table.add(Row("load (two parses and the records), CPU ms", ourLoad.cpu, refLoad.cpu, kLoadGoalRatio));
+    table.add(Row("load (two parses and the records), wall ms", ourLoad.wall, refLoad.wall, kLoadGoalRatio));
+    table.add(
+        Row("save (print, temporary file, flush, rename), CPU ms", ourSave.cpu, refSave.cpu, kSaveGoalRatio));
+    table.add(Row("save (print, temporary file, flush, rename), wall ms", ourSave.wall, refSave.wall,
+                  kSaveGoalRatio));
+    return table.print();
 }
 
 } // namespace
@@ -88,29 +187,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3) {
-        std::printf("%.3f\n", MeasureOnce(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])));
-        return 0;
+        const Times t = MeasureOnce(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        std::printf("%.3f %.3f\n", t.cpuMs, t.wallMs);
+        std::fflush(stdout);
+        std::_Exit(0); // the tear-down of the records is not part of the load
     }
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("bin"));
-    QDir(root.path()).mkpath(QStringLiteral("Organization"));
-    const QString path = root.path() + QStringLiteral("/Organization/data.xml");
-    bench::WriteFleetDataXml(path);
-
-    const double parseMs = Measure("parse", root.path());
-    const double loadMs = Measure("load", root.path());
-    const double printMs = Measure("print", root.path());
-    const double saveMs = Measure("save", root.path());
-
-    std::printf("data.xml: %d devices, %d placed channels, %d groups, %.1f MB; best of %d fresh processes\n",
-                kDevices, kDevices * kChannels, kGroups + 1, QFileInfo(path).size() / 1e6, kRuns);
-    std::printf("  tinyxml2 parse (reference)                   %8.1f ms\n", parseMs);
-    std::printf("  data manager load: groups, devices, channels %8.1f ms   %.2f x parse\n", loadMs,
-                loadMs / parseMs);
-    std::printf("  tinyxml2 print and plain write (reference)   %8.1f ms\n", printMs);
-    std::printf("  data.xml save: print, temporary file, rename %8.1f ms   %.2f x print\n", saveMs,
-                saveMs / printMs);
-    std::printf(
-        "  (the load reads the file twice: once for the groups, once for the devices and channels)\n");
-    return 0;
+    return bench::MeasureFleets(argc, argv, [](const bench::FleetShape& shape, bool quick) {
+        return RunFleet(shape, quick ? kQuickRepetitions : kRepetitions);
+    });
 }

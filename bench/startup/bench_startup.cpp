@@ -1,32 +1,42 @@
-// Start-up with a large fleet: from the login's OK (the data manager's LoadAll for the user) to the
-// live-view device tree of page 0 built, shown and idle, beside two bare tinyxml2 parses of the same
-// data.xml (the load reads the file twice: once for the groups, once for devices and channels).
-// Each measurement runs in a fresh process that has started Qt and done nothing else; the two sides
+// Start-up with a large fleet (10,000 and 100,000 devices): from the login's OK (the data manager's
+// LoadAll for the user) to the live-view device tree of page 0 built, shown and idle, beside a
+// reference that does the same work with tinyxml2 and a plain QTreeWidget: two parses of the same
+// data.xml (the load reads the file twice: once for the groups, once for devices and channels), the
+// records of every group, device and placed channel, and a tree of the same items (groups, devices
+// under their group, each with its text, tip and icon) shown until idle. Our side's load also opens
+// the other stores of the data folder (absent here) and the user's log tables: work the reference
+// has no counterpart for, a few milliseconds.
+// Usage: bench_startup [--quick]   (--quick: the fleet of 10,000 alone, two repetitions)
+// Each measurement runs in a fresh process that has started Qt and done nothing else (with the same
+// allocator settings on both sides, see RunMeasuredChild); the two sides
 // alternate (reference, ours, reference, ...) and the figures are the median and range of the CPU
-// and wall seconds of each side. Stage times of our side show where the time goes.
+// and wall milliseconds of each side. Stage times of our side show where the time goes.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
-#include <tinyxml2.h>
+#include <map>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
+#include "FigureTable.h"
 #include "FleetDataXml.h"
 #include "Measure.h"
 #include "ProgramDir.h"
 
 namespace {
 
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 7;      // of the fleet of 10,000
+constexpr int kLargeRepetitions = 3; // of the fleet of 100,000 (each run takes seconds)
+constexpr int kQuickRepetitions = 2; // --quick: the fleet of 10,000 alone (a smoke run)
+constexpr double kGoalRatio = 2;     // our start-up at most twice the reference's
 
 struct Figures {
     double cpu = 0;
@@ -35,6 +45,21 @@ struct Figures {
     double buildCpu = 0; // the tree's constructor
     double showCpu = 0;  // show until the event loop is idle
     int items = 0;
+};
+
+// Each side's repetitions, in milliseconds.
+struct Series {
+    std::vector<double> cpu, wall, loadCpu, buildCpu, showCpu;
+    int items = 0;
+    void add(const Figures& f)
+    {
+        cpu.push_back(f.cpu * 1000);
+        wall.push_back(f.wall * 1000);
+        loadCpu.push_back(f.loadCpu * 1000);
+        buildCpu.push_back(f.buildCpu * 1000);
+        showCpu.push_back(f.showCpu * 1000);
+        items = f.items;
+    }
 };
 
 // Runs the event loop until it has nothing left to do.
@@ -59,21 +84,72 @@ int CountItems(QTreeWidgetItem* item)
     return n;
 }
 
+// An item as the live-view tree makes it: text, tip and icon.
+QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const char* text, const QIcon& icon)
+{
+    const QString name = QString::fromUtf8(text);
+    auto* item = new QTreeWidgetItem(parent, {name});
+    item->setToolTip(0, name);
+    item->setIcon(0, icon);
+    return item;
+}
+
+void AddGroupItems(const bench::BareFleet& fleet, const ORG_INFO& group, QTreeWidgetItem* item,
+                   const std::map<int, std::vector<const DEVICE_INFO*>>& devicesOf, const QIcon& groupIcon,
+                   const QIcon& deviceIcon)
+{
+    for (const int child : group.childIds) {
+        const auto found = fleet.orgs.find(child);
+        if (found == fleet.orgs.end())
+            continue;
+        QTreeWidgetItem* childItem = NewItem(item, found->second.szOrgName, groupIcon);
+        AddGroupItems(fleet, found->second, childItem, devicesOf, groupIcon, deviceIcon);
+    }
+    const auto devices = devicesOf.find(group.nOrgID);
+    if (devices == devicesOf.end())
+        return;
+    for (const DEVICE_INFO* d : devices->second)
+        NewItem(item, d->szDevName[0] ? d->szDevName : d->szDevIP, deviceIcon);
+}
+
+// The same tree as ours at start-up: a group item per group, a device item per device under its group
+// (channel items come when a device logs in), nothing expanded, the program's own tree icons.
 Figures Reference(const QString& root)
 {
     const QByteArray path = (root + QStringLiteral("/Organization/data.xml")).toUtf8();
+    CAppContext* ctx = CAppContext::GetInstance();
+    ctx->LoadImages();
+    const QIcon* groupIcon = ctx->GetTreeIcon(0, 0);
+    const QIcon* deviceIcon = ctx->GetTreeIcon(1, 1);
+    if (!groupIcon || !deviceIcon) {
+        std::fprintf(stderr, "the tree icons cannot be loaded\n");
+        std::exit(1);
+    }
     Figures f;
     bench::Stopwatch sw;
-    for (int i = 0; i < 2; ++i) {
-        tinyxml2::XMLDocument doc;
-        if (doc.LoadFile(path.constData()) != tinyxml2::XML_SUCCESS) {
-            std::fprintf(stderr, "reference parse failed\n");
-            std::exit(1);
-        }
-        f.items += doc.FirstChildElement() ? 1 : 0;
+    const bench::BareFleet fleet = bench::ReadBareFleet(path);
+    f.loadCpu = sw.cpu();
+    std::map<int, std::vector<const DEVICE_INFO*>> devicesOf;
+    for (const auto& entry : fleet.devices)
+        devicesOf[entry.second->nOrgID].push_back(entry.second.get());
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    const auto rootGroup = fleet.orgs.find(0);
+    if (rootGroup != fleet.orgs.end()) {
+        auto* rootItem = new QTreeWidgetItem(tree, {QString::fromUtf8(rootGroup->second.szOrgName)});
+        rootItem->setToolTip(0, rootItem->text(0));
+        rootItem->setIcon(0, *groupIcon);
+        AddGroupItems(fleet, rootGroup->second, rootItem, devicesOf, *groupIcon, *deviceIcon);
     }
+    f.buildCpu = sw.cpu() - f.loadCpu;
+    tree->resize(280, 860);
+    tree->show();
+    RunUntilIdle();
     f.cpu = sw.cpu();
     f.wall = sw.wall();
+    f.showCpu = f.cpu - f.loadCpu - f.buildCpu;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        f.items += CountItems(tree->topLevelItem(i));
     return f;
 }
 
@@ -110,31 +186,75 @@ Figures Ours(const QString& root)
 
 Figures RunChild(const char* side, const QString& root)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(side), root});
-    child.waitForFinished(-1);
+    const QByteArray out = bench::RunMeasuredChild(side, root);
     Figures f;
-    const QByteArray out = child.readAllStandardOutput();
     if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %d", &f.cpu, &f.wall, &f.loadCpu, &f.buildCpu,
                     &f.showCpu, &f.items) != 6) {
-        std::fprintf(stderr, "%s run failed: %s\n%s\n", side, out.constData(),
-                     child.readAllStandardError().constData());
+        std::fprintf(stderr, "%s run printed no figures: %s\n", side, out.constData());
         std::exit(1);
     }
     return f;
 }
 
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 void Link(const QString& root, const QString& name)
 {
     QFile::link(QStringLiteral(ZORVIK_BIN_DIR "/../") + name, root + QLatin1Char('/') + name);
+}
+
+bool RunFleet(const bench::FleetShape& shape, int repetitions)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("bin"));
+    QDir(root.path()).mkpath(QStringLiteral("Organization"));
+    Link(root.path(), QStringLiteral("ResourcesBlank"));
+    Link(root.path(), QStringLiteral("Language"));
+    {
+        QFile config(root.path() + QStringLiteral("/Organization/Config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write("[style]\nstyle=1\n");
+    }
+    const QString dataXml = root.path() + QStringLiteral("/Organization/data.xml");
+    bench::WriteFleetDataXml(dataXml, shape);
+
+    const std::string loadBefore = bench::LoadAverage();
+    Series reference, ours;
+    for (int i = 0; i < repetitions; ++i) {
+        reference.add(RunChild("reference", root.path()));
+        ours.add(RunChild("ours", root.path()));
+    }
+    const std::string loadAfter = bench::LoadAverage();
+
+    char title[512];
+    const int items = ours.items, refItems = reference.items;
+    std::snprintf(
+        title, sizeof title,
+        "start-up to the live-view device tree: %d devices x %d channels, %d groups, data.xml %.1f MB, "
+        "%d tree items (reference %d); %d interleaved repetitions in fresh processes, median [min, "
+        "max] in ms; machine load %s before, %s after",
+        shape.devices, shape.channels, shape.groups + 1, QFileInfo(dataXml).size() / 1e6, items, refItems,
+        repetitions, loadBefore.c_str(), loadAfter.c_str());
+    bench::FigureTable table(title, "%.0f");
+    const auto row = [](const char* name, const std::vector<double>& ours, const std::vector<double>& ref,
+                        bool judged) {
+        bench::Figure f;
+        f.name = name;
+        f.ours = bench::spreadOf(ours);
+        f.reference = bench::spreadOf(ref);
+        if (judged) {
+            f.goal = "ratio <= 2";
+            f.state = bench::goalAtMost(f.ours.median / f.reference->median, kGoalRatio);
+        }
+        return f;
+    };
+    table.add(row("start-up, CPU ms", ours.cpu, reference.cpu, true));
+    table.add(row("start-up, wall ms", ours.wall, reference.wall, true));
+    table.add(
+        row("of which the load (two parses, the records), CPU ms", ours.loadCpu, reference.loadCpu, false));
+    table.add(row("of which the tree built, CPU ms", ours.buildCpu, reference.buildCpu, false));
+    table.add(row("of which the tree shown until idle, CPU ms", ours.showCpu, reference.showCpu, false));
+    if (items != refItems)
+        std::printf("the trees differ: %d items against %d\n", items, refItems);
+    return table.print() && items == refItems;
 }
 
 } // namespace
@@ -154,59 +274,10 @@ int main(int argc, char** argv)
         std::_Exit(0); // the figures are out; the tear-down of 10,000 devices is not part of start-up
     }
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("bin"));
-    QDir(root.path()).mkpath(QStringLiteral("Organization"));
-    Link(root.path(), QStringLiteral("ResourcesBlank"));
-    Link(root.path(), QStringLiteral("Language"));
-    {
-        QFile config(root.path() + QStringLiteral("/Organization/Config.ini"));
-        config.open(QIODevice::WriteOnly);
-        config.write("[style]\nstyle=1\n");
-    }
-    const QString dataXml = root.path() + QStringLiteral("/Organization/data.xml");
-    bench::WriteFleetDataXml(dataXml);
-    const bench::FleetShape shape;
-
-    const QString loadBefore = LoadAverage();
-    std::vector<double> refCpu, refWall, ourCpu, ourWall, loadCpu, buildCpu, showCpu;
-    int items = 0;
-    for (int i = 0; i < kRepetitions; ++i) {
-        const Figures r = RunChild("reference", root.path());
-        refCpu.push_back(r.cpu);
-        refWall.push_back(r.wall);
-        const Figures o = RunChild("ours", root.path());
-        ourCpu.push_back(o.cpu);
-        ourWall.push_back(o.wall);
-        loadCpu.push_back(o.loadCpu);
-        buildCpu.push_back(o.buildCpu);
-        showCpu.push_back(o.showCpu);
-        items = o.items;
-    }
-    const QString loadAfter = LoadAverage();
-
-    const auto ms = [](std::vector<double> v) {
-        for (double& x : v)
-            x *= 1000;
-        return bench::formatSpread(bench::spreadOf(v), "%.0f");
-    };
-    const double ratioCpu = bench::spreadOf(ourCpu).median / bench::spreadOf(refCpu).median;
-    const double ratioWall = bench::spreadOf(ourWall).median / bench::spreadOf(refWall).median;
-    std::printf(
-        "start-up to the live-view device tree: %d devices x %d channels, %d groups, data.xml %.1f MB\n",
-        shape.devices, shape.channels, shape.groups + 1, QFileInfo(dataXml).size() / 1e6);
-    std::printf("%d interleaved repetitions, each in a fresh process; median [min, max] in ms\n",
-                kRepetitions);
-    std::printf("machine load (1/5/15 min): %s before, %s after\n", qPrintable(loadBefore),
-                qPrintable(loadAfter));
-    std::printf("  reference: two tinyxml2 parses      CPU %-22s wall %s\n", ms(refCpu).c_str(),
-                ms(refWall).c_str());
-    std::printf("  ours: LoadAll + tree shown and idle CPU %-22s wall %s\n", ms(ourCpu).c_str(),
-                ms(ourWall).c_str());
-    std::printf("    LoadAll                           CPU %s\n", ms(loadCpu).c_str());
-    std::printf("    tree built (constructor)          CPU %s\n", ms(buildCpu).c_str());
-    std::printf("    shown until idle                  CPU %s\n", ms(showCpu).c_str());
-    std::printf("  tree items: %d\n", items);
-    std::printf("  ratio of medians: CPU %.2f x, wall %.2f x (goal: at most 2 x)\n", ratioCpu, ratioWall);
-    return 0;
+    return bench::MeasureFleets(argc, argv, [](const bench::FleetShape& shape, bool quick) {
+        if (quick)
+            return RunFleet(shape, kQuickRepetitions);
+        return RunFleet(shape,
+                        shape.devices > bench::FleetShape().devices ? kLargeRepetitions : kRepetitions);
+    });
 }
