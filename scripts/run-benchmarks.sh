@@ -11,7 +11,9 @@
 #
 # Environment: BUILD_DIR (default build), OUT_DIR for each benchmark's whole output, kept as
 # <name>.txt (default $BUILD_DIR/bench-results), JOBS for the build (default 4), BENCH_TIMEOUT to
-# bound every benchmark to that many seconds in place of the bounds below.
+# bound every benchmark to that many seconds in place of the bounds below, BENCH_BUDGET to end the
+# whole run within that many seconds (a benchmark gets at most what is left; once less than a minute
+# is left, the rest are reported as not run).
 #
 # Every benchmark runs under xvfb-run (those that show video need it; it costs the others nothing)
 # and under `timeout`: one that goes over its bound is stopped with everything it started and reported
@@ -98,6 +100,16 @@ for name in "${names[@]}"; do
   limit=${BENCH_TIMEOUT:-${bound[$name]}}
   args=()
   [ $quick -eq 1 ] && read -ra args <<<"$(quick_args "$name")" && limit=${BENCH_TIMEOUT:-$((limit / 3))}
+  if [ -n "${BENCH_BUDGET:-}" ]; then
+    left=$((BENCH_BUDGET - (SECONDS - started_all) - 30)) # 30 s for the last one's stop
+    if [ $left -lt 60 ]; then
+      state[$name]="not run: the run's time budget was spent"
+      seconds[$name]=0
+      : >"$out/$name.txt"
+      continue
+    fi
+    [ $left -lt "$limit" ] && limit=$left
+  fi
   echo "$(date -u +%H:%M:%S) $name ${args[*]} (at most $limit s)" >&2
   began=$SECONDS
   # timeout signals the whole process group it starts: the benchmark, Xvfb and the services they run.
@@ -135,7 +147,8 @@ for name in "${names[@]}"; do
     # The tables and the title line above each (the line before its header row), a blank line
     # between tables.
     awk '/^\|/ { if (!t && prev != "") print prev "\n"; print; t = 1; prev = ""; next }
-         { if (t) print ""; t = 0; if ($0 != "") prev = $0 }' "$out/$name.txt"
+         { if (t) print ""; t = 0; if ($0 != "") prev = $0 }
+         END { if (t) print "" }' "$out/$name.txt"
   else
     echo "No table; the last lines of its output:"
     echo
