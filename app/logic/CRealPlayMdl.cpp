@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "CMyThread.h"
 #include "LiveRules.h"
 #include "LiveSession.h"
+#include "MakeFolder.h"
 #include "NetSdkApi.h"
 #include "PlayApi.h"
 #include "RecordFileName.h"
@@ -507,10 +507,9 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
     const QString folder = app->GetStorageFolders().picture;
     if (folder.isEmpty())
         return QString();
-    errno = 0;
-    if (!QDir().mkpath(folder)) {
+    if (const int error = MakeFolder(folder)) {
         if (folderError)
-            *folderError = errno != 0 ? errno : EIO;
+            *folderError = error;
         return QString();
     }
     const QString extension = app->nPictureType.load() != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
@@ -562,12 +561,11 @@ bool CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int cap
         if (givenPath.isEmpty()) {
             path = MakeCaptureFileName(devId, channel, captureKind, &when, &writeError);
         } else if (givenPath.toUtf8().size() < kTextBytes) {
-            errno = 0;
-            if (QDir().mkpath(QFileInfo(givenPath).absolutePath())) {
+            writeError = MakeFolder(QFileInfo(givenPath).absolutePath());
+            if (writeError == 0) {
                 path = givenPath;
                 when = time_t(QDateTime::currentSecsSinceEpoch());
             } else {
-                writeError = errno != 0 ? errno : EIO;
                 CopyText(givenPath, msg.text1);
             }
         }

@@ -91,8 +91,9 @@ public:
     // Not time: the file slider; time: the time-line cursor to the clock time of the time_t value.
     void ShowWndPose(int wnd, unsigned long value, bool isTime);
     // Snapshot (kind 1) or recording (kind 2) path of a window into *path; creates the folder. False for
-    // another kind or a remote window whose device is unknown.
-    bool MakeFileName(int kind, int wnd, QString& path, int format);
+    // another kind or a remote window whose device is unknown, and for a folder that cannot be made
+    // (its system error number in *folderError; 0 otherwise).
+    bool MakeFileName(int kind, int wnd, QString& path, int format, int* folderError = nullptr);
     // A download item of the results dialog: handed to the download list, which owns it from then on.
     bool AddDownload(DownloadItem* item);
     // Button states of windows 0..8 on the video window; others are ignored.

@@ -16,6 +16,7 @@
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
 #include "LiveRules.h"
+#include "MakeFolder.h"
 #include "PlayWndDeviceName.h"
 #include "PlaybackPageRules.h"
 #include "PlaybackWndFacts.h"
@@ -136,9 +137,10 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
         QString path;
         int error = 0;
         QString text;
-        if (MakeFileName(kSnapshot, wnd, path, format) && Handle()->CapturePicture(wnd, path, format, &error))
+        if (MakeFileName(kSnapshot, wnd, path, format, &error) &&
+            Handle()->CapturePicture(wnd, path, format, &error))
             text = Translate(TEXT_KEY("PlayBack.Save Picture Successful!"));
-        else if (error != 0) // the disk did not take the picture (a full disk): say why
+        else if (error != 0) // the disk did not take the picture (a full disk, no folder): say why
             text = SnapshotNotWrittenText(error);
         if (text.isEmpty())
             break;
@@ -295,8 +297,10 @@ void CPlayBackWidget::slot_OnMenuTriggered(QAction* action)
 
 // ---- File names ---------------------------------------------------------------------------------------
 
-bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format)
+bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format, int* folderError)
 {
+    if (folderError)
+        *folderError = 0;
     CPlayWndInfo* ws = Record(wnd);
     if (!ws || (kind != kSnapshot && kind != kRecording))
         return false;
@@ -325,8 +329,13 @@ bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format)
         return false;
     const StorageFolders folders = CAppContext::GetInstance()->GetStorageFolders();
     const QString folder = kind == kSnapshot ? folders.picture : folders.handleRecord;
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty())
         return false;
+    if (const int error = MakeFolder(folder)) {
+        if (folderError)
+            *folderError = error;
+        return false;
+    }
     path = QDir(folder).filePath(name);
     return true;
 }

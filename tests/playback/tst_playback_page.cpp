@@ -14,6 +14,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -187,6 +188,16 @@ private slots:
         ctx()->SetStorageFolders(f);
         ctx()->mapChannelRight = ChannelRights::AllChannels(); // the operator may play back every channel
         requests = std::make_unique<FakeRequestEntry>(true);
+        CPlayBackWidget::SetHooks(TestHooks());
+        page = std::make_unique<CPlayBackWidget>();
+        page->resize(1200, 800);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    }
+    // The page's hooks for every test: messages, the open-file dialog, the desktop and the pane menu
+    // answered by the test's members.
+    CPlayBackWidget::Hooks TestHooks()
+    {
         CPlayBackWidget::Hooks hooks;
         hooks.message = [this](const QString& text) {
             messages << text;
@@ -203,11 +214,7 @@ private slots:
                 menuTexts << a->text();
             return choose ? choose(menu) : nullptr;
         };
-        CPlayBackWidget::SetHooks(hooks);
-        page = std::make_unique<CPlayBackWidget>();
-        page->resize(1200, 800);
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        return hooks;
     }
     void cleanupTestCase()
     {
@@ -587,6 +594,35 @@ private slots:
         Wnd(2)->lDevID = 999;
         QVERIFY(!page->MakeFileName(1, 2, path, 0));
         QVERIFY(!page->MakeFileName(3, 2, path, 0));
+    }
+
+    // A snapshot whose picture folder cannot be made (a parent that is a file) says so with the
+    // system's reason, in the words of the live page, and leaves no file.
+    void aSnapshotWhoseFolderCannotBeMadeSaysWhy()
+    {
+        PlayFile(2, 1);
+        const StorageFolders kept = ctx()->GetStorageFolders();
+        QStringList hints;
+        CPlayBackWidget::Hooks hooks = TestHooks();
+        hooks.hint = [&](const QString& text) { hints << text; };
+        CPlayBackWidget::SetHooks(hooks);
+        const auto restore = qScopeGuard([&] {
+            ctx()->SetStorageFolders(kept);
+            CPlayBackWidget::SetHooks(TestHooks());
+        });
+        const QString blocker = folders.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        StorageFolders blocked = kept;
+        blocked.picture = blocker + QStringLiteral("/pictures");
+        ctx()->SetStorageFolders(blocked);
+
+        page->slot_BtnClicked(2, BTN_SNAPSHOT);
+        const QString why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QCOMPARE(hints, QStringList{QStringLiteral("The snapshot could not be written (%1).").arg(why)});
+        QCOMPARE(messages, QStringList());
+        QVERIFY(QFileInfo(blocker).isFile());
     }
 
     void downloadsReachTheListAndFailOnce()
