@@ -25,12 +25,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 out=${OUT_DIR:-$build/bench-results}
 
-# Seconds each benchmark may take in its full run (about twice what it took on a loaded 8-core
-# machine); a quick run gets a third.
+# Seconds each benchmark may take in its full run (two to three times what it took on an 8-core
+# machine at a load of 25-30; bench_pipeline took over 15 minutes); a quick run gets a third.
 declare -A bound=(
-  [bench_pipeline]=900 [bench_wall]=900 [bench_playapi_decode]=1200 [bench_playback]=900
-  [bench_download]=600 [bench_recorder]=900 [bench_mp4]=600 [bench_startup]=1200 [bench_dataxml]=600
-  [bench_logdb]=600 [bench_logview]=900 [bench_alarmstorm]=1200 [bench_emap]=600 [bench_devsim]=300
+  [bench_pipeline]=1800 [bench_wall]=900 [bench_playapi_decode]=1200 [bench_playback]=900
+  [bench_download]=300 [bench_recorder]=600 [bench_mp4]=300 [bench_startup]=600 [bench_dataxml]=900
+  [bench_logdb]=600 [bench_logview]=300 [bench_alarmstorm]=1200 [bench_emap]=300 [bench_devsim]=300
 )
 all=(bench_pipeline bench_wall bench_playapi_decode bench_playback bench_download bench_recorder bench_mp4
   bench_startup bench_dataxml bench_logdb bench_logview bench_alarmstorm bench_emap bench_devsim)
