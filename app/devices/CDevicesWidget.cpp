@@ -3,7 +3,6 @@
 #include "CDevicesWidget.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,6 +56,9 @@ constexpr int kOperationWidth = kRowButtons * kRowButtonSize + (kRowButtons - 1)
 constexpr int kHeaderPadding = 16;
 // Room beside a state's icon and text, so that the centred text stays clear of the grid lines.
 constexpr int kStatePadding = 8;
+
+// Rows read by the walks that index a table's rows (RowVisitsForTests).
+long long s_rowVisits = 0;
 
 // Column widths as shares of the table's visible width.
 constexpr double kColumnShares[CDevicesWidget::kColumns] = {0.10, 0.12, 0.12, 0.07, 0.07,
@@ -148,6 +150,16 @@ CDevicesWidget::CDevicesWidget(QWidget* parent) : QWidget(parent)
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScheduleRowWidgets(); });
     connect(table->model(), &QAbstractItemModel::layoutChanged, this, [this] { ScheduleRowWidgets(); });
     connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this] { ScheduleRowWidgets(); });
+    // Rows that move or go leave the index of rows stale; a row appended keeps the others where they
+    // were and enters the index when its device id is written.
+    connect(table->model(), &QAbstractItemModel::layoutChanged, this, [this] { m_deviceRowsStale = true; });
+    connect(table->model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_deviceRowsStale = true; });
+    connect(table->model(), &QAbstractItemModel::modelReset, this, [this] { m_deviceRowsStale = true; });
+    connect(table->model(), &QAbstractItemModel::rowsInserted, this,
+            [this, table](const QModelIndex&, int, int last) {
+                if (last + 1 < table->rowCount())
+                    m_deviceRowsStale = true;
+            });
     setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/devicessheet.qss")));
     ui.tabwidget->removeTab(1);
     RefreshDeviceTable();
@@ -206,12 +218,16 @@ bool CDevicesWidget::eventFilter(QObject* watched, QEvent* event)
     // A new font (the skin's sheet applied at the first show) changes what the state texts need.
     if (watched == ui.tableAll->viewport() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        m_stateWidth = -1;
         ResizeColumns();
         ScheduleRowWidgets();
     }
     // Rows added while the page was hidden get their widgets when it comes back.
-    if (watched == ui.tableAll->viewport() && event->type() == QEvent::Show)
+    if (watched == ui.tableAll->viewport() && event->type() == QEvent::Show) {
+        // Shown, the table is polished by the skin's sheet: its cells are measured again.
+        m_stateWidth = -1;
         ScheduleRowWidgets();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -239,6 +255,10 @@ void CDevicesWidget::ClearDeviceTable()
         ui.tableAll->clearContents();
         ui.tableAll->setRowCount(0);
     }
+    m_deviceRows.clear();
+    m_deviceRowsStale = false;
+    m_onlineRows = 0;
+    m_stateWidth = -1;
     ui.numAllCDevices->setText(QString::number(ui.tableAll->rowCount()));
 }
 
@@ -275,13 +295,10 @@ void CDevicesWidget::AppendAddedRows()
     CPortTable* table = ui.tableAll;
     const bool blocked = table->blockSignals(true);
     CDataManager* mgr = CDataManager::GetInstance();
-    // The ids the table shows, looked up once per batch rather than a walk of the table per device.
-    std::unordered_set<int> shown;
-    for (int row = 0; row < table->rowCount(); ++row)
-        shown.insert(RowDeviceId(row));
     for (const int id : ids) {
         DeviceRef device(mgr->GetDevice(id));
-        if (!device || !shown.insert(id).second)
+        // A device the table shows already (a rebuild came first) keeps its row.
+        if (!device || FindDeviceRow(id) >= 0)
             continue;
         mgr->Lock();
         const DEVICE_INFO copy = *device;
@@ -294,6 +311,8 @@ void CDevicesWidget::AppendAddedRows()
     }
     table->blockSignals(blocked);
     ui.numAllCDevices->setText(QString::number(table->rowCount()));
+    UpdateOnlineCounter();
+    ResizeColumns();
     slot_setHeardCheck(0, kColNumber);
 }
 
@@ -305,6 +324,7 @@ void CDevicesWidget::InsertDeviceRow(int row, const DEVICE_INFO& device, const Q
     number->setText(QString::number(row + 1));
     number->setCheckState(Qt::Unchecked);
     FillDeviceRow(row, device, groupName);
+    FitStateCell(row);
     ScheduleRowWidgets();
 }
 
@@ -402,6 +422,8 @@ void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QSt
     QTableWidgetItem* name = CellItem(table, row, kColName);
     name->setText(DeviceDisplayName(device));
     name->setData(Qt::UserRole, device.nDevID);
+    if (!m_deviceRowsStale)
+        m_deviceRows[device.nDevID] = row;
     CellItem(table, row, kColAddress)->setText(FieldText(FieldString(device.szDevIP)));
     CellItem(table, row, kColModel)->setText(DeviceFamilyText(device.devcFac));
     CellItem(table, row, kColType)->setText(Translate(DeviceTypeKey(device.devcType)));
@@ -414,7 +436,7 @@ void CDevicesWidget::FillDeviceRow(int row, const DEVICE_INFO& device, const QSt
     const bool loggedIn = device.lLoginHandle != 0;
     const DeviceStateText state = DeviceLoginStateText(device.nLoginState, loggedIn);
     SetStateCell(row, Translate(state.key), state.online);
-    CellItem(table, row, kColState)->setData(Qt::UserRole, loggedIn);
+    SetRowOnlineFlag(row, loggedIn);
     if (QPushButton* config = MadeRowButton(row, "btnConfig"))
         config->setEnabled(loggedIn);
     if (QPushButton* login = MadeRowButton(row, "btnLogin")) {
@@ -428,13 +450,23 @@ void CDevicesWidget::SetRowOnline(int row, bool online)
     if (QPushButton* config = MadeRowButton(row, "btnConfig"))
         config->setEnabled(online);
     SetStateCell(row, Translate(online ? "Device.Online" : "Device.Offline"), online);
-    CellItem(ui.tableAll, row, kColState)->setData(Qt::UserRole, online);
+    SetRowOnlineFlag(row, online);
     if (QPushButton* login = MadeRowButton(row, "btnLogin")) {
         login->setChecked(online);
         login->setToolTip(Translate(online ? "Device.LogOut" : "Device.Login"));
     }
     UpdateOnlineCounter();
-    ResizeColumns();
+    if (FitStateCell(row))
+        ResizeColumns();
+}
+
+void CDevicesWidget::SetRowOnlineFlag(int row, bool online)
+{
+    QTableWidgetItem* state = CellItem(ui.tableAll, row, kColState);
+    const bool was = state->data(Qt::UserRole).toBool();
+    state->setData(Qt::UserRole, online);
+    if (was != online)
+        m_onlineRows += online ? 1 : -1;
 }
 
 void CDevicesWidget::SetStateCell(int row, const QString& text, bool online)
@@ -446,11 +478,29 @@ void CDevicesWidget::SetStateCell(int row, const QString& text, bool online)
     state->setIcon(StateIcon(online));
 }
 
-int CDevicesWidget::StateColumnWidth() const
+int CDevicesWidget::StateColumnWidth()
 {
+    if (ui.tableAll->rowCount() == 0)
+        return 0;
     // The view's own measure of its cells (font, icon and the skin's padding as they are drawn).
     const QAbstractItemView* view = ui.tableAll;
-    return ui.tableAll->rowCount() > 0 ? view->sizeHintForColumn(kColState) + kStatePadding : 0;
+    if (m_stateWidth < 0)
+        m_stateWidth = view->sizeHintForColumn(kColState) + kStatePadding;
+    return m_stateWidth;
+}
+
+bool CDevicesWidget::FitStateCell(int row)
+{
+    if (m_stateWidth < 0)
+        return true; // measured over the column at the next resize
+    const QAbstractItemView* view = ui.tableAll;
+    // As the column's measure counts a cell: its size hint and the grid line.
+    const int need = view->sizeHintForIndex(ui.tableAll->model()->index(row, kColState)).width() +
+                     (ui.tableAll->showGrid() ? 1 : 0) + kStatePadding;
+    if (need <= m_stateWidth)
+        return false;
+    m_stateWidth = need;
+    return true;
 }
 
 QPushButton* CDevicesWidget::RowButton(int row, const char* objectName) const
@@ -467,10 +517,39 @@ QPushButton* CDevicesWidget::MadeRowButton(int row, const char* objectName) cons
 
 int CDevicesWidget::FindDeviceRow(long devId) const
 {
-    for (int row = 0; row < ui.tableAll->rowCount(); ++row)
-        if (RowDeviceId(row) == devId && devId != 0)
-            return row;
+    if (devId == 0)
+        return -1;
+    // A second try after a row was found elsewhere than the index said (rows moved unannounced).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_deviceRowsStale)
+            IndexRows();
+        const auto found = m_deviceRows.find(int(devId));
+        if (found == m_deviceRows.end())
+            return -1;
+        if (RowDeviceId(found->second) == devId)
+            return found->second;
+        m_deviceRowsStale = true;
+    }
     return -1;
+}
+
+void CDevicesWidget::IndexRows() const
+{
+    m_deviceRows.clear();
+    const int rows = ui.tableAll->rowCount();
+    m_deviceRows.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        // The first row of a device id, should a device show twice.
+        if (const int id = RowDeviceId(row))
+            m_deviceRows.emplace(id, row);
+    }
+    s_rowVisits += rows;
+    m_deviceRowsStale = false;
+}
+
+long long CDevicesWidget::RowVisitsForTests()
+{
+    return s_rowVisits;
 }
 
 int CDevicesWidget::RowDeviceId(int row) const
@@ -481,10 +560,7 @@ int CDevicesWidget::RowDeviceId(int row) const
 
 int CDevicesWidget::CountOnlineRows() const
 {
-    int online = 0;
-    for (int row = 0; row < ui.tableAll->rowCount(); ++row)
-        online += RowOnline(row);
-    return online;
+    return m_onlineRows;
 }
 
 void CDevicesWidget::UpdateOnlineCounter()
@@ -505,6 +581,7 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
             mgr->Unlock();
             bool groupExists = false;
             FillDeviceRow(row, copy, GroupName(copy.nOrgID, &groupExists));
+            FitStateCell(row);
         }
     }
     UpdateOnlineCounter();

@@ -5,8 +5,10 @@
 // row buttons (modify, configure, log in or out, delete).
 //
 // Rows keep only ids: column 1 the device id, column 7 the group id (item data, Qt::UserRole). Every
-// action looks the device up in the data manager again and gives the record back afterwards; a row is
-// found by scanning column 1, never by a kept index, since sorting reorders the rows.
+// action looks the device up in the data manager again and gives the record back afterwards. A row is
+// found through the page's index of device ids to rows, checked against column 1 at each lookup and
+// built again by a walk of the table after rows moved (a sort): the notices of a fleet logging in
+// then cost a lookup each, not a walk of the table each.
 //
 // The page keeps its rows in step through the data notifier (DataNotifier.h): a changed device
 // rewrites its row, a login or logout changes its state cell, buttons and the online counter; a
@@ -21,6 +23,7 @@
 // Created once by the page registry without parent; lives until the program ends. GUI thread only.
 #include <QIcon>
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 class CCheckBoxHeaderView;
@@ -88,11 +91,15 @@ public:
     // Rebuilds the table from the data manager (devices whose group exists) and sets both counters.
     void RefreshDeviceTable();
 
-    // The first row whose column 1 carries the device id, or -1.
+    // The row whose column 1 carries the device id, or -1.
     int FindDeviceRow(long devId) const;
     // Rows whose Config button is enabled (the device held a login handle when the row was drawn or
-    // was reported logged in since); a button hidden for lack of rights still counts.
+    // was reported logged in since); a button hidden for lack of rights still counts. Kept as the
+    // rows change, not counted by a walk.
     int CountOnlineRows() const;
+    // Tests only: the rows every page has read in walks of its table (to index its rows), since the
+    // program started.
+    static long long RowVisitsForTests();
     // The row's operation-widget buttons (null outside the table); the row's operation widget is
     // made when it has none yet.
     QPushButton* RowButton(int row, const char* objectName) const;
@@ -156,10 +163,17 @@ private:
     // Rewrites columns 1 to 8 and the row buttons' states from the record.
     void FillDeviceRow(int row, const DEVICE_INFO& device, const QString& groupName);
     void SetRowOnline(int row, bool online);
+    // Keeps the row's online state in its state cell (Qt::UserRole) and the count of online rows.
+    void SetRowOnlineFlag(int row, bool online);
     // The state cell of a row: text (and tool tip) and icon.
     void SetStateCell(int row, const QString& text, bool online);
-    // What the state column needs to show its longest text with its icon; 0 without rows.
-    int StateColumnWidth() const;
+    // What the state column needs to show its longest text with its icon; 0 without rows. Measured
+    // over the column after a rebuild, a resize or a new font, then widened by the cells that change.
+    int StateColumnWidth();
+    // Widens what the state column needs to the row's state cell as it shows now: true when it grew.
+    bool FitStateCell(int row);
+    // The device ids of the rows, by a walk of the table.
+    void IndexRows() const;
     void ClearDeviceTable();
     void ResizeColumns();
     void UpdateOnlineCounter();
@@ -185,4 +199,9 @@ private:
     DeviceListImport* m_import = nullptr;
     CDeviceImportProgress* m_importProgress = nullptr;
     std::vector<int> m_importedIds; // announced during the current batch, rows not yet made
+    // The row of each device the table shows; stale after rows moved or went (a sort, a removal).
+    mutable std::unordered_map<int, int> m_deviceRows;
+    mutable bool m_deviceRowsStale = false;
+    int m_onlineRows = 0;  // rows whose state cell says online
+    int m_stateWidth = -1; // what the state column needs; -1: to be measured over the column
 };

@@ -282,13 +282,8 @@ QTreeWidgetItem* COrganizationswnd::FindDeviceItem(int devId, int orgId) const
     if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
         groupId = device->nOrgID;
     QTreeWidgetItem* group = GroupItemOf(groupId);
-    for (int i = 0; group && i < group->childCount(); ++i) {
-        QTreeWidgetItem* child = group->child(i);
-        const TreeItemRecord* record = TreeRecordOf(child);
-        if (record && record->nKind == kTreeDevice && record->nId == devId)
-            return child;
-    }
-    return nullptr;
+    QTreeWidgetItem* item = m_deviceItems.value(devId, nullptr);
+    return group && item && item->parent() == group ? item : nullptr;
 }
 
 QTreeWidgetItem* COrganizationswnd::DeviceItemOf(int devId) const
@@ -412,6 +407,7 @@ void COrganizationswnd::CreateDeviceItem(QTreeWidgetItem* groupItem, int devId)
     QTreeWidgetItem* item = NewItem(DeviceTreeBuilder::DeviceText(device.get()), kTreeDevice, devId, 0);
     item->setData(0, ItemRoleDevice, ipc ? kSingleCameraMark : kDeviceMark);
     SetItemIcon(item, ipc ? 3 : 1, 1);
+    m_deviceItems.insert(devId, item);
     if (HasPreviewRight(QString::number(devId), 1))
         groupItem->addChild(item);
     else
@@ -674,6 +670,8 @@ void COrganizationswnd::slot_DeleteDevTreeItem(QTreeWidgetItem* pCurNode, bool b
             CDataManager::GetInstance()->ModifyOrg(group);
         }
     }
+    if (record && record->nKind == kTreeDevice && m_deviceItems.value(record->nId) == pCurNode)
+        m_deviceItems.remove(record->nId);
     if (record && record->nKind == kTreeDevice && m_nPage == 0) {
         CDataManager* mgr = CDataManager::GetInstance();
         if (DeviceRef device{mgr->GetDevice(record->nId)}) {

@@ -8,7 +8,8 @@
 //
 // Page 0's tree is the primary one: it writes its group and device items into the data manager's
 // records (ORG_INFO::pTreeItem, DEVICE_INFO::pTreeItem) and uses those references; the trees of
-// pages 1 to 3 never write them and find their own items by searching (FindOrgItem, FindDeviceItem).
+// pages 1 to 3 never write them and find their own items through their indexes by id (m_groupItems,
+// m_deviceItems), so that a device's notice costs a lookup whatever the size of the fleet.
 // The primary tree clears the references to its items when it is destroyed.
 //
 // A double-click on an item, or a drop of it on a pane of the page's video window (slot_DragEvent,
@@ -76,7 +77,7 @@ public:
     // The group item of kind 0 with the id, searched depth first from `from` (itself first), descending
     // only through kind-0 items; null when from is null or nothing matches.
     QTreeWidgetItem* FindOrgItem(QTreeWidgetItem* from, int orgId) const;
-    // The device's item among the direct children of its group's item (the group the data manager
+    // The device's item when it is a direct child of its group's item (the group the data manager
     // names for the device, else orgId; groups of every type are looked at).
     QTreeWidgetItem* FindDeviceItem(int devId, int orgId) const;
     // This tree's item of the device: page 0 the record's reference, other pages FindDeviceItem.
@@ -173,6 +174,8 @@ private:
     QTreeWidgetItem* m_pRootItem = nullptr;
     // This tree's group items by group id, whatever their kind.
     QHash<int, QTreeWidgetItem*> m_groupItems;
+    // This tree's device items by device id, shown or not.
+    QHash<int, QTreeWidgetItem*> m_deviceItems;
     // Device items made for devices the user may not see: kept out of the tree, owned here.
     QList<QTreeWidgetItem*> m_unshownItems;
     AskFn m_ask;

@@ -55,13 +55,33 @@ void CPortTable::slot_setAllChecked(bool checked)
 void CPortTable::sortByColumn(int column, Qt::SortOrder order)
 {
     const auto* header = qobject_cast<const CCheckBoxHeaderView*>(horizontalHeader());
-    if (header && header->sortableColumns.contains(column))
+    if (header && header->sortableColumns.contains(column)) {
         QTableWidget::sortByColumn(column, order);
+        ReseatItems();
+    }
 }
 
 void CPortTable::sortByColumn(int column)
 {
     QTableWidget::sortByColumn(column, horizontalHeader()->sortIndicatorOrder());
+    ReseatItems();
+}
+
+void CPortTable::ReseatItems()
+{
+    // A sort moves the items but leaves each with the place it was set at, by which the model finds
+    // an item whose data changes; an item away from that place is found by a walk of the whole
+    // table, so that every change of a cell (a device's state in a fleet) costs a walk. Set again
+    // where it stands, each item is found at once. The data stay as they are: no change is told.
+    {
+        const QSignalBlocker quietModel(model());
+        const QSignalBlocker quiet(this);
+        for (int row = 0; row < rowCount(); ++row)
+            for (int column = 0; column < columnCount(); ++column)
+                if (QTableWidgetItem* cell = takeItem(row, column))
+                    setItem(row, column, cell);
+    }
+    viewport()->update();
 }
 
 void CPortTable::numberRows()

@@ -36,5 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Sets every item again at the place a sort gave it (see the .cpp).
+    void ReseatItems();
+
     bool m_rowNumbersShown = false;
 };

@@ -1,5 +1,6 @@
 #include "DeviceTreeBuilder.h"
 
+#include <QHash>
 #include <QTreeWidget>
 #include <cstring>
 
@@ -31,8 +32,49 @@ int KindOf(const QTreeWidgetItem* item)
 
 } // namespace
 
+// The group and device items a builder made, by id.
+struct DeviceTreeItemIndex {
+    QHash<qlonglong, QTreeWidgetItem*> groups;
+    QHash<int, QTreeWidgetItem*> devices;
+};
+
+namespace {
+
+// A group or device item that leaves its builder's index when it is deleted. The items may outlive
+// the builder (they belong to the tree): they hold the index weakly.
+class IndexedItem : public QTreeWidgetItem {
+public:
+    IndexedItem(const std::shared_ptr<DeviceTreeItemIndex>& index, bool group, qlonglong id)
+        : m_index(index), m_group(group), m_id(id)
+    {
+        if (group)
+            index->groups.insert(id, this);
+        else
+            index->devices.insert(int(id), this);
+    }
+    ~IndexedItem() override
+    {
+        const std::shared_ptr<DeviceTreeItemIndex> index = m_index.lock();
+        if (!index)
+            return;
+        if (m_group) {
+            if (index->groups.value(m_id) == this)
+                index->groups.remove(m_id);
+        } else if (index->devices.value(int(m_id)) == this) {
+            index->devices.remove(int(m_id));
+        }
+    }
+
+private:
+    std::weak_ptr<DeviceTreeItemIndex> m_index;
+    bool m_group;
+    qlonglong m_id;
+};
+
+} // namespace
+
 DeviceTreeBuilder::DeviceTreeBuilder(QTreeWidget* tree, bool withAlarmChannels)
-    : m_tree(tree), m_withAlarmChannels(withAlarmChannels)
+    : m_tree(tree), m_withAlarmChannels(withAlarmChannels), m_index(std::make_shared<DeviceTreeItemIndex>())
 {
 }
 
@@ -110,17 +152,21 @@ QTreeWidgetItem* DeviceTreeBuilder::FindGroupItem(QTreeWidgetItem* start, qlongl
     return nullptr;
 }
 
+QTreeWidgetItem* DeviceTreeBuilder::FindGroupItem(qlonglong groupId) const
+{
+    return m_index->groups.value(groupId, nullptr);
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::DeviceItem(int devId) const
+{
+    return m_index->devices.value(devId, nullptr);
+}
+
 int DeviceTreeBuilder::HasDeviceItem(int devId, int groupId) const
 {
     const QTreeWidgetItem* group = FindGroupItem(groupId);
-    if (!group)
-        return -1;
-    for (int i = 0; i < group->childCount(); ++i) {
-        const QTreeWidgetItem* child = group->child(i);
-        if (KindOf(child) == NodeDevice && child->data(0, ItemRoleId).toInt() == devId)
-            return 0;
-    }
-    return -1;
+    const QTreeWidgetItem* item = DeviceItem(devId);
+    return group && item && item->parent() == group ? 0 : -1;
 }
 
 QTreeWidgetItem* DeviceTreeBuilder::FindDeviceItem(int devId, int fallbackGroupId) const
@@ -129,20 +175,14 @@ QTreeWidgetItem* DeviceTreeBuilder::FindDeviceItem(int devId, int fallbackGroupI
     if (DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)})
         groupId = device->nOrgID;
     QTreeWidgetItem* group = FindGroupItem(groupId);
-    if (!group)
-        return nullptr;
-    for (int i = 0; i < group->childCount(); ++i) {
-        QTreeWidgetItem* child = group->child(i);
-        if (KindOf(child) == NodeDevice && child->data(0, ItemRoleId).toInt() == devId)
-            return child;
-    }
-    return nullptr;
+    QTreeWidgetItem* item = DeviceItem(devId);
+    return group && item && item->parent() == group ? item : nullptr;
 }
 
 QTreeWidgetItem* DeviceTreeBuilder::NewGroupItem(const ORG_INFO& org) const
 {
     const QString name = FieldText(FieldString(org.szOrgName));
-    auto* item = new QTreeWidgetItem;
+    auto* item = new IndexedItem(m_index, true, org.nOrgID);
     item->setText(0, name);
     item->setToolTip(0, name);
     item->setData(0, ItemRoleKind, int(NodeGroup));
@@ -196,7 +236,7 @@ void DeviceTreeBuilder::LoadGroups()
 void DeviceTreeBuilder::AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_INFO* device)
 {
     const QString text = DeviceText(device);
-    auto* item = new QTreeWidgetItem;
+    auto* item = new IndexedItem(m_index, false, device->nDevID);
     item->setText(0, text);
     item->setToolTip(0, text);
     item->setData(0, ItemRoleId, device->nDevID);

@@ -10,9 +10,13 @@
 // Groups are never searched below a device, so group and device ids may coincide. Device records
 // taken from the data manager are released on every path. GUI thread only; the tree must outlive
 // the builder.
+// The builder finds its group and device items through an index by id, which each item leaves when
+// it is deleted (whoever deletes it): a device's notice (a login of a fleet) costs a lookup, not a
+// walk of the tree.
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "DataNotifier.h"
 #include "MyMimeData.h" // DraggedNode
@@ -22,6 +26,7 @@ struct ORG_INFO;
 struct VG_CHANNELNAME_CFG;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct DeviceTreeItemIndex;
 
 // Connects the data notifier's device and group changes that every device tree follows to tree's
 // slots of the same shape: slot_DelDevice(long,long) (sig_DeviceRemoving), slot_UpDateDevice(long),
@@ -61,10 +66,8 @@ public:
 
     // Depth-first through group items only, from start; null when not found.
     static QTreeWidgetItem* FindGroupItem(QTreeWidgetItem* start, qlonglong groupId);
-    QTreeWidgetItem* FindGroupItem(qlonglong groupId) const
-    {
-        return FindGroupItem(m_rootGroupItem, groupId);
-    }
+    // The item of the group this builder made, or null.
+    QTreeWidgetItem* FindGroupItem(qlonglong groupId) const;
     // 0 when the group's item has the device among its direct children; -1 otherwise.
     int HasDeviceItem(int devId, int groupId) const;
     // The device's item under the group the data manager names for it (fallbackGroupId when the
@@ -111,6 +114,8 @@ public:
 private:
     int AddGroupItem(ORG_INFO& org, QSet<int>& visiting);
     QTreeWidgetItem* NewGroupItem(const ORG_INFO& org) const;
+    // The item of the device this builder made (under any group), or null.
+    QTreeWidgetItem* DeviceItem(int devId) const;
     void AddChannelItems(QTreeWidgetItem* deviceItem, int devId, int from, int videoCount);
     QTreeWidgetItem* NewChannelItem(int devId, int j, const VG_CHANNELNAME_CFG* names) const;
 
@@ -120,4 +125,5 @@ private:
     ChannelFilter m_channelFilter;
     ChannelText m_defaultChannelText;
     bool m_checkableChannels = false;
+    std::shared_ptr<DeviceTreeItemIndex> m_index;
 };

@@ -2,6 +2,7 @@
 // sorting, deleting (ticked rows and a row's button), the operation log, the notices that keep it in
 // step, a device list that cannot be written (a full disk), the row buttons' requests, and the export
 // and import of DeviceList files.
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +514,67 @@ private slots:
         const int otherRow = page.FindDeviceRow(other);
         QCOMPARE(Cell(page, otherRow, Col::kColState), QStringLiteral("Device.Offline(Wrong password)"));
         QCOMPARE(Cell(page, otherRow, Col::kColName), QStringLiteral("Renamed"));
+    }
+
+    // As a fleet logs in and out, each device's notice finds its row through the page's index: the
+    // rows the page reads per notice do not grow with the fleet (a walk of the table per notice made
+    // the login of a fleet cost the square of its size on the GUI thread).
+    void fleetLoginNoticesDoNotWalkTheTable_data()
+    {
+        QTest::addColumn<int>("devices");
+        QTest::newRow("1000 devices") << 1000;
+        QTest::newRow("4000 devices") << 4000;
+    }
+    void fleetLoginNoticesDoNotWalkTheTable()
+    {
+        QFETCH(int, devices);
+        DevicesFixture data;
+        std::vector<DEVICE_INFO> fleet(static_cast<size_t>(devices));
+        for (int i = 0; i < devices; ++i) {
+            const QByteArray address =
+                QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255).toLatin1();
+            CopyUtf8Field(fleet[size_t(i)].szDevIP, address.constData());
+            fleet[size_t(i)].dwPort = 8000;
+            fleet[size_t(i)].devcFac = 1;
+            fleet[size_t(i)].devcType = 1;
+        }
+        const std::vector<int> ids = CDataManager::GetInstance()->AddDevices(fleet);
+        QVERIFY(std::all_of(ids.begin(), ids.end(), [](int id) { return id > 0; }));
+        CDevicesWidget page;
+        page.resize(900, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.ui.tableAll->rowCount(), devices);
+        // Sorted by address: the rows no longer stand in the order of the devices.
+        page.ui.tableAll->sortByColumn(Col::kColAddress, Qt::DescendingOrder);
+
+        const long long visitsBefore = CDevicesWidget::RowVisitsForTests();
+        QElapsedTimer clock;
+        clock.start();
+        for (const int id : ids) {
+            DevicesFixture::SetLogin(id, id, 2);
+            DataNotifier::Instance()->DeviceLoggedIn(id);
+        }
+        const qint64 loginMs = clock.elapsed();
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QString::number(devices));
+        clock.restart();
+        for (const int id : ids) {
+            DevicesFixture::SetLogin(id, 0, 0);
+            DataNotifier::Instance()->DeviceLoggedOut(id, 0);
+        }
+        const qint64 logoutMs = clock.elapsed();
+        const long long visits = CDevicesWidget::RowVisitsForTests() - visitsBefore;
+        qInfo("%d devices: %d login notices %lld ms, %d logout notices %lld ms; %lld rows read", devices,
+              devices, loginMs, devices, logoutMs, visits);
+        QCOMPARE(page.ui.numOnlineCDevices->text(), QStringLiteral("0"));
+        // One walk at most (the index rebuilt after the sort), not one per notice.
+        QVERIFY2(visits <= devices, qPrintable(QString::number(visits)));
+        for (const int row : {0, devices / 2, devices - 1}) {
+            QCOMPARE(Cell(page, row, Col::kColState), QStringLiteral("Device.Offline"));
+            QCOMPARE(
+                page.FindDeviceRow(page.ui.tableAll->item(row, Col::kColName)->data(Qt::UserRole).toInt()),
+                row);
+        }
     }
 
     void loginButtonAsksAndWaitsForTheNotice()

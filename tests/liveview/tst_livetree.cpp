@@ -2,9 +2,12 @@
 // scratch data.xml: what it builds for which user, how it follows login notifications and the data
 // notifier's device, group and icon signals, what a double-click or a drop on a pane asks of the live
 // handle, and how devices and groups move inside the tree.
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "CAppContext.h"
@@ -361,6 +364,71 @@ private slots:
 
     // An NVR whose login answer's IP-channel value repeats its digital channels shows each channel
     // once and no remote-control item.
+    // A fleet logging in and out: each device's notices (its login state, its icon) reach its item in
+    // the primary tree and in another page's tree, which finds it through its index of device items
+    // (a walk of the group's devices per notice made a fleet's login cost the square of its size).
+    void fleetLoginReachesEveryDevice_data()
+    {
+        QTest::addColumn<int>("devices");
+        QTest::newRow("1000 devices") << 1000;
+        QTest::newRow("4000 devices") << 4000;
+    }
+    void fleetLoginReachesEveryDevice()
+    {
+        QFETCH(int, devices);
+        SetAdmin();
+        std::vector<DEVICE_INFO> fleet(static_cast<size_t>(devices));
+        for (int i = 0; i < devices; ++i) {
+            DEVICE_INFO& d = fleet[size_t(i)];
+            const QByteArray address = QStringLiteral("10.9.%1.%2").arg(i >> 8).arg(i & 255).toLatin1();
+            std::strncpy(d.szDevIP, address.constData(), sizeof d.szDevIP - 1);
+            d.dwPort = 80;
+            d.nOrgID = 8;
+            d.nTotalChannel = 1;
+            d.devcFac = 1;
+            d.devcType = 1;
+        }
+        const std::vector<int> ids = mgr->AddDevices(fleet);
+        QVERIFY(std::all_of(ids.begin(), ids.end(), [](int id) { return id > 0; }));
+        auto primary = Tree(0);
+        auto other = Tree(1);
+        QElapsedTimer clock;
+        clock.start();
+        for (const int id : ids) {
+            LogIn(id);
+            NotifyLogin(id);
+            DataNotifier::Instance()->DeviceIconChanged(id, 0, false);
+        }
+        const qint64 loginMs = clock.elapsed();
+        for (const int id : {ids.front(), ids[ids.size() / 2], ids.back()}) {
+            for (COrganizationswnd* t : {primary.get(), other.get()}) {
+                QTreeWidgetItem* item = t->FindDeviceItem(id, 8);
+                QVERIFY(item);
+                QCOMPARE(item, t->DeviceItemOf(id));
+                QVERIFY(Child(item, kTreeChannel, 0));
+                QVERIFY(HasIcon(item, 1, 0));
+            }
+        }
+        clock.restart();
+        for (const int id : ids) {
+            LogOut(id);
+            NotifyLogin(id);
+        }
+        const qint64 logoutMs = clock.elapsed();
+        qInfo("%d devices, two trees: %d login notices %lld ms, %d logout notices %lld ms", devices, devices,
+              loginMs, devices, logoutMs);
+        for (COrganizationswnd* t : {primary.get(), other.get()}) {
+            QTreeWidgetItem* item = t->FindDeviceItem(ids.back(), 8);
+            QVERIFY(item);
+            QCOMPARE(item->childCount(), 0);
+            QVERIFY(HasIcon(item, 1, 1));
+        }
+        // A device deleted leaves the other tree's index with its item.
+        DataNotifier::Instance()->DeviceRemoving(ids.front(), 8);
+        QVERIFY(!other->FindDeviceItem(ids.front(), 8));
+        QVERIFY(!Device(*other, ids.front()));
+    }
+
     void digitalChannelsShownOnce()
     {
         auto t0 = Tree(0);
