@@ -26,9 +26,10 @@ build=${BUILD_DIR:-$root/build}
 out=${OUT_DIR:-$build/bench-results}
 
 # Seconds each benchmark may take in its full run (two to three times what it took on an 8-core
-# machine at a load of 25-30; bench_pipeline took over 15 minutes); a quick run gets a third.
+# machine at a load of 25-30; bench_pipeline and bench_wall took some 15 minutes each); a quick run
+# gets a third.
 declare -A bound=(
-  [bench_pipeline]=1800 [bench_wall]=900 [bench_playapi_decode]=1200 [bench_playback]=900
+  [bench_pipeline]=1800 [bench_wall]=1800 [bench_playapi_decode]=1200 [bench_playback]=900
   [bench_download]=300 [bench_recorder]=600 [bench_mp4]=300 [bench_startup]=600 [bench_dataxml]=900
   [bench_logdb]=600 [bench_logview]=300 [bench_alarmstorm]=1200 [bench_emap]=300 [bench_devsim]=300
 )
