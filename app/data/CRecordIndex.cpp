@@ -1,13 +1,18 @@
 #include "CRecordIndex.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <cstring>
 #include <vector>
 
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "FieldText.h"
 #include "Inner_Msg_t.h"
+#include "LeftoverRecordings.h"
+#include "ProcProcessProbe.h"
+#include "TextKey.h"
 #include "UtilityFunctions.h"
 
 CRecordIndex* CRecordIndex::s_instance = nullptr;
@@ -29,11 +34,13 @@ CRecordIndex::CRecordIndex(const QString& dataFolder, std::shared_ptr<IRecycleDi
     : m_disk(disk ? std::move(disk) : std::make_shared<LocalRecycleDisk>())
 {
     m_thread.SetCallback(&CRecordIndex::RecyclerMain, this);
-    m_db.Open(dataFolder);
+    if (m_db.Open(dataFolder))
+        m_db.CreateOpenTable();
 }
 
 CRecordIndex::~CRecordIndex()
 {
+    WaitForRecovery(true);
     StopRecycler();
     m_db.Close();
 }
@@ -65,7 +72,42 @@ int CRecordIndex::QueryRecords(VG_Record_Query_Info query, VG_Record_File_Info* 
 
 bool CRecordIndex::AddRecord(VG_Record_File_Info entry)
 {
+    if (!entry.byPicture && entry.byRecordType == CRecordIndexDb::kManualRecordType)
+        return m_db.InsertAndClose(entry);
     return m_db.Insert(entry);
+}
+
+bool CRecordIndex::NoteRecording(const VG_Record_File_Info& entry)
+{
+    CRecordIndex* index = s_instance;
+    return index && index->m_db.InsertOpen(entry, QCoreApplication::applicationPid());
+}
+
+// ---- Recovery at start ------------------------------------------------------------------------------
+
+void CRecordIndex::StartRecovery(const QStringList& folders)
+{
+    WaitForRecovery(false);
+    m_recoveryStop = false;
+    m_recovery = std::thread([this, folders] {
+        const LeftoverCounts counts = RecoverLeftovers(m_db, folders, ProcProcessProbe(), m_recoveryStop);
+        m_db.CloseThreadConnection();
+        qInfo("recovery: %d recordings recovered, %d partial files removed, %d reserves removed",
+              counts.recovered, counts.removed, counts.reserves);
+        if (counts.recovered > 0)
+            PostOperationLog(
+                Translate(TEXT_KEY("LiveView.Recordings recovered after the program ended unexpectedly:")) +
+                QLatin1Char(' ') + QString::number(counts.recovered));
+    });
+}
+
+void CRecordIndex::WaitForRecovery(bool stop)
+{
+    if (!m_recovery.joinable())
+        return;
+    if (stop)
+        m_recoveryStop = true;
+    m_recovery.join();
 }
 
 // ---- Recycler ---------------------------------------------------------------------------------------

@@ -12,16 +12,19 @@
 // Threads: the query and the add may come from any thread (the GUI thread, the message pump); a
 // request comes from the GUI thread, since it reads the context's folder settings, which only the GUI
 // thread reads (a handler on the pump thread hands it over). The recycler runs on its own thread.
-// Each thread runs its statements on its own connection.
+// Each thread runs its statements on its own connection. The recovery at start runs on a thread of
+// its own too, stopped and joined by the destructor.
 // m_mutex guards the request flags, the folders, the running and stop flags; m_cv tells waiters that
 // the recycler ended. The index owns the recycler thread and joins it before it dies.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "CMyThread.h"
 #include "CRecordIndexDb.h"
@@ -50,8 +53,19 @@ public:
     // picture flag. Rows whose files are gone are deleted from the index. The count, or -1 when the
     // search failed.
     int QueryRecords(VG_Record_Query_Info query, VG_Record_File_Info* out, int capacity);
-    // Indexes the entry: whether it was stored.
+    // Indexes the entry: whether it was stored. A manual recording's note (NoteRecording) goes with it.
     bool AddRecord(VG_Record_File_Info entry);
+    // Notes a manual recording that this process begins (its final path, device, address, channel,
+    // start), so that a later start finds and indexes what is left of it if this process is killed.
+    // Any thread; false when the program's index does not exist or the note was not stored.
+    static bool NoteRecording(const VG_Record_File_Info& entry);
+
+    // Recovers, on a thread of its own, what killed processes left in the folders (LeftoverRecordings:
+    // recordings made readable and indexed, partial files and stale reserves removed); the counts are
+    // logged and, when anything was found, told in the operation log. GUI thread, once at start.
+    void StartRecovery(const QStringList& folders);
+    // Waits until the recovery has ended (at once when none runs); a stop ends it after the file in hand.
+    void WaitForRecovery(bool stop);
 
     // Asks for room on the picture folder's disk (pictureDrive) or the manual-recording folder's disk
     // (folders: Storage/PicturePath, Storage/HandleRecordPath), starting the recycler when it is not
@@ -99,4 +113,7 @@ private:
     bool m_running = false;
     std::atomic<bool> m_stop{false};
     CMyThread m_thread;
+
+    std::thread m_recovery;
+    std::atomic<bool> m_recoveryStop{false};
 };

@@ -10,6 +10,7 @@
 #include "CDataManager.h"
 #include "CInitLanguage.h"
 #include "CMyThread.h"
+#include "CRecordIndex.h"
 #include "LiveRules.h"
 #include "LiveSession.h"
 #include "MakeFolder.h"
@@ -435,6 +436,8 @@ int CRealPlayMdl::OnStartRecord(const Inner_Msg_Ex_t& env)
         if (session && !session->IsRecording()) {
             started = session->StartRecord(int(env.msg.param[1]));
             CDataManager::GetInstance()->SetChannelRecording(key, started ? 1 : 0);
+            if (started)
+                NoteRecording(*session);
         }
     }
     if (!started)
@@ -645,6 +648,18 @@ void CRealPlayMdl::SendRecordStopped(int devId, int channel, int reason, int sta
     SendGui(msg);
 }
 
+void CRealPlayMdl::NoteRecording(const LiveSession& session)
+{
+    VG_Record_File_Info entry;
+    const QString path = QDir(session.RecordFolder()).filePath(session.RecordFileName());
+    if (!MakeIndexEntry(session.DeviceId(), session.Channel(), false, CRecordIndexDb::kManualRecordType,
+                        uint32_t(session.RecordStartTime()), 0, path, 0,
+                        ReadDeviceFacts(session.DeviceId()).address, &entry) ||
+        !CRecordIndex::NoteRecording(entry))
+        qWarning("live: %s cannot be noted; if the program is killed now, the next start cannot index it",
+                 qUtf8Printable(path));
+}
+
 void CRealPlayMdl::StopRecording(LiveSession* session, int reason)
 {
     session->StopRecord();
@@ -842,8 +857,10 @@ void CRealPlayMdl::SplitRecordings()
 void CRealPlayMdl::SplitRecording(LiveSession* session)
 {
     StopRecording(session, kStopSplit);
-    if (session->StartRecord(-1))
+    if (session->StartRecord(-1)) {
+        NoteRecording(*session);
         return;
+    }
     // No new file: the recording is over, and the button must say so.
     SendRecordStopped(session->DeviceId(), session->Channel(), kStopRequested, session->RecordStopTime(),
                       session->RecordStopTime(), QString(), QString());

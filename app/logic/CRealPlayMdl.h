@@ -114,6 +114,8 @@ private:
     // a failure for one whose session or stream is gone or whose wait is over.
     void TakePendingCaptures();
     // Stops the recording and sends notification 12 with the reason. Session lock held.
+    // Notes the session's new recording in the index, so that a later start finds it after a kill.
+    static void NoteRecording(const LiveSession& session);
     void StopRecording(LiveSession* session, int reason);
     void SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,
                            const QString& file, const QString& folder);

@@ -144,7 +144,13 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
 
-    CRecordIndex::GetInstance(); // opens StoryageInfo.db
+    // Opens StoryageInfo.db; what a killed client left of its recordings, downloads and pictures is
+    // put right off the GUI thread (the folders may be large).
+    {
+        const StorageFolders folders = ctx->GetStorageFolders();
+        CRecordIndex::GetInstance()->StartRecovery(
+            {folders.handleRecord, folders.remoteRecord, folders.picture});
+    }
 
     InsertOperateInfo(FrameRules::OperationLogMessage(
         FrameRules::LoginLogText(CDataManager::GetInstance()->currentUserName),
@@ -341,6 +347,7 @@ FatherTabWidget::~FatherTabWidget()
         w = nullptr;
     }
     StopLocalRecordings();
+    CRecordIndex::GetInstance()->WaitForRecovery(true);
     ShutdownModules();
     // The title bar and the badge's links go before the popup and the badge they point at.
     CHintDialog::SetFreeBand({});

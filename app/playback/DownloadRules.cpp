@@ -1,5 +1,7 @@
 #include "DownloadRules.h"
 
+#include <QCoreApplication>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -91,7 +93,7 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
 
 QString PartialPath(const QString& finalPath)
 {
-    return finalPath + QLatin1String(kPartialSuffix);
+    return finalPath + QLatin1String(kPartialSuffix) + QString::number(QCoreApplication::applicationPid());
 }
 
 bool PrepareTarget(const QString& finalPath, QString* reason)

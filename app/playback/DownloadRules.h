@@ -19,8 +19,9 @@ constexpr int kStatusFailed = 4;
 constexpr int kStatusRefused = 0;
 // The longest full path (UTF-8 bytes) a download request can carry.
 constexpr int kMaxPathBytes = 255;
-// What a download is written to until it is complete.
-constexpr const char* kPartialSuffix = ".part";
+// What a download is written to until it is complete: the final path, this suffix and the id of the
+// process that downloads (so that a later start tells a dead process's leftovers from a live one's).
+constexpr const char* kPartialSuffix = ".part-";
 
 // "%1.%2.%3    %4:%5:%6" of t in local time, every field without leading zeros (2016.3.7    8:5:0).
 QString TimeCellText(time_t t);
@@ -36,7 +37,8 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
                      const char* address, size_t addressSize, int channel, time_t start,
                      const QString& extension);
 
-// The file a download is written to before it is complete: the final path with kPartialSuffix.
+// The file a download is written to before it is complete: the final path, kPartialSuffix and this
+// process's id.
 QString PartialPath(const QString& finalPath);
 
 // Makes the folder of finalPath (with its missing parents) and an empty partial file in it, so a folder

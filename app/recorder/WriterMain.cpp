@@ -175,7 +175,8 @@ public:
         if (!m_indexed || m_index.SelectOpen(&rows) <= 0)
             return;
         for (const CRecordIndexDb::OpenRow& row : rows) {
-            if (OtherWriterRuns(row.writerPid))
+            // Manual recordings are the client's own: its next start recovers them.
+            if (row.entry.byRecordType == CRecordIndexDb::kManualRecordType || OtherWriterRuns(row.writerPid))
                 continue;
             const QString path = CRecordIndexDb::EntryPath(row.entry);
             const Mp4Extent extent = ScanMp4File(path);

@@ -13,6 +13,9 @@ namespace playapi {
 namespace {
 constexpr int kDefaultFps = 25;
 constexpr int kMaxFps = 120;
+// The longest fragment of an MP4 recording: what a kill may cost at most (besides the fragment being
+// written).
+constexpr int64_t kMaxFragmentUs = 1'000'000;
 
 // SPS/PPS (and VPS) of a key frame, for the container's codec set-up.
 std::vector<uint8_t> extractParameterSets(AVCodecID codec, const uint8_t* data, size_t size)
@@ -197,7 +200,18 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
     }
     m_out->pb = m_file->avio();
     m_out->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int err = avformat_write_header(m_out, nullptr);
+    AVDictionary* options = nullptr;
+    if (m_type == Type::Mp4) {
+        // A fragmented MP4 (the index goes with each fragment, the empty moov first): a recording
+        // cut by a kill or a full disk stays readable up to its last complete fragment. A fragment
+        // begins at each key frame, and at least every kMaxFragmentUs, so a kill loses little.
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set_int(&options, "frag_duration", kMaxFragmentUs, 0);
+        // Each fragment leaves the writer's buffer as soon as it is complete, not 32 KiB later.
+        m_out->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    }
+    const int err = avformat_write_header(m_out, &options);
+    av_dict_free(&options);
     if (err < 0) {
         logLimited(m_port, LogKind::Record, "cannot start %s: %s", m_path.c_str(), avErrorText(err).c_str());
         return false;

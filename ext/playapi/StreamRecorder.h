@@ -7,6 +7,10 @@
 //
 // A recording is evidence: when the disk fills, the recording ends after its last whole frame and the
 // file is closed readable (RecordFile keeps room for the container's index), and state() says so.
+// An MP4 is fragmented (a fragment per key frame or second), so a process killed while recording
+// leaves a temporary file readable up to its last complete fragment; the client's next start
+// recovers it (LeftoverRecordings). A raw stream is readable as it stands; an AVI without its index
+// is left to what a player makes of it.
 //
 // Called by the port's decode thread (write) and by the API thread (finish) under the session's
 // recording lock.

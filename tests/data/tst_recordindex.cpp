@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(SqlColumn(
                      db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                                         "'sqlite%' ORDER BY name")),
-                 QStringList({"ManualRecord", "Picture", "TimeRecord"}));
+                 QStringList({"ManualRecord", "OpenRecord", "Picture", "TimeRecord"}));
         QCOMPARE(SqlColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('TimeRecord')")),
                  QStringList({"id", "devID", "ip", "channelNo", "startTime", "endTime", "recordType",
                               "filesize", "fileDriver", "filePath"}));

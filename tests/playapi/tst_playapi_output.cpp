@@ -114,6 +114,8 @@ private slots:
     void recordingOnAFullDiskKeepsItsWholeFrames_data();
     void recordingOnAFullDiskKeepsItsWholeFrames();
     void recordStateTellsOfAFullDisk();
+    void recordingOnAFilledSmallFilesystemEndsReadable_data();
+    void recordingOnAFilledSmallFilesystemEndsReadable();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -430,6 +432,49 @@ void TestPlayApiOutput::recordStateTellsOfAFullDisk()
     QVERIFY(shown.waitForCount(5));
     QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_FAILED));
     QVERIFY(!PlayApi_StopDataRecord(kPort));
+}
+
+void TestPlayApiOutput::recordingOnAFilledSmallFilesystemEndsReadable_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("raw") << 0;
+    QTest::newRow("AVI") << 1;
+    QTest::newRow("MP4") << 2;
+}
+
+// The same on a real small file system (a tmpfs of 2 MiB; skipped where the machine refuses the mount):
+// the recording ends after its last whole frame, readable, and says the disk is full.
+void TestPlayApiOutput::recordingOnAFilledSmallFilesystemEndsReadable()
+{
+    QFETCH(int, type);
+    QString why;
+    const std::unique_ptr<SmallVolume> disk = SmallVolume::MakeTmpfs(2048, &why);
+    if (!disk)
+        QSKIP(qPrintable("no tmpfs here: " + why));
+    const QDir mount(disk->Path());
+    const QString name = QStringList{"full.h264", "full.avi", "full.mp4"}.at(type);
+    const std::string file = mount.filePath(name).toStdString();
+    playapi::StreamRecorder recorder(0, file, playapi::StreamRecorder::Type(type));
+    for (int i = 0; !recorder.ended() && i < 100'000; ++i) {
+        const size_t n = size_t(i) % m_h264.frames.size();
+        playapi::EncodedFrame f;
+        f.codec = AV_CODEC_ID_H264;
+        f.video = true;
+        f.key = m_h264.key[n];
+        f.width = 352;
+        f.height = 288;
+        f.timeMs = 1'700'000'000'000LL + i * 40;
+        f.hasTime = f.absoluteTime = true;
+        f.data = m_h264.frames[n].data();
+        f.size = m_h264.frames[n].size();
+        recorder.write(f);
+    }
+    QVERIFY2(recorder.ended(), "the disk never filled");
+    QCOMPARE(recorder.state(), playapi::StreamRecorder::State::DiskFull);
+    QVERIFY(recorder.finish());
+    QVERIFY(recorder.frames() > 20);
+    QCOMPARE(QString::fromStdString(readVideo(file)), QString("h264,352,288,%1").arg(recorder.frames()));
+    QCOMPARE(mount.entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiOutput)

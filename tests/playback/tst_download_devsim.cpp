@@ -178,7 +178,7 @@ private slots:
         const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2);
         for (const QString& name : files) {
-            QVERIFY2(!name.endsWith(QLatin1String(DownloadRules::kPartialSuffix)), qPrintable(name));
+            QVERIFY2(!name.contains(QLatin1String(DownloadRules::kPartialSuffix)), qPrintable(name));
             QVERIFY(QFileInfo(QDir(folder).filePath(name)).size() > 0);
         }
         QVERIFY(files[0].contains(QStringLiteral("_Demo NVR_2_")) &&

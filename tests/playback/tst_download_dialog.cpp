@@ -35,7 +35,7 @@ QByteArray Read(const QString& path)
 
 QString FinalOf(const QString& partial)
 {
-    return partial.chopped(int(qstrlen(DownloadRules::kPartialSuffix)));
+    return partial.left(partial.lastIndexOf(QLatin1String(DownloadRules::kPartialSuffix)));
 }
 
 } // namespace

@@ -682,7 +682,7 @@ private slots:
             if (starts.empty())
                 break;
             const QString target = QString::fromUtf8(starts[0].text1);
-            if (target.endsWith(QStringLiteral(".jpg.part")))
+            if (target.contains(QStringLiteral(".jpg.part-")))
                 pictures << target;
             Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(starts[0].param[0]), 10000);
             QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + started + 1);

@@ -1,8 +1,9 @@
 #pragma once
-// What a fragmented MP4 (the MP4 library's files: ftyp, an empty moov, then moof + mdat pairs and at
-// the end the fragment index mfra) really holds: how far it can be read and how much video the
-// complete fragments carry. The backup helper's writer uses it to index a file cut by a full disk or
-// left by a killed writer with the span it really covers, and to cut the half fragment at its end.
+// What a fragmented MP4 (the MP4 library's files and the live view's local MP4 recordings: ftyp, an
+// empty moov, then moof + mdat pairs and at the end the fragment index mfra) really holds: how far it
+// can be read and how much video the complete fragments carry. The backup helper's writer and the
+// client's start-up recovery use it to index a file cut by a full disk or left by a killed writer with
+// the span it really covers, and to cut the half fragment at its end.
 //
 // The file may be damaged or hostile: every box size is checked against the bytes that exist, the
 // boxes that are read whole (moov, moof) are bounded, and a sample count is bounded by the bytes of

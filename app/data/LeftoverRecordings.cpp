@@ -1,0 +1,237 @@
+#include "LeftoverRecordings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "FieldText.h"
+#include "IProcessProbe.h"
+#include "Mp4Fragments.h"
+
+namespace {
+
+// The names a process gives what it writes: "<final>.part-<pid>" (a download),
+// "<final>.part-<pid>-<n>" (a recording, a picture) and ".<final>.part-<pid>-<n>.reserve".
+const QRegularExpression& PartialName()
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.part-(\\d{1,10})(-\\d{1,10})?$"));
+    return re;
+}
+const QRegularExpression& ReserveName()
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.part-(\\d{1,10})-\\d{1,10}\\.reserve$"));
+    return re;
+}
+
+bool IsRecordingName(const QString& finalName)
+{
+    static const QStringList kinds = {QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("h264"),
+                                      QStringLiteral("h265")};
+    return kinds.contains(QFileInfo(finalName).suffix().toLower());
+}
+
+bool IsMp4Name(const QString& name)
+{
+    return QFileInfo(name).suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0;
+}
+
+// A name for a recovered file beside finalPath that no file takes: finalPath itself, else
+// "<base>-<k>.<ext>" (the family key and the time at the front of the name stay as they are).
+QString FreeName(const QString& finalPath)
+{
+    if (!QFileInfo::exists(finalPath))
+        return finalPath;
+    const QFileInfo info(finalPath);
+    for (int k = 1; k < 1000; ++k) {
+        const QString candidate = info.dir().filePath(
+            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(k).arg(info.suffix()));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+void SetEntryPath(VG_Record_File_Info* entry, const QString& path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    std::memset(entry->szFileName, 0, sizeof entry->szFileName);
+    CopyUtf8Field(entry->szFileName, sizeof entry->szFileName, utf8.constData(), size_t(utf8.size()));
+}
+
+// The seconds a recording of videoMs spans (rounded to the nearest).
+uint32_t Seconds(int64_t videoMs)
+{
+    return uint32_t((std::max<int64_t>(0, videoMs) + 500) / 1000);
+}
+
+class Recovery {
+public:
+    Recovery(CRecordIndexDb& db, const IProcessProbe& probe, const std::atomic<bool>& stop)
+        : m_db(db), m_probe(probe), m_stop(stop), m_self(QCoreApplication::applicationPid())
+    {
+    }
+
+    LeftoverCounts Run(const QStringList& folders)
+    {
+        std::vector<CRecordIndexDb::OpenRow> rows;
+        m_db.SelectOpen(&rows);
+        QStringList searched;
+        for (const QString& folder : folders)
+            if (!folder.isEmpty())
+                searched << QDir::cleanPath(folder);
+        for (const CRecordIndexDb::OpenRow& row : rows) {
+            // The backup helper's writer recovers its own files (record types other than manual).
+            if (row.entry.byRecordType != CRecordIndexDb::kManualRecordType || !Dead(row.writerPid))
+                continue;
+            const QString path = QDir::cleanPath(CRecordIndexDb::EntryPath(row.entry));
+            m_noted[path] = row;
+            searched << QFileInfo(path).absolutePath();
+        }
+        searched.removeDuplicates();
+        for (const QString& folder : searched) {
+            if (m_stop)
+                break;
+            Search(folder);
+        }
+        // Noted recordings whose leftover was not found: complete (the process died before indexing
+        // them) or gone.
+        for (const auto& [path, row] : m_noted) {
+            if (m_stop)
+                break;
+            if (m_taken.contains(path))
+                continue;
+            if (QFileInfo(path).isFile())
+                Index(row, path, path, ExtentMs(path));
+            else
+                m_db.DeleteOpen(path);
+        }
+        return m_counts;
+    }
+
+private:
+    bool Dead(qint64 pid) const { return pid > 0 && pid != m_self && !m_probe.IsAlive(pid); }
+
+    void Search(const QString& folder)
+    {
+        const QDir dir(folder);
+        const QStringList names = dir.entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        for (const QString& name : names) {
+            if (m_stop)
+                return;
+            const QString path = dir.filePath(name);
+            if (QFileInfo(path).isSymLink())
+                continue;
+            const QRegularExpressionMatch reserve = ReserveName().match(name);
+            if (reserve.hasMatch()) {
+                if (Dead(reserve.captured(1).toLongLong()) && QFile::remove(path))
+                    ++m_counts.reserves;
+                continue;
+            }
+            const QRegularExpressionMatch partial = PartialName().match(name);
+            if (!partial.hasMatch() || !Dead(partial.captured(2).toLongLong()))
+                continue;
+            const QString finalName = partial.captured(1);
+            if (partial.captured(3).isEmpty() || !IsRecordingName(finalName))
+                Remove(path, "a partial file of a process that ended");
+            else
+                Recover(path, dir.filePath(finalName));
+        }
+    }
+
+    // The video length of a file in ms, -1 when only its last write tells.
+    static int64_t ExtentMs(const QString& path)
+    {
+        if (!IsMp4Name(path))
+            return -1;
+        const Mp4Extent extent = ScanMp4File(path);
+        return extent.fragmented ? extent.videoMs : -1;
+    }
+
+    void Recover(const QString& leftover, const QString& finalPath)
+    {
+        int64_t videoMs = -1;
+        if (IsMp4Name(finalPath)) {
+            const Mp4Extent extent = ScanMp4File(leftover);
+            if (extent.fragments == 0) {
+                Remove(leftover, "a recording without a complete fragment");
+                return;
+            }
+            if (!CutMp4File(leftover, extent)) {
+                qWarning("recovery: %s cannot be cut after its last fragment; left as it is",
+                         qPrintable(leftover));
+                return;
+            }
+            videoMs = extent.videoMs;
+        } else if (QFileInfo(leftover).size() == 0) {
+            Remove(leftover, "an empty recording");
+            return;
+        }
+        const QString target = FreeName(finalPath);
+        if (target.isEmpty() || !QFile::rename(leftover, target)) {
+            qWarning("recovery: %s cannot be renamed to %s; left as it is", qPrintable(leftover),
+                     qPrintable(finalPath));
+            return;
+        }
+        ++m_counts.recovered;
+        const auto noted = m_noted.find(QDir::cleanPath(finalPath));
+        if (noted == m_noted.end() || m_taken.contains(noted->first)) {
+            qWarning("recovery: %s was recovered; no note names its device, so it is not indexed",
+                     qPrintable(target));
+            return;
+        }
+        m_taken.insert(noted->first);
+        Index(noted->second, noted->first, target, videoMs);
+    }
+
+    // Indexes the noted recording at path (noted under notedPath) with the span it holds.
+    void Index(const CRecordIndexDb::OpenRow& row, const QString& notedPath, const QString& path,
+               int64_t videoMs)
+    {
+        const QFileInfo file(path);
+        VG_Record_File_Info entry = row.entry;
+        SetEntryPath(&entry, path);
+        const uint32_t lastWrite = uint32_t(std::max<qint64>(0, file.lastModified().toSecsSinceEpoch()));
+        entry.tEnd = videoMs >= 0 ? entry.tStart + Seconds(videoMs) : std::max(entry.tStart, lastWrite);
+        entry.nFileSize = int32_t(std::min<qint64>(file.size() / 1024, INT32_MAX));
+        const bool indexed =
+            path == notedPath ? m_db.InsertAndClose(entry) : m_db.Insert(entry) && m_db.DeleteOpen(notedPath);
+        if (indexed)
+            qInfo("recovery: %s indexed, %u s", qPrintable(path), entry.tEnd - entry.tStart);
+        else
+            qWarning("recovery: %s cannot be indexed", qPrintable(path));
+    }
+
+    void Remove(const QString& path, const char* what)
+    {
+        if (QFile::remove(path)) {
+            ++m_counts.removed;
+            qInfo("recovery: %s (%s) removed", qPrintable(path), what);
+        } else {
+            qWarning("recovery: %s (%s) cannot be removed", qPrintable(path), what);
+        }
+    }
+
+    CRecordIndexDb& m_db;
+    const IProcessProbe& m_probe;
+    const std::atomic<bool>& m_stop;
+    const qint64 m_self;
+    std::map<QString, CRecordIndexDb::OpenRow> m_noted; // by final path, of dead processes
+    QSet<QString> m_taken;                              // noted paths already indexed
+    LeftoverCounts m_counts;
+};
+
+} // namespace
+
+LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
+                                const std::atomic<bool>& stop)
+{
+    return Recovery(db, probe, stop).Run(folders);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What a client killed while it recorded, downloaded or saved a picture leaves in its folders, put
+// right at the next start:
+//   - a local recording is written to "<name>.part-<pid>-<n>" (beside it the hidden reserve
+//     ".<name>.part-<pid>-<n>.reserve") and noted in StoryageInfo.db's OpenRecord table under its final
+//     name while it runs. A leftover of a dead process becomes "<name>" again (or "<base>-<k>.<ext>" when
+//     that name is taken): an MP4 (fragmented) cut after its last complete fragment, a raw stream or an
+//     AVI as it stands; it is indexed with the span it holds (an MP4's video length, else its last
+//     write). A leftover that holds nothing readable (an MP4 without a complete fragment, an empty
+//     file) is removed;
+//   - a download is written to "<name>.part-<pid>": the partial file of a dead process is removed (the
+//     device keeps the recording; the download list starts it again), so nothing partial passes for a
+//     complete file;
+//   - the partial file of any other kind (a picture) and every stale reserve are removed;
+//   - a noted recording whose process died after it was complete but before it was indexed is indexed.
+// Files of a live process are never touched (a process id that was reused counts as live).
+//
+// Reentrant; runs on the caller's thread (a worker: the folders may be large) with db's connection
+// for that thread.
+#include <QStringList>
+#include <atomic>
+
+#include "CRecordIndexDb.h"
+
+class IProcessProbe;
+
+struct LeftoverCounts {
+    int recovered = 0; // recordings made readable and indexed (or kept, where no note names their device)
+    int removed = 0;   // leftovers without anything readable, partial downloads and pictures
+    int reserves = 0;  // stale reserves removed
+};
+
+// folders: the manual-recording, download and picture folders (the folders of noted recordings are
+// searched too). stop ends the work after the file in hand.
+LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
+                                const std::atomic<bool>& stop);
