@@ -1,7 +1,9 @@
 #include "CPortTable.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "CCheckBoxHeaderView.h"
 
@@ -86,10 +88,15 @@ void CPortTable::ReseatItems()
 
 void CPortTable::numberRows()
 {
+    numberRows(0, rowCount() - 1);
+}
+
+void CPortTable::numberRows(int first, int last)
+{
     // The numbers are no change of a row: a page's cellChanged slot (which may scan every row, as the
     // header box's does) must not run once per renumbered row when a row goes in at the top.
     const QSignalBlocker quiet(this);
-    for (int row = 0; row < rowCount(); ++row) {
+    for (int row = std::max(first, 0); row <= last && row < rowCount(); ++row) {
         QTableWidgetItem* cell = item(row, 0);
         const QString number = QString::number(row + 1);
         // Only a changed text is written, so numbering does not start another repaint.
@@ -100,7 +107,15 @@ void CPortTable::numberRows()
 
 void CPortTable::paintEvent(QPaintEvent* event)
 {
-    if (m_rowNumbersShown)
-        numberRows();
+    // Only the rows this paint reaches: a row goes in at the top of a long list (an alarm storm on the
+    // event page) many times a second, and renumbering every row at each paint made the paint's cost
+    // grow with the list. A row out of view gets its number when it is painted.
+    if (m_rowNumbersShown && rowCount() > 0) {
+        const QRect area = event->rect();
+        const int first = rowAt(area.top());
+        const int last = rowAt(area.bottom());
+        if (first >= 0)
+            numberRows(first, last >= 0 ? last : rowCount() - 1);
+    }
     QTableWidget::paintEvent(event);
 }

@@ -10,7 +10,8 @@ public:
     explicit CPortTable(QWidget* parent = nullptr);
     ~CPortTable() override;
 
-    // Turns row numbering on for good: column 0 shows 1, 2, ... in the current order at each paint.
+    // Turns row numbering on for good: column 0 shows 1, 2, ... in the current order; each paint numbers
+    // the rows it paints.
     void showRowNumbers();
     bool rowNumbersShown() const { return m_rowNumbersShown; }
     // The horizontal header's box is not unchecked (false without a CCheckBoxHeaderView).
@@ -21,8 +22,10 @@ public:
     // Sets the CCheckBoxHeaderView's box (when the header is one) to rowsCheckState(), without its
     // signal; pages call it from their cellChanged slot for column 0.
     void syncHeaderCheck();
-    // Writes the row numbers now (the paint handler does it before painting).
+    // Writes the numbers of every row now.
     void numberRows();
+    // Writes the numbers of the rows first..last (clipped to the table).
+    void numberRows(int first, int last);
 
 public slots:
     // Sorts only when the column is in the header's sortableColumns.

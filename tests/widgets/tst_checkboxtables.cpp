@@ -233,6 +233,33 @@ private slots:
         t.table.repaint();
         QCOMPARE(changed.count(), settled);
     }
+
+    // A paint numbers the rows it shows, not the whole list: a row put in at the top of a long list
+    // (an alarm storm on the event page) rewrites the numbers in view, and a row scrolled to gets its
+    // own when it is painted.
+    void paintNumbersTheRowsInView()
+    {
+        constexpr int kRows = 2000;
+        SkinFixture skin(1);
+        CPortTable table;
+        table.setColumnCount(2);
+        table.showRowNumbers();
+        table.setRowCount(kRows);
+        for (int row = 0; row < kRows; ++row)
+            table.setItem(row, 0, new QTableWidgetItem);
+        table.numberRows();
+        table.resize(300, 200);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.insertRow(0);
+        table.setItem(0, 0, new QTableWidgetItem);
+        QSignalSpy changed(table.model(), &QAbstractItemModel::dataChanged);
+        QTRY_COMPARE(table.item(0, 0)->text(), QStringLiteral("1"));
+        QTRY_COMPARE(table.item(1, 0)->text(), QStringLiteral("2"));
+        QVERIFY2(changed.count() < 100, qPrintable(QString::number(changed.count())));
+        table.scrollToBottom();
+        QTRY_COMPARE(table.item(kRows, 0)->text(), QString::number(kRows + 1));
+    }
 };
 
 QTEST_MAIN(TstCheckBoxTables)
