@@ -260,6 +260,7 @@ QWidget* CEventWidget::MakeDoneCell(int row)
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     connect(done, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
     table->setCellWidget(row, kEventColStatus, cell);
+    m_doneCells.append(QPersistentModelIndex(table->model()->index(row, kEventColStatus)));
     return cell;
 }
 
@@ -274,6 +275,18 @@ void CEventWidget::MakeShownDoneCells()
     int last = table->rowAt(table->viewport()->height() - 1);
     if (last < 0)
         last = rows - 1;
+    // Rows that left the view give their cells back: new rows go in at the top, so on a shown page
+    // every row passes through the view, and the view moves each cell it holds at every insert.
+    for (auto it = m_doneCells.begin(); it != m_doneCells.end();) {
+        const int row = it->row(); // -1 once the row is gone
+        if (row >= first && row <= last) {
+            ++it;
+            continue;
+        }
+        if (row >= 0)
+            table->removeCellWidget(row, kEventColStatus);
+        it = m_doneCells.erase(it);
+    }
     for (int row = first; row <= last && row < rows; ++row)
         MakeDoneCell(row);
 }

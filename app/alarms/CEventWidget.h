@@ -13,9 +13,9 @@
 // handled the page emits sig_RefreshAlarmCount, which the page registry connects to the main window's
 // badge refresh.
 //
-// A row's done cell (a widget with its button) is made when the row first comes into view on the shown
-// page: cell widgets and their style are most of a row's memory, and a storm while the tab is not open
-// adds rows nobody scrolls to.
+// A row's done cell (a widget with its button) is made when the row comes into view on the shown page
+// and given back when it leaves the view: cell widgets and their style are most of a row's memory, the
+// view moves every cell it holds at each insert, and a storm adds rows nobody scrolls to.
 //
 // A storm of alarms never holds the GUI thread: arriving rows go in at once while the current turn of
 // the event loop has spent less than kInsertBudgetMs on them, and the rest wait in arrival order for
@@ -25,6 +25,7 @@
 // program ends. GUI thread only.
 #include <QElapsedTimer>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QTimer>
 #include <QWidget>
 
@@ -107,8 +108,8 @@ private:
     // The row's done cell, made (enabled unless the row is handled) when it has none; null outside
     // the table.
     QWidget* MakeDoneCell(int row);
-    // Makes the done cells of the rows in view: a row's cell widget and its style cost more than the
-    // rest of the row, so rows never shown (a long storm) never get one.
+    // Makes the done cells of the rows in view and removes those of the rows out of view: a row's cell
+    // widget and its style cost more than the rest of the row, so only the rows shown hold one.
     void MakeShownDoneCells();
     // Queues the entries behind those waiting, then adds what the turn's budget allows.
     void Arrive(QList<long> entries);
@@ -118,6 +119,7 @@ private:
     CCheckBoxHeaderView* m_header = nullptr;
     QList<long> m_pendingAlarms;
     QList<long> m_arriving;
-    QElapsedTimer m_turnClock; // valid while the current turn of the event loop adds rows
-    QTimer m_nextTurn{this};   // "eventRowTurn", zero-time: fires in the next turn, after the paints
+    QList<QPersistentModelIndex> m_doneCells; // the cells of the done column that hold a widget
+    QElapsedTimer m_turnClock;                // valid while the current turn of the event loop adds rows
+    QTimer m_nextTurn{this}; // "eventRowTurn", zero-time: fires in the next turn, after the paints
 };

@@ -35,6 +35,16 @@ QList<long> RowEntries(const CEventWidget& page)
     return entries;
 }
 
+// The rows whose done cell holds a widget, top to bottom.
+QList<int> DoneCellRows(const CEventWidget& page)
+{
+    QList<int> rows;
+    for (int row = 0; row < page.ui.tableEvent->rowCount(); ++row)
+        if (page.ui.tableEvent->cellWidget(row, kEventColStatus))
+            rows << row;
+    return rows;
+}
+
 int HeaderState(const CEventWidget& page)
 {
     return static_cast<CCheckBoxHeaderView*>(page.ui.tableEvent->horizontalHeader())->checkState();
@@ -438,13 +448,7 @@ private slots:
         QVERIFY(EventPageFixture::Settled(page));
         CPortTable* table = page.ui.tableEvent;
         QCOMPARE(table->rowCount(), kRows);
-        auto cells = [table] {
-            QList<int> rows;
-            for (int row = 0; row < table->rowCount(); ++row)
-                if (table->cellWidget(row, kEventColStatus))
-                    rows << row;
-            return rows;
-        };
+        auto cells = [&page] { return DoneCellRows(page); };
         QCOMPARE(cells(), QList<int>());
         QVERIFY(page.HandleAlarmRow(kRows - 1));
 
@@ -459,6 +463,30 @@ private slots:
         QVERIFY(!page.DoneButton(kRows - 1)->isEnabled());
         QVERIFY(page.DoneButton(kRows - 2)->isEnabled());
         QVERIFY(cells().size() <= 2 * (perPage + 1));
+    }
+
+    // Alarms arriving on the shown page go in at the top, in view: a row that the next ones push out
+    // of view gives its done cell back, so the cells stay those of the rows in view however long the
+    // storm, and a row scrolled back to gets its cell again.
+    void doneCellsLeaveWithTheirRows()
+    {
+        constexpr int kRows = 400;
+        EventPageFixture fx;
+        const int dev = EventPageFixture::AddDevice("NVR", "10.0.0.1");
+        CEventWidget page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (int n = 0; n < kRows; ++n)
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(dev, n % 64, 1)));
+        const int perPage = page.ui.widget->rowsPerPage();
+        QVERIFY(perPage > 0 && perPage < kRows / 2);
+        QTRY_VERIFY(DoneCellRows(page).size() <= perPage + 1);
+        QCOMPARE(DoneCellRows(page).front(), 0);
+        QVERIFY(page.DoneButton(0)->isEnabled());
+        QVERIFY(page.ui.widget->gotoLastPage());
+        QTRY_VERIFY(DoneCellRows(page).contains(kRows - 1));
+        QTRY_VERIFY(DoneCellRows(page).size() <= perPage + 1);
     }
 
     // The columns fill the table's visible width, widest where the shares say, and never cut a header
