@@ -21,7 +21,8 @@ QString Lookup(const CodeText* table, size_t count, int code, const char* fallba
 }
 
 const char kUnknownError[] = TEXT_KEY("toolFuction.Unknown error!");
-constexpr int kOpenDeviceOffline = -3; // the open result of a device that is not logged in
+constexpr int kOpenDeviceOffline = -3;       // the open result of a device that is not logged in
+constexpr intptr_t kPlaybackFailedEvent = 7; // notification 9's event of a failed playback or download
 
 const CodeText kOpenChannelTexts[] = {
     {0, TEXT_KEY("toolFuction.Success!")},
@@ -93,8 +94,13 @@ QString GetPlaybackOpenResultText(const Inner_Msg_t& msg)
     return Lookup(kPlaybackOpenTexts, Count(kPlaybackOpenTexts), msg.result, kUnknownError);
 }
 
-QString GetPlaybackErrorText(const Inner_Msg_t&)
+QString GetPlaybackErrorText(const Inner_Msg_t& msg)
 {
+    // A download failure that carries the system's error number: its local file cannot be written.
+    const intptr_t systemError = msg.param[7];
+    if (msg.param[0] == kPlaybackFailedEvent && systemError > 0 && systemError < 4096)
+        return Translate(TEXT_KEY("PlayBack.The download could not be written (%1)."))
+            .arg(QString::fromLocal8Bit(std::strerror(int(systemError))));
     return Translate(TEXT_KEY("toolFuction.Playback or download error!"));
 }
 

@@ -11,6 +11,8 @@
 QString GetResultText(const Inner_Msg_t& msg);
 QString GetCaptureResultText(const Inner_Msg_t& msg);      // by result
 QString GetPlaybackOpenResultText(const Inner_Msg_t& msg); // by result when id is 403
+// Notification 9's failure: the system's reason when a download's local file cannot be written (the
+// error number in param[7]), else the playback error.
 QString GetPlaybackErrorText(const Inner_Msg_t& msg);
 QString GetOpenChannelResultText(const Inner_Msg_t& msg); // by param[1]
 QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]

@@ -406,6 +406,10 @@ int PlaybackSession::OnData(int, int dataType, const unsigned char* data, int le
 void PlaybackSession::Position(int total, int current)
 {
     m_lastDataMs = NowMs();
+    if (current == kPositionFileFailed && m_download) {
+        ReportFailure(total > 0 ? total : 0);
+        return;
+    }
     if (current == -1 || (total > 0 && current == total)) {
         // The plug-in's end: the only thing that completes a run. Its end report may carry no total.
         if (total > 0)
@@ -447,12 +451,12 @@ void PlaybackSession::ReportEnd()
     Raise(PLAYBACK_EVENT_PROGRESS, PLAYBACK_PROGRESS_END);
 }
 
-void PlaybackSession::ReportFailure()
+void PlaybackSession::ReportFailure(int value)
 {
     std::lock_guard<std::mutex> lock(m_reportMutex);
     if (m_endReported.load() || m_failReported.exchange(true))
         return;
-    Raise(PLAYBACK_EVENT_FAILED, 0);
+    Raise(PLAYBACK_EVENT_FAILED, value);
 }
 
 void PlaybackSession::Raise(int event, int value)

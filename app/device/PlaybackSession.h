@@ -10,9 +10,10 @@
 // for play by time, and 10000 once when the plug-in reports the end (position -1, or current = total).
 // Nothing else completes a run: a playback whose pictures stop near the end is not taken as finished.
 // A download that receives nothing for the stall time (30 s unless set otherwise) while not paused is
-// reported failed (event 7, value 0) once; so is one whose file cannot be written, since the plug-in
-// then reports nothing more. A run whose login lost its link (LinkLost) is reported failed at once,
-// playbacks too: nothing more will come.
+// reported failed (event 7, value 0) once. A download whose local file cannot be written is reported
+// failed at once, with the system's error number as the value (ENOSPC for a full disk), when the
+// plug-in says so (position kPositionFileFailed). A run whose login lost its link (LinkLost) is
+// reported failed at once, playbacks too: nothing more will come.
 //
 // A finished download whose request asked for it is opened for the user with the desktop's default
 // program (its own file) when the session is stopped.
@@ -64,6 +65,9 @@ public:
     static constexpr int kDefaultStallMs = 30000; // a download without news for this long has failed
     static constexpr int kMaxSaveNameBytes = 255; // the plug-in's buffer for the file name is 256 bytes
     static constexpr int kWatchPassMs = 5;
+    // The position the plug-in reports when a download's local file cannot be written; its total is
+    // then the system's error number. Nothing follows it.
+    static constexpr int kPositionFileFailed = -2;
 
     // listener: not owned, outlives the session. registry and pool: the program's by default.
     explicit PlaybackSession(IPlaybackListener* listener, SdkRegistry* registry = nullptr,
@@ -140,8 +144,9 @@ private:
     bool DecoderTime(uint32_t* time);
     void Raise(int event, int value);
     void ReportEnd();
-    // Reports the run failed, once, unless its end was reported.
-    void ReportFailure();
+    // Reports the run failed, once, unless its end was reported; value: the system's error number of a
+    // local file that cannot be written, else 0.
+    void ReportFailure(int value = 0);
 
     NetSdkApi* Api() const;
     CDecodeChannel* WindowChannel() const;

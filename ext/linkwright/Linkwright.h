@@ -260,8 +260,11 @@ typedef int (*LW_PlayDataCallback)(int handle, int dataType, const unsigned char
 
 // Playback and download progress: on the login's receive thread. total and current share one unit
 // (seconds of recording for playbacks, bytes for downloads); current -1 reports the end, after the
-// last data call (for a download: after the file is complete and closed).
+// last data call (for a download: after the file is complete and closed). A download whose local file
+// cannot be written (a full disk) reports current LW_POS_FILE_FAILED once, at once, with the system's
+// error number (errno) in total; nothing follows it.
 typedef void (*LW_PosCallback)(int handle, int total, int current, void* user);
+#define LW_POS_FILE_FAILED (-2)
 
 // Talk audio from the device: on the login's receive thread, one frame of the shared frame format
 // (G.711 A-law, mu-law or PCM16); flag is its codec.

@@ -420,13 +420,20 @@ void Session::deliverFrame(const std::shared_ptr<Sink>& sink, const uint8_t* fra
             sink->data(sink->handle, int(fh.codec), frame, int(len), sink->dataUser);
         return;
     case Sink::Kind::Download: {
-        std::lock_guard<std::mutex> lock(sink->fileMutex);
-        if (!sink->file || sink->fileFailed)
-            return;
-        if (std::fwrite(frame, 1, len, sink->file) != len) {
-            std::fprintf(stderr, "linkwright: download %d: cannot write the local file\n", sink->handle);
-            sink->fileFailed = true;
+        int error = 0;
+        {
+            std::lock_guard<std::mutex> lock(sink->fileMutex);
+            if (!sink->file || sink->fileFailed)
+                return;
+            errno = 0;
+            if (std::fwrite(frame, 1, len, sink->file) == len)
+                return;
+            sink->failFile();
+            error = sink->fileError;
         }
+        std::fprintf(stderr, "linkwright: download %d: cannot write the local file: %s\n", sink->handle,
+                     std::strerror(error));
+        reportFileFailed(sink, error);
         return;
     }
     case Sink::Kind::Talk:
@@ -449,14 +456,27 @@ void Session::deliverPosition(const std::shared_ptr<Sink>& sink, int total, int 
             failed = sink->fileFailed;
         }
         if (failed)
-            return; // a download that could not be written never reports progress or an end
+            return; // a download that could not be written reported that, and reports nothing more
         // The end is reported only once the file is complete on disk.
         if (current == -1 && !sink->closeFile()) {
-            std::fprintf(stderr, "linkwright: download %d: cannot finish the local file\n", sink->handle);
+            int error;
+            {
+                std::lock_guard<std::mutex> lock(sink->fileMutex);
+                error = sink->fileError;
+            }
+            std::fprintf(stderr, "linkwright: download %d: cannot finish the local file: %s\n", sink->handle,
+                         std::strerror(error));
+            reportFileFailed(sink, error);
             return;
         }
     }
     sink->pos(sink->handle, total, current, sink->posUser);
+}
+
+void Session::reportFileFailed(const std::shared_ptr<Sink>& sink, int error)
+{
+    if (sink->pos)
+        sink->pos(sink->handle, error, LW_POS_FILE_FAILED, sink->posUser);
 }
 
 } // namespace linkwright

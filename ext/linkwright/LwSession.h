@@ -12,6 +12,7 @@
 #include "LwWire.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -34,16 +35,25 @@ struct Sink {
     ~Sink() { closeFile(); }
 
     // Closes the local file of a download. False when its last buffered bytes could not be written
-    // (the download then counts as failed and reports no end).
+    // (the download then counts as failed and reports no end; fileError says why).
     bool closeFile()
     {
         std::lock_guard<std::mutex> lock(fileMutex);
         if (file) {
+            errno = 0;
             if (std::fclose(file) != 0)
-                fileFailed = true;
+                failFile();
             file = nullptr;
         }
         return !fileFailed;
+    }
+    // Marks the local file failed with the reason in errno (EIO when the library left none); the
+    // file mutex held.
+    void failFile()
+    {
+        if (!fileFailed)
+            fileError = errno != 0 ? errno : EIO;
+        fileFailed = true;
     }
 
     const Kind kind;
@@ -64,9 +74,10 @@ struct Sink {
     LW_TalkCallback talk = nullptr;
     void* talkUser = nullptr;
 
-    std::mutex fileMutex; // guards file and fileFailed (receive thread writes, stop closes)
+    std::mutex fileMutex; // guards file, fileFailed and fileError (receive thread writes, stop closes)
     FILE* file = nullptr; // downloads
     bool fileFailed = false;
+    int fileError = 0; // the system's error number of the write that failed
 };
 
 struct Reply {
@@ -116,6 +127,8 @@ private:
     void handle(const lwwire::Header& h, const uint8_t* body);
     void deliverFrame(const std::shared_ptr<Sink>& sink, const uint8_t* frame, size_t len);
     void deliverPosition(const std::shared_ptr<Sink>& sink, int total, int current);
+    // Tells a download's position callback that its local file cannot be written (inside its gate).
+    static void reportFileFailed(const std::shared_ptr<Sink>& sink, int error);
     void lost(int reason);
 
     int m_fd = -1;

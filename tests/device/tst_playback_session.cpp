@@ -4,6 +4,7 @@
 // stalled downloads, and runs whose login lost its link, are reported once.
 #include <QtTest>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -61,9 +62,9 @@ struct Events : IPlaybackListener, Waiter {
     {
         return waitFor([&] { return HasLocked(PLAYBACK_EVENT_PROGRESS, PLAYBACK_PROGRESS_END); }, ms);
     }
-    bool WaitFailure(int ms)
+    bool WaitFailure(int ms, int value = 0)
     {
-        return waitFor([&] { return HasLocked(PLAYBACK_EVENT_FAILED, 0); }, ms);
+        return waitFor([&] { return HasLocked(PLAYBACK_EVENT_FAILED, value); }, ms);
     }
 
 private:
@@ -398,19 +399,20 @@ private slots:
             QVERIFY(!session.SetSaveFileName(""));
             QCOMPARE(session.StartByTime(true, &span), 0);
         }
-        // A file that cannot be written: the plug-in reports nothing more, and the session one failure.
+        // A file that cannot be written (a full disk): one failure at once, with the system's reason,
+        // long before the stall time.
         {
             Events events;
             PlaybackSession session(&events, &m_registry, &m_pool);
-            session.SetStallTimeoutMs(kStallMs);
+            session.SetStallTimeoutMs(600000);
             QVERIFY(session.SetSaveFileName("/dev/full"));
             QVERIFY(session.StartByTime(true, &span) > 0);
-            QVERIFY(events.WaitFailure(kStallMs + 5000));
+            QVERIFY(events.WaitFailure(20000, ENOSPC));
             QTest::qWait(kStallMs * 2);
             // Progress may come before the first failed write (the file is buffered); the failure once,
             // last, and no end.
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 1);
-            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, 0));
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, ENOSPC), 1);
+            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, ENOSPC));
             QCOMPARE(events.Count(PLAYBACK_EVENT_PROGRESS, PLAYBACK_PROGRESS_END), 0);
             QVERIFY(session.Stop());
         }

@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
@@ -434,8 +436,9 @@ private slots:
         LW_Logout(h);
     }
 
-    // A local file that cannot be written (here a full disk) never reports the download as complete.
-    void downloadToAFullDiskReportsNoEnd()
+    // A local file that cannot be written (here a full disk) fails the download at once with the
+    // system's reason, once, and never reports it complete.
+    void downloadToAFullDiskReportsItsReasonAndNoEnd()
     {
         PosLog bad, good;
         const LoginGuard h(login());
@@ -449,10 +452,17 @@ private slots:
         const int d2 = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &good);
         QVERIFY(d2 > 0);
         QVERIFY(good.waitFor([&] { return good.ended; }, 20000));
+        QVERIFY(
+            bad.waitFor([&] { return !bad.positions.empty() && bad.positions.back().second < -1; }, 20000));
         QCOMPARE(LW_StopDownload(d1), 1);
         QCOMPARE(LW_StopDownload(d2), 1);
         std::lock_guard<std::mutex> lock(bad.m);
         QVERIFY(!bad.ended);
+        // Progress may come before the first failed write (the file is buffered); the failure once, last.
+        QCOMPARE(bad.positions.back(), std::make_pair(int(ENOSPC), int(LW_POS_FILE_FAILED)));
+        QCOMPARE(std::count_if(bad.positions.begin(), bad.positions.end(),
+                               [](const std::pair<int, int>& p) { return p.second < -1; }),
+                 1);
     }
 
     // devsim's hold stalls a download: nothing arrives while it lasts; then the ten-minute file comes

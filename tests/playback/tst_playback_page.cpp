@@ -644,11 +644,13 @@ private slots:
         Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, playNo, 500);
         QTRY_VERIFY(list->ProgressBarOfRow(0) && list->ProgressBarOfRow(0)->value() > 0);
 
-        // A failure reported by the logic layer fails the row once, with a reason, and stops it.
+        // A failure reported by the logic layer fails the row once, with its reason (here the local file
+        // met a full disk: the system's text), and stops it.
         requests->Clear();
-        Notify(PLAYBACK_EVENT_FAILED, DOWNLOAD_BY_FILE, playNo, 0);
+        Notify(PLAYBACK_EVENT_FAILED, DOWNLOAD_BY_FILE, playNo, ENOSPC);
         QCoreApplication::processEvents();
-        QVERIFY(!list->FailureOfRow(0).isEmpty());
+        QVERIFY2(list->FailureOfRow(0).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(list->FailureOfRow(0)));
         QVERIFY(!list->IsBusy());
         QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), size_t(1));
 
