@@ -24,6 +24,7 @@
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 using namespace AlarmVideoRules;
 
@@ -222,43 +223,48 @@ int CAlarmVideoDlg::ShowAlarmVideo(int /*taskNo*/, int devId, int channel, int a
     const bool capture = item->nCapture != 0;
     AlarmLinkTarget target;
     for (int more = item->GetFirstTarget(&target); more == 0; more = item->GetNextTarget(&target)) {
-        const int pane = target.nWindow;
-        bool paneExists = false;
-        PaneStep step = PaneStep::Open;
-        {
-            const auto lock = CAppContext::LockWndStates();
-            if (CPlayWndInfo* wnd = ctx->GetAlarmWndState(pane)) {
-                paneExists = true;
-                step = StepForPane(wnd->nState, wnd->lDevID, wnd->nChannel, target.nDevID, target.nChannel);
-                if (step == PaneStep::Restart) {
-                    wnd->nAlarmStart = static_cast<int>(Now());
-                    wnd->nAlarmStay = target.nStayTime;
-                }
-            }
-        }
-        if (paneExists) {
-            if (step == PaneStep::Restart) {
-                if (capture)
-                    TakeSnapshot(target.nDevID, target.nChannel,
-                                 PictureTypeCode(alarmType, kPictureTypeOnSnapshot));
-            } else {
-                // Replace: opening closes the pane first.
-                OpenPane(target.nDevID, target.nChannel, target.nStayTime, pane, capture,
-                         PictureTypeCode(alarmType, kPictureTypeOnOpen), target.nStream);
-            }
-            if (target.nPreset != 0) {
-                PresetCallRequest preset;
-                preset.devId = target.nDevID;
-                preset.channel = target.nChannel;
-                preset.preset = target.nPreset;
-                Post(preset.Pack());
-            }
-        }
+        // A channel the user may not watch never plays here: its pane says so instead.
+        if (UserRights::HasPreviewRight(target.nDevID, target.nChannel))
+            ShowTarget(target, alarmType, capture);
+        else
+            CRealPlayHandle::GetInstance()->RefuseLiveView(target.nWindow, WND_KIND_ALARM);
         if (target.nDecoder != 0)
             CConfigureHandle::GetInstance()->LinkDecoderChannel(target.nDevID, target.nChannel,
                                                                 target.nDecoder, target.nDecoderChannel);
     }
     return 0;
+}
+
+void CAlarmVideoDlg::ShowTarget(const AlarmLinkTarget& target, int alarmType, bool capture)
+{
+    const int pane = target.nWindow;
+    PaneStep step = PaneStep::Open;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        CPlayWndInfo* wnd = CAppContext::GetInstance()->GetAlarmWndState(pane);
+        if (!wnd)
+            return;
+        step = StepForPane(wnd->nState, wnd->lDevID, wnd->nChannel, target.nDevID, target.nChannel);
+        if (step == PaneStep::Restart) {
+            wnd->nAlarmStart = static_cast<int>(Now());
+            wnd->nAlarmStay = target.nStayTime;
+        }
+    }
+    if (step == PaneStep::Restart) {
+        if (capture)
+            TakeSnapshot(target.nDevID, target.nChannel, PictureTypeCode(alarmType, kPictureTypeOnSnapshot));
+    } else {
+        // Replace: opening closes the pane first.
+        OpenPane(target.nDevID, target.nChannel, target.nStayTime, pane, capture,
+                 PictureTypeCode(alarmType, kPictureTypeOnOpen), target.nStream);
+    }
+    if (target.nPreset != 0) {
+        PresetCallRequest preset;
+        preset.devId = target.nDevID;
+        preset.channel = target.nChannel;
+        preset.preset = target.nPreset;
+        Post(preset.Pack());
+    }
 }
 
 void CAlarmVideoDlg::OpenPane(int devId, int channel, int stayTime, int pane, bool capture, int pictureType,

@@ -5,7 +5,8 @@
 // plays the alarm sound and puts sources on decoder outputs. A 1-second link timer closes each pane
 // its stay time after its stream opened. "Stop Refresh" freezes it (new alarms change nothing);
 // "Stop Popup" shows and sets the pop-up setting (CAppContext::bPopDialog) that decides whether the
-// main window brings the window up.
+// main window brings the window up. A linked channel the user may not preview never opens: its pane
+// says the refusal (CRealPlayHandle::RefuseLiveView).
 //
 // Ownership: the main window creates the one instance with itself as parent and keeps it for the run;
 // while it exists it is the logic layer's IAlarmVideoWindow port.
@@ -25,6 +26,7 @@
 #include "PaneronTypes.h"
 
 class AlarmLinkItem;
+struct AlarmLinkTarget;
 class AlarmSoundPlayer;
 class CPaneron;
 class LiveService;
@@ -78,6 +80,8 @@ private:
     // "Stop Popup" checked exactly while the pop-up setting is off.
     void ShowPopupSetting();
     void OpenPane(int devId, int channel, int stayTime, int pane, bool capture, int pictureType, int stream);
+    // The target's pane: opened, restarted or replaced, with its preset called.
+    void ShowTarget(const AlarmLinkTarget& target, int alarmType, bool capture);
     void ClosePane(int pane);
     void TakeSnapshot(int devId, int channel, int pictureType);
 

@@ -1,7 +1,5 @@
 #include "ChannelRights.h"
 
-#include "CAppContext.h"
-
 namespace ChannelRights {
 
 namespace {
@@ -71,8 +69,3 @@ void AndWithRole(const ChannelRightsMap& role, ChannelRightsMap& user)
 }
 
 } // namespace ChannelRights
-
-bool HasPreviewRight(const QString& key)
-{
-    return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, ChannelRights::kPreview);
-}

@@ -4,8 +4,8 @@
 // 2 Playback, 4 Backup, 8 PTZ, 16 E_focus). Two marker maps stand in for real ones: "admin" ->
 // "admin" grants every channel every right, "add" -> "add" grants nothing.
 //
-// The functions of the namespace are pure and run on any thread; HasPreviewRight(key) reads the
-// logged-in user's map in the application context, which the login fills on the GUI thread.
+// The functions are pure and run on any thread; what the logged-in user may do is asked of
+// UserRights.h.
 #include <QMap>
 #include <QString>
 
@@ -39,6 +39,3 @@ void OrInto(ChannelRightsMap& target, const ChannelRightsMap& source);
 void AndWithRole(const ChannelRightsMap& role, ChannelRightsMap& user);
 
 } // namespace ChannelRights
-
-// The live-preview right of the logged-in user for a channel key (ChannelRights::Key).
-bool HasPreviewRight(const QString& key);

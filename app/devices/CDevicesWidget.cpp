@@ -36,6 +36,7 @@
 #include "TableColumnFit.h"
 #include "TextKey.h"
 #include "UnwrittenFileNotice.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ QWidget* CDevicesWidget::EnsureRowWidget(int row) const
     QPushButton* config = made[1];
     QPushButton* login = made[2];
     login->setCheckable(true);
-    config->setVisible(CAppContext::GetInstance()->nUserRight & kRightDevicesCfg);
+    config->setVisible(UserRights::HasMenuRight(MenuRights::kDevicesCfg));
     const bool online = RowOnline(row);
     config->setEnabled(online);
     login->setChecked(online);

@@ -79,8 +79,6 @@ public:
         kColOperation = 9,
         kColumns = 10,
     };
-    // The menu right that shows the rows' Config buttons (labelled "User.Devices CFG").
-    static constexpr int kRightDevicesCfg = 0x0040;
 
     explicit CDevicesWidget(QWidget* parent = nullptr);
     ~CDevicesWidget() override;

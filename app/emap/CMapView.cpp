@@ -15,6 +15,7 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CInitLanguage.h"
 #include "CMapPictureDrag.h"
 #include "CPlayWndInfo.h"
 #include "CThumbnail.h"
@@ -26,6 +27,8 @@
 #include "MsgPayloads.h"
 #include "MyMimeData.h"
 #include "SkinStyleSheet.h"
+#include "TextKey.h"
+#include "UserRights.h"
 
 using tinyxml2::XMLElement;
 
@@ -515,6 +518,21 @@ void CMapView::AllAlarmMiss(int devId)
 
 // ---- Live pop-up ---------------------------------------------------------------------------------------
 
+void CMapView::closePopup()
+{
+    m_popup->closeLive();
+    m_popup->hide();
+    m_openKey = -1;
+}
+
+void CMapView::hideEvent(QHideEvent* event)
+{
+    // The pop-up is a window of its own: it goes, with its stream, when its viewer closes or its
+    // page is left.
+    closePopup();
+    QGraphicsView::hideEvent(event);
+}
+
 void CMapView::openview(qint64 key)
 {
     // Only cameras open video: links and alarm inputs are told apart by their kind.
@@ -524,18 +542,23 @@ void CMapView::openview(qint64 key)
     if (m_popup->closeLive())
         m_popup->hide();
     if (m_openKey == key) {
-        m_openKey = -1;
-        m_popup->hide();
+        closePopup();
         return;
     }
     m_popup->move(QCursor::pos() + QPoint(-150, 5));
+    m_popup->setMessage(QString());
     m_popup->show();
     m_openKey = key;
+    const int devId = int(SpotId(key));
+    const int channel = SpotChannel(key);
+    // A channel the user may not watch is refused as the live page refuses it.
+    if (!UserRights::HasPreviewRight(devId, channel)) {
+        m_popup->setMessage(Translate(UserRights::NoPreviewRightKey()));
+        return;
+    }
     CPlayWndInfo* rec = m_popup->record();
     if (!rec)
         return;
-    const int devId = int(SpotId(key));
-    const int channel = SpotChannel(key);
     // The device first: its lock is never taken under the window-state lock.
     const DeviceFacts device = ReadDeviceFacts(devId);
     OpenViewNotice open;
@@ -544,21 +567,26 @@ void CMapView::openview(qint64 key)
         if (rec->nState != 0 || !device.exists)
             return;
         rec->SetWindow(m_popup, m_popup->winId());
-        if (device.loginHandle == 0)
-            return;
-        rec->lDevID = devId;
-        rec->nChannel = channel;
-        rec->nStreamType = kPopupStream;
-        rec->nPlayStatus = 1;
-        rec->nState = 1;
-        rec->nWndKind = WND_KIND_EMAP;
-        open.devId = devId;
-        open.channel = channel;
-        open.streamType = kPopupStream;
-        open.wndKind = WND_KIND_EMAP;
-        open.pane = m_popup;
-        open.nativeWindow = uintptr_t(m_popup->winId());
-        open.wndCode = m_wndIndex;
+        if (device.loginHandle != 0) {
+            rec->lDevID = devId;
+            rec->nChannel = channel;
+            rec->nStreamType = kPopupStream;
+            rec->nPlayStatus = 1;
+            rec->nState = 1;
+            rec->nWndKind = WND_KIND_EMAP;
+            open.devId = devId;
+            open.channel = channel;
+            open.streamType = kPopupStream;
+            open.wndKind = WND_KIND_EMAP;
+            open.pane = m_popup;
+            open.nativeWindow = uintptr_t(m_popup->winId());
+            open.wndCode = m_wndIndex;
+        }
+    }
+    if (device.loginHandle == 0) {
+        // Nothing can play: the pop-up says that the device is offline, as a live pane does.
+        m_popup->setMessage(Translate(TEXT_KEY("toolFuction.The device is not online!")));
+        return;
     }
     Inner_Msg_t msg = open.Pack();
     PostLogicMsg(&msg);

@@ -110,7 +110,8 @@ public slots:
     void on_emapAlarm(int devId, int channel, int channelType, int status);
     void AllAlarmMiss(int devId);
     // A left press on a hot spot of the shown map: a camera's live video opens in the pop-up, or
-    // closes when it is the one open.
+    // closes when it is the one open. A channel the user may not preview, or of a device that is
+    // not logged in, opens the pop-up with the live page's text for it and no stream.
     void openview(qint64 key);
 
 protected:
@@ -121,8 +122,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Hidden with its viewer or its page: the pop-up closes and its stream stops.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Ends the pop-up's live video, hides it and forgets the open camera.
+    void closePopup();
     void buildPanel();
     void showScene(CMapScene* scene);
     void feedThumbnail();

@@ -12,6 +12,10 @@
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
 
+namespace {
+constexpr int kMessageMarginPx = 8; // keeps a wrapped message off the pop-up's edges
+}
+
 CViewDialog::CViewDialog(QWidget* parent) : QDialog(parent)
 {
     resize(400, 300);
@@ -87,13 +91,33 @@ void CViewDialog::mouseReleaseEvent(QMouseEvent* event)
     QDialog::mouseReleaseEvent(event);
 }
 
+void CViewDialog::setMessage(const QString& text)
+{
+    if (text == m_message)
+        return;
+    m_message = text;
+    update();
+}
+
 void CViewDialog::paintEvent(QPaintEvent* event)
 {
     const QImage frame = FrameToPaint();
-    if (frame.isNull())
-        return QDialog::paintEvent(event);
+    if (!frame.isNull()) {
+        QPainter p(this);
+        p.drawImage(rect(), frame);
+        return;
+    }
+    QDialog::paintEvent(event);
+    if (m_message.isEmpty())
+        return;
+    // As a live pane writes its messages: red, centred, an eighth of the height.
     QPainter p(this);
-    p.drawImage(rect(), frame);
+    p.setPen(Qt::red);
+    QFont font = p.font();
+    font.setPixelSize(qMax(1, height() / 8));
+    p.setFont(font);
+    p.drawText(rect().adjusted(kMessageMarginPx, 0, -kMessageMarginPx, 0), Qt::AlignCenter | Qt::TextWordWrap,
+               m_message);
 }
 
 void CViewDialog::resizeEvent(QResizeEvent* event)
@@ -111,5 +135,6 @@ void CViewDialog::showEvent(QShowEvent* event)
 void CViewDialog::hideEvent(QHideEvent* event)
 {
     SetShown(false);
+    m_message.clear();
     QDialog::hideEvent(event);
 }

@@ -28,6 +28,7 @@
 #include "MsgPayloads.h"
 #include "TextKey.h"
 #include "UnwrittenFileNotice.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -294,16 +295,6 @@ QTreeWidgetItem* COrganizationswnd::DeviceItemOf(int devId) const
     return device ? device->pTreeItem : nullptr;
 }
 
-bool COrganizationswnd::HasPreviewRight(const QString& key, int level)
-{
-    const CAppContext* ctx = CAppContext::GetInstance();
-    const QMap<QString, QString>& rights = level == 1 ? ctx->mapDeviceRight : ctx->mapChannelRight;
-    if (rights.value(QStringLiteral("admin")) == QLatin1String("admin"))
-        return true;
-    const auto it = rights.constFind(key);
-    return it != rights.constEnd() && (it.value().toInt() & 1) != 0;
-}
-
 bool COrganizationswnd::IsAncestorItem(QTreeWidgetItem* a, QTreeWidgetItem* b)
 {
     for (QTreeWidgetItem* p = b ? b->parent() : nullptr; p; p = p->parent())
@@ -408,7 +399,7 @@ void COrganizationswnd::CreateDeviceItem(QTreeWidgetItem* groupItem, int devId)
     item->setData(0, ItemRoleDevice, ipc ? kSingleCameraMark : kDeviceMark);
     SetItemIcon(item, ipc ? 3 : 1, 1);
     m_deviceItems.insert(devId, item);
-    if (HasPreviewRight(QString::number(devId), 1))
+    if (UserRights::HasDevicePreviewRight(devId))
         groupItem->addChild(item);
     else
         m_unshownItems.append(item);
@@ -457,7 +448,7 @@ void COrganizationswnd::slot_CreateDevChannelItem(QTreeWidgetItem* pParent, long
         std::memset(&names, 0, sizeof(names));
         mgr->GetDeviceChannelNames(devId, &names);
         for (int i = 0; i < nChannelNo; ++i) {
-            if (!HasPreviewRight(ChannelKey(devId, i), 0))
+            if (!UserRights::HasPreviewRight(devId, i))
                 continue;
             QString text;
             if (i >= totalChannels)

@@ -82,9 +82,6 @@ public:
     QTreeWidgetItem* FindDeviceItem(int devId, int orgId) const;
     // This tree's item of the device: page 0 the record's reference, other pages FindDeviceItem.
     QTreeWidgetItem* DeviceItemOf(int devId) const;
-    // The user's Preview right: level 1 the device-rights map (key: device id), level 0 the
-    // channel-rights map (key: "device:channel"). "admin" -> "admin" passes every check.
-    static bool HasPreviewRight(const QString& key, int level);
     // True when a is b's parent or an ancestor of it; false when b has no parent.
     static bool IsAncestorItem(QTreeWidgetItem* a, QTreeWidgetItem* b);
 

@@ -18,6 +18,7 @@
 #include "TextKey.h"
 #include "TreeMenuPort.h"
 #include "TreeMenuRules.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
         // Only the channels the user may watch (the tree shows no others).
         std::vector<int> channels;
         for (int c = 0; c < channelCount; ++c)
-            if (HasPreviewRight(QStringLiteral("%1:%2").arg(devId).arg(c), 0))
+            if (UserRights::HasPreviewRight(devId, c))
                 channels.push_back(c);
         // The split change above has made the page's active window one it shows.
         const int activeNow = ctx->nActiveWnd[page].load();

@@ -13,9 +13,9 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CVideoGroupAddDialog.h"
-#include "ChannelRights.h"
 #include "DataNotifier.h"
 #include "StoreErrors.h"
+#include "UserRights.h"
 #include "ViewRestore.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
@@ -58,7 +58,7 @@ CViewTreeWidget::~CViewTreeWidget() = default;
 
 bool CViewTreeWidget::HasPreviewRight(const QString& key)
 {
-    return ::HasPreviewRight(key);
+    return UserRights::HasPreviewRight(key);
 }
 
 void CViewTreeWidget::slot_updatetree()

@@ -7,6 +7,7 @@
 #include "CInitLanguage.h"
 #include "TextKey.h"
 #include "TreeItemRecord.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
     }
     const bool configurable = f.fac == kFacConfigurable && f.devType != 3 &&
                               (f.connectMode != kConnectCloud || f.loginByte == 1) && f.loginWord == 0;
-    if (configurable && (f.userRight & kRightDeviceConfig))
+    if (configurable && (f.userRight & MenuRights::kDevicesCfg))
         out->push_back(kRemoteConfig);
     if (configurable || f.fac == kFacSyncOnly)
         out->push_back(kSyncTime);

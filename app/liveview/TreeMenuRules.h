@@ -29,9 +29,6 @@ enum TreeMenuId : int {
     kMenuLogout = 329,
 };
 
-// The menu-rights bit that allows the remote configuration of devices.
-constexpr int kRightDeviceConfig = 0x0040;
-
 // What the item menu depends on, copied from the item's record, its device record, the data
 // manager's login state and the application context.
 struct TreeMenuFacts {

@@ -10,6 +10,7 @@
 #include "ChannelRights.h"
 #include "LiveService.h"
 #include "TextKey.h"
+#include "UserRights.h"
 #include "ViewCapture.h"
 
 namespace {
@@ -127,7 +128,7 @@ int RestoreViewWindows(int page, const VIEW_INFO& view)
 {
     int refused = 0;
     const auto windows = WindowsToReopen(
-        view, [](const QString& key) { return HasPreviewRight(key); }, &refused);
+        view, [](const QString& key) { return UserRights::HasPreviewRight(key); }, &refused);
     if (refused > 0)
         LiveService::Instance()->showTipMessage(QString::fromUtf8(kNoRightText), true, 0);
     return PrepareViewWindows(page, windows);

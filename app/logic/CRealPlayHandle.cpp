@@ -14,6 +14,7 @@
 #include "LiveService.h"
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
+#include "UserRights.h"
 #include "UtilityFunctions.h"
 
 namespace {
@@ -222,6 +223,10 @@ void CRealPlayHandle::OpenLiveView(int devId, int channel, int streamType, int w
     CPlayWndInfo* wnd = LiveWndState(wndCode, kind);
     if (!wnd)
         return;
+    if (!UserRights::HasPreviewRight(devId, channel)) {
+        RefuseLiveView(wndCode, kind);
+        return;
+    }
     if (wnd->nState == 1)
         CloseLiveView(wndCode, kind);
     if (frame)
@@ -272,6 +277,30 @@ void CRealPlayHandle::CloseLiveView(int wndCode, int kind)
     // An e-map window closes its own record, not the live window of the same number.
     if (CPlayWndInfo* wnd = LiveWndState(wndCode, kind))
         PostCloseView(wnd, wndCode);
+}
+
+void CRealPlayHandle::RefuseLiveView(int wndCode, int kind)
+{
+    LiveService* frame = LiveService::Instance();
+    const auto lock = CAppContext::LockWndStates();
+    CPlayWndInfo* wnd = LiveWndState(wndCode, kind);
+    if (!wnd)
+        return;
+    if (frame)
+        frame->EnableRefresWnd(wndCode, true, WndTypeOfKind(kind));
+    // Always through a close, also for an empty window: said at once, the refusal could be wiped by
+    // the answer of a close posted just before (a tour's task start closes its windows first).
+    CloseViewRequest close;
+    close.devId = wnd->lDevID;
+    close.channel = wnd->nChannel;
+    close.wndCode = wndCode;
+    close.stopRecording = wnd->bLocalRecord != 0;
+    close.wndKind = wnd->nState != 0 ? wnd->nWndKind : kind;
+    close.pane = wnd->pWnd;
+    close.notice = CloseViewRequest::kNoPreviewRight;
+    Inner_Msg_t msg = close.Pack();
+    Post(&msg);
+    wnd->Reset();
 }
 
 void CRealPlayHandle::CloseChannelViews(int devId, int channel)

@@ -29,6 +29,7 @@
 #include "AtomicCounter.h"
 #include "Inner_Msg_t.h"
 #include "LogicEnvironment.h"
+#include "MsgPayloads.h"
 
 class CPlayWndInfo;
 class CRecordIndex;
@@ -67,10 +68,16 @@ public:
     // record may be gone when the login module logs the device out.
     void CloseAndLogoutDevice(int devId, int loginHandle, int fac);
     // Opens the channel in the window of the code and kind; the four unnamed values are not used.
-    // A window code without a record opens nothing.
+    // A window code without a record opens nothing. A channel the user may not preview
+    // (UserRights::HasPreviewRight) is never opened, whichever road asks (the tree, a view, a tour,
+    // the restored preview): the window's video closes and the window says the refusal.
     void OpenLiveView(int devId, int channel, int streamType, int wndCode, int kind, int = 0, int = 0,
                       int = 0, int = 0, int openParam = 0);
     void CloseLiveView(int wndCode, int kind);
+    // A channel the user may not preview, asked for in the window of the code and kind (a live or an
+    // alarm window): the window's video closes and, once the close is answered (after the answers of
+    // earlier closes of the window, which reset its pane), the window says the refusal.
+    void RefuseLiveView(int wndCode, int kind);
     void CloseChannelViews(int devId, int channel);
     void CloseAllLiveViews();
     // Resets every live and alarm window of the device and asks the live module to close its

@@ -23,6 +23,7 @@
 #include "LogicRoutes.h"
 #include "ResultTexts.h"
 #include "TextKey.h"
+#include "UserRights.h"
 #include "UtilityFunctions.h"
 
 namespace {
@@ -192,21 +193,25 @@ void CRealPlayHandle::OnCloseViewAnswer(const Inner_Msg_t& request)
 {
     const int devId = Param(request, 6), channel = Param(request, 0);
     const int code = Param(request, 1), kind = Param(request, 3);
-    if (!ReadDeviceFacts(devId).exists)
+    const bool refused = request.param[CloseViewRequest::kNoticeParam] == CloseViewRequest::kNoPreviewRight;
+    const bool known = ReadDeviceFacts(devId).exists;
+    // A refusal is said in any case: the window it closed may have shown nothing.
+    if (!known && !refused)
         return;
-    if (!IsChannelOpen(devId, channel))
+    if (known && !IsChannelOpen(devId, channel))
         ShowChannelClosed(devId, channel);
     LiveService* frame = LiveService::Instance();
     if (!frame)
         return;
     const auto lock = CAppContext::LockWndStates();
-    if (IsLiveKind(kind)) {
-        if (LiveWndState(code, kind))
-            frame->resetWnd(code, kWndTypeLive);
-    } else if (kind == WND_KIND_ALARM) {
-        if (LiveWndState(code, kind))
-            frame->resetWnd(code, kWndTypeAlarm);
-    }
+    const CPlayWndInfo* wnd = LiveWndState(code, kind);
+    if (!wnd || (!IsLiveKind(kind) && kind != WND_KIND_ALARM))
+        return;
+    const int wndType = kind == WND_KIND_ALARM ? kWndTypeAlarm : kWndTypeLive;
+    frame->resetWnd(code, wndType);
+    // A refused channel's window says so once it is empty, unless something opened in it meanwhile.
+    if (refused && wnd->nState == 0)
+        frame->SetWndMessage(code, wndType, Translate(UserRights::NoPreviewRightKey()));
 }
 
 void CRealPlayHandle::OnStopChannelAnswer(const Inner_Msg_t& request)
@@ -549,15 +554,23 @@ void CRealPlayHandle::OnDataStall(const Inner_Msg_t& msg, bool stalled)
     if (!frame)
         return;
     CAppContext* ctx = CAppContext::GetInstance();
+    // A stalled pane says what a pane whose device dropped says, until its video comes back (the
+    // resumed live page clears its message with the refresh).
+    const QString stallText = stalled ? Translate(TEXT_KEY("LiveView.Connecting device now")) : QString();
     const auto lock = CAppContext::LockWndStates();
     if (msg.param[8] == 0) {
         ForEachLiveWnd([&](CPlayWndInfo* wnd) {
-            if (ShowsChannel(wnd, devId, channel))
-                frame->EnableRefresWnd(LiveWndCode(*wnd), stalled, kWndTypeLive);
+            if (!ShowsChannel(wnd, devId, channel))
+                return;
+            frame->EnableRefresWnd(LiveWndCode(*wnd), stalled, kWndTypeLive);
+            if (stalled)
+                frame->SetWndMessage(LiveWndCode(*wnd), kWndTypeLive, stallText);
         });
         ForEachAlarmWnd([&](CPlayWndInfo* wnd) {
-            if (ShowsChannel(wnd, devId, channel))
-                frame->EnableRefresWnd(wnd->nWndNo, stalled, kWndTypeAlarm);
+            if (!ShowsChannel(wnd, devId, channel))
+                return;
+            frame->EnableRefresWnd(wnd->nWndNo, stalled, kWndTypeAlarm);
+            frame->SetWndMessage(wnd->nWndNo, kWndTypeAlarm, stallText);
         });
         if (CPlayWndInfo* single = ctx->GetSingleWndState(); ShowsChannel(single, devId, channel))
             frame->EnableRefresWnd(single->nWndNo, stalled, kWndTypeSingle);

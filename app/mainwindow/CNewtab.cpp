@@ -11,6 +11,7 @@
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 #include "CPictureToolButton.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -106,10 +107,9 @@ CNewtab::CNewtab(QWidget* parent) : QWidget(parent)
     // Only the tiles the mask allows are made: a missing tile takes no room, so the rest of its
     // row stands at the left end.
     const QVector<NewTabTiles::Tile>& all = NewTabTiles::All();
-    const int mask = ctx->nUserRight;
     for (int i = 0; i < all.size(); ++i) {
         const NewTabTiles::Tile& tile = all[i];
-        if (!(mask & tile.rightsBit))
+        if (!UserRights::MayOpenPage(tile.type))
             continue;
         auto* button = new CPictureToolButton(rows[tile.group]->parentWidget());
         button->setObjectName(QLatin1String(tile.objectName));

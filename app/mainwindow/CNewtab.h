@@ -1,9 +1,9 @@
 #pragma once
 // The new-tab launcher: the page of a freshly added tab. Picture tiles for the main pages stand in
 // three framed groups (Operation, Search, Configuration); resting on a tile shows its description
-// under its group, a click emits sig_TabOpen with the tile's page kind. The tiles shown follow the
-// logged-in user's menu-rights mask (CAppContext::nUserRight), read once here: a launcher keeps the
-// tiles it was built with. The launcher never changes its own tab.
+// under its group, a click emits sig_TabOpen with the tile's page kind. The tiles shown are the pages
+// the logged-in user may open (UserRights::MayOpenPage), asked once here: a launcher keeps the tiles
+// it was built with. The launcher never changes its own tab.
 //
 // The owner (a tab window) creates it, inserts it as a tab, makes that tab current and connects
 // sig_TabOpen to its own slot_TabOpen. GUI thread only.

@@ -11,6 +11,7 @@
 #include "PageTabRules.h"
 #include "SkinStyleSheet.h"
 #include "TitleBarLayout.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ void CPageTabs::AddHomeTab()
 
 int CPageTabs::OpenTabByType(int type)
 {
-    if (type == kTabDeviceCfg)
+    // A page the user may not open is not restored (saved by a user with more rights).
+    if (type == kTabDeviceCfg || !UserRights::MayOpenPage(tab_type(type)))
         return 0;
     if (!m_main || !m_pages)
         return 1;
@@ -132,7 +134,7 @@ void CPageTabs::RefreshTabBar()
 
 void CPageTabs::slot_TabOpen(tab_type tabType, int type)
 {
-    if (!m_main || !m_pages)
+    if (!m_main || !m_pages || !UserRights::MayOpenPage(tabType))
         return;
     CAppContext* ctx = CAppContext::GetInstance();
     ctx->bTabFlag = false;

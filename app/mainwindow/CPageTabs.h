@@ -52,7 +52,8 @@ public:
     // A new launcher tab at position 0, selected (counted in nTabCount).
     void AddHomeTab();
     // Appends the page of a kind as the last tab, unselected, for the start-page restore; 0 for the
-    // device configuration (never reopened), else 1 (also when nothing could be opened).
+    // device configuration (never reopened) and for a page the user may not open
+    // (UserRights::MayOpenPage), else 1 (also when nothing could be opened).
     int OpenTabByType(int type);
     // The shown tab count from the window's width and the title pictures, and the tab bar's style
     // sheet (home-tab sheet while the bar holds only a home tab).
@@ -70,6 +71,7 @@ signals:
 public slots:
     // Opens a page kind: brought to the front where it is open; else inserted at the current
     // position, replacing the home tab there when type is 0 and keeping it behind when type is 1.
+    // Nothing opens for a page the user may not open, whichever road asks (UserRights::MayOpenPage).
     void slot_TabOpen(tab_type tabType, int type = 0);
     // Activates the first tab titled title (the main window first, then the visible secondary
     // windows) unless bTabFlag is already set; sets bTabFlag when one was found.

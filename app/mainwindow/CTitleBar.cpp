@@ -30,6 +30,7 @@
 #include "PageTabRules.h"
 #include "SafeFile.h"
 #include "TabWindowRules.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -350,8 +351,14 @@ void CTitleBar::PressButton(TitleButton button)
         }
         break;
     case kBtnSetting:
-        emit sig_SystemConfig();
         m_titlePressed = false;
+        if (!UserRights::HasMenuRight(MenuRights::kSystemCfg)) {
+            CInformation refusal;
+            refusal.setText(Tr(UserRights::NoSystemConfigRightKey()));
+            refusal.exec();
+            break;
+        }
+        emit sig_SystemConfig();
         break;
     case kBtnUser: {
         QMenu* menu = BuildUserMenu();

@@ -16,9 +16,10 @@
 //  - connect sig_CloseClicked to the exit with confirmation (on_closeBtn_clicked(true, true)),
 //    sig_AddHomeTab to AddHomeTab, sig_TabListChosen to selecting that tab from the list
 //    (CPageTabs::SelectListedTab), sig_SystemConfig to running the system configuration dialog
-//    (800 x 600, modal), sig_LockScreen to the lock screen, and sig_SwitchUser to the restart: quit
-//    the backup process (CClient::QuitProcess), hide the window, QCoreApplication::quit and start
-//    the program again without arguments.
+//    (800 x 600, modal; the bar sends it only for a user with the System Config right and tells
+//    any other user that it may not), sig_LockScreen to the lock screen, and sig_SwitchUser to the restart:
+//    quit the backup process (CClient::QuitProcess), hide the window, QCoreApplication::quit and start the
+//    program again without arguments.
 //
 // State: the hover mark, the press point and the title-pressed flag are the bar's; the maximised
 // flag (bMainMaximized), the alarm-sound switch (bAlarmVoice), the unhandled-alarm count

@@ -17,6 +17,7 @@
 #include "ChildTabBar.h"
 #include "SkinStyleSheet.h"
 #include "TabWindowRules.h"
+#include "UserRights.h"
 
 namespace {
 // Indexes of CAppContext::GetTabImage.
@@ -106,7 +107,7 @@ void ChildTabWidget::AddHomeTab()
 
 int ChildTabWidget::OpenTabByType(int tabType)
 {
-    if (tabType == TabWindowRules::kDeviceCfgTab)
+    if (tabType == TabWindowRules::kDeviceCfgTab || !UserRights::MayOpenPage(tab_type(tabType)))
         return 0;
     const int n = count();
     if (tabType == TabWindowRules::kHomeTab) {
@@ -260,7 +261,8 @@ void ChildTabWidget::slol_tabDrag(int index, QPoint point)
 void ChildTabWidget::slot_TabOpen(int tabType)
 {
     CAppContext* ctx = CAppContext::GetInstance();
-    if (tabType == TabWindowRules::kHomeTab || !TabWindowRules::TitleKey(tabType))
+    if (tabType == TabWindowRules::kHomeTab || !TabWindowRules::TitleKey(tabType) ||
+        !UserRights::MayOpenPage(tab_type(tabType)))
         return;
     ctx->bTabFlag = false;
     if (tabType == TabWindowRules::kLiveViewTab)

@@ -61,8 +61,9 @@ public:
     // Adds a home tab at the front, selects it and counts it (nTabCount + 1).
     void AddHomeTab();
     // Appends the page of a type as the last tab, without selecting it (type 0 through AddHomeTab).
-    // 0 for the device configuration (never restored into a secondary window), else 1, also when
-    // nothing was opened (unknown type, no page, no free live-view number).
+    // 0 for the device configuration (never restored into a secondary window) and for a page the
+    // user may not open (UserRights::MayOpenPage), else 1, also when nothing was opened (unknown
+    // type, no page, no free live-view number).
     int OpenTabByType(int tabType);
     // Recomputes the tabs that fit, hands the count to the tab bar and reloads its style sheet.
     void RefreshTabBar();
@@ -118,7 +119,8 @@ public slots:
     // The tab bar's drag-out: relayed as sig_tabDrag, then the bar is laid out again.
     void slol_tabDrag(int index, QPoint point);
     // A launcher tile of the current home tab asks for a page: an open one anywhere is brought to
-    // the front (by the frame); otherwise the page takes the home tab's place.
+    // the front (by the frame); otherwise the page takes the home tab's place. Nothing for a page
+    // the user may not open.
     void slot_TabOpen(int tabType);
 
 protected:

@@ -59,6 +59,7 @@
 #include "SignalRelay.h"
 #include "TabWindowRules.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 namespace {
 FatherTabWidget* g_mainWindow = nullptr;
@@ -745,7 +746,9 @@ void FatherTabWidget::slot_ShowEmap()
 
 void FatherTabWidget::slot_ShowRemoteConfigure(long devId)
 {
-    if (!DeviceRef(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId))))
+    // The device configuration is shown only to a user with its right, whichever road asks.
+    if (!UserRights::MayOpenPage(kTabDeviceCfg) ||
+        !DeviceRef(CDataManager::GetInstance()->GetDevice(static_cast<int>(devId))))
         return;
     slot_TabOpen(kTabDeviceCfg);
     if (auto* page = qobject_cast<CSubRemoteCfg*>(CGuiCenter::GetInstance()->GetDeviceCfgWidget())) {

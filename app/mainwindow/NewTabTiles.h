@@ -1,7 +1,8 @@
 #pragma once
-// The tiles of the new-tab launcher as plain data: their groups, captions, pictures, the menu-rights
-// bit that shows each one, the description shown on hover and the page kind a click opens. The
-// launcher (CNewtab) builds its rows from this table; tests check the mask rule without widgets.
+// The tiles of the new-tab launcher as plain data: their groups, captions, pictures, the description
+// shown on hover and the page kind a click opens; the menu-rights bit that shows a tile is the one its
+// page needs (UserRights::PageRightBit). The launcher (CNewtab) builds its rows from this table; tests
+// check the mask rule without widgets.
 #include <QString>
 #include <QVector>
 
@@ -17,7 +18,6 @@ struct Tile {
     Group group;
     const char* captionKey;
     const char* picture; // appended to the skin folder; no suffix (the loader tries the image ones)
-    int rightsBit;       // menu-rights bit that shows the tile
     const char* descriptionKey;
     tab_type type; // page kind a click asks for
 };

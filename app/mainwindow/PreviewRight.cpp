@@ -1,9 +1,11 @@
 #include "PreviewRight.h"
 
+#include "UserRights.h"
+
 std::vector<PagePersistence::SavedWindow>
 WindowsWithPreviewRight(const PagePersistence::SavedPreview& preview, int paneCount)
 {
     return PagePersistence::WindowsToRestore(preview, paneCount, [](int devId, int channel) {
-        return HasPreviewRight(ChannelRights::Key(devId, channel));
+        return UserRights::HasPreviewRight(devId, channel);
     });
 }

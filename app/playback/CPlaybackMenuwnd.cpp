@@ -30,6 +30,7 @@
 #include "FieldText.h"
 #include "PlaybackNames.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -625,8 +626,7 @@ void CPlaybackMenuwnd::timerEvent(QTimerEvent* event)
 
 bool CPlaybackMenuwnd::HasPlaybackRight(const QString& key)
 {
-    return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key,
-                                   ChannelRights::kPlayback);
+    return UserRights::HasChannelRight(key, ChannelRights::kPlayback);
 }
 
 void CPlaybackMenuwnd::LoadGroups()

@@ -308,6 +308,7 @@ Inner_Msg_t CloseViewRequest::Pack() const
     msg.param[3] = wndKind;
     msg.param[4] = reinterpret_cast<intptr_t>(pane);
     msg.param[6] = devId;
+    msg.param[kNoticeParam] = notice;
     return msg;
 }
 

@@ -131,12 +131,16 @@ struct PtzChannelRequest {
 // 152: stop the stream of a pane (the senders do not wait for the answer).
 struct CloseViewRequest {
     static constexpr int kId = MSG_RP_CLOSE_VIEW;
+    // What the window says once the answer has emptied it (param[9]).
+    enum Notice { kNoNotice = 0, kNoPreviewRight = 1 };
+    static constexpr int kNoticeParam = 9;
     int devId = 0;
     int channel = 0;
     int wndCode = 0;
     bool stopRecording = false; // the pane's local recording ends with it
     int wndKind = 0;
     void* pane = nullptr;
+    Notice notice = kNoNotice;
 
     Inner_Msg_t Pack() const;
 };

@@ -3,31 +3,15 @@
 // a role or user may open, the language key of each bit, the orders in which the users page offers
 // and shows them, and the stored text form (the mask printed as "%d", enciphered with the owner's
 // name as suffix, kept as hexadecimal text). The login reads the stored form back into the
-// context's mask; the new-tab launcher decides from it what may be opened.
+// context's mask; UserRights decides from it what may be opened.
 //
 // Pure functions; any thread (Translate reads the loaded language file).
 #include <QList>
 #include <QString>
 
-namespace MenuRights {
+#include "UserRights.h" // the bits (MenuRights::k...)
 
-constexpr int kLiveView = 0x8000;
-constexpr int kPlayback = 0x4000;
-constexpr int kEvent = 0x2000;
-constexpr int kAccess = 0x1000;      // never offered nor shown by the users page
-constexpr int kIntercom = 0x0800;    // never offered nor shown
-constexpr int kVideoWall = 0x0400;   // never offered nor shown
-constexpr int kPeopleCount = 0x0200; // never offered nor shown
-constexpr int kLog = 0x0100;
-constexpr int kDevices = 0x0080;
-constexpr int kDevicesCfg = 0x0040;
-constexpr int kEventCfg = 0x0020;
-constexpr int kTourTask = 0x0010;
-constexpr int kRecordPlan = 0x0008;
-constexpr int kUsers = 0x0004; // only the role "admin" and its users may hold it
-constexpr int kSystemCfg = 0x0002;
-constexpr int kEmap = 0x0001;
-constexpr int kAll = 0xFFFF;
+namespace MenuRights {
 
 // The name of the built-in administrator role and user.
 inline QString AdminName()

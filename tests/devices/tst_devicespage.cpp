@@ -29,6 +29,7 @@
 #include "SafeFile.h"
 #include "TextCipher.h"
 #include "UnwrittenFiles.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -624,7 +625,7 @@ private slots:
     void withoutTheConfigRightNoConfigButtonsYetOnlineCounts()
     {
         DevicesFixture data;
-        data.Context()->nUserRight = 0xFFFF & ~CDevicesWidget::kRightDevicesCfg;
+        data.Context()->nUserRight = 0xFFFF & ~MenuRights::kDevicesCfg;
         const int id = DevicesFixture::AddDevice("10.0.0.1");
         DevicesFixture::SetLogin(id, 4, 11);
         CDevicesWidget page;

@@ -1,13 +1,15 @@
 #pragma once
-// The e-map tests' installation: a skin (SkinFixture), a data manager with the given devices, map
-// pictures drawn into Organization/maps, a map.info text, and the messages the code posts to the logic
-// layer (caught in place of the router). GUI thread.
+// The e-map tests' installation: a skin (SkinFixture), the administrator logged in (every channel
+// right), a data manager with the given devices, map pictures drawn into Organization/maps, a map.info
+// text, and the messages the code posts to the logic layer (caught in place of the router). GUI thread.
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <vector>
 
+#include "CAppContext.h"
 #include "CDataManager.h"
+#include "ChannelRights.h"
 #include "DeviceRecords.h"
 #include "FieldText.h"
 #include "Inner_Msg_t.h"
@@ -19,6 +21,11 @@ class EmapFixture {
 public:
     explicit EmapFixture(int style = 1) : m_skin(style, true)
     {
+        CAppContext* ctx = m_skin.Context();
+        ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = 0xFFFF;
+        ctx->mapChannelRight = ChannelRights::AllChannels();
+        ctx->BuildRightsMap();
         LoadScratchData(m_skin.Tree(), kRootOnly);
         LogicRoutes::Program().SetPoster([this](Inner_Msg_t* msg) {
             posted.push_back(*msg);
@@ -64,6 +71,16 @@ public:
     }
 
     const ScratchTree& Tree() const { return m_skin.Tree(); }
+
+    // Logs a user in whose channel rights are rights ("device:channel" -> right bits).
+    void LogInAs(const QString& user, const ChannelRightsMap& rights) const
+    {
+        CAppContext* ctx = m_skin.Context();
+        ctx->strUserName = user;
+        ctx->nUserRight = 0x8000;
+        ctx->mapChannelRight = rights;
+        ctx->BuildRightsMap();
+    }
 
     std::vector<Inner_Msg_t> posted;
 

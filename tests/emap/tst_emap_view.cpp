@@ -20,6 +20,7 @@
 #include "CThumbnail.h"
 #include "CViewDialog.h"
 #include "DeviceTreeBuilder.h"
+#include "ChannelRights.h"
 #include "EmapFile.h"
 #include "EmapFixture.h"
 #include "Inner_Msg_ID.h"
@@ -432,10 +433,13 @@ private slots:
         QVERIFY(!m_view->popup()->isVisible());
     }
 
-    void devicesNotLoggedInGetAnEmptyPopup()
+    // A camera of a device that is not logged in: the pop-up says the device is offline, as a live
+    // pane does, and asks for no stream; the next camera's pop-up starts without the text.
+    void devicesNotLoggedInSayTheyAreOffline()
     {
         const int offline = EmapFixture::AddDevice("Yard", "10.0.0.8", false);
         MakeView(false);
+        m_view->setEmapWndIndex(1);
         m_view->showMap(10001);
         XMLElement* spot = m_doc->Xml().NewElement("IDEV");
         spot->SetAttribute("id", offline);
@@ -444,7 +448,35 @@ private slots:
         QVERIFY(m_view->addMapItem(spot, QPoint(5, 5)));
         emit m_view->scene(10001)->itemClicked(Camera(offline, 0));
         QVERIFY(m_view->popup()->isVisible());
+        QCOMPARE(m_view->popup()->message(), Translate("toolFuction.The device is not online!"));
         QVERIFY(m_fixture->posted.empty());
+        emit m_view->scene(10001)->itemClicked(Camera(m_dev, 0));
+        QCOMPARE(m_view->popup()->message(), QString());
+        QCOMPARE(int(m_fixture->posted.size()), 1);
+    }
+
+    // A restricted user clicks a camera it may not preview: the pop-up says the live page's refusal
+    // and no stream is asked for; a camera it may preview still opens.
+    void restrictedUserIsRefusedOnTheMap()
+    {
+        m_fixture->LogInAs(QStringLiteral("guard"), {{ChannelRights::Key(m_dev, 2), QStringLiteral("1")},
+                                                     {ChannelRights::Key(m_dev, 0), QStringLiteral("2")}});
+        MakeView(false);
+        m_view->setEmapWndIndex(1);
+        m_view->showMap(10001);
+        emit m_view->scene(10001)->itemClicked(Camera(m_dev, 0)); // playback right only
+        QVERIFY(m_view->popup()->isVisible());
+        QCOMPARE(m_view->popup()->message(),
+                 Translate("LiveView.You have no right to preview this channel."));
+        QVERIFY(m_fixture->posted.empty());
+        QCOMPARE(CAppContext::GetInstance()->GetEmapWndState(1)->nState, 0);
+
+        m_view->showMap(10002);
+        emit m_view->scene(10002)->itemClicked(Camera(m_dev, 2));
+        QCOMPARE(m_view->popup()->message(), QString());
+        QCOMPARE(int(m_fixture->posted.size()), 1);
+        QCOMPARE(m_fixture->posted.back().id, int(MSG_RP_OPEN_VIEW));
+        QCOMPARE(m_fixture->posted.back().param[0], intptr_t(2));
     }
 
     // The renderer's pictures paint over the whole pop-up; a reset leaves the style's background.

@@ -275,7 +275,7 @@ private slots:
         SkinFixture skin(skinRow.style, true);
         CAppContext* ctx = skin.Context();
         ctx->LoadImages();
-        ctx->nUserRight = 0x0108;
+        ctx->nUserRight = 0xFFFF; // every page may open; the launcher below is given fewer rights
         ctx->nTabCount = 0;
         for (auto& used : ctx->bLivePageUsed)
             used = false;
@@ -297,6 +297,7 @@ private slots:
         connect(bar, &CTitleBar::sig_TabListChosen, &tabs, &CPageTabs::SelectListedTab);
         for (int type : {2, 2, 7, 9, 11, 12, 13, 14, 15})
             tabs.OpenTabByType(type);
+        ctx->nUserRight = 0x0108;
         tabs.AddHomeTab();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kScreenWaitMs));

@@ -52,6 +52,7 @@ private slots:
         SkinFixture fixture(skin.style, true);
         fixture.Context()->LoadImages();
         fixture.Context()->nTabCount = 0;
+        fixture.Context()->nUserRight = 0xFFFF; // every page may open
         QVERIFY(DressApplication());
         TestPages pages;
         {

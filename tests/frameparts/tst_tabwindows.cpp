@@ -34,11 +34,12 @@ ChildTabWidget::HomeTabFactory LauncherFactory()
     };
 }
 
-// A dark-skin context with the strip pictures loaded and no tab counted.
+// A dark-skin context with the strip pictures loaded, no tab counted and a user who may open every page.
 struct Skin {
     explicit Skin(int style = 1) : fixture(style)
     {
         fixture.Context()->LoadImages();
+        fixture.Context()->nUserRight = 0xFFFF;
         fixture.Context()->nTabCount = 0;
         fixture.Context()->bTabFlag = false;
         for (auto& used : fixture.Context()->bLivePageUsed)

@@ -28,6 +28,7 @@
 #include "TreeFakes.h"
 #include "TreeItemDrag.h"
 #include "TreeItemRecord.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -296,12 +297,12 @@ private slots:
         Ctx()->strUserName = QStringLiteral("op");
         Ctx()->mapChannelRight = {{"10:0", "1"}, {"10:2", "3"}, {"10:3", "1"},
                                   {"12:0", "2"}, {"14:0", "2"}, {"14:5", "1"}};
-        QVERIFY(COrganizationswnd::HasPreviewRight("10", 1) == false); // before the tree builds the map
+        QVERIFY(!UserRights::HasDevicePreviewRight(10)); // before the tree builds the map
         LogIn(10);
         auto t = Tree(0);
-        QVERIFY(COrganizationswnd::HasPreviewRight("10", 1));
-        QVERIFY(!COrganizationswnd::HasPreviewRight("12", 1));
-        QVERIFY(!COrganizationswnd::HasPreviewRight("10:1", 0));
+        QVERIFY(UserRights::HasDevicePreviewRight(10));
+        QVERIFY(!UserRights::HasDevicePreviewRight(12));
+        QVERIFY(!UserRights::HasPreviewRight(10, 1));
         QCOMPARE(Texts(Group(*t, 5)), QStringList{"A1"});
         QCOMPARE(Texts(t->RootItem()), (QStringList{"A", "Cams", "B"}));
         const QString ch = Translate("LiveView.Channel");

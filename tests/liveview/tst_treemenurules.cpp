@@ -5,6 +5,7 @@
 
 #include "TreeItemRecord.h"
 #include "TreeMenuRules.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void TstTreeMenuRules::itemMenu_data()
     QTest::newRow("family 1 IPC") << LoggedIn(1, 2) << "301 305 306 329";
 
     TreeMenuFacts cfg = LoggedIn(0, 4);
-    cfg.userRight = kRightDeviceConfig;
+    cfg.userRight = MenuRights::kDevicesCfg;
     QTest::newRow("family 0 NVR with the right") << cfg << "300 301 303 307 310 329";
     QTest::newRow("family 0 NVR without the right") << LoggedIn(0, 4) << "301 303 307 310 329";
     TreeMenuFacts cfgAll = cfg;

@@ -7,6 +7,7 @@
 #include "CPlayWndInfo.h"
 #include "ChannelRights.h"
 #include "Inner_Msg_ID.h"
+#include "UserRights.h"
 #include "ViewCapture.h"
 #include "ViewRestore.h"
 #include "ViewsFakes.h"
@@ -185,7 +186,8 @@ private slots:
             ctx->mapChannelRight.insert(map[i], map[i + 1]);
         VIEW_INFO view;
         view.wnds = {Entry("0", "3", "0"), Entry("1", "3", "1"), Entry("2", "4", "0")};
-        QCOMPARE(Describe(WindowsToReopen(view, [](const QString& key) { return HasPreviewRight(key); })),
+        QCOMPARE(Describe(WindowsToReopen(
+                     view, [](const QString& key) { return UserRights::HasPreviewRight(key); })),
                  expected);
     }
 

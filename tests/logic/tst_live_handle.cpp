@@ -15,10 +15,12 @@
 #include "AlarmLinkItem.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
+#include "ChannelRights.h"
 #include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicMessages.h"
@@ -179,6 +181,7 @@ private slots:
         ctx()->nCurLivePage = 1;
         ctx()->nActiveWnd[1] = 1;
         ctx()->nLiveShowMode = 0;
+        ctx()->mapChannelRight = ChannelRights::AllChannels(); // the administrator
         GuiLog();
     }
     void cleanup()
@@ -647,6 +650,34 @@ private slots:
         QCOMPARE(views.cleared, (std::vector<std::vector<int>>{{dev, 3}}));
         QVERIFY(frame->Called("LogoutDevice", {dev, 0, 1}));
         QVERIFY(frame->Called("OnLogicMsgNotify", {MSG_GUI_LOGIN_STATE}));
+    }
+
+    // ---- Stalled streams -----------------------------------------------------------------------------
+
+    // A stream that stalls: its live and alarm panes say what a pane whose device dropped says, until
+    // the video comes back; a pane of another channel hears nothing.
+    void stalledPanesSayTheDropText()
+    {
+        const int dev = Device(true);
+        Playing(1001, dev, 0);
+        Playing(1002, dev, 1);
+        Playing(3, dev, 0, WND_KIND_ALARM);
+        const auto lastText = [this](long long wnd, long long type) {
+            QString text = QStringLiteral("(none)");
+            for (const LiveHarness::Call& c : frame->Calls("SetWndMessage"))
+                if (c.args == std::vector<long long>{wnd, type})
+                    text = c.text;
+            return text;
+        };
+        const QString dropText = Translate("LiveView.Connecting device now");
+        handle->OnLogicMsgNotify(Notice(MSG_GUI_DATA_STALL, {{6, dev}, {7, 0}}));
+        QVERIFY(frame->Called("EnableRefresWnd", {1001, 1, 0}));
+        QCOMPARE(lastText(1001, 0), dropText);
+        QCOMPARE(lastText(3, 1), dropText);
+        QCOMPARE(lastText(1002, 0), QStringLiteral("(none)"));
+        handle->OnLogicMsgNotify(Notice(MSG_GUI_DATA_RESUME, {{6, dev}, {7, 0}}));
+        QVERIFY(frame->Called("EnableRefresWnd", {1001, 0, 0}));
+        QCOMPARE(lastText(3, 1), QString());
     }
 
     // ---- Recording reports ------------------------------------------------------------------------

@@ -1,0 +1,82 @@
+#include "UserRights.h"
+
+#include "CAppContext.h"
+#include "ChannelRights.h"
+#include "TextKey.h"
+
+namespace UserRights {
+
+bool HasMenuRight(int bit)
+{
+    return bit != 0 && (CAppContext::GetInstance()->nUserRight & bit) == bit;
+}
+
+int PageRightBit(tab_type type)
+{
+    switch (type) {
+    case kTabLiveView:
+        return MenuRights::kLiveView;
+    case kTabEvent:
+        return MenuRights::kEvent;
+    case kTabPlayback:
+        return MenuRights::kPlayback;
+    case kTabEmap:
+        return MenuRights::kEmap;
+    case kTabLog:
+        return MenuRights::kLog;
+    case kTabDeviceCfg:
+        return MenuRights::kDevicesCfg;
+    case kTabUsers:
+        return MenuRights::kUsers;
+    case kTabDevices:
+        return MenuRights::kDevices;
+    case kTabTourTask:
+        return MenuRights::kTourTask;
+    case kTabEventCfg:
+        return MenuRights::kEventCfg;
+    case kTabRecordPlan:
+        return MenuRights::kRecordPlan;
+    case kTabHome:
+        break;
+    }
+    return 0;
+}
+
+bool MayOpenPage(tab_type type)
+{
+    const int bit = PageRightBit(type);
+    return type == kTabHome || (bit != 0 && HasMenuRight(bit));
+}
+
+bool HasChannelRight(const QString& key, int kind)
+{
+    return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, kind);
+}
+
+bool HasPreviewRight(const QString& key)
+{
+    return HasChannelRight(key, ChannelRights::kPreview);
+}
+
+bool HasPreviewRight(int devId, int channel)
+{
+    return HasPreviewRight(ChannelRights::Key(devId, channel));
+}
+
+bool HasDevicePreviewRight(int devId)
+{
+    return ChannelRights::HasRight(CAppContext::GetInstance()->mapDeviceRight, QString::number(devId),
+                                   ChannelRights::kPreview);
+}
+
+const char* NoPreviewRightKey()
+{
+    return TEXT_KEY("LiveView.You have no right to preview this channel.");
+}
+
+const char* NoSystemConfigRightKey()
+{
+    return TEXT_KEY("Main.You have no right to open the system configuration.");
+}
+
+} // namespace UserRights

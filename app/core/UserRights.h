@@ -1,0 +1,58 @@
+#pragma once
+// What the logged-in user may open: the menu rights (a 16-bit mask of pages and functions) and the
+// rights of each channel. Every entry point asks here, so that one rule decides: the launcher's tiles
+// and every road that opens a page (tabs, the restored pages, the alarm badge), the title bar's
+// settings button, the device trees, the live windows (tree, views, tours, restored preview), the
+// e-map pop-up and the alarm pop-up.
+//
+// The answers read the application context's nUserRight, mapChannelRight and mapDeviceRight, which
+// the login fills on the GUI thread before the main window exists; afterwards they are only read, so
+// any thread may ask.
+#include <QString>
+
+#include "TabType.h"
+
+// The bits of the menu-rights mask (the users page names each by a language key, MenuRights.h).
+namespace MenuRights {
+constexpr int kLiveView = 0x8000;
+constexpr int kPlayback = 0x4000;
+constexpr int kEvent = 0x2000;
+constexpr int kAccess = 0x1000;      // never offered nor shown by the users page
+constexpr int kIntercom = 0x0800;    // never offered nor shown
+constexpr int kVideoWall = 0x0400;   // never offered nor shown
+constexpr int kPeopleCount = 0x0200; // never offered nor shown
+constexpr int kLog = 0x0100;
+constexpr int kDevices = 0x0080;
+constexpr int kDevicesCfg = 0x0040;
+constexpr int kEventCfg = 0x0020;
+constexpr int kTourTask = 0x0010;
+constexpr int kRecordPlan = 0x0008;
+constexpr int kUsers = 0x0004; // only the role "admin" and its users may hold it
+constexpr int kSystemCfg = 0x0002;
+constexpr int kEmap = 0x0001;
+constexpr int kAll = 0xFFFF;
+} // namespace MenuRights
+
+namespace UserRights {
+
+// Whether the user's menu-rights mask holds bit (one of MenuRights::k...).
+bool HasMenuRight(int bit);
+// The menu-rights bit a page kind needs; 0 for the home tab and for kinds that name no page.
+int PageRightBit(tab_type type);
+// Whether the user may open a page of that kind: the home tab always, a page when its bit is set.
+bool MayOpenPage(tab_type type);
+
+// Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key
+// (ChannelRights::Key: "device id:channel").
+bool HasChannelRight(const QString& key, int kind);
+// The live-preview right of a channel.
+bool HasPreviewRight(const QString& key);
+bool HasPreviewRight(int devId, int channel);
+// Whether some channel of the device carries the preview right (the device map the login builds).
+bool HasDevicePreviewRight(int devId);
+
+// The refusals the user reads: a channel it may not watch, the system configuration it may not open.
+const char* NoPreviewRightKey();
+const char* NoSystemConfigRightKey();
+
+} // namespace UserRights

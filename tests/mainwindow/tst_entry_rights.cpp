@@ -1,0 +1,224 @@
+// A restricted user at every entry point that opens a page, a dialog or a channel's video, offscreen:
+// a guard who may open the live view and the event list, and preview channel 0 of the recorder (its
+// channel 1 only for playback). What the guard may not use never opens, whichever road asks (the
+// launcher's tiles, a page restored from another user's session, the title bar's settings button),
+// and a channel it may not preview never plays (a tour, a view, the alarm pop-up): its window says the
+// live page's refusal instead. The e-map's pop-up has its own test (tests/emap).
+//
+// The logic layer is a fake request entry: the tests answer the posted closes themselves, as the live
+// module would.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "AlarmLinkItem.h"
+#include "BoxAnswerer.h"
+#include "CAlarmVideoDlg.h"
+#include "CAppContext.h"
+#include "CConfigureHandle.h"
+#include "CInitLanguage.h"
+#include "CNewtab.h"
+#include "CPageTabs.h"
+#include "CPaneron.h"
+#include "CPictureToolButton.h"
+#include "CPlayWndInfo.h"
+#include "CProjectCommandHandler.h"
+#include "CRealPlayHandle.h"
+#include "CTitleBar.h"
+#include "CVideoWidget.h"
+#include "ChannelRights.h"
+#include "Inner_Msg_ID.h"
+#include "LiveRules.h"
+#include "LiveService.h"
+#include "LogicFakes.h"
+#include "LogicTestData.h"
+#include "MsgPayloads.h"
+#include "QMyLabel.h"
+#include "ScratchData.h"
+#include "SkinFixture.h"
+#include "UserRights.h"
+#include "ViewRestore.h"
+#include "XMLTourRecords.h"
+
+namespace {
+
+QString Refusal()
+{
+    return Translate("LiveView.You have no right to preview this channel.");
+}
+
+} // namespace
+
+class TestEntryRights : public QObject {
+    Q_OBJECT
+
+    // The guard's session: the skin, the recorder logged in, the fake logic layer.
+    struct Session {
+        SkinFixture skin{1, true};
+        FakeRequestEntry requests;
+        FakeLiveService live;
+        int recorder = 0;
+
+        Session()
+        {
+            LoadScratchData(skin.Tree(), kRootOnlyDataXml);
+            recorder = LogicTestData::AddDevice("10.0.0.9", 8000);
+            LogicTestData::SetLoginHandle(recorder, 5);
+            CDataManager::GetInstance()->SetDeviceLoginState(recorder, 2);
+            CAppContext* ctx = skin.Context();
+            ctx->LoadImages();
+            ctx->strUserName = QStringLiteral("guard");
+            ctx->nUserRight = MenuRights::kLiveView | MenuRights::kEvent;
+            ctx->mapChannelRight = {{ChannelRights::Key(recorder, 0), QStringLiteral("1")},
+                                    {ChannelRights::Key(recorder, 1), QStringLiteral("2")}};
+            ctx->BuildRightsMap();
+        }
+        ~Session()
+        {
+            CProjectCommandHandler::DestroyInstance();
+            CRealPlayHandle::DestroyInstance();
+            CConfigureHandle::DestroyInstance();
+            CDataManager::DestroyInstance();
+        }
+
+        // The live module's answer to every close posted so far, as its pump hands them over.
+        void AnswerCloses()
+        {
+            for (const Inner_Msg_t& close : requests.Posted(MSG_RP_CLOSE_VIEW)) {
+                Inner_Msg_t answer = close;
+                answer.kind = MSG_KIND_RESPONSE;
+                CRealPlayHandle::GetInstance()->OnLogicMsgAck(close, answer);
+            }
+            requests.Clear();
+        }
+        // Whether the window of the code and type was last told the refusal.
+        bool Refused(int code, int wndType)
+        {
+            QString last;
+            for (const FakeLiveService::Call& c : live.Calls("SetWndMessage"))
+                if (c.args == std::vector<long long>{code, wndType})
+                    last = c.text;
+            return last == Refusal();
+        }
+    };
+
+private slots:
+    void cleanup() { CAppContext::Destroy(); }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("launcher tiles") << QStringLiteral("launcher");
+        QTest::newRow("pages from other roads") << QStringLiteral("pages");
+        QTest::newRow("title bar settings") << QStringLiteral("settings");
+        QTest::newRow("tour") << QStringLiteral("tour");
+        QTest::newRow("view") << QStringLiteral("view");
+        QTest::newRow("alarm pop-up") << QStringLiteral("alarm");
+    }
+    void refused()
+    {
+        QFETCH(QString, entry);
+        Session s;
+        if (entry == QLatin1String("launcher")) {
+            // Only the pages of the guard's menu rights are offered.
+            CNewtab launcher(nullptr);
+            QStringList tiles;
+            for (CPictureToolButton* tile : launcher.findChildren<CPictureToolButton*>())
+                tiles << tile->objectName();
+            tiles.sort();
+            QCOMPARE(tiles, (QStringList{QStringLiteral("Event"), QStringLiteral("LiveView")}));
+        } else if (entry == QLatin1String("pages")) {
+            // A page restored from the administrator's session, or asked for by any other road (the
+            // alarm badge asks for the event list, the tree for the device configuration), opens only
+            // within the guard's rights.
+            QTabWidget main;
+            QLabel page;
+            CPageTabs tabs(&main, [&page](int, int) { return &page; });
+            QCOMPARE(tabs.OpenTabByType(kTabUsers), 0);
+            QCOMPARE(main.count(), 0);
+            tabs.slot_TabOpen(kTabTourTask, 1);
+            tabs.slot_TabOpen(kTabDeviceCfg, 1);
+            QCOMPARE(main.count(), 0);
+            tabs.slot_TabOpen(kTabEvent, 1);
+            QCOMPARE(main.count(), 1);
+        } else if (entry == QLatin1String("settings")) {
+            // The settings button tells the guard it may not open the system configuration.
+            QTabWidget window;
+            window.setWindowFlags(Qt::FramelessWindowHint);
+            auto* bar = new CTitleBar(&window);
+            bar->SetTabWidget(&window);
+            window.addTab(new QLabel, QStringLiteral("Live View 1"));
+            bar->SetShownTabCount(1);
+            window.resize(1024, 768);
+            window.show();
+            QSignalSpy asked(bar, &CTitleBar::sig_SystemConfig);
+            BoxAnswerer boxes;
+            const QPoint at = bar->Layout().ButtonRect(kBtnSetting).center();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(boxes.texts.size(), 1);
+            QCOMPARE(boxes.texts.first(),
+                     Translate("Main.You have no right to open the system configuration."));
+            QCOMPARE(asked.count(), 0);
+        } else if (entry == QLatin1String("tour")) {
+            // The tour opens channel 0 in window 1; channel 1 in window 0 is refused and said there.
+            CProjectCommandHandler* tour = CProjectCommandHandler::GetInstance();
+            XMLChannel allowed, refused;
+            allowed.nDevID = refused.nDevID = s.recorder;
+            allowed.nChannelNo = 0;
+            refused.nChannelNo = 1;
+            allowed.nSubStream = refused.nSubStream = 2;
+            tour->OpenChannel(&refused, 0);
+            tour->OpenChannel(&allowed, 1);
+            const auto opens = s.requests.Posted(MSG_RP_OPEN_VIEW);
+            QCOMPARE(int(opens.size()), 1);
+            QCOMPARE(opens[0].param[0], intptr_t(0));
+            QCOMPARE(opens[0].param[8], intptr_t(1));
+            s.AnswerCloses();
+            QVERIFY(s.Refused(0, LiveService::kLiveWnd));
+            QVERIFY(!s.Refused(1, LiveService::kLiveWnd));
+        } else if (entry == QLatin1String("view")) {
+            // A view naming channel 1 leaves its window closed and says so.
+            VIEW_INFO view;
+            view.ScreenNumber = QStringLiteral("4");
+            view.wnds.append(VIEW_WND_INFO{QStringLiteral("0"), QStringLiteral("1"),
+                                           QString::number(s.recorder), QStringLiteral("1"),
+                                           QStringLiteral("1"), QString(), QString()});
+            QCOMPARE(RestoreViewWindows(0, view), 0);
+            QCOMPARE(CAppContext::GetInstance()->GetLiveWndState(0, 0)->nState, 0);
+            QCOMPARE(int(s.live.Calls("showTipMessage").size()), 1);
+            QVERIFY(s.requests.Posted(MSG_RP_OPEN_VIEW).empty());
+        } else if (entry == QLatin1String("alarm")) {
+            // A motion alarm linked to channels 1 (pane 0) and 0 (pane 1): pane 1 plays, pane 0 says
+            // the refusal.
+            CAlarmVideoDlg popup(nullptr, LiveService::Instance());
+            AlarmLinkItem item(1);
+            item.nOpen = 1;
+            item.nWndCount = 4;
+            for (int channel : {1, 0}) {
+                AlarmLinkTarget target;
+                target.nDevID = s.recorder;
+                target.nChannel = int16_t(channel);
+                target.nWindow = int16_t(1 - channel);
+                target.nStayTime = 20;
+                target.nStream = 2;
+                item.AddTarget(target);
+            }
+            QCOMPARE(popup.ShowAlarmVideo(0, s.recorder, 1, 1, &item), 0);
+            const auto opens = s.requests.Posted(MSG_RP_OPEN_VIEW);
+            QCOMPARE(int(opens.size()), 1);
+            QCOMPARE(opens[0].param[0], intptr_t(0));
+            s.AnswerCloses();
+            QVERIFY(s.Refused(0, LiveService::kAlarmWnd));
+            QCoreApplication::processEvents();
+            auto* paneron = popup.findChild<CPaneron*>();
+            QCOMPARE(paneron->GetVideoWidget(0)->GetSurfaceLabel()->OverlayText(), Refusal());
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(CAppContext::GetInstance()->GetAlarmWndState(0)->nState, 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestEntryRights)
+#include "tst_entry_rights.moc"
