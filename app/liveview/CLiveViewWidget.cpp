@@ -223,6 +223,8 @@ void CLiveViewWidget::BuildToolBarWidgets()
     m_cmbTourPlan->setObjectName(QStringLiteral("cmbTourPlan"));
     m_cmbTourPlan->setIconSize(QSize(1, 24));
     m_cmbTourPlan->setMinimumWidth(110);
+    // Plans are added and renamed while the page shows: the combo keeps the longest name whole.
+    m_cmbTourPlan->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmbTourPlan->clear();
     m_btnTourPlan = new QPushButton(this);
     m_btnTourPlan->setFixedSize(18, 18);

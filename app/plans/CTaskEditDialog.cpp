@@ -316,6 +316,14 @@ void CTaskEditDialog::slot_btnOkclick()
         ShowMessage(TEXT_KEY("TourTask.input Task Time!"));
         return;
     }
+    // A longer time would be stored as the bound without a word: the operator is told the limit.
+    if (!TourTaskRules::TaskTimeFits(m_lineTaskTime->text())) {
+        CInformation box;
+        box.setText(Translate("TourTask.The task time can be %1 seconds at most!")
+                        .arg(TourTaskRules::MaxTaskSeconds()));
+        box.exec();
+        return;
+    }
     if (!TourTaskRules::TaskNameFits(name)) {
         ShowMessage(TEXT_KEY("TourTask.Task Name too long!"));
         return;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -109,9 +110,16 @@ void CTourTaskWidget::BuildForm()
     m_labTitle->setObjectName(QStringLiteral("labTitle"));
     m_labTitle->setMinimumHeight(30);
     rightLayout->addWidget(m_labTitle);
-    m_tasks = new CTasksWidget(right);
+    // The tiles flow in rows as wide as the page and scroll when they are more than it shows.
+    m_tasksScroll = new QScrollArea(right);
+    m_tasksScroll->setObjectName(QStringLiteral("TasksScroll"));
+    m_tasksScroll->setFrameShape(QFrame::NoFrame);
+    m_tasksScroll->setWidgetResizable(true);
+    m_tasksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tasks = new CTasksWidget(m_tasksScroll);
     m_tasks->setObjectName(QStringLiteral("TasksWidget"));
-    rightLayout->addWidget(m_tasks, 1);
+    m_tasksScroll->setWidget(m_tasks);
+    rightLayout->addWidget(m_tasksScroll, 1);
     page->addWidget(right, 1);
 }
 

@@ -18,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QScrollArea;
 class XMLPlan;
 
 class CTourTaskWidget : public QWidget {
@@ -29,6 +30,7 @@ public:
     // The form, for tests.
     QListWidget* PlanList() const { return m_list; }
     CTasksWidget* Tasks() const { return m_tasks; }
+    QScrollArea* TasksScroll() const { return m_tasksScroll; }
     QLabel* Title() const { return m_labTitle; }
     QCheckBox* CheckAll() const { return m_checkAll; }
     CIconButton* AddButton() const { return m_btnAdd; }
@@ -59,5 +61,6 @@ private:
     QCheckBox* m_checkAll = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_labTitle = nullptr;
+    QScrollArea* m_tasksScroll = nullptr;
     CTasksWidget* m_tasks = nullptr;
 };

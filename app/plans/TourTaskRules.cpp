@@ -42,4 +42,16 @@ int Seconds(const QString& text)
     return int(std::min<qlonglong>(value, CProcessMonitorProject::kMaxSeconds));
 }
 
+int MaxTaskSeconds()
+{
+    return int(CProcessMonitorProject::kMaxSeconds);
+}
+
+bool TaskTimeFits(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok && value > 0 && value <= MaxTaskSeconds();
+}
+
 } // namespace TourTaskRules

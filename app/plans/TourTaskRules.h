@@ -21,5 +21,9 @@ QString NameText(const std::string& name);
 bool TaskNameFits(const QString& name);
 // Seconds typed in a time field: empty or invalid text 0, larger values the executor's bound (a day).
 int Seconds(const QString& text);
+// The longest task time a task may have, in seconds (the executor's bound, a day).
+int MaxTaskSeconds();
+// Whether a typed task time lies within 1 .. MaxTaskSeconds().
+bool TaskTimeFits(const QString& text);
 
 } // namespace TourTaskRules

@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "CAppContext.h"
+#include "CDataManager.h"
+#include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "CPaneron.h"
 #include "LiveHarness.h"
@@ -62,6 +64,13 @@ private slots:
         }
         const QImage map = GrabArea(page.EmapButton());
         QVERIFY(PixelsUnlike(map, QRect(), MeanColour(map).rgb(), 150) > 5); // the pin shows
+        // A plan added on the Tour & Task page while this page shows keeps its default name whole.
+        CDataManager::GetInstance()->GetMonitorScheme().AddPlan(
+            Translate("TourTask.New TourPlan").toUtf8().constData());
+        page.slot_updateCmbTourPlan();
+        QComboBox* tours = page.TourCombo();
+        QTRY_VERIFY_WITH_TIMEOUT(tours->width() >= tours->sizeHint().width(), kScreenWaitMs);
+        QVERIFY(bar->rect().contains(RectIn(tours, bar)));
         const QImage ratio = GrabArea(page.ScaleCombo());
         QVERIFY(PixelsUnlike(ratio, QRect(), MeanColour(ratio).rgb(), 150) > 20); // "Original" is readable
 

@@ -76,6 +76,9 @@ private slots:
         QTest::newRow("66 bytes") << QString(22, QChar(0x4E2D)) << "30"
                                   << "Task Name too long!";
         QTest::newRow("63 bytes") << QString(21, QChar(0x4E2D)) << "30" << QString();
+        QTest::newRow("a day") << QStringLiteral("Gate") << "86400" << QString();
+        QTest::newRow("more than a day") << QStringLiteral("Gate") << "86401"
+                                         << "The task time can be 86400 seconds at most!";
     }
     void okChecks()
     {
@@ -94,8 +97,7 @@ private slots:
         QCOMPARE(boxes.texts, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(dialog.result(), message.isEmpty() ? 1 : 0);
         QCOMPARE(TourTaskRules::NameText(task.strName), message.isEmpty() ? name : QStringLiteral("old"));
-        if (message.isEmpty())
-            QCOMPARE(task.nTime, 30);
+        QCOMPARE(task.nTime, message.isEmpty() ? time.toInt() : 10);
     }
 
     // A task time below a window's total stay asks; equal does not. Cancel keeps the dialog open.
@@ -127,16 +129,21 @@ private slots:
         QCOMPARE(task.nTime, 44);
     }
 
-    // A huge task time counts as a day.
+    // A task time beyond a day is refused with the limit and stored nowhere, however many digits it
+    // has; a number too large to read is no time.
     void taskTimeBounded()
     {
         TourPagesFixture fx;
         XMLTask task(-1, "t", 1, 10);
         CTaskEditDialog dialog;
         dialog.SetTask(&task);
-        dialog.TaskTime()->setText(QStringLiteral("99999"));
+        dialog.TaskTime()->setText(QStringLiteral("99999999999999999999999"));
+        BoxAnswerer boxes;
+        dialog.setResult(0);
         dialog.slot_btnOkclick();
-        QCOMPARE(task.nTime, 86400);
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("The task time can be 86400 seconds at most!")});
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(task.nTime, 10);
         QCOMPARE(TourTaskRules::Seconds(QStringLiteral("99999999999999999999999")), 0);
     }
 

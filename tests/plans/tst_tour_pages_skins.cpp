@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "CDoubleButton.h"
@@ -67,9 +70,77 @@ private slots:
                      QString());
         }
         QVERIFY(DistinctColours(shot, RectIn(tasks->Widgets()[0], &page), 2) >= 2);
+        // Each plan's name stands beside its check box, selected or not: a strip of the row's ground
+        // right of the box, before the name.
+        QListWidget* list = page.PlanList();
+        const QPoint viewport = list->viewport()->mapTo(&page, QPoint());
+        for (int row = 0; row < list->count(); ++row) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualItemRect(list->item(row));
+            option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+            option.checkState = list->item(row)->checkState();
+            const QRect box = list->style()
+                                  ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+                                  .translated(viewport);
+            const QRect rowRect = option.rect.translated(viewport);
+            const QRgb ground = shot.pixel(rowRect.right() - 4, rowRect.center().y());
+            const QRect gap(box.right() + 1, rowRect.y() + 4, 3, rowRect.height() - 8);
+            QVERIFY2(PixelsUnlike(shot, gap, ground, 40) == 0, qPrintable(list->item(row)->text()));
+        }
         QCOMPARE(LayoutFault(&page, QList<QWidget*>{page.AddButton(), page.DeleteButton(), page.CheckAll(),
                                                     page.PlanList(), page.Title()}),
                  QString());
+        qApp->setStyleSheet(QString());
+    }
+
+    // Fifteen tasks on a page of 1024 x 768: the rows that do not fit are reached by scrolling with the
+    // wheel over the tiles, and the last tile then shows whole on the screen, picture and name.
+    void manyTasksScroll_data() { AddSkinRows(); }
+    void manyTasksScroll()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        TourPagesFixture fx(skin.style);
+        DressApplication();
+        XMLPlan* plan = fx.Store().AddPlan("Night round");
+        for (int i = 0; i < 15; ++i)
+            plan->AddTask(
+                new XMLTask(-1, QByteArray("Task " + QByteArray::number(i + 1)).constData(), 4, 60));
+        CTourTaskWidget page;
+        page.resize(1024, 768);
+        page.move(0, 0);
+        page.PlanList()->setCurrentRow(0);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CTasksWidget* tasks = page.Tasks();
+        QCOMPARE(tasks->Widgets().size(), 16);
+        auto* last = qobject_cast<CTaskItem*>(tasks->Widgets().back());
+        const auto shownWhole = [&] { return page.rect().contains(RectIn(last, &page)); };
+        QVERIFY2(!shownWhole(), "fifteen tasks are expected not to fit the page at once");
+
+        // The wheel over the tiles, as the operator turns it, until the last row is in view.
+        QWidget* over = page.TasksScroll()->viewport();
+        for (int turn = 0; turn < 20 && !shownWhole(); ++turn) {
+            const QPoint at = over->rect().center();
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            QApplication::processEvents();
+        }
+        QVERIFY2(shownWhole(), "the last task's tile cannot be scrolled into the page");
+        QImage shot;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shot = GrabArea(&page);
+                return !shot.isNull() && DistinctColours(shot, RectIn(last->PictureButton(), &page), 2) >= 2;
+            },
+            5000));
+        shot.save(ShotPath(QStringLiteral("tour_page_scrolled_") + QLatin1String(skin.name)));
+        const QRect name = RectIn(last->NameLabel(), &page);
+        QVERIFY(last->NameLabel()->isVisible());
+        QVERIFY(page.rect().contains(name));
+        QVERIFY(DistinctColours(shot, name, 1) >= 2);
         qApp->setStyleSheet(QString());
     }
 
