@@ -45,7 +45,7 @@ int PageRightBit(tab_type type)
 bool MayOpenPage(tab_type type)
 {
     const int bit = PageRightBit(type);
-    return type == kTabHome || (bit != 0 && HasMenuRight(bit));
+    return bit == 0 || HasMenuRight(bit);
 }
 
 bool HasChannelRight(const QString& key, int kind)

@@ -39,7 +39,8 @@ namespace UserRights {
 bool HasMenuRight(int bit);
 // The menu-rights bit a page kind needs; 0 for the home tab and for kinds that name no page.
 int PageRightBit(tab_type type);
-// Whether the user may open a page of that kind: the home tab always, a page when its bit is set.
+// Whether the user may open a page of that kind: a page when its bit is set; the home tab and kinds
+// that name no page pass (they open no page).
 bool MayOpenPage(tab_type type);
 
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key

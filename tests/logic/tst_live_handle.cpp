@@ -20,7 +20,6 @@
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
-#include "ChannelRights.h"
 #include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicMessages.h"
@@ -181,7 +180,6 @@ private slots:
         ctx()->nCurLivePage = 1;
         ctx()->nActiveWnd[1] = 1;
         ctx()->nLiveShowMode = 0;
-        ctx()->mapChannelRight = ChannelRights::AllChannels(); // the administrator
         GuiLog();
     }
     void cleanup()

@@ -19,6 +19,7 @@
 #include "CHintDialog.h"
 #include "CInformation.h"
 #include "CLoginDeviceTree.h"
+#include "ChannelRights.h"
 #include "DataNotifier.h"
 #include "DeviceEdits.h"
 #include "DeviceTreeBuilder.h"

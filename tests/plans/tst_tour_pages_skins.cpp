@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleOptionViewItem>
 #include <QScrollArea>
+#include <QStyleOptionViewItem>
 #include <QWheelEvent>
 #include <QtTest>
 

@@ -1,11 +1,15 @@
 #pragma once
 // A data folder for the logic tests: a scratch installation tree whose data.xml holds only the root
-// group, loaded into the data manager, and helpers that add devices to it.
+// group, loaded into the data manager, and helpers that add devices to it. The application context's
+// user holds every right, as the administrator's session does (a test of a restricted user sets its
+// own rights afterwards).
 #include <QtTest>
 #include <cstring>
 #include <memory>
 
+#include "CAppContext.h"
 #include "CDataManager.h"
+#include "ChannelRights.h"
 #include "ScratchTree.h"
 
 inline const char kRootOnlyDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -25,6 +29,10 @@ public:
         CDataManager* mgr = CDataManager::GetInstance();
         mgr->LoadOrgs();
         mgr->LoadDevices();
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nUserRight = 0xFFFF;
+        ctx->mapChannelRight = ChannelRights::AllChannels();
+        ctx->mapDeviceRight = ChannelRights::AllChannels();
     }
     ~LogicTestData() { CDataManager::DestroyInstance(); }
 
