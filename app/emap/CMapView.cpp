@@ -26,8 +26,8 @@
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
 #include "MyMimeData.h"
+#include "ResultTexts.h"
 #include "SkinStyleSheet.h"
-#include "TextKey.h"
 #include "UserRights.h"
 
 using tinyxml2::XMLElement;
@@ -585,7 +585,7 @@ void CMapView::openview(qint64 key)
     }
     if (device.loginHandle == 0) {
         // Nothing can play: the pop-up says that the device is offline, as a live pane does.
-        m_popup->setMessage(Translate(TEXT_KEY("toolFuction.The device is not online!")));
+        m_popup->setMessage(DeviceNotOnlineText());
         return;
     }
     Inner_Msg_t msg = open.Pack();

@@ -78,14 +78,17 @@ void CRealPlayHandle::PostLogout(int devId, int loginHandle, int fac)
     Post(&msg);
 }
 
-void CRealPlayHandle::PostCloseView(CPlayWndInfo* wnd, int wndCode)
+void CRealPlayHandle::PostCloseView(CPlayWndInfo* wnd, int wndCode, CloseViewRequest::Notice notice)
 {
-    Inner_Msg_t msg = NewMessage(MSG_RP_CLOSE_VIEW, MSG_KIND_REQUEST, wnd->lDevID);
-    msg.param[0] = wnd->nChannel;
-    msg.param[1] = wndCode;
-    msg.param[2] = wnd->bLocalRecord ? 1 : 0;
-    msg.param[3] = wnd->nWndKind;
-    msg.param[4] = reinterpret_cast<intptr_t>(wnd->pWnd);
+    CloseViewRequest close;
+    close.devId = wnd->lDevID;
+    close.channel = wnd->nChannel;
+    close.wndCode = wndCode;
+    close.stopRecording = wnd->bLocalRecord != 0;
+    close.wndKind = wnd->nWndKind;
+    close.pane = wnd->pWnd;
+    close.notice = notice;
+    Inner_Msg_t msg = close.Pack();
     Post(&msg);
     wnd->Reset();
 }
@@ -289,18 +292,11 @@ void CRealPlayHandle::RefuseLiveView(int wndCode, int kind)
     if (frame)
         frame->EnableRefresWnd(wndCode, true, WndTypeOfKind(kind));
     // Always through a close, also for an empty window: said at once, the refusal could be wiped by
-    // the answer of a close posted just before (a tour's task start closes its windows first).
-    CloseViewRequest close;
-    close.devId = wnd->lDevID;
-    close.channel = wnd->nChannel;
-    close.wndCode = wndCode;
-    close.stopRecording = wnd->bLocalRecord != 0;
-    close.wndKind = wnd->nState != 0 ? wnd->nWndKind : kind;
-    close.pane = wnd->pWnd;
-    close.notice = CloseViewRequest::kNoPreviewRight;
-    Inner_Msg_t msg = close.Pack();
-    Post(&msg);
-    wnd->Reset();
+    // the answer of a close posted just before (a tour's task start closes its windows first). An
+    // empty window's close carries the kind asked for, so that its answer finds the window.
+    if (wnd->nState == 0)
+        wnd->nWndKind = kind;
+    PostCloseView(wnd, wndCode, CloseViewRequest::kNoPreviewRight);
 }
 
 void CRealPlayHandle::CloseChannelViews(int devId, int channel)

@@ -138,8 +138,10 @@ private:
     void Post(Inner_Msg_t* msg);
     Inner_Msg_t OpenMessage(int devId, int channel, int streamType, int wndCode, int kind, int openParam,
                             const CPlayWndInfo* wnd) const;
-    // 152 with a window's fields; the record is reset after it.
-    void PostCloseView(CPlayWndInfo* wnd, int wndCode);
+    // 152 with a window's fields and what the window says once the answer has emptied it; the record
+    // is reset after it.
+    void PostCloseView(CPlayWndInfo* wnd, int wndCode,
+                       CloseViewRequest::Notice notice = CloseViewRequest::kNoNotice);
     void PostLogout(int devId, int loginHandle, int fac);
     void PostDeviceNotice(int id, int devId);
     void PostStreamNotice(int id, const CPlayWndInfo& wnd, int param1);
