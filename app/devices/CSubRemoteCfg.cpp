@@ -20,6 +20,7 @@
 #include "ResultTexts.h"
 #include "Setwright.h"
 #include "SkinStyleSheet.h"
+#include "UserRights.h"
 
 namespace {
 constexpr int kLoginCommand = SETWRIGHT_CMD_LOGIN;
@@ -229,6 +230,11 @@ int CSubRemoteCfg::StartPreview(int channel, QWidget* widget)
     // The device first: its lock is never taken under the window-state lock.
     const DeviceFacts device = ReadDeviceFacts(m_devId);
     QMyLabel* pane = PaneIn(widget);
+    // A channel the user may not watch never plays here either: the pane says the live page's refusal.
+    if (!UserRights::HasPreviewRight(m_devId, channel)) {
+        pane->SetOverlayText(Translate(UserRights::NoPreviewRightKey()));
+        return 0;
+    }
     const WId handle = pane->winId();
     Inner_Msg_t open = ZeroMsg();
     {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
 #include "CSubRemoteCfg.h"
+#include "ChannelRights.h"
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
@@ -169,6 +171,29 @@ private slots:
         QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
         const auto lock = CAppContext::LockWndStates();
         QCOMPARE(CAppContext::GetInstance()->GetSingleWndState()->nState, 0);
+    }
+
+    // A channel the user may not preview: the preview says the live page's refusal in the pane and asks
+    // for no stream; stopping it clears the text.
+    void previewOfARefusedChannelSaysSo()
+    {
+        QVERIFY(page);
+        CAppContext* ctx = CAppContext::GetInstance();
+        const auto restore = qScopeGuard([ctx, all = ctx->mapChannelRight] { ctx->mapChannelRight = all; });
+        ctx->mapChannelRight = {{ChannelRights::Key(kNvr, 0), QStringLiteral("2")}}; // playback only
+        Child<QComboBox>("cmbChannel")->setCurrentIndex(0);
+        QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
+        auto* pane = Child<QWidget>("widPreview")->findChild<QMyLabel*>();
+        QVERIFY(pane);
+        QCOMPARE(pane->OverlayText(), Translate("LiveView.You have no right to preview this channel."));
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(ctx->GetSingleWndState()->nState, 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(RedPixels(GrabScreenOf(pane), QRect()) > 30, kScreenWaitMs);
+        Save(QStringLiteral("preview_refused"));
+        QTest::mouseClick(Child<QPushButton>("btnPreview"), Qt::LeftButton);
+        QVERIFY(pane->OverlayText().isEmpty());
     }
 
     // The NVR goes offline while its configuration is open: a preview started then says so in the
