@@ -37,6 +37,7 @@
 #include "PagePersistence.h"
 #include "PageTabRules.h"
 #include "SignalLog.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ private slots:
         tree->Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = MenuRights::kAll; // the administrator opens every page
         ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         ctx->bEventDialog = false;
         ctx->bStartRecordPlan = false;
