@@ -86,6 +86,16 @@ bool CInitLanguage::SelectLanguage(const QString& configPath)
 QString CInitLanguage::Translate(const QString& key) const
 {
     RecordTextKey(key);
+    return Lookup(key);
+}
+
+QString CInitLanguage::TranslateLanguageName(const QString& name) const
+{
+    return Lookup(name);
+}
+
+QString CInitLanguage::Lookup(const QString& key) const
+{
     if (!m_dictionary)
         return key;
     const QString text = m_dictionary->Value(QStringLiteral("String/") + key);

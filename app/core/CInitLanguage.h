@@ -45,6 +45,9 @@ public:
 
     QString Translate(const QString& key) const;
     QString Translate(const char* key) const { return Translate(QString::fromUtf8(key)); }
+    // A language's name as the selected language writes it. The name comes from a language file, not
+    // from the code, so it stays out of the record of text keys the code looks up.
+    QString TranslateLanguageName(const QString& name) const;
 
     QString GetLanguageFile() const;
     QString GetLanguageFilePath() const;
@@ -66,6 +69,7 @@ private:
     CInitLanguage() = default;
     void ListLanguages();
     void ListSkins();
+    QString Lookup(const QString& key) const; // the selected language's text, or the key
 
     static CInitLanguage* s_instance;
 

@@ -332,7 +332,7 @@ QGroupBox* CSystemConfig::BuildSystemAndLanguage()
     cmbLanguage = Combo(box, "cmbLanguage");
     CInitLanguage* language = CInitLanguage::GetInstance();
     for (const LanguageEntry& entry : language->GetLanguages())
-        AddItem(cmbLanguage, language->Translate(entry.name), entry.name);
+        AddItem(cmbLanguage, language->TranslateLanguageName(entry.name), entry.name);
     grid->addWidget(cmbLanguage, 3, 1);
     grid->addWidget(Label(box, "labhint", TEXT_KEY("Main.Active after ReStart")), 3, 2, 2, 1);
 

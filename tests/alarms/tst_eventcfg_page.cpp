@@ -218,8 +218,7 @@ void TestEventCfgPage::editsStayInTheWorkingCopy()
     Named(page, "btnOpen")->click();
     Named(page, "btnPicture")->click();
     Named(page, "btnSave")->click();
-    QVERIFY(EventCfgFixture::NoticeLines(&page).contains(
-        QStringLiteral("The alarm scheme is saved.")));
+    QVERIFY(EventCfgFixture::NoticeLines(&page).contains(QStringLiteral("The alarm scheme is saved.")));
     AlarmLinkItem* stored = first->FindItem(kMotionDetect);
     QVERIFY(stored);
     QCOMPARE(stored->nOpen, int16_t(1));

@@ -202,7 +202,7 @@ private slots:
             QSKIP("this platform cannot place the cursor");
         w.bar->ShowTip(kBtnUser);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QStringLiteral("user"));
+        QCOMPARE(QToolTip::text(), QStringLiteral("User"));
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
         // Moved off the button before the second is over: no tip.

@@ -57,6 +57,19 @@ public:
         context = CAppContext::GetInstance();
         return context;
     }
+    // Storage folders inside the tree, named as a real Config.ini names them (a configuration backup
+    // holds them, and a restore refuses one without them), then a restart.
+    CAppContext* AddStorageFolders()
+    {
+        QByteArray storage = "\n[Storage]\n";
+        for (const char* key : {"PicturePath", "HandleRecordPath", "RemoteRecordPath", "BackupRecordPath"})
+            storage += QByteArray(key) + '=' + tree.Path(QLatin1String(key)).toUtf8() + '\n';
+        QFile config(ConfigPath());
+        if (!config.open(QIODevice::Append) || config.write(storage) != storage.size())
+            qFatal("the test tree's Config.ini cannot be written");
+        config.close();
+        return Start();
+    }
     QString ConfigPath() const { return tree.Path(QStringLiteral("Organization/Config.ini")); }
     QByteArray ConfigBytes() const
     {

@@ -363,6 +363,7 @@ void SystemConfigTest::restartIsOfferedLastForLanguageOrSkin()
 void SystemConfigTest::backupChangeRestoreRoundTrip()
 {
     ConfigDialogTree tree(1, "[Basic]\nInit=2\n[Alarm]\nAlarm_DiskError=/disk.wav\n[Device]\nPort=8000\n");
+    tree.AddStorageFolders();
     FakeAutostart autostart;
     const QString backup = tree.tree.Path(QStringLiteral("SystemConfig.ini"));
     FileChooserRequest asked;

@@ -177,6 +177,7 @@ void SystemConfigRestartTest::languageAndSkinAfterTheRestart()
 void SystemConfigRestartTest::backupAndRestoreThroughTheFileChoosers()
 {
     ConfigDialogTree tree(2, "[Device]\nPort=8000\n[Basic]\nInit=2\n");
+    tree.AddStorageFolders();
     QVERIFY(DressApplication());
     FakeAutostart autostart;
     SystemConfigHost host;

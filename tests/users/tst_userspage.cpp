@@ -426,7 +426,8 @@ private slots:
         QFile::remove(path);
         fx->Tree().Write(QStringLiteral("Organization/userinfo.xml"), "<UserInfo><Users");
         w.deleteRoleOrUser();
-        QCOMPARE(boxes.texts, (QStringList{"Delete User bob?", "The deletion could not be saved."}));
+        QCOMPARE(boxes.texts,
+                 (QStringList{"Delete User bob?", "The deletion could not be saved.\nthe file is damaged"}));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("<UserInfo><Users"));
