@@ -118,17 +118,15 @@ for name in "${names[@]}"; do
     >"$out/$name.txt" 2>&1 </dev/null
   status=$?
   seconds[$name]=$((SECONDS - began))
+  # A benchmark whose tables hold a missed goal missed it, whatever its exit code (most exit 0 once
+  # they have measured); exit 1 without one, or any other code, is a failure.
+  missed=0
+  grep -q '| MISSED |$' "$out/$name.txt" && missed=1
   case $status in
-    0) state[$name]="passed" ;;
+    0) if [ $missed -eq 1 ]; then state[$name]="goal missed"; else state[$name]="passed"; fi ;;
     124 | 137) state[$name]="timed out after $limit s" ;;
-    *)
-      # A benchmark that exits 1 with a missed goal in its tables missed it; anything else failed.
-      if [ $status -eq 1 ] && grep -q '| MISSED |$' "$out/$name.txt"; then
-        state[$name]="goal missed"
-      else
-        state[$name]="failed (exit $status)"
-      fi
-      ;;
+    1) if [ $missed -eq 1 ]; then state[$name]="goal missed"; else state[$name]="failed (exit 1)"; fi ;;
+    *) state[$name]="failed (exit $status)" ;;
   esac
 done
 
