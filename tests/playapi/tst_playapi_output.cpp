@@ -119,6 +119,22 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Picture i of the H.264 clip played again and again, 25 a second from a fixed wall-clock time.
+    playapi::EncodedFrame clipFrame(int i) const
+    {
+        const size_t n = size_t(i) % m_h264.frames.size();
+        playapi::EncodedFrame f;
+        f.codec = AV_CODEC_ID_H264;
+        f.video = true;
+        f.key = m_h264.key[n];
+        f.width = 352;
+        f.height = 288;
+        f.timeMs = 1'700'000'000'000LL + i * 40;
+        f.hasTime = f.absoluteTime = true;
+        f.data = m_h264.frames[n].data();
+        f.size = m_h264.frames[n].size();
+        return f;
+    }
     QTemporaryDir m_dir;
     EncodedVideo m_h264;
     EncodedVideo m_h265;
@@ -377,18 +393,7 @@ void TestPlayApiOutput::recordingOnAFullDiskKeepsItsWholeFrames()
     size_t given = 0;
     // The clip again and again, each time from its first key frame, until the disk is full.
     for (int i = 0; !recorder.ended() && i < 100'000; ++i) {
-        const size_t n = size_t(i) % m_h264.frames.size();
-        playapi::EncodedFrame f;
-        f.codec = AV_CODEC_ID_H264;
-        f.video = true;
-        f.key = m_h264.key[n];
-        f.width = 352;
-        f.height = 288;
-        f.timeMs = 1'700'000'000'000LL + i * 40;
-        f.hasTime = f.absoluteTime = true;
-        f.data = m_h264.frames[n].data();
-        f.size = m_h264.frames[n].size();
-        recorder.write(f);
+        recorder.write(clipFrame(i));
         given = size_t(i) + 1;
     }
     QVERIFY2(recorder.ended(), "the disk never filled");
@@ -456,18 +461,7 @@ void TestPlayApiOutput::recordingOnAFilledSmallFilesystemEndsReadable()
     const std::string file = mount.filePath(name).toStdString();
     playapi::StreamRecorder recorder(0, file, playapi::StreamRecorder::Type(type));
     for (int i = 0; !recorder.ended() && i < 100'000; ++i) {
-        const size_t n = size_t(i) % m_h264.frames.size();
-        playapi::EncodedFrame f;
-        f.codec = AV_CODEC_ID_H264;
-        f.video = true;
-        f.key = m_h264.key[n];
-        f.width = 352;
-        f.height = 288;
-        f.timeMs = 1'700'000'000'000LL + i * 40;
-        f.hasTime = f.absoluteTime = true;
-        f.data = m_h264.frames[n].data();
-        f.size = m_h264.frames[n].size();
-        recorder.write(f);
+        recorder.write(clipFrame(i));
     }
     QVERIFY2(recorder.ended(), "the disk never filled");
     QCOMPARE(recorder.state(), playapi::StreamRecorder::State::DiskFull);
