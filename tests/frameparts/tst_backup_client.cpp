@@ -94,6 +94,7 @@ class TestBackupClient : public QObject {
     }
 
     // Quits the helper for an exit and waits until it ended and the exit resumed.
+    static constexpr int kQuitOnABusyMachineMs = 6000; // below QuitAndWait's 8 s wait for the resume
     void QuitAndWait(CClient& client)
     {
         QSignalSpy resumed(&client, &CClient::sig_ExitResume);
@@ -257,7 +258,12 @@ private slots:
         QFile::remove(m_log);
 
         CClient client;
-        client.SetSettings(FastSettings());
+        CClient::Settings settings = FastSettings();
+        // A helper that quits may take seconds to end on a busy machine: only the one that ignores
+        // the quit is left to the short bound and its kill.
+        if (!ignoreQuit)
+            settings.quitTimeoutMs = kQuitOnABusyMachineMs;
+        client.SetSettings(settings);
         QVERIFY(client.StartProcess(true));
         QVERIFY(client.IsAdopted());
         QCOMPARE(client.ProcessId(), running.processId());

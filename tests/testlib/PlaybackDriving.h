@@ -37,6 +37,7 @@
 
 class PlaybackDriver {
 public:
+    static constexpr int kChannelItemWaitMs = 10000; // a channel item's arrival after a login
     // device: the logged-in device whose channels the Device pane searches.
     PlaybackDriver(CPlayBackWidget* page, int device) : m_page(page), m_device(device)
     {
@@ -105,8 +106,10 @@ public:
             if ((*it)->data(0, ItemRoleKind).toInt() == NodeChannel)
                 (*it)->setCheckState(0, Qt::Unchecked);
         for (int ch : channels) {
-            QTreeWidgetItem* item = ChannelItem(ch);
-            if (!item)
+            // A device that has just logged in gets its channel items when its login notice reaches
+            // the page, a turn of the event loop or more after the login table says so.
+            QTreeWidgetItem* item = nullptr;
+            if (!QTest::qWaitFor([&] { return (item = ChannelItem(ch)) != nullptr; }, kChannelItemWaitMs))
                 return false;
             Pane()->Backtree->scrollToItem(item);
             item->setCheckState(0, Qt::Checked);
