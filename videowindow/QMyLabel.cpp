@@ -2,6 +2,7 @@
 
 #include "LibrarySettings.h"
 #include "MyMimeData.h"
+#include "PaneMessage.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -69,11 +70,7 @@ void QMyLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!m_overlay.isEmpty()) {
-        painter.setPen(m_tour ? Qt::white : Qt::red);
-        QFont font = painter.font();
-        font.setPixelSize(qMax(1, height() / 8));
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_overlay);
+        PaintPaneMessage(painter, rect(), m_tour ? Qt::white : Qt::red, m_overlay);
     }
     const QImage frame = FrameToPaint();
     if (!frame.isNull()) {

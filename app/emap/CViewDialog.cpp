@@ -9,6 +9,7 @@
 #include "CPlayWndInfo.h"
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
+#include "PaneMessage.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
 
@@ -110,14 +111,9 @@ void CViewDialog::paintEvent(QPaintEvent* event)
     QDialog::paintEvent(event);
     if (m_message.isEmpty())
         return;
-    // As a live pane writes its messages: red, centred, an eighth of the height.
+    // As a live pane writes its messages.
     QPainter p(this);
-    p.setPen(Qt::red);
-    QFont font = p.font();
-    font.setPixelSize(qMax(1, height() / 8));
-    p.setFont(font);
-    p.drawText(rect().adjusted(kMessageMarginPx, 0, -kMessageMarginPx, 0), Qt::AlignCenter | Qt::TextWordWrap,
-               m_message);
+    PaintPaneMessage(p, rect().adjusted(kMessageMarginPx, 0, -kMessageMarginPx, 0), Qt::red, m_message);
 }
 
 void CViewDialog::resizeEvent(QResizeEvent* event)
