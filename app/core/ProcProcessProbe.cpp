@@ -31,6 +31,67 @@ QList<qint64> OtherProcesses()
     return pids;
 }
 
+constexpr int kLocalField = 1, kRemoteField = 2, kStateField = 3, kInodeField = 9;
+
+QByteArray PortHex(quint16 port)
+{
+    return QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+}
+
+// "0100007F:2648" split into its address and upper-case port; false when it is malformed.
+bool SplitEndpoint(const QByteArray& field, QByteArray* address, QByteArray* port)
+{
+    const QList<QByteArray> parts = field.split(':');
+    if (parts.size() != 2) {
+        return false;
+    }
+    *address = parts[0];
+    *port = parts[1].toUpper();
+    return true;
+}
+
+// The inode of the first row of a /proc/net/tcp text that `wanted` accepts (its fields), empty when
+// none does.
+template <typename Wanted> QByteArray FindInode(const QByteArray& tcpTable, Wanted wanted)
+{
+    const QList<QByteArray> lines = tcpTable.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() > kInodeField && fields[kInodeField] != "0" && wanted(fields)) {
+            return fields[kInodeField];
+        }
+    }
+    return QByteArray();
+}
+
+// The live process that holds the socket with the inode, 0 when none is seen.
+qint64 SocketOwner(const QByteArray& inode, const ProcProcessProbe& probe)
+{
+    if (inode.isEmpty()) {
+        return 0;
+    }
+    const QByteArray socket = "socket:[" + inode + ']';
+    for (const qint64 pid : OtherProcesses()) {
+        const QString fdDir = ProcPath(pid, "fd");
+        for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            // The link's own text: "socket:[inode]" names no file.
+            char target[64];
+            const ssize_t n = ::readlink(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), target,
+                                         sizeof target);
+            if (n == socket.size() && socket == QByteArray::fromRawData(target, n)) {
+                return probe.IsAlive(pid) ? pid : 0;
+            }
+        }
+    }
+    return 0;
+}
+
+QByteArray ReadTcpTable()
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
+
 } // namespace
 
 char ProcProcessProbe::ParseStatState(const QByteArray& statText)
@@ -59,47 +120,35 @@ QList<qint64> ProcProcessProbe::FindProcesses(const QString& programPath) const
 
 QByteArray ProcProcessProbe::ParseListenerInode(const QByteArray& tcpTable, quint16 port)
 {
-    constexpr int kLocalField = 1, kStateField = 3, kInodeField = 9;
-    const QByteArray portHex = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    const QList<QByteArray> lines = tcpTable.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
-        const QList<QByteArray> fields = lines[i].simplified().split(' ');
-        if (fields.size() <= kInodeField || fields[kStateField] != "0A") { // 0A: listening
-            continue;
-        }
-        const QList<QByteArray> local = fields[kLocalField].split(':');
-        if (local.size() == 2 && local[1].toUpper() == portHex &&
-            (local[0] == "0100007F" || local[0] == "00000000") && fields[kInodeField] != "0") {
-            return fields[kInodeField];
-        }
-    }
-    return QByteArray();
+    const QByteArray portHex = PortHex(port);
+    return FindInode(tcpTable, [&](const QList<QByteArray>& fields) {
+        QByteArray address, localPort;
+        return fields[kStateField] == "0A" && // listening
+               SplitEndpoint(fields[kLocalField], &address, &localPort) && localPort == portHex &&
+               (address == "0100007F" || address == "00000000");
+    });
+}
+
+QByteArray ProcProcessProbe::ParseConnectionInode(const QByteArray& tcpTable, quint16 localPort,
+                                                  quint16 remotePort)
+{
+    const QByteArray localHex = PortHex(localPort), remoteHex = PortHex(remotePort);
+    return FindInode(tcpTable, [&](const QList<QByteArray>& fields) {
+        QByteArray localAddress, local, remoteAddress, remote;
+        return fields[kStateField] != "0A" && SplitEndpoint(fields[kLocalField], &localAddress, &local) &&
+               SplitEndpoint(fields[kRemoteField], &remoteAddress, &remote) && local == localHex &&
+               remote == remoteHex && localAddress == "0100007F" && remoteAddress == "0100007F";
+    });
 }
 
 qint64 ProcProcessProbe::FindListener(quint16 port) const
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray inode = ParseListenerInode(table.readAll(), port);
-    if (inode.isEmpty()) {
-        return 0;
-    }
-    const QByteArray socket = "socket:[" + inode + ']';
-    for (const qint64 pid : OtherProcesses()) {
-        const QString fdDir = ProcPath(pid, "fd");
-        for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            // The link's own text: "socket:[inode]" names no file.
-            char target[64];
-            const ssize_t n = ::readlink(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), target,
-                                         sizeof target);
-            if (n == socket.size() && socket == QByteArray::fromRawData(target, n)) {
-                return IsAlive(pid) ? pid : 0;
-            }
-        }
-    }
-    return 0;
+    return SocketOwner(ParseListenerInode(ReadTcpTable(), port), *this);
+}
+
+qint64 ProcProcessProbe::FindConnectionOwner(quint16 localPort, quint16 remotePort) const
+{
+    return SocketOwner(ParseConnectionInode(ReadTcpTable(), localPort, remotePort), *this);
 }
 
 bool ProcProcessProbe::IsAlive(qint64 pid) const

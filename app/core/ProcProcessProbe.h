@@ -10,6 +10,9 @@ public:
     qint64 FindListener(quint16 port) const override;
     bool IsAlive(qint64 pid) const override;
     bool Kill(qint64 pid) const override;
+    // The process holding the local end of the loopback TCP connection from localPort to
+    // remotePort (a client connected to one of our ports), 0 when it cannot be seen.
+    qint64 FindConnectionOwner(quint16 localPort, quint16 remotePort) const;
 
     // The state letter of a /proc/<pid>/stat text ('R', 'S', 'Z' ...), 0 when the text is malformed.
     // The command name in parentheses may itself hold blanks and parentheses.
@@ -17,4 +20,7 @@ public:
     // The socket inode of the listener on port in a /proc/net/tcp text (127.0.0.1 or every address),
     // empty when there is none.
     static QByteArray ParseListenerInode(const QByteArray& tcpTable, quint16 port);
+    // The socket inode of the loopback connection from localPort to remotePort in a /proc/net/tcp
+    // text, empty when there is none.
+    static QByteArray ParseConnectionInode(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort);
 };

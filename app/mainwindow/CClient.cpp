@@ -180,6 +180,7 @@ void CClient::OnPollTick()
     }
     if (m_adoptedPid > 0 && !m_probe->IsAlive(m_adoptedPid)) {
         // The adopted helper is no child of ours: its end is seen here.
+        qWarning("backup: the adopted helper %lld ended unasked", m_adoptedPid);
         HelperEnded(false);
         return;
     }
@@ -265,8 +266,12 @@ void CClient::slot_closebackupProcess()
 
 void CClient::slot_Finished(int exitCode, QProcess::ExitStatus status)
 {
-    Q_UNUSED(exitCode);
-    Q_UNUSED(status);
+    if (!m_quitting) {
+        // Told apart from a quit of ours: a crash, or a quit sent by another client on the machine
+        // (the helper's log names who sent it).
+        qWarning("backup: the helper ended unasked (%s %d)",
+                 status == QProcess::CrashExit ? "crashed; exit code" : "exit code", exitCode);
+    }
     if (m_process) {
         m_process->disconnect(this);
         m_process->deleteLater();

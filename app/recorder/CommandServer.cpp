@@ -9,6 +9,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "ProcProcessProbe.h"
+
 namespace {
 
 constexpr quint16 kPort = 9800;
@@ -122,6 +124,7 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
     } else if (name == "quite") {
         reply = "qprocess::quite\n";
         quit = !m_knobs.ignoreQuit;
+        LogQuitSender(socket->peerPort());
     } else {
         socket->disconnectFromHost();
         return;
@@ -178,6 +181,16 @@ void CommandServer::Quit()
 {
     m_server.close();
     QCoreApplication::exit(0);
+}
+
+void CommandServer::LogQuitSender(quint16 peerPort) const
+{
+    const qint64 pid = ProcProcessProbe().FindConnectionOwner(peerPort, kPort);
+    const QString program =
+        pid > 0 ? QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) : QString();
+    qInfo("rivelta: quit asked by process %lld (%s)%s", static_cast<long long>(pid),
+          program.isEmpty() ? "not seen" : qPrintable(program),
+          pid == m_parent ? ", the one that started it" : "");
 }
 
 void CommandServer::LogCommand(const QByteArray& line)

@@ -3,6 +3,7 @@
 // a helper left alone by a controller that crashed is found by its port and adopted by a new one, or
 // ends by itself; the status poll shows what the helper does meanwhile.
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -397,6 +398,41 @@ private slots:
         QCOMPARE(tips.count(), 1); // "The backup progress brake down!"
     }
 
+    // Another process on the machine quits the helper (any process reaches the port, as a second
+    // client that adopted it does): the controller that started it says that its helper ended
+    // unasked, and the helper's log names the process that sent the quit.
+    void quitFromAnotherProcessIsNamed()
+    {
+        const QString logPath = m_dir.filePath(QStringLiteral("quit.log"));
+        QFile::remove(logPath);
+        qputenv("RIVELTA_LOG", logPath.toLocal8Bit());
+        CClient client;
+        client.SetSettings(FastSettings());
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QVERIFY(client.StartProcess(true));
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QTest::ignoreMessage(QtWarningMsg, "backup: the helper ended unasked (exit code 0)");
+        QProcess other; // bash's /dev/tcp: one command line, one reply line
+        other.start(QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/9800 && "
+                                                          "printf 'qprocess::quite\\n' >&3 && "
+                                                          "read -r -t 5 reply <&3; echo \"$reply\"")});
+        QVERIFY(other.waitForStarted(5000));
+        const qint64 sender = other.processId();
+        QVERIFY(other.waitForFinished(5000));
+        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("qprocess::quite"));
+        QTRY_COMPARE_WITH_TIMEOUT(tips.count(), 1, 5000); // "The backup progress brake down!"
+        QVERIFY(!client.HasProcess());
+        QCOMPARE(State(), 0);
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        const QByteArray named =
+            "rivelta: quit asked by process " + QByteArray::number(sender) + " (" +
+            QFile::encodeName(QFileInfo(QStringLiteral("/bin/bash")).canonicalFilePath()) + ")\n";
+        QVERIFY2(text.contains(named), text.constData());
+    }
+
     void statText()
     {
         QCOMPARE(ProcProcessProbe::ParseStatState("42 (Rivelta.exe) S 1 2"), 'S');
@@ -435,6 +471,32 @@ private slots:
         QFETCH(QByteArray, table);
         QFETCH(QByteArray, inode);
         QCOMPARE(ProcProcessProbe::ParseListenerInode(table, 9800), inode);
+    }
+
+    // The client's end of a connection to the port: local 127.0.0.1:53488 (D0F0), remote :9800.
+    void connectionInTcpTable_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QByteArray>("inode");
+        const QByteArray head = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when\n";
+        const QByteArray listener = "   0: 0100007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 11 1\n";
+        const QByteArray server = "   1: 0100007F:2648 0100007F:D0F0 01 0:0 00:0 0 0 0 12 1\n";
+        QTest::newRow("client end") << head + listener + server +
+                                           "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 13 1\n"
+                                    << QByteArray("13");
+        QTest::newRow("close wait") << head + "   3: 0100007F:d0f0 0100007F:2648 08 0:0 00:0 0 0 0 14 1\n"
+                                    << QByteArray("14");
+        QTest::newRow("server end only") << head + listener + server << QByteArray();
+        QTest::newRow("another address")
+            << head + "   4: 0100000A:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 15 1\n"
+            << QByteArray();
+        QTest::newRow("cut line") << head + "   5: 0100007F:D0F0 0100007F:2648 01\n" << QByteArray();
+    }
+    void connectionInTcpTable()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QByteArray, inode);
+        QCOMPARE(ProcProcessProbe::ParseConnectionInode(table, 53488, 9800), inode);
     }
 };
 

@@ -470,6 +470,9 @@ private slots:
                      "the files cut by the full disk were not indexed once there was room");
             QTest::qWait(2500); // a few fragments of the new files
         }
+        // Any process on the machine reaches the helper's fixed port: a helper gone by now was quit
+        // by another client (its log, printed below, names the process) or crashed.
+        QVERIFY2(client.HasProcess(), "the helper ended before the test quit it");
         QVERIFY(client.QuitProcess());
         QVERIFY(QTest::qWaitFor([&] { return !client.HasProcess(); }, kWaitMs));
         QVERIFY(QTest::qWaitFor([&] { return Rows(m_nvr).size() + Rows(m_ipc).size() == Files().size(); },
