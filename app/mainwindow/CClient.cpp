@@ -135,7 +135,15 @@ bool CClient::AdoptRunning()
 
 bool CClient::StartProcess(bool timeRecord)
 {
+    if (m_quitting && HasProcess()) {
+        // The helper told to quit is still finishing its files: the start follows its end, so that
+        // it is neither taken for the ending helper nor clashes with it on the port.
+        qInfo("backup: start after the quitting helper %lld ended", ProcessId());
+        m_startAfterQuit = timeRecord ? kStartTimeRecord : kStartNoTimeRecord;
+        return true;
+    }
     m_quitting = false;
+    m_startAfterQuit = kNoStartAfterQuit;
     if (HasProcess()) {
         return true;
     }
@@ -194,6 +202,7 @@ void CClient::OnPollTick()
 bool CClient::QuitProcess()
 {
     m_quitting = true;
+    m_startAfterQuit = kNoStartAfterQuit;
     m_poll.stop();
     if (!HasProcess()) {
         SetBackupState(kBackupStateNone);
@@ -294,10 +303,15 @@ void CClient::HelperEnded(bool expected)
     SetBackupState(kBackupStateNone);
     emit sig_BackStatusChange();
     const RunStateInfo run = CAppContext::GetInstance()->GetRunState();
+    const int startAfterQuit = m_startAfterQuit;
+    m_startAfterQuit = kNoStartAfterQuit;
     if (run.bExiting) {
         emit sig_ExitResume(run.bExitArg != 0);
     } else if (!expected) {
         emit sig_Tip(Translate("Tip.The backup progress brake down!"));
+    } else if (startAfterQuit != kNoStartAfterQuit) {
+        StartProcess(startAfterQuit == kStartTimeRecord);
+        emit sig_BackStatusChange();
     }
 }
 

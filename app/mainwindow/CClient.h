@@ -54,7 +54,8 @@ public:
     QString ProgramPath() const;
 
     // Starts the helper with the logged-in user's name and "TimeRecord" (true) or "NoTimeRecord", or
-    // adopts one found running (then asks its status). Does nothing while a helper is under control.
+    // adopts one found running (then asks its status). Does nothing while a helper is under control;
+    // while the one under control quits, the start follows its end (then sig_BackStatusChange).
     // A start that fails emits sig_Tip("Tip.Start backup error!") and leaves the state unchanged; the
     // next call tries again. Always true.
     bool StartProcess(bool timeRecord);
@@ -119,7 +120,7 @@ private:
     QTcpSocket* m_socket = nullptr; // child; created at the first successful start
     QProcess* m_process = nullptr;  // child; the helper we started
     qint64 m_adoptedPid = 0;        // the helper found running, not our child
-    bool m_quitting = false;        // set by QuitProcess, cleared by StartProcess
+    bool m_quitting = false;        // set by QuitProcess, cleared by a start once none quits
     bool m_connected = true;        // cleared on disconnection
     bool m_killed = false;          // the quit watch or a failed send killed the helper
     QByteArray m_reply;             // reply bytes up to the line feed
@@ -127,4 +128,8 @@ private:
     QTimer m_poll;                  // the status poll while a helper is under control
     bool m_pollFailed = false;      // the last poll could not be delivered (logged once)
     QElapsedTimer m_sinceQuit;
+
+    // A start asked while the helper under control quits, made once it ended.
+    enum { kNoStartAfterQuit, kStartTimeRecord, kStartNoTimeRecord };
+    int m_startAfterQuit = kNoStartAfterQuit;
 };

@@ -238,6 +238,31 @@ private slots:
         QCOMPARE(Commands(), QStringList{"qprocess::quite"});
     }
 
+    // Run pressed again while the helper told to quit still finishes: the start follows its end, with
+    // a helper of its own, and no breakdown is told.
+    void startWhileTheHelperQuits()
+    {
+        CClient client;
+        CClient::Settings settings = FastSettings();
+        settings.quitTimeoutMs = kQuitOnABusyMachineMs;
+        client.SetSettings(settings);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QSignalSpy status(&client, &CClient::sig_BackStatusChange);
+        QVERIFY(client.StartProcess(false));
+        const qint64 quitting = client.ProcessId();
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QVERIFY(client.QuitProcess());
+        QVERIFY(client.StartProcess(true)); // before the quitting helper's end can be seen
+        QTRY_VERIFY_WITH_TIMEOUT(client.HasProcess() && client.ProcessId() != quitting, 10000);
+        QVERIFY(!client.IsAdopted());
+        QCOMPARE(State(), 2);
+        QVERIFY(status.count() >= 2); // the end, then the start
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QCOMPARE(tips.count(), 0);
+        QuitAndWait(client);
+        QCOMPARE(Commands(), QStringList({"qprocess::quite", "qprocess::quite"}));
+    }
+
     // A helper found running is adopted: its status reply sets the state; quit waits for it, and a
     // helper that ignores quit is killed after the bound also when it is not our child.
     void adoptedHelper_data()
