@@ -40,6 +40,9 @@ CVideoWidget::CVideoWidget(CPaneron* parent, int number) : QFrame(parent), m_pan
     connect(this, &CVideoWidget::sig_RectanglePoint, parent, &CPaneron::sig_RectanglePoint);
     connect(this, &CVideoWidget::sig_DragEvent, parent, &CPaneron::sig_DragEvent);
     connect(GetSurfaceLabel(), &QMyLabel::sig_sendClose, this, &CVideoWidget::slot_SendClose);
+    // A pointer that rests on the pane when its first picture comes brings no enter: the bar shows then.
+    connect(GetSurfaceLabel(), &QMyLabel::sig_firstPicture, this, &CVideoWidget::ShowTitleIfPointed,
+            Qt::QueuedConnection);
     connect(this, &CVideoWidget::sig_hideTit, this, &CVideoWidget::slot_hideTit);
 }
 
@@ -293,7 +296,12 @@ void CVideoWidget::leaveEvent(QEvent* event)
 void CVideoWidget::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (CursorInside() && TitleWanted() && isVisible())
+    ShowTitleIfPointed();
+}
+
+void CVideoWidget::ShowTitleIfPointed()
+{
+    if (isVisible() && CursorInside() && TitleWanted())
         m_paneron->showTitle(m_number);
 }
 

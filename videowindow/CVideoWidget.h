@@ -57,6 +57,9 @@ public:
     QSubWidget* Surface() const { return m_surface; }
     // Emits sig_hideTit when the cursor (in the parent's coordinates) is outside the pane.
     void HideTitleIfLeft();
+    // Shows the title bar over this pane when the pane is shown, the cursor is on it and the bar is
+    // wanted (a resize, or the first picture, under a pointer that did not move).
+    void ShowTitleIfPointed();
     // The title bar may show over this pane (false for tour panes).
     bool TitleAllowed() const { return m_titleAllowed; }
 

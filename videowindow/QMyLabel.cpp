@@ -77,7 +77,15 @@ void QMyLabel::paintEvent(QPaintEvent*)
         // The renderer scales to the target size already; only a resize in between makes this scale.
         painter.drawImage(rect(), frame);
         ++m_paints;
-    } else if (m_overlay.isEmpty() && !BackgroundPicture().isNull()) {
+        const quint64 stream = ClearCount() + 1; // 0 stands for "no picture painted"
+        if (m_paintedStream != stream) {
+            m_paintedStream = stream;
+            emit sig_firstPicture();
+        }
+        return;
+    }
+    m_paintedStream = 0;
+    if (m_overlay.isEmpty() && !BackgroundPicture().isNull()) {
         painter.drawImage(rect(), BackgroundPicture());
     }
 }

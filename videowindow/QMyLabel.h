@@ -45,6 +45,10 @@ signals:
     void sig_DragEvent(QTreeWidgetItem* item);
     // The decoded picture size; the decode channel connects its own size signal to it.
     void sig_VideoResize(int width, int height);
+    // A paint drew the first picture since the frame was last cleared, or the first after a paint that
+    // drew none: the first picture of a stream. Emitted from paintEvent: connect queued where the slot shows
+    // or hides widgets.
+    void sig_firstPicture();
 
 public slots:
     // The close request a decoder may send to the pane (emits sig_sendClose).
@@ -66,4 +70,5 @@ private:
     QString m_overlay;
     bool m_tour = false;
     quint64 m_paints = 0;
+    quint64 m_paintedStream = 0; // ClearCount() + 1 at the last paint that drew a picture, else 0
 };

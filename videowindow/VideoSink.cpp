@@ -88,6 +88,13 @@ void VideoSink::ClearFrame()
     m_frameTimeMs = 0;
     m_unpainted = false;
     m_waiting = false;
+    ++m_clears;
+}
+
+quint64 VideoSink::ClearCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clears;
 }
 
 void VideoSink::SetShown(bool shown)

@@ -71,6 +71,9 @@ public:
     QImage FrameToPaint();
     // Drops the latest frame (the pane was reset: its stream is gone, the last picture must not stay).
     void ClearFrame();
+    // How many times ClearFrame ran: a picture painted under another count than the last painted one is
+    // the first of a new stream.
+    quint64 ClearCount() const;
     // How many images Present has been given (the benchmarks count rendered pictures with it).
     quint64 PresentCount() const;
 
@@ -87,6 +90,7 @@ private:
     qint64 m_frameTimeMs = 0;
     bool m_updatePending = false;
     quint64 m_presented = 0;
+    quint64 m_clears = 0;
     bool m_shown = false;
     bool m_unpainted = false; // m_frame has not been painted yet
     bool m_waiting = false;   // WantsPicture answered false since the last paint

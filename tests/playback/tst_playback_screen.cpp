@@ -9,6 +9,7 @@
 // from the download list in a playback window; a device that drops while it plays and downloads is said
 // at once in the pane and in the download's row. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
+#include <QCursor>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -121,15 +122,30 @@ class TstPlaybackScreen : public QObject {
             },
             kScreenWaitMs);
     }
-    // The title bar over the pane, as the mouse brings it: its text once shown, else empty.
-    QString HoverTitle(int wnd)
+    // Moves the pointer to global and waits until the X server has it there.
+    static bool PointerTo(const QPoint& global)
     {
-        QTest::mouseMove(Surface(wnd), QPoint(30, 40));
-        QTest::mouseMove(Surface(wnd), QPoint(40, 50));
+        QCursor::setPos(global);
+        return QTest::qWaitFor([&] { return QCursor::pos() == global; }, kScreenWaitMs);
+    }
+    // The title bar over pane wnd, once shown; empty when it does not show within the wait.
+    QString TitleShown(int wnd)
+    {
         CVideoTitleWidget* bar = pan()->TitleBar();
         if (!QTest::qWaitFor([&] { return bar->isVisible() && pan()->TitleOwner() == wnd; }, kScreenWaitMs))
             return QString();
         return bar->TitleText();
+    }
+    // The title bar over the pane, as the mouse brings it in from the time line: its text once shown,
+    // else empty.
+    QString HoverTitle(int wnd)
+    {
+        CTimerLine* line = Scale()->line();
+        if (!PointerTo(line->mapToGlobal(line->rect().center())))
+            return QString();
+        QTest::mouseMove(Surface(wnd), QPoint(30, 40));
+        QTest::mouseMove(Surface(wnd), QPoint(40, 50));
+        return TitleShown(wnd);
     }
     // The files of a folder whose names end in suffix.
     static QStringList FilesEndingIn(const QString& folder, const QString& suffix)
@@ -275,14 +291,18 @@ private slots:
     void playsByTimeWithChangingPictures()
     {
         Activate(0);
+        // The pointer rests on the pane before it has a picture: it brings no enter later.
+        QVERIFY(PointerTo(Surface(0)->mapToGlobal(QPoint(20, 30))));
         // A double click on the searched day's line plays the checked channel from there.
         QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(12 * 3600));
         QVERIFY2(PanePlays(0), "the pane shows no changing pictures");
         QCOMPARE(pan()->PanesPerPage(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(
             Position(0) + int(kSeekSlackS) >= int(T(QDateTime(Yesterday(), QTime(12, 0)))), kScreenWaitMs);
-        // The pane's title, under the mouse, names the device and the channel as the tree does.
+        // The pane's title names the device and the channel as the tree does: it shows under the resting
+        // pointer once the pictures come, and again when the mouse comes in.
         const QString channel = drive->ChannelItem(0)->text(0);
+        QCOMPARE(TitleShown(0), QStringLiteral("Demo NVR:") + channel);
         QCOMPARE(HoverTitle(0), QStringLiteral("Demo NVR:") + channel);
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("bytime")));
     }

@@ -387,6 +387,29 @@ private slots:
         QCOMPARE(win.pane(3)->CombinedTitle(), QString());
     }
 
+    // The bar shows under a pointer that rests on a pane when the pane's first picture comes (no enter
+    // comes then), and again for the next stream after a reset took it away.
+    void titleBarShowsWhenAPictureComesUnderTheRestingPointer()
+    {
+        Window win;
+        win.w.SetShowWndNo(4);
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        CVideoWidget* pane = win.pane(0);
+        QCursor::setPos(pane->mapToGlobal(pane->rect().center()));
+        QTRY_VERIFY(pane->underMouse());
+        QCOMPARE(win.w.TitleOwner(), -1); // entered with no picture: nothing to title yet
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        for (int stream = 0; stream < 2; ++stream) {
+            win.label(0)->Present(picture);
+            win.label(0)->update();
+            QTRY_COMPARE(win.w.TitleOwner(), 0);
+            QVERIFY(win.w.TitleBar()->isVisible());
+            win.w.ResetWnd(0);
+            QCOMPARE(win.w.TitleOwner(), -1);
+        }
+    }
+
     void alarmTitleBarStopsThePane()
     {
         Window win(WND_TYPE_ALARM, 16);
