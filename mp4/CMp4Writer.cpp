@@ -142,6 +142,11 @@ int CMp4Writer::WriteStream(const void* data, int length)
 {
     if (Flowtap_Input(m_reader, data, length) != 0)
         return -1;
+    return WriteReadyFrames();
+}
+
+int CMp4Writer::WriteReadyFrames()
+{
     int result = 0;
     while (const StreamFrame* frame = Flowtap_NextFrame(m_reader)) {
         const int r = WriteOneFrame(*frame);
@@ -510,6 +515,9 @@ bool CMp4Writer::AddStream(AVCodecID codec, int height, int width, int rateCode)
 
 int CMp4Writer::Close()
 {
+    // What the reader still holds to tell the rate (a stream shorter than a second) is the file's too.
+    Flowtap_Flush(m_reader);
+    WriteReadyFrames();
     int result = 0;
     if (m_context && m_headerWritten && m_fragmented) {
         // The frames and sound since the last fragment, then the fragment index at the end (mfra).

@@ -58,6 +58,8 @@ private:
     CMp4Writer();
     ~CMp4Writer();
 
+    // Writes every frame the reader has ready; the result as WriteStream's.
+    int WriteReadyFrames();
     int WriteVideo(const StreamFrame& frame);
     int WriteAudio(const StreamFrame& frame);
     // Encodes a block of G.711 (or 16-bit PCM) and writes the AAC frames it completes.

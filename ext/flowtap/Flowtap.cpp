@@ -17,17 +17,24 @@ using mediaframe::MediaCodec;
 constexpr int kMaxAudioRecordBytes = 1920; // the most the MP4 writer's converter takes at once
 constexpr int kAudioLengthExtra = 8;       // audioLength counts 8 bytes besides the payload
 constexpr int kDefaultRateCode = 25;
-constexpr size_t kMaxHeldFrames = 64; // gives up waiting for a second video frame after these
+// The rate is told from the frames of this much video time. One interval alone is as wrong as the
+// jitter of its stamps (a device that stamps frames as it sends them 5 ms late turns 25 fps into
+// 20, and a file stamped at that rate plays a quarter longer than it was recorded); over a second,
+// stamps may be off by about a tenth of it before 25 fps snaps to another rate.
+constexpr uint64_t kRateWindowMs = 1000;
+constexpr size_t kMaxHeldFrames = 256;              // records held for the rate, audio included
+constexpr size_t kMaxHeldBytes = 16u * 1024 * 1024; // payload bytes held for the rate
 constexpr int64_t kMaxRateIntervalMs = 2000;
 
-// Rates devices use; an interval measured in whole milliseconds is snapped to the nearest.
+// Rates devices use; a measured rate is snapped to the nearest.
 constexpr int kCommonRates[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 20, 25, 30, 50, 60};
 
-int RateCodeFromInterval(int64_t ms)
+// The rate of `intervals` frame periods that span spanMs of the frames' own time stamps.
+int RateCodeFromSpan(uint64_t intervals, uint64_t spanMs)
 {
-    if (ms <= 0 || ms > kMaxRateIntervalMs)
+    if (intervals == 0 || spanMs == 0 || spanMs > intervals * uint64_t(kMaxRateIntervalMs))
         return kDefaultRateCode;
-    const double fps = 1000.0 / double(ms);
+    const double fps = 1000.0 * double(intervals) / double(spanMs);
     int best = kDefaultRateCode;
     double bestDiff = 1e9;
     for (int r : kCommonRates) {
@@ -54,6 +61,17 @@ public:
         return m_parser.feed(static_cast<const uint8_t*>(data), size_t(length));
     }
 
+    // The stream ended: what is held for the rate goes out with the rate its frames tell.
+    void Flush()
+    {
+        FrameHeader h;
+        const uint8_t* payload = nullptr;
+        while (m_rateCode == 0 && m_parser.next(&h, &payload) == mediaframe::FrameParser::Result::Frame)
+            Take(h, payload);
+        if (m_waitingForRate)
+            SetRateFromHeld();
+    }
+
     StreamFrame* Next()
     {
         for (;;) {
@@ -78,22 +96,16 @@ private:
             TakeVideo(h, payload);
         else
             TakeAudio(h, payload);
-        if (m_waitingForRate && m_out.size() > kMaxHeldFrames)
-            SetRate(kDefaultRateCode);
+        if (m_waitingForRate && (m_out.size() > kMaxHeldFrames || m_heldBytes > kMaxHeldBytes))
+            SetRateFromHeld();
     }
 
     void TakeVideo(const FrameHeader& h, const uint8_t* payload)
     {
         if (h.payloadLen == 0)
             return;
-        if (m_rateCode == 0) {
-            if (!m_waitingForRate) {
-                m_waitingForRate = true;
-                m_firstVideoMs = h.timeMs;
-            } else {
-                SetRate(RateCodeFromInterval(int64_t(h.timeMs - m_firstVideoMs)));
-            }
-        }
+        if (m_rateCode == 0)
+            CountForRate(h.timeMs, h.payloadLen);
         Record r;
         r.bytes.reserve(h.payloadLen + 4);
         // The writer overwrites the first four bytes with a start code: make sure they are one.
@@ -116,6 +128,29 @@ private:
         m_out.push_back(std::move(r));
     }
 
+    // A video frame held for the rate. Frames that share a stamp came in a burst from a device that
+    // stamps frames as it sends them and caught up after a stall: the last of a burst is on time, so
+    // the rate counts from the last frame of the first stamp to the last frame of the last one.
+    void CountForRate(uint64_t timeMs, uint32_t payloadBytes)
+    {
+        if (m_waitingForRate && timeMs > m_lastVideoMs && m_lastVideoMs - m_firstVideoMs >= kRateWindowMs) {
+            SetRateFromHeld();
+            return;
+        }
+        if (!m_waitingForRate || timeMs < m_firstVideoMs) {
+            // The first frame, or a clock that went back: the window starts here.
+            m_waitingForRate = true;
+            m_firstVideoMs = timeMs;
+            m_lastVideoMs = timeMs;
+            m_heldVideo = 0;
+        }
+        ++m_heldVideo;
+        if (timeMs == m_firstVideoMs)
+            m_firstBurst = m_heldVideo;
+        m_lastVideoMs = std::max(m_lastVideoMs, timeMs);
+        m_heldBytes += payloadBytes;
+    }
+
     void TakeAudio(const FrameHeader& h, const uint8_t* payload)
     {
         if (h.sampleRate != 8000 || h.channels != 1 || h.payloadLen == 0)
@@ -134,14 +169,22 @@ private:
             r.frame.mediaType = STREAM_MEDIA_AUDIO;
             r.frame.audioLength = int32_t(n) + kAudioLengthExtra;
             r.frame.audioEncoding = encoding;
+            if (m_waitingForRate)
+                m_heldBytes += n;
             m_out.push_back(std::move(r));
         }
+    }
+
+    void SetRateFromHeld()
+    {
+        SetRate(RateCodeFromSpan(m_heldVideo - m_firstBurst, m_lastVideoMs - m_firstVideoMs));
     }
 
     void SetRate(int rateCode)
     {
         m_rateCode = rateCode;
         m_waitingForRate = false;
+        m_heldBytes = 0;
         for (Record& r : m_out)
             if (r.frame.mediaType == STREAM_MEDIA_VIDEO)
                 r.frame.frameRate = rateCode;
@@ -152,7 +195,11 @@ private:
     Record m_current;         // the frame handed out last
     int m_rateCode = 0;       // 0 until the first two video frames told it
     bool m_waitingForRate = false;
-    uint64_t m_firstVideoMs = 0;
+    uint64_t m_firstVideoMs = 0; // the stamps of the first and last video frame held for the rate
+    uint64_t m_lastVideoMs = 0;
+    uint64_t m_heldVideo = 0;  // video frames held for the rate
+    uint64_t m_firstBurst = 0; // of them, those up to the last with the first stamp
+    size_t m_heldBytes = 0;    // payload bytes held for the rate
 };
 
 } // namespace
@@ -182,6 +229,12 @@ FLOWTAP_API StreamFrame* Flowtap_NextFrame(void* reader)
     } catch (...) {
         return nullptr;
     }
+}
+
+FLOWTAP_API void Flowtap_Flush(void* reader)
+{
+    if (reader)
+        static_cast<Reader*>(reader)->Flush();
 }
 
 FLOWTAP_API void Flowtap_Destroy(void* reader)

@@ -66,6 +66,9 @@ std::vector<Got> readAll(const std::vector<uint8_t>& s, size_t chunk = 0)
         for (Got& g : drain(r))
             out.push_back(std::move(g));
     }
+    Flowtap_Flush(r); // as the writer does at the end of a file
+    for (Got& g : drain(r))
+        out.push_back(std::move(g));
     Flowtap_Destroy(r);
     return out;
 }
@@ -107,6 +110,7 @@ private slots:
         addVideo(s, std::vector<uint8_t>(payload.begin(), payload.end()), kT0 + 40, false, MediaCodec::H265);
         void* r = Flowtap_Create(0, 0);
         QCOMPARE(Flowtap_Input(r, s.data(), int(s.size())), 0);
+        Flowtap_Flush(r);
         StreamFrame* f = Flowtap_NextFrame(r);
         QVERIFY(f);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(f->data), f->videoSize), handedOut);
@@ -125,68 +129,99 @@ private slots:
         Flowtap_Destroy(r);
     }
 
-    void rateFromTheFirstTwoVideoFrames_data()
+    // The rate of a file's frames, told from the video stamps of its first second. A file stamped at a
+    // wrong rate plays longer or shorter than the time it was recorded in.
+    void rateFromTheFirstSecond_data()
     {
-        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<QVector<int>>("stampsMs"); // of the video frames, from the first
         QTest::addColumn<int>("rateCode");
-        QTest::newRow("40 ms") << 40 << 25;
-        QTest::newRow("41 ms jitter") << 41 << 25;
-        QTest::newRow("33 ms") << 33 << 30;
-        QTest::newRow("34 ms") << 34 << 30;
-        QTest::newRow("67 ms") << 67 << 15;
-        QTest::newRow("100 ms") << 100 << 10;
-        QTest::newRow("17 ms") << 17 << 60;
-        QTest::newRow("same time") << 0 << 25;
-        QTest::newRow("gap of 5 s") << 5000 << 25;
+        const auto steady = [](int intervalMs, int frames, int from = 0) {
+            QVector<int> stamps;
+            for (int i = 0; i < frames; ++i)
+                stamps << from + i * intervalMs;
+            return stamps;
+        };
+        QTest::newRow("25 fps") << steady(40, 40) << 25;
+        QTest::newRow("30 fps") << steady(33, 40) << 30;
+        QTest::newRow("15 fps") << steady(67, 20) << 15;
+        QTest::newRow("10 fps") << steady(100, 15) << 10;
+        QTest::newRow("60 fps") << steady(17, 80) << 60;
+        // Stamps taken as the frames are sent, on a busy machine: one interval would say 20 or 30.
+        QTest::newRow("second frame 5 ms late") << QVector<int>{0, 45} + steady(40, 30, 80) << 25;
+        QTest::newRow("first frame 5 ms late") << QVector<int>{5} + steady(40, 30, 40) << 25;
+        QVector<int> jitter = steady(40, 30);
+        for (int i = 1; i < jitter.size(); i += 2)
+            jitter[i] += 3 + i % 7; // every other frame 3 to 9 ms late
+        QTest::newRow("jitter") << jitter << 25;
+        // A device that stamps frames as it sends them caught up after a stall: the frames due at
+        // 0 to 120 ms came together at 120 ms, those due at 480 to 680 ms at 680 ms.
+        QTest::newRow("burst at the start") << QVector<int>{120, 120, 120, 120} + steady(40, 30, 160) << 25;
+        QTest::newRow("burst within") << steady(40, 12) + QVector<int>(6, 680) + steady(40, 20, 720) << 25;
+        // A device's own capture stamps with a frame lost in between.
+        QTest::newRow("a frame lost") << QVector<int>{0} + steady(40, 30, 80) << 25;
+        // Too few frames or stamps to tell.
+        QTest::newRow("one frame") << QVector<int>{0} << 25;
+        QTest::newRow("same time") << QVector<int>(5, 0) << 25;
+        QTest::newRow("gap of 5 s") << QVector<int>{0, 5000, 10000} << 25;
+        // A stream shorter than a second is told from what it has.
+        QTest::newRow("half a second at 30 fps") << steady(33, 15) << 30;
     }
 
-    void rateFromTheFirstTwoVideoFrames()
+    void rateFromTheFirstSecond()
     {
-        QFETCH(int, intervalMs);
+        QFETCH(QVector<int>, stampsMs);
         QFETCH(int, rateCode);
         std::vector<uint8_t> s;
-        addVideo(s, {0, 0, 0, 1, 0x65}, kT0);
-        addVideo(s, {0, 0, 0, 1, 0x41}, kT0 + uint64_t(intervalMs), false);
-        addVideo(s, {0, 0, 0, 1, 0x41}, kT0 + 3 * uint64_t(intervalMs), false);
-        const std::vector<Got> got = readAll(s);
-        QCOMPARE(got.size(), size_t(3));
+        for (int i = 0; i < stampsMs.size(); ++i)
+            addVideo(s, {0, 0, 0, 1, uint8_t(i == 0 ? 0x65 : 0x41)}, kT0 + uint64_t(stampsMs[i]), i == 0);
+        // Fed a frame at a time, as a device's stream comes.
+        const std::vector<Got> got = readAll(s, s.size() / size_t(stampsMs.size()));
+        QCOMPARE(got.size(), size_t(stampsMs.size()));
         for (const Got& g : got)
             QCOMPARE(g.f.frameRate, rateCode);
     }
 
-    // The first video frame waits for the second; everything keeps stream order.
+    // The first video frame waits for a second of video; everything keeps stream order.
     void heldFramesKeepStreamOrder()
     {
         std::vector<uint8_t> s;
         addAudio(s, 160, kT0 - 20);
         addVideo(s, {0, 0, 0, 1, 0x65, 1}, kT0);
         addAudio(s, 161, kT0 + 20);
+        addVideo(s, {0, 0, 0, 1, 0x41, 2}, kT0 + 1000, false);
         void* r = Flowtap_Create(0, 0);
         QCOMPARE(Flowtap_Input(r, s.data(), int(s.size())), 0);
         std::vector<Got> got = drain(r);
         QCOMPARE(got.size(), size_t(1)); // audio ahead of any video is not held
         QCOMPARE(got[0].f.audioLength, 168);
         s.clear();
-        addVideo(s, {0, 0, 0, 1, 0x41, 2}, kT0 + 40, false);
+        addVideo(s, {0, 0, 0, 1, 0x41, 3}, kT0 + 1040, false);
         QCOMPARE(Flowtap_Input(r, s.data(), int(s.size())), 0);
         got = drain(r);
-        QCOMPARE(got.size(), size_t(3));
+        QCOMPARE(got.size(), size_t(4));
         QCOMPARE(got[0].f.mediaType, int(STREAM_MEDIA_VIDEO));
         QCOMPARE(got[0].payload.back(), uint8_t(1));
         QCOMPARE(got[1].f.audioLength, 169);
         QCOMPARE(got[2].payload.back(), uint8_t(2));
+        QCOMPARE(got[3].payload.back(), uint8_t(3));
+        for (const Got& g : {got[0], got[2], got[3]})
+            QCOMPARE(g.f.frameRate, 1); // two intervals over a second
         Flowtap_Destroy(r);
     }
 
+    // A stream of video without time (or of sound alone after one picture) is not held forever.
     void heldFramesAreBounded()
     {
         std::vector<uint8_t> s;
         addVideo(s, {0, 0, 0, 1, 0x65}, kT0);
-        for (int i = 0; i < 80; ++i)
+        for (int i = 0; i < 300; ++i)
             addAudio(s, 160, kT0 + 20 * uint64_t(i));
-        const std::vector<Got> got = readAll(s);
-        QCOMPARE(got.size(), size_t(81));
+        void* r = Flowtap_Create(0, 0);
+        QCOMPARE(Flowtap_Input(r, s.data(), int(s.size())), 0);
+        const std::vector<Got> got = drain(r);
+        QCOMPARE(got.size(), size_t(301));
         QCOMPARE(got[0].f.frameRate, 25);
+        Flowtap_Destroy(r);
     }
 
     void audio_data()

@@ -293,6 +293,39 @@ private slots:
         QCOMPARE(decodeErrors(file), QString());
     }
 
+    // A device's stream whose stamps are off now and then (a device that stamps frames as it sends
+    // them, on a busy machine) plays as long as it was recorded: 25 fps, every frame, fed as it comes.
+    void streamLastsAsLongAsItsStamps_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QVector<int>>("lateMs"); // of frames 0, 1, ... behind i * 40 ms
+        QTest::newRow("on time") << 50 << QVector<int>{};
+        QTest::newRow("second frame 10 ms late") << 50 << QVector<int>{0, 10};
+        QTest::newRow("a burst at the start") << 50 << QVector<int>{120, 80, 40};
+        QTest::newRow("half a second") << 12 << QVector<int>{0, 10};
+    }
+
+    void streamLastsAsLongAsItsStamps()
+    {
+        QFETCH(int, frames);
+        QFETCH(QVector<int>, lateMs);
+        const QString file = path(QStringLiteral("stamps%1-%2.mp4").arg(frames).arg(lateMs.size()));
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        const uint64_t t0 = 1700000000000ull;
+        for (int i = 0; i < frames; ++i) {
+            std::vector<uint8_t> frame;
+            testmedia::appendVideo(frame, h264, size_t(i), t0 + uint64_t(i * 40 + lateMs.value(i)));
+            QVERIFY(m.write(h, frame.data(), int(frame.size())) >= 0);
+        }
+        QCOMPARE(m.close(h), 0);
+        const Probe p = probe(file);
+        QVERIFY(p.ok);
+        QCOMPARE(p.videoPackets.size(), frames);
+        QCOMPARE(p.video["r_frame_rate"].toString(), QStringLiteral("25/1"));
+        checkVideoPts(p, 25, 1); // frames * 40 ms
+    }
+
     // Whole stream, one byte at a time, and the same frames as records give the same file.
     void byteAtATimeMatchesWholeFrames()
     {
