@@ -45,13 +45,6 @@ class TstPlaybackDrops : public QObject, private PlaybackDevsimRig {
     QTemporaryDir downloads;
     VG_Record_File_Info file{}; // a recording of channel 0, yesterday
 
-    int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr)
-    {
-        RouterHarness::Answer a;
-        if (!frame->WaitAnswer(frame->Request(id, params, text1), &a, 30000))
-            return -100;
-        return a.response.result;
-    }
     int Login() const { return LogicTestData::Snapshot(dev).lLoginHandle; }
 
     // Drops every link of the NVR; the time it took the GUI stand-in to hear that playNo failed (-1
@@ -95,14 +88,7 @@ private slots:
         Start();
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(downloads.isValid());
-        StoreDayQuery(1, dev);
-        QCOMPARE(Ask(MSG_PB_QUERY_RECORD, {{0, 1}}), 0);
-        VG_Record_Result_Info result;
-        QVERIFY(CPlaybackStore::GetInstance()->FindQueryResultFor(dev, 0, &result));
-        QVERIFY(!result.files.empty());
-        file = result.files[result.files.size() / 2];
-        CPlaybackStore::GetInstance()->RemoveQueryResult(1);
-        CPlaybackStore::GetInstance()->RemoveQueryCondition(1);
+        QueryMiddleFileOfYesterday(&file);
     }
     void cleanupTestCase() { Stop(); }
     void cleanup() { QCOMPARE(sim.control(QStringLiteral("hold nvr 0")), QStringLiteral("OK")); }

@@ -97,6 +97,27 @@ struct PlaybackDevsimRig {
         QVERIFY(frame->WaitAnswer(frame->Request(MSG_LOGIN_DEVICE, {{6, dev}}), &login, 30000));
         QCOMPARE(login.response.result, 0);
     }
+    // Sends a request through the router: its answer's result, -100 when none came within 30 s.
+    int Ask(int id, std::initializer_list<std::pair<int, intptr_t>> params, const char* text1 = nullptr)
+    {
+        RouterHarness::Answer a;
+        if (!frame->WaitAnswer(frame->Request(id, params, text1), &a, 30000))
+            return -100;
+        return a.response.result;
+    }
+    // Puts a recording of channel 0 of the NVR from yesterday (the day query's middle one) in *file;
+    // fails the running test function when the query fails or finds none.
+    void QueryMiddleFileOfYesterday(VG_Record_File_Info* file)
+    {
+        StoreDayQuery(1, dev);
+        QCOMPARE(Ask(MSG_PB_QUERY_RECORD, {{0, 1}}), 0);
+        VG_Record_Result_Info result;
+        QVERIFY(CPlaybackStore::GetInstance()->FindQueryResultFor(dev, 0, &result));
+        QVERIFY(!result.files.empty());
+        *file = result.files[result.files.size() / 2];
+        CPlaybackStore::GetInstance()->RemoveQueryResult(1);
+        CPlaybackStore::GetInstance()->RemoveQueryCondition(1);
+    }
     void Stop()
     {
         if (frame)
