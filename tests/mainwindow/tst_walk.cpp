@@ -33,12 +33,42 @@
 namespace {
 const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
 
+// Seconds since the test program started, for the lines that tell where a slow walk spent its time.
+double Clock()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed() / 1000.0;
+}
+
+// A line naming a step of a walk and when it was reached: a walk that runs past its bound on a
+// busy machine shows which step it waited on.
+void Step(const QString& what)
+{
+    qInfo("%7.1f s  %s", Clock(), qPrintable(what));
+}
+
 // Runs a short command: its standard output, or nothing when it failed or did not end in time.
+// A command that did not end or took long is named with its time (a search that finds nothing fails
+// at once, as it does while a window is awaited: not named).
 std::optional<QString> TryRun(const QString& program, const QStringList& args)
 {
+    const double start = Clock();
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(kScreenWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    const bool ended = p.waitForFinished(kScreenWaitMs);
+    const bool ok = ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ended || Clock() - start > 2.0)
+        Step(QStringLiteral("%1 %2: %3 after %4 s")
+                 .arg(program, args.join(QLatin1Char(' ')),
+                      !ended ? QStringLiteral("did not end")
+                      : ok   ? QStringLiteral("done")
+                             : QStringLiteral("failed"))
+                 .arg(Clock() - start, 0, 'f', 1));
+    if (!ok)
         return std::nullopt;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -56,11 +86,13 @@ class TstWalk : public QObject {
 
     // The visible top-level windows of a process (xdotool lists the root window with them: left out).
     // A search fails (BadWindow) when a window it walks is destroyed meanwhile, as a closing menu is:
-    // it is asked again, so a failed search never reads as "no windows".
+    // it is asked again (within one screen wait), so a failed search never reads as "no windows".
     QStringList Windows(qint64 pid) const
     {
         std::optional<QString> found;
-        for (int attempt = 0; attempt < 10 && !found; ++attempt)
+        QElapsedTimer asking;
+        asking.start();
+        for (int attempt = 0; attempt < 10 && !found && !asking.hasExpired(kScreenWaitMs); ++attempt)
             found = TryRun(QStringLiteral("xdotool"),
                            {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
         QStringList windows = found.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -251,6 +283,7 @@ class TstWalk : public QObject {
     void ExitThroughCloseButton(QProcess* program, const QString& window, const QPoint& closeButton)
     {
         // Close button, then OK in the confirmation: the program ends with 773.
+        Step(QStringLiteral("close button"));
         Click(closeButton);
         // The confirmation box takes the keyboard focus; Return chooses its OK.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -259,6 +292,7 @@ class TstWalk : public QObject {
                 return focus != window && Windows(program->processId()).contains(focus);
             }(),
             kScreenWaitMs);
+        Step(QStringLiteral("exit confirmation"));
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QVERIFY2(program->waitForFinished(kProgramWaitMs),
                  "the program did not end after the confirmed exit");
@@ -333,10 +367,12 @@ private slots:
         }
 
         QProcess program;
+        Step(QStringLiteral("start on the demo folder"));
         auto stopProgram = StartProgram(root, &program);
         QString window;
         QRect frame;
         QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
+        Step(QStringLiteral("main window"));
         QVERIFY2(!QFileInfo::exists(staleLock), "the start left the stale lock of Config.ini");
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.x())));
@@ -349,6 +385,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QRect userRect = look.userRect;
+        Step(QStringLiteral("title painted"));
 
         // The user menu's first entry locks the screen; the logged-in user's password unlocks it. The
         // entry is clicked, not chosen by keys: a busy machine maps the menu before it holds the keyboard,
@@ -381,6 +418,7 @@ private slots:
                 kScreenWaitMs);
         }
         QVERIFY2(!lock.isEmpty(), "the user menu did not lock the screen");
+        Step(QStringLiteral("screen locked"));
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", lock});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
@@ -402,6 +440,7 @@ private slots:
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(lock), kScreenWaitMs);
+        Step(QStringLiteral("screen unlocked"));
 
         ExitThroughCloseButton(&program, window, frame.topLeft() + look.closeRect.center());
     }
@@ -443,6 +482,7 @@ private slots:
         }
 
         QProcess program;
+        Step(QStringLiteral("start on a fresh folder"));
         auto stopProgram = StartProgram(root, &program);
         const auto findWindow = [&](QSize size, QString* found) {
             for (const QString& w : Windows(program.processId()))
@@ -482,6 +522,7 @@ private slots:
         // The wizard: password twice, on to the questions, three answers, Finish.
         QString wizard;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(568, 376), &wizard), kProgramWaitMs);
+        Step(QStringLiteral("wizard"));
         const auto notBlank = [](const QImage& shot) { return DistinctColours(shot, shot.rect(), 2) > 20; };
         QVERIFY2(notBlank(shoot(wizard, QStringLiteral("wizard"), notBlank)), "the wizard is blank");
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", wizard});
@@ -495,6 +536,7 @@ private slots:
         // The answers go to the questions page only once it is shown.
         QVERIFY2(QTest::qWaitFor([&] { return grab(wizard) != passwordPage; }, kScreenWaitMs),
                  "the wizard did not go on to the questions");
+        Step(QStringLiteral("wizard questions"));
         settled(wizard);
         for (int i = 0; i < 3; ++i) {
             Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "blue"});
@@ -506,6 +548,7 @@ private slots:
         // with the message box, the right one opens the main window.
         QString login;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(754, 478), &login), kProgramWaitMs);
+        Step(QStringLiteral("login dialog"));
         const QImage loginShot = shoot(login, QStringLiteral("login"), [&](const QImage& shot) {
             return Distance(MeanColour(shot, QRect(40, 280, 40, 40)), card) < 30 &&
                    Distance(MeanColour(shot, QRect(290, 340, 20, 30)), accent) < 30;
@@ -520,9 +563,11 @@ private slots:
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QString box;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(325, 169), &box), kScreenWaitMs);
+        Step(QStringLiteral("refusal of the wrong password"));
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(box), kScreenWaitMs);
+        Step(QStringLiteral("refusal closed"));
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
         Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
         Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
@@ -531,6 +576,7 @@ private slots:
         QString window;
         QRect frame;
         QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
+        Step(QStringLiteral("main window"));
         const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));
         const QImage inWindow = shoot(window, QStringLiteral("main"), [&](const QImage& shot) {
