@@ -162,13 +162,20 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
         } else {
             const int format = CAppContext::GetInstance()->nRecordType.load();
             QString path;
-            if (MakeFileName(kRecording, wnd, path, format) &&
+            int folderError = 0;
+            if (MakeFileName(kRecording, wnd, path, format, &folderError) &&
                 Handle()->SetLocalRecord(wnd, path, format, true)) {
                 {
                     const auto lock = CAppContext::LockWndStates();
                     ws->bLocalRecord = 1;
                 }
                 SetWndBtnState(wnd, BTN_LOCAL_RECORD, 1);
+            } else {
+                // Nothing records: the toggle stays off, and a folder the disk would not make is
+                // told as the live page tells it.
+                SetWndBtnState(wnd, BTN_LOCAL_RECORD, 0);
+                if (folderError != 0)
+                    Message(Translate(TEXT_KEY("LiveView.The directory is not exist!")));
             }
         }
         break;

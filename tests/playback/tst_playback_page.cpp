@@ -625,6 +625,28 @@ private slots:
         QVERIFY(QFileInfo(blocker).isFile());
     }
 
+    // A local recording whose folder cannot be made: the operator is told as on the live page, the
+    // pane's record toggle stays off, and what blocks the folder is left as it is.
+    void aRecordingWhoseFolderCannotBeMadeSaysSo()
+    {
+        PlayFile(2, 1);
+        const StorageFolders kept = ctx()->GetStorageFolders();
+        const auto restore = qScopeGuard([&] { ctx()->SetStorageFolders(kept); });
+        const QString blocker = folders.filePath(QStringLiteral("record-blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        StorageFolders blocked = kept;
+        blocked.handleRecord = blocker + QStringLiteral("/records");
+        ctx()->SetStorageFolders(blocked);
+
+        page->slot_BtnClicked(2, BTN_LOCAL_RECORD);
+        QCOMPARE(messages, QStringList{QStringLiteral("The directory does not exist!")});
+        const auto lock = CAppContext::LockWndStates();
+        QCOMPARE(ctx()->GetPlaybackWndState(2)->bLocalRecord, 0);
+        QVERIFY(QFileInfo(blocker).isFile());
+    }
+
     void downloadsReachTheListAndFailOnce()
     {
         auto* item = new DownloadItem;
