@@ -8,10 +8,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "AviRewrite.h"
 #include "FieldText.h"
 #include "IProcessProbe.h"
 #include "Mp4Fragments.h"
@@ -38,9 +41,14 @@ bool IsRecordingName(const QString& finalName)
     return kinds.contains(QFileInfo(finalName).suffix().toLower());
 }
 
+bool HasSuffix(const QString& name, const char* suffix)
+{
+    return QFileInfo(name).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
 bool IsMp4Name(const QString& name)
 {
-    return QFileInfo(name).suffix().compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0;
+    return HasSuffix(name, "mp4");
 }
 
 // A name for a recovered file beside finalPath that no file takes: finalPath itself, else
@@ -170,6 +178,9 @@ private:
                 return;
             }
             videoMs = extent.videoMs;
+        } else if (HasSuffix(finalPath, "avi")) {
+            if (!RewriteAvi(leftover, finalPath, &videoMs))
+                return;
         } else if (QFileInfo(leftover).size() == 0) {
             Remove(leftover, "an empty recording");
             return;
@@ -189,6 +200,39 @@ private:
         }
         m_taken.insert(noted->first);
         Index(noted->second, noted->first, target, videoMs);
+    }
+
+    // Writes an AVI leftover again whole (its header and index complete) and puts the rewrite in its
+    // place; videoMs: the rewrite's video length. False when the leftover was removed (nothing
+    // readable) or is left as it is (the rewrite failed or was stopped).
+    bool RewriteAvi(const QString& leftover, const QString& finalPath, int64_t* videoMs)
+    {
+        // A name that the next start removes, should this process die before the rename: the
+        // leftover stays whole until the rewrite replaces it.
+        const QString rewrite = QStringLiteral("%1.part-%2").arg(finalPath).arg(m_self);
+        const AviCopy copy = CopyAviFrames(leftover, rewrite, m_stop);
+        switch (copy.result) {
+        case AviCopy::Result::Copied:
+            break;
+        case AviCopy::Result::Unreadable:
+            Remove(leftover, "a recording without a readable frame");
+            return false;
+        case AviCopy::Result::Failed:
+            qWarning("recovery: %s cannot be written again (%s); left as it is", qPrintable(leftover),
+                     qPrintable(copy.error));
+            return false;
+        case AviCopy::Result::Stopped:
+            return false;
+        }
+        if (std::rename(QFile::encodeName(rewrite).constData(), QFile::encodeName(leftover).constData()) !=
+            0) {
+            qWarning("recovery: %s cannot replace %s (%s); left as it is", qPrintable(rewrite),
+                     qPrintable(leftover), std::strerror(errno));
+            QFile::remove(rewrite);
+            return false;
+        }
+        *videoMs = AviVideoMs(leftover);
+        return true;
     }
 
     // Indexes the noted recording at path (noted under notedPath) with the span it holds.

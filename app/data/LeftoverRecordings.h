@@ -4,10 +4,13 @@
 //   - a local recording is written to "<name>.part-<pid>-<n>" (beside it the hidden reserve
 //     ".<name>.part-<pid>-<n>.reserve") and noted in StoryageInfo.db's OpenRecord table under its final
 //     name while it runs. A leftover of a dead process becomes "<name>" again (or "<base>-<k>.<ext>" when
-//     that name is taken): an MP4 (fragmented) cut after its last complete fragment, a raw stream or an
-//     AVI as it stands; it is indexed with the span it holds (an MP4's video length, else its last
-//     write). A leftover that holds nothing readable (an MP4 without a complete fragment, an empty
-//     file) is removed;
+//     that name is taken): an MP4 (fragmented) cut after its last complete fragment, an AVI written
+//     again whole from its complete frames (AviRewrite: a kill leaves it without index and header
+//     counts; the rewrite replaces it only once it is complete on the disk, and one that the disk does
+//     not take leaves it as it is), a raw stream as it stands; it is indexed with the span it holds
+//     (an MP4's or a rewritten AVI's video length, else its last write). A leftover that holds nothing
+//     readable (an MP4 without a complete fragment, an AVI without a readable frame, an empty file) is
+//     removed;
 //   - a download is written to "<name>.part-<pid>": the partial file of a dead process is removed (the
 //     device keeps the recording; the download list starts it again), so nothing partial passes for a
 //     complete file;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "CRecordIndex.h"
@@ -21,6 +22,10 @@
 #include "ReadBack.h"
 #include "StreamRecorder.h"
 #include "TestMedia.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -53,6 +58,12 @@ VG_Record_File_Info Entry(const QString& path)
     return e;
 }
 
+// Frame i of the clip played again and again, 40 ms after the one before.
+playapi::EncodedFrame Frame(const testmedia::EncodedVideo& clip, int i)
+{
+    return testmedia::recorderFrame(clip, i, int64_t(kStart) * 1000, 40);
+}
+
 // The child: notes its recording as the live view does and records the clip again and again, each
 // frame 40 ms after the one before, telling the parent how many frames it gave, until it is killed.
 int RunChild(const QString& spec)
@@ -71,18 +82,7 @@ int RunChild(const QString& spec)
         return 4;
     playapi::StreamRecorder recorder(0, path.toStdString(), playapi::StreamRecorder::Type(type));
     for (int i = 0; i < 100'000; ++i) {
-        const size_t n = size_t(i) % clip.frames.size();
-        playapi::EncodedFrame f;
-        f.codec = AV_CODEC_ID_H264;
-        f.video = true;
-        f.key = clip.key[n];
-        f.width = 352;
-        f.height = 288;
-        f.timeMs = int64_t(kStart) * 1000 + i * 40;
-        f.hasTime = f.absoluteTime = true;
-        f.data = clip.frames[n].data();
-        f.size = clip.frames[n].size();
-        recorder.write(f);
+        recorder.write(Frame(clip, i));
         printf("%d\n", i + 1);
         fflush(stdout);
         usleep(2000);
@@ -132,6 +132,60 @@ std::vector<VG_Record_File_Info> Indexed(CRecordIndex& index)
     return out;
 }
 
+// What a player that trusts an AVI's header sees: the frames the header states and the entries of its
+// index ("frames,entries"), read before any packet; empty when the file cannot be opened.
+QString AviHeader(const QString& path)
+{
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(path).constData(), av_find_input_format("avi"), nullptr) <
+        0)
+        return QString();
+    const AVStream* st = in->nb_streams > 0 ? in->streams[0] : nullptr;
+    const QString header =
+        st ? QStringLiteral("%1,%2").arg(st->duration).arg(avformat_index_get_entries_count(st)) : QString();
+    avformat_close_input(&in);
+    return header;
+}
+
+// Where each video packet of a file lies (avformat's position) and its size.
+std::vector<std::pair<int64_t, int>> PacketPlaces(const QString& path)
+{
+    std::vector<std::pair<int64_t, int>> places;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return places;
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(in, pkt) >= 0) {
+        places.emplace_back(pkt->pos, pkt->size);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&in);
+    return places;
+}
+
+// The clip recorded whole as an AVI in folder: its bytes and the places of its packets (the file is
+// removed again).
+void RecordWholeAvi(const QString& folder, std::vector<std::pair<int64_t, int>>* places, QByteArray* bytes)
+{
+    const QString whole = QDir(folder).filePath(QStringLiteral("whole.avi"));
+    testmedia::EncodedVideo clip;
+    std::string error;
+    QVERIFY(testmedia::encodePattern(AV_CODEC_ID_H264, 352, 288, kClipFrames, kGop, clip, &error));
+    {
+        playapi::StreamRecorder recorder(0, whole.toStdString(), playapi::StreamRecorder::Type::Avi);
+        for (int i = 0; i < kClipFrames; ++i)
+            recorder.write(Frame(clip, i));
+        QVERIFY(recorder.finish());
+    }
+    *places = PacketPlaces(whole);
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    *bytes = file.readAll();
+    file.close();
+    QVERIFY(QFile::remove(whole));
+}
+
 LeftoverCounts Recover(CRecordIndex& index, const QStringList& folders)
 {
     std::atomic<bool> stop{false};
@@ -150,6 +204,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::newRow("MP4") << 2;
+        QTest::newRow("AVI") << 1;
         QTest::newRow("raw H.264") << 0;
     }
     void killedRecordingIsIndexedReadable()
@@ -198,15 +253,18 @@ private slots:
             QCOMPARE(probe.mid(0, 3), (QStringList{"h264", "352", "288"}));
             const int kept = probe[3].toInt();
             QVERIFY2(kept > 0 && kept <= given + 1, qPrintable(probe.join(',')));
-            if (type == 2) {
-                // Up to the last complete fragment (a key frame or a second), and the row says so.
-                QVERIFY2(kept > given - 2 * kGop - 2,
-                         qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(given)));
-                QVERIFY(qAbs(int(rows[0].tEnd - rows[0].tStart) - kept * 40 / 1000) <= 1);
-            } else {
+            if (type == 0) {
                 // To its last write.
                 QVERIFY(rows[0].tEnd >= rows[0].tStart && rows[0].tEnd - rows[0].tStart < 120);
+            } else {
+                // MP4: up to the last complete fragment (a key frame or a second); AVI: each frame is
+                // written as it comes (a kill may catch one in the writer's buffer). The row says so.
+                QVERIFY2(kept > given - (type == 2 ? 2 * kGop + 2 : 3),
+                         qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(given)));
+                QVERIFY(qAbs(int(rows[0].tEnd - rows[0].tStart) - kept * 40 / 1000) <= 1);
             }
+            if (type == 1) // a player that trusts the header sees every frame and can seek by the index
+                QCOMPARE(AviHeader(path), QStringLiteral("%1,%1").arg(kept));
             std::vector<CRecordIndexDb::OpenRow> open;
             QCOMPARE(index.Db().SelectOpen(&open), 0); // the note went with the row
             ++survived;
@@ -214,6 +272,87 @@ private slots:
         const int trials = int(std::size(killsAt));
         qInfo("%s killed mid-recording: %d trials, %d survived, %d lost", QTest::currentDataTag(), trials,
               survived, trials - survived);
+    }
+
+    // An AVI leftover damaged beyond a kill: the frames before the damage are kept (the header and
+    // index written anew), a leftover without one readable frame is removed.
+    void damagedAviLeftoverKeepsWhatIsReadable_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("kept"); // frames of the recovered file; 0: removed
+        QTest::newRow("cut within a chunk") << "cut" << 13;
+        QTest::newRow("garbage for its frames") << "garbage" << 0;
+        QTest::newRow("cut within its header") << "header" << 0;
+    }
+    void damagedAviLeftoverKeepsWhatIsReadable()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, kept);
+        QTemporaryDir data, folder;
+        QVERIFY(data.isValid() && folder.isValid());
+        std::vector<std::pair<int64_t, int>> places;
+        QByteArray bytes;
+        RecordWholeAvi(folder.path(), &places, &bytes);
+        QCOMPARE(int(places.size()), kClipFrames);
+        const qsizetype firstFrame = qsizetype(places[0].first);
+        if (damage == QLatin1String("cut"))
+            bytes.truncate(qsizetype(places[size_t(kept)].first) + places[size_t(kept)].second / 2 + 4);
+        else if (damage == QLatin1String("garbage"))
+            bytes = bytes.left(firstFrame) + QByteArray(bytes.size() - firstFrame, '\xa5');
+        else
+            bytes.truncate(firstFrame / 2);
+        const QString leftover = folder.filePath(FinalName(1) + QStringLiteral(".part-%1-0").arg(DeadPid()));
+        Write(leftover, bytes);
+
+        CRecordIndex index(data.path());
+        const LeftoverCounts counts = Recover(index, {folder.path()});
+        if (kept == 0) {
+            QCOMPARE(counts.removed, 1);
+            QCOMPARE(Listing(folder.path()), QStringList());
+            return;
+        }
+        QCOMPARE(counts.recovered, 1);
+        QCOMPARE(Listing(folder.path()), QStringList{FinalName(1)});
+        const QString path = folder.filePath(FinalName(1));
+        QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
+                 QStringLiteral("h264,352,288,%1").arg(kept));
+        QCOMPARE(AviHeader(path), QStringLiteral("%1,%1").arg(kept));
+        // The index marks the key frames (one a group of pictures), so a player seeks to them.
+        const QString json = QString::fromStdString(testmedia::readJson(path.toStdString()));
+        QCOMPARE(json.count(QLatin1String("\"flags\":\"K")), (kept + kGop - 1) / kGop);
+    }
+
+    // A rewrite that the disk does not take (here: a file size limit, as a full disk fails a write)
+    // leaves the leftover as it was, the only copy of the recording, and nothing of the rewrite.
+    void aviRewriteThatCannotBeWrittenLeavesTheLeftover()
+    {
+        QTemporaryDir data, folder;
+        QVERIFY(data.isValid() && folder.isValid());
+        std::vector<std::pair<int64_t, int>> places;
+        QByteArray bytes;
+        RecordWholeAvi(folder.path(), &places, &bytes);
+        QVERIFY(!places.empty());
+        bytes.truncate(qsizetype(places.back().first)); // no index, as a kill leaves it
+        const QString name = FinalName(1) + QStringLiteral(".part-%1-0").arg(DeadPid());
+        Write(folder.filePath(name), bytes);
+        CRecordIndex index(data.path());
+
+        rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+        rlimit limit = was;
+        limit.rlim_cur = rlim_t(bytes.size() / 2);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be written again .*left as it is"));
+        const LeftoverCounts counts = Recover(index, {folder.path()});
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(counts.recovered + counts.removed, 0);
+        QCOMPARE(Listing(folder.path()), QStringList{name});
+        QFile kept(folder.filePath(name));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == bytes);
     }
 
     // Leftovers of a dead process are put right; those of live processes (this one, init) stay.

@@ -120,21 +120,7 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     // Picture i of the H.264 clip played again and again, 25 a second from a fixed wall-clock time.
-    playapi::EncodedFrame clipFrame(int i) const
-    {
-        const size_t n = size_t(i) % m_h264.frames.size();
-        playapi::EncodedFrame f;
-        f.codec = AV_CODEC_ID_H264;
-        f.video = true;
-        f.key = m_h264.key[n];
-        f.width = 352;
-        f.height = 288;
-        f.timeMs = 1'700'000'000'000LL + i * 40;
-        f.hasTime = f.absoluteTime = true;
-        f.data = m_h264.frames[n].data();
-        f.size = m_h264.frames[n].size();
-        return f;
-    }
+    playapi::EncodedFrame clipFrame(int i) const { return recorderFrame(m_h264, i, 1'700'000'000'000LL, 40); }
     QTemporaryDir m_dir;
     EncodedVideo m_h264;
     EncodedVideo m_h265;

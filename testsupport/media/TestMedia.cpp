@@ -374,6 +374,22 @@ std::string runCommand(const std::string& command)
     return out;
 }
 
+playapi::EncodedFrame recorderFrame(const EncodedVideo& video, int i, int64_t t0Ms, int intervalMs)
+{
+    const size_t n = size_t(i) % video.frames.size();
+    playapi::EncodedFrame f;
+    f.codec = video.codec;
+    f.video = true;
+    f.key = video.key[n];
+    f.width = video.width;
+    f.height = video.height;
+    f.timeMs = t0Ms + int64_t(i) * intervalMs;
+    f.hasTime = f.absoluteTime = true;
+    f.data = video.frames[n].data();
+    f.size = video.frames[n].size();
+    return f;
+}
+
 std::string probeVideo(const std::string& path)
 {
     return runCommand("ffprobe -v error -count_frames -select_streams v:0 -show_entries "

@@ -7,6 +7,7 @@
 // bottom). Each part survives lossy coding, so a decoded picture tells its index and whether it is
 // the picture that was encoded.
 
+#include "EncodedFrame.h"
 #include "MediaFrame.h"
 
 #include <cstdint>
@@ -53,6 +54,10 @@ bool encodePattern(AVCodecID codec, int width, int height, int count, int gop, E
                    std::string* error, int first = 0, bool chroma444 = false);
 
 mediaframe::MediaCodec frameCodec(AVCodecID codec);
+
+// Frame i of the video played again and again, as the decoder library's recorder takes it: picture
+// i % count at t0Ms + i * intervalMs, wall-clock time. It points into video.
+playapi::EncodedFrame recorderFrame(const EncodedVideo& video, int i, int64_t t0Ms, int intervalMs);
 
 // The video as a frame-format stream, frame i at t0Ms + i * intervalMs.
 std::vector<uint8_t> frameStream(const EncodedVideo& video, uint64_t t0Ms, int intervalMs);

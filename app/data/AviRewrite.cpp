@@ -1,0 +1,216 @@
+#include "AviRewrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int kDefaultFps = 25;          // the recorder's rate when the leftover states none that is sane
+constexpr int kMaxFps = 1000;            // more frames a second than any camera sends: damaged
+constexpr int64_t kChunkHeaderBytes = 8; // every frame of an AVI, an empty one too, takes a chunk header
+constexpr int64_t kMaxVideoMs = int64_t(400) * 24 * 3600 * 1000; // longer than any recording: damaged
+
+struct InputCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
+
+struct OutputCloser {
+    void operator()(AVFormatContext* c) const
+    {
+        avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+QString AvErrorText(int err)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// The file read as an AVI whatever its bytes look like (a leftover's name says nothing of its kind).
+InputPtr OpenAvi(const QString& path)
+{
+    const AVInputFormat* avi = av_find_input_format("avi");
+    AVFormatContext* ctx = nullptr;
+    if (!avi || avformat_open_input(&ctx, QFile::encodeName(path).constData(), avi, nullptr) < 0)
+        return InputPtr();
+    return InputPtr(ctx);
+}
+
+// An AVI at path with one video stream like `source`, its header written; error says why not, and
+// refused whether the writer refused the stream (its parameters come from the leftover) rather than
+// the disk the file.
+OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational frameTime, QString* error,
+                    bool* refused)
+{
+    *refused = false;
+    const QByteArray name = QFile::encodeName(path);
+    AVFormatContext* raw = nullptr;
+    int err = avformat_alloc_output_context2(&raw, nullptr, "avi", name.constData());
+    if (err < 0 || !raw) {
+        *error = AvErrorText(err);
+        return OutputPtr();
+    }
+    OutputPtr out(raw);
+    AVStream* stream = avformat_new_stream(out.get(), nullptr);
+    if (!stream || (err = avcodec_parameters_copy(stream->codecpar, source->codecpar)) < 0) {
+        *error = stream ? AvErrorText(err) : QStringLiteral("out of memory");
+        return OutputPtr();
+    }
+    stream->time_base = frameTime;
+    stream->avg_frame_rate = av_inv_q(frameTime);
+    if ((err = avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE)) < 0) {
+        *error = AvErrorText(err);
+        return OutputPtr();
+    }
+    if ((err = avformat_write_header(out.get(), nullptr)) < 0) {
+        *error = AvErrorText(out->pb->error < 0 ? out->pb->error : err);
+        *refused = out->pb->error >= 0 && err != AVERROR(ENOMEM);
+        return OutputPtr();
+    }
+    return out;
+}
+
+// Completes the AVI (header sizes, frame counts, index), closes it and flushes it to the disk.
+bool FinishAvi(OutputPtr out, const QString& path, QString* error)
+{
+    int err = av_write_trailer(out.get());
+    if (err >= 0 && out->pb->error < 0)
+        err = out->pb->error;
+    const int closed = avio_closep(&out->pb);
+    if (err >= 0)
+        err = closed;
+    if (err < 0) {
+        *error = AvErrorText(err);
+        return false;
+    }
+    // On the disk before it replaces the only other copy.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (!synced)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<bool>& stop)
+{
+    AviCopy copy;
+    const InputPtr in = OpenAvi(from);
+    const int video = in ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    if (video < 0)
+        return copy;
+    const AVStream* source = in->streams[video];
+    // AVI has no timestamps: a frame's time is its place in the stream, one frame time each.
+    AVRational frameTime = source->time_base;
+    if (frameTime.num <= 0 || frameTime.den <= 0 || frameTime.den / frameTime.num > kMaxFps)
+        frameTime = {1, kDefaultFps};
+    const int64_t maxFrameNumber = QFileInfo(from).size() / kChunkHeaderBytes;
+    const std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    if (!pkt) {
+        copy.result = AviCopy::Result::Failed;
+        copy.error = QStringLiteral("out of memory");
+        return copy;
+    }
+    OutputPtr out;
+    int64_t last = -1;
+    for (;;) {
+        if (stop) {
+            copy.result = AviCopy::Result::Stopped;
+            break;
+        }
+        // The end of the file, or the first packet that cannot be read: what came before it counts.
+        // A read error of the disk is no end: the rest of the leftover may be whole.
+        if (av_read_frame(in.get(), pkt.get()) < 0) {
+            const int readError = in->pb ? in->pb->error : 0;
+            if (readError < 0 && readError != AVERROR_EOF) {
+                copy.result = AviCopy::Result::Failed;
+                copy.error = AvErrorText(readError);
+            }
+            break;
+        }
+        if (pkt->flags & AV_PKT_FLAG_CORRUPT) { // a chunk cut short
+            av_packet_unref(pkt.get());
+            break;
+        }
+        if (pkt->stream_index != video || pkt->size <= 0) {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        bool refused = false;
+        if (!out && !(out = CreateAvi(to, source, frameTime, &copy.error, &refused))) {
+            av_packet_unref(pkt.get());
+            if (!refused)
+                copy.result = AviCopy::Result::Failed;
+            break;
+        }
+        int64_t number = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+        if (number == AV_NOPTS_VALUE || number <= last || number > maxFrameNumber)
+            number = last + 1;
+        last = number;
+        AVStream* stream = out->streams[0];
+        pkt->stream_index = 0;
+        pkt->pts = pkt->dts = av_rescale_q(number, frameTime, stream->time_base);
+        pkt->duration = av_rescale_q(1, frameTime, stream->time_base);
+        pkt->pos = -1;
+        const int err = av_interleaved_write_frame(out.get(), pkt.get()); // takes the packet's data
+        if (out->pb->error < 0 || err == AVERROR(ENOMEM)) {
+            copy.result = AviCopy::Result::Failed;
+            copy.error = AvErrorText(out->pb->error < 0 ? out->pb->error : err);
+            break;
+        }
+        if (err < 0)
+            break; // the writer refuses the packet's contents (garbage): the readable part ends here
+        ++copy.frames;
+    }
+    // Unreadable still: the copy reached the leftover's end (or its first bad packet).
+    if (copy.result == AviCopy::Result::Unreadable) {
+        if (copy.frames == 0) {
+            out.reset();
+            QFile::remove(to);
+            return copy; // not one readable frame
+        }
+        if (FinishAvi(std::move(out), to, &copy.error)) {
+            copy.result = AviCopy::Result::Copied;
+            return copy;
+        }
+        copy.result = AviCopy::Result::Failed;
+    }
+    out.reset();
+    QFile::remove(to);
+    return copy;
+}
+
+int64_t AviVideoMs(const QString& path)
+{
+    const InputPtr in = OpenAvi(path);
+    const int video = in ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    if (video < 0)
+        return -1;
+    const AVStream* stream = in->streams[video];
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration < 0 || stream->time_base.num <= 0 ||
+        stream->time_base.den <= 0)
+        return -1;
+    const int64_t ms = av_rescale_q(stream->duration, stream->time_base, {1, 1000});
+    return ms >= 0 && ms <= kMaxVideoMs ? ms : -1;
+}
