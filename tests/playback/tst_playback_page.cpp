@@ -596,54 +596,53 @@ private slots:
         QVERIFY(!page->MakeFileName(3, 2, path, 0));
     }
 
-    // A snapshot whose picture folder cannot be made (a parent that is a file) says so with the
-    // system's reason, in the words of the live page, and leaves no file.
-    void aSnapshotWhoseFolderCannotBeMadeSaysWhy()
+    // A snapshot or a local recording whose folder cannot be made (a file stands where it would go):
+    // the operator is told why in the words of the live page, the pane's record toggle stays off,
+    // and what blocks the folder is left as it is.
+    void aFolderThatCannotBeMadeIsTold_data()
     {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QStringList>("hints");
+        QTest::addColumn<QStringList>("boxes");
+        const QString why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::newRow("snapshot")
+            << int(BTN_SNAPSHOT)
+            << QStringList{QStringLiteral("The snapshot could not be written (%1).").arg(why)}
+            << QStringList();
+        QTest::newRow("local recording") << int(BTN_LOCAL_RECORD) << QStringList()
+                                         << QStringList{QStringLiteral("The directory does not exist!")};
+    }
+    void aFolderThatCannotBeMadeIsTold()
+    {
+        QFETCH(int, button);
+        QFETCH(QStringList, hints);
+        QFETCH(QStringList, boxes);
         PlayFile(2, 1);
         const StorageFolders kept = ctx()->GetStorageFolders();
-        QStringList hints;
+        QStringList told;
         CPlayBackWidget::Hooks hooks = TestHooks();
-        hooks.hint = [&](const QString& text) { hints << text; };
+        hooks.hint = [&](const QString& text) { told << text; };
         CPlayBackWidget::SetHooks(hooks);
         const auto restore = qScopeGuard([&] {
             ctx()->SetStorageFolders(kept);
             CPlayBackWidget::SetHooks(TestHooks());
         });
-        const QString blocker = folders.filePath(QStringLiteral("blocker"));
+        const QString blocker = folders.filePath(QStringLiteral("blocker-%1").arg(button));
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         StorageFolders blocked = kept;
         blocked.picture = blocker + QStringLiteral("/pictures");
-        ctx()->SetStorageFolders(blocked);
-
-        page->slot_BtnClicked(2, BTN_SNAPSHOT);
-        const QString why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
-        QCOMPARE(hints, QStringList{QStringLiteral("The snapshot could not be written (%1).").arg(why)});
-        QCOMPARE(messages, QStringList());
-        QVERIFY(QFileInfo(blocker).isFile());
-    }
-
-    // A local recording whose folder cannot be made: the operator is told as on the live page, the
-    // pane's record toggle stays off, and what blocks the folder is left as it is.
-    void aRecordingWhoseFolderCannotBeMadeSaysSo()
-    {
-        PlayFile(2, 1);
-        const StorageFolders kept = ctx()->GetStorageFolders();
-        const auto restore = qScopeGuard([&] { ctx()->SetStorageFolders(kept); });
-        const QString blocker = folders.filePath(QStringLiteral("record-blocker"));
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        StorageFolders blocked = kept;
         blocked.handleRecord = blocker + QStringLiteral("/records");
         ctx()->SetStorageFolders(blocked);
 
-        page->slot_BtnClicked(2, BTN_LOCAL_RECORD);
-        QCOMPARE(messages, QStringList{QStringLiteral("The directory does not exist!")});
-        const auto lock = CAppContext::LockWndStates();
-        QCOMPARE(ctx()->GetPlaybackWndState(2)->bLocalRecord, 0);
+        page->slot_BtnClicked(2, Btn_type_EX(button));
+        QCOMPARE(told, hints);
+        QCOMPARE(messages, boxes);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            QCOMPARE(ctx()->GetPlaybackWndState(2)->bLocalRecord, 0);
+        }
         QVERIFY(QFileInfo(blocker).isFile());
     }
 
