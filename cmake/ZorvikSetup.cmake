@@ -11,14 +11,24 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 # tree works wherever it is copied and carries no path of the build machine.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
+set(ZORVIK_CCACHE_SIZE 20G CACHE STRING "Largest size of the ccache the build uses")
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
 
+# ccache, shared by every checkout of the tree on the machine: paths under the source tree (build
+# folders inside it included) are hashed relative to the compile's folder (base_dir), and the compile's
+# folder itself is left out of the hash (hash_dir), so a clone at another path hits what an earlier
+# build stored. Nothing compiled may carry an absolute path of the checkout for this to hold: tests
+# find the build and source folders at run time (testsupport/paths/TestPaths.h). The cache is large enough
+# for the main, ThreadSanitizer and fuzz builds side by side.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_MAXSIZE=${ZORVIK_CCACHE_SIZE} ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -56,6 +66,10 @@ if(ZORVIK_SANITIZE STREQUAL "thread")
 endif()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Sql Multimedia Test)
+# Qt Test hands every test the absolute build and source folders of its target as defines
+# (QT_TESTCASE_BUILDDIR/SOURCEDIR, for QFINDTESTDATA), which would tie each test's object to the
+# checkout's path and defeat the shared ccache; our tests find their data through TestPaths.h.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale libswresample)

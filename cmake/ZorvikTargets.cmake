@@ -179,12 +179,10 @@ function(zorvik_add_test name)
   endif()
   _zorvik_program(${name} "${A_SOURCES}" "${_zorvik_test_shared};${A_LIBS};testlib;Qt6::Test")
   target_include_directories(${name} PRIVATE ${A_INCLUDES})
-  target_compile_definitions(${name} PRIVATE
-    ZORVIK_BIN_DIR="${ZORVIK_BIN_DIR}"
-    ZORVIK_SDK_DIR="${ZORVIK_SDK_DIR}"
-    ZORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZORVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    ${A_DEFINES})
+  # Only paths below the source tree are compiled in; the folders themselves are found at run time
+  # (TestPaths.h), so a checkout at another path compiles to the same objects.
+  file(RELATIVE_PATH subdir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ZORVIK_TEST_SOURCE_SUBDIR="${subdir}" ${A_DEFINES})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
@@ -228,9 +226,7 @@ endfunction()
 # Benchmarks print their own figures beside a reference measured in the same run; never timed tests.
 function(zorvik_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  _zorvik_program(${name} "${A_SOURCES}" "${A_LIBS}")
-  target_compile_definitions(${name} PRIVATE
-    ZORVIK_BIN_DIR="${ZORVIK_BIN_DIR}" ZORVIK_SDK_DIR="${ZORVIK_SDK_DIR}")
+  _zorvik_program(${name} "${A_SOURCES}" "${A_LIBS};testpaths")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})

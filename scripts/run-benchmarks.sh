@@ -72,6 +72,12 @@ quick_args() {
 }
 
 if [ $build_first -eq 1 ]; then
+  # The benchmarks are built only here: the main build (scripts/test.sh) leaves bench/ out.
+  { if [ -f "$build/CMakeCache.txt" ]; then
+      cmake -S "$root" -B "$build" -DZORVIK_BUILD_BENCH=ON >/dev/null
+    else
+      cmake -S "$root" -B "$build" -G Ninja -DZORVIK_BUILD_BENCH=ON >/dev/null
+    fi; } >&2 &&
   nice cmake --build "$build" -j "${JOBS:-4}" --target "${names[@]}" >&2 || {
     echo "the build failed" >&2
     exit 1

@@ -18,7 +18,10 @@ stage_done() {
 }
 
 bash "$root/scripts/install-deps.sh"
-BUILD_DIR="$build" bash "$root/scripts/build.sh"
+# The benchmarks and their smoke runs are not built here: scripts/run-benchmarks.sh builds them, and
+# its --quick mode is their smoke run.
+echo "test: the benchmarks are left out; bash scripts/run-benchmarks.sh --quick builds and runs them" >&2
+BUILD_DIR="$build" CMAKE_ARGS="-DZORVIK_BUILD_BENCH=OFF ${CMAKE_ARGS:-}" bash "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 -LE '^fuzz$')
 stage_done "the build and every test"
 

@@ -24,6 +24,7 @@
 //   bench_alarmstorm [--seconds S] [--reps R] [--rate N] [--quick] [--shot FILE]
 //   default 60 s storms, 3 repetitions, 200 alarms a second; --quick: 3 s, 1 repetition;
 //   --shot: a picture of the event page at the end of the last storm.
+#include "TestPaths.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,7 +146,7 @@ public:
             return false;
         }
         if (m_registry.LoadAll() != 0 || !m_pool.CreateChannels(DecodeChannelPool::kMaxChannels)) {
-            std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
+            std::fprintf(stderr, "the SDK tree in %s did not load\n", qPrintable(TestPaths::BinDir()));
             return false;
         }
         CAppContext::GetInstance()->bAcceptAll = true;
@@ -280,7 +281,7 @@ private:
     Options m_options;
     std::vector<QMyLabel*> m_labels;
     DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    SdkRegistry m_registry{TestPaths::BinDir()};
     NewPlayer m_store;
     DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
     PaintCounter m_paints;

@@ -17,6 +17,7 @@
 //
 // Usage: bench_download [--reps R] [--size WxH] [--quick]
 //   default 3 repetitions of a 1920x1080 recording; --quick: 1 repetition at 160x120 (the smoke run).
+#include "TestPaths.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -221,7 +222,7 @@ struct ProgramRig {
 
     bool Start(int port)
     {
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         if (registry->LoadAll() != 0)
             return false;
         frameStore = std::make_unique<NewPlayer>();

@@ -19,6 +19,7 @@
 #include "MP4.h"
 #include "Measure.h"
 #include "StreamFixture.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
     const int repeats = minutes * 60 / kSegmentSeconds;
 
     Library lib;
-    lib.handle = dlopen(ZORVIK_BIN_DIR "/libMP4.so", RTLD_NOW | RTLD_LOCAL);
+    lib.handle =
+        dlopen(qPrintable(TestPaths::BinDir() + QStringLiteral("/libMP4.so")), RTLD_NOW | RTLD_LOCAL);
     if (!lib.handle) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 1;

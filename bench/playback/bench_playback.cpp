@@ -42,6 +42,7 @@
 //   --quick: 3 s windows after 2 s of warm-up, 1 repetition, 2 seeks, loops of 4 s (the smoke run).
 // The function tables trace each call into the plug-in as a "--------<result>" line on standard output;
 // `grep -v ^--------` leaves the figures.
+#include "TestPaths.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -260,7 +261,7 @@ public:
 
     bool Start(int port)
     {
-        const QString dist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         m_tree = std::make_unique<ScratchTree>();
         if (!QFile::link(dist + QStringLiteral("/bin/SDK"), m_tree->Path(QStringLiteral("bin/SDK"))))
             return Fail("the build's SDK folder cannot be linked");

@@ -20,6 +20,7 @@
 //
 // Usage: bench_recorder [--seconds W] [--reps R] [--channels N] [--audio 0|1]
 //        (default 10 s, 6 repetitions, 16 channels, sound). It takes the helper's fixed port 9800.
+#include "TestPaths.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -424,10 +425,10 @@ int main(int argc, char** argv)
 
     if (!HelperPortFree())
         Fail(QStringLiteral("port 9800 is taken"));
-    QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../bench-recorder-XXXXXX"));
+    QTemporaryDir root((TestPaths::BinDir() + QStringLiteral("/../../bench-recorder-XXXXXX")));
     const QString org = root.filePath(QStringLiteral("Organization"));
     const QString backup = root.filePath(QStringLiteral("backup"));
-    if (!root.isValid() || !LinkTree(QStringLiteral(ZORVIK_BIN_DIR), root.filePath(QStringLiteral("bin"))) ||
+    if (!root.isValid() || !LinkTree(TestPaths::BinDir(), root.filePath(QStringLiteral("bin"))) ||
         !QDir().mkpath(org))
         Fail(QStringLiteral("no scratch installation"));
 

@@ -11,6 +11,7 @@
 // allocator settings on both sides, see RunMeasuredChild); the two sides
 // alternate (reference, ours, reference, ...) and the figures are the median and range of the CPU
 // and wall milliseconds of each side. Stage times of our side show where the time goes.
+#include "TestPaths.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -198,7 +199,7 @@ Figures RunChild(const char* side, const QString& root)
 
 void Link(const QString& root, const QString& name)
 {
-    QFile::link(QStringLiteral(ZORVIK_BIN_DIR "/../") + name, root + QLatin1Char('/') + name);
+    QFile::link((TestPaths::BinDir() + QStringLiteral("/../")) + name, root + QLatin1Char('/') + name);
 }
 
 bool RunFleet(const bench::FleetShape& shape, int repetitions)

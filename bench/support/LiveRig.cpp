@@ -1,4 +1,5 @@
 #include "LiveRig.h"
+#include "TestPaths.h"
 
 #include "Measure.h"
 #include "MediaFrame.h"
@@ -69,12 +70,12 @@ int onCaptureData(int, int, const unsigned char* data, int length, void* user)
 
 } // namespace
 
-LiveRig::LiveRig() : m_registry(QStringLiteral(ZORVIK_BIN_DIR)) {}
+LiveRig::LiveRig() : m_registry(TestPaths::BinDir()) {}
 
 bool LiveRig::start()
 {
     if (m_registry.LoadAll() != 0 || !m_registry.GetNetSdk(0)) {
-        std::fprintf(stderr, "the SDK tree in %s did not load\n", ZORVIK_BIN_DIR);
+        std::fprintf(stderr, "the SDK tree in %s did not load\n", qPrintable(TestPaths::BinDir()));
         return false;
     }
     m_net = m_registry.GetNetSdk(0);

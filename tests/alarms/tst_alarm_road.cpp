@@ -3,6 +3,7 @@
 // configured on the source the linkage page names for that type (video channel, alarm input or whole
 // device), and the alarm-log row in ProcessInfo.db carries the type's code. The recorder has 64
 // channels: the upper half's alarms arrive as the lower half's do.
+#include "TestPaths.h"
 #include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
@@ -70,7 +71,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         CAppContext::GetInstance()->bAcceptAll = false;
     }

@@ -1,6 +1,7 @@
 // The alarm video pop-up (CAlarmVideoDlg) offscreen: what an alarm does to the header and the panes,
 // which messages reach the logic layer (through a fake request entry), the link timer on an injected
 // clock, the "Stop Refresh" and "Stop Popup" boxes, and the alarm sounds of the runnable tree.
+#include "TestPaths.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -587,7 +588,7 @@ private slots:
     // The runnable tree holds every sound file the first-run wizard names, as short PCM WAV files.
     void theShippedSoundsExist()
     {
-        const QString bin = QStringLiteral(ZORVIK_BIN_DIR);
+        const QString bin = TestPaths::BinDir();
         for (const char* language : {"English", "Chinese", "French"}) {
             for (const auto& entry : FirstRunAlarmSounds(QString::fromLatin1(language))) {
                 QFile file(QDir(bin).absoluteFilePath(entry.second));

@@ -10,6 +10,7 @@
 // literal handed to Translate, LangText or TEXT_KEY in the forms SourceKeys::LookedUpKeys reads
 // (group-less keys too). Keys chosen at run time are checked by tst_text_keys_used from what the
 // tests looked up.
+#include "TestPaths.h"
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,8 +24,8 @@
 #include "SourceKeys.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
-const QString kSources = QStringLiteral(ZORVIK_SOURCE_DIR);
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
+const QString kSources = TestPaths::SourceDir();
 
 // The groups of the program's keys and the library's "Paneron".
 const char* const kGroups[] = {"Config", "EventCfg", "LiveView", "Login", "Main", "MyCtrl",     "NewTab",
@@ -390,7 +391,8 @@ private slots:
         QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Organization")));
         QVERIFY(QFile::link(kDist + QStringLiteral("/Language"), root.filePath(QStringLiteral("Language"))));
         QProcess gen;
-        gen.start(QStringLiteral(GEN_DEMO_DATA), {root.filePath(QStringLiteral("Organization"))});
+        gen.start((TestPaths::BuildDir() + QStringLiteral("/" GEN_DEMO_DATA)),
+                  {root.filePath(QStringLiteral("Organization"))});
         QVERIFY(gen.waitForFinished(60000));
         QVERIFY2(gen.exitStatus() == QProcess::NormalExit && gen.exitCode() == 0,
                  gen.readAllStandardError().constData());

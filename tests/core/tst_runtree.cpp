@@ -2,6 +2,7 @@
 // (and usable by the language module), both skins with their style sheet, painter colours and every
 // picture the program loads by name, binaries that find their libraries from their own folder, and
 // settings whose folders and sounds go with the tree wherever it is copied.
+#include "TestPaths.h"
 #include <QtTest>
 
 #include "CAppContext.h"
@@ -12,7 +13,7 @@
 #include <optional>
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 
 const char* const kPictures[] = {
     "TreeIcon/Group.png",
@@ -92,7 +93,7 @@ private slots:
         config.write("[System]\nLanguage=English\n");
         config.close();
         CInitLanguage* lang = CInitLanguage::GetInstance();
-        lang->Init(QStringLiteral(ZORVIK_BIN_DIR));
+        lang->Init(TestPaths::BinDir());
         QVERIFY(lang->SelectLanguage(config.fileName()));
         QCOMPARE(lang->Translate("toolFuction.Network time out"), QString("Network time out"));
         CInitLanguage::Release();

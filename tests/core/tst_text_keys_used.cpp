@@ -3,6 +3,7 @@
 // built Language/English.ini and in Language/Chinese.ini, so neither an English nor a Chinese user ever
 // reads a key (a file path or a text translated already, which notices look up too, is no key). Runs after
 // the other tests (ctest fixture text_keys); with no record it has nothing to check and says so.
+#include "TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -12,7 +13,7 @@
 #include "CIniReader.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 const QString kRecord = QStringLiteral(TEXT_KEY_RECORD);
 
 // The keys of every record file, each with the programs that looked it up ("tst_x-123.keys" gives

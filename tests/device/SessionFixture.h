@@ -2,6 +2,7 @@
 // What the live and talk session tests share: devsim on free ports, the runnable tree's plug-in and
 // decoder library loaded by a registry of their own, the decode channel pool, and one devsim device
 // logged in and entered in a data manager over a scratch data folder (login state 2, family 0).
+#include "TestPaths.h"
 #include <QString>
 #include <cstring>
 
@@ -72,7 +73,7 @@ public:
 
     QString error;
     DevsimProcess sim;
-    SdkRegistry registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    SdkRegistry registry{TestPaths::BinDir()};
     NewPlayer store;
     DecodeChannelPool pool{&registry, &store, nullptr};
     CDataManager* data = nullptr;

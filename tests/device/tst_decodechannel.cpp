@@ -1,6 +1,7 @@
 // Decode channels and their pool without video: windows, the decoder chosen for a recording, the port
 // ranges, the talk-audio ports and the decode-password notices. The decoder is the runnable tree's
 // libPlayApi.so (type 0, serving family 0).
+#include "TestPaths.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,7 +169,7 @@ private slots:
     }
 
 private:
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    SdkRegistry m_registry{TestPaths::BinDir()};
     NewPlayer m_store;
 };
 

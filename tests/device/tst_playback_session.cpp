@@ -2,6 +2,7 @@
 // decoder library: playbacks by time and by file run to the plug-in's end with rising progress, pause,
 // seek and speed change what arrives, downloads complete into files the decoder plays, and failed or
 // stalled downloads, and runs whose login lost its link, are reported once.
+#include "TestPaths.h"
 #include <QtTest>
 
 #include <cerrno>
@@ -579,7 +580,7 @@ private slots:
 private:
     ScratchTree m_tree;
     DevsimProcess m_sim;
-    SdkRegistry m_registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    SdkRegistry m_registry{TestPaths::BinDir()};
     NewPlayer m_store;
     DecodeChannelPool m_pool{&m_registry, &m_store, nullptr};
     int m_login = 0;

@@ -1,6 +1,7 @@
 // End to end through the registry: the program's bin/SDK loaded by SdkRegistry, a login to devsim's
 // "Demo DVR" through NetSdkApi, and a live stream whose data reaches the callback on the plug-in's
 // thread. The device is the default fleet's, served on free ports so that parallel tests never collide.
+#include "TestPaths.h"
 #include <QDir>
 #include <QtTest>
 #include <atomic>
@@ -45,7 +46,7 @@ private slots:
         DevsimProcess sim;
         QVERIFY2(sim.start(QString::fromLatin1(kDemoDvr)), qPrintable(sim.error()));
 
-        SdkRegistry registry(QStringLiteral(ZORVIK_BIN_DIR));
+        SdkRegistry registry(TestPaths::BinDir());
         QCOMPARE(registry.LoadAll(), 0);
         NetSdkApi* net = registry.GetNetSdk(0);
         QVERIFY(net);

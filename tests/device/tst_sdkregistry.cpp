@@ -1,6 +1,7 @@
 // The SDK registry on the runnable tree's bin/SDK and on copies of it: what SDKInfo.xml entries it
 // accepts (a damaged or hostile file among them), loading with the dependencies opened first and the
 // current directory left alone, and the function tables' answers for a library that lacks functions.
+#include "TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +28,8 @@ public:
     bool CopyFromBuild(const QStringList& names) const
     {
         for (const QString& name : names)
-            if (!QFile::copy(QStringLiteral(ZORVIK_SDK_DIR "/") + name, Sdk() + QLatin1Char('/') + name))
+            if (!QFile::copy((TestPaths::SdkDir() + QStringLiteral("/")) + name,
+                             Sdk() + QLatin1Char('/') + name))
                 return false;
         return true;
     }
@@ -198,7 +200,7 @@ private slots:
     void loadsTheRunnableTree()
     {
         const QString cwd = QDir::currentPath();
-        SdkRegistry registry(QStringLiteral(ZORVIK_BIN_DIR));
+        SdkRegistry registry(TestPaths::BinDir());
         QCOMPARE(registry.LoadAll(), 0);
         QCOMPARE(QDir::currentPath(), cwd);
 
@@ -218,8 +220,8 @@ private slots:
         QCOMPARE(registry.NextNetSdk(net), nullptr);
         QCOMPARE(registry.FirstPlaySdk(), play);
         QCOMPARE(registry.NextPlaySdk(play), nullptr);
-        QVERIFY(IsMapped(QStringLiteral(ZORVIK_SDK_DIR "/libLinkwright.so")));
-        QVERIFY(IsMapped(QStringLiteral(ZORVIK_SDK_DIR "/libPortwarden.so")));
+        QVERIFY(IsMapped((TestPaths::SdkDir() + QStringLiteral("/libLinkwright.so"))));
+        QVERIFY(IsMapped((TestPaths::SdkDir() + QStringLiteral("/libPortwarden.so"))));
 
         MODEL_INFO model;
         QCOMPARE(CDataManager::GetInstance()->GetModelInfo(0, &model), 0);
@@ -239,7 +241,8 @@ private slots:
         ScratchTree program;
         program.MakeDir(QStringLiteral("bin/SDK"));
         for (const QString& name : kSdkFiles + QStringList{QStringLiteral("SDKInfo.xml")})
-            QVERIFY(QFile::copy(QStringLiteral(ZORVIK_SDK_DIR "/") + name, program.Path("bin/SDK/" + name)));
+            QVERIFY(QFile::copy((TestPaths::SdkDir() + QStringLiteral("/")) + name,
+                                program.Path("bin/SDK/" + name)));
         QTemporaryDir elsewhere;
         QDir(elsewhere.path()).mkpath(QStringLiteral("SDK"));
         QFile decoy(elsewhere.path() + QStringLiteral("/SDK/SDKInfo.xml"));

@@ -3,6 +3,7 @@
 // devices at their own addresses, two ticked devices are added in one go (stored in data.xml, then
 // logged in by the login module), and a found device moved to another address over the LAN answers
 // there afterwards. The screenshots are saved beside the test binary (devsearch_<skin>.png).
+#include "TestPaths.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -127,7 +128,7 @@ private slots:
         DevsimProcess sim;
         QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
         qputenv("LINKWRIGHT_DISCOVERY_PORT", QByteArray::number(sim.discoveryPort()));
-        SdkRegistry registry{QStringLiteral(ZORVIK_BIN_DIR)}; // the families offered by the dialog
+        SdkRegistry registry{TestPaths::BinDir()}; // the families offered by the dialog
         QCOMPARE(registry.LoadAll(), 0);
         LogicEnvironment env;
         env.registry = &registry;

@@ -4,6 +4,7 @@
 // read (262) and written (263) through devsim; the preview toggle (147) opens and closes the single
 // window; an answer that never comes ends the wait with a time-out, and a second callback meanwhile is
 // refused.
+#include "TestPaths.h"
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -136,7 +137,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         frameStore = std::make_unique<NewPlayer>();
         pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);

@@ -3,6 +3,7 @@
 // library's window covers the page in the skin's colours, reads the NVR's network settings, writes a
 // new gateway that devsim keeps, and plays a channel's live video in its preview. The skin is the dark
 // one unless ZORVIK_TEST_SKIN names another (2 light); screenshots are left beside the binary.
+#include "TestPaths.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,7 @@
 #include "TestWaits.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 const int kNvr = 1; // the demo data's NVR
 } // namespace
 

@@ -9,6 +9,7 @@
 // waiting with a bound on the program's windows, states and files, and checking what the screen shows
 // by its pixels. The wall's screenshot is left in the build folder as e2e-wall.png (e2e-wall-light.png
 // for the light skin, ZORVIK_TEST_SKIN=2).
+#include "TestPaths.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,7 +98,7 @@ class TstE2e : public QObject {
     QString SaveShot(const QString& name)
     {
         const QString suffix = session.skin == 2 ? QStringLiteral("-light") : QString();
-        const QString path = QStringLiteral(ZORVIK_BIN_DIR "/../../%1%2.png").arg(name, suffix);
+        const QString path = (TestPaths::BinDir() + QStringLiteral("/../../%1%2.png")).arg(name, suffix);
         GrabScreenOf(window.get()).save(path);
         return path;
     }

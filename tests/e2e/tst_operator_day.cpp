@@ -23,6 +23,7 @@
 // Each stage is one test function, run in order; a stage that fails says what it missed and leaves its
 // screenshot beside the test binary (day-<stage>-failed.png); stages that pass leave day-<name>.png.
 // The skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light).
+#include "TestPaths.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -529,7 +530,7 @@ private slots:
         }
         // The helper, its writer and the libraries they load beside the program, as installed (hard
         // links: the helper finds the data folder beside its own file).
-        const QDir dist(QStringLiteral(ZORVIK_BIN_DIR));
+        const QDir dist(TestPaths::BinDir());
         for (const QString& name : dist.entryList(QDir::Files)) {
             const QString to = session.tree->Path(QStringLiteral("bin/") + name);
             QVERIFY2(::link(QFile::encodeName(dist.filePath(name)).constData(),

@@ -2,6 +2,7 @@
 // of the helper's failure knobs, and with a stand-in process probe where the helper must be absent;
 // a helper left alone by a controller that crashed is found by its port and adopted by a new one, or
 // ends by itself; the status poll shows what the helper does meanwhile.
+#include "TestPaths.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kHelper = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
+const QString kHelper = (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe"));
 const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
                               "RIVELTA_NO_REPLY",    "RIVELTA_SLOW_MS",     "RIVELTA_GARBAGE",
                               "RIVELTA_SPLIT",       "RIVELTA_ORPHAN_MS",   "RIVELTA_LOG"};

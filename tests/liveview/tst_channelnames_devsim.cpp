@@ -6,6 +6,7 @@
 // installation and the same running devsim, in the light skin) shows the names in its tree as the
 // device reports them at login, and in the editor. Screenshots of the editor and the tree are checked
 // by their pixels and left beside the test binary (channelnames_devsim_<skin>.png).
+#include "TestPaths.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,7 +43,7 @@
 #include "TreeMenuRules.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 // Set in the second run: the installation folder the first run made.
 const char kRestartTree[] = "ZORVIK_CHNAMES_TREE";
 const int kNvr = 1; // the demo data's NVR

@@ -4,6 +4,7 @@
 // panes' pixels show changing video. A PTZ move and a preset call reach the device (devsim's
 // lastptz); a snapshot and a local recording leave their files; the NVR's link is dropped and its
 // panes play again after the reconnect.
+#include "TestPaths.h"
 #include <QAction>
 #include <QDirIterator>
 #include <QMenu>
@@ -45,7 +46,7 @@
 #include "TreeMenuRules.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 
 // The share of a pane that shows one flat colour, leaving out the red of a message and the blends of
 // its smoothed edges with the background: near 1 for an empty pane, small for a picture.

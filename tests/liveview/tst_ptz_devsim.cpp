@@ -3,6 +3,7 @@
 // which reports the last PTZ command it took (devsim's "lastptz": channel, command, x, y, z, flag).
 // The answers are handed back to the panel as the main window's dispatcher does, so a pan started
 // from the panel shows on its button and the next click stops it.
+#include "TestPaths.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,7 +68,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         data = std::make_unique<LogicTestData>();
         LogicEnvironment env;

@@ -3,6 +3,7 @@
 // read after them, refused logins, a dropped link retried until devsim takes the login again, alarms
 // through the alarm filter, configuration round trips, PTZ and presets, LAN search, and a shutdown with
 // work in flight.
+#include "TestPaths.h"
 #include <QElapsedTimer>
 #include <QtTest>
 #include <algorithm>
@@ -89,7 +90,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         QVERIFY(registry->GetNetSdk(0));
     }

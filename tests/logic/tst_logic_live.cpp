@@ -3,6 +3,7 @@
 // panes on the frame store: pictures in the pane, the duplicate rule of a second open, close and
 // device close freeing the decode port, snapshots and local recordings under safe names that read
 // back, the disk check on a small (faked) volume, and the stall watcher's notifications.
+#include "TestPaths.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -138,7 +139,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(sim.start(QString::fromLatin1(kFleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         store = std::make_unique<NewPlayer>();
         pool = std::make_unique<DecodeChannelPool>(registry.get(), store.get(), nullptr);

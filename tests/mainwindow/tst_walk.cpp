@@ -6,6 +6,7 @@
 // the user menu locks the screen and the user's password unlocks it; then the close button and the
 // confirmation end the program with exit code 773, and the log holds no complaint about widgets used off the
 // GUI thread.
+#include "TestPaths.h"
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QProcess>
@@ -31,7 +32,7 @@
 #include "XMLUserInfo.h"
 
 namespace {
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 
 // Seconds since the test program started, for the lines that tell where a slow walk spent its time.
 double Clock()
@@ -347,7 +348,7 @@ private slots:
         QFETCH(int, skin);
         QFETCH(QString, folder);
 
-        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QTemporaryDir root((TestPaths::BinDir() + QStringLiteral("/../../walk-XXXXXX")));
         DevsimProcess sim;
         MakeTree(root, skin, &sim);
         if (QTest::currentTestFailed())
@@ -380,7 +381,7 @@ private slots:
         // Until the window has painted its title and page; a popup the program opens on its own over
         // it meanwhile (the load popup, when the machine is busy) is closed as a user would.
         const TitleLook look = LookAtTitle(program.processId(), window, frame, folder);
-        look.window.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1.png").arg(folder));
+        look.window.save((TestPaths::BinDir() + QStringLiteral("/../../walk-%1.png")).arg(folder));
         CheckTitle(look);
         if (QTest::currentTestFailed())
             return;
@@ -464,7 +465,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QColor, card);
         QFETCH(QColor, accent);
-        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QTemporaryDir root((TestPaths::BinDir() + QStringLiteral("/../../walk-XXXXXX")));
         QVERIFY(root.isValid());
         QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
         for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
@@ -502,7 +503,7 @@ private slots:
                                const std::function<bool(const QImage&)>& ready) {
             QImage shot;
             (void)QTest::qWaitFor([&] { return shot = grab(window), ready(shot); }, kScreenWaitMs);
-            shot.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-%1-%2.png").arg(name, folder));
+            shot.save((TestPaths::BinDir() + QStringLiteral("/../../walk-%1-%2.png")).arg(name, folder));
             return shot;
         };
         // The window once two pictures of it a moment apart are alike: what was typed is painted.
@@ -606,7 +607,7 @@ private slots:
     // runs and exits as usual, and the file is kept byte for byte.
     void damagedDeviceFileIsShownAndKept()
     {
-        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QTemporaryDir root((TestPaths::BinDir() + QStringLiteral("/../../walk-XXXXXX")));
         MakeTree(root, 1, nullptr);
         if (QTest::currentTestFailed())
             return;
@@ -656,7 +657,7 @@ private slots:
     // with its title bar, close button and texts, and closes through that button.
     void damagedConfigGivesASkinnedWindow()
     {
-        QTemporaryDir root(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-XXXXXX"));
+        QTemporaryDir root((TestPaths::BinDir() + QStringLiteral("/../../walk-XXXXXX")));
         MakeTree(root, 2, nullptr);
         if (QTest::currentTestFailed())
             return;
@@ -685,7 +686,7 @@ private slots:
 
         const TitleLook look =
             LookAtTitle(program.processId(), window, frame, QStringLiteral("ResourcesBlank"));
-        look.window.save(QStringLiteral(ZORVIK_BIN_DIR "/../../walk-damaged-config.png"));
+        look.window.save((TestPaths::BinDir() + QStringLiteral("/../../walk-damaged-config.png")));
         CheckTitle(look);
         if (QTest::currentTestFailed())
             return;

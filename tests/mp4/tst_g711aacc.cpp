@@ -4,6 +4,7 @@
 #include "CMp4Writer.h"
 #include "CPacketManager.h"
 #include "StreamFixture.h"
+#include "TestPaths.h"
 #include "g711aToAcc.h"
 
 #include <QFile>
@@ -271,7 +272,8 @@ private slots:
         QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 20, 10, h264, &error), error.c_str());
         QVERIFY2(testmedia::encodePattern(AV_CODEC_ID_HEVC, 320, 240, 20, 10, h265, &error), error.c_str());
         const std::vector<uint8_t> alaw = ToALaw(Tone(8000));
-        QFile seed(QFINDTESTDATA("corpus_writer/hevc_sps_hostile"));
+        QFile seed((TestPaths::TestSourceDir() + QStringLiteral("/"
+                                                                "corpus_writer/hevc_sps_hostile")));
         QVERIFY(seed.open(QIODevice::ReadOnly));
         const QByteArray hostile = seed.readAll().mid(1); // without the fuzz target's first byte
         Mp4Codecs codecs;

@@ -3,6 +3,7 @@
 #include "MP4.h"
 #include "ReadBack.h"
 #include "StreamFixture.h"
+#include "TestPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,7 +167,7 @@ private slots:
     {
         av_log_set_level(AV_LOG_ERROR);
         QVERIFY(dir.isValid());
-        m.lib = dlopen(ZORVIK_BIN_DIR "/libMP4.so", RTLD_NOW | RTLD_LOCAL);
+        m.lib = dlopen(qPrintable(TestPaths::BinDir() + QStringLiteral("/libMP4.so")), RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(m.lib, dlerror());
         m.start = reinterpret_cast<StartMP4Fn>(dlsym(m.lib, "StartMP4"));
         m.write = reinterpret_cast<WriteMP4Fn>(dlsym(m.lib, "WriteMP4"));
@@ -407,7 +408,7 @@ private slots:
     void refusedParameterSetsStartNoFile()
     {
         QFETCH(QString, seed);
-        QFile file(QFINDTESTDATA(seed));
+        QFile file(TestPaths::TestSourceDir() + QLatin1Char('/') + seed);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray input = file.readAll();
         QVERIFY(input.size() > 1 && !(uchar(input[0]) & 0x80)); // an MP4 case of the fuzz target

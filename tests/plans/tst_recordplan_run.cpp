@@ -4,6 +4,7 @@
 // starts the helper with timed recording, a second click pauses it and a third resumes it, each
 // shown by the button once the helper answered; a saved plan with the restart accepted restarts it.
 // What the helper received is read from its command log.
+#include "TestPaths.h"
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -54,7 +55,7 @@ class TstRecordPlanRun : public QObject {
         hooks.recordStopWait = [](int) {};
         m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
         CClient::Settings settings = m_window->BackupClient()->GetSettings();
-        settings.programPath = QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe");
+        settings.programPath = (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe"));
         settings.quitTimeoutMs = 5000;
         settings.watchIntervalMs = 50;
         m_window->BackupClient()->SetSettings(settings);
@@ -98,10 +99,11 @@ private slots:
         // The crashed client: a shell that starts the helper with timed recording and ends.
         const QString ended = m_skin->Tree().Path(QStringLiteral("client-ends"));
         QProcess client;
-        client.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
-                                                 QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
-                                                                "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
-                                                 QStringLiteral(ZORVIK_BIN_DIR "/Rivelta.exe"), ended});
+        client.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
+                                     "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
+                      (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe")), ended});
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!PortFree(), 10000);
         QFile(ended).open(QIODevice::WriteOnly);

@@ -3,6 +3,7 @@
 #include "DisplayProbe.h"
 #include "PlayApi.h"
 #include "TestMedia.h"
+#include "TestPaths.h"
 
 #include <QtTest>
 
@@ -27,7 +28,7 @@ private:
 
 void TestPlayApiExports::initTestCase()
 {
-    m_lib = dlopen(ZORVIK_SDK_DIR "/libPlayApi.so", RTLD_NOW | RTLD_LOCAL);
+    m_lib = dlopen(qPrintable(TestPaths::SdkDir() + QStringLiteral("/libPlayApi.so")), RTLD_NOW | RTLD_LOCAL);
     QVERIFY2(m_lib, dlerror());
 }
 
@@ -63,8 +64,10 @@ void TestPlayApiExports::everyFunctionResolvesByName()
 
 void TestPlayApiExports::nothingElseIsExported()
 {
-    const QString out = QString::fromStdString(runCommand(
-        "nm -D --defined-only '" ZORVIK_SDK_DIR "/libPlayApi.so' | awk '{print $3}' | grep -v '^PlayApi_'"));
+    const QString out =
+        QString::fromStdString(runCommand(("nm -D --defined-only '" + TestPaths::SdkDir() +
+                                           "/libPlayApi.so' | awk '{print $3}' | grep -v '^PlayApi_'")
+                                              .toStdString()));
     QVERIFY2(out.isEmpty(), qPrintable(out));
 }
 

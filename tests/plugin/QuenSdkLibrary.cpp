@@ -1,4 +1,5 @@
 #include "QuenSdkLibrary.h"
+#include "TestPaths.h"
 
 #include <QFile>
 
@@ -8,7 +9,7 @@
 
 QString QuenSdkLibrary::path()
 {
-    return QStringLiteral(ZORVIK_SDK_DIR "/libQuenSDK.so");
+    return (TestPaths::SdkDir() + QStringLiteral("/libQuenSDK.so"));
 }
 
 QStringList QuenSdkLibrary::functionNames()

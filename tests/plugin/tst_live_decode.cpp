@@ -7,6 +7,7 @@
 #include "DevsimProcess.h"
 #include "PlayApi.h"
 #include "QuenSdkLibrary.h"
+#include "TestPaths.h"
 
 #include <QtTest>
 
@@ -23,7 +24,8 @@ struct PlayApiLibrary {
 
     bool load(QString* error)
     {
-        void* lib = dlopen(ZORVIK_SDK_DIR "/libPlayApi.so", RTLD_NOW | RTLD_LOCAL);
+        void* lib =
+            dlopen(qPrintable(TestPaths::SdkDir() + QStringLiteral("/libPlayApi.so")), RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             *error = QString::fromLocal8Bit(dlerror());
             return false;

@@ -6,6 +6,7 @@
 // that fills up never leave an unreadable file or a row that claims more than its file holds. The
 // full disk is a small tmpfs the test mounts where the machine lets it (else the MP4 library's fault
 // knob), and the main window's backup controller shows that recording stopped for lack of space.
+#include "TestPaths.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,7 +37,7 @@
 
 namespace {
 
-const QString kDist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 // The type the helper indexes its files under ("Time Records" in the Local pane).
 constexpr int kTimeRecordType = 3;
 constexpr int kWaitMs = 30000;
@@ -78,7 +79,7 @@ Probe ProbeFile(const QString& path)
 class TstRecorder : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_root{QStringLiteral(ZORVIK_BIN_DIR "/../../recorder-XXXXXX")};
+    QTemporaryDir m_root{(TestPaths::BinDir() + QStringLiteral("/../../recorder-XXXXXX"))};
     DevsimProcess m_sim;
     QProcess m_helper;
     int m_nvr = 0; // device ids in data.xml

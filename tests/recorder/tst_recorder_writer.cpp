@@ -3,6 +3,7 @@
 // finished, readable and indexed with the span of the frames written; a full disk (the MP4 library's
 // fault knob) ends the file after its last complete fragment, indexed with what it holds, and the
 // writer says so; the files of a writer that was killed are cut, indexed or removed by the next one.
+#include "TestPaths.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,8 +23,8 @@ constexpr int kFrames = 100;                   // 4 s at 25 frames a second
 constexpr int kFrameMs = 40;
 constexpr int kGop = 25; // a key frame a second: a fragment a second
 
-const QString kWriter = QStringLiteral(ZORVIK_BIN_DIR "/RiveltaWriter");
-const QString kLibrary = QStringLiteral(ZORVIK_BIN_DIR "/libMP4.so");
+const QString kWriter = (TestPaths::BinDir() + QStringLiteral("/RiveltaWriter"));
+const QString kLibrary = (TestPaths::BinDir() + QStringLiteral("/libMP4.so"));
 
 void Append(QByteArray& out, MsgType type, uint32_t key, const QByteArray& payload)
 {

@@ -4,6 +4,7 @@
 // own ("Testish", a few texts), and Organization/Config.ini in the given skin with English selected
 // and the given keys. Start() builds the application context and the language module for the tree,
 // as a (re)started program does.
+#include "TestPaths.h"
 #include <QDir>
 #include <QFile>
 
@@ -25,7 +26,7 @@ class ConfigDialogTree {
 public:
     explicit ConfigDialogTree(int style = 1, const QByteArray& keys = QByteArray())
     {
-        const QString dist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "sound"})
             QFile::link(dist + QLatin1Char('/') + QLatin1String(folder), tree.Path(QLatin1String(folder)));
         tree.MakeDir(QStringLiteral("Language"));

@@ -9,6 +9,7 @@
 //
 // The helpers check with QVERIFY/QCOMPARE: a caller tests QTest::currentTestFailed() after them.
 // Link zorvik_mainwindow, devsim_testsupport and devsim_core. GUI thread.
+#include "TestPaths.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -120,7 +121,7 @@ public:
     // channels when above 0) and the start-up steps up to the wizard.
     void Start(int skinNumber, int nvrChannels)
     {
-        const QString dist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         skin = skinNumber;
         QGuiApplication::setQuitOnLastWindowClosed(false);
         tree = std::make_unique<ScratchTree>();

@@ -3,6 +3,7 @@
 // own start-up step (language list, Config.ini repair, language selection), then the application
 // context for it: the skins, the language files and the sounds of the runnable tree linked beside
 // it. Everything is released with the tree. GUI thread.
+#include "TestPaths.h"
 #include <QApplication>
 #include <QFile>
 
@@ -19,7 +20,7 @@ public:
     // lines of Config.ini.
     LanguageTree(int style, const QByteArray& language, const QByteArray& more = "[Login]\nFirst=true\n")
     {
-        const QString dist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Language", "sound"})
             QFile::link(dist + QLatin1Char('/') + QLatin1String(folder), m_tree.Path(QLatin1String(folder)));
         m_tree.Write(QStringLiteral("Organization/Config.ini"),

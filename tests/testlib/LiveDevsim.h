@@ -6,12 +6,13 @@
 #include "DevsimProcess.h"
 #include "NewPlayer.h"
 #include "SdkRegistry.h"
+#include "TestPaths.h"
 
 #include <QString>
 
 struct LiveDevsim {
     DevsimProcess sim;
-    SdkRegistry registry{QStringLiteral(ZORVIK_BIN_DIR)};
+    SdkRegistry registry{TestPaths::BinDir()};
     NewPlayer store;
     DecodeChannelPool pool{&registry, &store, nullptr};
     int login = 0;

@@ -3,6 +3,7 @@
 // channels recorded), the end notice of a play, and the rig: devsim, the program's plug-in and decoder
 // library, the decode pool, a data folder with the NVR logged in, the router and the main-window
 // stand-in.
+#include "TestPaths.h"
 #include <QDateTime>
 #include <QtTest>
 #include <cstdint>
@@ -79,7 +80,7 @@ struct PlaybackDevsimRig {
     void Start(const char* fleet = kPlaybackFleet)
     {
         QVERIFY2(sim.start(QString::fromLatin1(fleet)), qPrintable(sim.error()));
-        registry = std::make_unique<SdkRegistry>(QStringLiteral(ZORVIK_BIN_DIR));
+        registry = std::make_unique<SdkRegistry>(TestPaths::BinDir());
         QCOMPARE(registry->LoadAll(), 0);
         frameStore = std::make_unique<NewPlayer>();
         pool = std::make_unique<DecodeChannelPool>(registry.get(), frameStore.get(), nullptr);

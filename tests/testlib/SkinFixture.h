@@ -4,6 +4,7 @@
 // selects the skin ([style] style=1 dark, 2 light, 0 none). The application context is created for
 // the tree and destroyed with the fixture, so each fixture sees its own skin. With english, the
 // built Language/English.ini is selected too, so texts read as the user sees them.
+#include "TestPaths.h"
 #include <QFile>
 
 #include "CAppContext.h"
@@ -15,7 +16,7 @@ class SkinFixture {
 public:
     explicit SkinFixture(int style, bool english = false)
     {
-        const QString dist = QStringLiteral(ZORVIK_BIN_DIR "/..");
+        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         for (const char* folder : {"ResourcesBlank", "ResourcesWhite", "Language"})
             QFile::link(dist + QLatin1Char('/') + QLatin1String(folder), m_tree.Path(QLatin1String(folder)));
         m_tree.Write(QStringLiteral("Organization/Config.ini"),

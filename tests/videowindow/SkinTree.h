@@ -1,8 +1,9 @@
 #pragma once
 // A scratch installation for the video-window library's widgets: <root>/bin as the program folder,
 // Organization/Config.ini naming the skin, and the two skin folders of the runnable tree the build
-// drew (beside ZORVIK_BIN_DIR) linked beside it. The library's settings singleton is pointed at it while
+// drew (beside the program folder) linked beside it. The library's settings singleton is pointed at it while
 // the object lives.
+#include "TestPaths.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ public:
         root.mkpath(QStringLiteral("bin"));
         root.mkpath(QStringLiteral("Organization"));
         for (const char* skin : {"ResourcesBlank", "ResourcesWhite"})
-            QFile::link(QStringLiteral(ZORVIK_BIN_DIR "/../") + QLatin1String(skin),
+            QFile::link((TestPaths::BinDir() + QStringLiteral("/../")) + QLatin1String(skin),
                         m_dir.path() + QLatin1Char('/') + QLatin1String(skin));
         SetStyle(style);
     }

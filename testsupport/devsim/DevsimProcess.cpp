@@ -1,4 +1,5 @@
 #include "DevsimProcess.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +39,12 @@ bool DevsimProcess::start(const QString& configText, int timeoutMs)
     }
     // devsim's log goes to the test's stderr, where ctest shows it; a pipe nobody reads could fill up.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.setProgram(QStringLiteral(DEVSIM_BIN));
+    m_process.setProgram((TestPaths::BinDir() + QStringLiteral("/devsim")));
     m_process.setArguments(args);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
-        m_error =
-            QStringLiteral("cannot start %1: %2").arg(QStringLiteral(DEVSIM_BIN), m_process.errorString());
+        m_error = QStringLiteral("cannot start %1: %2")
+                      .arg((TestPaths::BinDir() + QStringLiteral("/devsim")), m_process.errorString());
         return false;
     }
     QElapsedTimer clock;
