@@ -61,6 +61,26 @@ bool decoderTakes(AVCodecID codec, const std::vector<uint8_t>& extradata)
     return avcodec_open2(ctx.get(), dec, nullptr) >= 0;
 }
 
+// Whether every H.265 parameter set is of the base layer (nuh_layer_id 0). The decoder passes over
+// the sets of higher layers unchecked, while the MP4 muxer's codec box parses every set it is given
+// and trusts its counts: a hostile set of layer 1 keeps avformat_write_header from returning.
+// The sets are in Annex-B form (extract_extradata's), so a start code begins each.
+bool allOfTheBaseLayer(AVCodecID codec, const std::vector<uint8_t>& extradata)
+{
+    if (codec != AV_CODEC_ID_HEVC)
+        return true;
+    const size_t n = extradata.size();
+    for (size_t i = 0; i + 4 < n; ++i) {
+        if (extradata[i] != 0 || extradata[i + 1] != 0 || extradata[i + 2] != 1)
+            continue;
+        const int layer = ((extradata[i + 3] & 1) << 5) | (extradata[i + 4] >> 3);
+        if (layer != 0)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 std::string isoTime(int64_t ms)
 {
     const time_t t = static_cast<time_t>(ms / 1000);
@@ -158,6 +178,13 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
     const std::vector<uint8_t> extradata = extractParameterSets(m_codec, keyData, keySize);
     if (extradata.empty()) {
         logLimited(m_port, LogKind::Record, "the key frame carries no parameter sets; cannot record %s",
+                   m_path.c_str());
+        return false;
+    }
+    if (!allOfTheBaseLayer(m_codec, extradata)) {
+        logLimited(m_port, LogKind::Record,
+                   "the key frame carries parameter sets of a layer above the base one, which the "
+                   "container cannot take; cannot record %s",
                    m_path.c_str());
         return false;
     }

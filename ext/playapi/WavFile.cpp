@@ -115,6 +115,10 @@ bool readWav(const std::string& path, WavData& out, std::string* error)
             haveFormat =
                 out.channels > 0 && out.channels <= 8 && out.sampleRate > 0 && out.sampleRate <= 192000;
         } else if (std::memcmp(bytes.data() + pos, "data", 4) == 0 && haveFormat) {
+            if (len < 2) {
+                *error = "the WAV file holds no sample";
+                return false;
+            }
             out.samples.resize(len / 2);
             std::memcpy(out.samples.data(), body, out.samples.size() * 2);
             return true;

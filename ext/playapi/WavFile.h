@@ -37,7 +37,7 @@ struct WavData {
     std::vector<int16_t> samples; // interleaved
 };
 
-// Reads a PCM WAV file of 16-bit samples; false (with the reason) for anything else.
+// Reads a PCM WAV file of 16-bit samples (at least one); false (with the reason) for anything else.
 bool readWav(const std::string& path, WavData& out, std::string* error);
 
 } // namespace playapi

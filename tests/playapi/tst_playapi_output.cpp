@@ -8,7 +8,9 @@
 #include "RecordFile.h"
 #include "SmallVolume.h"
 #include "StreamRecorder.h"
+#include "StreamSource.h"
 #include "TestMedia.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,8 +19,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testmedia;
@@ -111,6 +115,8 @@ private slots:
     void recordingsAsTheTypeSays();
     void recordingEndsWhenTheCodecChanges();
     void recordingWithoutAKeyFrameLeavesNoFile();
+    void recordingRefusesParameterSetsTheContainerCannotTake_data();
+    void recordingRefusesParameterSetsTheContainerCannotTake();
     void recordingOnAFullDiskKeepsItsWholeFrames_data();
     void recordingOnAFullDiskKeepsItsWholeFrames();
     void recordStateTellsOfAFullDisk();
@@ -350,6 +356,50 @@ void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()
     QVERIFY(feedFrames(kPort, m_h264, 5, 8));
     QVERIFY(shown.waitForCount(7));
     QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+}
+
+void TestPlayApiOutput::recordingRefusesParameterSetsTheContainerCannotTake_data()
+{
+    QTest::addColumn<QString>("seed"); // a frame stream of the recording fuzz target's seeds
+    QTest::addColumn<int>("type");
+    // The key frame's sets carry hostile reference picture counts: a set the decoder checks (and
+    // refuses), and one of layer 1, which the decoder passes over and FFmpeg's MP4 muxer parses.
+    for (const char* seed :
+         {"h265_sps_that_stalls_the_mp4_muxer", "h265_sps_of_layer_1_that_stalls_the_mp4_muxer"}) {
+        QTest::addRow("%s, AVI", seed) << QString::fromLatin1(seed) << 1;
+        QTest::addRow("%s, MP4", seed) << QString::fromLatin1(seed) << 2;
+    }
+}
+
+// The recording is refused before any container is written, at once, and leaves nothing behind.
+void TestPlayApiOutput::recordingRefusesParameterSetsTheContainerCannotTake()
+{
+    QFETCH(QString, seed);
+    QFETCH(int, type);
+    QFile in(TestPaths::TestSourceDir() + QStringLiteral("/corpus_record/") + seed);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray stream = in.readAll().mid(1); // the seed's first byte chooses the target's file type
+    const std::string file = path(QStringLiteral("hostile.") + (type == 1 ? "avi" : "mp4")).toStdString();
+    // The recorder runs on a thread of its own, so a muxer that never returns fails the test in bound.
+    auto outcome = std::make_shared<std::promise<std::pair<bool, playapi::StreamRecorder::State>>>();
+    std::future<std::pair<bool, playapi::StreamRecorder::State>> done = outcome->get_future();
+    std::thread([stream, file, type, outcome] {
+        mediaframe::FrameParser parser;
+        parser.feed(reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size()));
+        playapi::StreamRecorder recorder(0, file, playapi::StreamRecorder::Type(type));
+        mediaframe::FrameHeader h;
+        const uint8_t* payload = nullptr;
+        while (parser.next(&h, &payload) == mediaframe::FrameParser::Result::Frame && !recorder.ended())
+            recorder.write(playapi::toEncodedFrame(h, payload));
+        const bool kept = recorder.finish();
+        outcome->set_value({kept, recorder.state()});
+    }).detach();
+    QVERIFY2(done.wait_for(std::chrono::seconds(60)) == std::future_status::ready,
+             "the recorder did not return within 60 s");
+    const auto [kept, state] = done.get();
+    QVERIFY(!kept);
+    QCOMPARE(int(state), int(playapi::StreamRecorder::State::Failed));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 }
 

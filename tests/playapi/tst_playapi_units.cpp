@@ -8,6 +8,7 @@
 #include "RawFrameFile.h"
 #include "TalkAudioParser.h"
 #include "TestMedia.h"
+#include "WavFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +35,8 @@ private slots:
     void containerStampsStayInTheBound_data();
     void containerStampsStayInTheBound();
     void colourTables();
+    void wavFilesNeedASample_data();
+    void wavFilesNeedASample();
 };
 
 void TestPlayApiUnits::inputQueueMarksLossOnlyWhenARefusedBlockIsNotOfferedAgain()
@@ -327,6 +330,54 @@ void TestPlayApiUnits::hevcParameterSetRecords()
     QFETCH(bool, sane);
     QCOMPARE(playapi::HvccLooksSane(reinterpret_cast<const uint8_t*>(record.constData()), int(record.size())),
              sane);
+}
+
+// A 16-bit PCM WAV file (8 kHz, one channel) whose data chunk holds dataBytes bytes.
+static QByteArray Wav(int dataBytes)
+{
+    QByteArray fmt("fmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0", 24);
+    QByteArray data("data", 4);
+    for (int i = 0; i < 4; ++i)
+        data.append(char((dataBytes >> (8 * i)) & 0xff));
+    data.append(QByteArray(dataBytes, '\x11'));
+    QByteArray riff("RIFF", 4);
+    const int size = 4 + int(fmt.size() + data.size());
+    for (int i = 0; i < 4; ++i)
+        riff.append(char((size >> (8 * i)) & 0xff));
+    return riff + "WAVE" + fmt + data;
+}
+
+void TestPlayApiUnits::wavFilesNeedASample_data()
+{
+    QTest::addColumn<int>("dataBytes");
+    QTest::addColumn<int>("samples"); // -1: the file is refused
+    QTest::newRow("empty data chunk") << 0 << -1;
+    QTest::newRow("one byte") << 1 << -1;
+    QTest::newRow("one sample") << 2 << 1;
+    QTest::newRow("a sample and a byte") << 3 << 1;
+}
+
+void TestPlayApiUnits::wavFilesNeedASample()
+{
+    QFETCH(int, dataBytes);
+    QFETCH(int, samples);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("in.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Wav(dataBytes));
+    file.close();
+    WavData wav;
+    std::string error;
+    const bool read = readWav(path.toStdString(), wav, &error);
+    QCOMPARE(read, samples >= 0);
+    if (read) {
+        QCOMPARE(int(wav.samples.size()), samples);
+        QCOMPARE(wav.sampleRate, 8000);
+    } else {
+        QVERIFY(!error.empty());
+    }
 }
 
 #include "tst_playapi_units.moc"
