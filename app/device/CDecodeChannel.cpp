@@ -435,6 +435,19 @@ bool CDecodeChannel::QueryInfo(int kind, char* buffer, int size, int* returned)
 {
     DECODER_CALL(false, QueryInfo(m_port, kind, buffer, size, returned));
 }
+int CDecodeChannel::LiveSkips()
+{
+    if (!m_open)
+        return 0;
+    char told[sizeof(int32_t)] = {};
+    int returned = 0;
+    if (!QueryInfo(PLAYAPI_INFO_LIVE_SKIPS, told, int(sizeof told), &returned) ||
+        returned != int(sizeof told))
+        return 0;
+    int32_t skips = 0;
+    std::memcpy(&skips, told, sizeof skips);
+    return skips > 0 ? int(skips) : 0;
+}
 bool CDecodeChannel::GetH265()
 {
     DECODER_CALL(false, GetH265(m_port));

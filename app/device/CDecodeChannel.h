@@ -111,6 +111,10 @@ public:
     bool RefreshPlay();
     bool QueryInfo(int kind, char* buffer, int size, int* returned);
     bool GetH265();
+    // The times the live stream open on the channel fell so far behind that the decoder skipped to a
+    // recent key frame (PLAYAPI_INFO_LIVE_SKIPS); 0 without an open stream or when the decoder cannot
+    // tell.
+    int LiveSkips();
     bool StartDataRecord(const char* path, int type);
     bool StopDataRecord();
     // PLAYAPI_RECORD_STATE_*; NONE without a decoder or when the decoder cannot tell.

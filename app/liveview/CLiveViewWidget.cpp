@@ -24,6 +24,7 @@
 #include "ITourExecutor.h"
 #include "Inner_Msg_ID.h"
 #include "LiveService.h"
+#include "LiveSkipTip.h"
 #include "LiveViewRules.h"
 #include "LogicRoutes.h"
 #include "SdkRegistry.h"
@@ -115,8 +116,11 @@ CLiveViewWidget::CLiveViewWidget(int page, QWidget* parent) : QWidget(parent), m
 
     setPageNum(4);
     RefreshToolBar(nullptr);
+    // A pane whose stream the decoder skipped ahead says so in its tool tip.
+    auto* skipTip = new LiveSkipTip(this);
     for (int pane = 0; pane < kPanes; ++pane) {
         if (auto* surface = static_cast<QWidget*>(m_pPaneron->GetHWND(pane))) {
+            skipTip->Watch(surface);
             const auto lock = CAppContext::LockWndStates();
             ctx->SetLiveWindow(surface, surface->winId(), pane, m_nPage);
         }

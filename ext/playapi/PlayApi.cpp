@@ -292,6 +292,18 @@ bool PlayApi_ResetBuffer(int port, int kind)
 
 bool PlayApi_QueryInfo(int port, int kind, char* buffer, int size, int* returned)
 {
+    if (kind == PLAYAPI_INFO_LIVE_SKIPS) {
+        if (!buffer || size < static_cast<int>(sizeof(int32_t)))
+            return false;
+        auto s = anySession(port);
+        if (!s)
+            return false;
+        const int32_t skips = s->lateSkips();
+        std::memcpy(buffer, &skips, sizeof skips);
+        if (returned)
+            *returned = static_cast<int>(sizeof skips);
+        return true;
+    }
     if (kind != PLAYAPI_INFO_PICTURE_TIME || !buffer || size < static_cast<int>(6 * sizeof(int32_t)))
         return false;
     auto s = anySession(port);

@@ -89,6 +89,9 @@ enum {
     // Info kinds (PlayApi_QueryInfo).
     PLAYAPI_INFO_PICTURE_TIME = 1, // six int32: year, month, day, hour, minute, second (local time)
                                    // of the picture shown; 24 bytes
+    PLAYAPI_INFO_LIVE_SKIPS = 2,   // one int32: the times the live stream open on the port fell more
+                                   // than PLAYAPI_LIVE_LAG_LIMIT_MS behind and skipped to a recent key
+                                   // frame since it was opened (0 for a playback stream); 4 bytes
 
     // Colour values (PlayApi_SetColor): 0..128 each, 64 leaves the picture unchanged.
     PLAYAPI_COLOR_MIN = 0,

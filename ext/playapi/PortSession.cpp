@@ -359,6 +359,7 @@ bool PortSession::lateLiveFrame(const EncodedFrame& f)
     } else if (late) {
         // A late key frame is skipped too: decoding on from it would fall behind again at once.
         m_skippingLate = true;
+        m_lateSkips.fetch_add(1);
         m_video.reset(); // the pictures still inside the decoder are as late
         logLimited(m_port, LogKind::Decode,
                    "live video %lld ms behind the data received: skipped to a recent key frame",

@@ -114,6 +114,8 @@ public:
     bool resetBuffer(int kind);
     bool pictureTime(int fields[6]);
     bool isH265() const { return m_h265.load(); }
+    // The times a live stream skipped to a recent key frame since the session opened. Any thread.
+    int lateSkips() const { return m_lateSkips.load(); }
 
     // Callbacks and settings.
     void setDisplay(DisplayTarget t);
@@ -170,9 +172,10 @@ private:
     Pacer m_pacer;
     std::deque<PicturePtr> m_ready; // decoded, waiting to be shown
     std::vector<int16_t> m_pcm;
-    int m_threadSpeedStep = 0;   // copy of m_speedStep for the audio decision
-    bool m_threadLive = false;   // copy of m_live
-    bool m_skippingLate = false; // a live stream fell behind: frames are skipped up to a recent key frame
+    int m_threadSpeedStep = 0;       // copy of m_speedStep for the audio decision
+    bool m_threadLive = false;       // copy of m_live
+    bool m_skippingLate = false;     // a live stream fell behind: frames are skipped up to a recent key frame
+    std::atomic<int> m_lateSkips{0}; // written by the decode thread, read by any
     // A seek or a step back decodes from a key frame and shows only the wanted picture.
     enum class Collect { None, FirstFrom, LastBefore };
     Collect m_collect = Collect::None;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -525,10 +526,11 @@ void TestPlayApiLive::lateLiveStreamSkipsToARecentKeyFrame_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("firstShown");
+    QTest::addColumn<int>("skips"); // what the port tells of its skips (PLAYAPI_INFO_LIVE_SKIPS)
     // 5.56 s of frames, key frames every 25: 125 is the first within the limit of the newest (139).
-    QTest::newRow("live") << int(PLAYAPI_STREAM_LIVE) << 125;
+    QTest::newRow("live") << int(PLAYAPI_STREAM_LIVE) << 125 << 1;
     // A playback stream is not live: it keeps every frame, however far behind it is.
-    QTest::newRow("playback") << int(PLAYAPI_STREAM_PLAYBACK) << 0;
+    QTest::newRow("playback") << int(PLAYAPI_STREAM_PLAYBACK) << 0 << 0;
 }
 
 // A port fed faster than it decodes (here: a backlog queued before it starts) is judged by the frames'
@@ -538,6 +540,7 @@ void TestPlayApiLive::lateLiveStreamSkipsToARecentKeyFrame()
 {
     QFETCH(int, mode);
     QFETCH(int, firstShown);
+    QFETCH(int, skips);
     constexpr int kFrames = 140;
     constexpr int kGop = 25;
     constexpr int kIntervalMs = 40;
@@ -560,7 +563,17 @@ void TestPlayApiLive::lateLiveStreamSkipsToARecentKeyFrame()
     QVERIFY(probe.waitForCount(size_t(kFrames - firstShown)));
     QTRY_COMPARE(PlayApi_GetSourceBufferRemain(kPort), 0);
     QVERIFY(PlayApi_StopDataRecord(kPort));
+    // The skip is told to the caller, which shows it to the operator: a wall that skips looks normal.
+    char told[4] = {};
+    int returned = 0;
+    QVERIFY(PlayApi_QueryInfo(kPort, PLAYAPI_INFO_LIVE_SKIPS, told, sizeof told, &returned));
+    QCOMPARE(returned, 4);
+    int32_t count = -1;
+    std::memcpy(&count, told, sizeof count);
+    QCOMPARE(int(count), skips);
+    QVERIFY(!PlayApi_QueryInfo(kPort, PLAYAPI_INFO_LIVE_SKIPS, told, 3, &returned)); // too small
     closeLive(kPort);
+    QVERIFY(!PlayApi_QueryInfo(kPort, PLAYAPI_INFO_LIVE_SKIPS, told, sizeof told, &returned)); // closed
 
     const auto pics = probe.pictures();
     QCOMPARE(int(pics.size()), kFrames - firstShown);

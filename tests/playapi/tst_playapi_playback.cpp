@@ -178,7 +178,7 @@ void TestPlayApiPlayback::queryInfoAdvancesWithThePicture()
     int returned = 0;
     QVERIFY(!PlayApi_QueryInfo(kPort, PLAYAPI_INFO_PICTURE_TIME, small, sizeof small, &returned));
     char buf[24];
-    QVERIFY(!PlayApi_QueryInfo(kPort, 2, buf, sizeof buf, &returned));
+    QVERIFY(!PlayApi_QueryInfo(kPort, 99, buf, sizeof buf, &returned)); // no such kind
 }
 
 void TestPlayApiPlayback::pauseStopsThePace()
