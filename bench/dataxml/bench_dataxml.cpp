@@ -1,9 +1,11 @@
 // Loads and saves a large data.xml (10,000 devices with 16 channels each, every channel placed in a
-// group; and 100,000 devices) and prints the figures beside a reference that does the same work with
-// tinyxml2 alone:
+// group; and 100,000 devices) and prints the figures beside a reference that does the work a user
+// needs done with tinyxml2 alone:
 // - load: the data manager parses the file twice (once for the groups, once for the devices and
-//   channels) and makes its records; the reference parses it twice and reads every group, device and
-//   channel element into records of the same kinds;
+//   channels) and makes its records; the reference parses it once and reads every group, device and
+//   channel element of that one document into records of the same kinds (the second parse is our
+//   design's cost and counts against us). The peak resident memory of each side's process is printed
+//   beside the times;
 // - save: the store prints the document and writes it through a temporary file, a flush to the disk
 //   and a rename; the reference does the same with tinyxml2's printer and stdio. Each side saves
 //   twice after its load and the second save is measured, as in a running program.
@@ -31,12 +33,13 @@ namespace {
 
 constexpr int kRepetitions = 5;        // interleaved, of each side and each fleet
 constexpr int kQuickRepetitions = 2;   // --quick: the fleet of 10,000 alone (a smoke run)
-constexpr double kLoadGoalRatio = 1.5; // our load at most this many times the bare parses and reads
+constexpr double kLoadGoalRatio = 1.5; // our load at most this many times the bare parse and reads
 constexpr double kSaveGoalRatio = 1.2; // our save at most this many times the bare print and write
 
 struct Times {
     double cpuMs = 0;
     double wallMs = 0;
+    double peakMb = 0; // the process's peak resident memory, printed by the child at its end
 };
 
 Times ReferenceLoad(const QByteArray& path)
@@ -66,7 +69,7 @@ void PlainSave(const tinyxml2::XMLDocument& doc, const QByteArray& target)
 
 Times ReferenceSave(const QByteArray& path, const QString& root)
 {
-    // The process comes to the save as ours does: two parses, the records, the second document kept.
+    // The process comes to the save as ours does: the records read, the document kept.
     tinyxml2::XMLDocument doc;
     const bench::BareFleet fleet = bench::ReadBareFleet(path, &doc);
     const QByteArray target = (root + QStringLiteral("/plain.xml")).toUtf8();
@@ -118,7 +121,7 @@ Times RunChild(const char* mode, const QString& root)
 {
     const QByteArray out = bench::RunMeasuredChild(mode, root);
     Times t;
-    if (std::sscanf(out.constData(), "%lf %lf", &t.cpuMs, &t.wallMs) != 2) {
+    if (std::sscanf(out.constData(), "%lf %lf %lf", &t.cpuMs, &t.wallMs, &t.peakMb) != 3) {
         std::fprintf(stderr, "%s run printed no figures: %s\n", mode, out.constData());
         std::exit(1);
     }
@@ -126,11 +129,12 @@ Times RunChild(const char* mode, const QString& root)
 }
 
 struct Series {
-    std::vector<double> cpu, wall;
+    std::vector<double> cpu, wall, peakMb;
     void add(const Times& t)
     {
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        peakMb.push_back(t.peakMb);
     }
 };
 
@@ -172,8 +176,15 @@ bool RunFleet(const bench::FleetShape& shape, int repetitions)
                   shape.devices, shape.devices * shape.channels, shape.groups + 1,
                   QFileInfo(path).size() / 1e6, repetitions, loadBefore.c_str(), loadAfter.c_str());
     bench::FigureTable table(title, "%.0f");
-    table.add(Row("load (two parses and the records), CPU ms", ourLoad.cpu, refLoad.cpu, kLoadGoalRatio));
-    table.add(Row("load (two parses and the records), wall ms", ourLoad.wall, refLoad.wall, kLoadGoalRatio));
+    table.add(Row("load (the records; ours parses twice, the reference once), CPU ms", ourLoad.cpu,
+                  refLoad.cpu, kLoadGoalRatio));
+    table.add(Row("load (the records; ours parses twice, the reference once), wall ms", ourLoad.wall,
+                  refLoad.wall, kLoadGoalRatio));
+    bench::Figure peak;
+    peak.name = "load: peak resident memory of the process, MB";
+    peak.ours = bench::spreadOf(ourLoad.peakMb);
+    peak.reference = bench::spreadOf(refLoad.peakMb);
+    table.add(peak);
     table.add(
         Row("save (print, temporary file, flush, rename), CPU ms", ourSave.cpu, refSave.cpu, kSaveGoalRatio));
     table.add(Row("save (print, temporary file, flush, rename), wall ms", ourSave.wall, refSave.wall,
@@ -188,7 +199,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 3) {
         const Times t = MeasureOnce(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
-        std::printf("%.3f %.3f\n", t.cpuMs, t.wallMs);
+        std::printf("%.3f %.3f %.1f\n", t.cpuMs, t.wallMs, bench::peakResidentMegabytes());
         std::fflush(stdout);
         std::_Exit(0); // the tear-down of the records is not part of the load
     }

@@ -1,11 +1,12 @@
 // Start-up with a large fleet (10,000 and 100,000 devices): from the login's OK (the data manager's
 // LoadAll for the user) to the live-view device tree of page 0 built, shown and idle, beside a
-// reference that does the same work with tinyxml2 and a plain QTreeWidget: two parses of the same
-// data.xml (the load reads the file twice: once for the groups, once for devices and channels), the
-// records of every group, device and placed channel, and a tree of the same items (groups, devices
-// under their group, each with its text, tip and icon) shown until idle. Our side's load also opens
-// the other stores of the data folder (absent here) and the user's log tables: work the reference
-// has no counterpart for, a few milliseconds.
+// reference that does the work the user needs done with tinyxml2 and a plain QTreeWidget: one parse
+// of the same data.xml, the records of every group, device and placed channel read from it, and a tree
+// of the same items (groups, devices under their group, each with its text, tip and icon) shown until
+// idle. Our load parses the file twice (once for the groups, once for devices and channels): that is
+// our design's cost and counts against us. Our side's load also opens the other stores of the data
+// folder (absent here) and the user's log tables: work the reference has no counterpart for, a few
+// milliseconds. The peak resident memory of each side's process is printed beside the times.
 // Usage: bench_startup [--quick]   (--quick: the fleet of 10,000 alone, two repetitions)
 // Each measurement runs in a fresh process that has started Qt and done nothing else (with the same
 // allocator settings on both sides, see RunMeasuredChild); the two sides
@@ -45,12 +46,13 @@ struct Figures {
     double loadCpu = 0;  // LoadAll
     double buildCpu = 0; // the tree's constructor
     double showCpu = 0;  // show until the event loop is idle
+    double peakMb = 0;   // the process's peak resident memory at the end
     int items = 0;
 };
 
 // Each side's repetitions, in milliseconds.
 struct Series {
-    std::vector<double> cpu, wall, loadCpu, buildCpu, showCpu;
+    std::vector<double> cpu, wall, loadCpu, buildCpu, showCpu, peakMb;
     int items = 0;
     void add(const Figures& f)
     {
@@ -59,6 +61,7 @@ struct Series {
         loadCpu.push_back(f.loadCpu * 1000);
         buildCpu.push_back(f.buildCpu * 1000);
         showCpu.push_back(f.showCpu * 1000);
+        peakMb.push_back(f.peakMb);
         items = f.items;
     }
 };
@@ -189,8 +192,8 @@ Figures RunChild(const char* side, const QString& root)
 {
     const QByteArray out = bench::RunMeasuredChild(side, root);
     Figures f;
-    if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %d", &f.cpu, &f.wall, &f.loadCpu, &f.buildCpu,
-                    &f.showCpu, &f.items) != 6) {
+    if (std::sscanf(out.constData(), "%lf %lf %lf %lf %lf %lf %d", &f.cpu, &f.wall, &f.loadCpu, &f.buildCpu,
+                    &f.showCpu, &f.peakMb, &f.items) != 7) {
         std::fprintf(stderr, "%s run printed no figures: %s\n", side, out.constData());
         std::exit(1);
     }
@@ -249,10 +252,11 @@ bool RunFleet(const bench::FleetShape& shape, int repetitions)
     };
     table.add(row("start-up, CPU ms", ours.cpu, reference.cpu, true));
     table.add(row("start-up, wall ms", ours.wall, reference.wall, true));
-    table.add(
-        row("of which the load (two parses, the records), CPU ms", ours.loadCpu, reference.loadCpu, false));
+    table.add(row("of which the load (ours: two parses; reference: one), CPU ms", ours.loadCpu,
+                  reference.loadCpu, false));
     table.add(row("of which the tree built, CPU ms", ours.buildCpu, reference.buildCpu, false));
     table.add(row("of which the tree shown until idle, CPU ms", ours.showCpu, reference.showCpu, false));
+    table.add(row("peak resident memory of the process, MB", ours.peakMb, reference.peakMb, false));
     if (items != refItems)
         std::printf("the trees differ: %d items against %d\n", items, refItems);
     return table.print() && items == refItems;
@@ -269,8 +273,8 @@ int main(int argc, char** argv)
         OverrideProgramDir(root + QStringLiteral("/bin"));
         QApplication app(argc, argv);
         const Figures f = side == QLatin1String("ours") ? Ours(root) : Reference(root);
-        std::printf("%.6f %.6f %.6f %.6f %.6f %d\n", f.cpu, f.wall, f.loadCpu, f.buildCpu, f.showCpu,
-                    f.items);
+        std::printf("%.6f %.6f %.6f %.6f %.6f %.1f %d\n", f.cpu, f.wall, f.loadCpu, f.buildCpu, f.showCpu,
+                    bench::peakResidentMegabytes(), f.items);
         std::fflush(stdout);
         std::_Exit(0); // the figures are out; the tear-down of 10,000 devices is not part of start-up
     }

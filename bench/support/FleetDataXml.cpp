@@ -55,15 +55,11 @@ void Parse(tinyxml2::XMLDocument* doc, const QByteArray& path)
 BareFleet ReadBareFleet(const QByteArray& path, tinyxml2::XMLDocument* kept)
 {
     BareFleet fleet;
-    {
-        tinyxml2::XMLDocument doc;
-        Parse(&doc, path);
-        if (const tinyxml2::XMLElement* info = doc.FirstChildElement("OrgInfo"))
-            ReadOrgs(info, &fleet.orgs);
-    }
     tinyxml2::XMLDocument own;
     tinyxml2::XMLDocument& doc = kept ? *kept : own;
     Parse(&doc, path);
+    if (const tinyxml2::XMLElement* info = doc.FirstChildElement("OrgInfo"))
+        ReadOrgs(info, &fleet.orgs);
     if (const tinyxml2::XMLElement* info = doc.FirstChildElement("DeviceInfo"))
         for (const tinyxml2::XMLElement* e = info->FirstChildElement("Device"); e;
              e = e->NextSiblingElement("Device")) {

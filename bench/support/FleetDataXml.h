@@ -27,15 +27,18 @@ struct FleetShape {
 void WriteFleetDataXml(const QString& path, const FleetShape& shape = FleetShape());
 
 // What a bare reader of data.xml makes of it with tinyxml2 alone: every group, device and placed
-// channel element read into the records the data manager keeps. The start-up benchmarks' reference.
+// channel element read into the records the data manager keeps. The start-up benchmarks' reference:
+// the work a user needs done to have the records, whatever our design does on top.
 struct BareFleet {
     std::map<int, ORG_INFO> orgs;
     std::map<int, std::unique_ptr<DEVICE_INFO>> devices;
     std::map<int, std::vector<VIDEO_CHANNEL>> videos; // by group, of known groups and devices
 };
-// Parses the file twice, as the data manager's load does (once for the groups, once for the devices
-// and channels), and reads the records. The second document is left in `kept` when one is given (the
-// device store keeps its document the same way). Exits the process when the file cannot be parsed.
+// Parses the file once and reads the records of the groups, devices and channels from that one
+// document (the data manager's load parses it twice: once for the groups, once for the devices and
+// channels; that second parse is our design's cost, not the work). The document is left in `kept` when
+// one is given (the device store keeps its document the same way). Exits the process when the file
+// cannot be parsed.
 BareFleet ReadBareFleet(const QByteArray& path, tinyxml2::XMLDocument* kept = nullptr);
 
 // Runs a start-up benchmark's fleets from its command line ("" or "--quick"): `measure` for 10,000

@@ -21,6 +21,9 @@ double threadCpuSeconds();
 double wallSeconds();
 // The process's resident memory in MiB (/proc/self/statm), 0 when it cannot be read.
 double residentMegabytes();
+// The most resident memory the process has had so far in MiB (VmHWM of /proc/self/status), 0 when it
+// cannot be read.
+double peakResidentMegabytes();
 
 // CPU seconds used so far by another process (user + system, /proc/<pid>/stat); -1 when it cannot be
 // read (the process is gone).
