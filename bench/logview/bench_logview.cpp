@@ -19,14 +19,22 @@
 // to the next page with the table repainted, through all pages of 200 rows; and the export of 200
 // rows: the page's copy of its table, the document built and written through SafeWriteXml.
 //
-// Usage: bench_logview [--quick]     --quick: 100,000 alarm rows, 2 repetitions, fewer runs
+// A search that finds no rows makes the page tell so in a modal box: no figure is taken of the page's
+// search then (the operator reads the box), and every modal box the page opens is closed at once by
+// the benchmark and named on its output, so that a run never waits on one.
+//
+// Usage: bench_logview [--quick] [--rows N]
+//   --quick: 100,000 alarm rows, 2 repetitions, fewer runs; --rows N: N alarm rows (at least 1,000)
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +71,36 @@ struct Case {
     int kind;
     int64_t begin, end;
     int dev, type;
+};
+
+// Closes every modal dialog of the application as soon as it is shown (its exec() returns "rejected"),
+// and keeps what each said: the benchmark runs unattended and never waits on a box.
+class ModalCloser : public QObject {
+public:
+    int closed() const { return m_closed; }
+    QString last() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && dialog->isModal()) {
+                ++m_closed;
+                QStringList texts;
+                for (const QLabel* label : dialog->findChildren<QLabel*>())
+                    if (!label->text().isEmpty())
+                        texts << label->text();
+                m_last = texts.join(QLatin1Char(' '));
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_closed = 0;
+    QString m_last;
 };
 
 // A statement of the bare C API, finalized with the object.
@@ -212,12 +250,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--quick") {
-        g_scale = {100000, 2, 5};
-    } else if (argc > 1) {
-        std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
-        return 2;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (a == "--quick") {
+            g_scale = {100000, 2, 5};
+        } else if (a == "--rows" && i + 1 < argc && QByteArray(argv[i + 1]).toInt() >= 1000) {
+            g_scale.alarmRows = QByteArray(argv[++i]).toInt();
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--rows N]   (N at least 1000)\n", argv[0]);
+            return 2;
+        }
     }
+    ModalCloser boxes;
+    app.installEventFilter(&boxes);
     QTemporaryDir work;
     const QString folder = QDir(work.path()).filePath(QStringLiteral("db"));
     bench::Stopwatch making;
@@ -295,21 +340,31 @@ int main(int argc, char** argv)
         const Statement kept(db, sql);
         auto keptSide = [&] { CapiSearch(kept.get(), c.kind, values, alarms, ops); };
         auto qtSide = [&] { QtSqlSearch(qtDb, c, sql, values, alarms, ops); };
-        // A first run of each warms the page cache and prepares the statements.
+        // A first run of each warms the page cache and prepares the statements. A search without rows
+        // makes the page open its notice (closed by the benchmark): the page's side is then not measured.
+        const int boxesBefore = boxes.closed();
         pageSide();
         storeSide();
         capiSide();
         keptSide();
         qtSide();
+        const bool pageMeasured = storeRows > 0;
+        if (boxes.closed() != boxesBefore && pageMeasured) {
+            std::fprintf(stderr, "%s: the page opened a box on a search with rows: %s\n", c.label,
+                         qPrintable(boxes.last()));
+            ok = false;
+        }
         for (int rep = 0; rep < g_scale.reps; ++rep) {
             if (rep % 2 == 0) {
                 measure(storeSide, storeMs);
                 measure(capiSide, capiMs);
                 measure(keptSide, keptMs);
                 measure(qtSide, qtMs);
-                measure(pageSide, pageMs);
+                if (pageMeasured)
+                    measure(pageSide, pageMs);
             } else {
-                measure(pageSide, pageMs);
+                if (pageMeasured)
+                    measure(pageSide, pageMs);
                 measure(qtSide, qtMs);
                 measure(keptSide, keptMs);
                 measure(capiSide, capiMs);
@@ -321,6 +376,10 @@ int main(int argc, char** argv)
                          storeRows, capiRows, page.ui.tableWidget->rowCount());
             ok = false;
         }
+        if (!pageMeasured)
+            std::printf("%s: no rows; the page tells so in a box (\"%s\", closed by the benchmark), its "
+                        "search not measured\n",
+                        c.label, qPrintable(boxes.last()));
         const std::string what = std::string(c.label) + " [" + std::to_string(storeRows) + " rows]";
         auto figure = [&](const std::string& side, const std::vector<double>& ours,
                           const std::vector<double>* reference, const std::string& goal = {}) {
@@ -341,7 +400,8 @@ int main(int argc, char** argv)
         figure("QtSql alone against the C API", qtMs, &capiMs);
         figure("store against QtSql alone", storeMs, &qtMs);
         figure("C API with the statement kept against the C API", keptMs, &capiMs);
-        figure("the page's whole search", pageMs, nullptr);
+        if (pageMeasured)
+            figure("the page's whole search", pageMs, nullptr);
         std::fflush(stdout);
     }
     table.print();
