@@ -5,18 +5,22 @@
 //
 //   ours       the CPU time of Rivelta.exe and of its writer (user + system, /proc/<pid>/stat) over W
 //              seconds of recording: CPU per second of recorded video = CPU / (channels x W);
-//   reference  the same work done with FFmpeg's libraries alone on the helper's own files: the last W
-//              seconds each file holds complete, its video copied (stream copy, no decoding) and its
-//              sound brought back to the G.711 the device sent (beforehand, not timed), then the G.711
-//              decoded and encoded to AAC with libavcodec (8000 Hz mono, 24 kbit/s, as the MP4 library
-//              does) and both muxed into a fragmented MP4 with the helper's fragments (a fragment per
-//              key frame or second of video), written to disk: CPU of this thread per second of video.
+//   reference  the same work done with the device plug-in and FFmpeg's libraries alone: the same
+//              channels' streams received from devsim through the plug-in (QuenSDK, as the helper
+//              receives them) by this process over the same W seconds, with a data callback that only
+//              counts what arrives: CPU of this process over the window per second of video received;
+//              plus, on the helper's own files: the last W seconds each file holds complete, its video
+//              copied (stream copy, no decoding) and its sound brought back to the G.711 the device
+//              sent (beforehand, not timed), then the G.711 decoded and encoded to AAC with libavcodec
+//              (8000 Hz mono, 24 kbit/s, as the MP4 library does) and both muxed into a fragmented MP4
+//              with the helper's fragments (a fragment per key frame or second of video), written to
+//              disk: CPU of this thread per second of video. The two added make the reference.
 //
-// The helper also receives the streams from the device and hands them from its recorder to its writer
-// process (so that a killed helper still leaves every file finished); that is its overhead over the
-// reference. Goal: at most 1.6 times the reference, judged on the medians of the repetitions, each of
-// all channels. Beside it: the helper's and the writer's shares, and the video frames the files hold
-// against the frames devsim sent in the spans the index gives them (25 a second).
+// The helper also hands the streams from its recorder to its writer process (so that a killed helper
+// still leaves every file finished); that is its overhead over the reference. Goal: at most 1.6 times
+// the reference, judged on the medians of the repetitions, each of all channels. Beside it: the
+// helper's share against the bare receive, the writer's against the bare muxing, and the video frames
+// the files hold against the frames devsim sent in the spans the index gives them (25 a second).
 //
 // Usage: bench_recorder [--seconds W] [--reps R] [--channels N] [--audio 0|1]
 //        (default 10 s, 6 repetitions, 16 channels, sound). It takes the helper's fixed port 9800.
@@ -29,6 +33,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
@@ -47,6 +52,9 @@ extern "C" {
 #include "FigureTable.h"
 #include "LinkTree.h"
 #include "Measure.h"
+#include "NetSdkApi.h"
+#include "QuenSDK.h"
+#include "SdkRegistry.h"
 #include "XMLDeviceInfo.h"
 
 namespace {
@@ -90,6 +98,21 @@ qint64 ChildNamed(qint64 parent, const QString& name)
             return entry.toLongLong();
     }
     return 0;
+}
+
+// The reference's receive: the streams arrive through the plug-in's data callback (its receive thread)
+// and are only counted.
+struct BareReceive {
+    std::atomic<long long> bytes{0};
+    std::atomic<long long> blocks{0};
+};
+
+int OnBareData(int, int, const unsigned char*, int length, void* user)
+{
+    auto* r = static_cast<BareReceive*>(user);
+    r->bytes += length > 0 ? length : 0;
+    ++r->blocks;
+    return 1;
 }
 
 // One slice of a recorded file, as the device sent it: the video packets and the G.711 sound.
@@ -469,19 +492,56 @@ int main(int argc, char** argv)
     if (writer <= 0)
         Fail(QStringLiteral("no writer process"));
 
-    std::vector<double> ours, reference, helperShare, writerShare;
+    // The reference's receive: the same channels' main streams (with their sound) through the plug-in
+    // of the runnable tree, in this process, running beside the helper's for the whole measure.
+    SdkRegistry registry(TestPaths::BinDir());
+    if (registry.LoadAll() != 0 || !registry.GetNetSdk(0))
+        Fail(QStringLiteral("the plug-in of %1 does not load").arg(TestPaths::BinDir()));
+    NetSdkApi* net = registry.GetNetSdk(0);
+    LOGIN_DEVICE_INFO loginInfo{};
+    int loginError = 0;
+    const int login = net->LoginDevice("127.0.0.1", sim.port(QStringLiteral("BenchNVR")), "admin", "admin",
+                                       &loginInfo, &loginError, QUEN_LOGIN_DIRECT);
+    if (login <= 0)
+        Fail(QStringLiteral("the reference's login fails: %1").arg(loginError));
+    BareReceive received;
+    std::vector<int> bareStreams;
+    for (int c = 0; c < o.channels; ++c) {
+        int error = 0;
+        const int stream = net->StartRealPlay(login, c, 0, 0, &OnBareData, &received, &error);
+        if (stream <= 0)
+            Fail(QStringLiteral("the reference's stream %1 fails: %2").arg(c).arg(error));
+        bareStreams.push_back(stream);
+    }
+    const auto stopReceive = [&] {
+        for (size_t c = 0; c < bareStreams.size(); ++c)
+            net->StopRealPlay(bareStreams[c], login, int(c));
+        bareStreams.clear();
+        net->Logout(login);
+    };
+    if (!QTest::qWaitFor([&] { return received.blocks.load() > 25 * o.channels; }, 30000))
+        Fail(QStringLiteral("the reference receives nothing"));
+
+    const std::string loadBefore = bench::LoadAverage();
+    std::vector<double> ours, reference, helperShare, writerShare, receiveShare, muxShare;
     const QString referenceOut = root.filePath(QStringLiteral("reference.mp4"));
     for (int rep = 0; rep < o.reps; ++rep) {
         const double helper0 = bench::processCpuSeconds(int(helper.processId()));
         const double writer0 = bench::processCpuSeconds(int(writer));
+        const double own0 = bench::cpuSeconds();
+        const long long bytes0 = received.bytes.load();
         const double wall0 = bench::wallSeconds();
         QTest::qWait(o.seconds * 1000);
         const double helperCpu = bench::processCpuSeconds(int(helper.processId())) - helper0;
         const double writerCpu = bench::processCpuSeconds(int(writer)) - writer0;
+        const double receiveCpu = bench::cpuSeconds() - own0; // the plug-in's receive; the loop idles
         const double video = (bench::wallSeconds() - wall0) * o.channels;
+        if (received.bytes.load() == bytes0)
+            Fail(QStringLiteral("the reference's streams stopped"));
         ours.push_back(1000.0 * (helperCpu + writerCpu) / video);
         helperShare.push_back(1000.0 * helperCpu / video);
         writerShare.push_back(1000.0 * writerCpu / video);
+        receiveShare.push_back(1000.0 * receiveCpu / video);
 
         // Video of the same files: the last seconds each has complete on disk, from as many files as
         // there are channels (the longest, so that a file a drop ended early is passed over); the
@@ -508,10 +568,12 @@ int main(int argc, char** argv)
         }
         if (sliced == 0)
             Fail(QStringLiteral("no file holds %1 s for the reference").arg(o.seconds));
-        reference.push_back(1000.0 * cpu / seconds);
+        muxShare.push_back(1000.0 * cpu / seconds);
+        reference.push_back(receiveShare.back() + muxShare.back());
         std::fprintf(stderr, "repetition %d: ours %.3f, reference %.3f ms CPU per second of video\n", rep + 1,
                      ours.back(), reference.back());
     }
+    stopReceive();
     HelperCommand("quite");
     if (!helper.waitForFinished(60000))
         Fail(QStringLiteral("the helper does not end"));
@@ -530,15 +592,16 @@ int main(int argc, char** argv)
             .arg(o.audio ? QStringLiteral("with G.711 sound") : QStringLiteral("without sound"));
     bench::FigureTable table(
         QStringLiteral("Backup helper recording %1: ms CPU per second of recorded video, "
-                       "%2 repetitions of %3 s, median [min, max]")
+                       "%2 repetitions of %3 s, median [min, max]; load average %4 before, %5 after")
             .arg(what)
             .arg(o.reps)
             .arg(o.seconds)
+            .arg(QString::fromStdString(loadBefore), QString::fromStdString(bench::LoadAverage()))
             .toStdString(),
         "%.3f");
     bench::Figure recordingFigure;
-    recordingFigure.name =
-        "Rivelta.exe + RiveltaWriter; reference: stream copy + G.711 to AAC, fragmented MP4";
+    recordingFigure.name = "Rivelta.exe + RiveltaWriter; reference: the streams received through the "
+                           "plug-in + stream copy + G.711 to AAC, fragmented MP4";
     recordingFigure.ours = oursSpread;
     recordingFigure.reference = referenceSpread;
     recordingFigure.goal = "ratio <= 1.6";
@@ -546,12 +609,14 @@ int main(int argc, char** argv)
         bench::goalAtMost(oursSpread.median / std::max(referenceSpread.median, 1e-9), 1.6);
     table.add(recordingFigure);
     bench::Figure helperFigure;
-    helperFigure.name = "of which Rivelta.exe (receiving, handing over)";
+    helperFigure.name = "of which Rivelta.exe (receiving, handing over); reference: the bare receive";
     helperFigure.ours = bench::spreadOf(helperShare);
+    helperFigure.reference = bench::spreadOf(receiveShare);
     table.add(helperFigure);
     bench::Figure writerFigure;
-    writerFigure.name = "of which RiveltaWriter (muxing, AAC, writing)";
+    writerFigure.name = "of which RiveltaWriter (muxing, AAC, writing); reference: the bare muxing";
     writerFigure.ours = bench::spreadOf(writerShare);
+    writerFigure.reference = bench::spreadOf(muxShare);
     table.add(writerFigure);
     table.add("video frames missing from the files, % of those the indexed spans took",
               expected > 0 ? 100.0 * (expected - double(videoPackets)) / expected : 0.0, std::nullopt);
