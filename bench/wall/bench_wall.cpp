@@ -16,21 +16,27 @@
 //    stamped on its access unit (both clocks are this machine's wall clock; the stamp travels with the
 //    picture into the pane). Resident memory is read before the window is built and at the end of the
 //    measured window.
-//  - libavcodec paced: N threads each decode one loop of the clip devsim sends (captured access unit by
-//    access unit from a live stream before any measure) with the bare send / receive loop and the thread
-//    count a port of the decoder library takes for the size, each access unit at its time at the
-//    stream's own rate, as a live decoder must; the same loop in a burst (every access unit at once) is
-//    printed beside it.
-//  - the Qt + FFmpeg viewer (bench/support/ViewerPeer.h): the same paced decode, each picture scaled on
-//    its stream's thread with libswscale to the pane size into a new QImage and painted by the panes of
-//    a fresh split window of the same size; its CPU counts this process and the X server, like the wall,
-//    and its latency runs from the moment the paced decode fed an access unit to the paint of its picture.
+//  - libavcodec paced + the renderer (the same work as the wall's decoding and painting, as
+//    bench_pipeline --paneron compares it): N threads each decode one loop of the clip devsim sends
+//    (captured access unit by access unit from a live stream before any measure) with the bare send /
+//    receive loop and the thread count a port of the decoder library takes for the size, each access
+//    unit at its time at the stream's own rate, as a live decoder must, and hand each picture to the
+//    program's renderer (bench/support/RendererPeer.h: the same scaling and conversion) for the panes of
+//    a fresh split window of the same size, which paint it; its CPU counts this process and the X server,
+//    like the wall's. The same decode alone, paced and in a burst (every access unit at once), is printed
+//    beside it to show what decoding alone costs.
+//  - the Qt + FFmpeg viewer (bench/support/ViewerPeer.h): the same N streams received from devsim
+//    through the plug-in as the wall receives them, each decoded with the bare loop on a thread of its
+//    own from its first key frame on, each picture scaled on that thread with libswscale to the pane
+//    size into a new QImage and painted by the panes of a fresh split window of the same size; its CPU
+//    counts this process and the X server, like the wall, over the same warm-up and window, and its
+//    latency runs, like the wall's, from devsim's stamp on the access unit to the paint of its picture.
 // The sides run interleaved in alternating order. The table gives the median and [min, max] over the
 // repetitions; the latency figures pool every painted picture of every repetition.
 //
 // Goals: latency at the 95th percentile at most two frame intervals (80 ms) plus one decode (the paced
-// reference's CPU per picture), at most 1 s at the worst; no picture converted in vain (replaced before
-// its paint); CPU per picture decoded at most 1.3 times the paced reference at D1 and 1.2 times at
+// decode's CPU per picture), at most 1 s at the worst; no picture converted in vain (replaced before its
+// paint); CPU per picture decoded at most 1.3 times the paced decode + renderer at D1 and 1.2 times at
 // 1080p; CPU per painted picture at most 0.7 of the viewer's at D1 and 0.85 at 1080p; memory per pane
 // bounded and stated.
 //
@@ -46,7 +52,9 @@
 #include "LiveRig.h"
 #include "Measure.h"
 #include "MediaFrame.h"
+#include "NetSdkApi.h"
 #include "QMyLabel.h"
+#include "RendererPeer.h"
 #include "ViewerPeer.h"
 #include "WallWindow.h"
 
@@ -56,8 +64,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,6 +146,85 @@ private:
     std::vector<double> m_latencyMs;
 };
 
+// One stream of the viewer, fed live: the plug-in's receive thread hands it devsim's access units with
+// devsim's stamps; a thread of its own decodes them with the bare loop from the first key frame on and
+// hands each picture, the stamp as its pts, to the viewer's pane (the hook). Built and deleted on the
+// GUI thread; the stream must be stopped (no callback running) before it is deleted.
+class ViewerStream {
+public:
+    ViewerStream(AVCodecID codec, bench::PortThreads threads, bench::PictureHook hook)
+        : m_codec(codec), m_threads(threads), m_hook(std::move(hook)), m_thread([this] { run(); })
+    {
+    }
+    ~ViewerStream()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    ViewerStream(const ViewerStream&) = delete;
+    ViewerStream& operator=(const ViewerStream&) = delete;
+
+    // The plug-in's data callback (user: the stream); receive thread.
+    static int onData(int, int, const unsigned char* data, int length, void* user)
+    {
+        mediaframe::FrameHeader h;
+        if (length >= 0 &&
+            mediaframe::readHeader(data, size_t(length), &h) == mediaframe::HeaderError::None &&
+            mediaframe::isVideo(h.codec) && size_t(length) >= mediaframe::kHeaderSize + h.payloadLen)
+            static_cast<ViewerStream*>(user)->push(data + mediaframe::kHeaderSize, h.payloadLen, h.keyFrame,
+                                                   h.timeMs);
+        return 1;
+    }
+    long pictures() const { return m_pictures.load(); }
+
+private:
+    void push(const uint8_t* data, size_t size, bool key, uint64_t stampMs)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_keySeen && !key)
+            return;
+        m_keySeen = true;
+        bench::Packet packet = bench::makePacket(data, size, key);
+        packet->pts = packet->dts = int64_t(stampMs);
+        m_queue.push_back(std::move(packet));
+        m_wake.notify_one();
+    }
+    void run()
+    {
+        bench::BareDecoder decoder(m_codec, m_threads);
+        decoder.setPictureHook(m_hook);
+        for (;;) {
+            bench::Packet packet;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_stop)
+                    return;
+                packet = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (decoder.open())
+                decoder.decode(packet.get());
+            m_pictures.store(decoder.pictures());
+        }
+    }
+
+    const AVCodecID m_codec;
+    const bench::PortThreads m_threads;
+    const bench::PictureHook m_hook;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<bench::Packet> m_queue; // guarded by m_mutex
+    bool m_keySeen = false;            // guarded by m_mutex
+    bool m_stop = false;               // guarded by m_mutex
+    std::atomic<long> m_pictures{0};
+    std::thread m_thread; // last: starts when the rest is built
+};
+
 struct WallRun {
     bool ok = false;
     double cpu = 0, wall = 0;
@@ -156,8 +245,9 @@ public:
 
 private:
     WallRun runWall(const Case& c);
-    WallRun runPeer(const Case& c, const bench::LiveClip& clip, bench::PortThreads threads,
-                    long loopPictures);
+    WallRun runViewer(const Case& c, AVCodecID codec, bench::PortThreads threads);
+    WallRun runRenderer(const Case& c, const bench::LiveClip& clip, bench::PortThreads threads,
+                        long loopPictures);
     double xCpu() const { return m_xPid > 0 ? std::max(0.0, bench::processCpuSeconds(m_xPid)) : 0; }
 
     const Options m_opt;
@@ -248,8 +338,7 @@ WallRun Wall::runWall(const Case& c)
     return run;
 }
 
-WallRun Wall::runPeer(const Case& c, const bench::LiveClip& clip, bench::PortThreads threads,
-                      long loopPictures)
+WallRun Wall::runViewer(const Case& c, AVCodecID codec, bench::PortThreads threads)
 {
     WallRun run;
     std::vector<QMyLabel*> labels;
@@ -259,25 +348,81 @@ WallRun Wall::runPeer(const Case& c, const bench::LiveClip& clip, bench::PortThr
     {
         const std::vector<QWidget*> panes(labels.begin(), labels.end());
         bench::ViewerPeer peer(panes);
+        std::vector<std::unique_ptr<ViewerStream>> viewers;
+        for (int i = 0; i < c.streams; ++i)
+            viewers.push_back(std::make_unique<ViewerStream>(codec, threads, peer.hookFor(i)));
         PaintWatch watch(labels);
-        quint64 presented0 = 0, presented1 = 0;
-        for (const QMyLabel* l : labels)
-            presented0 += l->PresentCount();
+        const int login = m_rig.login(c.device);
+        std::vector<int> streams;
+        for (int i = 0; i < c.streams; ++i) {
+            int error = 0;
+            const int s = m_rig.net()->StartRealPlay(login, i, 0, 0, &ViewerStream::onData,
+                                                     viewers[size_t(i)].get(), &error);
+            if (s <= 0) {
+                std::fprintf(stderr, "viewer stream %d error %d\n", i, error);
+                break;
+            }
+            streams.push_back(s);
+        }
+        if (int(streams.size()) == c.streams) {
+            bench::RunEvents(m_opt.warmup * 1000);
+            const auto decoded = [&viewers] {
+                double sum = 0;
+                for (const auto& v : viewers)
+                    sum += double(v->pictures());
+                return sum;
+            };
+            quint64 presented0 = 0, presented1 = 0;
+            for (const QMyLabel* l : labels)
+                presented0 += l->PresentCount();
+            const double decoded0 = decoded();
+            watch.setCounting(true);
+            const double x0 = xCpu();
+            const bench::Stopwatch clock;
+            bench::RunEvents(m_opt.seconds * 1000);
+            run.cpu = clock.cpu();
+            run.wall = clock.wall();
+            run.xCpu = xCpu() - x0;
+            watch.setCounting(false);
+            for (const QMyLabel* l : labels)
+                presented1 += l->PresentCount();
+            run.decoded = decoded() - decoded0;
+            run.converted = double(presented1 - presented0);
+            run.painted = double(watch.painted());
+            run.replaced = double(watch.replaced());
+            run.latencyMs = watch.latencies();
+            run.ok = run.painted > 0 && run.decoded > 0;
+        }
+        for (size_t i = 0; i < streams.size(); ++i)
+            m_rig.net()->StopRealPlay(streams[i], login, int(i));
+        viewers.clear(); // no callback runs any more: the decode threads end
+    }
+    bench::RunEvents(100); // the panes' queued repaints before the window goes
+    return run;
+}
+
+WallRun Wall::runRenderer(const Case& c, const bench::LiveClip& clip, bench::PortThreads threads,
+                          long loopPictures)
+{
+    WallRun run;
+    std::vector<QMyLabel*> labels;
+    std::unique_ptr<CPaneron> window = bench::ShowWall(c.streams, c.pane, labels);
+    if (!window)
+        return run;
+    {
+        const std::vector<QWidget*> panes(labels.begin(), labels.end());
+        bench::RendererPeer peer(panes);
+        PaintWatch watch(labels);
         watch.setCounting(true);
         const double x0 = xCpu();
         const bench::BareRun b = bench::RunPacedStreams(clip, threads, c.streams, loopPictures,
                                                         [&peer](int i) { return peer.hookFor(i); });
         run.xCpu = xCpu() - x0;
         watch.setCounting(false);
-        for (const QMyLabel* l : labels)
-            presented1 += l->PresentCount();
         run.cpu = b.cpu;
         run.wall = b.wall;
-        run.fed = b.pictures;
-        run.converted = double(presented1 - presented0);
+        run.decoded = b.pictures;
         run.painted = double(watch.painted());
-        run.replaced = double(watch.replaced());
-        run.latencyMs = watch.latencies();
         run.ok = b.ok && run.painted > 0;
     }
     bench::RunEvents(100); // the panes' queued repaints before the window goes
@@ -306,30 +451,31 @@ bool Wall::runCase(const Case& c)
 
     std::vector<double> wallPerDecoded, wallDecodedShare, wallPerPainted, wallPaintRate, wallVain, xShare,
         perPane;
-    std::vector<double> pacedMs, burstMs, peerPerPainted, peerPaintRate, peerVain;
+    std::vector<double> pacedMs, burstMs, renderedMs, peerPerPainted, peerPaintRate, peerVain;
     std::vector<double> wallLatency, peerLatency, arrival;
     double before = 0, during = 0;
     bool ok = true;
     for (int rep = 0; rep < m_opt.reps && ok; ++rep) {
-        WallRun w, v;
+        WallRun w, v, r;
         bench::BareRun b, burst;
         if (rep % 2 == 0) {
             w = runWall(c);
+            r = runRenderer(c, clip, threads, loopPictures);
             b = bench::RunPacedStreams(clip, threads, c.streams, loopPictures);
             burst = bench::RunBareStreams(clip, threads, c.streams, loopPictures);
-            v = runPeer(c, clip, threads, loopPictures);
+            v = runViewer(c, clip.codec, threads);
         } else {
-            v = runPeer(c, clip, threads, loopPictures);
+            v = runViewer(c, clip.codec, threads);
             burst = bench::RunBareStreams(clip, threads, c.streams, loopPictures);
             b = bench::RunPacedStreams(clip, threads, c.streams, loopPictures);
+            r = runRenderer(c, clip, threads, loopPictures);
             w = runWall(c);
         }
-        if (!w.ok || !b.ok || !burst.ok || !v.ok) {
-            std::fprintf(
-                stderr,
-                "a side failed: wall painted %.0f pictures, libavcodec decoded %.0f paced and %.0f in a "
-                "burst, the viewer painted %.0f\n",
-                w.painted, b.pictures, burst.pictures, v.painted);
+        if (!w.ok || !r.ok || !b.ok || !burst.ok || !v.ok) {
+            std::fprintf(stderr,
+                         "a side failed: wall painted %.0f pictures, libavcodec + the renderer painted %.0f, "
+                         "libavcodec decoded %.0f paced and %.0f in a burst, the viewer painted %.0f\n",
+                         w.painted, r.painted, b.pictures, burst.pictures, v.painted);
             ok = false;
             break;
         }
@@ -343,6 +489,7 @@ bool Wall::runCase(const Case& c)
         perPane.push_back((w.residentDuring - w.residentBefore) / c.streams);
         pacedMs.push_back(1000 * b.cpu / b.pictures);
         burstMs.push_back(1000 * burst.cpu / burst.pictures);
+        renderedMs.push_back(1000 * (r.cpu + r.xCpu) / r.decoded);
         peerPerPainted.push_back(1000 * peerCpu / v.painted);
         peerPaintRate.push_back(v.painted / v.wall);
         peerVain.push_back(v.converted > 0 ? 100 * v.replaced / v.converted : 0);
@@ -381,9 +528,12 @@ bool Wall::runCase(const Case& c)
               bench::goalAllAtMost(wallVain, 0));
     const double decodeGoal = hd ? 1.2 : 1.3;
     std::snprintf(text, sizeof text, "ratio <= %.1f", decodeGoal);
-    table.add("CPU per picture decoded, ms, with the X server (ref: paced libavcodec)",
-              spreadOf(wallPerDecoded), spreadOf(pacedMs), text,
-              bench::goalAtMost(spreadOf(wallPerDecoded).median / decodeMs, decodeGoal));
+    table.add(
+        "CPU per picture decoded, ms, with the X server (ref: paced libavcodec + the renderer, painted)",
+        spreadOf(wallPerDecoded), spreadOf(renderedMs), text,
+        bench::goalAtMost(spreadOf(wallPerDecoded).median / spreadOf(renderedMs).median, decodeGoal));
+    table.add("CPU per picture decoded, ms, with the X server (ref: paced libavcodec decoding alone)",
+              spreadOf(wallPerDecoded), spreadOf(pacedMs));
     table.add("pictures decoded, % of the access units received (late ones skipped)",
               spreadOf(wallDecodedShare), std::nullopt);
     const double paintGoal = hd ? 0.85 : 0.7;
