@@ -2,11 +2,13 @@
 
 #include "MediaFrame.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,6 +51,60 @@ void drawTestPicture(AVFrame* f, int n, int frameCount)
         for (int y = 0; y < bit && y < h; ++y)
             for (int x = b * bit; x < (b + 1) * bit; ++x)
                 f->data[0][y * f->linesize[0] + x] = ((n >> b) & 1) ? 235 : 16;
+}
+
+// Glyphs of 5 x 7 dots, a row a byte (bit 4 the left dot), for the digits, '-' and ':'.
+const uint8_t* glyph(char c)
+{
+    static const uint8_t digits[10][7] = {
+        {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+        {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+        {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+        {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+        {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
+    static const uint8_t dash[7] = {0, 0, 0, 0x1F, 0, 0, 0};
+    static const uint8_t colon[7] = {0, 0x0C, 0x0C, 0, 0x0C, 0x0C, 0};
+    if (c >= '0' && c <= '9')
+        return digits[c - '0'];
+    if (c == '-')
+        return dash;
+    if (c == ':')
+        return colon;
+    return nullptr; // a blank
+}
+
+// Writes text in white on a black strip along the bottom of the picture's luma (the chroma of the
+// strip turns grey), its dots a seventieth of the height, smaller where the text would not fit across.
+void drawText(AVFrame* f, const QByteArray& text)
+{
+    const int dot = std::max(1, std::min(f->height / 70, f->width / (6 * int(text.size()) + 2)));
+    const int advance = 6 * dot;
+    const int stripH = 9 * dot;
+    const int x0 = std::max(0, (f->width - int(text.size()) * advance) / 2);
+    const int y0 = std::max(0, f->height - stripH - dot);
+    for (int y = y0; y < std::min(f->height, y0 + stripH); ++y) {
+        std::memset(f->data[0] + y * f->linesize[0], 16, size_t(f->width));
+        if (y % 2 == 0) {
+            std::memset(f->data[1] + (y / 2) * f->linesize[1], 128, size_t(f->width / 2));
+            std::memset(f->data[2] + (y / 2) * f->linesize[2], 128, size_t(f->width / 2));
+        }
+    }
+    for (int i = 0; i < text.size(); ++i) {
+        const uint8_t* g = glyph(text[i]);
+        if (!g)
+            continue;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(g[row] & (0x10 >> col)))
+                    continue;
+                for (int dy = 0; dy < dot; ++dy)
+                    for (int dx = 0; dx < dot; ++dx) {
+                        const int x = x0 + i * advance + col * dot + dx, y = y0 + dot + row * dot + dy;
+                        if (x < f->width && y < f->height)
+                            f->data[0][y * f->linesize[0] + x] = 235;
+                    }
+            }
+    }
 }
 
 // The pictures of a Motion clip: the ffmpeg tool's testsrc2 with temporal noise, read from the tool's
@@ -272,4 +328,56 @@ const Clip* ClipLibrary::audio()
         return nullptr;
     m_audio = std::move(clip);
     return m_audio.get();
+}
+
+QByteArray ClipLibrary::picture(QSize size, qint64 t)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec || size.width() < 2 || size.height() < 2) {
+        std::fprintf(stderr, "devsim: no JPEG encoder for a %dx%d picture\n", size.width(), size.height());
+        return QByteArray();
+    }
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = size.width() & ~1;
+    ctx->height = size.height() & ~1;
+    ctx->time_base = AVRational{1, 25};
+    ctx->pix_fmt = AV_PIX_FMT_YUVJ420P; // full range, as JPEG readers take it
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 4;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* pkt = av_packet_alloc();
+    QByteArray out;
+    if (avcodec_open2(ctx, codec, nullptr) >= 0) {
+        frame->format = ctx->pix_fmt;
+        frame->width = ctx->width;
+        frame->height = ctx->height;
+        frame->quality = ctx->global_quality;
+        if (av_frame_get_buffer(frame, 0) >= 0) {
+            drawTestPicture(frame, 0, m_fps * m_seconds);
+            drawText(
+                frame,
+                QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1());
+            if (avcodec_send_frame(ctx, frame) >= 0 && avcodec_send_frame(ctx, nullptr) >= 0 &&
+                avcodec_receive_packet(ctx, pkt) >= 0) {
+                out = QByteArray(reinterpret_cast<const char*>(pkt->data), pkt->size);
+                av_packet_unref(pkt);
+            }
+        }
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (out.isEmpty())
+        std::fprintf(stderr, "devsim: encoding a %dx%d JPEG failed\n", size.width(), size.height());
+    return out;
+}
+
+qint64 ClipLibrary::pictureBytes(QSize size)
+{
+    const auto key = std::make_pair(size.width(), size.height());
+    auto it = m_pictureBytes.find(key);
+    if (it == m_pictureBytes.end())
+        it = m_pictureBytes.emplace(key, picture(size, 0).size()).first;
+    return it->second;
 }

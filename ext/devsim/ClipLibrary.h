@@ -11,6 +11,8 @@
 //    sensor noise (read from the tool as raw I420), encoded with CABAC and the loop filter at a camera's
 //    bit rate (1.5 Mbit/s at D1, 4 Mbit/s at 1080p). Needs the ffmpeg tool on the PATH.
 //
+// Pictures (the files of picture records) are that test picture with a time on it, as JPEG.
+//
 // Used from devsim's one thread; a clip never changes once made.
 
 #include <QByteArray>
@@ -49,6 +51,13 @@ public:
     const Clip* video(bool h265, QSize size);
     // 40 ms blocks of 8 kHz G.711 A-law.
     const Clip* audio();
+    // A picture file of a channel of this size: the first picture of the Bars loop with the local time
+    // of t (time_t, "yyyy-MM-dd hh:mm:ss") drawn along its bottom, as a baseline JPEG (libavcodec's
+    // MJPEG encoder). Empty when the encoder is missing or fails (the reason is printed).
+    QByteArray picture(QSize size, qint64 t);
+    // The size of such a picture of this size (the time on it changes it by a few per cent); 0 when none
+    // can be made.
+    qint64 pictureBytes(QSize size);
 
 private:
     int m_fps;
@@ -56,4 +65,5 @@ private:
     ClipPicture m_picture;
     std::map<std::tuple<bool, int, int>, std::unique_ptr<Clip>> m_video;
     std::unique_ptr<Clip> m_audio;
+    std::map<std::pair<int, int>, qint64> m_pictureBytes;
 };

@@ -6,7 +6,7 @@
 //   hh:55 time (3).
 // A file's name carries its type's tag ("[R]" time, "[D]" motion, "[A]" alarm, "[M]" manual,
 // "[I]" intelligent), which the program's time line colours by. Every record file has one picture,
-// taken at its start (a picture file spans one second).
+// taken at its start (a picture file spans one second), which the device sends as a JPEG file.
 //
 // Types are the program's query codes: 0 every record, 1..5 the records of that type, 9 and 10 every
 // picture, 11..15 the pictures of type 1..5; any other code finds nothing.
@@ -25,7 +25,7 @@ struct RecordFile {
 };
 
 constexpr qint64 kRecordFileSeconds = 600;
-constexpr qint64 kPictureBytes = 48 * 1024;
+constexpr qint64 kPictureBytes = 48 * 1024; // a picture's size here; the device tells its JPEG's own
 
 // The record type of the file that starts at this local time of day (seconds after midnight).
 int recordTypeAt(qint64 secondOfDay);

@@ -288,7 +288,7 @@ bool DeviceConnection::sendFrame(MsgType type, quint32 id, int codec, bool key, 
     mediaframe::FrameHeader fh;
     fh.codec = mediaframe::MediaCodec(codec);
     fh.keyFrame = key;
-    if (mediaframe::isVideo(fh.codec)) {
+    if (mediaframe::isVideo(fh.codec) || mediaframe::isPicture(fh.codec)) {
         fh.width = uint16_t(size.width());
         fh.height = uint16_t(size.height());
     } else {
@@ -350,6 +350,41 @@ int DeviceConnection::startPlayback(quint32 id, int channel, qint64 start, qint6
     s.fileSize = fileSize > 0 ? fileSize : (end - start) * clip->bytesPerSecond();
     s.totalBytes = qint64(double(end - start) * clip->fps / clip->frames.size() * clip->totalBytes) +
                    (end - start) * clip->fps * qint64(lwwire::kHeaderSize + 8 + mediaframe::kHeaderSize);
+    s.frameUs = 1000000 / clip->fps;
+    s.nextDueUs = steadyUs();
+    m_streams[id] = s;
+    return LW_OK;
+}
+
+int DeviceConnection::startPicture(quint32 id, int channel, qint64 start, bool download)
+{
+    const DeviceSpec& spec = m_device->spec();
+    if (channel < 0 || channel >= spec.channels())
+        return LW_ERR_CHANNEL_NOT_EXIST;
+    if (m_streams.count(id))
+        return LW_ERR_PARAM;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QVector<RecordFile> pictures = findRecords(channel, 9, start, start, 1, 1, now);
+    if (pictures.isEmpty() || pictures.first().start != start)
+        return LW_ERR_NO_RECORD;
+    const Clip* clip = m_device->clips().video(spec.h265Channels.contains(channel), spec.mainSize);
+    const QByteArray jpeg = m_device->clips().picture(spec.mainSize, start);
+    if (!clip || jpeg.isEmpty())
+        return LW_ERR_OPEN_CHANNEL;
+    SimStream s;
+    s.kind = SimStream::Kind::Playback;
+    s.id = id;
+    s.channel = channel;
+    s.clip = clip; // paces speed changes as a recording's would
+    s.picture = jpeg;
+    s.pictureSize = spec.mainSize;
+    s.download = download;
+    s.byFile = true;
+    s.spanStart = start;
+    s.spanEnd = pictures.first().end;
+    s.mediaMs = start * 1000;
+    s.fileSize = jpeg.size();
+    s.totalBytes = jpeg.size() + qint64(lwwire::kHeaderSize + 8 + mediaframe::kHeaderSize);
     s.frameUs = 1000000 / clip->fps;
     s.nextDueUs = steadyUs();
     m_streams[id] = s;
@@ -606,11 +641,15 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
             findRecords(c.channel, c.recordType, from.toSecsSinceEpoch(), to.toSecsSinceEpoch(), int(max),
                         clip ? clip->bytesPerSecond() : 0, QDateTime::currentSecsSinceEpoch());
         std::vector<LW_RECORD_FILE> out(size_t(files.size()));
+        // A picture's size is that of the channel's JPEG (the time on it changes it by a few per cent).
+        const qint64 pictureBytes =
+            files.isEmpty() || !files.first().picture ? 0 : dev.clips().pictureBytes(spec.mainSize);
         for (int i = 0; i < files.size(); ++i) {
             LW_RECORD_FILE& f = out[size_t(i)];
             f = LW_RECORD_FILE{};
             f.channel = files[i].channel;
-            f.fileSize = int32_t(qMin<qint64>(files[i].size, INT32_MAX));
+            f.fileSize = int32_t(
+                qMin<qint64>(files[i].picture && pictureBytes > 0 ? pictureBytes : files[i].size, INT32_MAX));
             f.recordType = files[i].type;
             const QByteArray name = files[i].name.toLatin1().left(sizeof f.fileName - 1);
             std::memcpy(f.fileName, name.constData(), size_t(name.size()));
@@ -643,8 +682,13 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
                 fromFields(f.end.year, f.end.month, f.end.day, f.end.hour, f.end.minute, f.end.second);
             if (!s.isValid() || !e.isValid())
                 return badRequest();
-            code = startPlayback(id, f.channel, s.toSecsSinceEpoch(), e.toSecsSinceEpoch(), download, true,
-                                 f.fileSize);
+            // A picture file (named as the record query names pictures) is sent as the JPEG it is.
+            const QByteArray name(f.fileName, int(strnlen(f.fileName, sizeof f.fileName)));
+            if (name.endsWith(".jpg"))
+                code = startPicture(id, f.channel, s.toSecsSinceEpoch(), download);
+            else
+                code = startPlayback(id, f.channel, s.toSecsSinceEpoch(), e.toSecsSinceEpoch(), download,
+                                     true, f.fileSize);
         } else {
             if (n != sizeof(LW_RECORD_COND))
                 return badRequest();
@@ -884,6 +928,13 @@ bool DeviceConnection::tickPlayback(SimStream& s, qint64 nowUs)
 {
     if (s.paused || m_device->playbackHeld())
         return true;
+    if (!s.picture.isEmpty() && s.mediaMs < s.spanEnd * 1000) {
+        // A picture is one frame: the whole JPEG, then the end.
+        sendFrame(MsgType::MediaFrame, s.id, int(mediaframe::MediaCodec::Jpeg), true, s.pictureSize,
+                  s.mediaMs, s.picture);
+        s.sentBytes = s.totalBytes;
+        s.mediaMs = s.spanEnd * 1000;
+    }
     int budget = s.download ? kDownloadFramesPerTick : 1 << 20;
     if (!s.download && nowUs - s.nextDueUs > kLateResetUs)
         s.nextDueUs = nowUs;

@@ -63,6 +63,9 @@ struct SimStream {
     qint64 sentBytes = 0;
     qint64 lastReportSec = -1;
     qint64 lastReportUs = 0;
+    // a picture file: its JPEG, sent once instead of the clip's frames
+    QByteArray picture;
+    QSize pictureSize;
 };
 
 class SimDevice : public QObject {
@@ -176,6 +179,9 @@ private:
                    const QByteArray& payload);
     int startPlayback(quint32 id, int channel, qint64 start, qint64 end, bool download, bool byFile,
                       qint64 fileSize);
+    // The picture of channel taken at start (a time the record query gives a picture), sent as one JPEG
+    // frame.
+    int startPicture(quint32 id, int channel, qint64 start, bool download);
     void tickLive(SimStream& s, qint64 nowUs);
     bool liveHeldByStall(SimStream& s, qint64 nowUs); // LiveStall.cpp
     bool tickPlayback(SimStream& s, qint64 nowUs);    // false when the stream ended

@@ -420,13 +420,15 @@ void Session::deliverFrame(const std::shared_ptr<Sink>& sink, const uint8_t* fra
             sink->data(sink->handle, int(fh.codec), frame, int(len), sink->dataUser);
         return;
     case Sink::Kind::Download: {
+        // A picture frame carries the device's picture file whole: the file is its payload alone.
+        const size_t skip = mediaframe::isPicture(fh.codec) ? mediaframe::kHeaderSize : 0;
         int error = 0;
         {
             std::lock_guard<std::mutex> lock(sink->fileMutex);
             if (!sink->file || sink->fileFailed)
                 return;
             errno = 0;
-            if (std::fwrite(frame, 1, len, sink->file) == len)
+            if (std::fwrite(frame + skip, 1, len - skip, sink->file) == len - skip)
                 return;
             sink->failFile();
             error = sink->fileError;

@@ -68,11 +68,11 @@ const char* headerErrorText(HeaderError e)
 
 HeaderError validateHeader(const FrameHeader& h)
 {
-    if (!isVideo(h.codec) && !isAudio(h.codec))
+    if (!isVideo(h.codec) && !isAudio(h.codec) && !isPicture(h.codec))
         return HeaderError::BadCodec;
     if (h.timeMs > kMaxTimeMs)
         return HeaderError::BadTime;
-    if (isVideo(h.codec)) {
+    if (isVideo(h.codec) || isPicture(h.codec)) {
         if (h.width == 0 || h.height == 0 || h.width > kMaxDimensionPx || h.height > kMaxDimensionPx)
             return HeaderError::BadGeometry;
         if (h.channels != 0 || h.sampleRate != 0)

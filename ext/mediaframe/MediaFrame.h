@@ -3,16 +3,17 @@
 // devices, the decoder library (libplayapi) and the MP4 library's stream reader (Flowtap).
 //
 // A stream is a sequence of frames. Each frame is a fixed 32-byte little-endian header followed by
-// its payload: Annex-B video (start codes included) or raw audio samples.
+// its payload: Annex-B video (start codes included), raw audio samples, or a whole JPEG picture (a
+// device's picture file, sent as one frame; it is no part of a video stream).
 //
 //   offset size field
 //        0    4 magic        "ZVMF" (0x5A 0x56 0x4D 0x46)
 //        4    1 version      1
 //        5    1 codec        MediaCodec
-//        6    1 flags        bit 0: key frame (video); other bits 0
-//        7    1 channels     audio channel count (1 or 2); 0 for video
-//        8    2 width        video width in pixels; 0 for audio
-//       10    2 height       video height in pixels; 0 for audio
+//        6    1 flags        bit 0: key frame (video, pictures); other bits 0
+//        7    1 channels     audio channel count (1 or 2); 0 for video and pictures
+//        8    2 width        video or picture width in pixels; 0 for audio
+//       10    2 height       video or picture height in pixels; 0 for audio
 //       12    4 sampleRate   audio samples per second; 0 for video
 //       16    8 timeMs       time of the frame, milliseconds since 1970-01-01 UTC; at most kMaxTimeMs
 //       24    4 payloadLen   bytes of payload that follow the header
@@ -34,6 +35,7 @@ enum class MediaCodec : uint8_t {
     G711A = 3, // G.711 A-law, 8 bits a sample
     G711U = 4, // G.711 mu-law, 8 bits a sample
     Pcm16 = 5, // signed 16-bit little-endian PCM
+    Jpeg = 6,  // one whole JPEG picture file
 };
 
 constexpr uint32_t kMagic = 0x464D565Au; // "ZVMF" read as little-endian
@@ -59,6 +61,10 @@ inline bool isAudio(MediaCodec c)
 {
     return c == MediaCodec::G711A || c == MediaCodec::G711U || c == MediaCodec::Pcm16;
 }
+inline bool isPicture(MediaCodec c)
+{
+    return c == MediaCodec::Jpeg;
+}
 
 struct FrameHeader {
     MediaCodec codec = MediaCodec::Unknown;
@@ -77,7 +83,7 @@ enum class HeaderError {
     BadVersion,
     BadCodec,
     BadFlags,
-    BadGeometry, // video without a size or beyond kMaxDimensionPx, audio with one
+    BadGeometry, // video or a picture without a size or beyond kMaxDimensionPx, audio with one
     BadAudioFormat,
     PayloadTooLarge,
     BadTime,   // timeMs beyond kMaxTimeMs

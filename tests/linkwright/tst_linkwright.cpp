@@ -81,6 +81,41 @@ QSize decodeFirstPicture(const std::vector<std::vector<uint8_t>>& frames, bool h
     return size;
 }
 
+// Decodes a JPEG file with libavcodec: the picture's size (empty when it does not decode) and, in luma,
+// the share of bright and of dark dots along its bottom tenth, where the time is written.
+struct JpegPicture {
+    QSize size;
+    double brightShare = 0;
+    double darkShare = 0;
+};
+JpegPicture decodeJpeg(const QByteArray& file)
+{
+    JpegPicture out;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* pic = av_frame_alloc();
+    av_new_packet(pkt, int(file.size()));
+    memcpy(pkt->data, file.constData(), size_t(file.size()));
+    if (avcodec_send_packet(ctx, pkt) == 0 && avcodec_receive_frame(ctx, pic) == 0) {
+        out.size = QSize(pic->width, pic->height);
+        int bright = 0, dark = 0, all = 0;
+        for (int y = pic->height * 9 / 10; y < pic->height; ++y)
+            for (int x = 0; x < pic->width; ++x, ++all) {
+                const int luma = pic->data[0][y * pic->linesize[0] + x];
+                bright += luma > 200 ? 1 : 0;
+                dark += luma < 50 ? 1 : 0;
+            }
+        out.brightShare = all ? double(bright) / all : 0;
+        out.darkShare = all ? double(dark) / all : 0;
+    }
+    av_packet_free(&pkt);
+    av_frame_free(&pic);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
 struct PosLog : Waiter {
     std::vector<std::pair<int, int>> positions;
     int frames = 0;
@@ -530,6 +565,50 @@ private slots:
         std::lock_guard<std::mutex> lock(log.m);
         QVERIFY(log.positions.size() >= 2);
         QVERIFY(log.positions.front().first > 0); // total in bytes
+        LW_Logout(h);
+    }
+
+    // A picture record downloads as the JPEG file it is: the bytes of a JPEG (no frame header), of
+    // about the size the query gave, that decodes at the channel's size with the time written along
+    // its bottom.
+    void aPictureDownloadsAsAJpegThatDecodes()
+    {
+        PosLog log;
+        const LoginGuard h(login());
+        const QDate day = QDate::currentDate().addDays(-1);
+        LW_RECORD_COND cond{};
+        cond.channel = 2;
+        cond.recordType = LW_RECTYPE_PICTURE;
+        cond.start = toLwTime(QDateTime(day, QTime(10, 0)));
+        cond.end = toLwTime(QDateTime(day, QTime(10, 30)));
+        LW_RECORD_FILE files[4];
+        int count = 0;
+        QCOMPARE(LW_FindRecordFiles(h, &cond, files, int(sizeof files), &count, 5000), 1);
+        QVERIFY(count > 0);
+        QVERIFY(QByteArray(files[0].fileName).endsWith(".jpg"));
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath(QStringLiteral("picture.jpg")).toLocal8Bit();
+        const int d = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &log);
+        QVERIFY(d > 0);
+        QVERIFY(log.waitFor([&] { return log.ended; }, 20000));
+        QCOMPARE(LW_StopDownload(d), 1);
+
+        QFile f(QString::fromLocal8Bit(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.startsWith("\xFF\xD8\xFF") && bytes.endsWith("\xFF\xD9"),
+                 qPrintable(QStringLiteral("not a JPEG: %1 bytes starting %2")
+                                .arg(bytes.size())
+                                .arg(QString::fromLatin1(bytes.left(8).toHex()))));
+        QVERIFY2(qAbs(bytes.size() - files[0].fileSize) < 1024,
+                 qPrintable(
+                     QStringLiteral("%1 bytes, the query said %2").arg(bytes.size()).arg(files[0].fileSize)));
+        const JpegPicture picture = decodeJpeg(bytes);
+        QCOMPARE(picture.size, QSize(160, 120));
+        QVERIFY2(picture.brightShare > 0.02 && picture.darkShare > 0.2,
+                 qPrintable(QStringLiteral("no time along the bottom: %1 bright, %2 dark")
+                                .arg(picture.brightShare)
+                                .arg(picture.darkShare)));
         LW_Logout(h);
     }
 

@@ -66,7 +66,7 @@ private slots:
     {
         QTest::addColumn<int>("field");
         QTest::addColumn<int>("expected");
-        // field selects a mutation of a valid video (0..4) or audio (5..9) header.
+        // field selects a mutation of a valid video (0..4), audio (5..9) or picture (10..12) header.
         QTest::newRow("valid video") << 0 << int(HeaderError::None);
         QTest::newRow("video zero width") << 1 << int(HeaderError::BadGeometry);
         QTest::newRow("video too tall") << 2 << int(HeaderError::BadGeometry);
@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("audio no rate") << 7 << int(HeaderError::BadAudioFormat);
         QTest::newRow("audio oversize payload") << 8 << int(HeaderError::PayloadTooLarge);
         QTest::newRow("odd pcm16 length") << 9 << int(HeaderError::BadAudioFormat);
+        // A picture (a JPEG file in one frame) has a size as video has, and no audio format.
+        QTest::newRow("valid picture") << 10 << int(HeaderError::None);
+        QTest::newRow("picture without size") << 11 << int(HeaderError::BadGeometry);
+        QTest::newRow("picture with a rate") << 12 << int(HeaderError::BadAudioFormat);
     }
     void validation()
     {
@@ -108,6 +112,14 @@ private slots:
         case 9:
             h.codec = MediaCodec::Pcm16;
             h.payloadLen = 161;
+            break;
+        case 10:
+        case 11:
+        case 12:
+            h = videoHeader(50000);
+            h.codec = MediaCodec::Jpeg;
+            h.height = field == 11 ? 0 : h.height;
+            h.sampleRate = field == 12 ? 8000 : 0;
             break;
         default:
             break;
