@@ -23,6 +23,7 @@ QString Lookup(const CodeText* table, size_t count, int code, const char* fallba
 const char kUnknownError[] = TEXT_KEY("toolFuction.Unknown error!");
 constexpr int kOpenDeviceOffline = -3;       // the open result of a device that is not logged in
 constexpr intptr_t kPlaybackFailedEvent = 7; // notification 9's event of a failed playback or download
+constexpr intptr_t kPlaybackLinkLost = -1;   // its value when the device's link was lost
 
 const CodeText kOpenChannelTexts[] = {
     {0, TEXT_KEY("toolFuction.Success!")},
@@ -101,6 +102,9 @@ QString GetPlaybackErrorText(const Inner_Msg_t& msg)
     if (msg.param[0] == kPlaybackFailedEvent && systemError > 0 && systemError < 4096)
         return Translate(TEXT_KEY("PlayBack.The download could not be written (%1)."))
             .arg(QString::fromLocal8Bit(std::strerror(int(systemError))));
+    // A device that dropped: said as a pane of the live view says it.
+    if (msg.param[0] == kPlaybackFailedEvent && systemError == kPlaybackLinkLost)
+        return DeviceNotOnlineText();
     return Translate(TEXT_KEY("toolFuction.Playback or download error!"));
 }
 

@@ -12,7 +12,8 @@ QString GetResultText(const Inner_Msg_t& msg);
 QString GetCaptureResultText(const Inner_Msg_t& msg);      // by result
 QString GetPlaybackOpenResultText(const Inner_Msg_t& msg); // by result when id is 403
 // Notification 9's failure: the system's reason when a download's local file cannot be written (the
-// error number in param[7]), else the playback error.
+// error number in param[7]), the device's offline text when its link was lost (param[7] -1), else the
+// playback error.
 QString GetPlaybackErrorText(const Inner_Msg_t& msg);
 QString GetOpenChannelResultText(const Inner_Msg_t& msg); // by param[1]
 QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]

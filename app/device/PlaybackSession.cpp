@@ -354,7 +354,7 @@ bool PlaybackSession::Stop()
 void PlaybackSession::LinkLost(int loginHandle)
 {
     if (m_handle.load() && loginHandle != 0 && loginHandle == m_login)
-        ReportFailure();
+        ReportFailure(kFailureLinkLost);
 }
 
 int PlaybackSession::CheckDataStall()

@@ -13,7 +13,7 @@
 // reported failed (event 7, value 0) once. A download whose local file cannot be written is reported
 // failed at once, with the system's error number as the value (ENOSPC for a full disk), when the
 // plug-in says so (position kPositionFileFailed). A run whose login lost its link (LinkLost) is
-// reported failed at once, playbacks too: nothing more will come.
+// reported failed at once with the value kFailureLinkLost, playbacks too: nothing more will come.
 //
 // A finished download whose request asked for it is opened for the user with the desktop's default
 // program (its own file) when the session is stopped.
@@ -68,6 +68,9 @@ public:
     // The position the plug-in reports when a download's local file cannot be written; its total is
     // then the system's error number. Nothing follows it.
     static constexpr int kPositionFileFailed = -2;
+    // The value of the failure of a run whose device link was lost (LinkLost), told apart from a stalled
+    // download's 0 and a file's error number: the device went offline.
+    static constexpr int kFailureLinkLost = -1;
 
     // listener: not owned, outlives the session. registry and pool: the program's by default.
     explicit PlaybackSession(IPlaybackListener* listener, SdkRegistry* registry = nullptr,
@@ -104,7 +107,7 @@ public:
     bool Stop();
 
     // The link of login loginHandle is lost: a run started on that login reports its failure (event 7,
-    // value 0) now, unless its end or a failure was reported already. Owner's thread.
+    // value kFailureLinkLost) now, unless its end or a failure was reported already. Owner's thread.
     void LinkLost(int loginHandle);
 
     // Asked every 5 s by the playback module: 0 nothing new, 1 the playback's data stopped, 2 it came

@@ -1,5 +1,6 @@
 #include "CDownloadDialog.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -279,6 +280,21 @@ bool CDownloadDialog::AddDownload(DownloadItem* item)
     if (!item)
         return true;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // The same file queued again while its row is in the Exporting list is folded into that row: one
+    // file is never fetched twice at once. A row that was paused or failed waits again, as Start does.
+    for (int row = 0; row < m_tableExporting->rowCount(); ++row) {
+        const DownloadItem* queued = FindItem(IdOfRow(m_tableExporting, row));
+        if (!queued || !DownloadRules::SameFile(*queued, *item))
+            continue;
+        delete item;
+        if (queued->state == DOWNLOAD_PAUSED || queued->state == DOWNLOAD_FAILED) {
+            if (QPushButton* pause = RowButton(m_tableExporting, row, "btnPause"))
+                pause->setChecked(false);
+            SetPaused(false, row);
+        }
+        m_tableExporting->selectRow(row);
+        return false;
+    }
     const int id = RegisterItem(item);
     DeviceRef dev(CDataManager::GetInstance()->GetDevice(item->nDevId));
     if (dev && !item->files.empty())
@@ -340,7 +356,7 @@ void CDownloadDialog::AddRow(int id, const DownloadItem& item)
     table->setItem(row, kColName, name);
     table->setItem(row, kColStart, new QTableWidgetItem(DownloadRules::TimeCellText(time_t(file.tStart))));
     table->setItem(row, kColEnd, new QTableWidgetItem(DownloadRules::TimeCellText(time_t(file.tEnd))));
-    table->setItem(row, kColSize, new QTableWidgetItem(QString::number(file.nFileSize)));
+    table->setItem(row, kColSize, new QTableWidgetItem(DownloadRules::SizeCellText(file.nFileSize)));
 
     // Transparent (the skin's sheet), so that a status item in the same cell shows while the bar is hidden.
     auto* statusCell = new QWidget;
@@ -366,7 +382,7 @@ void CDownloadDialog::AddRow(int id, const DownloadItem& item)
     FitColumns(table);
 }
 
-void CDownloadDialog::AddExportedRow(int exportingRow)
+void CDownloadDialog::AddExportedRow(int exportingRow, const QString& savedPath)
 {
     CPortTable* table = m_tableExported;
     const QSignalBlocker blocker(table);
@@ -375,6 +391,11 @@ void CDownloadDialog::AddExportedRow(int exportingRow)
     for (int column = kColName; column <= kColSize; ++column)
         table->setItem(row, column, CopyItem(m_tableExporting->item(exportingRow, column)));
     table->setItem(row, kColStatus, new QTableWidgetItem(Translate("PlayBack.Completed")));
+    // Two downloads of one file look alike but for the name each was saved under: the row names it.
+    const QString saved = QDir::toNativeSeparators(savedPath);
+    for (int column = kColName; column <= kColStatus; ++column)
+        if (QTableWidgetItem* cell = table->item(row, column))
+            cell->setToolTip(saved);
     QPushButton* open = ::RowButton(nullptr, "btnOpen", TEXT_KEY("PlayBack.Open File"));
     QPushButton* del = ::RowButton(nullptr, "btnDelete", TEXT_KEY("PlayBack.Delete"));
     table->setCellWidget(row, kColOperation, OperationCell({open, del}));
@@ -544,7 +565,7 @@ bool CDownloadDialog::Complete(int row, DownloadItem* item)
     }
     item->strSavedPath = kept;
     item->state = DOWNLOAD_COMPLETED;
-    AddExportedRow(row);
+    AddExportedRow(row, kept);
     m_tableExporting->removeRow(row);
     m_busy = false;
     m_currentRow = -1;

@@ -60,7 +60,9 @@ public:
     void SetDownloader(Downloader downloader);
 
     // ---- Called by the page ---------------------------------------------------------------------------
-    // Takes the item; it gets a row when its device exists and it has an entry. Always true.
+    // Takes the item; it gets a row when its device exists and it has an entry (true). An item of the
+    // same file as an Exporting row is folded into that row and freed (false); the row, when paused or
+    // failed, waits again.
     bool AddDownload(DownloadItem* item);
     // Any thread: hands a progress value (0..9999 per mille, 10000 complete) to the GUI thread.
     void SetDownLoadPose(unsigned long number, int value);
@@ -116,7 +118,8 @@ private:
     void RemoveAllItems();
     int IdOfRow(const CPortTable* table, int row) const;
     void AddRow(int id, const DownloadItem& item);
-    void AddExportedRow(int exportingRow);
+    // The Exported row of a finished Exporting row; every cell's tool tip names the file it was saved as.
+    void AddExportedRow(int exportingRow, const QString& savedPath);
     // Starts the item of row; false (the row failed) when its file cannot be prepared or the request
     // cannot be posted.
     bool StartItem(int row, DownloadItem* item);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -658,6 +659,11 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
 
 void CPlayBackWidget::slot_OpenDownFile(QString path)
 {
+    // A downloaded picture is shown as Play shows a picture, not played in a window.
+    if (QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0) {
+        ShowWithDesktop(path);
+        return;
+    }
     const int wnd = m_pPaneron->activeWndNo();
     if (!Record(wnd))
         return;

@@ -155,6 +155,8 @@ public slots:
     // are ignored.
     void slot_SetWndTitle(int wnd, QString title);
     void slot_SetWndPose(int wnd, unsigned long value, bool isTime);
+    // A finished download of the list: a picture (".jpg") is shown with the desktop's program, as Play
+    // shows one; a recording plays in the active window.
     void slot_OpenDownFile(QString path);
     void slot_FlushDownLoadStatus(unsigned long playNo, int status, QString text);
     void slot_onSearched(long devId, int channel, QString span, int source);

@@ -16,6 +16,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "DeviceTreeBuilder.h"
+#include "DownloadRules.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void CSeachResultsDialog::BuildForm()
     header = new CCheckBoxHeaderView(kColId, Qt::Horizontal, tableWidget);
     tableWidget->setHorizontalHeader(header);
     tableWidget->setHorizontalHeaderLabels({QStringLiteral("ID"), Translate("PlayBack.File"),
-                                            Translate("PlayBack.Size"), Translate("PlayBack.Type")});
+                                            Translate("PlayBack.Size(KB)"), Translate("PlayBack.Type")});
     tableWidget->setColumnWidth(kColId, 25);
     layout->addWidget(tableWidget);
 
@@ -164,7 +165,11 @@ void CSeachResultsDialog::AddRow(int row)
     tableWidget->setItem(
         row, kColFile,
         new QTableWidgetItem(QStringLiteral("%1---%2").arg(TimeOfDay(entry.tStart), TimeOfDay(entry.tEnd))));
-    tableWidget->setItem(row, kColSize, new QTableWidgetItem(QString::number(entry.nFileSize)));
+    // A device gives bytes; the local index keeps whole KiB already.
+    tableWidget->setItem(row, kColSize,
+                         new QTableWidgetItem(entry.byLocal != 0
+                                                  ? QString::number(entry.nFileSize)
+                                                  : DownloadRules::SizeCellText(entry.nFileSize)));
 
     auto* cell = new QWidget(tableWidget);
     auto* layout = new QHBoxLayout(cell);

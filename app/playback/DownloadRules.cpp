@@ -54,16 +54,12 @@ int MoveWithoutReplacing(const QByteArray& from, const QByteArray& to)
 
 QString TimeCellText(time_t t)
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(t));
-    const QDate d = local.date();
-    const QTime c = local.time();
-    return QStringLiteral("%1.%2.%3    %4:%5:%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(c.hour())
-        .arg(c.minute())
-        .arg(c.second());
+    return QDateTime::fromSecsSinceEpoch(qint64(t)).toString(QStringLiteral("yyyy.MM.dd    hh:mm:ss"));
+}
+
+QString SizeCellText(qint64 bytes)
+{
+    return QString::number(bytes <= 0 ? 0 : (bytes - 1) / 1024 + 1);
 }
 
 QString FileExtension(bool picture, int family, int recordSetting)
@@ -144,6 +140,16 @@ void DropPartial(const QString& finalPath)
 {
     if (!finalPath.isEmpty())
         QFile::remove(PartialPath(finalPath));
+}
+
+bool SameFile(const DownloadItem& a, const DownloadItem& b)
+{
+    if (a.nDevId != b.nDevId || a.nChannel != b.nChannel || a.files.empty() || b.files.empty())
+        return false;
+    const VG_Record_File_Info& x = a.files.front();
+    const VG_Record_File_Info& y = b.files.front();
+    return x.byPicture == y.byPicture && x.tStart == y.tStart && x.tEnd == y.tEnd &&
+           std::strncmp(x.szFileName, y.szFileName, sizeof x.szFileName) == 0;
 }
 
 QString ProgressTip(int value)

@@ -3,6 +3,7 @@
 // downloaded file, which row the queue starts next, what a progress value or a status means, and where
 // the current row goes when a row is removed. Reentrant; PrepareTarget and FinishTarget touch the disk.
 #include <QString>
+#include <QtGlobal>
 #include <cstddef>
 #include <ctime>
 #include <vector>
@@ -23,8 +24,12 @@ constexpr int kMaxPathBytes = 255;
 // process that downloads (so that a later start tells a dead process's leftovers from a live one's).
 constexpr const char* kPartialSuffix = ".part-";
 
-// "%1.%2.%3    %4:%5:%6" of t in local time, every field without leading zeros (2016.3.7    8:5:0).
+// t in local time as "yyyy.MM.dd    hh:mm:ss", every field zero-padded (2016.03.07    08:05:00).
 QString TimeCellText(time_t t);
+
+// A file size of bytes in whole KiB, rounded up so that a file of a few bytes does not read 0
+// (26942400 -> "26311", 1 -> "1", 0 -> "0"); a negative size reads "0".
+QString SizeCellText(qint64 bytes);
 
 // The extension of a download: ".jpg" for a picture; else ".h264" for family 4; else by the record
 // setting: 1 ".avi", 2 ".mp4", any other ".h264".
@@ -55,6 +60,10 @@ bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason);
 // Removes what a download that did not complete left behind (its partial file). The final file is
 // never touched.
 void DropPartial(const QString& finalPath);
+
+// Whether two items fetch the same file: the same device, channel and first entry (picture flag, start,
+// end and the device's file name).
+bool SameFile(const DownloadItem& a, const DownloadItem& b);
 
 // The tool tip of a progress value: value / 10 with up to 6 significant digits and "%" (537 -> 53.7%).
 QString ProgressTip(int value);

@@ -190,6 +190,26 @@ private slots:
         QCOMPARE(GetResultText(Msg(id, result, param1)), text);
     }
 
+    // A failed playback or download (notification 9, event 7) says why: a lost device link is the
+    // device's offline text, not the bare playback error.
+    void playbackFailureTexts_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stalled") << 0 << "toolFuction.Playback or download error!";
+        QTest::newRow("link lost") << -1 << "toolFuction.The device is not online!";
+        QTest::newRow("other negative") << -7 << "toolFuction.Playback or download error!";
+    }
+    void playbackFailureTexts()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        Inner_Msg_t m = Msg(9, 0, 0);
+        m.param[0] = 7;
+        m.param[7] = value;
+        QCOMPARE(GetResultText(m), text);
+    }
+
     void codeMaps()
     {
         QCOMPARE(GetPlaybackOpenResultText(Msg(9, -9, 0)), QString("toolFuction.Unknown error!"));

@@ -439,6 +439,8 @@ private slots:
     // after it; the loss of another login, or of the login of a run that has ended, changes nothing.
     void aLostLinkFailsTheRunsOfItsLoginOnce()
     {
+        // The failure says the link was lost, not a stall (0) or a file's error.
+        constexpr int kLost = PlaybackSession::kFailureLinkLost;
         QTemporaryDir dir;
         TestPane pane;
         {
@@ -449,14 +451,14 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!pane.Frame().isNull(), 20000);
             session.LinkLost(m_login + 1);
             QTest::qWait(300);
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 0);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, kLost), 0);
             session.LinkLost(m_login);
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 1);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, kLost), 1);
             session.LinkLost(m_login);
             // The pictures go on until the stop; their progress is no longer reported.
             QTest::qWait(1500);
-            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, 0));
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 1);
+            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, kLost));
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, kLost), 1);
             QVERIFY(session.Stop());
         }
         {
@@ -467,7 +469,7 @@ private slots:
             const Time_Play_Info_t span = ByTime(Noon(), Noon() + 20, -1, nullptr);
             QVERIFY(session.StartByTime(true, &span) > 0);
             session.LinkLost(m_login);
-            QCOMPARE(events.Copy(), (std::vector<std::pair<int, int>>{{PLAYBACK_EVENT_FAILED, 0}}));
+            QCOMPARE(events.Copy(), (std::vector<std::pair<int, int>>{{PLAYBACK_EVENT_FAILED, kLost}}));
             QVERIFY(session.Stop());
             QCOMPARE(m_sim.control(QStringLiteral("hold nvr 0")), QStringLiteral("OK"));
         }
@@ -479,7 +481,7 @@ private slots:
             QVERIFY(session.StartByTime(true, &span) > 0);
             QVERIFY(events.WaitEnd(20000));
             session.LinkLost(m_login);
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, 0), 0);
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, kLost), 0);
             QVERIFY(session.Stop());
         }
     }

@@ -5,8 +5,9 @@
 // names with no partial file left, and the queue serves them one at a time. The tabs are checked by their
 // pixels; the screenshots are left beside the test binary (download-flow-*-dark.png, ...-light.png).
 //
-// Until the playback page hosts the list, the test stands in for it: it hands the list the playback
-// service's download progress and failures and the handle's download states, as the page does.
+// The list runs here on its own, without the playback page that hosts it in the program (the page's
+// own downloads are seen in tst_playback_screen): a stand-in hands it the playback service's download
+// progress and failures and the handle's download states, as the page does.
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>

@@ -4,6 +4,7 @@
 // folder that cannot be written, a failure of the logic layer and a refused start each failing their row
 // once while the queue goes on; delete with its question; opening a finished file.
 #include <QApplication>
+#include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -80,9 +81,9 @@ private slots:
         QCOMPARE(rig.exporting()->rowCount(), 1);
         QCOMPARE(Cell(rig.exporting(), 0, 0), QStringLiteral("Gate:3"));
         QCOMPARE(rig.exporting()->item(0, 0)->checkState(), Qt::Unchecked);
-        QCOMPARE(Cell(rig.exporting(), 0, 1), QStringLiteral("2016.3.7    8:0:0"));
-        QCOMPARE(Cell(rig.exporting(), 0, 2), QStringLiteral("2016.3.7    8:10:0"));
-        QCOMPARE(Cell(rig.exporting(), 0, 3), QStringLiteral("4096"));
+        QCOMPARE(Cell(rig.exporting(), 0, 1), QStringLiteral("2016.03.07    08:00:00"));
+        QCOMPARE(Cell(rig.exporting(), 0, 2), QStringLiteral("2016.03.07    08:10:00"));
+        QCOMPARE(Cell(rig.exporting(), 0, 3), QStringLiteral("4")); // 4096 bytes in KB, as the header says
         QProgressBar* bar = rig.dialog.ProgressBarOfRow(0);
         QVERIFY(bar && rig.dialog.BarShown(0));
         QCOMPARE(bar->maximum(), 1000);
@@ -419,6 +420,64 @@ private slots:
         rig.dialog.RowButton(rig.exported(), 0, "btnOpen")->click();
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).toString(), FinalOf(rig.fixture.starts[0].path));
+    }
+
+    // Two downloads of one file finish under two names; each Exported row names its own in its tool tip.
+    void exportedRowsNameTheFilesTheySaved()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        QStringList saved;
+        for (int n = 0; n < 2; ++n) {
+            QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 0)));
+            rig.dialog.PumpQueue();
+            rig.complete("frames");
+            QCOMPARE(rig.exported()->rowCount(), n + 1);
+        }
+        const QString folder = rig.fixture.Context()->GetStorageFolders().remoteRecord;
+        const QStringList expected = {QDir::toNativeSeparators(folder + "/02_Gate_1_20160307_080000.avi"),
+                                      QDir::toNativeSeparators(folder + "/02_Gate_1_20160307_080000_1.avi")};
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(QFileInfo::exists(expected[row]));
+            for (int column = CDownloadDialog::kColName; column <= CDownloadDialog::kColStatus; ++column)
+                QCOMPARE(rig.exported()->item(row, column)->toolTip(), expected[row]);
+        }
+    }
+
+    // The same file queued again while its row waits, runs, is paused or failed is folded into that
+    // row: one row, one fetch at a time; a paused or failed row waits again.
+    void theSameFileQueuedTwiceIsFolded()
+    {
+        Rig rig;
+        const int dev = DownloadFixture::AddDevice("Gate");
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8)));
+        QVERIFY(!rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8))); // waiting
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        rig.dialog.PumpQueue();
+        QVERIFY(!rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8))); // running
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_RUNNING);
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+
+        // Another file of the channel, another channel's file of the same time: rows of their own.
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 9)));
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 8)));
+        QCOMPARE(rig.exporting()->rowCount(), 3);
+
+        rig.pause(0)->click();
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_PAUSED);
+        QVERIFY(!rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8))); // paused: waits again
+        QCOMPARE(rig.exporting()->rowCount(), 3);
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_WAITING);
+        QVERIFY(!rig.pause(0)->isChecked());
+        QCOMPARE(rig.exporting()->currentRow(), 0);
+
+        // Once finished, the file may be fetched again: it is saved under a name of its own.
+        rig.dialog.PumpQueue();
+        rig.complete("frames");
+        QCOMPARE(rig.exported()->rowCount(), 1);
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8)));
+        QCOMPARE(rig.exporting()->rowCount(), 3);
     }
 
     void headerBoxFollowsTheRows()

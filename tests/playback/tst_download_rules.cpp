@@ -38,10 +38,30 @@ void Write(const QString& path, const QByteArray& bytes)
 class TestDownloadRules : public QObject {
     Q_OBJECT
 private slots:
-    void timeCellHasNoLeadingZeros()
+    void timeCellIsZeroPadded()
     {
-        QCOMPARE(TimeCellText(Local(2016, 3, 7, 8, 5, 0)), QStringLiteral("2016.3.7    8:5:0"));
+        QCOMPARE(TimeCellText(Local(2016, 3, 7, 8, 5, 0)), QStringLiteral("2016.03.07    08:05:00"));
         QCOMPARE(TimeCellText(Local(2024, 12, 31, 23, 59, 58)), QStringLiteral("2024.12.31    23:59:58"));
+    }
+
+    // The Size(KB) column: whole KiB, rounded up, never the bytes themselves.
+    void sizeCellIsInKiB_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("27.4 MB recording") << qint64(26942400) << "26311";
+        QTest::newRow("exactly 1 MiB") << qint64(1 << 20) << "1024";
+        QTest::newRow("one byte") << qint64(1) << "1";
+        QTest::newRow("one byte over 1 KiB") << qint64(1025) << "2";
+        QTest::newRow("empty") << qint64(0) << "0";
+        QTest::newRow("negative from a device") << qint64(-5) << "0";
+        QTest::newRow("largest device size") << qint64(INT32_MAX) << "2097152";
+    }
+    void sizeCellIsInKiB()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(SizeCellText(bytes), text);
     }
 
     void extension_data()

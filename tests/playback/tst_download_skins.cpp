@@ -38,7 +38,8 @@ QStringList UnfitTexts(CPortTable* table)
                 continue;
             const QRect cell = table->visualRect(table->model()->index(row, column));
             int room = cell.width() - margin;
-            if (item->flags() & Qt::ItemIsUserCheckable)
+            // A check box is drawn where the item has a check state (every item's flags allow one).
+            if (item->data(Qt::CheckStateRole).isValid())
                 room -= table->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, table) + margin;
             if (!item->icon().isNull())
                 room -= table->iconSize().width() + margin;
@@ -116,6 +117,16 @@ private slots:
         // Every text shows whole: the failure's reason, the played row's note, names, times and sizes.
         const QStringList unfit = UnfitTexts(table);
         QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1String("; "))));
+        // Sizes in KB as the header says (the files are 4096 bytes), times zero-padded, drawn in their cells.
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCOMPARE(table->item(row, CDownloadDialog::kColSize)->text(), QStringLiteral("4"));
+            QVERIFY(table->item(row, CDownloadDialog::kColStart)->text().endsWith(QLatin1String(":00:00")));
+            for (int column : {int(CDownloadDialog::kColStart), int(CDownloadDialog::kColSize)}) {
+                const QRect cell = CellRect(table, row, column, &dialog);
+                QVERIFY2(PixelsUnlike(shot, cell, shot.pixel(cell.right() - 2, cell.top() + 2), 120) > 10,
+                         qPrintable(QStringLiteral("row %1, column %2 shows no text").arg(row).arg(column)));
+            }
+        }
 
         // The tool row lies on the skin's background.
         const QRect toolRow(0,

@@ -94,7 +94,9 @@ private slots:
         QCOMPARE(dlg.tableWidget->item(1, 0)->text(), QStringLiteral("2"));
         QCOMPARE(dlg.tableWidget->item(1, 0)->checkState(), Qt::Unchecked);
         QCOMPARE(dlg.tableWidget->item(1, 1)->text(), QStringLiteral("08:10:00---08:20:00"));
-        QCOMPARE(dlg.tableWidget->item(1, 2)->text(), QStringLiteral("1001"));
+        // Sizes in KiB, as the header says: a device gives bytes (1001 bytes read 1).
+        QCOMPARE(dlg.tableWidget->horizontalHeaderItem(2)->text(), QStringLiteral("Size(KB)"));
+        QCOMPARE(dlg.tableWidget->item(1, 2)->text(), QStringLiteral("1"));
         for (int r = 0; r < 3; ++r) {
             QVERIFY(RowButton(dlg, r, "btnPlay"));
             QVERIFY(RowButton(dlg, r, "btnDownload"));
@@ -111,6 +113,7 @@ private slots:
         // A local result has no Download buttons.
         dlg.slot_InsertRecords(Result(plain, 0, 2, true));
         QCOMPARE(dlg.CurrentSource(), 1);
+        QCOMPARE(dlg.tableWidget->item(1, 2)->text(), QStringLiteral("1001")); // the index keeps KiB
         QVERIFY(!RowButton(dlg, 0, "btnDownload"));
         QVERIFY(RowButton(dlg, 0, "btnPlay"));
 

@@ -6,10 +6,13 @@
 // changing pictures, a second one moves it, it plays at 2x and 1/2 speed, pauses and goes on; four
 // channels searched together play in step; a file played from the results leaves a snapshot and a local
 // recording from its window, the recording plays back, and a file downloaded from the results opens
-// from the download list in a playback window; a device that drops while it plays and downloads is said
-// at once in the pane and in the download's row. Screenshots are left beside the test binary
+// from the download list in a playback window; pictures download as JPEG files, each Exported row names
+// its file, and Open on a picture shows it as Play does; a device that drops while it plays and
+// downloads is said offline at once, in the pane (in letters that fit it) and in the download's row.
+// Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
 #include <QCursor>
+#include <QImageReader>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -29,6 +32,7 @@
 #include "CPlaybackHandle.h"
 #include "CPlaybackMenuwnd.h"
 #include "CPlaybackStore.h"
+#include "CPlaybackToolBar.h"
 #include "CPortTable.h"
 #include "CRecordIndex.h"
 #include "CSeachResultsDialog.h"
@@ -39,6 +43,7 @@
 #include "DefDateTimeEdit.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
+#include "PaneMessage.h"
 #include "PlaybackDriving.h"
 #include "PlaybackSession.h"
 #include "QMyLabel.h"
@@ -65,6 +70,40 @@ double SaturatedShare(const QImage& shot)
             if (QColor(shot.pixel(x, y)).hsvSaturation() > 150)
                 ++coloured;
     return all ? double(coloured) / all : 0;
+}
+
+bool IsRed(QRgb p)
+{
+    return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+
+// The rows of the picture that hold red pixels, as runs of adjacent rows (top, bottom): a text's lines.
+QList<std::pair<int, int>> RedLines(const QImage& shot)
+{
+    QList<std::pair<int, int>> lines;
+    for (int y = 0; y < shot.height(); ++y) {
+        bool red = false;
+        for (int x = 0; x < shot.width() && !red; ++x)
+            red = IsRed(shot.pixel(x, y));
+        if (!red)
+            continue;
+        if (!lines.isEmpty() && lines.last().second == y - 1)
+            lines.last().second = y;
+        else
+            lines.append({y, y});
+    }
+    return lines;
+}
+
+// The smallest rectangle that holds every red pixel of the picture.
+QRect RedBounds(const QImage& shot)
+{
+    QRect bounds;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (IsRed(shot.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 uint32_t T(const QDateTime& t)
@@ -518,6 +557,21 @@ private slots:
         }
         const QStringList pictures = FilesEndingIn(downloads, QStringLiteral(".jpg"));
         QVERIFY2(pictures.filter(QStringLiteral("_Demo NVR_1_")).size() == 2, qPrintable(pictures.join(' ')));
+        // What the name says: JPEG files any program reads.
+        for (const QString& picture : pictures) {
+            QCOMPARE(QImageReader(picture).format(), QByteArray("jpeg"));
+            QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+        }
+        // The two Exported rows look alike but for the files they saved, which their tool tips name.
+        CPortTable* done = list->ExportedTable();
+        QStringList named, saved;
+        for (int row = exported; row < exported + 2; ++row)
+            named << QFileInfo(done->item(row, CDownloadDialog::kColName)->toolTip()).canonicalFilePath();
+        for (const QString& picture : pictures)
+            saved << QFileInfo(picture).canonicalFilePath();
+        named.sort();
+        saved.sort();
+        QCOMPARE(named, saved);
 
         QList<QUrl> opened;
         CPlayBackWidget::Hooks hooks;
@@ -531,8 +585,28 @@ private slots:
         QVERIFY(play);
         play->click();
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
-        QVERIFY(QFileInfo(opened.first().toLocalFile()).size() > 0);
+        QVERIFY(!QImage(opened.first().toLocalFile()).isNull());
         QCOMPARE(State(0), 0); // a picture plays in no window
+
+        // Open on a finished picture shows it as Play does; no window plays it, the time line stays.
+        auto* bar = page->findChild<CPlaybackToolBar*>();
+        QVERIFY(bar);
+        const int view = bar->viewType();
+        const int active = pan()->activeWndNo();
+        list->show();
+        list->Tabs()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        done->scrollToItem(done->item(exported + 1, 0));
+        QCoreApplication::processEvents();
+        list->RowButton(done, exported + 1, "btnOpen")->click();
+        list->Tabs()->setCurrentIndex(0);
+        list->hide();
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(
+            QFileInfo(opened.last().toLocalFile()).canonicalFilePath(),
+            QFileInfo(done->item(exported + 1, CDownloadDialog::kColName)->toolTip()).canonicalFilePath());
+        QCOMPARE(State(active), 0);
+        QCOMPARE(bar->viewType(), view);
         CPlayBackWidget::SetHooks({});
     }
 
@@ -633,13 +707,14 @@ private slots:
     }
 
     // The NVR drops its link while a pane plays channel 1 by time and a download of channel 2 runs (its
-    // data held, so that it cannot end first): the pane stops and says the playback failed, and the
-    // download's row fails with the same text, at once rather than after a stall of half a minute. The
-    // pane keeps the text until it plays again.
+    // data held, so that it cannot end first): the pane stops and says the device went offline, in
+    // letters no larger than a pane message's and whole inside the pane, and the download's row fails
+    // with the same text, at once rather than after a stall of half a minute. The pane keeps the text
+    // until it plays again.
     void aDroppedDeviceIsSaidInThePaneAndTheDownloadRow()
     {
         const QString nvr = QString::number(session.FleetEntries().first().port);
-        const QString failure = Translate("toolFuction.Playback or download error!");
+        const QString failure = Translate("toolFuction.The device is not online!");
         QVERIFY(Pane()->rdoRecord->isChecked());
         QVERIFY(SearchYesterday({0}));
         Activate(0);
@@ -664,6 +739,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(surface->OverlayText(), failure, kToldWithinMs);
         QTRY_COMPARE_WITH_TIMEOUT(list->FailureOfRow(row), failure, kToldWithinMs);
         QVERIFY(!list->IsBusy());
+        // On the screen: the red text's lines, each no taller than the largest letters a pane message
+        // takes, all inside the pane.
+        QImage pane;
+        QList<std::pair<int, int>> lines;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         pane = GrabScreenOf(surface);
+                         lines = RedLines(pane);
+                         return !lines.isEmpty();
+                     },
+                     kScreenWaitMs),
+                 "the pane shows no red text");
+        pane.save(Shot(QStringLiteral("dropped-pane")));
+        for (const auto& [top, bottom] : std::as_const(lines))
+            QVERIFY2(bottom - top + 1 <= kPaneMessageMaxPx,
+                     qPrintable(QStringLiteral("a line of %1 px").arg(bottom - top + 1)));
+        const QRect red = RedBounds(pane);
+        QVERIFY2(pane.rect().adjusted(1, 1, -1, -1).contains(red),
+                 qPrintable(QStringLiteral("red text at %1,%2 %3x%4 in a pane of %5x%6")
+                                .arg(red.x())
+                                .arg(red.y())
+                                .arg(red.width())
+                                .arg(red.height())
+                                .arg(pane.width())
+                                .arg(pane.height())));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("dropped")));
         list->show();
         list->raise();
