@@ -383,11 +383,14 @@ void CDeviceSearchDialog::btnAdd_click()
 void CDeviceSearchDialog::AddTickedDevices()
 {
     std::vector<DeviceSearchRules::TickedRow> ticked;
-    for (int row = 0; row < m_table->rowCount() && int(ticked.size()) < DeviceSearchRules::kMaxBulkAdd;
-         ++row) {
+    int tickedRows = 0;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
         const QTableWidgetItem* check = m_table->item(row, kColCheck);
         const QTableWidgetItem* address = m_table->item(row, kColAddress);
-        if (check && address && check->checkState() == Qt::Checked)
+        if (!check || !address || check->checkState() != Qt::Checked)
+            continue;
+        ++tickedRows;
+        if (int(ticked.size()) < DeviceSearchRules::kMaxBulkAdd)
             ticked.push_back(DeviceSearchRules::TickedRow{row, address->text()});
     }
     if (ticked.empty() || !DeviceSearchRules::AnyStillStored(ticked))
@@ -399,9 +402,16 @@ void CDeviceSearchDialog::AddTickedDevices()
         ticked, login.userName(), login.password(), login.groupId(), LogicPort<IMainFrame>::Get());
     for (int row : added.rows) // from the last row up, so the indices left stay valid
         m_table->removeRow(row);
-    if (!added.rows.empty()) {
+    if (!added.rows.empty())
         emit sig_devicesAdded();
+    const int stored = int(added.rows.size());
+    if (stored == tickedRows) {
         ShowHint(this, DeviceSearchRules::kAddedNotice);
+    } else {
+        // Rows stay ticked: a box the operator reads says how many were added and why not the rest.
+        CInformation box(this);
+        box.setText(DeviceSearchRules::AddedNotice(tickedRows, int(ticked.size()), stored));
+        box.exec();
     }
     slot_setHeardCheck(0, kColCheck);
     UpdateCount();

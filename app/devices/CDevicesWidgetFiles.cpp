@@ -1,5 +1,6 @@
 // The device list page's export and import of DeviceList files (DeviceListFile.h).
 #include <QEventLoop>
+#include <tinyxml2.h>
 
 #include "CDataManager.h"
 #include "CDeviceExport.h"
@@ -13,6 +14,8 @@
 #include "DeviceListImport.h"
 #include "DeviceListRules.h"
 #include "IMainFrame.h"
+#include "TextKey.h"
+#include "XmlStoreFile.h"
 
 void CDevicesWidget::btnBackup_click()
 {
@@ -65,6 +68,39 @@ QString RefusalLine(const DeviceListRefusal& r)
         .arg(r.row)
         .arg(r.device.isEmpty() ? QStringLiteral("-") : r.device, r.attribute, r.value);
 }
+
+// Why an import added nothing, on a line under the failure: the file refused whole, a file of no
+// device, or devices all refused by the store.
+QString ImportFailureReason(const DeviceListImport::Outcome& outcome)
+{
+    switch (outcome.failure.kind) {
+    case DeviceListReadFailure::kUnreadable:
+        return Translate(TEXT_KEY("Device.The file cannot be read: %1")).arg(outcome.failure.detail);
+    case DeviceListReadFailure::kTooManyBytes:
+        return Translate(TEXT_KEY("Device.The file is larger than %1 MB."))
+            .arg(kMaxStoreFileBytes / (1024 * 1024));
+    case DeviceListReadFailure::kDamaged:
+        return Translate(TEXT_KEY("Device.The file is damaged: it is not one whole XML document."));
+    case DeviceListReadFailure::kTooDeep:
+        return Translate(TEXT_KEY("Device.The file's elements are nested deeper than %1 levels."))
+            .arg(TINYXML2_MAX_ELEMENT_DEPTH);
+    case DeviceListReadFailure::kNotAList:
+        return Translate(TEXT_KEY("Device.The file is not a device list."));
+    case DeviceListReadFailure::kTooManyDevices:
+        return Translate(TEXT_KEY("Device.The file holds more than %1 devices.")).arg(kMaxDeviceListDevices);
+    case DeviceListReadFailure::kNone:
+        break;
+    }
+    if (outcome.readResult != kStoreOk)
+        return QString();
+    if (outcome.rows == 0 && outcome.refused.empty())
+        return Translate(TEXT_KEY("Device.The file holds no device."));
+    if (outcome.alreadyStored > 0)
+        return Translate(TEXT_KEY("Device.%1 device(s) are in the device list already."))
+            .arg(outcome.alreadyStored);
+    return QString();
+}
+
 } // namespace
 
 bool CDevicesWidget::IsImporting() const
@@ -113,6 +149,11 @@ void CDevicesWidget::FinishImport()
                                            .arg(outcome.rows)
                    : added > 0 ? Translate("Device.Successfully to import device config filr!")
                                : Translate("Device.Failed to import device config filr!");
+    if (!outcome.cancelled && added == 0) {
+        const QString reason = ImportFailureReason(outcome);
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+    }
     CDeviceImportProgress* progress = m_importProgress;
     m_importProgress = nullptr;
     if (outcome.refused.empty() || !progress) {

@@ -151,12 +151,13 @@ std::vector<TypeChoice> DeviceTypes()
 
 Refusal Check(const FormInput& in, bool modify)
 {
-    if (in.name.isEmpty())
+    // Each text is checked as FillRecord stores it (simplified): a name, address or user name of
+    // blanks only would be stored empty, a device nobody can reach or name.
+    if (in.name.simplified().isEmpty())
         return {kHintName, kNameEmpty};
-    // An address of blanks only would be stored empty: a device nobody can reach or name.
     if (!modify && in.address.simplified().isEmpty())
         return {kHintAddress, kAddressEmpty};
-    if (in.userName.isEmpty())
+    if (in.userName.simplified().isEmpty())
         return {kHintUserName, kUserNameEmpty};
     if (modify || !HasPort(in.method))
         return {};

@@ -99,10 +99,11 @@ struct Refusal {
     const char* key = nullptr; // null: the input passes
 };
 
-// The first check the input fails, in the dialog's order: name empty; address empty (or only
-// blanks); user name empty; for IP and domain the address malformed or too long, the port empty, the
-// port not a number of 1..65535. Modify mode checks only name and user name: address and port are
-// the stored ones, locked in the form.
+// The first check the input fails, in the dialog's order, each text as it is stored (simplified):
+// name empty (or only blanks); address empty (or only blanks); user name empty (or only blanks); for
+// IP and domain the address malformed or too long, the port empty, the port not a number of 1..65535.
+// Modify mode checks only name and user name: address and port are the stored ones, locked in the
+// form.
 Refusal Check(const FormInput& in, bool modify);
 
 // The input's texts and choices into a record (add mode), or its name, user name and password into

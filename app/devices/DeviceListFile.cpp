@@ -1,11 +1,13 @@
 #include "DeviceListFile.h"
 
+#include <QFileInfo>
 #include <tinyxml2.h>
 
 #include "DeviceAddRules.h"
 #include "DeviceListRules.h"
 #include "FieldText.h"
 #include "SafeFile.h"
+#include "StoreErrors.h"
 #include "TextCipher.h"
 #include "XmlStoreFile.h"
 
@@ -149,24 +151,65 @@ bool DeviceElementOutOfRange(const tinyxml2::XMLElement* element, DeviceListRefu
     return true;
 }
 
-int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out, std::vector<DeviceListRefusal>* refused)
+namespace {
+
+// The failure of a parse that did not give the root (result of XmlStoreFile's Parse or Load).
+DeviceListReadFailure::Kind ParseFailure(int result, const tinyxml2::XMLDocument& doc)
+{
+    if (result == kStoreNoRoot)
+        return DeviceListReadFailure::kNotAList;
+    if (doc.ErrorID() == tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED)
+        return DeviceListReadFailure::kTooDeep;
+    return DeviceListReadFailure::kDamaged;
+}
+
+int ReadRoot(const tinyxml2::XMLElement* root, std::vector<DEVICE_INFO>* out,
+             std::vector<DeviceListRefusal>* refused, DeviceListReadFailure* failure)
+{
+    if (ReadDevices(root, out, refused))
+        return kStoreOk;
+    if (failure)
+        failure->kind = DeviceListReadFailure::kTooManyDevices;
+    return kDeviceListTooLarge;
+}
+
+} // namespace
+
+int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out, std::vector<DeviceListRefusal>* refused,
+                    DeviceListReadFailure* failure)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
+    const bool tooManyBytes = text.size() > kMaxStoreFileBytes;
     const int result = XmlStoreFile::Parse(std::move(text), kRoot, &doc, &root);
-    if (result != kStoreOk)
+    if (result != kStoreOk) {
+        if (failure)
+            failure->kind = tooManyBytes ? DeviceListReadFailure::kTooManyBytes : ParseFailure(result, doc);
         return result;
-    return ReadDevices(root, out, refused) ? kStoreOk : kDeviceListTooLarge;
+    }
+    return ReadRoot(root, out, refused, failure);
 }
 
 int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out,
-                   std::vector<DeviceListRefusal>* refused)
+                   std::vector<DeviceListRefusal>* refused, DeviceListReadFailure* failure)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
     XmlStoreFile file;
     const int result = file.Load(path, kRoot, &doc, &root);
-    if (result != kStoreOk)
+    if (result != kStoreOk) {
+        if (failure) {
+            const QFileInfo info(path);
+            if (file.FoundTooLarge()) {
+                failure->kind = DeviceListReadFailure::kTooManyBytes;
+            } else if (file.FoundNoFile() || !info.isFile() || !info.isReadable()) {
+                failure->kind = DeviceListReadFailure::kUnreadable;
+                failure->detail = LastStoreError();
+            } else {
+                failure->kind = ParseFailure(result, doc);
+            }
+        }
         return result;
-    return ReadDevices(root, out, refused) ? kStoreOk : kDeviceListTooLarge;
+    }
+    return ReadRoot(root, out, refused, failure);
 }

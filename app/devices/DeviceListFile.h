@@ -70,10 +70,28 @@ struct DeviceListRefusal {
 // without its row), or false when every number is in range.
 bool DeviceElementOutOfRange(const tinyxml2::XMLElement* element, DeviceListRefusal* refusal);
 
+// Why a file was refused whole, for the page that tells the operator.
+struct DeviceListReadFailure {
+    enum Kind {
+        kNone,
+        kUnreadable,     // no file, or the system would not read it (detail: the system's reason)
+        kTooManyBytes,   // larger than a store file may be (kMaxStoreFileBytes)
+        kDamaged,        // not one whole XML document
+        kTooDeep,        // elements nested deeper than the XML reader follows
+        kNotAList,       // no top-level "DeviceList"
+        kTooManyDevices, // more than kMaxDeviceListDevices devices
+    };
+    Kind kind = kNone;
+    QString detail;
+};
+
 // Every device of a DeviceList text, or of the file at path, whose numbers are in range; the rows
 // refused for a number out of range go into *refused (when given), in file order. *out and *refused
-// are changed only on success (0). A list without devices is a success with no devices.
+// are changed only on success (0). A list without devices is a success with no devices. A failure
+// says why in *failure (when given).
 int ParseDeviceList(QByteArray text, std::vector<DEVICE_INFO>* out,
-                    std::vector<DeviceListRefusal>* refused = nullptr);
+                    std::vector<DeviceListRefusal>* refused = nullptr,
+                    DeviceListReadFailure* failure = nullptr);
 int ReadDeviceList(const QString& path, std::vector<DEVICE_INFO>* out,
-                   std::vector<DeviceListRefusal>* refused = nullptr);
+                   std::vector<DeviceListRefusal>* refused = nullptr,
+                   DeviceListReadFailure* failure = nullptr);

@@ -32,10 +32,11 @@ bool DeviceListImport::Start(const QString& path)
     m_reader = std::thread([this, path] {
         auto devices = std::make_shared<std::vector<DEVICE_INFO>>();
         auto refused = std::make_shared<std::vector<DeviceListRefusal>>();
-        const int result = ReadDeviceList(path, devices.get(), refused.get());
+        DeviceListReadFailure failure;
+        const int result = ReadDeviceList(path, devices.get(), refused.get(), &failure);
         // Queued to the GUI thread; dropped when this object is gone.
         QMetaObject::invokeMethod(
-            this, [this, result, devices, refused] { OnRead(result, devices, refused); },
+            this, [this, result, failure, devices, refused] { OnRead(result, failure, devices, refused); },
             Qt::QueuedConnection);
     });
     return true;
@@ -47,11 +48,13 @@ void DeviceListImport::Cancel()
         m_stop = true;
 }
 
-void DeviceListImport::OnRead(int result, std::shared_ptr<std::vector<DEVICE_INFO>> devices,
+void DeviceListImport::OnRead(int result, const DeviceListReadFailure& failure,
+                              std::shared_ptr<std::vector<DEVICE_INFO>> devices,
                               std::shared_ptr<std::vector<DeviceListRefusal>> refused)
 {
     JoinReader();
     m_outcome.readResult = result;
+    m_outcome.failure = failure;
     if (result != kStoreOk || m_stop) {
         m_outcome.cancelled = result == kStoreOk;
         Finish();

@@ -31,6 +31,7 @@ public:
 
     struct Outcome {
         int readResult = kStoreOk;              // ReadDeviceList's result; nothing is added otherwise
+        DeviceListReadFailure failure;          // why the file was refused, when readResult is not kStoreOk
         int rows = 0;                           // devices in range in the file
         int added = 0;                          // devices stored
         std::vector<DeviceListRefusal> refused; // rows with a number out of range
@@ -58,7 +59,8 @@ signals:
     void finished();
 
 private:
-    void OnRead(int result, std::shared_ptr<std::vector<DEVICE_INFO>> devices,
+    void OnRead(int result, const DeviceListReadFailure& failure,
+                std::shared_ptr<std::vector<DEVICE_INFO>> devices,
                 std::shared_ptr<std::vector<DeviceListRefusal>> refused);
     void AddNextBatch();
     void Finish();

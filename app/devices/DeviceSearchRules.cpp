@@ -126,6 +126,25 @@ AddedDevices AddTicked(const std::vector<TickedRow>& ticked, const QString& user
     return added;
 }
 
+QString AddedNotice(int ticked, int taken, int stored)
+{
+    if (stored >= ticked)
+        return Translate(kAddedNotice);
+    QStringList parts;
+    parts << Translate(TEXT_KEY("Device.%1 of the %2 ticked devices were added.")).arg(stored).arg(ticked);
+    if (ticked > taken)
+        parts << Translate(
+                     TEXT_KEY("Device.One add takes at most %1 devices: %2 stay ticked, click Add again "
+                              "to add them."))
+                     .arg(kMaxBulkAdd)
+                     .arg(ticked - taken);
+    if (taken > stored)
+        parts << Translate(TEXT_KEY("Device.%1 could not be added: the device list refused them, or a new "
+                                    "search cleared them."))
+                     .arg(taken - stored);
+    return parts.join(QLatin1Char(' '));
+}
+
 LOGININFO OverNetLogin(int row, const SEARCH_DEVICE_INFO& result, const QString& userName,
                        const QString& password)
 {

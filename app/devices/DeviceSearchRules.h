@@ -88,6 +88,12 @@ struct AddedDevices {
 AddedDevices AddTicked(const std::vector<TickedRow>& ticked, const QString& userName, const QString& password,
                        int groupId, IMainFrame* frame);
 
+// The notice after a bulk add (translated): ticked is the count of ticked rows in the table, taken
+// the rows the add took (the first kMaxBulkAdd of them), stored those whose device was stored. All
+// stored: kAddedNotice. Otherwise how many were added, and why the others stay ticked: the add's
+// limit, and the rows the store refused or whose results a search has cleared.
+QString AddedNotice(int ticked, int taken, int stored);
+
 // The login record of a network change of the found device at row: the row index travels in the
 // second field and comes back with the answer; the address and port are the result's old ones.
 LOGININFO OverNetLogin(int row, const SEARCH_DEVICE_INFO& result, const QString& userName,

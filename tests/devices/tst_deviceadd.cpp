@@ -139,8 +139,16 @@ private slots:
                                                         << "1.2.3.999"
                                                         << ""
                                                         << "" << 0 << false << 4 << kUserNameEmpty;
-        QTest::newRow("blank name passes") << " " << v << "80"
-                                           << "u" << 0 << false << 0 << none;
+        QTest::newRow("name of blanks") << "  " << v << "80"
+                                        << "u" << 0 << false << 1 << kNameEmpty;
+        QTest::newRow("user name of blanks") << "cam" << v << "80"
+                                             << " \t " << 0 << false << 4 << kUserNameEmpty;
+        QTest::newRow("modify: name of blanks") << " " << v << "80"
+                                                << "u" << 0 << true << 1 << kNameEmpty;
+        QTest::newRow("modify: user name of blanks") << "cam" << v << "80"
+                                                     << "  " << 0 << true << 4 << kUserNameEmpty;
+        QTest::newRow("name with blanks around") << " cam " << v << "80"
+                                                 << " u " << 0 << false << 0 << none;
         QTest::newRow("octet above 255") << "cam"
                                          << "10.0.0.256"
                                          << "80"

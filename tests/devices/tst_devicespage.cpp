@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tinyxml2.h>
 
 #include "BoxAnswerer.h"
 #include "CCheckBoxHeaderView.h"
@@ -687,32 +688,52 @@ private slots:
         // The same file again adds nothing and says so.
         boxes.texts.clear();
         QCOMPARE(page.ImportDevices(file), 0);
-        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!"});
+        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!\n"
+                                          "Device.2 device(s) are in the device list already."});
         QCOMPARE(DevicesFixture::DeviceCount(), 2);
         QVERIFY(DevicesFixture::TakeOperationLogs().isEmpty());
     }
 
+    // A file refused whole changes nothing and the message says why.
     void importOfABadFileChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("no devices") << QByteArray("<?xml version=\"1.0\"?><DeviceList/>");
-        QTest::newRow("another root") << QByteArray("<Devices><Device szDevIP=\"10.0.0.9\"/></Devices>");
+        QTest::addColumn<QString>("reason");
+        const QString damaged =
+            QStringLiteral("Device.The file is damaged: it is not one whole XML document.");
+        QTest::newRow("empty file") << QByteArray() << damaged;
+        QTest::newRow("no devices") << QByteArray("<?xml version=\"1.0\"?><DeviceList/>")
+                                    << QStringLiteral("Device.The file holds no device.");
+        QTest::newRow("another root") << QByteArray("<Devices><Device szDevIP=\"10.0.0.9\"/></Devices>")
+                                      << QStringLiteral("Device.The file is not a device list.");
         // Well-formed devices first, then the file breaks off: none of them is added.
-        QTest::newRow("damaged after good devices") << QByteArray(
-            "<DeviceList><Device szDevIP=\"10.0.0.8\" dwPort=\"80\"/><Device szDevIP=\"10.0.0.9\"");
-        QTest::newRow("not xml") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("damaged after good devices")
+            << QByteArray(
+                   "<DeviceList><Device szDevIP=\"10.0.0.8\" dwPort=\"80\"/><Device szDevIP=\"10.0.0.9\"")
+            << damaged;
+        QTest::newRow("not xml") << QByteArray("\x89PNG\r\n\x1a\n", 8) << damaged;
+        QByteArray deep = "<DeviceList>" + QByteArray("<a>").repeated(20000) +
+                          QByteArray("</a>").repeated(20000) + "</DeviceList>";
+        QTest::newRow("nested 20,000 deep")
+            << deep
+            << QStringLiteral("Device.The file's elements are nested deeper than %1 levels.")
+                   .arg(TINYXML2_MAX_ELEMENT_DEPTH);
         QByteArray many = "<DeviceList>";
         for (int i = 0; i <= kMaxDeviceListDevices; ++i)
             many += "<Device szDevIP=\"10.1." + QByteArray::number(i / 250) + "." +
                     QByteArray::number(i % 250) + "\"/>";
         many += "</DeviceList>";
-        QTest::newRow("more devices than any installation holds") << many;
-        QTest::newRow("missing file") << QByteArray("<missing>");
+        QTest::newRow("more devices than any installation holds")
+            << many
+            << QStringLiteral("Device.The file holds more than %1 devices.").arg(kMaxDeviceListDevices);
+        QTest::newRow("missing file")
+            << QByteArray("<missing>")
+            << QStringLiteral("Device.The file cannot be read: the file does not exist");
     }
     void importOfABadFileChangesNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         DevicesFixture data;
         DevicesFixture::AddDevice("10.0.0.1");
         EditsFrame frame;
@@ -727,7 +748,7 @@ private slots:
         const QByteArray before = ReadFile(DataXmlPath());
         BoxAnswerer boxes;
         QCOMPARE(page.ImportDevices(file), 0);
-        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!"});
+        QCOMPARE(boxes.texts, QStringList{"Device.Failed to import device config filr!\n" + reason});
         QCOMPARE(DevicesFixture::DeviceCount(), 1);
         QCOMPARE(ReadFile(DataXmlPath()), before);
         QVERIFY(frame.requests.Posted(MSG_DEVICE_ADDED).empty());

@@ -306,6 +306,37 @@ private slots:
         QVERIFY(DeviceSearchRules::AddTicked(ticked, "admin", "", 0, &frame).rows.empty());
     }
 
+    // The notice after a bulk add says how many were added and why the others stay ticked.
+    void addedNotice_data()
+    {
+        QTest::addColumn<int>("ticked");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("text");
+        const QString limit = QStringLiteral(
+            "Device.One add takes at most 499 devices: 101 stay ticked, click Add again to add them.");
+        QTest::newRow("all added") << 3 << 3 << 3
+                                   << "Device.These selected devices have been added successfully.";
+        QTest::newRow("499 of 600: the add's limit")
+            << 600 << 499 << 499 << "Device.499 of the 600 ticked devices were added. " + limit;
+        QTest::newRow("limit and refusals") << 600 << 499 << 497
+                                            << "Device.497 of the 600 ticked devices were added. " + limit +
+                                                   " Device.2 could not be added: the device list refused "
+                                                   "them, or a new search cleared them.";
+        QTest::newRow("none stored") << 2 << 2 << 0
+                                     << "Device.0 of the 2 ticked devices were added. Device.2 could not be "
+                                        "added: the device list refused "
+                                        "them, or a new search cleared them.";
+    }
+    void addedNotice()
+    {
+        QFETCH(int, ticked);
+        QFETCH(int, taken);
+        QFETCH(int, stored);
+        QFETCH(QString, text);
+        QCOMPARE(DeviceSearchRules::AddedNotice(ticked, taken, stored), text);
+    }
+
     void overNetLogin()
     {
         const SEARCH_DEVICE_INFO result = Result("192.168.1.64", 8000, 10, 2, "mac");
