@@ -201,8 +201,6 @@ StrokeResult ApplyStroke(Day& day, const BarGeometry& bar, int pressX, int x, bo
         if (!draw && any(splits))
             return StrokeResult::Refused;
     }
-    if (!draw && any([&](const Span& p) { return splits(p) && (p.mask & ~mask); }))
-        return StrokeResult::Refused;
 
     Day work = day;
     if (draw) {

@@ -98,8 +98,9 @@ enum class StrokeResult {
 // One step of a stroke from pressX to x: draws (or erases) the cells from the pressed one to the one
 // under x, the latter excluded, the former always included; clamped to the bar (beyond the right end
 // is 24:00:00). A full day accepts a drawn range only when one of its ends lies within a period, and
-// refuses an erase that would split a period; an erase is refused as well when it would split a
-// period that carries other types too, and anything that would need a seventh slot is refused.
+// refuses an erase that would split a period; anything that would need a seventh slot is refused (an
+// erase inside a period that carries other types too needs two more slots: one for the other types,
+// one for the second part).
 // Drawing merges the day afterwards.
 StrokeResult ApplyStroke(Day& day, const BarGeometry& bar, int pressX, int x, bool draw, int mask);
 

@@ -233,12 +233,8 @@ private slots:
         mouse.Release(day, bar, cell(20), R);
         QCOMPARE(Show(day), Show(Periods({{8 * H, 10 * H + 30 * M, R}, {8 * H, 10 * H, MD}})));
 
-        // Erasing the middle of a period that carries other types too is refused, slots or not.
-        day = Periods({{8 * H, 12 * H, R | MD}});
-        QCOMPARE(mouse.Press(day, bar, cell(20), R), StrokeResult::Refused);
-        QCOMPARE(Show(day), Show(Periods({{8 * H, 12 * H, R | MD}})));
-
         // Erasing its tail splits the other type off into a slot of its own.
+        day = Periods({{8 * H, 12 * H, R | MD}});
         QCOMPARE(mouse.Press(day, bar, cell(23), R), StrokeResult::Applied);
         QCOMPARE(Show(day), Show(Periods({{8 * H, 11 * H + 30 * M, R}, {8 * H, 12 * H, MD}})));
 
@@ -246,6 +242,36 @@ private slots:
         day = Periods({{8 * H, 9 * H, R}});
         QVERIFY(IsCellSet(day, bar, cell(16), R));
         QVERIFY(!IsCellSet(day, bar, cell(16), MD));
+    }
+
+    // Erasing one type from the middle of a period that carries other types too makes three periods
+    // of one (the other types whole, the erased type on both sides): refused only when the day would
+    // then hold more than six.
+    void recordEraseMiddle_data()
+    {
+        QTest::addColumn<Day>("before");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<Day>("after");
+        const Span shared{8 * H, 12 * H, R | MD};
+        const Day erased = Periods({{8 * H, 10 * H, R}, {8 * H, 12 * H, MD}, {10 * H + 30 * M, 12 * H, R}});
+        QTest::newRow("one period: three after") << Periods({shared}) << int(StrokeResult::Applied) << erased;
+        const Span a{0, 1 * H, AL}, b{2 * H, 3 * H, AL}, c{20 * H, 21 * H, AL}, d{22 * H, 23 * H, AL};
+        QTest::newRow("four periods: six after")
+            << Periods({shared, a, b, c}) << int(StrokeResult::Applied)
+            << Periods({{8 * H, 10 * H, R}, a, b, c, {8 * H, 12 * H, MD}, {10 * H + 30 * M, 12 * H, R}});
+        QTest::newRow("five periods: seven would be refused")
+            << Periods({shared, a, b, c, d}) << int(StrokeResult::Refused) << Periods({shared, a, b, c, d});
+    }
+    void recordEraseMiddle()
+    {
+        QFETCH(Day, before);
+        QFETCH(int, result);
+        QFETCH(Day, after);
+        const BarGeometry bar = RecordBar(10 + 48 * 10);
+        Day day = before;
+        StrokeTracker mouse;
+        QCOMPARE(int(mouse.Press(day, bar, 10 + 10 * 20 + 3, R)), result);
+        QCOMPARE(Show(day), Show(after));
     }
 
     // The period dialog of a record plan: its six sections, each with its types, merged in one pass.
