@@ -92,11 +92,65 @@ bool UnwrittenFiles::WriteLocked(const QString& path, const QByteArray& bytes, Q
     return written;
 }
 
+void UnwrittenFiles::KeepWriter(const QString& path, const QString& reason, Writer write)
+{
+    const QString key = Key(path);
+    const PathLock pathLock = LockPath(key); // not while a retry of the path runs
+    bool announce = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Kept& kept = m_kept[key];
+        announce = kept.reason != reason;
+        if (kept.writer) {
+            // What was handed over first is written first; a writer that wrote everything writes
+            // nothing again.
+            kept.writer = [first = std::move(kept.writer), then = std::move(write)](QString* why) {
+                return first(why) && then(why);
+            };
+        } else {
+            kept.writer = std::move(write);
+        }
+        kept.bytes.clear();
+        kept.reason = reason;
+        kept.retry = Retry::Here;
+    }
+    if (announce) {
+        qWarning("%s: not written (%s); kept in memory and written again later", qPrintable(key),
+                 qPrintable(reason));
+        Announce(key, reason, false);
+    }
+    StartTimerSoon();
+}
+
+void UnwrittenFiles::RetryWriter(const QString& path, const Writer& writer)
+{
+    QString reason;
+    const bool written = writer(&reason);
+    bool announce = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_kept.find(path);
+        if (it == m_kept.end())
+            return;
+        if (written) {
+            m_kept.erase(it);
+            announce = true;
+        } else if (!reason.isEmpty() && reason != it->second.reason) {
+            it->second.reason = reason;
+            announce = true;
+        }
+    }
+    if (written)
+        qInfo("%s: written after all", qPrintable(path));
+    if (announce)
+        Announce(path, reason, written);
+}
+
 bool UnwrittenFiles::Content(const QString& path, QByteArray* bytes) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_kept.find(Key(path));
-    if (it == m_kept.end())
+    if (it == m_kept.end() || it->second.writer)
         return false;
     if (bytes)
         *bytes = it->second.bytes;
@@ -105,7 +159,8 @@ bool UnwrittenFiles::Content(const QString& path, QByteArray* bytes) const
 
 bool UnwrittenFiles::IsUnwritten(const QString& path) const
 {
-    return Content(path, nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_kept.find(Key(path)) != m_kept.end();
 }
 
 QString UnwrittenFiles::Reason(const QString& path) const
@@ -143,6 +198,7 @@ int UnwrittenFiles::RetryKept(bool ownersToo)
         const PathLock pathLock = LockPath(path);
         QByteArray bytes;
         Retry retry = Retry::Here;
+        Writer writer;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const auto it = m_kept.find(path);
@@ -150,8 +206,12 @@ int UnwrittenFiles::RetryKept(bool ownersToo)
                 continue; // written meanwhile by its store
             bytes = it->second.bytes;
             retry = it->second.retry;
+            writer = it->second.writer;
         }
-        WriteLocked(path, bytes, nullptr, retry);
+        if (writer)
+            RetryWriter(path, writer);
+        else
+            WriteLocked(path, bytes, nullptr, retry);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     int left = 0;

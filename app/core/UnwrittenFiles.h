@@ -10,6 +10,10 @@
 // A file whose owner writes it again on its own schedule (data.xml's saver thread) is kept with
 // Retry::ByOwner: the timer leaves it to its owner, RetryNow writes it too.
 //
+// A store that keeps what it could not write in a form of its own (the rows of a database its writer
+// could not commit) hands them over when it closes (KeepWriter): the file is listed as the others
+// are, and written again with the store's own write function.
+//
 // Threads: every function may be called on any thread; all writes of one file in this process are
 // serialised by its path lock. The signals are emitted on the thread the object lives on (the GUI
 // thread), always queued, so that a receiver may open a dialog without running inside a write.
@@ -18,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,8 +53,16 @@ public:
     // kept for the file. Announces a file that stops or starts being written.
     bool WriteLocked(const QString& path, const QByteArray& bytes, QString* error, Retry retry);
 
+    // What a store could not write to path before it closed, handed over as a write function: write
+    // runs on the thread that retries (the timer's or RetryNow's caller), returns true once
+    // everything is written, else false with the system's reason. A second handing over of the same
+    // path writes what the first held first. The file is unwritten (IsUnwritten, Entries, the exit
+    // box) until a write succeeds; it has no Content.
+    using Writer = std::function<bool(QString* reason)>;
+    void KeepWriter(const QString& path, const QString& reason, Writer write);
+
     // What is kept for path (the content its last failed write meant it to have); false when the file
-    // was written.
+    // was written, or when a store's writer keeps it (KeepWriter).
     bool Content(const QString& path, QByteArray* bytes) const;
     bool IsUnwritten(const QString& path) const;
     // The system's reason of the file's last failed write; empty when it was written.
@@ -79,7 +92,10 @@ private:
         QString reason;
         Retry retry = Retry::Here;
         bool noticeClaimed = false;
+        Writer writer; // set: kept by a store's writer (KeepWriter), bytes unused
     };
+    // Runs a kept writer of path again (path's lock held).
+    void RetryWriter(const QString& path, const Writer& writer);
     // Writes the kept entries of the given paths again (the timer: those kept with Retry::Here).
     int RetryKept(bool ownersToo);
     void StartTimerSoon();

@@ -5,9 +5,11 @@
 #include <QSqlQuery>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "SqlConnectionPool.h"
+#include "UnwrittenFiles.h"
 
 namespace {
 
@@ -61,16 +63,46 @@ void LogRowWriter::Stop(int boundMs)
         m_changed.notify_all();
     }
     m_thread.wait();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_running = false;
-    m_stop = false;
-    if (!m_queue.empty()) {
-        qWarning("%s: %d row(s) not written: the file did not take them before it was closed", m_owner,
-                 int(m_queue.size()));
-        m_done += int64_t(m_queue.size());
-        m_queue.clear();
+    auto left = std::make_shared<std::deque<Row>>();
+    QString reason;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = false;
+        m_stop = false;
+        if (m_queue.empty())
+            return;
+        left->swap(m_queue);
+        reason = m_lastFailure.isEmpty() ? QStringLiteral("the file did not take them") : m_lastFailure;
+        m_done += int64_t(left->size());
         m_changed.notify_all();
     }
+    const QString path = m_pool->File();
+    qWarning("%s: %d row(s) not written before the file was closed (%s); kept to be written again", m_owner,
+             int(left->size()), qPrintable(reason));
+    if (path.isEmpty())
+        return;
+    // Written later on a connection of its own: the pool may be gone by then.
+    const char* owner = m_owner;
+    UnwrittenFiles::Instance()->KeepWriter(path, reason, [left, path, owner](QString* why) {
+        if (left->empty())
+            return true;
+        SqlConnectionPool pool(QStringLiteral("unwritten rows"));
+        pool.SetFile(path);
+        QString error;
+        QSqlDatabase db = pool.ForThisThread(&error);
+        int givenUp = 0;
+        const bool written = db.isOpen() && WriteBurst(db, *left, owner, &givenUp, &error);
+        pool.CloseThisThread();
+        if (!written) {
+            if (why)
+                *why = error;
+            return false;
+        }
+        if (givenUp > 0)
+            qWarning("%s: %d row(s) not written", owner, givenUp);
+        left->clear();
+        return true;
+    });
 }
 
 int64_t LogRowWriter::Pending() const
@@ -100,7 +132,9 @@ void LogRowWriter::WriteLoop()
         }
         lock.unlock();
         int givenUp = 0;
-        const bool written = WriteBurst(burst, &givenUp);
+        QString failure;
+        QSqlDatabase db = m_pool->ForThisThread(&failure);
+        const bool written = db.isOpen() && WriteBurst(db, burst, m_owner, &givenUp, &failure);
         if (givenUp > 0)
             qWarning("%s: %d row(s) not written", m_owner, givenUp);
         lock.lock();
@@ -112,6 +146,7 @@ void LogRowWriter::WriteLoop()
             m_changed.notify_all();
             continue;
         }
+        m_lastFailure = failure;
         // Back to the front, in their order, to be tried again.
         for (auto row = burst.rbegin(); row != burst.rend(); ++row)
             m_queue.push_front(std::move(*row));
@@ -125,16 +160,15 @@ void LogRowWriter::WriteLoop()
     m_pool->CloseThisThread();
 }
 
-bool LogRowWriter::WriteBurst(const std::deque<Row>& rows, int* givenUp)
+bool LogRowWriter::WriteBurst(QSqlDatabase db, const std::deque<Row>& rows, const char* owner, int* givenUp,
+                              QString* failure)
 {
-    QSqlDatabase db = m_pool->ForThisThread();
-    if (!db.isOpen())
-        return false;
     // IMMEDIATE takes the write lock before the first row (waiting the connection's busy timeout for
     // another writer), so no row of the burst meets a lock half-way.
     QSqlQuery begin(db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        qWarning("%s: no transaction: %s", m_owner, qPrintable(begin.lastError().text()));
+        qWarning("%s: no transaction: %s", owner, qPrintable(begin.lastError().text()));
+        *failure = begin.lastError().text();
         return false;
     }
     // One prepared statement per statement text (per table): none when it cannot be prepared.
@@ -146,7 +180,7 @@ bool LogRowWriter::WriteBurst(const std::deque<Row>& rows, int* givenUp)
             if (q.prepare(row.sql)) {
                 found = prepared.emplace(row.sql, std::move(q)).first;
             } else {
-                qWarning("%s: %s: %s", m_owner, qPrintable(row.sql), qPrintable(q.lastError().text()));
+                qWarning("%s: %s: %s", owner, qPrintable(row.sql), qPrintable(q.lastError().text()));
                 found = prepared.emplace(row.sql, std::nullopt).first;
             }
         }
@@ -158,7 +192,7 @@ bool LogRowWriter::WriteBurst(const std::deque<Row>& rows, int* givenUp)
         for (int i = 0; i < row.values.size(); ++i)
             q.bindValue(i, row.values.at(i));
         if (!q.exec()) {
-            qWarning("%s: %s: %s", m_owner, qPrintable(row.sql), qPrintable(q.lastError().text()));
+            qWarning("%s: %s: %s", owner, qPrintable(row.sql), qPrintable(q.lastError().text()));
             ++*givenUp;
         }
     }
@@ -167,7 +201,8 @@ bool LogRowWriter::WriteBurst(const std::deque<Row>& rows, int* givenUp)
             entry.second->finish();
     QSqlQuery commit(db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
-        qWarning("%s: the transaction did not commit: %s", m_owner, qPrintable(commit.lastError().text()));
+        qWarning("%s: the transaction did not commit: %s", owner, qPrintable(commit.lastError().text()));
+        *failure = commit.lastError().text();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         *givenUp = 0; // nothing of the burst stays: it is tried again whole
         return false;

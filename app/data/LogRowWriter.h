@@ -5,11 +5,14 @@
 // commit. Rows are written in the order they were added. A statement that cannot run (a table that is
 // gone) is logged and its row given up; a transaction that cannot begin or commit (the file locked by
 // another program, a full disk) is logged and the burst tried again after a pause, so no row is given
-// up for a passing lock. Stop writes what is queued, within a bound, and logs every row left unwritten.
+// up for a passing lock. Stop writes what is queued, within a bound; the rows it leaves (a full disk)
+// are handed to the program's list of unwritten files (UnwrittenFiles::KeepWriter), which writes them
+// again later with a connection of their own and names the file at exit while they wait.
 //
 // Threads: every operation may be called from any thread but the writer's own (WaitWritten from it
 // would wait for itself). m_mutex guards the queue, the counters and the thread's start and stop; it
 // is never held while the disk is written.
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <condition_variable>
@@ -50,8 +53,9 @@ public:
     // than boundMs.
     bool WaitWritten(int boundMs);
     // Writes the rows queued so far (those added meanwhile too) for at most boundMs after the current
-    // transaction, then ends the thread; rows still queued then are logged and dropped. The writer
-    // starts again on the next Add.
+    // transaction, then ends the thread; rows still queued then are logged and handed to
+    // UnwrittenFiles for the pool's file, and count as done here. The writer starts again on the next
+    // Add.
     void Stop(int boundMs);
     // Rows added and not yet written or given up.
     int64_t Pending() const;
@@ -59,9 +63,11 @@ public:
 private:
     static int ThreadMain(void* self);
     void WriteLoop();
-    // One transaction over the rows; false when it could not begin or commit (nothing was written).
-    // *givenUp counts the rows whose statement could not run.
-    bool WriteBurst(const std::deque<Row>& rows, int* givenUp);
+    // One transaction over the rows on the connection; false, with the reason in *failure, when it
+    // could not begin or commit (nothing was written). *givenUp counts the rows whose statement could
+    // not run; owner names the writer in the log.
+    static bool WriteBurst(QSqlDatabase db, const std::deque<Row>& rows, const char* owner, int* givenUp,
+                           QString* failure);
 
     SqlConnectionPool* m_pool;
     const char* m_owner;
@@ -74,5 +80,6 @@ private:
     bool m_running = false;
     bool m_stop = false;
     int64_t m_stopDeadlineMs = 0; // steady clock, while m_stop
+    QString m_lastFailure;        // why the last burst was not written
     CMyThread m_thread;
 };

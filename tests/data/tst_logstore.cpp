@@ -2,6 +2,7 @@
 // forms and their time range, the newest rows under a limit, deletes, dropping a user's tables, adds
 // from several threads, and the purger's schedule and cut (its clock and pacer are the test's).
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "DataTestUtil.h"
 #include "HeldDatabaseLock.h"
 #include "SqlTestUtil.h"
+#include "UnwrittenFiles.h"
 
 namespace {
 
@@ -445,7 +447,9 @@ private slots:
 
     // While another program holds the file, adds return at once and their rows wait. Closing the
     // store, as the program does at exit, writes every waiting row once the file is free; a file
-    // that stays held ends the close within its bound, and the rows left are named in the log.
+    // that stays held ends the close within its bound, the rows left are named in the log and the
+    // file is listed with the program's unwritten files (the exit box names it), whose retry writes
+    // them once the file is free.
     void waitingRowsAreWrittenAtClose_data()
     {
         QTest::addColumn<bool>("freed");
@@ -492,6 +496,17 @@ private slots:
         if (freed)
             QCOMPARE(Column(QStringLiteral("SELECT description FROM operateradmin ORDER BY id DESC LIMIT 1")),
                      QStringList({QString::number(kRows - 1)}));
+        UnwrittenFiles* unwritten = UnwrittenFiles::Instance();
+        auto clear = qScopeGuard([unwritten] { unwritten->Clear(); });
+        QCOMPARE(unwritten->IsUnwritten(file), !freed);
+        if (freed)
+            return;
+        QCOMPARE(unwritten->Entries().size(), 1);
+        QVERIFY(!unwritten->Entries().first().reason.isEmpty());
+        QCOMPARE(unwritten->RetryNow(), 0);
+        QVERIFY(!unwritten->IsUnwritten(file));
+        QCOMPARE(SqlCount(file, QStringLiteral("alarmadmin")), kRows);
+        QCOMPARE(SqlCount(file, QStringLiteral("operateradmin")), kRows);
     }
 
     // ---- Purger ---------------------------------------------------------------------------------
