@@ -274,6 +274,17 @@ private:
 
 } // namespace
 
+int64_t RecordingVideoMs(const QString& path)
+{
+    if (IsMp4Name(path)) {
+        const Mp4Extent extent = ScanMp4File(path);
+        return extent.fragmented ? extent.videoMs : -1;
+    }
+    if (HasSuffix(path, "avi"))
+        return AviVideoMs(path);
+    return -1;
+}
+
 LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
                                 const std::atomic<bool>& stop)
 {

@@ -22,6 +22,7 @@
 // for that thread.
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 
 #include "CRecordIndexDb.h"
 
@@ -32,6 +33,11 @@ struct LeftoverCounts {
     int removed = 0;   // leftovers without anything readable, partial downloads and pictures
     int reserves = 0;  // stale reserves removed
 };
+
+// The video length in ms that a finished local recording holds: a fragmented MP4's complete
+// fragments, a whole AVI's header; -1 when its container does not tell (a raw stream, a file that
+// cannot be read). A recording cut by a full disk is indexed with it, not with the time it stopped.
+int64_t RecordingVideoMs(const QString& path);
 
 // folders: the manual-recording, download and picture folders (the folders of noted recordings are
 // searched too). stop ends the work after the file in hand.

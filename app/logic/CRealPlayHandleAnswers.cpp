@@ -17,6 +17,7 @@
 #include "CRecordIndex.h"
 #include "IAlarmVideoWindow.h"
 #include "IEmapAlarmView.h"
+#include "LeftoverRecordings.h"
 #include "LiveRules.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
@@ -596,8 +597,13 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
                                                      recording ? 1 : 0);
     int image = 0;
     {
+        // The recording is the channel's: every pane that shows the channel shows it, not only the
+        // first one found (the pane that started it may be another).
         const auto lock = CAppContext::LockWndStates();
-        if (CPlayWndInfo* wnd = CAppContext::GetInstance()->FindPlayingWndState(devId, channel)) {
+        bool imageSet = false;
+        ForEachLiveWnd([&](CPlayWndInfo* wnd) {
+            if (!ShowsChannel(wnd, devId, channel))
+                return;
             const int code = LiveWndCode(*wnd);
             // A window that waits for its lost device keeps its recording: the live page's reconnect
             // starts it again into a new file (and the answer to that start sets the button).
@@ -608,26 +614,45 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
                 frame->freshRtMonitor(code);
             }
             wnd->bLocalRecord = shown ? 1 : 0;
-            image = RecordImage(wnd->nState == 1, recording);
-        }
+            if (!imageSet || wnd->nState == 1) {
+                image = RecordImage(wnd->nState == 1, recording);
+                imageSet = wnd->nState == 1;
+            }
+        });
     }
-    if (reason == kStopDiskFull && frame)
-        frame->showTipMessage(Translate(TEXT_KEY("Tip.The disk is full,so all the handle record is stoped,"
-                                                 "please remove the files in the disk!")),
-                              true, 0);
 
     // The finished file: indexed, or deleted when it holds nothing worth keeping.
     const QString name = FieldText(msg.text1);
     const QFileInfo file(FieldText(msg.text2) + QLatin1Char('/') + name);
     if (!name.isEmpty() && file.isFile()) {
         VG_Record_File_Info entry;
+        uint32_t end = uint32_t(msg.param[8]);
+        if (reason == kStopDiskFull) {
+            // Cut by the disk: the file spans what it holds, which may end well before the stop.
+            const int64_t heldMs = RecordingVideoMs(file.filePath());
+            const uint32_t start = uint32_t(msg.param[7]);
+            if (heldMs >= 0 && start + uint32_t((heldMs + 500) / 1000) < end)
+                end = start + uint32_t((heldMs + 500) / 1000);
+        }
         if (file.size() <= kEmptyRecordBytes)
             QFile::remove(file.filePath());
-        else if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]),
-                                uint32_t(msg.param[8]), file.filePath(), file.size(), device.address, &entry))
+        else if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]), end,
+                                file.filePath(), file.size(), device.address, &entry))
             Index()->AddRecord(entry);
         else
             qWarning("live: recording path too long for the index: %s", qUtf8Printable(file.filePath()));
+    }
+
+    if (frame) {
+        // One notice per stop: a full disk says why the recording stopped (its file is kept and
+        // indexed); any other stop names the file it wrote.
+        if (reason == kStopDiskFull)
+            frame->showTipMessage(
+                Translate(TEXT_KEY("Tip.The disk is full,so all the handle record is stoped,"
+                                   "please remove the files in the disk!")),
+                true, 0);
+        else if (msg.result == 0 && !name.isEmpty())
+            frame->showTipMessage(FieldText(msg.text2) + QLatin1Char('/') + name, true, 1);
     }
 
     if (reason == kStopDeviceGone || !frame)

@@ -97,11 +97,8 @@ void LiveService::OnNotice(const Inner_Msg_t& msg)
         m_targets.saveDevice(static_cast<int>(msg.param[6]));
         break;
     case MSG_GUI_RECORD_STOPPED:
+        // The live handle tells the stop: the file it wrote, or why it stopped (a full disk).
         m_targets.notice(msg);
-        // The folder and the file name may together be longer than one text field. A recording
-        // that could not go on into a new file is reported without one.
-        if (msg.result == 0 && msg.text1[0] != '\0')
-            showTipMessage(MsgFieldText(msg.text2) + QLatin1Char('/') + MsgFieldText(msg.text1), true, 1);
         break;
     case MSG_GUI_FILE_WRITTEN:
         m_targets.notice(msg);

@@ -4,6 +4,7 @@
 // it; answers are built here the way the logic modules build them (a copy of the request with its
 // result).
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -681,7 +682,8 @@ private slots:
     // ---- Recording reports ------------------------------------------------------------------------
 
     // Files of 1024 bytes or less are deleted, larger ones indexed in whole KiB; a disk-full stop
-    // shows the tip and sets the button off; a device that is gone keeps its tree icon.
+    // says why in its one notice (no other stop does; they name the file) and sets the button off; a
+    // device that is gone keeps its tree icon.
     void recordStopped_data()
     {
         QTest::addColumn<int>("reason");
@@ -715,7 +717,13 @@ private slots:
         QCOMPARE(int(mgr()->GetChannelRecording(Key(dev, 1))), recording ? 1 : 0);
         QCOMPARE(int(w->bLocalRecord), recording ? 1 : 0);
         QVERIFY(frame->Called("SetWndBtnState", {1002, 1, recording ? 1 : 0}));
-        QCOMPARE(int(frame->Calls("showTipMessage").size()), reason == 2 ? 1 : 0);
+        const auto tips = frame->Calls("showTipMessage");
+        QCOMPARE(int(tips.size()), 1);
+        if (reason == 2)
+            QCOMPARE(tips[0].text, Translate("Tip.The disk is full,so all the handle record is stoped,please "
+                                             "remove the files in the disk!"));
+        else
+            QCOMPARE(tips[0].text, scratch->filePath(name));
         QCOMPARE(QFile::exists(scratch->filePath(name)), indexed);
         QCOMPARE(IndexCount(dev, 1, 4, false), indexed ? 1 : 0);
         if (indexed) {
@@ -733,6 +741,67 @@ private slots:
         }
         QCOMPARE(frame->Called("SetChannelImage", {dev, 1, recording ? 3 : 2, 0, 0}), reason != 3);
         QFile::remove(scratch->filePath(name));
+    }
+
+    // The recording is the channel's: a stop sets the button of every pane that shows the channel,
+    // the pane that started it too when another pane shows the channel first.
+    void recordStopSetsEveryPaneOfTheChannel()
+    {
+        const int dev = Device(true);
+        CPlayWndInfo* first = Playing(1001, dev, 1);
+        CPlayWndInfo* recorder = Playing(1002, dev, 1);
+        recorder->bLocalRecord = 1;
+        mgr()->SetChannelRecording(Key(dev, 1), 1);
+        handle->OnLogicMsgNotify(
+            Notice(MSG_GUI_RECORD_STOPPED, {{6, dev}, {0, 1}, {1, 2}, {7, 1000000}, {8, 1000005}}));
+        QVERIFY(frame->Called("SetWndBtnState", {1001, 1, 0}));
+        QVERIFY(frame->Called("SetWndBtnState", {1002, 1, 0}));
+        QCOMPARE(int(first->bLocalRecord), 0);
+        QCOMPARE(int(recorder->bLocalRecord), 0);
+    }
+
+    // A recording cut by a full disk is indexed with the length its file holds, not up to the stop;
+    // a recording stopped otherwise spans start to stop.
+    void diskFullRecordingIsIndexedWithWhatItHolds_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<uint32_t>("end");
+        QTest::newRow("disk full: 3 s held of 10") << 2 << 1000003u;
+        QTest::newRow("stopped: start to stop") << 0 << 1000010u;
+    }
+    void diskFullRecordingIsIndexedWithWhatItHolds()
+    {
+        QFETCH(int, reason);
+        QFETCH(uint32_t, end);
+        const QString name = QStringLiteral("held%1.mp4").arg(reason);
+        const QString path = scratch->filePath(name);
+        // Three seconds of video in a fragmented MP4, as the local recording writes it.
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=3:size=64x48:rate=25",
+                      "-c:v", "mpeg4", "-g", "25", "-movflags", "frag_keyframe+empty_moov+default_base_moof",
+                      path});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        const int dev = Device(true);
+        Playing(1002, dev, 1)->bLocalRecord = 1;
+        mgr()->SetChannelRecording(Key(dev, 1), 1);
+        Inner_Msg_t msg =
+            Notice(MSG_GUI_RECORD_STOPPED, {{6, dev}, {0, 1}, {1, reason}, {7, 1000000}, {8, 1000010}});
+        std::strcpy(msg.text1, name.toUtf8().constData());
+        std::strcpy(msg.text2, scratch->path().toUtf8().constData());
+        handle->OnLogicMsgNotify(msg);
+        VG_Record_Query_Info q{};
+        q.nDeviceId = dev;
+        q.nChannel = 1;
+        q.tEnd = 0x7fffffff;
+        q.nRecordType = 4;
+        q.nMaxEntries = 1;
+        VG_Record_File_Info entry;
+        QCOMPARE(index->QueryRecords(q, &entry, 1), 1);
+        QCOMPARE(entry.tStart, 1000000u);
+        QCOMPARE(entry.tEnd, end);
+        QFile::remove(path);
     }
 
     // A snapshot is indexed as a picture: capture kind 16 as type 11, a manual one as 14; a failed
