@@ -102,7 +102,7 @@ CMp4Writer::~CMp4Writer()
     delete[] m_aacBuffer;
 }
 
-CMp4Writer* CMp4Writer::Start(const char* fileName, Mp4Codecs* lent)
+CMp4Writer* CMp4Writer::Start(const char* fileName, Mp4Codecs* lent, const char* format)
 {
     if (!fileName)
         return nullptr;
@@ -124,8 +124,8 @@ CMp4Writer* CMp4Writer::Start(const char* fileName, Mp4Codecs* lent)
         delete w;
         return nullptr;
     }
-    avformat_alloc_output_context2(&w->m_context, nullptr, nullptr, w->m_fileName);
-    if (!w->m_context) {
+    avformat_alloc_output_context2(&w->m_context, nullptr, format, w->m_fileName);
+    if (!w->m_context && !format) {
         printf("Could not deduce output format from file extension: using MPEG. \n");
         avformat_alloc_output_context2(&w->m_context, nullptr, "mpeg", w->m_fileName);
     }
@@ -496,6 +496,9 @@ bool CMp4Writer::AddStream(AVCodecID codec, int height, int width, int rateCode)
     AVCodecParameters* par = st->codecpar;
     par->codec_type = AVMEDIA_TYPE_VIDEO;
     par->codec_id = m_hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    // FFmpeg's AVI writer has no tag of its own for H.265 and would write 0 (read back as raw video).
+    if (m_hevc && std::strcmp(m_context->oformat->name, "avi") == 0)
+        par->codec_tag = MKTAG('H', 'E', 'V', 'C');
     par->bit_rate = 0;
     par->width = width;
     par->height = height;

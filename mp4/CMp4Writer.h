@@ -45,8 +45,9 @@ public:
 
     // Null when the name is missing, longer than 255 bytes, or the reader or the output context
     // cannot be made. lent: codecs to use instead of the writer's own; they must outlive the writer,
-    // and serve one writer at a time.
-    static CMp4Writer* Start(const char* fileName, Mp4Codecs* lent = nullptr);
+    // and serve one writer at a time. format: libavformat's name of the container ("mp4", "avi") for
+    // a file whose name does not end in its extension; null takes it from the name.
+    static CMp4Writer* Start(const char* fileName, Mp4Codecs* lent = nullptr, const char* format = nullptr);
 
     int WriteStream(const void* data, int length);
     // -1 for a refused frame, kNothingWritten, or the result of av_interleaved_write_frame.

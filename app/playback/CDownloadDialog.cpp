@@ -743,8 +743,9 @@ void CDownloadDialog::btnOpen_click()
         return;
     const QFileInfo saved(item->strSavedPath);
     item->strSavedPath = DownloadRules::OpenPath(item->strSavedPath, saved.exists() && saved.size() > 0);
-    // Every download plays in the active playback window, whatever its extension: the file holds the
-    // device's stream, which the program's decoder reads and a desktop player does not.
+    // Every download plays in the active playback window, whatever its extension: the program's
+    // decoder reads each type a download is written as (DownloadConversion), as it reads local
+    // recordings.
     emit sig_OpenDownFile(item->strSavedPath);
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "CInitLanguage.h"
+#include "DownloadConversion.h"
 #include "RecordFileName.h"
 #include "TextKey.h"
 #include "UtilityFunctions.h"
@@ -119,8 +120,13 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
 bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason)
 {
     const QString partial = PartialPath(finalPath);
+    QString wantedPath = finalPath;
+    if (!DownloadConversion::ConvertInPlace(partial, &wantedPath, reason)) {
+        QFile::remove(partial);
+        return false;
+    }
     const QByteArray from = QFile::encodeName(partial);
-    const QFileInfo wanted(finalPath);
+    const QFileInfo wanted(wantedPath);
     int error = EEXIST;
     for (int n = 0; n < kMaxNumberedNames && error == EEXIST; ++n) {
         const QString target = wanted.dir().filePath(NumberedFileName(wanted.fileName(), n));

@@ -51,11 +51,12 @@ QString PartialPath(const QString& finalPath);
 // text followed by the system's) when the folder cannot be made, the file cannot be created, or the
 // partial path does not fit a request; nothing is left behind then.
 bool PrepareTarget(const QString& finalPath, QString* reason);
-// Moves the complete partial file of finalPath into its folder under the name of finalPath or, when a
-// file of that name is there already, under the first free numbered name ("<base>_1<ext>", ...): a
-// download never replaces a file the folder holds. *keptPath is where the file went. False with a
-// reason when the partial file is missing or cannot be moved, or no name is free; the partial file is
-// removed then.
+// Writes the device's stream in the complete partial file of finalPath as the type finalPath names
+// (DownloadConversion; a raw stream's extension follows its codec), then moves it into its folder under
+// that name or, when a file of that name is there already, under the first free numbered name
+// ("<base>_1<ext>", ...): a download never replaces a file the folder holds. *keptPath is where the
+// file went. False with a reason when the stream cannot be written as that type, the partial file is
+// missing or cannot be moved, or no name is free; the partial file is removed then.
 bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason);
 // Removes what a download that did not complete left behind (its partial file). The final file is
 // never touched.

@@ -18,3 +18,10 @@ add_test(NAME tst_download_devsim_light
   COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:tst_download_devsim>)
 set_tests_properties(tst_download_devsim_light PROPERTIES TIMEOUT 300 LABELS xvfb
   ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZORVIK_AUDIO=null;ZORVIK_TEST_SKIN=2")
+# Downloads from devsim finished as the list finishes them, for each record setting and video codec:
+# ffprobe reads each kept file as its name says (container, codec, length), and local playback shows
+# its pictures.
+zorvik_add_test(tst_download_files SOURCES tst_download_files.cpp ${CMAKE_SOURCE_DIR}/tests/testlib/PlaybackDevsim.h
+  ${CMAKE_SOURCE_DIR}/tests/testlib/TestPane.h INCLUDES ${CMAKE_SOURCE_DIR}/tests/logic
+  LIBS zorvik_playback zorvik_logic devsim_testsupport Qt6::Widgets Qt6::Network
+  DEPENDS QuenSDK PlayApi zorvik_runtree TIMEOUT 240 ENV ZORVIK_AUDIO=null)

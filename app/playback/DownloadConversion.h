@@ -1,0 +1,28 @@
+#pragma once
+// What a downloaded recording becomes before it takes its final name. The device sends a record file
+// in the shared stream frame format (ext/mediaframe: "ZVMF" frame headers); the download's name
+// promises a file type (DownloadRules::FileExtension). The stream is written as that type, so that
+// any player opens the file and the client's own playback reads it as it reads local recordings:
+// - ".mp4" and ".avi": the MP4 library (CMp4Writer): the H.264/H.265 video as the device sent it,
+//   its G.711 (or 16-bit PCM) sound as AAC;
+// - ".h264" and ".h265": the device's Annex-B video alone, frames of the first video codec from its
+//   first key frame on; the extension follows that codec (an H.265 stream named ".h264" is kept as
+//   ".h265").
+// A file that does not begin with a frame header (a picture, a file the device sends in its final
+// form) and any other extension are left as they are.
+//
+// Reentrant; runs on the caller's thread and reads and writes the download's folder. A 10-minute
+// recording of 33 MB takes about 50 ms to write (more when its sound is encoded).
+#include <QString>
+
+namespace DownloadConversion {
+
+// Rewrites the frame stream in partialPath ("<final>.part-<pid>", DownloadRules::PartialPath) as
+// finalPath's type; the written file takes the partial file's name. *finalPath gets the extension
+// the file's content calls for. While it runs, the stream waits as "<final>.src.part-<pid>", which a
+// later start removes as a partial file of an ended process should this one end meanwhile. False with
+// a reason (a language text followed by the cause) when the stream holds no picture that can be
+// written or the file cannot be written; nothing of the download stays behind then.
+bool ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason);
+
+} // namespace DownloadConversion
