@@ -23,6 +23,8 @@ PACKAGES=(
   ffmpeg sqlite3 libsqlite3-dev xvfb xauth fonts-dejavu-core
   # a CJK font, so the Simplified Chinese texts are drawn (Language/Chinese.ini)
   fonts-wqy-microhei
+  # Qt's own texts (file chooser, standard buttons) in the chosen language: qtbase_zh_CN.qm
+  qt6-translations-l10n
   # the program's walk test clicks and finds windows on the virtual X server
   xdotool
   # time zones with summer time, for the local time texts of the log database tests

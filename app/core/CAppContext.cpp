@@ -7,6 +7,7 @@
 
 #include "AlarmLinkItem.h"
 #include "AlarmLinkTask.h"
+#include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "ConfigValue.h"
 #include "EventEntry.h"
@@ -151,6 +152,10 @@ void CAppContext::LoadConfig()
 
     bMaxtype = flag("System/Maxtype");
     strLanguage = text("System/Language");
+    // A language with no file is shown and saved as the one used in its place.
+    if (const CInitLanguage* language = CInitLanguage::GetInstance();
+        !language->MissingLanguage().isEmpty() && language->MissingLanguage() == strLanguage)
+        strLanguage = language->GetLanguageName();
     bIsCheck = flag("System/isCheck");
     nCheckDate = leading("System/CheckDate");
     strCheckTime = text("System/CheckTime");

@@ -1,8 +1,11 @@
 #include "CInitLanguage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QTranslator>
 #include <QWidget>
 
 #include "ProgramDir.h"
@@ -23,11 +26,19 @@ void CInitLanguage::Release()
     s_instance = nullptr;
 }
 
-CInitLanguage::~CInitLanguage() = default;
+CInitLanguage::~CInitLanguage()
+{
+    if (m_qtTranslator && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+}
 
 bool CInitLanguage::Init(const QString& folder)
 {
     m_base = folder.isEmpty() ? ProgramDir() : folder;
+    {
+        std::lock_guard<std::mutex> lock(m_textsMutex);
+        m_textsOfKey.clear(); // the texts of the languages listed so far
+    }
     ListLanguages();
     ListSkins();
     return true;
@@ -72,15 +83,87 @@ bool CInitLanguage::SelectLanguage(const QString& configPath)
             ? QFileInfo(ProgramDir() + QStringLiteral("/../Organization/Config.ini")).absoluteFilePath()
             : configPath;
     const CIniReader config(path);
-    m_base = config.Value(QStringLiteral("System/Language"));
-    for (int i = 0; i < m_languages.size(); ++i) {
-        if (m_languages[i].name == m_base) {
-            m_selectedLanguage = i;
-            m_dictionary = std::make_unique<CIniReader>(m_languages[i].path);
-            break;
+    const QString named = config.Value(QStringLiteral("System/Language"));
+    const auto select = [this](const QString& name) {
+        for (int i = 0; i < m_languages.size(); ++i) {
+            if (m_languages[i].name == name) {
+                m_base = name;
+                m_selectedLanguage = i;
+                m_dictionary = std::make_unique<CIniReader>(m_languages[i].path);
+                return true;
+            }
         }
+        return false;
+    };
+    m_missingLanguage.clear();
+    m_missingLanguageTold = false;
+    if (select(named))
+        return true;
+    // A name no file carries: the texts are the English ones rather than the keys, and the language
+    // list shows what is used (not its first entry, which a save would write). A file that names
+    // no language selects none, as before any choice.
+    if (named.isEmpty() || !select(QStringLiteral("English"))) {
+        m_base = named;
+        return m_selectedLanguage >= 0;
     }
-    return m_selectedLanguage >= 0;
+    m_missingLanguage = named;
+    qWarning("language: Config.ini names %s, which has no language file; English is used",
+             qPrintable(m_missingLanguage));
+    return true;
+}
+
+bool CInitLanguage::IsTextOfKeyInAnyLanguage(const char* key, const QString& text) const
+{
+    const QString k = QString::fromUtf8(key);
+    if (text == k)
+        return true;
+    std::lock_guard<std::mutex> lock(m_textsMutex);
+    auto it = m_textsOfKey.find(k);
+    if (it == m_textsOfKey.end()) {
+        QStringList texts;
+        for (const LanguageEntry& entry : m_languages) {
+            const QString t = CIniReader(entry.path).Value(QStringLiteral("String/") + k);
+            if (!t.isEmpty())
+                texts << t;
+        }
+        it = m_textsOfKey.insert(k, texts);
+    }
+    return it->contains(text);
+}
+
+bool CInitLanguage::ClaimMissingLanguageNotice()
+{
+    if (m_missingLanguage.isEmpty() || m_missingLanguageTold)
+        return false;
+    m_missingLanguageTold = true;
+    return true;
+}
+
+QString CInitLanguage::MissingLanguageText() const
+{
+    return Translate(TEXT_KEY("Main.The language %1 has no language file: English is used."))
+        .arg(m_missingLanguage);
+}
+
+bool CInitLanguage::InstallQtTranslations()
+{
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    const QLocale locale = GetLocale();
+    if (locale.language() == QLocale::English || !QCoreApplication::instance())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        qWarning("language: Qt's own texts stay in English: no qtbase translation for %s in %s",
+                 qPrintable(locale.name()), qPrintable(folder));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
+    return true;
 }
 
 QString CInitLanguage::Translate(const QString& key) const

@@ -1,12 +1,15 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <memory>
+#include <mutex>
 
 #include "CIniReader.h"
 #include "TextKey.h"
 
+class QTranslator;
 class QWidget;
 
 struct LanguageEntry {
@@ -39,9 +42,26 @@ public:
     // (appending when called again). Returns true.
     bool Init(const QString& folder = QString());
     // Selects the language named by System/Language of the Config.ini at path (empty: the program's
-    // ../Organization/Config.ini). Returns whether a language is selected; a failed selection keeps
-    // an earlier one.
+    // ../Organization/Config.ini). A name with no language file selects English instead (when its
+    // file is there), and MissingLanguage names what Config.ini asked for. Returns whether a language
+    // is selected; a failed selection keeps an earlier one.
     bool SelectLanguage(const QString& configPath = QString());
+    // Whether text is the key's text in some listed language file, or the key itself: a name the
+    // program wrote in the language of that day (the first device group), to be shown in today's.
+    bool IsTextOfKeyInAnyLanguage(const char* key, const QString& text) const;
+    // The language Config.ini named that has no language file, English being used instead; empty
+    // when the named one is used.
+    QString MissingLanguage() const { return m_missingLanguage; }
+    // True once while MissingLanguage is set: the one place that tells the operator.
+    bool ClaimMissingLanguageNotice();
+    // The operator's text for MissingLanguage (translated).
+    QString MissingLanguageText() const;
+
+    // Qt's own texts (file chooser, standard buttons) in the selected language: installs qtbase's
+    // translation for GetLocale() from Qt's translations folder (Debian: qt6-translations-l10n) on the
+    // application, replacing one installed before; English needs none. Returns whether a
+    // translation is installed. GUI thread, with the application object made.
+    bool InstallQtTranslations();
 
     QString Translate(const QString& key) const;
     QString Translate(const char* key) const { return Translate(QString::fromUtf8(key)); }
@@ -79,7 +99,12 @@ private:
     QList<SkinEntry> m_skins;
     int m_selectedSkin = -1; // never set: no operation selects a skin
     int m_selectedLanguage = -1;
+    QString m_missingLanguage;
+    mutable std::mutex m_textsMutex; // guards m_textsOfKey
+    mutable QHash<QString, QStringList> m_textsOfKey;
+    bool m_missingLanguageTold = false;
     std::unique_ptr<CIniReader> m_dictionary;
+    std::unique_ptr<QTranslator> m_qtTranslator; // installed on the application while set
 };
 
 // Shorthand for CInitLanguage::GetInstance()->Translate(key).

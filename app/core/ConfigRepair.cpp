@@ -240,6 +240,7 @@ ConfigRepair StartLanguageAndSettings(const QString& programDir)
     const QString config = programDir + QStringLiteral("/../Organization/Config.ini");
     ConfigRepair repair = RepairConfigFile(QFileInfo(config).absoluteFilePath(), names);
     language->SelectLanguage(config);
+    language->InstallQtTranslations();
     return repair;
 }
 

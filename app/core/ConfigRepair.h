@@ -42,7 +42,8 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
 
 // Start-up's first steps on the settings: lists the language files of the program folder
 // (CInitLanguage::Init), repairs the data folder's Config.ini (RepairConfigFile) and selects the
-// language it names (CInitLanguage::SelectLanguage).
+// language it names (CInitLanguage::SelectLanguage) with Qt's own texts in that language
+// (CInitLanguage::InstallQtTranslations).
 ConfigRepair StartLanguageAndSettings(const QString& programDir);
 
 // One text for the user: the file was damaged, where it was kept, and the first keys whose values

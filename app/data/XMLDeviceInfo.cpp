@@ -10,12 +10,15 @@
 #include "FieldText.h"
 #include "SafeFile.h"
 #include "StoreErrors.h"
+#include "TextKey.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
 namespace {
 
+// The name of the first device group (id 0), a group-less key.
+constexpr const char* kFirstGroupKey = TEXT_KEY("DeviceGroud");
 const char kGlobalId[] = "GlobalID";
 const char kOrgInfo[] = "OrgInfo";
 const char kDeviceInfo[] = "DeviceInfo";
@@ -173,7 +176,7 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     doc.InsertEndChild(orgInfo);
     XMLElement* root = doc.NewElement(kOrg);
     char name[64];
-    CopyUtf8Field(name, Translate("DeviceGroud").toUtf8().constData());
+    CopyUtf8Field(name, Translate(kFirstGroupKey).toUtf8().constData());
     root->SetAttribute("ID", "0");
     root->SetAttribute("OrgName", name);
     root->SetAttribute("OrgID", "0");
@@ -842,6 +845,12 @@ int XMLDeviceInfo::ReadOrg(const XMLElement* e, ORG_INFO* out)
     bool ok = ReadNumber(e, "ID", &out->nOrgID);
     ok &= ReadNumber(e, "OrgID", &out->nParentID);
     ReadText(e, "OrgName", out->szOrgName);
+    // The first group keeps the name the first run gave it in the language of that day: a default
+    // name of any language reads in the language in use (the document keeps what it holds).
+    if (ok && out->nOrgID == 0 && out->szOrgName[0] != '\0' &&
+        CInitLanguage::GetInstance()->IsTextOfKeyInAnyLanguage(kFirstGroupKey,
+                                                               QString::fromUtf8(out->szOrgName)))
+        CopyUtf8Field(out->szOrgName, Translate(kFirstGroupKey).toUtf8().constData());
     out->nOrgType = 0;
     ReadNumber(e, "OrgType", &out->nOrgType);
     return ok ? kOk : kMissingAttribute;

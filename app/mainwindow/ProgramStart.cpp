@@ -178,6 +178,11 @@ int RunProgram()
     qApp->setStyleSheet(ProgramStyleSheet(ctx));
     InstallStoreNotices(); // stores tell the user through message boxes from here on
     ShowRepairedConfigFile(repair);
+    if (CInitLanguage::GetInstance()->ClaimMissingLanguageNotice()) {
+        CInformation box;
+        box.setText(CInitLanguage::GetInstance()->MissingLanguageText());
+        box.exec();
+    }
 
     const QSettings config(ctx->ConfigPath(), QSettings::IniFormat);
     StartStep step = FirstStartStep(SettingText(config, QStringLiteral("Login/First")));

@@ -530,7 +530,9 @@ void CSystemConfig::ShowValues(const SystemConfigValues& v)
     lineUserName->setText(v.userName);
     linePassWord->setText(v.password);
     CheckOne(m_maxGroup, v.fullScreen ? rdbFullScreen : rdbMaxWindow);
-    const int language = cmbLanguage->findData(v.language);
+    int language = cmbLanguage->findData(v.language);
+    if (language < 0 && v.language == CInitLanguage::GetInstance()->MissingLanguage())
+        language = cmbLanguage->findData(CInitLanguage::GetInstance()->GetLanguageName());
     if (language >= 0)
         cmbLanguage->setCurrentIndex(language);
     ckbCheckTime->setChecked(v.isCheck);

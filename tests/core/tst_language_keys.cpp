@@ -380,6 +380,14 @@ private slots:
         QCOMPARE(language->GetLocale(), QLocale(QLocale::Chinese, QLocale::China));
         // A key no file has still falls back to itself.
         QCOMPARE(language->Translate("Main.No such key"), QStringLiteral("Main.No such key"));
+        // Qt's own texts (the file chooser's "Look in:", "Directory:", "Choose") follow the language.
+        QVERIFY(language->InstallQtTranslations());
+        for (const char* text : {"Look in:", "Directory:", "&Choose"}) {
+            const QString translated = QCoreApplication::translate("QFileDialog", text);
+            QVERIFY2(translated != QLatin1String(text) && HasHan(translated), text);
+        }
+        CInitLanguage::Release();
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     }
 
     // The demo data folder's first device group and view group read in English.

@@ -2,8 +2,10 @@
 // element), the reading rules, the first-run document, the element operations, damaged files, and
 // the saver's timing, stepped by hand.
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
+#include "CInitLanguage.h"
 #include "DataTestUtil.h"
 #include "ScratchTree.h"
 #include "XMLDeviceInfo.h"
@@ -334,6 +336,47 @@ private slots:
         QCOMPARE(XMLDeviceInfo::CreateDefaultXml(folder), -102);
         QCOMPARE(ReadFile(path), QByteArray("<DeviceInfo><Device ID="));
         QCOMPARE(XMLDeviceInfo::CreateDefaultXml(QString()), -101);
+    }
+
+    // The first group keeps the name the first run gave it in the language of that day: a default
+    // name of any language file reads in the language in use; a name the operator gave stays, and
+    // the file keeps what it holds.
+    void firstGroupNameFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English default")
+            << QByteArray("Device Group") << QStringLiteral("\u8bbe\u5907\u5206\u7ec4");
+        QTest::newRow("the key") << QByteArray("DeviceGroud") << QStringLiteral("\u8bbe\u5907\u5206\u7ec4");
+        QTest::newRow("operator's name") << QByteArray("Head Office") << QStringLiteral("Head Office");
+    }
+    void firstGroupNameFollowsTheLanguage()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        tree->Write(QStringLiteral("Language/English.ini"),
+                    "[Info]\nLanguage=English\n[String]\nDeviceGroud=Device Group\n");
+        tree->Write(QStringLiteral("Language/Chinese.ini"),
+                    "[Info]\nLanguage=Chinese\n[String]\nDeviceGroud="
+                    "\xe8\xae\xbe\xe5\xa4\x87\xe5\x88\x86\xe7\xbb\x84\n");
+        tree->Write(QStringLiteral("Organization/Config.ini"), "[System]\nLanguage=Chinese\n");
+        CInitLanguage* language = CInitLanguage::GetInstance();
+        auto release = qScopeGuard([] { CInitLanguage::Release(); });
+        language->Init(tree->Bin());
+        QVERIFY(language->SelectLanguage(tree->Path(QStringLiteral("Organization/Config.ini"))));
+        const QByteArray xml = "<OrgInfo><Org ID=\"0\" OrgName=\"" + stored +
+                               "\" OrgID=\"0\" OrgType=\"0\"/><Org ID=\"3\" OrgName=\"Device Group\" "
+                               "OrgID=\"0\" OrgType=\"1\"/></OrgInfo>";
+        WriteDataXml(xml);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Load(path), 0);
+        ORG_INFO org;
+        QCOMPARE(store.GetFirstOrg(&org), 0);
+        QCOMPARE(org.nOrgID, 0);
+        QCOMPARE(QString::fromUtf8(org.szOrgName), shown);
+        QCOMPARE(store.GetNextOrg(&org), 0);
+        QCOMPARE(QString::fromUtf8(org.szOrgName), QStringLiteral("Device Group")); // not the first group
+        QCOMPARE(ReadFile(path), xml);
     }
 
     // A data.xml that exists but cannot be parsed is never written over, neither by a save nor by

@@ -87,6 +87,7 @@ private slots:
     void refusedRestoreChangesNothing_data();
     void refusedRestoreChangesNothing();
     void failedOrCancelledBackupIsReported();
+    void languageWithoutFileFallsBackToEnglish();
 
 private:
     std::unique_ptr<CSystemConfig> Make(FakeAutostart* autostart, std::function<void()> restart = {},
@@ -487,6 +488,34 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
     Find<QPushButton>(dialog.get(), "btnBackup")->click();
     QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/new-motion.wav"));
     QCOMPARE(tree.ConfigBytes(), config);
+}
+
+// A Config.ini language that has no language file: the texts are English, the dialog shows English
+// (not the first language of the folder), an Apply writes English, and the operator is told once.
+void SystemConfigTest::languageWithoutFileFallsBackToEnglish()
+{
+    ConfigDialogTree tree;
+    tree.tree.Write(QStringLiteral("Organization/Config.ini"),
+                    "[style]\nstyle=1\n[System]\nLanguage=Klingon\n");
+    tree.Start();
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    QCOMPARE(QFileInfo(language->GetLanguageFile()).fileName(), QStringLiteral("English.ini"));
+    QCOMPARE(language->MissingLanguage(), QStringLiteral("Klingon"));
+    QCOMPARE(Translate("Main.Save"), QStringLiteral("Save"));
+    QCOMPARE(language->MissingLanguageText(),
+             QStringLiteral("The language Klingon has no language file: English is used."));
+    QVERIFY(language->ClaimMissingLanguageNotice());
+    QVERIFY(!language->ClaimMissingLanguageNotice());
+    FakeAutostart autostart;
+    int restarts = 0;
+    auto dialog = Make(&autostart, [&] { ++restarts; });
+    dialog->show();
+    QCOMPARE(Find<QComboBox>(dialog.get(), "cmbLanguage")->currentData().toString(),
+             QStringLiteral("English"));
+    dialog->findChild<QPushButton*>(QStringLiteral("btnApple"))->click();
+    const QSettings saved(tree.ConfigPath(), QSettings::IniFormat);
+    QCOMPARE(saved.value("System/Language").toString(), QStringLiteral("English"));
+    QCOMPARE(restarts, 0); // English is what the program shows already
 }
 
 QTEST_MAIN(SystemConfigTest)
