@@ -42,3 +42,49 @@ QString StoredProgramPath(const QString& path, const QString& storedBefore)
         return storedBefore;
     return path;
 }
+
+QString LanguageSoundFolder(const QString& language)
+{
+    if (language == QLatin1String("Chinese"))
+        return QStringLiteral("../sound/zh_cn/");
+    if (language == QLatin1String("English"))
+        return QStringLiteral("../sound/en/");
+    return QStringLiteral("../sound/else/");
+}
+
+QString SoundForLanguage(const QString& stored, const QString& fromLanguage, const QString& toLanguage)
+{
+    const QString from = LanguageSoundFolder(fromLanguage);
+    const QString to = LanguageSoundFolder(toLanguage);
+    if (stored.isEmpty() || from == to)
+        return QString();
+    const QFileInfo sound(ResolveProgramPath(stored));
+    if (QDir::cleanPath(sound.absolutePath()) != ResolveProgramPath(from))
+        return QString();
+    const QString moved = to + sound.fileName();
+    return QFileInfo(ResolveProgramPath(moved)).isFile() ? moved : QString();
+}
+
+namespace {
+constexpr char kTreeSoundPrefix[] = "../sound/";
+} // namespace
+
+QString TreeSoundText(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString folder = ResolveProgramPath(QLatin1String(kTreeSoundPrefix));
+    const QString resolved = ResolveProgramPath(path);
+    if (!resolved.startsWith(folder + QLatin1Char('/')))
+        return path;
+    return QLatin1String(kTreeSoundPrefix) + resolved.mid(folder.size() + 1);
+}
+
+bool IsTreeSoundText(const QString& text)
+{
+    if (!text.startsWith(QLatin1String(kTreeSoundPrefix)))
+        return false;
+    const QStringList names = text.mid(int(sizeof kTreeSoundPrefix) - 1).split(QLatin1Char('/'));
+    return !names.contains(QLatin1String("..")) && !names.contains(QLatin1String(".")) &&
+           !names.contains(QString()) && !names.isEmpty();
+}

@@ -20,3 +20,21 @@ QString ResolveProgramPath(const QString& stored);
 // The text a path is written back as: the text stored before when it names the same path (a relative
 // path that the operator left as it was stays relative), otherwise the path itself.
 QString StoredProgramPath(const QString& path, const QString& storedBefore);
+
+// The tree's folder of alarm sounds for a language, relative to the program folder as Config.ini
+// stores it: "../sound/zh_cn/" for "Chinese", "../sound/en/" for "English", "../sound/else/" for any
+// other (or none).
+QString LanguageSoundFolder(const QString& language);
+
+// A stored alarm sound (relative or absolute) when the language changes from one to another: a sound
+// of the old language's folder of the tree becomes the file of the same name in the new language's
+// folder, as Config.ini stores it (relative), when the tree has that file. Empty when the sound stays
+// as it is (another folder, the operator's own file, no such file in the new folder). Any thread.
+QString SoundForLanguage(const QString& stored, const QString& fromLanguage, const QString& toLanguage);
+
+// An alarm sound as Config.ini stores it: a file inside the tree's sound folder relative to the
+// program folder ("../sound/en/motion detect.wav"), wherever the tree lies; any other path as it is.
+QString TreeSoundText(const QString& path);
+// Whether a stored text names a file of the tree's sound folder in that relative form ("../sound/"
+// and names that never go up a folder), so that it stays inside the tree wherever the tree lies.
+bool IsTreeSoundText(const QString& text);

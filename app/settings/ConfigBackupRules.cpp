@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "ConfigValue.h"
+#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "TextKey.h"
 
@@ -86,7 +87,8 @@ public:
     }
     // An absolute path that never goes up a folder (a backup comes from anywhere: a relative or "../"
     // path would name a folder that depends on where the program runs); a sound may be empty (an
-    // alarm kind without a sound), a storage folder may not.
+    // alarm kind without a sound), a storage folder may not. A sound may also name a file of the
+    // tree's sound folder as Config.ini stores it (IsTreeSoundText), read as the path it names here.
     QString Path(const char* key, bool mayBeEmpty)
     {
         const QString text = Text(key);
@@ -95,6 +97,8 @@ public:
                 Fail(key, kInvalid);
             return text;
         }
+        if (mayBeEmpty && IsTreeSoundText(text))
+            return ResolveProgramPath(text);
         const bool upward = text.split(QLatin1Char('/')).contains(QLatin1String(".."));
         if (!QDir::isAbsolutePath(text) || upward)
             Fail(key, TEXT_KEY("Main.The backup holds a path that is relative or goes up a folder:"));
@@ -137,8 +141,12 @@ bool WriteBackup(const QString& path, const SystemConfigValues& values, QString*
         path,
         [&](QSettings& file) {
             file.setValue(QLatin1String(kMarkerKey), QLatin1String(kMarkerValue));
-            for (const auto& entry : entries)
-                file.setValue(entry.first, entry.second);
+            for (const auto& entry : entries) {
+                // A sound of the tree as Config.ini stores it: relative, so the backup names the
+                // sound of whichever tree restores it.
+                const bool sound = entry.first.startsWith(QLatin1String("Alarm/Alarm_"));
+                file.setValue(entry.first, sound ? TreeSoundText(entry.second) : entry.second);
+            }
         },
         error);
 }

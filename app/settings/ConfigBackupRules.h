@@ -9,7 +9,9 @@
 // backup can be, does not parse, lacks the exact marker, or holds a text value that is too long or has
 // control characters. Only a whole backup is restored: every key that WriteBackup writes must be there
 // in the form it writes (flags "true" or "false", decimal numbers within the controls' choices, a
-// check time, absolute paths that never go up a folder with "..", the storage folders not empty);
+// check time, absolute paths that never go up a folder with "..", the storage folders not empty; a
+// sound may also name a file of the tree's sound folder relative to the program folder, as Config.ini
+// stores it and WriteBackup writes it: "../sound/en/motion detect.wav");
 // otherwise the file is refused with the first key that is missing or not valid, and nothing changes.
 //
 // Any thread; the functions keep no state.

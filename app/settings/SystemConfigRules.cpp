@@ -1,5 +1,6 @@
 #include "SystemConfigRules.h"
 
+#include <QMap>
 #include <QSettings>
 #include <algorithm>
 
@@ -232,8 +233,21 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
 {
     SaveOutcome out;
     const bool languageChanged = values.language != context.strLanguage;
+    // The tree's alarm sounds of the old language become those of the new one (a sound the operator
+    // chose elsewhere stays), written as the first run writes them: relative to the program folder.
+    SystemConfigValues saved = values;
+    QMap<QString, QString> movedSounds; // key, stored text
+    if (languageChanged) {
+        for (const SoundKey& s : kSoundKeys) {
+            const QString moved = SoundForLanguage(saved.sounds[s.code], context.strLanguage, values.language);
+            if (moved.isEmpty())
+                continue;
+            saved.sounds[s.code] = ResolveProgramPath(moved);
+            movedSounds.insert(QLatin1String(s.key), moved);
+        }
+    }
     int skinBefore = kDarkSkin;
-    const QList<QPair<QString, QString>> entries = ConfigEntries(values);
+    const QList<QPair<QString, QString>> entries = ConfigEntries(saved);
     out.configWritten = SafeWriteIni(
         context.ConfigPath(),
         [&](QSettings& config) {
@@ -241,14 +255,19 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
             for (const auto& entry : entries) {
                 // The controls show paths resolved; one the operator left as it was keeps the form
                 // the file gave it (a tree's own relative path stays relative).
-                const QString value = IsPathKey(entry.first)
-                                          ? StoredProgramPath(entry.second, SettingText(config, entry.first))
-                                          : entry.second;
+                QString value = movedSounds.contains(entry.first) ? movedSounds.value(entry.first)
+                                : IsPathKey(entry.first)
+                                    ? StoredProgramPath(entry.second, SettingText(config, entry.first))
+                                    : entry.second;
+                // A sound of the tree is stored relative (as the first run stores it), whatever form
+                // the controls or a restored backup gave it.
+                if (entry.first.startsWith(QLatin1String("Alarm/Alarm_")))
+                    value = TreeSoundText(value);
                 config.setValue(entry.first, value);
             }
         },
         &out.configError, WriteFailure::Keep);
-    ApplyToContext(values, context);
+    ApplyToContext(saved, context);
     if (autostart) {
         out.autostartWritten = autostart->SetEnabled(values.autoPower, &out.autostartError);
     } else {

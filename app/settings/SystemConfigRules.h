@@ -119,9 +119,9 @@ struct SaveOutcome {
 // file; a path the operator left as it was keeps the form the file gave it, StoredProgramPath; a
 // write that fails is kept in memory and written again later, UnwrittenFiles), puts the values into
 // the context (also when the file could not be written: the running program works with what the user
-// chose), then sets or removes the start-with-the-session entry
-// (when autostart is null that counts as a failure). Nothing is left unreported: each failure is in
-// the outcome.
+// chose), then sets or removes the start-with-the-session entry (when autostart is null that counts
+// as a failure). A change of language moves the alarm sounds of the tree's old language folder to
+// the new language's (SoundForLanguage). Nothing is left unreported: each failure is in the outcome.
 SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& context,
                              IAutostartEntry* autostart);
 

@@ -8,6 +8,7 @@
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
 #include "LoginRules.h"
+#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "XMLDeviceInfo.h"
 #include "XMLRoleInfo.h"
@@ -54,12 +55,8 @@ bool HoldsDevices(const QString& path)
 
 QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& language)
 {
-    QString folder = QStringLiteral("../sound/else/");
+    const QString folder = LanguageSoundFolder(language);
     const bool named = language == QLatin1String("Chinese") || language == QLatin1String("English");
-    if (language == QLatin1String("Chinese"))
-        folder = QStringLiteral("../sound/zh_cn/");
-    else if (language == QLatin1String("English"))
-        folder = QStringLiteral("../sound/en/");
     // Relative to the program's folder, which the program resolves when it reads them: a sound of
     // the tree is found wherever the tree was installed or copied.
     const auto value = [&](const char* name) {

@@ -49,6 +49,7 @@ private slots:
     void refusedFiles();
     void damagedAndTruncatedBackups_data();
     void damagedAndTruncatedBackups();
+    void treeSoundsAreWrittenAsConfigStoresThem();
 
 private:
     QString Write(const QByteArray& bytes)
@@ -184,6 +185,10 @@ void ConfigBackupTest::damagedAndTruncatedBackups_data()
             "relative");
     refused("absolute folder going up", "Storage/BackupRecordPath", "/data/../etc", "relative");
     refused("relative sound", "Alarm/Alarm_Motion", "sound/en/motion detect.wav", "relative");
+    refused("sound going up out of the tree's sounds", "Alarm/Alarm_Motion", "../sound/../Organization/x.wav",
+            "relative");
+    refused("sound of another folder beside the program", "Alarm/Alarm_Motion", "../Organization/x.wav",
+            "relative");
     shown("start page none", "Basic/Init", "-1", "init", "-1");
     shown("replay 7 is five minutes", "Basic/ReplayTime", "7", "replay", "1");
     shown("replay 600", "Basic/ReplayTime", "600", "replay", "5");
@@ -249,6 +254,25 @@ void ConfigBackupTest::damagedAndTruncatedBackups()
     expected.sounds[9] = Before().sounds[9];
     QCOMPARE(v.backupRecordPath, expected.backupRecordPath);
     QCOMPARE(v.skin, expected.skin);
+}
+
+// A sound of the tree is written relative, as Config.ini stores it, and read back as the sound of the
+// tree that restores it; a sound elsewhere stays absolute.
+void ConfigBackupTest::treeSoundsAreWrittenAsConfigStoresThem()
+{
+    SystemConfigFixture f;
+    SystemConfigValues saved = SampleValues();
+    saved.sounds[1] = f.tree.Path(QStringLiteral("sound/en/motion detect.wav"));
+    saved.sounds[5] = QStringLiteral("/sounds/disk error.wav");
+    const QString path = m_dir.filePath(QStringLiteral("TreeSounds.ini"));
+    QVERIFY(ConfigBackup::WriteBackup(path, saved));
+    const QSettings file(path, QSettings::IniFormat);
+    QCOMPARE(file.value("Alarm/Alarm_Motion").toString(), QStringLiteral("../sound/en/motion detect.wav"));
+    QCOMPARE(file.value("Alarm/Alarm_DiskError").toString(), QStringLiteral("/sounds/disk error.wav"));
+    const ConfigBackup::RestoreResult r = ConfigBackup::ReadBackup(path, Before(), kLanguages);
+    QVERIFY2(r.ok, r.reasonKey);
+    QCOMPARE(r.values.sounds[1], saved.sounds[1]);
+    QCOMPARE(r.values.sounds[5], saved.sounds[5]);
 }
 
 QTEST_GUILESS_MAIN(ConfigBackupTest)

@@ -25,6 +25,7 @@ private slots:
     void restartIsWantedForLanguageOrSkin();
     void failedWritesAreReported();
     void pathsLeftAsTheyWereKeepTheirForm();
+    void treeSoundsFollowTheLanguage();
 };
 
 void SystemConfigRulesTest::keysInTheirOrderAndForms()
@@ -335,6 +336,30 @@ void SystemConfigRulesTest::pathsLeftAsTheyWereKeepTheirForm()
     QCOMPARE(f.ConfigValue("Storage/HandleRecordPath"), QStringLiteral("/records/manual"));
     // The program reads them back as it showed them.
     QCOMPARE(f.Reload()->GetStorageFolders().picture, f.tree.Path(QStringLiteral("Organization/Picture")));
+}
+
+// A change of language moves the alarm sounds of the tree's old language folder to the new one's,
+// written relative as the first run writes them; a sound the new folder lacks and the operator's own
+// sound stay.
+void SystemConfigRulesTest::treeSoundsFollowTheLanguage()
+{
+    SystemConfigFixture f(kForeignKeys + "[System]\nLanguage=English\n[Alarm]\n"
+                                         "Alarm_Motion=../sound/en/motion detect.wav\n"
+                                         "Alarm_Analyze=../sound/en/analyze.wav\nAlarm_Lost=/own/lost.wav\n");
+    for (const char* file : {"sound/en/motion detect.wav", "sound/zh_cn/motion detect.wav", "sound/en/analyze.wav"})
+        f.tree.Write(QLatin1String(file), "RIFF");
+    SystemConfigValues v = ValuesFromContext(*f.context, SavedSkin(f.ConfigPath()));
+    v.language = QStringLiteral("Chinese");
+    QVERIFY(SaveSystemConfig(v, *f.context, &f.autostart).Ok());
+    QCOMPARE(f.ConfigValue("Alarm/Alarm_Motion"), QStringLiteral("../sound/zh_cn/motion detect.wav"));
+    QCOMPARE(f.context->strAlarmSound[1], f.tree.Path(QStringLiteral("sound/zh_cn/motion detect.wav")));
+    QCOMPARE(f.ConfigValue("Alarm/Alarm_Analyze"), QStringLiteral("../sound/en/analyze.wav"));
+    QCOMPARE(f.ConfigValue("Alarm/Alarm_Lost"), QStringLiteral("/own/lost.wav"));
+    // And back.
+    v = ValuesFromContext(*f.context, SavedSkin(f.ConfigPath()));
+    v.language = QStringLiteral("English");
+    QVERIFY(SaveSystemConfig(v, *f.context, &f.autostart).Ok());
+    QCOMPARE(f.ConfigValue("Alarm/Alarm_Motion"), QStringLiteral("../sound/en/motion detect.wav"));
 }
 
 QTEST_GUILESS_MAIN(SystemConfigRulesTest)
