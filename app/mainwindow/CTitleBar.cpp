@@ -631,5 +631,16 @@ QRect CTitleBar::FreeBand() const
     // Left of the load popup while it stands in the strip.
     if (m_loadPopup && m_loadPopup->isVisible() && m_loadPopupInStrip && band.isValid())
         band.setRight(std::min(band.right(), m_loadPopup->geometry().left() - 5));
-    return band.isValid() ? band : QRect();
+    if (!band.isValid())
+        return QRect();
+    // Another window of the program over the strip (the e-map viewer, a page in a window of its
+    // own): a notice resting there would float over that window, away from anything it names.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window() || w == m_loadPopup || !w->isVisible() || qobject_cast<CHintDialog*>(w) ||
+            w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        if (w->frameGeometry().intersects(band))
+            return QRect();
+    }
+    return band;
 }

@@ -63,8 +63,9 @@ public:
     bool LoadWarnEnabled() const { return m_loadWarnEnabled; }
     QRect NormalGeometry() const { return m_normalGeometry; }
     // The part of the strip that holds no button or tab (between the new-tab button and the lower
-    // row), in global coordinates; empty while the window is hidden or has no room there. Notices
-    // rest there when the screen corner is covered (CHintDialog::SetFreeBand).
+    // row), in global coordinates; empty while the window is hidden, has no room there, or another
+    // window of the program lies over it. Notices rest there when the screen corner is covered
+    // (CHintDialog::SetFreeBand).
     QRect FreeBand() const;
 
     // The menus as a press runs them (the caller owns the menu and runs it).

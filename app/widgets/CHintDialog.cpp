@@ -44,6 +44,12 @@ constexpr int kStripMarginPx = 2;
 constexpr int kStripButtonPaddingPx = 24;
 // A band narrower than this holds no readable notice: the notice takes the corner instead.
 constexpr int kMinBandWidthPx = 60;
+// Room around the lines of a notice in the corner (the form's margins).
+constexpr int kCornerMarginPx = 9;
+// Between the lines of a notice in the strip, which stand side by side.
+constexpr int kStripLineGapPx = 8;
+// A reason shortened below this many pixels of words says nothing: it leaves the strip.
+constexpr int kMinReasonWordsPx = 48;
 
 NoticeBand& FreeBand()
 {
@@ -186,24 +192,41 @@ void CHintDialog::myShow()
     m_closeTimer->start(kCloseMs);
     adjustSize();
 
+    // The corner is the notice's place while no window of the program lies there; else it rests in
+    // the title strip's free part, where it covers no control of a page, when its verdict fits there
+    // whole. A verdict the strip would cut goes to the corner all the same: a notice nobody can read
+    // tells nothing.
+    const QRect band = FreeBand() ? FreeBand()() : QRect();
+    if (!NoticeCornerIsFree(CornerSlide().end, this) && band.width() >= kMinBandWidthPx &&
+        band.height() > 0 && RestInBand(band)) {
+        show();
+        return;
+    }
+    ShowInCorner(true);
+}
+
+NoticeSlide CHintDialog::CornerSlide() const
+{
     QRect screenRect;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         screenRect = m_context->bMaxtype && m_context->bMainMaximized ? screen->geometry()
                                                                       : screen->availableGeometry();
-    const NoticeSlide slide = NoticeSlideFor(screenRect, size());
-    // The corner is the notice's place while no window of the program lies there; else it rests in
-    // the title strip's free part, where it covers no control of a page.
-    const QRect band = FreeBand() ? FreeBand()() : QRect();
-    if (!NoticeCornerIsFree(slide.end, this) && band.width() >= kMinBandWidthPx && band.height() > 0) {
-        RestInBand(band);
-        show();
-        return;
-    }
-    show();
+    return NoticeSlideFor(screenRect, size());
+}
 
+void CHintDialog::ShowInCorner(bool slideIn)
+{
+    SetStripForm(false);
+    adjustSize();
+    const NoticeSlide slide = CornerSlide();
+    show();
     if (m_context->nSkinType == 2)
         setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/dialogsheet.qss")) + QLatin1String(kSquareCorners));
-
+    if (!slideIn) {
+        m_slide->stop();
+        setGeometry(slide.end);
+        return;
+    }
     m_slide->setDuration(kSlideMs);
     m_slide->setStartValue(slide.start);
     m_slide->setEndValue(slide.end);
@@ -270,8 +293,11 @@ void CHintDialog::ShowCount()
     text->setText(counted);
     text->setToolTip(counted);
     if (m_inStrip) {
-        if (const QRect band = FreeBand() ? FreeBand()() : QRect(); band.width() >= kMinBandWidthPx)
-            RestInBand(band);
+        const QRect band = FreeBand() ? FreeBand()() : QRect();
+        if (band.width() >= kMinBandWidthPx && RestInBand(band))
+            return;
+        // The counted words no longer fit the strip whole: the corner holds them.
+        ShowInCorner(false);
         return;
     }
     // In the corner the notice keeps its bottom-right corner and grows to the left.
@@ -284,58 +310,143 @@ void CHintDialog::ShowCount()
     setGeometry(after);
 }
 
-void CHintDialog::RestInBand(const QRect& band)
+void CHintDialog::SetStripForm(bool strip)
 {
-    m_inStrip = true;
-    m_slide->stop();
+    if (m_inStrip == strip)
+        return;
+    m_inStrip = strip;
     if (auto* title = findChild<QFrame*>(QStringLiteral("titlebar")))
-        title->hide();
-    if (QLayout* around = m_frame->parentWidget()->layout())
-        around->setContentsMargins(kStripMarginPx, kStripMarginPx, kStripMarginPx, kStripMarginPx);
-    for (int i = 0; i < m_lines->count(); ++i)
-        if (QSpacerItem* spacer = m_lines->itemAt(i)->spacerItem())
-            spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        title->setVisible(!strip);
+    if (QLayout* around = m_frame->parentWidget()->layout()) {
+        const int margin = strip ? kStripMarginPx : kCornerMarginPx;
+        around->setContentsMargins(margin, margin, margin, margin);
+    }
+    // In the strip the lines stand side by side: the verdict first, its reasons after it.
+    m_lines->setDirection(strip ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_lines->setSpacing(strip ? kStripLineGapPx : 0);
+    for (int i = 0; i < m_lines->count(); ++i) {
+        if (QSpacerItem* spacer = m_lines->itemAt(i)->spacerItem()) {
+            if (strip)
+                spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+            else
+                spacer->changeSize(20, 40, QSizePolicy::Expanding, QSizePolicy::Expanding);
+        } else if (QWidget* line = m_lines->itemAt(i)->widget()) {
+            line->setVisible(true);
+        }
+    }
     // Without its title bar the notice carries its close button on its first line.
     QWidget* firstLine = m_lines->count() > 0 ? m_lines->itemAt(0)->widget() : nullptr;
-    if (firstLine && !firstLine->findChild<QToolButton*>(QStringLiteral("close"))) {
-        auto* close = new QToolButton(firstLine);
-        close->setObjectName(QStringLiteral("close")); // the dialog style sheet's close button
-        close->setFixedSize(18, 18);
-        connect(close, &QToolButton::clicked, this, &CHintDialog::slot_Closewindow);
-        firstLine->layout()->addWidget(close);
+    if (firstLine) {
+        QToolButton* close = firstLine->findChild<QToolButton*>(QStringLiteral("close"));
+        if (strip && !close) {
+            close = new QToolButton(firstLine);
+            close->setObjectName(QStringLiteral("close")); // the dialog style sheet's close button
+            close->setFixedSize(18, 18);
+            connect(close, &QToolButton::clicked, this, &CHintDialog::slot_Closewindow);
+            firstLine->layout()->addWidget(close);
+        }
+        if (close)
+            close->setVisible(strip);
     }
-    // The remind button as wide as its words (the skin's sheet gives buttons a wide minimum).
-    for (QPushButton* remind : findChildren<QPushButton*>(QStringLiteral("hintRemindButton")))
+    // The remind button as wide as its words in the strip (the skin's sheet gives buttons a wide
+    // minimum); the skin's look in the corner.
+    m_remindOnClose = false;
+    if (QToolButton* close = StripClose())
+        close->setToolTip(QString());
+    for (QPushButton* remind : findChildren<QPushButton*>(QStringLiteral("hintRemindButton"))) {
+        remind->setVisible(true);
         remind->setStyleSheet(
-            QStringLiteral("QPushButton{min-width:0px;padding-left:%1px;padding-right:%1px;}")
-                .arg(kStripButtonPaddingPx / 2));
-    // The texts give way (elided, whole in their tool tips) so that the line fits the band.
-    const QList<QPushButton*> texts = textButtons();
-    for (QPushButton* text : texts) {
+            strip ? QStringLiteral("QPushButton{min-width:0px;padding-left:%1px;padding-right:%1px;}")
+                        .arg(kStripButtonPaddingPx / 2)
+                  : QString());
+    }
+    // Every text whole again; the strip's fitting shortens reasons afresh.
+    for (QPushButton* text : textButtons()) {
         text->setText(text->property("fullText").toString());
+        text->setToolTip(text->property("fullText").toString());
         text->setMinimumWidth(0);
         text->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    layout()->activate();
-    const int excess = sizeHint().width() - band.width();
-    if (excess > 0) {
-        for (QPushButton* text : texts) {
-            const QString full = text->property("fullText").toString();
-            const int natural = text->sizeHint().width();
-            // The icon and the padding keep their part of the button; the words take the rest.
-            const int aside = natural - text->fontMetrics().horizontalAdvance(full);
-            const int room = std::max(aside, natural - excess);
-            text->setText(text->fontMetrics().elidedText(full, Qt::ElideRight, room - aside));
-            text->setFixedWidth(room);
+    Relayout();
+}
+
+QToolButton* CHintDialog::StripClose() const
+{
+    QWidget* firstLine = m_lines->count() > 0 ? m_lines->itemAt(0)->widget() : nullptr;
+    return firstLine ? firstLine->findChild<QToolButton*>(QStringLiteral("close")) : nullptr;
+}
+
+void CHintDialog::Relayout()
+{
+    // Every layout of the notice forgets its cached sizes, then the chain from the lines up to the
+    // notice lays out again.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    for (QWidget* w = m_frame; w; w = w == this ? nullptr : w->parentWidget())
+        if (QLayout* l = w->layout())
+            l->activate();
+}
+
+bool CHintDialog::RestInBand(const QRect& band)
+{
+    m_slide->stop();
+    // From the whole form each time: a count that grew may have changed what fits.
+    SetStripForm(false);
+    SetStripForm(true);
+    Relayout();
+    const QList<QPushButton*> texts = textButtons();
+    // Reasons give way before the verdict: the last reason shortens first, and one left with too
+    // little room goes from the strip (its words stay in the verdict's tool tip).
+    QStringList hidden;
+    for (qsizetype i = texts.size() - 1; i >= 1; --i) {
+        const int excess = sizeHint().width() - band.width();
+        if (excess <= 0)
+            break;
+        QPushButton* reason = texts.at(i);
+        const QString full = reason->property("fullText").toString();
+        const int natural = reason->sizeHint().width();
+        // The icon and the padding keep their part of the button; the words take the rest.
+        const int aside = natural - reason->fontMetrics().horizontalAdvance(full);
+        const int room = natural - excess;
+        if (room - aside < kMinReasonWordsPx) {
+            reason->parentWidget()->hide();
+            hidden.prepend(full);
+        } else {
+            reason->setText(reason->fontMetrics().elidedText(full, Qt::ElideRight, room - aside));
+            reason->setFixedWidth(room);
         }
-        layout()->activate();
+        Relayout();
     }
+    // A remind button gives way next: the close button beside the verdict gives the same answer.
+    if (sizeHint().width() > band.width()) {
+        const QList<QPushButton*> reminds = findChildren<QPushButton*>(QStringLiteral("hintRemindButton"));
+        for (QPushButton* remind : reminds)
+            remind->hide();
+        if (!reminds.isEmpty()) {
+            m_remindOnClose = true;
+            if (QToolButton* close = StripClose())
+                close->setToolTip(reminds.first()->text());
+        }
+        Relayout();
+    }
+    const QSize want = sizeHint();
+    if (want.width() > band.width() || want.height() > band.height()) {
+        // The verdict itself would be cut: the strip cannot hold this notice.
+        SetStripForm(false);
+        return false;
+    }
+    if (!texts.isEmpty() && !hidden.isEmpty())
+        texts.first()->setToolTip(
+            (QStringList{texts.first()->property("fullText").toString()} + hidden).join(QLatin1Char('\n')));
     adjustSize();
     const QSize fitted(std::min(width(), band.width()), std::min(height(), band.height()));
     setFixedSize(fitted);
     move(band.right() - fitted.width() + 1, band.top() + (band.height() - fitted.height()) / 2);
+    return true;
 }
 
 void CHintDialog::myStay()
@@ -357,6 +468,8 @@ void CHintDialog::slot_Closewindow()
 {
     // Hidden now and destroyed by its close timer; nothing folds into it any more.
     m_closing = true;
+    if (m_remindOnClose)
+        emit sig_hintbutton_click(); // the remind button gave way to this close
     emit sig_closedByUser();
     CTitleDialog::slot_Closewindow();
 }

@@ -10,8 +10,12 @@
 // lie on top of each other; there is no stacking. GUI thread only.
 //
 // Where it rests: the corner of the screen, when no window of the program lies there; else the free
-// part of the main window's title strip (SetFreeBand), as one slim line with its own close button,
-// so that it covers no control of a page. A notice never takes the keyboard focus or activation.
+// part of the main window's title strip (SetFreeBand), as one slim line with its own close button
+// and its lines side by side, so that it covers no control of a page. The first line (the verdict)
+// is never cut: the later lines (reasons) shorten or leave the strip first, then a "No longer remind"
+// button (the close button then answers for it: sig_hintbutton_click as well), and a notice whose
+// verdict the strip cannot hold whole takes the corner all the same. A notice never takes the
+// keyboard focus or activation.
 //
 // The stay and close timers and the two animations are reachable for tests, which drive them (emit a
 // timer's timeout, set an animation's current time) instead of waiting.
@@ -24,6 +28,7 @@ class CAppContext;
 class QPropertyAnimation;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class QVBoxLayout;
 
 // Where the slide runs on a screen rectangle (full or available geometry): from the bottom edge
@@ -105,8 +110,18 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Lays the notice out as one slim line for the title strip and puts it in the band's right end.
-    void RestInBand(const QRect& band);
+    // Lays the notice out as one slim line for the title strip and puts it in the band's right end;
+    // false (the corner form kept) when its verdict does not fit the band whole.
+    bool RestInBand(const QRect& band);
+    // The slim strip form (no title, lines side by side, a close button) or the corner form.
+    void SetStripForm(bool strip);
+    // Shows the notice in the screen's corner, sliding in or placed at once.
+    void ShowInCorner(bool slideIn);
+    NoticeSlide CornerSlide() const;
+    // The close button of the strip form (on the first line), or null.
+    QToolButton* StripClose() const;
+    // Lays the notice out again after a change of its form or texts (no cached size survives).
+    void Relayout();
     // Shows the count in the first line (after a fold).
     void ShowCount();
     // Keeps the notice on the screen for its full time again.
@@ -124,5 +139,6 @@ private:
     QString m_countText; // "%1" the number
     int m_count = 1;
     bool m_inStrip = false;
+    bool m_remindOnClose = false; // in the strip without its remind button: the close answers for it
     bool m_closing = false;
 };

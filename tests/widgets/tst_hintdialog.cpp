@@ -298,13 +298,41 @@ private slots:
 
     // Where a window of the program covers the screen's corner, the notice rests in the free band
     // (the main window's title strip) as one line with its own close button, taking no activation.
-    void restsInTheFreeBandWhenTheCornerIsCovered()
+    // Its verdict (the first line) is never cut there: a reason gives way first, shortened or gone
+    // from the strip into the verdict's tool tip, and a verdict the band cannot hold whole takes the
+    // corner instead.
+    void restsInTheFreeBandOnlyWithItsVerdictWhole_data()
     {
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("bandWidth");
+        QTest::addColumn<bool>("inStrip");
+        const QString why =
+            QStringLiteral("The backup names a folder that cannot be made: /media/backup/records");
+        QTest::addRow("short") << QStringLiteral("Saved.") << 0 << QString() << 260 << true;
+        QTest::addRow("long") << QStringLiteral(
+                                     "Excessive CPU will cause program exceptions, and a long tail")
+                              << 0 << QString() << 260 << false;
+        QTest::addRow("reason gives way") << QStringLiteral("Not restored.") << 0 << why << 260 << true;
+        QTest::addRow("remind button gives way")
+            << QStringLiteral("Excessive CPU load.") << 2 << QString() << 230 << true;
+    }
+    void restsInTheFreeBandOnlyWithItsVerdictWhole()
+    {
+        QFETCH(QString, verdict);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QFETCH(int, bandWidth);
+        QFETCH(bool, inStrip);
         SkinFixture skin(1);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect band(screen.left() + 200, screen.top(), 260, 40);
+        const QRect band(screen.left() + 200, screen.top(), bandWidth, 40);
         CHintDialog::SetFreeBand([band] { return band; });
-        const auto clear = qScopeGuard([] { CHintDialog::SetFreeBand({}); });
+        const auto clear = qScopeGuard([] {
+            CHintDialog::SetFreeBand({});
+            DeleteNotices();
+        });
 
         CHintDialog* corner = CHintDialog::Notify(nullptr, QStringLiteral("In the corner"), 0);
         QVERIFY(!corner->inStrip()); // nothing of the program lies in the corner
@@ -313,29 +341,51 @@ private slots:
         QWidget window;
         window.setGeometry(screen);
         window.show();
-        CHintDialog* notice = CHintDialog::Notify(
-            nullptr, QStringLiteral("Excessive CPU will cause program exceptions, and a long tail of words"),
-            2);
-        QVERIFY(notice->inStrip());
+        auto* notice = new CHintDialog;
+        notice->addHint(verdict, kind);
+        if (!reason.isEmpty())
+            notice->addHint(reason, 0);
+        notice->myShow();
+        QCOMPARE(notice->inStrip(), inStrip);
+        QPushButton* text = notice->textButtons().first();
+        QCOMPARE(text->text(), verdict);
+        QVERIFY(text->width() >= text->sizeHint().width());
+        if (!inStrip) {
+            // The corner's form: the title bar, every line whole.
+            QVERIFY(notice->findChild<QFrame*>(QStringLiteral("titlebar"))->isVisibleTo(notice));
+            QCOMPARE(notice->slideAnimation()->endValue().toRect().bottomRight(),
+                     screen.bottomRight() - QPoint(1, 1));
+            return;
+        }
         QVERIFY2(band.contains(notice->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                                    .arg(notice->x())
                                                                    .arg(notice->y())
                                                                    .arg(notice->width())
                                                                    .arg(notice->height())));
         QCOMPARE(notice->geometry().right(), band.right());
-        // The text gave way; the whole of it is the tool tip.
-        QPushButton* text = notice->textButtons().first();
-        QVERIFY(text->toolTip().endsWith(QStringLiteral("tail of words")));
+        if (!reason.isEmpty()) {
+            // The reason gave way; its words stay in a tool tip.
+            QPushButton* why = notice->textButtons().at(1);
+            QVERIFY(why->text() != reason);
+            QVERIFY((why->isVisibleTo(notice) ? why : text)->toolTip().contains(reason));
+        }
         QToolButton* close = nullptr;
         for (QToolButton* b : notice->findChildren<QToolButton*>(QStringLiteral("close")))
             if (b->isVisibleTo(notice))
                 close = b;
         QVERIFY(close);
         QSignalSpy closed(notice, &CHintDialog::sig_closedByUser);
+        QSignalSpy remind(notice, &CHintDialog::sig_hintbutton_click);
+        auto* remindButton = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        if (remindButton) {
+            // Without room for its button, the close gives the "No longer remind" answer.
+            QVERIFY(!remindButton->isVisibleTo(notice));
+            QCOMPARE(close->toolTip(), remindButton->text());
+        }
         close->click();
         QCOMPARE(closed.size(), 1);
+        QCOMPARE(remind.size(), remindButton ? 1 : 0);
         QVERIFY(!notice->isVisible());
-        DeleteNotices();
     }
 
     void neverShownStillGoes()

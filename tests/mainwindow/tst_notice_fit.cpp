@@ -1,0 +1,222 @@
+// Notices over the main window at its default size (1024 x 768) on a real X server of that size, so the
+// screen's corner lies on the window, with 1, 4 and 12 tabs open: the verdict of every notice reads
+// whole. Its button carries all its words (read back) at the width they need, lies whole on the screen
+// and inside the notice, and the screen shows it as the button draws itself (pixels); a reason gives
+// way before the verdict; a notice that rests in the title strip covers no tab or button of it, and
+// one whose verdict the strip cannot hold takes the corner. With the e-map viewer over the strip, a
+// warning does not float in the strip over the viewer. Screenshots are saved beside the binary
+// (notice_<skin>_<tabs>_<notice>.png).
+//
+// The skin comes from ZORVIK_TEST_SKIN (2 light, else dark): the main window's page registry lives as
+// long as the process, so each skin runs in a process of its own.
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+#include <memory>
+
+#include "AdminMainWindow.h"
+#include "CAppContext.h"
+#include "CEMapDlg.h"
+#include "CHintDialog.h"
+#include "CInitLanguage.h"
+#include "CTitleBar.h"
+#include "FatherTabWidget.h"
+#include "ShownNotices.h"
+#include "SkinShots.h"
+#include "TestWaits.h"
+#include "TextKey.h"
+
+namespace {
+
+struct NoticeRow {
+    const char* name;
+    const char* verdictKey; // the first line, whose words must read whole
+    const char* reason;     // a second line (empty: none)
+    bool loadWarning;       // raised by the title bar's load warning (a kind-2 line)
+};
+const NoticeRow kNotices[] = {
+    {"restore", TEXT_KEY("Main.System config is restore failed."),
+     "The backup names a storage folder that cannot be made: /media/backup/records", false},
+    {"queued", TEXT_KEY("PlayBack.Insert to the download list!"), "", false},
+    {"download", TEXT_KEY("PlayBack.Download successful!"), "", false},
+    {"alarmscheme", TEXT_KEY("EventCfg.Alarm scheme is saved sucessfully."), "", false},
+    {"cpu", TEXT_KEY("Main.Excessive CPU will cause program exceptions."), "", true},
+};
+const int kTabCounts[] = {1, 4, 12};
+
+QRect GlobalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+QImage GrabWholeScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels of r (global) where the screen differs from the widget's own drawing.
+double ShareUnlike(const QImage& screen, const QRect& r, const QImage& drawn)
+{
+    int unlike = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            unlike += Distance(screen.pixel(r.x() + x, r.y() + y), drawn.pixel(x, y)) > 40;
+    return double(unlike) / double(r.width() * r.height());
+}
+
+void CloseNotices()
+{
+    for (CHintDialog* notice : ShownNotices())
+        notice->myClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TstNoticeFit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LanguageTree> m_tree;
+    std::unique_ptr<FatherTabWidget> m_window;
+    int m_style = 1;
+
+    // Shows a notice of the row as its callers do; returns the notice on the screen.
+    CHintDialog* Raise(const NoticeRow& row)
+    {
+        if (row.loadWarning) {
+            QMetaObject::invokeMethod(m_window->TitleBar(), "slot_full", Q_ARG(bool, false));
+        } else {
+            auto* notice = new CHintDialog(m_window.get());
+            notice->addHint(Translate(row.verdictKey), 0);
+            if (*row.reason)
+                notice->addHint(QString::fromUtf8(row.reason), 0);
+            notice->myShow();
+        }
+        if (!QTest::qWaitFor([] { return ShownNotices().size() == 1; }, 5000))
+            return nullptr;
+        CHintDialog* notice = ShownNotices().first();
+        // In the corner it slides in: at rest at once.
+        if (notice->slideAnimation()->state() == QAbstractAnimation::Running)
+            notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
+        QTest::qWait(200);
+        return notice;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The looks run on a screen of the window's default size (their own entries of the suite).
+        if (QGuiApplication::primaryScreen()->geometry().size() != QSize(1024, 768))
+            QSKIP("runs on a 1024x768 screen (tst_notice_fit_dark, tst_notice_fit_light)");
+        m_style = qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN") == 2 ? 2 : 1;
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        m_tree =
+            std::make_unique<LanguageTree>(m_style, "English", "[Login]\nFirst=false\n[Basic]\nInit=0\n");
+        QVERIFY(!m_tree->Repaired());
+        QVERIFY(DressApplication());
+        m_window = AdminMainWindow(*m_tree);
+        m_window->setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
+        m_window->AddHomeTab();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kScreenWaitMs));
+    }
+
+    void cleanupTestCase()
+    {
+        CloseNotices();
+        m_window.reset();
+        m_tree.reset();
+    }
+
+    void verdictReadsWhole_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("notice");
+        for (int tabs : kTabCounts)
+            for (int n = 0; n < int(std::size(kNotices)); ++n)
+                QTest::addRow("%d tabs, %s", tabs, kNotices[n].name) << tabs << n;
+    }
+
+    void verdictReadsWhole()
+    {
+        QFETCH(int, tabs);
+        QFETCH(int, notice);
+        const NoticeRow& row = kNotices[notice];
+        while (m_window->count() < tabs)
+            m_window->AddHomeTab();
+        QCOMPARE(m_window->count(), tabs);
+        QTest::qWait(100);
+
+        CHintDialog* shown = Raise(row);
+        QVERIFY(shown);
+        const auto done = qScopeGuard([] { CloseNotices(); });
+        const QImage screen = GrabWholeScreen();
+        screen.save(ShotPath(QStringLiteral("notice_%1_%2_%3")
+                                 .arg(QLatin1String(m_style == 2 ? "light" : "dark"))
+                                 .arg(tabs)
+                                 .arg(QLatin1String(row.name))));
+
+        const QString verdict = Translate(row.verdictKey);
+        QPushButton* text = shown->textButtons().first();
+        QCOMPARE(text->text(), verdict);
+        QVERIFY2(text->isVisible() && text->width() >= text->sizeHint().width(),
+                 qPrintable(QStringLiteral("the verdict has %1 of the %2 pixels it needs")
+                                .arg(text->width())
+                                .arg(text->sizeHint().width())));
+        const QRect onScreen = GlobalRect(text);
+        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(onScreen));
+        QVERIFY(shown->geometry().contains(onScreen));
+        const double unlike = ShareUnlike(screen, onScreen, text->grab().toImage());
+        QVERIFY2(unlike < 0.05, qPrintable(QStringLiteral("%1 of the verdict's pixels differ").arg(unlike)));
+
+        // A reason shown beside the verdict stays apart from it.
+        for (QPushButton* other : shown->textButtons().mid(1))
+            if (other->isVisible())
+                QVERIFY(!GlobalRect(other).intersects(onScreen));
+
+        if (shown->inStrip()) {
+            CTitleBar* bar = m_window->TitleBar();
+            for (TitleButton b : {kBtnNewTab, kBtnTabList, kBtnLoad, kBtnSetting, kBtnUser, kBtnAlarmCount,
+                                  kBtnAlarmSound, kBtnClose, kBtnMax, kBtnMin}) {
+                const QRect r = bar->Layout().ButtonRect(b);
+                if (!r.isEmpty())
+                    QVERIFY2(!shown->geometry().intersects(QRect(bar->mapToGlobal(r.topLeft()), r.size())),
+                             qPrintable(QStringLiteral("the notice covers title button %1").arg(int(b))));
+            }
+            QTabBar* tabBar = m_window->tabBar();
+            for (int t = 0; t < tabBar->count(); ++t)
+                if (tabBar->isTabVisible(t) && !tabBar->tabRect(t).isEmpty())
+                    QVERIFY(!shown->geometry().intersects(
+                        QRect(tabBar->mapToGlobal(tabBar->tabRect(t).topLeft()), tabBar->tabRect(t).size())));
+        }
+    }
+
+    // The e-map viewer over the title strip: the warning does not rest in the strip under it.
+    void aWindowOverTheStripSendsTheNoticeToTheCorner()
+    {
+        while (m_window->count() > 1)
+            emit m_window->tabCloseRequested(m_window->count() - 1);
+        CEMapDlg* viewer = m_window->EmapDialog();
+        QVERIFY(viewer);
+        // Without the viewer a short notice rests in the strip ...
+        CHintDialog* shown = Raise(kNotices[2]);
+        QVERIFY(shown);
+        QVERIFY(shown->inStrip());
+        CloseNotices();
+        // ... with the viewer over it, not.
+        viewer->move(0, 0);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer, kScreenWaitMs));
+        const auto hide = qScopeGuard([viewer] { viewer->hide(); });
+        shown = Raise(kNotices[2]);
+        QVERIFY(shown);
+        const auto done = qScopeGuard([] { CloseNotices(); });
+        GrabWholeScreen().save(ShotPath(
+            QStringLiteral("notice_%1_over_viewer").arg(QLatin1String(m_style == 2 ? "light" : "dark"))));
+        QVERIFY(!shown->inStrip());
+        QCOMPARE(shown->textButtons().first()->text(), Translate(kNotices[2].verdictKey));
+    }
+};
+
+QTEST_MAIN(TstNoticeFit)
+#include "tst_notice_fit.moc"
