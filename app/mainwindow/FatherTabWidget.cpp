@@ -736,12 +736,31 @@ void FatherTabWidget::slot_ShowAlarmPaneron(bool)
 {
     if (m_alarmVideo)
         m_alarmVideo->show();
+    PlaceAlarmPopups();
 }
 
 void FatherTabWidget::slot_ShowEmap()
 {
     if (m_emap)
         m_emap->ShowEmap();
+    PlaceAlarmPopups();
+}
+
+void FatherTabWidget::PlaceAlarmPopups()
+{
+    // One alarm may pop up both its video and the e-map; opened at the same place, the map would hide
+    // the video. Where they overlap they stand side by side within the screen; an arrangement of the
+    // operator's own that keeps them apart stays.
+    if (!m_alarmVideo || !m_emap || !m_alarmVideo->isVisible() || !m_emap->isVisible())
+        return;
+    const QRect video = m_alarmVideo->frameGeometry();
+    const QRect map = m_emap->frameGeometry();
+    if (!video.intersects(map))
+        return;
+    const TabWindowRules::SideBySidePlaces places =
+        TabWindowRules::SideBySide(video, map, TabWindowRules::AvailableAreaAt(video.center()));
+    m_alarmVideo->setGeometry(places.first);
+    m_emap->setGeometry(places.second);
 }
 
 void FatherTabWidget::slot_ShowRemoteConfigure(long devId)

@@ -82,6 +82,7 @@ public:
 
     // The e-map viewer dialog (GUI thread); null while the constructor runs.
     CEMapDlg* EmapDialog() const { return m_emap; }
+    CAlarmVideoDlg* AlarmVideoDialog() const { return m_alarmVideo; }
 
     // ---- Requests and the live service's emitters -----------------------------------------------
     // Thin forwards under the names the pages of the program are described with; inside the program
@@ -238,6 +239,8 @@ public slots:
     void slot_showTipMessage(QString text, int type);
     void slot_ShowAlarmPaneron(bool show);
     void slot_ShowEmap();
+    // The alarm video pop-up and the e-map pop-up, both shown and overlapping, side by side.
+    void PlaceAlarmPopups();
     // The device tree's "remote configuration" of a device: a known device opens the Device CFG page.
     void slot_ShowRemoteConfigure(long devId);
     void RemoveSubTabSlot(int index);

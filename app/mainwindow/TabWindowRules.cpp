@@ -121,6 +121,25 @@ QRect DropWindowGeometry()
     return QRect(150, 120, 1024, 768);
 }
 
+SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect& available)
+{
+    if (available.isEmpty())
+        return {first, second};
+    QSize a = first.size().boundedTo(available.size());
+    QSize b = second.size().boundedTo(available.size());
+    if (a.width() + b.width() > available.width()) {
+        // Each its share of the width, in proportion to what it asked for.
+        const int aWidth = int(qint64(available.width()) * a.width() / (a.width() + b.width()));
+        a.setWidth(aWidth);
+        b.setWidth(available.width() - aWidth);
+    }
+    const int left = available.left() + (available.width() - a.width() - b.width()) / 2;
+    const QRect placedA(QPoint(left, available.top() + (available.height() - a.height()) / 2), a);
+    const QRect placedB(QPoint(placedA.right() + 1, available.top() + (available.height() - b.height()) / 2),
+                        b);
+    return {placedA, placedB};
+}
+
 QRect FitInside(const QRect& wanted, const QRect& available)
 {
     if (available.isEmpty())

@@ -219,6 +219,36 @@ private slots:
         QCOMPARE(FitInside(wanted, available), placed);
     }
 
+    // The alarm video pop-up and the e-map pop-up of one alarm, both 1024 x 768 where they open: side
+    // by side within the screen, never over each other.
+    void sideBySide_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("first");
+        QTest::addColumn<QRect>("second");
+        QTest::newRow("a wide screen holds both whole")
+            << QRect(0, 0, 2560, 1080) << QRect(256, 156, 1024, 768) << QRect(1280, 156, 1024, 768);
+        QTest::newRow("a screen of one window: halves")
+            << QRect(0, 0, 1024, 768) << QRect(0, 0, 512, 768) << QRect(512, 0, 512, 768);
+        QTest::newRow("under a panel, on a second screen")
+            << QRect(1920, 40, 1920, 1040) << QRect(1920, 176, 960, 768) << QRect(2880, 176, 960, 768);
+        QTest::newRow("no screen known: where they opened") << QRect() << QRect() << QRect();
+    }
+    void sideBySide()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, first);
+        QFETCH(QRect, second);
+        const QRect opened(100, 50, 1024, 768);
+        const SideBySidePlaces places = SideBySide(opened, opened, available);
+        QCOMPARE(places.first, available.isEmpty() ? opened : first);
+        QCOMPARE(places.second, available.isEmpty() ? opened : second);
+        if (!available.isEmpty()) {
+            QVERIFY(!places.first.intersects(places.second));
+            QVERIFY(available.contains(places.first) && available.contains(places.second));
+        }
+    }
+
     // The title strip of a 1024-wide window with a 300-wide tab bar and its tab list shown.
     void stripZones_data()
     {
