@@ -145,7 +145,8 @@ void CVideoWidget::SetOverlayText(const QString& text)
 
 void CVideoWidget::setTour(int count)
 {
-    SetOverlayText(QString::number(count) + QLatin1Char(' ') + LangText(TEXT_KEY("channels")));
+    SetOverlayText(QString::number(count) + QLatin1Char(' ') +
+                   (count == 1 ? LangText(TEXT_KEY("channel")) : LangText(TEXT_KEY("channels"))));
 }
 
 void CVideoWidget::SetCursorType(int code)

@@ -76,7 +76,7 @@ private slots:
         QStringList headers;
         for (int c = 0; c < 9; ++c)
             headers << page.ui.tableEvent->horizontalHeaderItem(c)->text();
-        QCOMPARE(headers, QStringList({"Check All", "Occur Time", "Event Type", "Device Name", "Channel Name",
+        QCOMPARE(headers, QStringList({"Check All", "Alarm Time", "Event Type", "Device Name", "Channel Name",
                                        "Handled By", "Handling Time", "Remark", "Handling Status"}));
         QVERIFY(qobject_cast<CCheckBoxHeaderView*>(page.ui.tableEvent->horizontalHeader()));
         QCOMPARE(page.ui.btnHandel->text(), QStringLiteral("Handle"));

@@ -252,6 +252,8 @@ private slots:
             {"siger", ""},   {"Coustom", ""},  {"Prive", ""},       {"btnRemote", ""}, {"UnKnown", ""},
             {"brake", ""},   {"Rule", "User"}, {"sucessfully", ""}, {"Locition", ""},  {"Opreation", ""},
             {"Finsh", ""},   {"Selete", ""},   {"Forget", ""},      {"configure", ""}, {"Multiplaying", ""},
+            // Words that read wrong beside the other pages' ("Alarm Input", "Event Config").
+            {"Extern", ""},  {"Emap", ""},     {"Occur", ""},       {"Sensor", ""},    {"CFG", ""},
         };
         QFile file(kDist + QStringLiteral("/Language/English.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -280,6 +282,7 @@ private slots:
     void englishTextsReadAsText()
     {
         const QSet<QString> pieces = {QStringLiteral("Event.records."), QStringLiteral("channels"),
+                                      QStringLiteral("channel"),
                                       QStringLiteral("User.role and all users under this role?")};
         static const QRegularExpression joined(QStringLiteral(R"(\b[A-Za-z][a-z]+[A-Z]\w*)"));
         static const QRegularExpression fileName(QStringLiteral(R"(\w+\.(?:xml|ini|db)\b)"));

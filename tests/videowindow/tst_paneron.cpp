@@ -605,6 +605,8 @@ private slots:
         Window win(WND_TYPE_TOUR, 16);
         win.w.setTour(1, 12);
         QCOMPARE(win.label(1)->OverlayText(), QStringLiteral("12 channels"));
+        win.w.setTour(1, 1);
+        QCOMPARE(win.label(1)->OverlayText(), QStringLiteral("1 channel"));
         win.w.clearText();
         QCOMPARE(win.label(1)->OverlayText(), QString());
     }

@@ -179,7 +179,7 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
     {"Main.Pop EmapDialog", "Pop up the E-map"},
     {"Main.Shleter", "Video Cover"},
     {"Main.Video lost", "Video Loss"},
-    {"Main.AlarmSensor", "Alarm Sensor"},
+    {"Main.AlarmSensor", "Alarm Input"},
     {"Main.DiskFull", "Disk Full"},
     {"Main.DiskError", "Disk Error"},
     {"Main.Analyze", "Intelligent Analysis"},
@@ -303,6 +303,17 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
      "certain channel rounds to fail and continue to be saved?",
      "The task time is shorter than the stay times of a window together: some channels will not get their "
      "turn. Save anyway?"},
+    // Texts that read wrong beside the others: the live tree's second stream, the e-map viewer's
+    // title, the alarm time, the alarm input (as the other pages name it), the pages' tabs as their
+    // tiles name them.
+    {"LiveView.Extern Stream", "Sub Stream"},
+    {"Emap.Emap", "E-map"},
+    {"Event.Occur Time", "Alarm Time"},
+    {"EventCfg.Occur Time:", "Alarm Time:"},
+    {"PlayBack.Alarm Sensor", "Alarm Input"},
+    {"Main.Event CFG", "Event Config"},
+    {"Main.Device CFG", "Device Config"},
+    {"User.Devices CFG", "Device Config"},
     // The e-map.
     {"Emap.close", "Close"},
     {"Emap.remove it", "Remove"},
