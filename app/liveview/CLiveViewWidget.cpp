@@ -684,7 +684,6 @@ void CLiveViewWidget::slot_TimerOut()
                 msg.param[8] = WndCode(m_nPage, pane);
                 msg.param[9] = record->bNeverFocus;
                 PostLogicMsg(&msg);
-                qDebug() << "ui open";
                 restartRecord = record->bLocalRecord != 0;
             }
         }

@@ -428,7 +428,6 @@ int CLoginDeviceMdl::Logout(int devId, int handle, int reason)
         CHANNEL_STATE closed;
         closed.bOpen = 0;
         mgr->SetDeviceChannelStates(devId, closed);
-        qDebug("my loginout");
         {
             std::lock_guard<std::mutex> lock(m_retryMutex);
             m_retry.push_back(RetryEntry{devId, 0, 0});

@@ -187,7 +187,6 @@ void CHintDialog::addHint(const QString& text, int kind)
 
 void CHintDialog::myShow()
 {
-    qDebug() << "hint show";
     m_stayTimer->start(kStayMs);
     m_closeTimer->start(kCloseMs);
     adjustSize();

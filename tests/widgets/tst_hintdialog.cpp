@@ -73,6 +73,25 @@ private slots:
         QVERIFY(!notice.testAttribute(Qt::WA_TranslucentBackground));
     }
 
+    // Showing a notice writes nothing to the standard error stream: no developer's trace is left.
+    void showingWritesNoTrace()
+    {
+        SkinFixture skin(1);
+        static QStringList traces;
+        traces.clear();
+        const QtMessageHandler before =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtDebugMsg)
+                    traces << text;
+            });
+        auto restore = qScopeGuard([before] { qInstallMessageHandler(before); });
+        auto* notice = new CHintDialog;
+        notice->addHint(QStringLiteral("Saved."), 0);
+        notice->myShow();
+        delete notice;
+        QVERIFY2(traces.isEmpty(), qPrintable(traces.join('\n')));
+    }
+
     void lineKinds_data()
     {
         QTest::addColumn<int>("kind");
