@@ -3,7 +3,9 @@
 // left recording by a client that crashed is shown by the window of the next client as it is; Run
 // starts the helper with timed recording, a second click pauses it and a third resumes it, each
 // shown by the button once the helper answered; a saved plan with the restart accepted restarts it.
-// What the helper received is read from its command log.
+// What the helper received is read from its command log. The helper runs from the scratch tree's
+// bin/ (hard links of the built one), so it writes its log, index and recordings into the scratch
+// data folder, never into the runnable tree's demo data.
 #include "TestPaths.h"
 #include <QFile>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include "CRecordPlanWidget.h"
 #include "CRecordTimeWidget.h"
 #include "FatherTabWidget.h"
+#include "LinkTree.h"
 #include "ProgramPages.h"
 #include "RecordPlanData.h"
 #include "SkinFixture.h"
@@ -45,6 +48,8 @@ class TstRecordPlanRun : public QObject {
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     int State() const { return CAppContext::GetInstance()->GetRunState().nBackupState; }
+    // The helper of the scratch tree: its data folder is the scratch tree's.
+    QString Helper() const { return m_skin->Tree().Bin() + QStringLiteral("/Rivelta.exe"); }
 
     // The window as the program makes it at start; its controller takes the built helper.
     void MakeWindow()
@@ -55,7 +60,7 @@ class TstRecordPlanRun : public QObject {
         hooks.recordStopWait = [](int) {};
         m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
         CClient::Settings settings = m_window->BackupClient()->GetSettings();
-        settings.programPath = (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe"));
+        settings.programPath = Helper();
         settings.quitTimeoutMs = 5000;
         settings.watchIntervalMs = 50;
         m_window->BackupClient()->SetSettings(settings);
@@ -78,6 +83,7 @@ private slots:
         QVERIFY2(PortFree(), "port 9800 is taken");
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_skin = std::make_unique<SkinFixture>(1, true);
+        QVERIFY(LinkTree(TestPaths::BinDir(), m_skin->Tree().Bin()));
         m_log = m_skin->Tree().Path(QStringLiteral("commands.log"));
         qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
         m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRecordPlanDataXml);
@@ -103,7 +109,7 @@ private slots:
                      {QStringLiteral("-c"),
                       QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
                                      "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
-                      (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe")), ended});
+                      Helper(), ended});
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!PortFree(), 10000);
         QFile(ended).open(QIODevice::WriteOnly);
@@ -171,6 +177,8 @@ private slots:
         QCOMPARE(State(), 0);
         QVERIFY(!run->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
+        // The helper wrote into the scratch data folder.
+        QVERIFY(QFile::exists(m_skin->Tree().Path(QStringLiteral("Organization/Rivelta.log"))));
     }
 
     void cleanupTestCase()
