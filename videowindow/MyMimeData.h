@@ -3,11 +3,12 @@
 // source ("0" organisation tree, "1" saved-view tree and role/user tree, "2" login device tree) and
 // what the item stands for (DraggedNode), described alike by every device tree, so a drop target
 // reads the device and channel of a dropped channel the same way whichever tree it came from.
-// The item pointer is valid only inside this program and only while the drag lasts. Receivers
-// check the text and the class of the drag source before they read the item. The tree that starts
-// the drag fills the data (the program's one builder: NewTreeItemDragData, TreeItemDrag.h).
-// Exported from libPaneron.so, so the program's trees and the library's panes share one class
-// (qobject_cast works across the library boundary). GUI thread only.
+// The item pointer is valid only inside this program and only while the drag lasts; the program's
+// trees set it to null when the item leaves the tree meanwhile (a device that drops). Receivers
+// check the text, the class of the drag source and that the item is set before they read it.
+// The tree that starts the drag fills the data (the program's one builder: NewTreeItemDragData,
+// TreeItemDrag.h). Exported from libPaneron.so, so the program's trees and the library's panes
+// share one class (qobject_cast works across the library boundary). GUI thread only.
 #include "PaneronExport.h"
 
 #include <QMimeData>

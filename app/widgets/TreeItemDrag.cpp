@@ -2,6 +2,7 @@
 
 #include <QDrag>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 
 #include "CDeviceTreeWidget.h"
@@ -28,6 +29,18 @@ MyMimeData* NewTreeItemDragData(QTreeWidget* tree, QTreeWidgetItem* item, const 
     data->SetItem(item);
     data->SetSource(tree);
     data->SetNode(CDeviceTreeWidget::DraggedNodeOf(item));
+    // The tree may delete or take the item while the drag runs (a device that drops rebuilds it):
+    // then the data forgets it, and every drop target refuses a drag without its item.
+    if (tree) {
+        const QPersistentModelIndex at(tree->indexFromItem(item));
+        const auto forgetGone = [data, at] {
+            if (!at.isValid())
+                data->SetItem(nullptr);
+        };
+        QAbstractItemModel* model = tree->model();
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, data, forgetGone);
+        QObject::connect(model, &QAbstractItemModel::modelReset, data, forgetGone);
+    }
     return data;
 }
 

@@ -11,7 +11,8 @@ class QTreeWidgetItem;
 
 // The drag data of item dragged from tree, the one form every tree's drag takes: the tag as text,
 // the item, the tree as source and what the item stands for (CDeviceTreeWidget::DraggedNodeOf).
-// The caller owns it (a QDrag takes it over).
+// When the tree deletes or takes the item while the data lives, the data's item becomes null (the
+// node stays). The caller owns it (a QDrag takes it over).
 MyMimeData* NewTreeItemDragData(QTreeWidget* tree, QTreeWidgetItem* item, const QString& tag);
 
 // 116 x 16, transparent: the column-0 icon at (0, 0, 16, 16) and the column-0 text in white at
