@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -362,7 +363,7 @@ int CPlaybackMenuwnd::GetQueryNumber(int index, bool strict) const
 void CPlaybackMenuwnd::slot_itemClick(QTreeWidgetItem* item, int)
 {
     QMutexLocker lock(&m_checkLock);
-    if (item && m_checked.Contains(item) && item->checkState(0) == Qt::Checked)
+    if (IsChannelItem(item) && m_checked.Contains(KeyOf(item)) && item->checkState(0) == Qt::Checked)
         slot_chanelListChange(item);
 }
 
@@ -428,10 +429,10 @@ bool CPlaybackMenuwnd::BuildMultiQuery()
     if (!Validate(false))
         return false;
     m_queryList.clear();
-    for (QTreeWidgetItem* item : m_checked.Items()) {
+    for (const PlaybackChannelKey& key : m_checked.Items()) {
         QueryTarget target;
-        target.devId = item->data(0, ItemRoleDevice).toInt();
-        target.channel = item->data(0, ItemRoleId).toInt();
+        target.devId = key.devId;
+        target.channel = key.channel;
         DeviceRef device(CDataManager::GetInstance()->GetDevice(target.devId));
         if (!device)
             continue;
@@ -445,16 +446,21 @@ bool CPlaybackMenuwnd::BuildMultiQuery()
 
 bool CPlaybackMenuwnd::BuildSingleQuery()
 {
-    QTreeWidgetItem* item = nullptr;
-    if (m_mode == kDevicePane)
-        item = m_checked.IsEmpty() ? nullptr : m_checked.Items().first();
-    else if (IsChannelItem(Backtree->currentItem()))
-        item = Backtree->currentItem();
-    if (!Validate(item == nullptr))
+    bool have = false;
+    PlaybackChannelKey key;
+    if (m_mode == kDevicePane) {
+        have = !m_checked.IsEmpty();
+        if (have)
+            key = m_checked.Items().first();
+    } else if (IsChannelItem(Backtree->currentItem())) {
+        have = true;
+        key = KeyOf(Backtree->currentItem());
+    }
+    if (!Validate(!have))
         return false;
     QueryTarget target;
-    target.devId = item->data(0, ItemRoleDevice).toInt();
-    target.channel = item->data(0, ItemRoleId).toInt();
+    target.devId = key.devId;
+    target.channel = key.channel;
     DeviceRef device(CDataManager::GetInstance()->GetDevice(target.devId));
     if (device)
         target.address = AddressOf(device.get());
@@ -526,10 +532,10 @@ void CPlaybackMenuwnd::slot_btnSearch()
     IssueQuery(0);
     if (m_checked.IsEmpty())
         return;
-    QTreeWidgetItem* first = m_checked.Items().first();
-    Backtree->setCurrentItem(first);
-    emit sig_Searched(first->data(0, ItemRoleDevice).toInt(), first->data(0, ItemRoleId).toInt(),
-                      QuerySpanText(m_start, m_finish), kDevicePane);
+    const PlaybackChannelKey first = m_checked.Items().first();
+    if (QTreeWidgetItem* item = ChannelItemOf(first))
+        Backtree->setCurrentItem(item);
+    emit sig_Searched(first.devId, first.channel, QuerySpanText(m_start, m_finish), kDevicePane);
 }
 
 void CPlaybackMenuwnd::LocalSearch()
@@ -570,15 +576,19 @@ int CPlaybackMenuwnd::GetTimePlayList(Time_Play_Info_t* list, int hour, int minu
         ShowMessage(TEXT_KEY("PlayBack.The set time is error!"));
         return 0;
     }
+    // The searched day's channels lost their ticks with their device's logout: that is what stops
+    // the play, not a missing choice.
+    const char* offline =
+        SearchedChannelParked() ? TEXT_KEY("toolFuction.The device is not online!") : nullptr;
     if (m_checked.IsEmpty()) {
-        ShowMessage(TEXT_KEY("PlayBack.Please select channel to play!"));
+        ShowMessage(offline ? offline : TEXT_KEY("PlayBack.Please select channel to play!"));
         return 0;
     }
     int count = 0;
-    const QList<QTreeWidgetItem*> items = m_checked.Items();
+    const QList<PlaybackChannelKey> items = m_checked.Items();
     for (int i = 0; i < items.size() && i < kMaxCheckedChannels; ++i) {
-        const int devId = items[i]->data(0, ItemRoleDevice).toInt();
-        const int channel = items[i]->data(0, ItemRoleId).toInt();
+        const int devId = items[i].devId;
+        const int channel = items[i].channel;
         if (!DeviceRef(CDataManager::GetInstance()->GetDevice(devId)))
             continue;
         if (!CPlaybackStore::GetInstance()->HasQueryResultFor(devId, channel))
@@ -594,7 +604,7 @@ int CPlaybackMenuwnd::GetTimePlayList(Time_Play_Info_t* list, int hour, int minu
     if (several)
         *several = count > 1;
     if (count == 0)
-        ShowMessage(TEXT_KEY("PlayBack.Please make sure you have searched the record!"));
+        ShowMessage(offline ? offline : TEXT_KEY("PlayBack.Please make sure you have searched the record!"));
     return count;
 }
 
@@ -672,11 +682,12 @@ QTreeWidgetItem* CPlaybackMenuwnd::FindDeviceItem(int devId, int groupId) const
 void CPlaybackMenuwnd::slot_insertDeviceToPlaybackDlg(long devId)
 {
     slot_InsertDevice(devId);
+    RestoreParked(int(devId));
 }
 
 void CPlaybackMenuwnd::slot_delDeviceToPlaybackDlg(long devId, long groupId)
 {
-    slot_DelDevice(devId, groupId);
+    RemoveDevice(int(devId), int(groupId), true);
 }
 
 void CPlaybackMenuwnd::slot_InsertDevice(long devId)
@@ -691,18 +702,63 @@ void CPlaybackMenuwnd::slot_InsertDevice(long devId)
     m_tree.AddDeviceItem(org.pTreeItem, device.get());
 }
 
+PlaybackChannelKey CPlaybackMenuwnd::KeyOf(const QTreeWidgetItem* item)
+{
+    PlaybackChannelKey key;
+    if (item) {
+        key.devId = item->data(0, ItemRoleDevice).toInt();
+        key.channel = item->data(0, ItemRoleId).toInt();
+    }
+    return key;
+}
+
+QTreeWidgetItem* CPlaybackMenuwnd::ChannelItemOf(const PlaybackChannelKey& key) const
+{
+    DraggedNode node;
+    node.kind = DraggedNode::Channel;
+    node.devId = key.devId;
+    node.channel = key.channel;
+    return m_tree.FindNodeItem(node);
+}
+
+QList<QTreeWidgetItem*> CPlaybackMenuwnd::CheckedItems() const
+{
+    QList<QTreeWidgetItem*> items;
+    for (const PlaybackChannelKey& key : m_checked.Items())
+        if (QTreeWidgetItem* item = ChannelItemOf(key))
+            items.append(item);
+    return items;
+}
+
+bool CPlaybackMenuwnd::SearchedChannelParked() const
+{
+    const auto parked = [this](int devId, int channel) {
+        const auto it = m_parked.constFind(devId);
+        return it != m_parked.constEnd() && it->channels.contains(channel);
+    };
+    if (m_severalQueries) {
+        for (const VG_Record_Query_Info& q : m_queryList)
+            if (parked(q.nDeviceId, q.nChannel))
+                return true;
+        return false;
+    }
+    return m_singleQuery.nQueryNo > 0 && parked(m_singleQuery.nDeviceId, m_singleQuery.nChannel);
+}
+
 void CPlaybackMenuwnd::RemoveCheckedBelow(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    for (QTreeWidgetItem* checked : m_checked.Items()) {
-        for (QTreeWidgetItem* up = checked; up; up = up->parent()) {
-            if (up == item) {
-                m_checked.Remove(checked);
-                break;
-            }
-        }
-    }
+    // The channels below item, read while the items are alive; the list itself holds no item.
+    QList<PlaybackChannelKey> below;
+    const std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* at) {
+        if (IsChannelItem(at))
+            below.append(KeyOf(at));
+        for (int i = 0; i < at->childCount(); ++i)
+            collect(at->child(i));
+    };
+    collect(item);
+    m_checked.RemoveIf([&](const PlaybackChannelKey& key) { return below.contains(key); });
 }
 
 void CPlaybackMenuwnd::DeleteTreeItem(QTreeWidgetItem* item)
@@ -713,9 +769,53 @@ void CPlaybackMenuwnd::DeleteTreeItem(QTreeWidgetItem* item)
     m_tree.DeleteItem(item, true);
 }
 
+void CPlaybackMenuwnd::RemoveDevice(int devId, int groupId, bool park)
+{
+    QTreeWidgetItem* item = FindDeviceItem(devId, groupId);
+    if (!park) {
+        m_parked.remove(devId);
+    } else if (item && m_mode == kDevicePane) {
+        ParkedDevice kept;
+        for (const PlaybackChannelKey& key : m_checked.Items())
+            if (key.devId == devId)
+                kept.channels.append(key.channel);
+        kept.row = item->parent() ? item->parent()->indexOfChild(item) : -1;
+        kept.expanded = item->isExpanded();
+        m_parked.insert(devId, kept);
+    }
+    DeleteTreeItem(item);
+}
+
+void CPlaybackMenuwnd::RestoreParked(int devId)
+{
+    const auto it = m_parked.find(devId);
+    if (it == m_parked.end())
+        return;
+    const ParkedDevice kept = *it;
+    DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
+    QTreeWidgetItem* item = device ? FindDeviceItem(devId, device->nOrgID) : nullptr;
+    if (!item)
+        return; // not shown (no group item): kept for a later login
+    m_parked.erase(it);
+    if (QTreeWidgetItem* group = item->parent();
+        group && kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row) {
+        group->removeChild(item);
+        group->insertChild(kept.row, item);
+    }
+    item->setExpanded(kept.expanded);
+    // Each box raises itemChanged, which lists the channel as a tick of the operator's would.
+    for (int channel : kept.channels) {
+        PlaybackChannelKey key;
+        key.devId = devId;
+        key.channel = channel;
+        if (QTreeWidgetItem* box = ChannelItemOf(key))
+            box->setCheckState(0, Qt::Checked);
+    }
+}
+
 void CPlaybackMenuwnd::slot_DelDevice(long devId, long groupId)
 {
-    DeleteTreeItem(FindDeviceItem(int(devId), int(groupId)));
+    RemoveDevice(int(devId), int(groupId), false);
 }
 
 void CPlaybackMenuwnd::slot_UpDateDevice(long devId)
@@ -777,12 +877,13 @@ void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem* item, int)
 {
     if (!item || m_mode != kDevicePane || KindOf(item) != NodeChannel)
         return;
-    QTreeWidgetItem* dropped = nullptr;
+    PlaybackChannelKey dropped;
     {
         QMutexLocker lock(&m_checkLock);
-        dropped = m_checked.Follow(item, item->checkState(0) == Qt::Checked);
+        dropped = m_checked.Follow(KeyOf(item), item->checkState(0) == Qt::Checked);
     }
-    // Clearing the box raises itemChanged again, which finds the item gone from the list.
-    if (dropped)
-        dropped->setCheckState(0, Qt::Unchecked);
+    // Clearing the box raises itemChanged again, which finds the channel gone from the list.
+    QTreeWidgetItem* box = dropped != PlaybackChannelKey() ? ChannelItemOf(dropped) : nullptr;
+    if (box)
+        box->setCheckState(0, Qt::Unchecked);
 }

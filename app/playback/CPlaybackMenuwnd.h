@@ -13,9 +13,17 @@
 // Ownership: the pane owns its tree, its query list and single query (the playback store keeps its
 // own copy of every issued query). The entries of a local lookup travel by value in sig_InsertRecords.
 //
+// Ticks: the checked list names channels by device id and channel index, never by tree item, so no
+// rebuild of the tree leaves it naming a deleted item. A device that logs out takes its ticked
+// channels out of the list and the pane keeps them aside with the device item's place and expansion;
+// when the device logs in again its item comes back where it was, as expanded as it was, with those
+// channels ticked again (in their order, after the channels ticked meanwhile). A device that is
+// deleted loses them.
+//
 // Threads: GUI thread only. The check-list mutex guards the checked list in slot_itemClick and
 // slot_itemChange; receivers of sig_chanelListChange must not change the pane's check boxes.
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QWidget>
 #include <memory>
@@ -69,8 +77,13 @@ public:
     // The record type code sent with a query (10 more while pictures are searched).
     int RecordTypeCodeNow() const { return m_recordTypeCode; }
     bool PictureChosen() const { return m_picture != 0; }
-    // The channel items checked, oldest first (Device pane).
-    QList<QTreeWidgetItem*> CheckedItems() const { return m_checked.Items(); }
+    // The checked channels, oldest first (Device pane).
+    const QList<PlaybackChannelKey>& CheckedChannels() const { return m_checked.Items(); }
+    // The tree's items of the checked channels, oldest first (Device pane).
+    QList<QTreeWidgetItem*> CheckedItems() const;
+    // The channels of a device that logged out with ticks, in the order they were checked; they are
+    // ticked again when it logs in.
+    QList<int> ParkedChannels(int devId) const { return m_parked.value(devId).channels; }
     // The query records of the last several-channel search, in checking order.
     const std::vector<VG_Record_Query_Info>& QueryList() const { return m_queryList; }
     const VG_Record_Query_Info& SingleQuery() const { return m_singleQuery; }
@@ -166,6 +179,13 @@ private:
     // item's children and the item (never the root's item).
     void DeleteTreeItem(QTreeWidgetItem* item);
     void RemoveCheckedBelow(QTreeWidgetItem* item);
+    // The device's item goes; with park its ticks, place and expansion are kept for its next login.
+    void RemoveDevice(int devId, int groupId, bool park);
+    void RestoreParked(int devId);
+    static PlaybackChannelKey KeyOf(const QTreeWidgetItem* item);
+    QTreeWidgetItem* ChannelItemOf(const PlaybackChannelKey& key) const;
+    // Whether a channel of the last Device pane search waits for its device's login with its tick.
+    bool SearchedChannelParked() const;
     static bool HasPlaybackRight(const QString& key);
 
     // The search.
@@ -181,7 +201,14 @@ private:
     const int m_mode;
     DeviceTreeBuilder m_tree;
     QMutex m_checkLock; // guards m_checked in slot_itemClick and slot_itemChange
-    CheckedFifo<QTreeWidgetItem*> m_checked;
+    CheckedFifo<PlaybackChannelKey> m_checked;
+    // What a logged-out device had: its ticked channels in order, its item's row and expansion.
+    struct ParkedDevice {
+        QList<int> channels;
+        int row = -1;
+        bool expanded = false;
+    };
+    QHash<int, ParkedDevice> m_parked;
 
     QDateTime m_start;
     QDateTime m_finish;

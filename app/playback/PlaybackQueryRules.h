@@ -71,8 +71,18 @@ TimePlaySpan TimePlaySpanOf(const QDateTime& start, const QDateTime& finish, int
 // value outside 0..1000.
 int LocalPlayPermille(double fraction);
 
+// A channel of a device, as a tick of the Device pane names it. The tree's items come and go with the
+// device's logins; a tick named this way stays true across them.
+struct PlaybackChannelKey {
+    int devId = -1;
+    int channel = -1;
+    bool operator==(const PlaybackChannelKey& o) const { return devId == o.devId && channel == o.channel; }
+    bool operator!=(const PlaybackChannelKey& o) const { return !(*this == o); }
+};
+
 // The checked channels of the Device pane, in the order they were checked, at most nine: checking a
-// tenth pushes out the oldest one. T is the item type (a pointer). Not thread-safe (the pane guards it).
+// tenth pushes out the oldest one. T is the entry type (a value with ==). Not thread-safe (the pane
+// guards it).
 template <typename T> class CheckedFifo {
 public:
     // Keeps the list in step with one item's check box: a checked item not yet listed is appended (the
@@ -95,6 +105,8 @@ public:
         return dropped;
     }
     void Remove(T item) { m_items.removeAll(item); }
+    // Removes every entry that pred(entry) accepts; returns how many left.
+    template <typename Pred> int RemoveIf(Pred pred) { return int(m_items.removeIf(pred)); }
     bool Contains(T item) const { return m_items.contains(item); }
     const QList<T>& Items() const { return m_items; }
     int Size() const { return int(m_items.size()); }

@@ -312,15 +312,103 @@ private slots:
         QCOMPARE(device.CheckedItems(), (QList<QTreeWidgetItem*>{ChannelItem(device.Backtree, b, 0)}));
         QCOMPARE(ChannelTexts(local.Backtree, a).size(), 4);
 
-        // Back in: shown again, unchecked.
+        // Back in: shown again, its checked channel checked again, after the one checked meanwhile.
         DataNotifier::Instance()->DeviceLoggedIn(a);
         QCOMPARE(ChannelTexts(device.Backtree, a).size(), 4);
+        QCOMPARE(ChannelItem(device.Backtree, a, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(device.CheckedItems(), (QList<QTreeWidgetItem*>{ChannelItem(device.Backtree, b, 0),
+                                                                 ChannelItem(device.Backtree, a, 1)}));
+        // Deleted: its checks are gone for good.
+        DataNotifier::Instance()->DeviceLoggedOut(a, 0);
+        DataNotifier::Instance()->DeviceRemoving(a, 0);
+        QVERIFY(device.ParkedChannels(a).isEmpty());
+        DataNotifier::Instance()->DeviceLoggedIn(a);
         QCOMPARE(ChannelItem(device.Backtree, a, 1)->checkState(0), Qt::Unchecked);
 
         // The root group emptied: nothing checked is left.
         DataNotifier::Instance()->GroupRemoved(0);
         QVERIFY(device.CheckedItems().isEmpty());
         QVERIFY(ChannelItems(device.Backtree).isEmpty());
+    }
+
+    // A device with four checked channels logs out and in, twice, with a device of its own group
+    // below it: the checked list never names a channel the tree does not show, each return brings the
+    // device back in its place, as expanded as it was, with its four checks in their order; a search
+    // then asks for those channels, and a play by time of the searched day while the device is away
+    // says that the device is not online.
+    void checksOfADeviceThatLogsOutComeBackWithIt()
+    {
+        PlaybackQueryFixture fx;
+        const int nvr = fx.AddDevice("NVR", "10.0.0.5", 8, true);
+        const int other = fx.AddDevice("Other", "10.0.0.6", 2, true);
+        FakeRequestEntry entry;
+        CPlaybackMenuwnd pane(nullptr, kDevicePane);
+        SetSpan(pane, At(0, 0, 0), At(0, 18, 0));
+        const auto deviceItem = [&](int devId) { return ChannelItem(pane.Backtree, devId, 0)->parent(); };
+        QTreeWidgetItem* group = deviceItem(nvr)->parent();
+        QCOMPARE(group->indexOfChild(deviceItem(nvr)), 0);
+        deviceItem(nvr)->setExpanded(true);
+        for (int c : {1, 2, 3, 5})
+            ChannelItem(pane.Backtree, nvr, c)->setCheckState(0, Qt::Checked);
+        // Every checked channel is one the tree shows, with its box set.
+        const auto namesOnlyShownItems = [&] {
+            for (const PlaybackChannelKey& key : pane.CheckedChannels()) {
+                QTreeWidgetItem* item = ChannelItem(pane.Backtree, key.devId, key.channel);
+                if (!item || item->checkState(0) != Qt::Checked)
+                    return false;
+            }
+            return true;
+        };
+        pane.btnSearch->click();
+        for (int i = 0; i < 4; ++i)
+            pane.QueryNextChannel();
+        QCOMPARE(PostedQueries(entry).size(), 4);
+        QVERIFY(pane.btnSearch->isEnabled());
+
+        for (int round = 0; round < 2; ++round) {
+            DataNotifier::Instance()->DeviceLoggedOut(nvr, 0);
+            QVERIFY(ChannelTexts(pane.Backtree, nvr).isEmpty());
+            QVERIFY(namesOnlyShownItems());
+            QCOMPARE(pane.CheckedChannels().size(), round);
+            QCOMPARE(pane.ParkedChannels(nvr), (QList<int>{1, 2, 3, 5}));
+            Time_Play_Info_t list[kMaxCheckedChannels];
+            {
+                BoxAnswerer boxes;
+                QCOMPARE(pane.GetTimePlayList(list, 8, 0, 0, nullptr), 0);
+                QCOMPARE(boxes.texts, QStringList{"The device is not online!"});
+            }
+            // A channel of the other device checked meanwhile, then the NVR is back.
+            ChannelItem(pane.Backtree, other, round)->setCheckState(0, Qt::Checked);
+            DataNotifier::Instance()->DeviceLoggedIn(nvr);
+            QVERIFY(namesOnlyShownItems());
+            QCOMPARE(group->indexOfChild(deviceItem(nvr)), 0);
+            QVERIFY(deviceItem(nvr)->isExpanded());
+            QList<PlaybackChannelKey> expected;
+            for (int c = 0; c <= round; ++c)
+                expected.append(PlaybackChannelKey{other, c});
+            for (int c : {1, 2, 3, 5})
+                expected.append(PlaybackChannelKey{nvr, c});
+            QCOMPARE(pane.CheckedChannels(), expected);
+            ChannelItem(pane.Backtree, other, round)->setCheckState(0, Qt::Unchecked);
+            if (round == 0)
+                ChannelItem(pane.Backtree, other, 0)->setCheckState(0, Qt::Checked);
+        }
+        // A search after the returns asks for the checked channels.
+        entry.Clear();
+        pane.btnSearch->click();
+        for (int i = 0; i < 5; ++i)
+            pane.QueryNextChannel();
+        QCOMPARE(PostedQueries(entry),
+                 (QStringList{QStringLiteral("%1:0:0").arg(other), QStringLiteral("%1:1:0").arg(nvr),
+                              QStringLiteral("%1:2:0").arg(nvr), QStringLiteral("%1:3:0").arg(nvr),
+                              QStringLiteral("%1:5:0").arg(nvr)}));
+        QCOMPARE(pane.Backtree->currentItem(), ChannelItem(pane.Backtree, other, 0));
+        // Collapsed when it leaves: collapsed when it comes back.
+        deviceItem(nvr)->setExpanded(false);
+        DataNotifier::Instance()->DeviceLoggedOut(nvr, 0);
+        DataNotifier::Instance()->DeviceLoggedIn(nvr);
+        QVERIFY(!deviceItem(nvr)->isExpanded());
+        QVERIFY(namesOnlyShownItems());
     }
 
     // ---- The search -------------------------------------------------------------------------------

@@ -1,0 +1,334 @@
+// A device that drops its link and comes back, under the program's pages as the operator has them
+// open, against devsim's default fleet on a real X server: the main window on the demo data, its NVR
+// logged in, and each page with an item of the NVR selected.
+//
+// The playback page first: four channels of the NVR ticked and searched, the NVR dropped (devsim's
+// "drop") and back; its ticks and its expanded item come back with it and name only items of the
+// tree, one more tick and a search ask for the five channels, and a logout of the NVR from the live
+// tree leaves no tick behind. Then every page with a device tree (live view, Event Config, Users,
+// Record Plan, Tour & Task's task editor, e-map, playback): an NVR channel selected in each tree and
+// a drag of it begun, the NVR dropped and back, repeated (ZORVIK_DROP_ROUNDS, 2 by default): every
+// tree's current item and every tick is an item of its tree, and a drag whose item the tree deleted
+// no longer names it.
+#include "TestPaths.h"
+#include <QApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+#include <memory>
+
+#include "AdminSession.h"
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CEMapEditPage.h"
+#include "CEventCfg.h"
+#include "CLiveViewWidget.h"
+#include "CPlayBackWidget.h"
+#include "CPlaybackHandle.h"
+#include "CPlaybackMenuwnd.h"
+#include "CRealPlayHandle.h"
+#include "CRecordPlanWidget.h"
+#include "CTaskEditDialog.h"
+#include "CTourTaskWidget.h"
+#include "CUsersWidget.h"
+#include "DefDateTimeEdit.h"
+#include "DeviceTreeBuilder.h"
+#include "DevsimFleet.h"
+#include "DevsimProcess.h"
+#include "FatherTabWidget.h"
+#include "MyMimeData.h"
+#include "ProgramStart.h"
+#include "ScratchTree.h"
+#include "StartupSteps.h"
+#include "TabType.h"
+#include "TestWaits.h"
+#include "TreeItemDrag.h"
+
+namespace {
+
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
+const int kNvr = 1; // the demo data's NVR, eight channels, in the root group
+const char kNvrName[] = "Demo_NVR";
+constexpr int kLoggedIn = 2; // the login table's state of a device logged in
+// A drop is noticed and the device logged in again by the program's own rounds: generous bounds for
+// a loaded machine.
+constexpr int kGoneWithinMs = 30000;
+constexpr int kBackWithinMs = 90000;
+
+int Rounds()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZORVIK_DROP_ROUNDS", &ok);
+    return ok && n > 0 ? n : 2;
+}
+
+// What an item of any of the program's device trees stands for.
+DraggedNode NodeOf(const QTreeWidgetItem* item)
+{
+    if (qobject_cast<CDeviceTreeWidget*>(item->treeWidget())) {
+        const DraggedNode node = CDeviceTreeWidget::DraggedNodeOf(item);
+        if (node.kind != DraggedNode::Other)
+            return node;
+    }
+    return DeviceTreeBuilder::NodeOf(item);
+}
+
+QTreeWidgetItem* NodeItem(QTreeWidget* tree, DraggedNode::Kind kind, int devId, int channel = 0)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const DraggedNode node = NodeOf(*it);
+        if (node.kind == kind && node.devId == devId &&
+            (kind == DraggedNode::Device || node.channel == channel))
+            return *it;
+    }
+    return nullptr;
+}
+
+// Whether the pointer is one of the tree's items (compared, never read).
+bool InTree(QTreeWidget* tree, const QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (*it == item)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TstDeviceDropPages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchTree> tree;
+    DevsimProcess sim;
+    std::unique_ptr<FatherTabWidget> window;
+
+    template <typename Page> Page* OpenPage(tab_type type)
+    {
+        window->slot_TabOpen(type, 0);
+        Page* page = nullptr;
+        (void)QTest::qWaitFor([&] { return (page = window->findChild<Page*>()) != nullptr; }, kScreenWaitMs);
+        return page;
+    }
+    CPlayBackWidget* Playback() { return OpenPage<CPlayBackWidget>(kTabPlayback); }
+    bool LoggedIn() { return CDataManager::GetInstance()->GetDeviceLoginState(kNvr) == kLoggedIn; }
+
+    // Drops every link of the NVR and waits until the pane's tree has lost it; false when it did not.
+    bool Drop(CPlaybackMenuwnd* pane)
+    {
+        if (!sim.control(QStringLiteral("drop %1").arg(QLatin1String(kNvrName)))
+                 .startsWith(QStringLiteral("OK")))
+            return false;
+        return QTest::qWaitFor([&] { return !NodeItem(pane->Backtree, DraggedNode::Device, kNvr); },
+                               kGoneWithinMs);
+    }
+    // Waits until the NVR is logged in again and the pane shows its channels.
+    bool Back(CPlaybackMenuwnd* pane)
+    {
+        return QTest::qWaitFor(
+            [&] { return LoggedIn() && NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, 7); },
+            kBackWithinMs);
+    }
+    // Every tick of the pane names a channel item of its tree whose box is set.
+    static QString StaleTick(CPlaybackMenuwnd* pane)
+    {
+        for (const PlaybackChannelKey& key : pane->CheckedChannels()) {
+            QTreeWidgetItem* item = NodeItem(pane->Backtree, DraggedNode::Channel, key.devId, key.channel);
+            if (!item || item->checkState(0) != Qt::Checked)
+                return QStringLiteral("the tick of %1:%2 names no ticked item")
+                    .arg(key.devId)
+                    .arg(key.channel);
+        }
+        for (QTreeWidgetItem* item : pane->CheckedItems())
+            if (!InTree(pane->Backtree, item))
+                return QStringLiteral("a ticked item is not in the tree");
+        return QString();
+    }
+    // A search of yesterday with the ticked channels; true once every answer came.
+    static bool Search(CPlaybackMenuwnd* pane)
+    {
+        const QDate day = QDate::currentDate().addDays(-1);
+        pane->dateTimeEditStart->getDateTime(QDateTime(day, QTime(0, 0)));
+        pane->dateTimeEditFinish->getDateTime(QDateTime(day, QTime(23, 59, 59)));
+        const int before = pane->CurrentQueryNumber();
+        QTest::mouseClick(pane->btnSearch, Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] { return pane->CurrentQueryNumber() != before && pane->btnSearch->isEnabled(); }, 60000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        tree = std::make_unique<ScratchTree>();
+        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
+        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
+        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
+        QVERIFY(!xml.isEmpty());
+        tree->Write(QStringLiteral("Organization/data.xml"), xml);
+        {
+            QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), 1);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+        }
+        RegisterRecordTypes();
+        StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
+        qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance()));
+        window = std::make_unique<FatherTabWidget>();
+        window->resize(1280, 860);
+        window->move(0, 0);
+        window->RestoreStartPage();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedIn(), kBackWithinMs);
+    }
+
+    void cleanupTestCase()
+    {
+        if (window) {
+            CPlaybackHandle::GetInstance()->StopAll();
+            CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+            window.reset();
+        }
+        sim.stop();
+        tree.reset();
+    }
+
+    void ticksOfTheNvrComeBackWithIt()
+    {
+        CPlayBackWidget* page = Playback();
+        QVERIFY(page);
+        CPlaybackMenuwnd* pane = page->DevicePane();
+        QVERIFY(Back(pane));
+        QTreeWidgetItem* nvr = NodeItem(pane->Backtree, DraggedNode::Device, kNvr);
+        nvr->setExpanded(true);
+        for (int channel : {1, 2, 3, 4})
+            NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, channel)->setCheckState(0, Qt::Checked);
+        QVERIFY2(Search(pane), "the search of four channels got no answer");
+
+        QVERIFY2(Drop(pane), "the pane kept the dropped NVR");
+        QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+        QVERIFY(pane->CheckedChannels().isEmpty());
+        QVERIFY2(Back(pane), "the NVR did not come back");
+        QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+        QCOMPARE(pane->CheckedChannels().size(), 4);
+        QVERIFY(NodeItem(pane->Backtree, DraggedNode::Device, kNvr)->isExpanded());
+
+        // One more tick and a search: the five channels are asked for.
+        NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, 6)->setCheckState(0, Qt::Checked);
+        QVERIFY2(Search(pane), "the search after the return got no answer");
+        QCOMPARE(pane->QueryList().size(), size_t(5));
+
+        // Logged out from the live tree: its ticks leave with it and come back at its login.
+        CRealPlayHandle::GetInstance()->LogoutDevice(kNvr);
+        QTRY_VERIFY_WITH_TIMEOUT(!NodeItem(pane->Backtree, DraggedNode::Device, kNvr), kGoneWithinMs);
+        QVERIFY(pane->CheckedChannels().isEmpty());
+        CRealPlayHandle::GetInstance()->LoginDevice(kNvr);
+        QVERIFY2(Back(pane), "the NVR did not log in again");
+        QCOMPARE(pane->CheckedChannels().size(), 5);
+        QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+    }
+
+    void everyPageTakesDropsWithItsItemsSelected()
+    {
+        // Each page opened (Tour & Task's device tree lives in its task editor, a window of its own).
+        QList<QPair<QString, QWidget*>> pages{
+            {QStringLiteral("live view"), OpenPage<CLiveViewWidget>(kTabLiveView)},
+            {QStringLiteral("Event Config"), OpenPage<CEventCfg>(kTabEventCfg)},
+            {QStringLiteral("Users"), OpenPage<CUsersWidget>(kTabUsers)},
+            {QStringLiteral("Record Plan"), OpenPage<CRecordPlanWidget>(kTabRecordPlan)},
+            {QStringLiteral("e-map"), OpenPage<CEMapEditPage>(kTabEmap)},
+            {QStringLiteral("playback"), Playback()}};
+        QVERIFY(OpenPage<CTourTaskWidget>(kTabTourTask));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* editor = qobject_cast<CTaskEditDialog*>(w))
+                pages.append({QStringLiteral("Tour & Task's editor"), editor});
+        QCOMPARE(pages.size(), 7);
+        for (const auto& page : std::as_const(pages))
+            QVERIFY2(page.second, qPrintable(page.first));
+        CPlaybackMenuwnd* pane = Playback()->DevicePane();
+        // The trees of a page that show the NVR's channel 3.
+        const auto treesOf = [](QWidget* page) {
+            QList<QTreeWidget*> found;
+            for (QTreeWidget* t : page->findChildren<QTreeWidget*>())
+                if (NodeItem(t, DraggedNode::Channel, kNvr, 2))
+                    found << t;
+            return found;
+        };
+
+        for (int round = 0; round < Rounds(); ++round) {
+            QVERIFY2(Back(pane), qPrintable(QStringLiteral("round %1: the NVR is not logged in").arg(round)));
+            // In every tree an NVR channel is the current item, and a drag of it has begun.
+            QList<QTreeWidget*> trees;
+            QStringList names; // the page of each tree
+            QStringList without;
+            const bool all = QTest::qWaitFor(
+                [&] {
+                    trees.clear();
+                    names.clear();
+                    without.clear();
+                    for (const auto& page : std::as_const(pages)) {
+                        const QList<QTreeWidget*> found = treesOf(page.second);
+                        // The Users page shows a right kind's channels only once a role grants them.
+                        if (found.isEmpty() && page.first != QStringLiteral("Users"))
+                            without << page.first;
+                        trees << found;
+                        for (QTreeWidget* t : found)
+                            names << page.first + QLatin1Char('/') + t->objectName();
+                    }
+                    return without.isEmpty();
+                },
+                kBackWithinMs);
+            QVERIFY2(all,
+                     qPrintable(QStringLiteral("no NVR channel in: ") + without.join(QStringLiteral(", "))));
+            if (round == 0)
+                qInfo("trees that show the NVR: %s", qPrintable(names.join(QStringLiteral(", "))));
+            std::vector<std::unique_ptr<MyMimeData>> drags;
+            for (QTreeWidget* t : std::as_const(trees)) {
+                QTreeWidgetItem* item = NodeItem(t, DraggedNode::Channel, kNvr, 2);
+                t->setCurrentItem(item);
+                drags.emplace_back(NewTreeItemDragData(t, item, QStringLiteral("2")));
+            }
+            QCoreApplication::processEvents();
+
+            QVERIFY2(Drop(pane), qPrintable(QStringLiteral("round %1: the NVR did not drop").arg(round)));
+            QTRY_VERIFY_WITH_TIMEOUT(!LoggedIn(), kGoneWithinMs);
+            // Back again: whatever the drop made each tree delete, it has deleted by now.
+            QVERIFY2(Back(pane),
+                     qPrintable(QStringLiteral("round %1: the NVR did not come back").arg(round)));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QTreeWidget* t : std::as_const(trees))
+                        if (!NodeItem(t, DraggedNode::Channel, kNvr, 2))
+                            return false;
+                    return true;
+                }(),
+                kBackWithinMs);
+            QStringList kept;
+            for (int i = 0; i < trees.size(); ++i)
+                if (drags[size_t(i)]->GetItem() == NodeItem(trees[i], DraggedNode::Channel, kNvr, 2))
+                    kept << names[i];
+            qInfo("round %d: trees that kept the NVR's items: %s", round,
+                  qPrintable(kept.join(QStringLiteral(", "))));
+            for (int i = 0; i < trees.size(); ++i) {
+                QTreeWidget* t = trees[i];
+                const QString where = QStringLiteral("round %1, %2").arg(round).arg(names[i]);
+                QVERIFY2(!t->currentItem() || InTree(t, t->currentItem()), qPrintable(where));
+                QVERIFY2(!drags[size_t(i)]->GetItem() || InTree(t, drags[size_t(i)]->GetItem()),
+                         qPrintable(where + QStringLiteral(": the drag names a deleted item")));
+            }
+            QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+        }
+        QVERIFY2(Back(pane), "the NVR did not come back");
+    }
+};
+
+QTEST_MAIN(TstDeviceDropPages)
+#include "tst_device_drop_pages.moc"
