@@ -23,6 +23,7 @@
 #include "DeviceRecords.h"
 #include "EmapFile.h"
 #include "LiveRules.h"
+#include "LiveService.h"
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
 #include "MyMimeData.h"
@@ -68,6 +69,14 @@ CMapView::CMapView(bool editable, QWidget* parent) : QGraphicsView(parent), m_ed
     m_popup = new CViewDialog(this);
     m_popup->resize(kPopupSize);
     connect(m_thumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
+    // What the live module answers for this view's e-map window (an open that failed, a channel it
+    // cannot show) is said in the pop-up, as a live pane says it.
+    if (LiveService* live = LiveService::Instance())
+        connect(live, &LiveService::sig_SetWndMessage, this,
+                [this](int wnd, int wndType, const QString& text) {
+                    if (wndType == kWndTypeEmap && wnd == m_wndIndex && m_popup->isVisible())
+                        m_popup->setMessage(text);
+                });
 }
 
 CMapView::~CMapView()

@@ -30,6 +30,7 @@ constexpr int kOpenNoDevice = -7;
 constexpr int kWndAlarm = 2;
 constexpr int kWndTour = 3;
 constexpr int kWndSingle = 4;
+constexpr int kWndEmap = 5;
 constexpr int kTextBytes = 256; // the text fields of Inner_Msg_t
 
 enum RecordStopReason { kStopRequested = 0, kStopSplit = 1, kStopDiskFull = 2, kStopDeviceGone = 3 };
@@ -248,7 +249,11 @@ void CRealPlayMdl::OnOpenView(const Inner_Msg_Ex_t& env)
     CHANNEL_STATE state;
     if (!mgr->GetChannelState(key, &state))
         state = ClosedState();
-    if (state.bOpen == 1 && state.nStreamType == streamType && kind != kWndAlarm && kind != kWndSingle)
+    // A second live window of a channel already open on its stream type is left unanswered; the
+    // windows that share the open stream (the alarm pop-up, the single window, a tour's window, the
+    // e-map pop-up) go on and are added to it, or told why not.
+    if (state.bOpen == 1 && state.nStreamType == streamType && kind != kWndAlarm && kind != kWndSingle &&
+        kind != kWndTour && kind != kWndEmap)
         return;
 
     Inner_Msg_t answer = ZeroMsg();
@@ -279,7 +284,8 @@ void CRealPlayMdl::OnOpenView(const Inner_Msg_Ex_t& env)
         // Only the mask changes: the GUI side may be turning the channel's gates meanwhile.
         const int bit = KindBit(kind);
         if (mgr->ModifyChannelState(key, true, [bit, kind](CHANNEL_STATE& s) {
-                if ((s.nWndKindMask & bit) && kind != kWndTour)
+                // Tour windows and the two e-map pop-ups may show the same channel more than once.
+                if ((s.nWndKindMask & bit) && kind != kWndTour && kind != kWndEmap)
                     return false;
                 s.nWndKindMask |= bit;
                 return true;

@@ -1,7 +1,8 @@
 // The e-map's live pop-up on a real X server, in both skins, as the operator meets it: a click on a
 // camera shows the pop-up over the map; the pop-up leaves the screen, and its stream is closed, when
 // its viewer is closed and when the E-Map page's tab is left. A camera without the preview right and
-// a camera of an offline device show the pop-up with the text a live pane would say, and no stream.
+// a camera of an offline device show the pop-up with the text a live pane would say, and no stream;
+// a stream the live module could not open says the module's answer.
 // Screenshots beside the binary (emappopup-<case>-<skin>.png).
 #include <QCursor>
 #include <QLabel>
@@ -16,11 +17,13 @@
 #include "CInitLanguage.h"
 #include "CMapView.h"
 #include "CPlayWndInfo.h"
+#include "CRealPlayHandle.h"
 #include "CViewDialog.h"
 #include "ChannelRights.h"
 #include "EmapFile.h"
 #include "EmapFixture.h"
 #include "Inner_Msg_ID.h"
+#include "LogicMessages.h"
 #include "ScreenPixels.h"
 #include "SkinShots.h"
 
@@ -190,6 +193,7 @@ private slots:
         for (int s = 0; s < int(std::size(kSkins)); ++s) {
             QTest::addRow("no right, %s", kSkins[s].name) << s << QStringLiteral("noright");
             QTest::addRow("offline, %s", kSkins[s].name) << s << QStringLiteral("offline");
+            QTest::addRow("open failed, %s", kSkins[s].name) << s << QStringLiteral("failed");
         }
     }
     void saysWhyNothingPlays()
@@ -208,16 +212,34 @@ private slots:
         QVERIFY(!ShowAndGrab(&viewer, skin).isNull());
         viewer.onTreeItemClicked(viewer.tree()->topLevelItem(0));
         CMapView* view = viewer.view();
-        if (noRight)
+        const bool failed = why == QLatin1String("failed");
+        if (noRight || failed)
             ClickCamera(view, m_dev, 0);
         else
             ClickCamera(view, m_offline, 0);
         CViewDialog* popup = view->popup();
         QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kScreenWaitMs);
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        QCOMPARE(popup->message(), noRight ? Translate("LiveView.You have no right to preview this channel.")
+        if (failed) {
+            // The live module cannot open the stream: its answer reaches the pop-up, as a live pane's.
+            QCOMPARE(LastPosted(), int(MSG_RP_OPEN_VIEW));
+            Inner_Msg_t answer = ZeroMsg();
+            answer.id = MSG_GUI_OPEN_RESULT;
+            answer.kind = MSG_KIND_NOTIFY;
+            answer.param[0] = 0;
+            answer.param[1] = -12;
+            answer.param[3] = view->emapWndIndex();
+            answer.param[6] = m_dev;
+            answer.param[7] = WND_KIND_EMAP;
+            CRealPlayHandle::GetInstance()->OnLogicMsgNotify(answer);
+            QTRY_COMPARE_WITH_TIMEOUT(popup->message(), Translate("toolFuction.Connect Camera Failed!"),
+                                      kScreenWaitMs);
+        } else {
+            QCOMPARE(popup->message(), noRight
+                                           ? Translate("LiveView.You have no right to preview this channel.")
                                            : Translate("toolFuction.The device is not online!"));
-        QVERIFY(m_fixture->posted.empty());
+            QVERIFY(m_fixture->posted.empty());
+        }
         QImage shot;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -226,7 +248,7 @@ private slots:
                      },
                      kScreenWaitMs),
                  "the pop-up's text never showed on the screen");
-        GrabScreen(&viewer).save(Shot(noRight ? "noright" : "offline", skin));
+        GrabScreen(&viewer).save(Shot(noRight ? "noright" : failed ? "failed" : "offline", skin));
         // The text stays inside the pop-up: none of its red touches the edges.
         QCOMPARE(RedPixels(shot, shot.rect()), RedPixels(shot, shot.rect().adjusted(2, 2, -2, -2)));
     }

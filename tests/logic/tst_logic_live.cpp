@@ -219,6 +219,36 @@ private slots:
         QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {4, Ptr(&a)}, {6, dev}}), -1);
     }
 
+    // A channel that plays in a live window plays as well in a window that shares its stream: an
+    // e-map pop-up or a tour's window asking for the same stream type is added to the open stream and
+    // answered, and a second one of its kind too (one stream for all).
+    void sharingWindowsJoinAnOpenStream_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addRow("e-map pop-up") << int(WND_KIND_EMAP);
+        QTest::addRow("tour window") << int(WND_KIND_TOUR);
+    }
+    void sharingWindowsJoinAnOpenStream()
+    {
+        QFETCH(int, kind);
+        TestPane &a = *paneA, &b = *paneB, &c = *paneC;
+        Open(0, &a, WND_KIND_LIVE_USER);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        const int port = live()->SessionPort(dev, 0);
+
+        for (TestPane* pane : {&b, &c}) {
+            const int answered = frame->Count(MSG_GUI_OPEN_RESULT);
+            Open(0, pane, kind, 1);
+            QVERIFY2(frame->WaitNotices(MSG_GUI_OPEN_RESULT, answered + 1), "the open was not answered");
+            QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[1]), 0);
+            QCOMPARE(int(Last(MSG_GUI_OPEN_RESULT).param[7]), kind);
+            QTRY_VERIFY_WITH_TIMEOUT(!pane->Frame().isNull(), 20000);
+        }
+        QCOMPARE(live()->SessionPort(dev, 0), port);
+    }
+
     // A device close ends every stream of the device and frees their ports; with no session at all
     // it answers -1. An open of a device that is not logged in answers -3, of an unknown one -7.
     void closeDeviceAndRefusedOpens()
