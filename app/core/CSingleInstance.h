@@ -1,25 +1,46 @@
 #pragma once
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 // Tells whether another process of the same application id is running, and carries text messages
-// from later instances to the first one. The first instance holds a lock file in the temporary
-// folder and listens on a local socket named after the id; a later one finds the lock taken.
+// from later instances to the first one. The first instance holds an exclusive flock() on a lock
+// file (in the temporary folder, or the one the caller names) and listens on a local socket named
+// after the id; a later one finds the lock taken. The system drops the lock with the last descriptor
+// of its holder, so a killed or crashed first instance leaves the lock free at once; the descriptor
+// is closed on exec, so no program the holder starts keeps it. The file stays in place (removing
+// it would let two processes lock two different files); it holds the holder's process id.
 //
 // Threads: a QObject of the thread that created it (the GUI thread); messageReceived arrives there.
 class CSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // An empty id is derived from the program's path, so two installations do not collide.
+    // An empty id is derived from the program's path, so two installations do not collide; the lock
+    // file is "<temporary folder>/<id>.lock".
     explicit CSingleInstance(const QString& appId = QString(), QObject* parent = nullptr);
+    // The lock file at lockPath.
+    CSingleInstance(const QString& appId, const QString& lockPath, QObject* parent = nullptr);
     ~CSingleInstance() override;
 
+    // One client per data folder: the id of the folder (from its canonical path, so that two paths
+    // of one folder give one id) and the lock file inside it.
+    static QString DataFolderId(const QString& dataFolder);
+    static QString DataFolderLockPath(const QString& dataFolder);
+
     QString id() const { return m_id; }
+    QString lockPath() const { return m_lockPath; }
     // True when another instance held the id first.
     bool isRunning() const { return !m_primary; }
+    // The process id the holder of the lock wrote into the lock file; 0 when unknown.
+    qint64 holderPid() const;
+    // Tries the lock again (a later instance whose first one may have ended); true when this one is
+    // the first instance now.
+    bool tryAgain();
+    // A later instance started by the first one as it ends (a restart): tries the lock every 100 ms
+    // while the lock file still names endingPid, at most boundMs. True when this one is the first
+    // instance then; false at once when another process holds the lock.
+    bool waitForHolder(qint64 endingPid, int boundMs);
     // Sends a message to the first instance; false when there is none or it did not take it in time.
     bool sendMessage(const QString& message, int timeoutMs = 5000) const;
 
@@ -27,10 +48,12 @@ signals:
     void messageReceived(const QString& message);
 
 private:
+    void TakeLock();
     void OnConnection();
 
     QString m_id;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockPath;
+    int m_fd = -1; // the locked file while this is the first instance
     std::unique_ptr<QLocalServer> m_server;
     bool m_primary = false;
 };

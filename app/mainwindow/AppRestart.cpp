@@ -52,7 +52,14 @@ void AppRestartActions::QuitApplication()
 
 bool AppRestartActions::StartProgram(const QString& path, const QStringList& arguments)
 {
-    return QProcess::startDetached(path, arguments);
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kRestartOfVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }
 
 QString AppRestartActions::ProgramPath() const

@@ -3,6 +3,8 @@
 // window's RestartApp): a question to the user; when accepted, the backup helper is asked to quit, the
 // main window is hidden, the event loop is asked to end and the program file is started again without
 // arguments. The steps go through IRestartActions, so tests check the order without restarting.
+// The new process finds this one's id in kRestartOfVariable: this one still holds its data folder
+// while it ends (CSingleInstance), and the new one waits for that end rather than refusing to start.
 //
 // GUI thread only.
 #include <QPointer>
@@ -10,6 +12,9 @@
 #include <QStringList>
 
 class CClient;
+
+// The environment variable that names the process id of the program that restarted.
+inline constexpr char kRestartOfVariable[] = "ZORVIK_RESTART_OF";
 class QWidget;
 
 class IRestartActions {
@@ -32,7 +37,8 @@ bool RestartApp(IRestartActions& actions);
 
 // The program's actions: a modal message box without parent, CClient::QuitProcess on the backup
 // controller (when there is one), hiding the window, QCoreApplication::quit and QProcess::startDetached
-// with QCoreApplication::applicationFilePath. The backup controller and the window are not owned.
+// with QCoreApplication::applicationFilePath (kRestartOfVariable set to this process's id in its
+// environment). The backup controller and the window are not owned.
 class AppRestartActions : public IRestartActions {
 public:
     AppRestartActions(CClient* backup, QWidget* window);

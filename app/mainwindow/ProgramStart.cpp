@@ -9,12 +9,14 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "AppRestart.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CInitialization.h"
 #include "CLogin.h"
+#include "CSingleInstance.h"
 #include "ConfigRepair.h"
 #include "ConfigValue.h"
 #include "CrashReport.h"
@@ -135,6 +137,42 @@ bool TellUnwrittenFiles()
 
 namespace {
 
+// How long a program started by a restart waits for the program that restarted to end.
+constexpr int kRestartWaitMs = 60000;
+// The message a later start sends the running program: come to the front.
+const char kShowMessage[] = "show";
+
+// The running program's visible windows come to the front (a later start asked).
+void BringForward()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+// A start on a data folder that another client uses: the running one is asked to come to the front,
+// and a box (in the installation's language and skin, read without writing anything) says why this
+// one ends. Returns the exit code.
+int RefuseSecondStart(CSingleInstance& guard, const QString& programDir)
+{
+    guard.sendMessage(QLatin1String(kShowMessage), 2000);
+    CInitLanguage* language = CInitLanguage::GetInstance();
+    language->Init(programDir);
+    language->SelectLanguage(programDir + QStringLiteral("/../Organization/Config.ini"));
+    const QString text = Translate(TEXT_KEY("Main.Zorvik is already running with this data folder."));
+    qWarning("%s (process %lld holds %s)", qPrintable(text), guard.holderPid(), qPrintable(guard.lockPath()));
+    qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance()));
+    CInformation box;
+    box.setText(text);
+    box.exec();
+    return 1;
+}
+
 int RunMainWindow(const QString& programName)
 {
     ShowDamagedDeviceFile();
@@ -160,6 +198,21 @@ int RunProgram()
     InstallCrashHandler("Test.dmp");
 
     const QString dataFolder = QDir(programDir + QStringLiteral("/../Organization")).absolutePath();
+    // One client per data folder: two would each write their own copy of the stores over the other's.
+    // Taken before anything is written there; a program started by a restart waits for the one that
+    // restarted to end.
+    CSingleInstance guard(CSingleInstance::DataFolderId(dataFolder),
+                          CSingleInstance::DataFolderLockPath(dataFolder));
+    const qint64 restartOf = qgetenv(kRestartOfVariable).toLongLong();
+    qunsetenv(kRestartOfVariable);
+    if (guard.isRunning() && restartOf > 0)
+        guard.waitForHolder(restartOf, kRestartWaitMs);
+    if (guard.isRunning())
+        return RefuseSecondStart(guard, programDir);
+    QObject::connect(&guard, &CSingleInstance::messageReceived, [](const QString& message) {
+        if (message == QLatin1String(kShowMessage))
+            BringForward();
+    });
     // A process killed while it saved Config.ini leaves the file's lock behind.
     RemoveStaleConfigLock(dataFolder);
     // A fresh runnable tree has no installer: its first start writes the installation's settings.

@@ -40,9 +40,11 @@ bool TellUnwrittenFiles();
 // primary screen, the start page restored, shown.
 void ShowMainWindow(FatherTabWidget& window, const QString& programName);
 
-// The program from its start to its end, once the application object exists: crash report, a stale
-// lock of Config.ini removed, the installation's defaults on a fresh tree, language and settings (a damaged
-// Config.ini repaired), record types, the DDNS settings, the style sheet, then the first-run wizard or the
-// login dialog, then the main window and the event loop, and at the end the files that could not be
-// written (TellUnwrittenFiles). Returns the program's exit code.
+// The program from its start to its end, once the application object exists: crash report, the data
+// folder taken for this client (a second start on it says "Zorvik is already running with this data
+// folder.", brings the running one to the front and returns 1; one started by a restart waits for the
+// restarting one to end), a stale lock of Config.ini removed, the installation's defaults on a fresh tree,
+// language and settings (a damaged Config.ini repaired), record types, the DDNS settings, the style sheet,
+// then the first-run wizard or the login dialog, then the main window and the event loop, and at the end the
+// files that could not be written (TellUnwrittenFiles). Returns the program's exit code.
 int RunProgram();

@@ -1,7 +1,10 @@
 // Skin pictures of the context, the first start of a fresh installation, the single-instance guard
 // and the device filter model.
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <thread>
 
 #include "CAppContext.h"
@@ -95,6 +98,68 @@ private slots:
         later.join();
         QVERIFY(secondRunning);
         QVERIFY(delivered);
+    }
+
+    // A program started by a restart finds its data folder still held by the program that restarted,
+    // which is ending: it waits for that end (bounded) and then takes the folder. A holder that is
+    // another process is not waited for. The holder here is flock(1) on the lock file, for a second.
+    void restartWaitsForTheEndingHolder_data()
+    {
+        QTest::addColumn<bool>("restartOfHolder");
+        QTest::newRow("restarted by the holder") << true;
+        QTest::newRow("another process holds it") << false;
+    }
+    void restartWaitsForTheEndingHolder()
+    {
+        QFETCH(bool, restartOfHolder);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString id = QStringLiteral("zorvik-test-restart-%1").arg(QCoreApplication::applicationPid());
+        const QString lockPath = CSingleInstance::DataFolderLockPath(data.path());
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {lockPath, QStringLiteral("sleep"), QStringLiteral("1")});
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(CSingleInstance(id, lockPath).isRunning(), 5000);
+        {
+            QFile file(lockPath); // as the holding program writes it
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::number(holder.processId()) + '\n');
+        }
+        CSingleInstance started(id, lockPath);
+        QVERIFY(started.isRunning());
+        QCOMPARE(started.holderPid(), holder.processId());
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 restartOf = restartOfHolder ? holder.processId() : holder.processId() + 1;
+        QCOMPARE(started.waitForHolder(restartOf, 60000), restartOfHolder);
+        if (restartOfHolder) {
+            QVERIFY(holder.waitForFinished(5000)); // it had ended
+            QVERIFY(!started.isRunning());
+            QCOMPARE(started.holderPid(), QCoreApplication::applicationPid());
+            QVERIFY(CSingleInstance(id, lockPath).isRunning()); // now held by this one
+        } else {
+            QVERIFY(waited.elapsed() < 1000);
+            QVERIFY(started.isRunning());
+        }
+        holder.waitForFinished(5000);
+    }
+
+    // The lock goes with its holder: a kill leaves the folder free at once.
+    void killedHolderFreesTheFolder()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString id = QStringLiteral("zorvik-test-kill-%1").arg(QCoreApplication::applicationPid());
+        const QString lockPath = CSingleInstance::DataFolderLockPath(data.path());
+        QProcess holder;
+        // -o: the lock is flock's own, not its command's.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("-o"), lockPath, QStringLiteral("sleep"), QStringLiteral("20")});
+        QVERIFY(holder.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(CSingleInstance(id, lockPath).isRunning(), 5000);
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!CSingleInstance(id, lockPath).isRunning(), 5000);
+        holder.waitForFinished(5000);
     }
 
     void deviceFilter_data()

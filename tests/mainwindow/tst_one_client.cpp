@@ -1,0 +1,201 @@
+// One client per data folder, with the program itself under Xvfb: bin/Zorvik started twice on one
+// copied tree runs once; the second start says "Zorvik is already running with this data folder.",
+// and ends with 1 once its box is closed, while the first runs on; a client on another copied tree
+// runs beside it; a kill -9 of the first leaves the folder usable at once by the next start.
+#include "TestPaths.h"
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+#include "CAppContext.h"
+#include "LinkTree.h"
+#include "ScratchTree.h"
+#include "TestWaits.h"
+#include "TextCipher.h"
+#include "XMLUserInfo.h"
+
+namespace {
+
+const QString kDist = TestPaths::BinDir() + QStringLiteral("/..");
+const QByteArray kAlreadyRunning = "Zorvik is already running with this data folder.";
+
+// A short command's standard output; nothing when it failed or did not end in time.
+std::optional<QString> TryRun(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(kScreenWaitMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString Run(const QString& program, const QStringList& args)
+{
+    return TryRun(program, args).value_or(QString());
+}
+
+// bin/Zorvik of a tree, its output kept.
+struct Client {
+    QProcess process;
+    QByteArray output;
+
+    ~Client()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool Start(const QTemporaryDir& root)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
+        process.start(root.filePath(QStringLiteral("bin/Zorvik")), {});
+        return process.waitForStarted(kProgramWaitMs);
+    }
+    qint64 Pid() const { return process.processId(); }
+};
+
+} // namespace
+
+class TstOneClient : public QObject {
+    Q_OBJECT
+
+    QByteArray m_userFile; // userinfo.xml with the user admin and the password admin
+    QString m_rootWindow;
+
+    // The visible top-level windows of a process (the root window left out; --all: of this process
+    // only); a search that fails while a window it walks goes away is asked again.
+    QStringList Windows(qint64 pid) const
+    {
+        std::optional<QString> found;
+        for (int attempt = 0; attempt < 10 && !found; ++attempt)
+            found = TryRun(QStringLiteral("xdotool"),
+                           {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", ""});
+        QStringList windows = found.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        windows.removeAll(m_rootWindow);
+        return windows;
+    }
+
+    // The process shows its main window (1024 x 768).
+    bool HasMainWindow(qint64 pid) const
+    {
+        for (const QString& w : Windows(pid)) {
+            const QString text = Run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", w});
+            if (text.contains(QStringLiteral("WIDTH=1024")) && text.contains(QStringLiteral("HEIGHT=768")))
+                return true;
+        }
+        return false;
+    }
+
+    // A tree of its own in a new folder: the program's files linked, skins and language shared, a data
+    // folder with the user store and Config.ini set for an automatic login of admin.
+    void MakeTree(const QTemporaryDir& root)
+    {
+        QVERIFY(root.isValid());
+        QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared),
+                        root.filePath(QLatin1String(shared)));
+        const QString data = root.filePath(QStringLiteral("Organization"));
+        QVERIFY(QDir().mkpath(data));
+        QFile users(data + QStringLiteral("/userinfo.xml"));
+        QVERIFY(users.open(QIODevice::WriteOnly));
+        QCOMPARE(users.write(m_userFile), m_userFile.size());
+        users.close();
+        QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
+        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
+        config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+        QByteArray remembered;
+        QVERIFY(EncryptToHex("admin", "admin", &remembered));
+        config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
+        config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
+        config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+        config.setValue(QStringLiteral("style/style"), 1);
+        config.setValue(QStringLiteral("Basic/Init"), 1);
+        config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (Run(QStringLiteral("xdotool"), {"version"}).isEmpty())
+            QSKIP("xdotool is missing (scripts/install-deps.sh installs it)");
+        QVERIFY(QFileInfo::exists(kDist + QStringLiteral("/bin/Zorvik")));
+        m_rootWindow = Run(QStringLiteral("xdotool"), {"search", "--maxdepth", "0", "--name", ""});
+        QVERIFY(!m_rootWindow.isEmpty());
+        ScratchTree scratch;
+        scratch.MakeDir(QStringLiteral("Organization"));
+        CAppContext::GetInstance();
+        QCOMPARE(XMLUserInfo::EnsureUserFile(), 0);
+        USER_INFO admin;
+        admin.name = QStringLiteral("admin");
+        QByteArray cipher;
+        QVERIFY(EncryptToHex("admin", "admin", &cipher));
+        admin.pwd = QString::fromLatin1(cipher);
+        QVERIFY(EncryptToHex("65535", "admin", &cipher));
+        admin.right = QString::fromLatin1(cipher);
+        QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
+        QFile file(CAppContext::GetInstance()->strUserInfoPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        m_userFile = file.readAll();
+    }
+
+    void oneClientPerDataFolder()
+    {
+        const QString pattern = TestPaths::BinDir() + QStringLiteral("/../../oneclient-XXXXXX");
+        QTemporaryDir treeA(pattern), treeB(pattern);
+        MakeTree(treeA);
+        MakeTree(treeB);
+        if (QTest::currentTestFailed())
+            return;
+
+        Client first;
+        QVERIFY(first.Start(treeA));
+        QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(first.Pid()); }, kProgramWaitMs),
+                 first.output.constData());
+
+        // The second start on the same folder says why it does not run, and ends once told.
+        Client second;
+        QVERIFY(second.Start(treeA));
+        (void)QTest::qWaitFor(
+            [&] {
+                return second.output.contains(kAlreadyRunning) || HasMainWindow(second.Pid()) ||
+                       second.process.state() == QProcess::NotRunning;
+            },
+            kProgramWaitMs);
+        QVERIFY2(second.output.contains(kAlreadyRunning), second.output.constData());
+        QVERIFY(!HasMainWindow(second.Pid()));
+        QStringList box;
+        QVERIFY(QTest::qWaitFor([&] { return !(box = Windows(second.Pid())).isEmpty(); }, kScreenWaitMs));
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box.first()});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QVERIFY2(second.process.waitForFinished(kProgramWaitMs), "the refused start did not end");
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 1);
+        QCOMPARE(first.process.state(), QProcess::Running);
+
+        // A client on another data folder runs beside the first.
+        Client other;
+        QVERIFY(other.Start(treeB));
+        QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(other.Pid()); }, kProgramWaitMs),
+                 other.output.constData());
+        QVERIFY(!other.output.contains(kAlreadyRunning));
+
+        // A kill of the first leaves its folder to the next start at once.
+        first.process.kill();
+        QVERIFY(first.process.waitForFinished(kProgramWaitMs));
+        Client third;
+        QVERIFY(third.Start(treeA));
+        QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(third.Pid()); }, kProgramWaitMs),
+                 third.output.constData());
+        QVERIFY2(!third.output.contains(kAlreadyRunning), third.output.constData());
+        QCOMPARE(other.process.state(), QProcess::Running);
+    }
+};
+
+QTEST_MAIN(TstOneClient)
+#include "tst_one_client.moc"
