@@ -14,6 +14,14 @@ public:
     // The process listening on the local TCP port (on 127.0.0.1 or every address), 0 when none is
     // found (or its owner cannot be seen).
     virtual qint64 FindListener(quint16 port) const = 0;
+    // Whether anything listens on the local TCP port, also a process whose owner cannot be seen
+    // (another user's).
+    virtual bool IsListening(quint16 port) const { return FindListener(port) != 0; }
+    // Whether the process holds the listener on the local TCP port.
+    virtual bool HoldsListener(qint64 pid, quint16 port) const
+    {
+        return pid > 0 && FindListener(port) == pid;
+    }
     // Whether the process still lives (a zombie counts as ended).
     virtual bool IsAlive(qint64 pid) const = 0;
     // Ends the process at once (SIGKILL); false when it could not be signalled.

@@ -64,23 +64,35 @@ template <typename Wanted> QByteArray FindInode(const QByteArray& tcpTable, Want
     return QByteArray();
 }
 
+// Whether one of the process's descriptors is the socket with the inode.
+bool HoldsSocket(qint64 pid, const QByteArray& inode)
+{
+    if (inode.isEmpty()) {
+        return false;
+    }
+    const QByteArray socket = "socket:[" + inode + ']';
+    const QString fdDir = ProcPath(pid, "fd");
+    for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        // The link's own text: "socket:[inode]" names no file.
+        char target[64];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), target, sizeof target);
+        if (n == socket.size() && socket == QByteArray::fromRawData(target, n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The live process that holds the socket with the inode, 0 when none is seen.
 qint64 SocketOwner(const QByteArray& inode, const ProcProcessProbe& probe)
 {
     if (inode.isEmpty()) {
         return 0;
     }
-    const QByteArray socket = "socket:[" + inode + ']';
     for (const qint64 pid : OtherProcesses()) {
-        const QString fdDir = ProcPath(pid, "fd");
-        for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            // The link's own text: "socket:[inode]" names no file.
-            char target[64];
-            const ssize_t n = ::readlink(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), target,
-                                         sizeof target);
-            if (n == socket.size() && socket == QByteArray::fromRawData(target, n)) {
-                return probe.IsAlive(pid) ? pid : 0;
-            }
+        if (HoldsSocket(pid, inode)) {
+            return probe.IsAlive(pid) ? pid : 0;
         }
     }
     return 0;
@@ -149,6 +161,16 @@ qint64 ProcProcessProbe::FindListener(quint16 port) const
 qint64 ProcProcessProbe::FindConnectionOwner(quint16 localPort, quint16 remotePort) const
 {
     return SocketOwner(ParseConnectionInode(ReadTcpTable(), localPort, remotePort), *this);
+}
+
+bool ProcProcessProbe::IsListening(quint16 port) const
+{
+    return !ParseListenerInode(ReadTcpTable(), port).isEmpty();
+}
+
+bool ProcProcessProbe::HoldsListener(qint64 pid, quint16 port) const
+{
+    return pid > 0 && HoldsSocket(pid, ParseListenerInode(ReadTcpTable(), port)) && IsAlive(pid);
 }
 
 bool ProcProcessProbe::IsAlive(qint64 pid) const

@@ -8,6 +8,10 @@ public:
     QList<qint64> FindProcesses(const QString& programPath) const override;
     // Through /proc/net/tcp and the processes' descriptors in /proc/<pid>/fd.
     qint64 FindListener(quint16 port) const override;
+    // Through /proc/net/tcp alone.
+    bool IsListening(quint16 port) const override;
+    // Through /proc/net/tcp and the descriptors of that process only.
+    bool HoldsListener(qint64 pid, quint16 port) const override;
     bool IsAlive(qint64 pid) const override;
     bool Kill(qint64 pid) const override;
     // The process holding the local end of the loopback TCP connection from localPort to

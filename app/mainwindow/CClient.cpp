@@ -1,6 +1,7 @@
 #include "CClient.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include "ProcProcessProbe.h"
 #include "ProgramDir.h"
 #include "ResultTexts.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -95,13 +97,44 @@ void CClient::EnsureSocket()
     connect(m_socket, &QTcpSocket::disconnected, this, &CClient::slot_OnDisconnect);
 }
 
-qint64 CClient::FindRunning() const
+CClient::Running CClient::FindRunning() const
 {
-    if (const qint64 pid = m_probe->FindListener(m_settings.port)) {
-        return pid;
+    Running found;
+    const QList<qint64> helpers = m_probe->FindProcesses(ProgramPath());
+    const qint64 listener = m_probe->FindListener(m_settings.port);
+    if (listener > 0 && !helpers.contains(listener)) {
+        found.stranger = true;
+        found.pid = listener;
+    } else if (listener > 0) {
+        found.pid = listener;
+    } else if (m_probe->IsListening(m_settings.port)) {
+        found.stranger = true; // a listener whose process cannot be seen (another user's)
+    } else if (!helpers.isEmpty()) {
+        found.pid = helpers.first();
     }
-    const QList<qint64> running = m_probe->FindProcesses(ProgramPath());
-    return running.isEmpty() ? 0 : running.first();
+    return found;
+}
+
+bool CClient::IsOurHelper(qint64 pid) const
+{
+    return pid > 0 && m_probe->FindProcesses(ProgramPath()).contains(pid);
+}
+
+void CClient::TellStranger(const Running& found, bool tell)
+{
+    QString holder = QStringLiteral("a process that cannot be seen");
+    if (found.pid > 0) {
+        const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(found.pid));
+        holder = QStringLiteral("process %1 (%2)")
+                     .arg(found.pid)
+                     .arg(program.isEmpty() ? QStringLiteral("program unknown") : program);
+    }
+    qWarning("backup: port %u is held by %s, not by this installation's helper %s; it is left alone",
+             unsigned(m_settings.port), qPrintable(holder), qPrintable(ProgramPath()));
+    if (tell) {
+        emit sig_Tip(Translate(TEXT_KEY("Tip.The backup port is held by another program; the backup "
+                                        "helper of this installation cannot run.")));
+    }
 }
 
 void CClient::Adopt(qint64 pid, int state)
@@ -123,13 +156,17 @@ bool CClient::AdoptRunning()
     if (HasProcess()) {
         return true;
     }
-    const qint64 pid = FindRunning();
-    if (pid <= 0) {
+    const Running found = FindRunning();
+    if (found.stranger) {
+        TellStranger(found, false);
+        return false;
+    }
+    if (found.pid <= 0) {
         return false;
     }
     m_quitting = false;
     // Until it answers: running, not known to record.
-    Adopt(pid, kBackupStatePaused);
+    Adopt(found.pid, kBackupStatePaused);
     return true;
 }
 
@@ -149,8 +186,14 @@ bool CClient::StartProcess(bool timeRecord)
     }
     const int state = timeRecord ? kBackupStateRecording : kBackupStatePaused;
     const QString program = ProgramPath();
-    if (const qint64 running = FindRunning()) {
-        Adopt(running, state);
+    const Running found = FindRunning();
+    if (found.stranger) {
+        // Our helper could not listen beside it; the other program gets no command and no kill.
+        TellStranger(found, true);
+        return true;
+    }
+    if (found.pid > 0) {
+        Adopt(found.pid, state);
         return true;
     }
 
@@ -262,7 +305,10 @@ void CClient::slot_closebackupProcess()
         m_process->kill();
     } else if (m_adoptedPid > 0) {
         m_killed = true;
-        if (!m_probe->Kill(m_adoptedPid)) {
+        if (!IsOurHelper(m_adoptedPid)) {
+            // Its number may belong to another program by now: the watch gives up on it.
+            qWarning("backup: process %lld is no helper of this installation now; not killed", m_adoptedPid);
+        } else if (!m_probe->Kill(m_adoptedPid)) {
             qWarning("backup: could not kill helper %lld", m_adoptedPid);
         }
     }
@@ -352,6 +398,17 @@ bool CClient::SendCommand(int code, bool quiet)
         return false;
     }
     m_pollFailed = false;
+    // Only the helper under control is told anything: another program that took the port (after our
+    // helper ended, or before it could listen) is left alone.
+    if (!m_probe->HoldsListener(ProcessId(), m_settings.port)) {
+        m_socket->abort();
+        qWarning("backup: the listener on port %u is not the helper under control; command %d not sent",
+                 unsigned(m_settings.port), code);
+        if (!quiet) {
+            emit sig_SendFailed(code);
+        }
+        return false;
+    }
     const QByteArray bytes = text.toUtf8();
     const qint64 written = m_socket->write(bytes);
     const bool sent = written == bytes.size() && (m_socket->bytesToWrite() == 0 ||

@@ -4,8 +4,13 @@
 // turns its replies into the shared backup state (CAppContext RunState.nBackupState, BackupState.h:
 // 0 none, 2 recording, 3 paused, 4 recording stopped for lack of space) and reports when it ends.
 //
-// A helper already running is one that answers on the port (whatever program file it runs from) or
-// one running from our program file; it is adopted and its status asked. While a helper is under
+// A helper already running is the process that listens on the port when it runs from this
+// installation's helper program file (ProgramPath), or, with nothing on the port, one running from
+// that file; it is adopted and its status asked. Any other program on the port (another
+// installation's helper, anything else) is told (logged; a start also says so through sig_Tip) and
+// left alone: it is never adopted, sent a command or killed. A command goes out only when the process
+// under control holds the port's listener, and an adopted helper is killed only while it still runs
+// from that file. While a helper is under
 // control its status is asked every Settings::statusPollMs, so that a helper that stops for lack of
 // space, goes on again, or (adopted) ends is shown as it is; a helper left alone by a controller that
 // crashed goes on only while some controller asks (CommandServer.h).
@@ -86,7 +91,7 @@ signals:
     // The exit that waited for the helper may finish: on_closeBtn_clicked(bExit, false).
     void sig_ExitResume(bool bExit);
     // A translated message for an information box ("Tip.Start backup error!",
-    // "Tip.The backup progress brake down!").
+    // "Tip.The backup progress brake down!", the port held by another program).
     void sig_Tip(const QString& text);
     // A command (code 0..5) could not be delivered.
     void sig_SendFailed(int code);
@@ -100,8 +105,16 @@ public slots:
     void slot_closebackupProcess();
 
 private:
-    // The helper found running (see above), 0 when none.
-    qint64 FindRunning() const;
+    // What listens on the port or runs from the helper's program file.
+    struct Running {
+        qint64 pid = 0;        // the helper, or the stranger's process when seen; 0 none or unseen
+        bool stranger = false; // the port is held by a process that is not this installation's helper
+    };
+    Running FindRunning() const;
+    // The process runs from this installation's helper program file.
+    bool IsOurHelper(qint64 pid) const;
+    // Logs who holds the port; tell: also says so in sig_Tip.
+    void TellStranger(const Running& found, bool tell);
     void Adopt(qint64 pid, int state);
     void OnPollTick();
     // quiet: a status poll, whose failure is only logged once.

@@ -12,6 +12,7 @@
 #include "BackupHelperPort.h"
 #include "CAppContext.h"
 #include "CClient.h"
+#include "LinkTree.h"
 #include "ProcProcessProbe.h"
 
 namespace {
@@ -57,12 +58,6 @@ public:
 private:
     qint64 m_pid;
     ProcProcessProbe m_real;
-};
-
-// A probe that sees listeners only, as for a helper run from another program file.
-class ListenerProbe : public ProcProcessProbe {
-public:
-    QList<qint64> FindProcesses(const QString&) const override { return {}; }
 };
 
 } // namespace
@@ -301,6 +296,43 @@ private slots:
         QCOMPARE(running.exitStatus(), ignoreQuit ? QProcess::CrashExit : QProcess::NormalExit);
     }
 
+    // Another program holds the port: the helper of another installation (the same program file
+    // name, run from another folder). It is not adopted, gets no command and is not ended; the start
+    // says why the backup cannot run; the client's exit does not wait for it.
+    void strangerOnThePortIsLeftAlone()
+    {
+        QTemporaryDir other(TestPaths::BuildDir() + QStringLiteral("/stranger-XXXXXX")); // hard links
+        QVERIFY(LinkTree(TestPaths::BinDir(), other.filePath(QStringLiteral("bin"))));
+        QProcess stranger;
+        stranger.start(other.filePath(QStringLiteral("bin/Rivelta.exe")),
+                       {QStringLiteral("admin"), QStringLiteral("NoTimeRecord")});
+        QVERIFY(stranger.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QFile::remove(m_log);
+
+        CClient client;
+        CClient::Settings s = FastSettings();
+        s.statusPollMs = 100;
+        client.SetSettings(s);
+        QSignalSpy tips(&client, &CClient::sig_Tip);
+        QVERIFY(!client.AdoptRunning());
+        QCOMPARE(tips.count(), 0); // at program start: logged only
+        QVERIFY(client.StartProcess(true));
+        QVERIFY(!client.HasProcess());
+        QVERIFY(!client.IsAdopted());
+        QCOMPARE(State(), 0);
+        QCOMPARE(tips.count(), 1);
+        QVERIFY2(tips.at(0).at(0).toString().contains(QStringLiteral("another program")),
+                 qPrintable(tips.at(0).at(0).toString()));
+        QVERIFY(!client.SendPause());
+        QVERIFY(!client.QuitProcess()); // nothing to wait for
+        QTest::qWait(300);
+        QCOMPARE(Commands(), QStringList());
+        QCOMPARE(stranger.state(), QProcess::Running);
+        stranger.kill();
+        QVERIFY(stranger.waitForFinished(5000));
+    }
+
     // A start that fails reports it, keeps the state, and can be tried again.
     void failedStartCanBeRetried()
     {
@@ -345,8 +377,8 @@ private slots:
     }
 
     // A controller crashed and left its helper alone (the helper's parent ended). A new controller
-    // finds it by its port, even run from another program file, shows its real state and keeps it by
-    // asking; without a controller it ends by itself once the grace time passed.
+    // finds it on its port, shows its real state and keeps it by asking; without a controller it ends
+    // by itself once the grace time passed.
     void helperLeftAlone_data()
     {
         QTest::addColumn<bool>("adopted");
@@ -382,7 +414,7 @@ private slots:
             QVERIFY(log.readAll().contains("no controller asked"));
             return;
         }
-        CClient client(nullptr, std::make_unique<ListenerProbe>());
+        CClient client;
         CClient::Settings s = FastSettings();
         s.statusPollMs = 200;
         client.SetSettings(s);
