@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
@@ -135,6 +136,13 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& data, QString*
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Fail(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // Readable by the owner only: the stores hold device passwords and the users' rights, an export
+    // the device list's passwords.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int why = errno;
+        file.cancelWriting();
+        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(why)));
+    }
     // Written past Qt's buffer, straight to the temporary file's descriptor: a failed write then
     // reports the system's reason (a full disk), which QSaveFile's error text does not carry.
     if (const int fault = InjectedFault(path)) {

@@ -8,6 +8,9 @@
 // or digits), unless another save of that file runs in this process at the time; other files are
 // never touched. Any thread.
 //
+// Every file written so is readable and writable by its owner only (0600): the stores hold device
+// passwords and the users' rights, a device list export the devices' passwords.
+//
 // A store that keeps its records in memory writes with WriteFailure::Keep: when the write fails, what
 // the file should hold is kept in memory and written again later (UnwrittenFiles), and the store's
 // loads read it; an exported file is written with WriteFailure::Report and only reported.

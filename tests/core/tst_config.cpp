@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include "CAppContext.h"
@@ -308,6 +309,47 @@ private slots:
         tinyxml2::XMLDocument back;
         QCOMPARE(back.LoadFile(path.toUtf8().constData()), tinyxml2::XML_SUCCESS);
         QCOMPARE(back.FirstChildElement("Root")->IntAttribute("id"), 7);
+    }
+
+    // The stores (data.xml with device passwords, Config.ini with the default one, userinfo.xml) and
+    // the configuration backup are written for their owner only, a new file and one that other users
+    // could read before; what they hold is unchanged.
+    void writtenForTheOwnerOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("existed");
+        for (const char* name : {"data.xml", "Config.ini", "userinfo.xml", "SystemConfig.ini"}) {
+            QTest::addRow("%s, new", name) << QString(name) << false;
+            QTest::addRow("%s, was 0644", name) << QString(name) << true;
+        }
+    }
+    void writtenForTheOwnerOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, existed);
+        const mode_t umaskBefore = ::umask(022); // the usual one: new files readable by all
+        const QString path = tree->Path(QStringLiteral("Organization/") + name);
+        if (existed) {
+            tree->Write(QStringLiteral("Organization/") + name, "[a]\nb=1\n");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        bool written = false;
+        if (name.endsWith(QLatin1String(".ini"))) {
+            written =
+                SafeWriteIni(path, [](QSettings& s) { s.setValue(QStringLiteral("Device/PassWord"), "x"); });
+        } else {
+            tinyxml2::XMLDocument doc;
+            doc.InsertEndChild(doc.NewElement("Root"));
+            written = SafeWriteXml(path, doc, nullptr, WriteFailure::Keep);
+        }
+        ::umask(umaskBefore);
+        QVERIFY(written);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains(name.endsWith(QLatin1String(".ini")) ? "PassWord=x" : "<Root/>"));
     }
 };
 
