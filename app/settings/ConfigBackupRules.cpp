@@ -99,6 +99,12 @@ public:
         }
         if (mayBeEmpty && IsTreeSoundText(text))
             return ResolveProgramPath(text);
+        // A Qt resource path (":/pic") passes QDir's absolute-path test but is no file of the disk.
+        if (text.startsWith(QLatin1Char(':'))) {
+            Fail(key,
+                 TEXT_KEY("Main.The backup holds a path that names no folder or file on this computer:"));
+            return text;
+        }
         const bool upward = text.split(QLatin1Char('/')).contains(QLatin1String(".."));
         if (!QDir::isAbsolutePath(text) || upward)
             Fail(key, TEXT_KEY("Main.The backup holds a path that is relative or goes up a folder:"));

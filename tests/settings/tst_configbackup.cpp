@@ -185,6 +185,8 @@ void ConfigBackupTest::damagedAndTruncatedBackups_data()
             "relative");
     refused("absolute folder going up", "Storage/BackupRecordPath", "/data/../etc", "relative");
     refused("relative sound", "Alarm/Alarm_Motion", "sound/en/motion detect.wav", "relative");
+    refused("resource picture folder", "Storage/PicturePath", ":/pic", "names no folder");
+    refused("resource sound", "Alarm/Alarm_Alarm", ":/sound/alarm.wav", "names no folder");
     refused("sound going up out of the tree's sounds", "Alarm/Alarm_Motion", "../sound/../Organization/x.wav",
             "relative");
     refused("sound of another folder beside the program", "Alarm/Alarm_Motion", "../Organization/x.wav",
