@@ -78,7 +78,7 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
             path = PageHooks().openFile(folder, filter);
         else
             path = QFileDialog::getOpenFileName(this, Translate(TEXT_KEY("PlayBack.Select Files")), folder,
-                                                filter);
+                                                filter, nullptr, QFileDialog::ReadOnly);
         if (!path.isEmpty())
             PlayLocalPath(wnd, path);
         return;

@@ -19,9 +19,13 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& request)
     if (request.kind == FileChooserRequest::Folder)
         return QFileDialog::getExistingDirectory(parent, request.caption, request.startPath,
                                                  QFileDialog::ShowDirsOnly);
+    // The file choosers only name a file: their context menu neither renames nor deletes one (it
+    // would reach the program's own stores).
     if (request.kind == FileChooserRequest::SaveFile)
-        return QFileDialog::getSaveFileName(parent, request.caption, request.startPath, request.filter);
-    return QFileDialog::getOpenFileName(parent, request.caption, request.startPath, request.filter);
+        return QFileDialog::getSaveFileName(parent, request.caption, request.startPath, request.filter,
+                                            nullptr, QFileDialog::ReadOnly);
+    return QFileDialog::getOpenFileName(parent, request.caption, request.startPath, request.filter, nullptr,
+                                        QFileDialog::ReadOnly);
 }
 
 void SetFileChooser(FileChooser chooser)

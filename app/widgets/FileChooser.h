@@ -19,7 +19,8 @@ struct FileChooserRequest {
 using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequest& request)>;
 
 // Runs the installed chooser; by default QFileDialog's static choosers (an existing file, a file
-// name to save under, or an existing folder with folders only shown).
+// name to save under, both read-only: no rename or delete from their menus; or an existing folder
+// with folders only shown).
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
 void SetFileChooser(FileChooser chooser);

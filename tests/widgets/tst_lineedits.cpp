@@ -1,6 +1,12 @@
 // The search edit's filtering of a tree (typed and by the button), the file edit's chooser
 // requests and results, and the password edit's focus signal.
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +221,100 @@ private slots:
         answer.clear();
         edit->browseButton()->click();
         QCOMPARE(edit->text(), QStringLiteral("C:/records/day1"));
+    }
+
+    // The real file choosers, as the import and export dialogs open them: the Delete of their context
+    // menu, confirmed as the operator would, removes nothing there, and Rename is not offered.
+    void fileChoosersNeitherRenameNorDelete_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("import") << int(FileChooserRequest::OpenFile);
+        QTest::newRow("export") << int(FileChooserRequest::SaveFile);
+    }
+    void fileChoosersNeitherRenameNorDelete()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("userinfo.xml"));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<UserInfo/>\n");
+        }
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::Kind(kind);
+        request.startPath = dir.path();
+        request.filter = QStringLiteral("Xml File(*.xml)");
+
+        // The question of a delete ("Are you sure") is answered Yes.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+        });
+        answer.start(20);
+        // The context menu: what it offers is noted, and its Delete chosen when it can be.
+        bool menuShown = false, renameOffered = true, deleteOffered = true;
+        QTimer menuHand;
+        connect(&menuHand, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || menuShown)
+                return;
+            menuShown = true;
+            QAction* remove = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->objectName() == QLatin1String("qt_rename_action"))
+                    renameOffered = a->isVisible() && a->isEnabled();
+                if (a->objectName() == QLatin1String("qt_delete_action")) {
+                    deleteOffered = a->isVisible() && a->isEnabled();
+                    remove = a;
+                }
+            }
+            menu->close();
+            if (remove && deleteOffered)
+                remove->trigger();
+        });
+        menuHand.start(20);
+        bool looked = false, selected = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || looked)
+                return;
+            looked = true;
+            QAbstractItemView* view = nullptr;
+            for (const char* name : {"listView", "treeView"})
+                if (auto* v = dialog->findChild<QAbstractItemView*>(QLatin1String(name)); v && v->isVisible())
+                    view = v;
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            // The folder is read on a thread of the dialog's model: the file is chosen once it is listed.
+            QModelIndex row;
+            selected = view && files &&
+                       QTest::qWaitFor(
+                           [&] {
+                               row = files->index(store);
+                               if (row.isValid())
+                                   view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
+                                                                           QItemSelectionModel::Rows);
+                               return !view->selectionModel()->selectedRows().isEmpty();
+                           },
+                           5000);
+            if (selected)
+                emit view->customContextMenuRequested(view->visualRect(row).center());
+            dialog->reject();
+        });
+        look.start(20);
+        ChooseFile(nullptr, request);
+        look.stop();
+        menuHand.stop();
+        answer.stop();
+        QVERIFY(looked);
+        QVERIFY(selected);
+        QVERIFY(menuShown);
+        QVERIFY2(QFile::exists(store), "the chooser deleted the file");
+        QVERIFY(!deleteOffered);
+        QVERIFY(!renameOffered);
     }
 
     void passwordFocusSignal()
