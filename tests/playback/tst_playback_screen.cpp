@@ -572,6 +572,8 @@ private slots:
         named.sort();
         saved.sort();
         QCOMPARE(named, saved);
+        // One picture twice: the second copy took the numbered name, and its row tells it.
+        QCOMPARE(named.filter(QRegularExpression(QStringLiteral("_1\\.jpg$"))).size(), 1);
 
         QList<QUrl> opened;
         CPlayBackWidget::Hooks hooks;

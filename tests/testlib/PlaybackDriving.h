@@ -126,12 +126,17 @@ public:
     QPushButton* ResultButton(int channel, int hour, const char* name) const
     {
         const std::vector<VG_Record_File_Info>& shown = m_page->Results()->ShownEntries();
+        QTableWidget* table = m_page->Results()->tableWidget;
         for (size_t row = 0; row < shown.size(); ++row)
             if (shown[row].byChannel == channel &&
                 QDateTime::fromSecsSinceEpoch(shown[row].tStart).time().hour() == hour)
-                if (QWidget* cell =
-                        m_page->Results()->tableWidget->cellWidget(int(row), CSeachResultsDialog::kColType))
+                if (QWidget* cell = table->cellWidget(int(row), CSeachResultsDialog::kColType)) {
+                    // The dialog finds a button's row where the button stands: the row is scrolled into
+                    // view first, as the operator's would be, so that the click is this row's.
+                    table->scrollToItem(table->item(int(row), CSeachResultsDialog::kColId));
+                    QCoreApplication::processEvents();
                     return cell->findChild<QPushButton*>(QLatin1String(name));
+                }
         return nullptr;
     }
 
