@@ -88,3 +88,34 @@ bool IsTreeSoundText(const QString& text)
     return !names.contains(QLatin1String("..")) && !names.contains(QLatin1String(".")) &&
            !names.contains(QString()) && !names.isEmpty();
 }
+
+QString DataFolder()
+{
+    return QDir::cleanPath(ProgramDir() + QStringLiteral("/../Organization"));
+}
+
+namespace {
+
+// The path with its existing part resolved (symbolic links, ".."), the rest appended as written.
+QString ResolvedPath(const QString& path)
+{
+    QString at = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    QString rest;
+    while (!QFileInfo::exists(at) && at != QStringLiteral("/")) {
+        rest.prepend(QLatin1Char('/') + QFileInfo(at).fileName());
+        at = QFileInfo(at).absolutePath();
+    }
+    const QString canonical = QFileInfo(at).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? at : canonical) + rest);
+}
+
+} // namespace
+
+bool IsInDataFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString data = ResolvedPath(DataFolder());
+    const QString target = ResolvedPath(path);
+    return target == data || target.startsWith(data + QLatin1Char('/'));
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "TextKey.h"
+
 // The folder of the program file: every installed folder (Organization, Language, the skins) is
 // found relative to it, never relative to the current directory. Works before the application
 // object exists (through /proc/self/exe). Any thread.
@@ -38,3 +40,16 @@ QString TreeSoundText(const QString& path);
 // Whether a stored text names a file of the tree's sound folder in that relative form ("../sound/"
 // and names that never go up a folder), so that it stays inside the tree wherever the tree lies.
 bool IsTreeSoundText(const QString& text);
+
+// The data folder of the installation ("<program folder>/../Organization"), absolute and clean.
+QString DataFolder();
+
+// Whether the path names the data folder or anything inside it, where the program keeps its own
+// stores (data.xml, Config.ini, userinfo.xml ...): an export or a backup written there would replace
+// them. The path is taken as the system would follow it: relative to the working folder, with ".."
+// and the symbolic links of its existing part (its last name too) resolved. Any thread.
+bool IsInDataFolder(const QString& path);
+
+// The key of the text that refuses such a target (translate it with Translate()).
+constexpr const char* kDataFolderTargetKey =
+    TEXT_KEY("Main.The data folder keeps the program's own files: choose a place outside it.");

@@ -14,6 +14,7 @@
 #include "DeviceListImport.h"
 #include "DeviceListRules.h"
 #include "IMainFrame.h"
+#include "ProgramDir.h"
 #include "TextKey.h"
 #include "XmlStoreFile.h"
 
@@ -37,6 +38,12 @@ void CDevicesWidget::btnImport_click()
 
 bool CDevicesWidget::ExportDevices(const QString& path)
 {
+    // A device list written over a store of the data folder (userinfo.xml, data.xml) would replace it.
+    if (IsInDataFolder(path)) {
+        ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') +
+                    Translate(kDataFolderTargetKey));
+        return false;
+    }
     std::vector<DEVICE_INFO> devices;
     CDataManager* mgr = CDataManager::GetInstance();
     for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {

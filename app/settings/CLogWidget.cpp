@@ -27,6 +27,7 @@
 #include "LogViewRules.h"
 #include "NamedWidget.h"
 #include "PlayWndDeviceName.h"
+#include "ProgramDir.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
 #include "WallClock.h"
@@ -377,6 +378,11 @@ void CLogWidget::StartExport()
     request.startPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     request.filter = QStringLiteral("XML files(*.xml)");
     m_exportFileName = ChooseFile(this, request);
+    // An export written over a store of the data folder would replace it.
+    if (IsInDataFolder(m_exportFileName)) {
+        AskUser(Translate(kDataFolderTargetKey), false);
+        return;
+    }
     m_exportTable = TableSnapshot();
     m_exportError.clear();
     m_exportThread.start(QThread::InheritPriority);

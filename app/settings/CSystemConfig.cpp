@@ -33,6 +33,7 @@
 #include "ConfigBackupRules.h"
 #include "FileChooser.h"
 #include "NamedWidget.h"
+#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "SkinStyleSheet.h"
 #include "UnwrittenFiles.h"
@@ -752,6 +753,11 @@ void CSystemConfig::slot_btnBackupClick()
     const QString path = ChooseFile(this, request);
     if (path.isEmpty()) {
         Notice(TEXT_KEY("Main.System config is buckup failed."), QString(), false);
+        return;
+    }
+    // A backup written over Config.ini or another store of the data folder would replace it.
+    if (IsInDataFolder(path)) {
+        Notice(TEXT_KEY("Main.System config is buckup failed."), Translate(kDataFolderTargetKey), false);
         return;
     }
     const SystemConfigValues values = Values();

@@ -27,6 +27,7 @@
 #include "FileChooser.h"
 #include "Inner_Msg_ID.h"
 #include "ModalDriver.h"
+#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "TextCipher.h"
 #include "UnwrittenFiles.h"
@@ -903,6 +904,50 @@ private slots:
                  qPrintable(boxes.texts[0]));
         QVERIFY(boxes.texts[0].size() >
                 QStringLiteral("Device.Failed to export device config file!\n").size());
+    }
+
+    // A device list never goes over the program's own stores: a path in the data folder, also one
+    // reached through ".." or through a link that leads there, is refused with the reason, and the
+    // stores keep their bytes.
+    void exportIntoTheDataFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("target"); // in the tree; "link:" a link outside that leads there
+        QTest::newRow("the user store") << QStringLiteral("Organization/userinfo.xml");
+        QTest::newRow("Config.ini") << QStringLiteral("Organization/Config.ini");
+        QTest::newRow("a new file there") << QStringLiteral("Organization/devices.xml");
+        QTest::newRow("through ..") << QStringLiteral("bin/../Organization/userinfo.xml");
+        QTest::newRow("a link to the user store") << QStringLiteral("link:Organization/userinfo.xml");
+    }
+    void exportIntoTheDataFolderIsRefused()
+    {
+        QFETCH(QString, target);
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        const ScratchTree& tree = data.Tree();
+        const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
+        const QByteArray config = "[Login]\nFirst=false\n";
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), users);
+        tree.Write(QStringLiteral("Organization/Config.ini"), config);
+        QTemporaryDir outside;
+        QString path = tree.Path(target);
+        if (target.startsWith(QLatin1String("link:"))) {
+            path = outside.filePath(QStringLiteral("list.xml"));
+            QVERIFY(QFile::link(tree.Path(target.mid(5)), path));
+        }
+        CDevicesWidget page;
+        BoxAnswerer boxes;
+        QVERIFY(!page.ExportDevices(path));
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Device.Failed to export device config file!\n") +
+                                          Translate(kDataFolderTargetKey)});
+        const auto bytes = [&](const char* name) {
+            QFile f(tree.Path(QLatin1String(name)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytes("Organization/userinfo.xml"), users);
+        QCOMPARE(bytes("Organization/Config.ini"), config);
+        QVERIFY(!QFileInfo::exists(tree.Path(QStringLiteral("Organization/devices.xml"))));
+        // Outside the data folder the same page writes.
+        QVERIFY(page.ExportDevices(outside.filePath(QStringLiteral("elsewhere.xml"))));
     }
 
     void exportNamesDevicesWhosePasswordCannotBeCarried()

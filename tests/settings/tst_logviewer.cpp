@@ -24,6 +24,7 @@
 #include "FileChooser.h"
 #include "LogViewRules.h"
 #include "LogViewerFixture.h"
+#include "ProgramDir.h"
 #include "WallClock.h"
 
 namespace {
@@ -603,6 +604,22 @@ private slots:
             QCOMPARE(boxes.cancelShown, QList<bool>{false});
             QCOMPARE(opener.urls, QList<QUrl>{});
             QVERIFY(page.ui.btnBackup->isEnabled());
+        }
+        {
+            // A store of the data folder is never written over: refused before anything is written.
+            const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
+            fx.Tree().Write(QStringLiteral("Organization/userinfo.xml"), users);
+            ChooserAnswer store(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
+            UrlCatcher opener;
+            BoxAnswerer boxes;
+            page.slot_btnBackup();
+            QCOMPARE(boxes.texts, QStringList{Translate(kDataFolderTargetKey)});
+            QCOMPARE(boxes.cancelShown, QList<bool>{false});
+            QVERIFY(page.ui.btnBackup->isEnabled());
+            QFile f(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), users);
+            QCOMPARE(opener.urls, QList<QUrl>{});
         }
     }
 

@@ -25,6 +25,7 @@
 #include "CSystemConfig.h"
 #include "ConfigDialogTree.h"
 #include "FileChooser.h"
+#include "ProgramDir.h"
 #include "SystemConfigFixture.h"
 
 namespace {
@@ -478,6 +479,20 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
     const QStringList lines = Notices(dialog.get());
     QCOMPARE(lines.value(0), Translate("Main.System config is buckup failed."));
     QVERIFY2(lines.value(1).contains(QStringLiteral("taken.ini")), qPrintable(lines.join('|')));
+    QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
+    qDeleteAll(dialog->findChildren<CHintDialog*>());
+
+    // A backup over Config.ini (or any file of the data folder) is refused with the reason; the file
+    // keeps its bytes.
+    const QByteArray stored = tree.ConfigBytes();
+    SetFileChooser([&](QWidget*, const FileChooserRequest&) {
+        return tree.tree.Path(QStringLiteral("Organization/Config.ini"));
+    });
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    const QStringList refused = Notices(dialog.get());
+    QCOMPARE(refused.value(0), Translate("Main.System config is buckup failed."));
+    QCOMPARE(refused.value(1), Translate(kDataFolderTargetKey));
+    QCOMPARE(tree.ConfigBytes(), stored);
     QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
     qDeleteAll(dialog->findChildren<CHintDialog*>());
 
