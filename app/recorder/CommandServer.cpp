@@ -9,13 +9,13 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "ProcProcessProbe.h"
 
 namespace {
 
 constexpr quint16 kPort = 9800;
-constexpr int kMaxLineBytes = 256; // longer input without a line feed is dropped with its connection
-constexpr int kWatchMs = 1000;     // how often the helper looks whether its parent still runs
+constexpr int kWatchMs = 1000; // how often the helper looks whether its parent still runs
 
 } // namespace
 
@@ -92,40 +92,48 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
         socket->readAll();
         return;
     }
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxLineBytes) {
-            socket->abort();
-        }
+    const commandline::Input in = commandline::ReadLine(socket->peek(commandline::kMaxLineBytes + 1));
+    if (in.kind == commandline::Input::Wait)
+        return;
+    if (in.kind == commandline::Input::Drop) {
+        socket->abort();
         return;
     }
-    const QByteArray line = socket->readLine(kMaxLineBytes + 1);
+    socket->skip(in.used);
+    const QByteArray& line = in.line;
     socket->setProperty("answered", true);
     m_lastCommand.start();
     LogCommand(line);
-    const QByteArray name = line.startsWith("qprocess::") ? line.mid(10).trimmed() : QByteArray();
-    if (!m_knobs.crashOn.isEmpty() && name == m_knobs.crashOn) {
+    if (!m_knobs.crashOn.isEmpty() && commandline::NameOf(line) == m_knobs.crashOn) {
         std::raise(SIGKILL);
     }
     bool quit = false;
     QByteArray reply;
-    if (name == "start" || name == "resum") {
+    switch (commandline::CommandOf(line)) {
+    case commandline::Command::Start:
+    case commandline::Command::Resume:
         m_actions.setRecording(true);
         reply = StateReply();
-    } else if (name == "pause") {
+        break;
+    case commandline::Command::Pause:
         m_actions.setRecording(false);
         reply = "qprocess::pause\n";
-    } else if (name == "restart") {
+        break;
+    case commandline::Command::Restart:
         // After the reply is on its way: logging devices out and in again may take a while.
         m_actions.setRecording(true);
         QTimer::singleShot(0, this, [this] { m_actions.restart(); });
         reply = "qprocess::start\n";
-    } else if (name == "status") {
+        break;
+    case commandline::Command::Status:
         reply = StateReply();
-    } else if (name == "quite") {
+        break;
+    case commandline::Command::Quit:
         reply = "qprocess::quite\n";
         quit = !m_knobs.ignoreQuit;
         LogQuitSender(socket->peerPort());
-    } else {
+        break;
+    case commandline::Command::Unknown:
         socket->disconnectFromHost();
         return;
     }

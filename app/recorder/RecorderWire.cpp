@@ -3,6 +3,8 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 
 namespace recorderwire {
 
@@ -65,6 +67,49 @@ void WriteTime(uint8_t* out, uint64_t ms)
 uint64_t ReadTime(const uint8_t* in)
 {
     return qFromLittleEndian<uint64_t>(in);
+}
+
+MessageReader::MessageReader(Source source, size_t bufferBytes)
+    : m_source(std::move(source)), m_buffer(std::max<size_t>(bufferBytes, kHeaderSize))
+{
+}
+
+const uint8_t* MessageReader::Take(size_t n)
+{
+    if (m_end - m_begin < n) {
+        // Keep what is left at the front, with room for the whole message.
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+        if (m_buffer.size() < n)
+            m_buffer.resize(n);
+        while (m_end < n) {
+            const size_t got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (got == 0)
+                return nullptr;
+            m_end += std::min(got, m_buffer.size() - m_end);
+        }
+    }
+    const uint8_t* at = m_buffer.data() + m_begin;
+    m_begin += n;
+    return at;
+}
+
+MessageReader::Result MessageReader::Next(Message* message)
+{
+    const uint8_t* header = Take(kHeaderSize);
+    if (!header)
+        return Result::End;
+    *message = Message();
+    message->rawType = header[0];
+    if (!ReadHeader(header, &message->type, &message->key, &message->length))
+        return Result::Damaged;
+    if (message->length > 0) {
+        message->payload = Take(message->length);
+        if (!message->payload)
+            return Result::End;
+    }
+    return Result::Message;
 }
 
 } // namespace recorderwire

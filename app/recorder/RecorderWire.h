@@ -13,11 +13,13 @@
 // Back the other way, on the writer's standard output, come notes of one byte each:
 //   kNoteNoSpace  a file could not be written for lack of space (the disk is full)
 //
-// Reentrant; no state.
+// The functions are reentrant; a MessageReader belongs to the thread that reads with it.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace recorderwire {
 
@@ -50,5 +52,38 @@ bool DecodeOpen(const QByteArray& payload, FileMeta* meta);
 
 void WriteTime(uint8_t* out, uint64_t ms);
 uint64_t ReadTime(const uint8_t* in);
+
+// One message as read; its payload lies in the reader's buffer until the next call.
+struct Message {
+    uint8_t rawType = 0; // the header's type byte, also for a damaged header
+    MsgType type = MsgType::Close;
+    uint32_t key = 0;
+    uint32_t length = 0;
+    const uint8_t* payload = nullptr; // null when the length is 0
+};
+
+// The writer's input: messages read through a buffer from a source of bytes. One call of the source
+// takes whatever it has, and a message that lies whole in the buffer is used where it lies.
+class MessageReader {
+public:
+    // Writes up to room bytes at to and returns their count; 0 at the end of the input.
+    using Source = std::function<size_t(uint8_t* to, size_t room)>;
+    enum class Result { Message, End, Damaged };
+
+    explicit MessageReader(Source source, size_t bufferBytes = 1 << 20);
+    // The next message. End: the input ended (a partial message at its end is dropped). Damaged: a
+    // header of an unknown type or a length beyond its type's bound (rawType and length tell which);
+    // the input cannot be followed after it.
+    Result Next(Message* message);
+
+private:
+    // The next n bytes, contiguous; null at the end of the input.
+    const uint8_t* Take(size_t n);
+
+    Source m_source;
+    std::vector<uint8_t> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
 
 } // namespace recorderwire

@@ -104,58 +104,27 @@ bool OtherWriterRuns(qint64 pid)
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "RiveltaWriter";
 }
 
-// The standard input through a buffer: one read() takes whatever the pipe holds, and a message that
-// lies whole in the buffer is used where it lies.
-class Input {
-public:
-    // The next n bytes, contiguous; null at the end of the input (a partial message counts as the
-    // end). Valid until the next call. While idle is set, it is called every idleMs without input.
-    const uint8_t* Take(size_t n, int idleMs, const std::function<void()>& idle)
-    {
-        if (m_end - m_begin < n) {
-            // Keep what is left at the front, with room for the whole message.
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
-            m_end -= m_begin;
-            m_begin = 0;
-            if (m_buffer.size() < n)
-                m_buffer.resize(n);
-            while (m_end < n)
-                if (!Fill(idleMs, idle))
-                    return nullptr;
-        }
-        const uint8_t* at = m_buffer.data() + m_begin;
-        m_begin += n;
-        return at;
-    }
-
-private:
-    bool Fill(int idleMs, const std::function<void()>& idle)
-    {
-        for (;;) {
-            if (idle) {
-                pollfd p{STDIN_FILENO, POLLIN, 0};
-                const int ready = ::poll(&p, 1, idleMs);
-                if (ready == 0) {
-                    idle();
-                    continue;
-                }
-                if (ready < 0 && errno == EINTR)
-                    continue;
-            }
-            const ssize_t r = ::read(STDIN_FILENO, m_buffer.data() + m_end, m_buffer.size() - m_end);
-            if (r < 0 && errno == EINTR)
+// One read() of the standard input: whatever the pipe holds, up to room bytes; 0 at its end. While
+// idle is set, it is called every idleMs without input.
+size_t ReadInput(uint8_t* to, size_t room, int idleMs, const std::function<void()>& idle)
+{
+    for (;;) {
+        if (idle) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&p, 1, idleMs);
+            if (ready == 0) {
+                idle();
                 continue;
-            if (r <= 0)
-                return false;
-            m_end += size_t(r);
-            return true;
+            }
+            if (ready < 0 && errno == EINTR)
+                continue;
         }
+        const ssize_t r = ::read(STDIN_FILENO, to, room);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 ? size_t(r) : 0;
     }
-
-    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kInputBytes);
-    size_t m_begin = 0;
-    size_t m_end = 0;
-};
+}
 
 class Writer {
 public:
@@ -383,40 +352,42 @@ int main(int argc, char** argv)
     writer.Recover();
 
     int code = 0;
-    Input input;
     QElapsedTimer sinceRetry;
     sinceRetry.start();
-    std::function<void()> retry = [&writer, &sinceRetry] {
+    const std::function<void()> retry = [&writer, &sinceRetry] {
         writer.RetryIndex();
         sinceRetry.restart();
     };
+    // Idle waits look after unindexed rows now and then; otherwise the read just blocks.
+    MessageReader input(
+        [&writer, &retry](uint8_t* to, size_t room) {
+            return ReadInput(to, room, kRetryIndexMs,
+                             writer.HasUnindexed() ? retry : std::function<void()>());
+        },
+        kInputBytes);
     for (;;) {
         if (writer.HasUnindexed() && sinceRetry.hasExpired(kRetryIndexMs))
             retry(); // busy or not, now and then
-        // Idle waits look after unindexed rows now and then; otherwise the read just blocks.
-        const std::function<void()>& idle = writer.HasUnindexed() ? retry : std::function<void()>();
-        const uint8_t* header = input.Take(kHeaderSize, kRetryIndexMs, idle);
-        if (!header)
-            break;
-        MsgType type;
-        uint32_t key = 0, length = 0;
-        if (!ReadHeader(header, &type, &key, &length)) {
-            qWarning("writer: damaged input (type %u, length %u); finishing the files", header[0], length);
+        Message message;
+        const MessageReader::Result read = input.Next(&message);
+        if (read == MessageReader::Result::Damaged) {
+            qWarning("writer: damaged input (type %u, length %u); finishing the files", message.rawType,
+                     message.length);
             code = 4;
             break;
         }
-        const uint8_t* payload = length > 0 ? input.Take(length, kRetryIndexMs, idle) : header;
-        if (!payload)
-            break; // the sender died within a message: that message is dropped
-        switch (type) {
+        if (read == MessageReader::Result::End)
+            break; // a sender that died within a message: that message is dropped
+        switch (message.type) {
         case MsgType::Open:
-            writer.Open(key, QByteArray(reinterpret_cast<const char*>(payload), qsizetype(length)));
+            writer.Open(message.key, QByteArray(reinterpret_cast<const char*>(message.payload),
+                                                qsizetype(message.length)));
             break;
         case MsgType::Data:
-            writer.Data(key, payload, length);
+            writer.Data(message.key, message.payload, message.length);
             break;
         case MsgType::Close:
-            writer.Finish(key);
+            writer.Finish(message.key);
             break;
         }
     }
