@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kDefaultFps = 25;          // the recorder's rate when the leftover states none that is sane
 constexpr int kMaxFps = 1000;            // more frames a second than any camera sends: damaged
+constexpr int kMaxFrameSeconds = 60;     // fewer frames than one a minute: damaged
 constexpr int64_t kChunkHeaderBytes = 8; // every frame of an AVI, an empty one too, takes a chunk header
 constexpr int64_t kMaxVideoMs = int64_t(400) * 24 * 3600 * 1000; // longer than any recording: damaged
 
@@ -123,7 +124,8 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
     const AVStream* source = in->streams[video];
     // AVI has no timestamps: a frame's time is its place in the stream, one frame time each.
     AVRational frameTime = source->time_base;
-    if (frameTime.num <= 0 || frameTime.den <= 0 || frameTime.den / frameTime.num > kMaxFps)
+    if (frameTime.num <= 0 || frameTime.den <= 0 || frameTime.den / frameTime.num > kMaxFps ||
+        frameTime.num / frameTime.den >= kMaxFrameSeconds)
         frameTime = {1, kDefaultFps};
     const int64_t maxFrameNumber = QFileInfo(from).size() / kChunkHeaderBytes;
     const std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());

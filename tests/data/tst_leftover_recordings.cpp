@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "AviRewrite.h"
 #include "CRecordIndex.h"
 #include "LeftoverRecordings.h"
 #include "ProcProcessProbe.h"
@@ -283,6 +285,8 @@ private slots:
         QTest::newRow("cut within a chunk") << "cut" << 13;
         QTest::newRow("garbage for its frames") << "garbage" << 0;
         QTest::newRow("cut within its header") << "header" << 0;
+        // A stream header whose frame time is 208 days: the copy runs at the recorder's rate.
+        QTest::newRow("a frame time of days") << "slow" << kClipFrames;
     }
     void damagedAviLeftoverKeepsWhatIsReadable()
     {
@@ -299,7 +303,15 @@ private slots:
             bytes.truncate(qsizetype(places[size_t(kept)].first) + places[size_t(kept)].second / 2 + 4);
         else if (damage == QLatin1String("garbage"))
             bytes = bytes.left(firstFrame) + QByteArray(bytes.size() - firstFrame, '\xa5');
-        else
+        else if (damage == QLatin1String("slow")) {
+            // strh: fccType, fccHandler, dwFlags, wPriority, wLanguage, dwInitialFrames, dwScale, dwRate.
+            const qsizetype strh = bytes.indexOf("strh");
+            QVERIFY(strh > 0);
+            const quint32 scale = qToLittleEndian<quint32>(1818846721u),
+                          rate = qToLittleEndian<quint32>(101u);
+            std::memcpy(bytes.data() + strh + 8 + 20, &scale, 4);
+            std::memcpy(bytes.data() + strh + 8 + 24, &rate, 4);
+        } else
             bytes.truncate(firstFrame / 2);
         const QString leftover = folder.filePath(FinalName(1) + QStringLiteral(".part-%1-0").arg(DeadPid()));
         Write(leftover, bytes);
@@ -317,6 +329,7 @@ private slots:
         QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
                  QStringLiteral("h264,352,288,%1").arg(kept));
         QCOMPARE(AviHeader(path), QStringLiteral("%1,%1").arg(kept));
+        QCOMPARE(AviVideoMs(path), int64_t(kept) * 40); // 25 frames a second, the recorder's rate
         // The index marks the key frames (one a group of pictures), so a player seeks to them.
         const QString json = QString::fromStdString(testmedia::readJson(path.toStdString()));
         QCOMPARE(json.count(QLatin1String("\"flags\":\"K")), (kept + kGop - 1) / kGop);
