@@ -36,10 +36,9 @@ int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& 
             if (poll(&p, 1, int(left)) <= 0)
                 continue;
             const ssize_t n = recv(fd, buf, sizeof buf, 0);
-            uint16_t t = 0;
             const uint8_t* b = nullptr;
             size_t len = 0;
-            if (n <= 0 || !parseDatagram(buf, size_t(n), &t, &b, &len) || t != (uint16_t(type) | kAnswerBit))
+            if (n <= 0 || !readDiscoveryAnswer(buf, size_t(n), type, &b, &len))
                 continue;
             onAnswer(b, len);
             ++answers;
@@ -49,6 +48,13 @@ int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& 
     }
     close(fd);
     return answers;
+}
+
+bool readDiscoveryAnswer(const uint8_t* data, size_t length, DiscoveryType type, const uint8_t** body,
+                         size_t* bodyLength)
+{
+    uint16_t t = 0;
+    return parseDatagram(data, length, &t, body, bodyLength) && t == (uint16_t(type) | kAnswerBit);
 }
 
 uint16_t resolveDeviceId(int port, const char* id, int waitMs)

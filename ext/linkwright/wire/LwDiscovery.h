@@ -13,6 +13,11 @@ namespace lwwire {
 int discoveryExchange(int port, DiscoveryType type, const std::vector<uint8_t>& body, int waitMs,
                       bool collectAll, const std::function<void(const uint8_t*, size_t)>& onAnswer);
 
+// Checks one received datagram as an answer to a request of that type: true with the body span set
+// when it is well formed and of the type's answer.
+bool readDiscoveryAnswer(const uint8_t* data, size_t length, DiscoveryType type, const uint8_t** body,
+                         size_t* bodyLength);
+
 // The service port of the device with this id (its serial number), 0 when none answers.
 uint16_t resolveDeviceId(int port, const char* id, int waitMs);
 
