@@ -23,9 +23,9 @@ void CAudioCollection::ReleaseInstance()
 
 CAudioCollection::CAudioCollection()
 {
-    connect(this, &CAudioCollection::sig_OpenAudioRecord, this, &CAudioCollection::slot_OpenAudioRecord,
+    connect(this, &CAudioCollection::sig_OpenAudioRecord, this, &CAudioCollection::RunOpenRequest,
             Qt::BlockingQueuedConnection);
-    connect(this, &CAudioCollection::sig_CloseAudioRecord, this, &CAudioCollection::slot_CloseAudioRecord,
+    connect(this, &CAudioCollection::sig_CloseAudioRecord, this, &CAudioCollection::RunCloseRequest,
             Qt::BlockingQueuedConnection);
 }
 
@@ -42,23 +42,24 @@ bool CAudioCollection::OpenAudioRecord(void* pCallBack, long nBitsPerSample, lon
         slot_OpenAudioRecord(pCallBack, nBitsPerSample, nSamplesPerSec, nLength, nReserved, nUser, &ret);
         return ret;
     }
-    // The flag is written and read under m_mutex: Qt's hand-over to the owner synchronises out of
-    // ThreadSanitizer's sight.
+    std::lock_guard<std::mutex> caller(m_callerMutex);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        ret = false;
+        m_request = OpenRequest{pCallBack, nBitsPerSample, nSamplesPerSec, nLength, nUser, false};
     }
-    emit sig_OpenAudioRecord(pCallBack, nBitsPerSample, nSamplesPerSec, nLength, nReserved, nUser, &ret);
+    emit sig_OpenAudioRecord();
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ret;
+    return m_request.result;
 }
 
 void CAudioCollection::CloseAudioRecord(bool* ret)
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         slot_CloseAudioRecord(ret);
-    else
-        emit sig_CloseAudioRecord(ret);
+        return;
+    }
+    std::lock_guard<std::mutex> caller(m_callerMutex);
+    emit sig_CloseAudioRecord();
     std::lock_guard<std::mutex> lock(m_mutex); // the slot's work happened before this
 }
 
@@ -79,22 +80,41 @@ void CAudioCollection::slot_OpenAudioRecord(void* pCallBack, long nBitsPerSample
                                             long nLength, long /*nReserved*/, long nUser, bool* ret)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const bool started = Open(lock, OpenRequest{pCallBack, nBitsPerSample, nSamplesPerSec, nLength, nUser});
     if (ret)
-        *ret = false;
-    const bool bitsOk = nBitsPerSample == 8 || nBitsPerSample == 16;
-    if (m_open || !pCallBack || !bitsOk || nSamplesPerSec < 4000 || nSamplesPerSec > 48000 || nLength <= 0 ||
-        nLength > kMaxBlockBytes || nLength % (nBitsPerSample / 8) != 0)
-        return;
+        *ret = started;
+}
+
+void CAudioCollection::RunOpenRequest()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const OpenRequest request = m_request;
+    m_request.result = Open(lock, request);
+}
+
+void CAudioCollection::RunCloseRequest()
+{
+    slot_CloseAudioRecord(nullptr);
+}
+
+bool CAudioCollection::Open(std::unique_lock<std::mutex>& lock, const OpenRequest& request)
+{
+    const long bits = request.bitsPerSample;
+    const bool bitsOk = bits == 8 || bits == 16;
+    if (m_open || !request.callback || !bitsOk || request.samplesPerSec < 4000 ||
+        request.samplesPerSec > 48000 || request.length <= 0 || request.length > kMaxBlockBytes ||
+        request.length % (bits / 8) != 0)
+        return false;
     lock.unlock();
 
     m_format = QAudioFormat();
-    m_format.setSampleRate(static_cast<int>(nSamplesPerSec));
+    m_format.setSampleRate(static_cast<int>(request.samplesPerSec));
     m_format.setChannelCount(1);
-    m_format.setSampleFormat(nBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+    m_format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
     if (!m_sink.isOpen())
         m_sink.open(QIODevice::ReadWrite | QIODevice::Truncate);
-    m_sink.SetCallback(reinterpret_cast<PlayApi_AudioCaptureCallback>(pCallBack),
-                       reinterpret_cast<void*>(nUser), static_cast<int>(nLength));
+    m_sink.SetCallback(reinterpret_cast<PlayApi_AudioCaptureCallback>(request.callback),
+                       reinterpret_cast<void*>(request.user), static_cast<int>(request.length));
     m_input = m_factory ? m_factory() : MakeDefaultPcmInput();
     const bool started = m_input && m_input->Start(&m_sink, m_format);
     if (!started) {
@@ -104,8 +124,7 @@ void CAudioCollection::slot_OpenAudioRecord(void* pCallBack, long nBitsPerSample
     }
     lock.lock();
     m_open = started;
-    if (ret)
-        *ret = started;
+    return started;
 }
 
 void CAudioCollection::slot_CloseAudioRecord(bool* /*ret*/)

@@ -6,10 +6,12 @@
 //
 // Threads: the object belongs to the thread that created it (the owner), which must run an event loop;
 // the input, the sink and the callback live and run there. OpenAudioRecord and CloseAudioRecord may be
-// called from any thread: from another thread they send their signal to the owner and wait until its
-// slot has run (the owner must not be waiting for the caller); on the owner thread they run the slot
-// at once. The callback must not call back into the capture object. m_mutex guards the open flag and
-// the result hand-over between the slot and a waiting caller.
+// called from any thread: from another thread they leave their request in m_request and send a signal
+// without arguments to the owner, waiting until its slot has run (the owner must not be waiting for the
+// caller); on the owner thread they run the slot at once. The callback must not call back into the
+// capture object. m_mutex guards the open flag and the request with its result: the hand-over between
+// a caller and the owner goes through it alone, never through the signal's arguments, so that every
+// tool sees it (Qt's own queue synchronises out of ThreadSanitizer's sight).
 #include <QAudioFormat>
 #include <QObject>
 #include <memory>
@@ -45,9 +47,9 @@ public:
     void SetInputFactory(PcmInputFactory factory);
 
 signals:
-    void sig_OpenAudioRecord(void* pCallBack, long nBitsPerSample, long nSamplesPerSec, long nLength,
-                             long nReserved, long nUser, bool* ret);
-    void sig_CloseAudioRecord(bool* ret);
+    // The request in m_request is waiting for the owner (blocking queued to the owner's slots).
+    void sig_OpenAudioRecord();
+    void sig_CloseAudioRecord();
 
 public slots:
     void slot_ReadBuffer();
@@ -56,10 +58,28 @@ public slots:
     void slot_CloseAudioRecord(bool* ret);
 
 private:
+    // A caller's open, as the owner runs it.
+    struct OpenRequest {
+        void* callback = nullptr;
+        long bitsPerSample = 0;
+        long samplesPerSec = 0;
+        long length = 0;
+        long user = 0;
+        bool result = false;
+    };
+    void RunOpenRequest();
+    void RunCloseRequest();
+    // Opens with the request's values; m_mutex held on entry and on return.
+    bool Open(std::unique_lock<std::mutex>& lock, const OpenRequest& request);
+
+private:
     QAudioFormat m_format;
     std::unique_ptr<PcmInput> m_input; // owner thread
     QMyIODevice m_sink;                // owner thread
     PcmInputFactory m_factory;         // owner thread
-    mutable std::mutex m_mutex;        // guards m_open and the callers' result flags
+    mutable std::mutex m_mutex;        // guards m_open and m_request
     bool m_open = false;
+    OpenRequest m_request;
+    // One caller's request at a time: a second caller waits until the first has its answer.
+    std::mutex m_callerMutex;
 };
