@@ -205,8 +205,12 @@ int RunProgram()
                           CSingleInstance::DataFolderLockPath(dataFolder));
     const qint64 restartOf = qgetenv(kRestartOfVariable).toLongLong();
     qunsetenv(kRestartOfVariable);
-    if (guard.isRunning() && restartOf > 0)
+    if (guard.isRunning() && restartOf > 0 && guard.holderPid() == restartOf) {
+        qInfo("start: the data folder is held by process %lld, which restarted this program; waiting for its "
+              "end",
+              restartOf);
         guard.waitForHolder(restartOf, kRestartWaitMs);
+    }
     if (guard.isRunning())
         return RefuseSecondStart(guard, programDir);
     QObject::connect(&guard, &CSingleInstance::messageReceived, [](const QString& message) {

@@ -1,7 +1,8 @@
 // One client per data folder, with the program itself under Xvfb: bin/Zorvik started twice on one
 // copied tree runs once; the second start says "Zorvik is already running with this data folder.",
 // and ends with 1 once its box is closed, while the first runs on; a client on another copied tree
-// runs beside it; a kill -9 of the first leaves the folder usable at once by the next start.
+// runs beside it; a kill -9 of the first leaves the folder usable at once by the next start; a program
+// started by a restart waits for the one that restarted to end, then runs.
 #include "TestPaths.h"
 #include <QProcess>
 #include <QSettings>
@@ -48,8 +49,14 @@ struct Client {
             process.waitForFinished(5000);
         }
     }
-    bool Start(const QTemporaryDir& root)
+    // restartOf: started as a restart of that process starts the program.
+    bool Start(const QTemporaryDir& root, qint64 restartOf = 0)
     {
+        if (restartOf > 0) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ZORVIK_RESTART_OF"), QString::number(restartOf));
+            process.setProcessEnvironment(environment);
+        }
         process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
         process.start(root.filePath(QStringLiteral("bin/Zorvik")), {});
@@ -194,6 +201,30 @@ private slots:
                  third.output.constData());
         QVERIFY2(!third.output.contains(kAlreadyRunning), third.output.constData());
         QCOMPARE(other.process.state(), QProcess::Running);
+    }
+
+    // A restart (a new skin or language) starts the program again while the old one still ends and
+    // holds the folder: the new one waits for that end and then runs, it is not refused.
+    void restartedProgramWaitsForTheEndingOne()
+    {
+        QTemporaryDir tree(TestPaths::BinDir() + QStringLiteral("/../../oneclient-XXXXXX"));
+        MakeTree(tree);
+        if (QTest::currentTestFailed())
+            return;
+        Client ending;
+        QVERIFY(ending.Start(tree));
+        QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(ending.Pid()); }, kProgramWaitMs),
+                 ending.output.constData());
+        Client restarted;
+        QVERIFY(restarted.Start(tree, ending.Pid()));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return restarted.output.contains("waiting for its end"); }, kProgramWaitMs),
+            restarted.output.constData());
+        ending.process.kill(); // its end, however it comes
+        QVERIFY(ending.process.waitForFinished(kProgramWaitMs));
+        QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(restarted.Pid()); }, kProgramWaitMs),
+                 restarted.output.constData());
+        QVERIFY2(!restarted.output.contains(kAlreadyRunning), restarted.output.constData());
     }
 };
 
