@@ -239,7 +239,8 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
     QMap<QString, QString> movedSounds; // key, stored text
     if (languageChanged) {
         for (const SoundKey& s : kSoundKeys) {
-            const QString moved = SoundForLanguage(saved.sounds[s.code], context.strLanguage, values.language);
+            const QString moved =
+                SoundForLanguage(saved.sounds[s.code], context.strLanguage, values.language);
             if (moved.isEmpty())
                 continue;
             saved.sounds[s.code] = ResolveProgramPath(moved);

@@ -238,7 +238,8 @@ private slots:
     }
 
     // Words the keys misspell; the English texts spell them right. A group limits a word to the
-    // texts of that group ("Rule" is the users page's misspelt "Role").
+    // texts of that group ("Rule" is the users page's misspelt "Role"). The last row: words that read
+    // wrong beside the other pages' ("Sub Stream", "Alarm Input", the tile's "Event Config").
     void englishTextsCarryNoMisspelling()
     {
         const struct {
@@ -252,8 +253,7 @@ private slots:
             {"siger", ""},   {"Coustom", ""},  {"Prive", ""},       {"btnRemote", ""}, {"UnKnown", ""},
             {"brake", ""},   {"Rule", "User"}, {"sucessfully", ""}, {"Locition", ""},  {"Opreation", ""},
             {"Finsh", ""},   {"Selete", ""},   {"Forget", ""},      {"configure", ""}, {"Multiplaying", ""},
-            // Words that read wrong beside the other pages' ("Alarm Input", "Event Config").
-            {"Extern", ""},  {"Emap", ""},     {"Occur", ""},       {"Sensor", ""},    {"CFG", ""},
+            {"Extern", ""},  {"Emap", ""},     {"Occur", ""},       {"Sensor", ""},    {"Event CFG", ""},
         };
         QFile file(kDist + QStringLiteral("/Language/English.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -274,6 +274,10 @@ private slots:
             }
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        // The event configuration's tab reads as its tile on the home page.
+        const CIniReader english(kDist + QStringLiteral("/Language/English.ini"));
+        QCOMPARE(english.Value(QStringLiteral("String/Main.Event CFG")),
+                 english.Value(QStringLiteral("String/NewTab.Event Congfig")));
     }
 
     // The English texts read as words of English: none runs words together ("StartTalk", "DiskFull"),

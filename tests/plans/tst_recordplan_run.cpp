@@ -105,11 +105,10 @@ private slots:
         // The crashed client: a shell that starts the helper with timed recording and ends.
         const QString ended = m_skin->Tree().Path(QStringLiteral("client-ends"));
         QProcess client;
-        client.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
-                                     "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
-                      Helper(), ended});
+        client.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                 QStringLiteral("\"$0\" admin TimeRecord >/dev/null 2>&1 & "
+                                                                "while [ ! -e \"$1\" ]; do sleep 0.05; done"),
+                                                 Helper(), ended});
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!PortFree(), 10000);
         QFile(ended).open(QIODevice::WriteOnly);

@@ -346,7 +346,8 @@ void SystemConfigRulesTest::treeSoundsFollowTheLanguage()
     SystemConfigFixture f(kForeignKeys + "[System]\nLanguage=English\n[Alarm]\n"
                                          "Alarm_Motion=../sound/en/motion detect.wav\n"
                                          "Alarm_Analyze=../sound/en/analyze.wav\nAlarm_Lost=/own/lost.wav\n");
-    for (const char* file : {"sound/en/motion detect.wav", "sound/zh_cn/motion detect.wav", "sound/en/analyze.wav"})
+    for (const char* file :
+         {"sound/en/motion detect.wav", "sound/zh_cn/motion detect.wav", "sound/en/analyze.wav"})
         f.tree.Write(QLatin1String(file), "RIFF");
     SystemConfigValues v = ValuesFromContext(*f.context, SavedSkin(f.ConfigPath()));
     v.language = QStringLiteral("Chinese");

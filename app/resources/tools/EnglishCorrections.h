@@ -304,16 +304,14 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
      "The task time is shorter than the stay times of a window together: some channels will not get their "
      "turn. Save anyway?"},
     // Texts that read wrong beside the others: the live tree's second stream, the e-map viewer's
-    // title, the alarm time, the alarm input (as the other pages name it), the pages' tabs as their
-    // tiles name them.
+    // title, the alarm time, the alarm input (as the other pages name it), the event configuration's
+    // tab as its tile names it.
     {"LiveView.Extern Stream", "Sub Stream"},
     {"Emap.Emap", "E-map"},
     {"Event.Occur Time", "Alarm Time"},
     {"EventCfg.Occur Time:", "Alarm Time:"},
     {"PlayBack.Alarm Sensor", "Alarm Input"},
     {"Main.Event CFG", "Event Config"},
-    {"Main.Device CFG", "Device Config"},
-    {"User.Devices CFG", "Device Config"},
     // The e-map.
     {"Emap.close", "Close"},
     {"Emap.remove it", "Remove"},
