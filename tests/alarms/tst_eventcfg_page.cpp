@@ -119,8 +119,8 @@ void TestEventCfgPage::startsDisabledWithAllTypes()
     QVERIFY(!page.findChild<QWidget*>(QStringLiteral("listWnd"))->isEnabledTo(&page));
     QVERIFY(!page.findChild<QWidget*>(QStringLiteral("eventWnd"))->isEnabledTo(&page));
     QCOMPARE(TypeTexts(page.TypeList()),
-             QStringList({"Motion", "Shelter", "Video lost", "Analyze", "Alarm Input", "Disk Full",
-                          "Disk Error", "Disconnect"}));
+             QStringList({"Motion", "Video Cover", "Video Loss", "Intelligent Analysis", "Alarm Input",
+                          "Disk Full", "Disk Error", "Disconnect"}));
     QCOMPARE(page.Tabs()->currentIndex(), 0);
     // Saving before a source is chosen does nothing.
     Named(page, "btnSave")->click();
@@ -136,7 +136,8 @@ void TestEventCfgPage::treeNodeChoosesTypes_data()
     QTest::addColumn<QStringList>("types");
     QTest::addColumn<QList<int>>("codes");
     QTest::addRow("video channel") << int(NodeChannel) << 2 << 0
-                                   << QStringList({"Motion", "Shelter", "Video lost", "Analyze"})
+                                   << QStringList(
+                                          {"Motion", "Video Cover", "Video Loss", "Intelligent Analysis"})
                                    << QList<int>({1, 2, 3, 8});
     QTest::addRow("alarm input") << int(NodeAlarmIn) << 1 << 1 << QStringList({"Alarm Input"})
                                  << QList<int>({0});
@@ -248,8 +249,8 @@ void TestEventCfgPage::viewedTypesAreSavedWithOpenOff()
     const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
     CEventCfg page;
     page.slot_currentCHNNL(dev, 3, 0);
-    page.TypeList()->setCurrentRow(2); // Video lost
-    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), QStringLiteral("Video lost"));
+    page.TypeList()->setCurrentRow(2); // Video Loss
+    QCOMPARE(page.findChild<QLabel*>(QStringLiteral("labAlarmType"))->text(), QStringLiteral("Video Loss"));
     Named(page, "btnSave")->click();
     tinyxml2::XMLDocument doc;
     for (const char* element : {"MotionDetecet", "VideoLost"}) {

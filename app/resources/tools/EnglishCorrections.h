@@ -243,6 +243,10 @@ inline constexpr EnglishCorrection kEnglishCorrections[] = {
      "The window is touring now: this stops the tour in it until the window is closed again. Continue?"},
     // The alarm linkage page.
     {"EventCfg.AlarmSensor", "Alarm Input"},
+    {"EventCfg.Shelter", "Video Cover"},
+    {"EventCfg.Lost", "Video Loss"},
+    {"EventCfg.Video lost", "Video Loss"},
+    {"EventCfg.Analyze", "Intelligent Analysis"},
     {"EventCfg.DiskFull", "Disk Full"},
     {"EventCfg.DiskError", "Disk Error"},
     {"EventCfg.WindowID", "Window ID"},
