@@ -131,17 +131,15 @@ QString AddedNotice(int ticked, int taken, int stored)
     if (stored >= ticked)
         return Translate(kAddedNotice);
     QStringList parts;
-    parts << Translate(TEXT_KEY("Device.%1 of the %2 ticked devices were added.")).arg(stored).arg(ticked);
+    parts << Translate(TEXT_KEY("Device.Added %1 of %2 ticked devices.")).arg(stored).arg(ticked);
     if (ticked > taken)
         parts << Translate(
-                     TEXT_KEY("Device.One add takes at most %1 devices: %2 stay ticked, click Add again "
-                              "to add them."))
+                     TEXT_KEY("Device.An add takes at most %1: click Add again for the %2 still ticked."))
                      .arg(kMaxBulkAdd)
                      .arg(ticked - taken);
     if (taken > stored)
-        parts << Translate(TEXT_KEY("Device.%1 could not be added: the device list refused them, or a new "
-                                    "search cleared them."))
-                     .arg(taken - stored);
+        parts
+            << Translate(TEXT_KEY("Device.%1 were refused or are gone from the search.")).arg(taken - stored);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -313,20 +313,19 @@ private slots:
         QTest::addColumn<int>("taken");
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("text");
-        const QString limit = QStringLiteral(
-            "Device.One add takes at most 499 devices: 101 stay ticked, click Add again to add them.");
+        const QString limit =
+            QStringLiteral("Device.An add takes at most 499: click Add again for the 101 still ticked.");
         QTest::newRow("all added") << 3 << 3 << 3
                                    << "Device.These selected devices have been added successfully.";
         QTest::newRow("499 of 600: the add's limit")
-            << 600 << 499 << 499 << "Device.499 of the 600 ticked devices were added. " + limit;
+            << 600 << 499 << 499 << "Device.Added 499 of 600 ticked devices. " + limit;
         QTest::newRow("limit and refusals") << 600 << 499 << 497
-                                            << "Device.497 of the 600 ticked devices were added. " + limit +
-                                                   " Device.2 could not be added: the device list refused "
-                                                   "them, or a new search cleared them.";
-        QTest::newRow("none stored") << 2 << 2 << 0
-                                     << "Device.0 of the 2 ticked devices were added. Device.2 could not be "
-                                        "added: the device list refused "
-                                        "them, or a new search cleared them.";
+                                            << "Device.Added 497 of 600 ticked devices. " + limit +
+                                                   " Device.2 were refused or are gone from the search.";
+        QTest::newRow("none stored")
+            << 2 << 2 << 0
+            << "Device.Added 0 of 2 ticked devices. Device.2 were refused or are gone "
+               "from the search.";
     }
     void addedNotice()
     {
