@@ -5,11 +5,12 @@
 // The playback page first: four channels of the NVR ticked and searched, the NVR dropped (devsim's
 // "drop") and back; its ticks and its expanded item come back with it and name only items of the
 // tree, one more tick and a search ask for the five channels, and a logout of the NVR from the live
-// tree leaves no tick behind. Then every page with a device tree (live view, Event Config, Users,
-// Record Plan, Tour & Task's task editor, e-map, playback): an NVR channel selected in each tree and
-// a drag of it begun, the NVR dropped and back, repeated (ZORVIK_DROP_ROUNDS, 2 by default): every
-// tree's current item and every tick is an item of its tree, and a drag whose item the tree deleted
-// no longer names it.
+// tree leaves no tick behind, and they come back at its next login. Then every page with a device
+// tree (live view, Event Config, Users, Record Plan, Tour & Task's task editor, e-map, playback): an
+// NVR channel selected in each tree that shows one (the Users page's rights trees show a channel only
+// where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
+// (ZORVIK_DROP_ROUNDS, 2 by default): every tree's current item and every tick is an item of its
+// tree, and a drag whose item the tree deleted no longer names it.
 #include "TestPaths.h"
 #include <QApplication>
 #include <QPushButton>
