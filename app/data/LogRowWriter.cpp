@@ -90,6 +90,10 @@ void LogRowWriter::Stop(int boundMs)
         pool.SetFile(path);
         QString error;
         QSqlDatabase db = pool.ForThisThread(&error);
+        // The retry runs on the thread of the unwritten files (the GUI's): a file another program
+        // holds makes it give up soon and try at the next turn rather than wait SQLite's 5 s.
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kRetryBusyMs));
         int givenUp = 0;
         const bool written = db.isOpen() && WriteBurst(db, *left, owner, &givenUp, &error);
         pool.CloseThisThread();
