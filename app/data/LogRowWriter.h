@@ -38,8 +38,9 @@ public:
     // program is given time to pass without the writer spinning on the file.
     static constexpr int kRetryPauseMs = 200;
     // How long the destructor keeps writing queued rows: a shutdown is not held up by a locked file.
-    static constexpr int kStopBoundMs = 5000; // How long a retry of rows left at a stop waits for a lock on
-                                              // the file: it runs on the thread of
+    static constexpr int kStopBoundMs = 5000;
+
+    // How long a retry of rows left at a stop waits for a lock on the file: it runs on the thread of
     // the unwritten files (the GUI's), which must not stall.
     static constexpr int kRetryBusyMs = 200;
 
