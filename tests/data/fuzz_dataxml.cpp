@@ -15,7 +15,7 @@
 namespace {
 
 // A scratch installation: <tmp>/bin is the program folder, <tmp>/Organization the data folder.
-const QString& DataFolder()
+const QString& ScratchDataFolder()
 {
     static QTemporaryDir root;
     static const QString folder = [] {
@@ -36,7 +36,7 @@ bool Contains(const std::vector<int>& ids, int id)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = DataFolder() + QStringLiteral("/data.xml");
+    const QString path = ScratchDataFolder() + QStringLiteral("/data.xml");
     {
         QFile file(path);
         Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
