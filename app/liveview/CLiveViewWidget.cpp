@@ -291,6 +291,7 @@ void CLiveViewWidget::ConnectSignals()
 
     LiveService* live = LiveService::Instance();
     connect(live, &LiveService::sig_SetWndTitle, this, &CLiveViewWidget::slot_SetWindTitle);
+    connect(live, &LiveService::sig_SetWndBtnState, this, &CLiveViewWidget::slot_SetWndBtnState);
     connect(live, &LiveService::sig_setActiceWnd, this, &CLiveViewWidget::slo_setActiceWnd);
     connect(live, &LiveService::sig_SetFunctionParam, this, &CLiveViewWidget::slo_SetFunctionParam);
     connect(live, &LiveService::sig_resetWnd, this, &CLiveViewWidget::slot_resetWnd);
@@ -561,6 +562,17 @@ void CLiveViewWidget::SetRecordButton(int pane, int state)
 }
 
 // ---- Titles, messages, reset, repaint, volume -------------------------------------------------------
+
+void CLiveViewWidget::slot_SetWndBtnState(int code, Btn_type_EX button, int state)
+{
+    const int pane = PaneOfCode(code, m_nPage);
+    if (pane < 0)
+        return;
+    if (button == BTN_LOCAL_RECORD)
+        SetRecordButton(pane, state);
+    else if (button == BTN_AUDIO)
+        SetSoundButton(pane, state);
+}
 
 void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage)
 {

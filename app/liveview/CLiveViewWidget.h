@@ -118,6 +118,9 @@ public slots:
     void slot_OnRefreshWnd(int nWnd, bool bEnable);
     void slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype);
     void slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage);
+    // The live module's word on a pane's record or sound button (a recording that a full disk ended):
+    // the pane of this page shows it, whichever pane is active.
+    void slot_SetWndBtnState(int code, Btn_type_EX button, int state);
     void slot_OnPTZSend(int nWndIndex, int nCommand, int nType);
     void slot_RectanglePoint(int nWndIndex, QPoint start, QPoint end);
     void slot_ExchangeDisplay(int nSrcWndIndex, int nDstWndIndex);

@@ -456,6 +456,39 @@ private slots:
         QVERIFY(!page->ReconnectTimerActive());
     }
 
+    // A recording that the live module ended by itself (a full disk) turns its pane's record button
+    // off, also while another pane is the active one, so the next click starts a recording with the
+    // button showing it.
+    void recordEndedByTheModuleTurnsItsButtonOff()
+    {
+        const int dev = Device(true);
+        CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
+        handle->OpenLiveView(dev, 1, 2, 3, WND_KIND_LIVE_USER, 1, 0, 0, 0, 1);
+        Inner_Msg_t opened{};
+        opened.id = MSG_GUI_OPEN_RESULT;
+        opened.kind = MSG_KIND_NOTIFY;
+        for (const auto& [index, value] : std::initializer_list<std::pair<int, intptr_t>>{
+                 {6, dev}, {0, 1}, {1, 0}, {3, 3}, {7, WND_KIND_LIVE_USER}})
+            opened.param[index] = value;
+        handle->OnLogicMsgNotify(opened);
+        CPlayWndInfo* w = ctx()->GetLiveWndState(0, 3);
+        {
+            const auto lock = CAppContext::LockWndStates();
+            w->bLocalRecord = 1;
+        }
+        mgr()->SetChannelRecording(std::to_string(dev) + ":1", 1);
+        pan()->SetBtnCheck(3, BTN_LOCAL_RECORD, true);
+        page->slo_RefreshInterface(0); // another pane is the active one
+        Inner_Msg_t stopped{};
+        stopped.id = MSG_GUI_RECORD_STOPPED;
+        stopped.kind = MSG_KIND_NOTIFY;
+        stopped.param[6] = dev;
+        stopped.param[0] = 1;
+        stopped.param[1] = 2; // a full disk
+        handle->OnLogicMsgNotify(stopped);
+        QVERIFY(!pan()->btncheck(3, BTN_LOCAL_RECORD));
+    }
+
     // A window the operator opened with the follow option, recording when its device is lost: the
     // reconnect opens it with the same option again (so the stream keeps following the split) and
     // starts its recording again into a new file.
