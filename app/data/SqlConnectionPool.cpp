@@ -1,6 +1,8 @@
 #include "SqlConnectionPool.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -128,6 +130,10 @@ QSqlDatabase SqlConnectionPool::ForThisThread(QString* error)
     db.setDatabaseName(path);
     if (!db.open() && error)
         *error = db.lastError().text();
+    // The logs and the recording index are readable by their owner only, as the other stores are;
+    // SQLite gives its journal the database's permissions.
+    if (db.isOpen() && QFileInfo(path).isFile())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // The thread closes its own connection as it finishes (the signal comes on that thread).
     std::weak_ptr<Shared> weak = m_shared;

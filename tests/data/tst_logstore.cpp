@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -137,6 +138,23 @@ private slots:
         store = nullptr;
         pacer.reset();
         delete dir;
+    }
+
+    // The log says who did what: the file is readable by its owner only, also one that other users
+    // could read before.
+    void readableByTheOwnerOnly()
+    {
+        delete store;
+        store = nullptr;
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const mode_t umaskBefore = ::umask(022);
+        OpenStore();
+        ::umask(umaskBefore);
+        QVERIFY(store->AddAlarmLog(Alarm(3, 1, 2, At("2024-03-10 08:09:10"))));
+        QCOMPARE(Count(QStringLiteral("alarmadmin")), 1);
+        QCOMPARE(QFileInfo(file).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void tablesAreNamedAfterTheUser()
