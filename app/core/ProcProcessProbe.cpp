@@ -31,7 +31,7 @@ QList<qint64> OtherProcesses()
     return pids;
 }
 
-constexpr int kLocalField = 1, kRemoteField = 2, kStateField = 3, kInodeField = 9;
+constexpr int kLocalField = 1, kRemoteField = 2, kStateField = 3, kUidField = 7, kInodeField = 9;
 
 QByteArray PortHex(quint16 port)
 {
@@ -156,6 +156,29 @@ QByteArray ProcProcessProbe::ParseConnectionInode(const QByteArray& tcpTable, qu
 qint64 ProcProcessProbe::FindListener(quint16 port) const
 {
     return SocketOwner(ParseListenerInode(ReadTcpTable(), port), *this);
+}
+
+qint64 ProcProcessProbe::ParseConnectionUid(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort)
+{
+    const QByteArray inode = ParseConnectionInode(tcpTable, localPort, remotePort);
+    if (inode.isEmpty()) {
+        return -1;
+    }
+    const QList<QByteArray> lines = tcpTable.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() > kInodeField && fields[kInodeField] == inode) {
+            bool ok = false;
+            const qint64 uid = fields[kUidField].toLongLong(&ok);
+            return ok && uid >= 0 ? uid : -1;
+        }
+    }
+    return -1;
+}
+
+qint64 ProcProcessProbe::ConnectionUid(quint16 localPort, quint16 remotePort) const
+{
+    return ParseConnectionUid(ReadTcpTable(), localPort, remotePort);
 }
 
 qint64 ProcProcessProbe::FindConnectionOwner(quint16 localPort, quint16 remotePort) const

@@ -17,6 +17,9 @@ public:
     // The process holding the local end of the loopback TCP connection from localPort to
     // remotePort (a client connected to one of our ports), 0 when it cannot be seen.
     qint64 FindConnectionOwner(quint16 localPort, quint16 remotePort) const;
+    // The user id that owns the local end of that connection (seen for any user's process), -1 when
+    // the connection is not found.
+    qint64 ConnectionUid(quint16 localPort, quint16 remotePort) const;
 
     // The state letter of a /proc/<pid>/stat text ('R', 'S', 'Z' ...), 0 when the text is malformed.
     // The command name in parentheses may itself hold blanks and parentheses.
@@ -27,4 +30,6 @@ public:
     // The socket inode of the loopback connection from localPort to remotePort in a /proc/net/tcp
     // text, empty when there is none.
     static QByteArray ParseConnectionInode(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort);
+    // The user id of that connection's row, -1 when there is none or its uid column is malformed.
+    static qint64 ParseConnectionUid(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort);
 };

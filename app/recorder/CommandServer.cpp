@@ -81,6 +81,16 @@ bool CommandServer::Listen()
 void CommandServer::OnNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // Another user's process gets no say over this user's recordings: its connection is closed
+        // unread (one whose owner cannot be found in the table is served).
+        const qint64 uid = ProcProcessProbe().ConnectionUid(socket->peerPort(), kPort);
+        if (uid >= 0 && uid != qint64(::getuid())) {
+            qWarning("rivelta: a connection from user %lld refused; commands are taken from user %lld only",
+                     static_cast<long long>(uid), static_cast<long long>(::getuid()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
     }

@@ -10,7 +10,8 @@
 // The state: "qprocess::start\n" while recording, "qprocess::pause\n" while paused,
 // "qprocess::diskfull\n" while recording is stopped for lack of space.
 // Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
-// The log names the process that sent a quit (its id and program file).
+// The log names the process that sent a quit (its id and program file). A connection from a process
+// of another user is closed unread (logged).
 //
 // A helper whose parent ended (the controller that started it crashed) goes on only while some
 // controller keeps asking: when no command arrived for Knobs::orphanGraceMs since it was left alone,

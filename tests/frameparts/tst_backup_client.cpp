@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 #include "BackupHelperPort.h"
 #include "CAppContext.h"
@@ -489,6 +491,41 @@ private slots:
             "rivelta: quit asked by process " + QByteArray::number(sender) + " (" +
             QFile::encodeName(QFileInfo(QStringLiteral("/bin/bash")).canonicalFilePath()) + ")\n";
         QVERIFY2(text.contains(named), text.constData());
+    }
+
+    // A process of another user reaches the port but gets no say: its command is not read, it gets no
+    // reply, and the helper records on. Needs root, to run the other user's process (setpriv).
+    void anotherUsersCommandIsRefused()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("needs root and setpriv to run a process of another user");
+        QProcess running;
+        running.start(kHelper, {QStringLiteral("admin"), QStringLiteral("TimeRecord")});
+        QVERIFY(running.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QFile::remove(m_log);
+        QProcess other; // bash's /dev/tcp as user nobody: one command line, one reply line
+        other.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+                     QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/9800 && printf 'qprocess::pause\\n' >&3 && "
+                                    "read -r -t 5 reply <&3; echo \"[$reply]\"")});
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("[]"));
+        QCOMPARE(Commands(), QStringList());
+        QCOMPARE(HelperCommand("status"), QByteArray("qprocess::start\n")); // still recording
+        running.kill();
+        QVERIFY(running.waitForFinished(5000));
+    }
+
+    void connectionUidInTcpTable()
+    {
+        const QByteArray table = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when\n"
+                                 "   1: 0100007F:2648 0100007F:D0F0 01 0:0 00:0 0 0 0 12 1\n"
+                                 "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 1000 0 13 1\n";
+        QCOMPARE(ProcProcessProbe::ParseConnectionUid(table, 53488, 9800), qint64(1000));
+        QCOMPARE(ProcProcessProbe::ParseConnectionUid(table, 53489, 9800), qint64(-1));
+        QCOMPARE(ProcProcessProbe::ParseConnectionUid(QByteArray(), 53488, 9800), qint64(-1));
     }
 
     void statText()
