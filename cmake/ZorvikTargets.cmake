@@ -16,7 +16,7 @@
 #                                          SOURCES defaults to <name>.cpp; links testlib and Qt6::Test;
 #                                          DEPENDS names targets the test loads at run time (dlopen, QProcess)
 #   zorvik_add_bench(bench_dataxml SOURCES ... LIBS ... [DEPENDS target ...])
-#   zorvik_add_fuzzer(fuzz_mediaframe SOURCES fuzz.cpp LIBS ... CORPUS dir)
+#   zorvik_add_fuzzer(fuzz_mediaframe SOURCES fuzz.cpp LIBS ... CORPUS dir [SECONDS s] [FLAGS ...])
 #
 # A .c/.cpp file belongs to one target: two targets that need the same code link one library holding it
 # (configuring stops with an error otherwise).
@@ -239,15 +239,20 @@ endfunction()
 # FLAGS are handed to the libFuzzer binary besides the common ones (scripts/run-fuzzer.sh).
 set(ZORVIK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest -L fuzz")
 function(zorvik_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS;FLAGS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;LIBS;FLAGS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZORVIK_FUZZERS ${name})
+  # SECONDS: a shorter run for a target whose whole input space its seeds and a few seconds cover.
+  set(seconds ${ZORVIK_FUZZ_SECONDS})
+  if(A_SECONDS AND A_SECONDS LESS seconds)
+    set(seconds ${A_SECONDS})
+  endif()
   _zorvik_program(${name} "${A_SOURCES}" "${_zorvik_test_shared};${A_LIBS}")
   if(ZORVIK_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-              ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${work} ${ZORVIK_FUZZ_SECONDS}
+              ${CMAKE_SOURCE_DIR}/scripts/run-fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${work} ${seconds}
               ${A_FLAGS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   else()

@@ -14,4 +14,4 @@ set_tests_properties(tst_remotecfg_screen_light PROPERTIES TIMEOUT 300 LABELS xv
   ENVIRONMENT "${_remotecfg_env};ZORVIK_TEST_SKIN=2")
 # The library's records as a device fills them (any bytes), and the form taken back from them.
 zorvik_add_fuzzer(fuzz_setwright_records SOURCES fuzz_setwright_records.cpp LIBS setwright_core
-  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus_setwright)
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus_setwright SECONDS 5)

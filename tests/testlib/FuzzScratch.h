@@ -1,6 +1,7 @@
 #pragma once
 // A folder of one fuzz process for the files its inputs become (the readers under test open paths, the
-// writers make files). Made on first use under the temporary folder, removed when the process exits.
+// writers make files). Made on first use in memory (/dev/shm) where the system has it, else under the
+// temporary folder, so an input's files never wait for a disk; removed when the process exits.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +9,19 @@
 #include <string>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 inline const std::string& fuzzScratchDir()
 {
     // Never destroyed: the exit handler that removes the folder may run after static destructors.
     static const std::string& dir = *[] {
-        auto* t = new std::string((std::filesystem::temp_directory_path() / "zorvik-fuzz-XXXXXX").string());
+        std::error_code ec;
+        const std::filesystem::path memory("/dev/shm");
+        const std::filesystem::path base =
+            std::filesystem::is_directory(memory, ec) && access("/dev/shm", W_OK) == 0
+                ? memory
+                : std::filesystem::temp_directory_path();
+        auto* t = new std::string((base / "zorvik-fuzz-XXXXXX").string());
         if (!mkdtemp(t->data()))
             std::abort();
         std::atexit([] {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string root = [] {
         const std::string dir = fuzzScratchDir();
+        // The repair's temporary copies go beside the inputs' files, in memory too.
+        setenv("TMPDIR", dir.c_str(), 1);
         for (const char* sub : {"/bin", "/Organization", "/Organization/repair", "/ResourcesBlank",
                                 "/ResourcesBlank/Qss", "/ResourcesWhite", "/ResourcesWhite/Qss"})
             mkdir((dir + sub).c_str(), 0700);
