@@ -1,10 +1,13 @@
-// One client per data folder, with the program itself under Xvfb: bin/Zorvik started twice on one
-// copied tree runs once; the second start says "Zorvik is already running with this data folder.",
-// and ends with 1 once its box is closed, while the first runs on; a client on another copied tree
-// runs beside it; a kill -9 of the first leaves the folder usable at once by the next start; a program
-// started by a restart waits for the one that restarted to end, then runs.
+// One client per data folder, with the program itself under Xvfb, in both skins: bin/Zorvik started
+// twice on one copied tree runs once; the second start says "Zorvik is already running with this data
+// folder." (in the log, and in a box painted in the skin), and ends with 1 once its box is closed, while the
+// first runs on; a client on another copied tree runs beside it; a kill -9 of the first leaves the folder
+// usable at once by the next start; a program started by a restart waits for the one that restarted to end,
+// then runs.
 #include "TestPaths.h"
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +15,7 @@
 
 #include "CAppContext.h"
 #include "LinkTree.h"
+#include "PixelChecks.h"
 #include "ScratchTree.h"
 #include "TestWaits.h"
 #include "TextCipher.h"
@@ -86,6 +90,25 @@ class TstOneClient : public QObject {
         return windows;
     }
 
+    // The geometry of an X window from xdotool.
+    QRect Geometry(const QString& window) const
+    {
+        QRect rect;
+        for (const QString& line : Run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window})
+                                       .split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                rect.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Y=")))
+                rect.moveTop(value);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                rect.setWidth(value);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                rect.setHeight(value);
+        }
+        return rect;
+    }
+
     // The process shows its main window (1024 x 768).
     bool HasMainWindow(qint64 pid) const
     {
@@ -99,7 +122,7 @@ class TstOneClient : public QObject {
 
     // A tree of its own in a new folder: the program's files linked, skins and language shared, a data
     // folder with the user store and Config.ini set for an automatic login of admin.
-    void MakeTree(const QTemporaryDir& root)
+    void MakeTree(const QTemporaryDir& root, int skin = 1)
     {
         QVERIFY(root.isValid());
         QVERIFY(LinkTree(kDist + QStringLiteral("/bin"), root.filePath(QStringLiteral("bin"))));
@@ -121,7 +144,7 @@ class TstOneClient : public QObject {
         config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
         config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
         config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-        config.setValue(QStringLiteral("style/style"), 1);
+        config.setValue(QStringLiteral("style/style"), skin);
         config.setValue(QStringLiteral("Basic/Init"), 1);
         config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
     }
@@ -151,12 +174,19 @@ private slots:
         m_userFile = file.readAll();
     }
 
+    void oneClientPerDataFolder_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
     void oneClientPerDataFolder()
     {
+        QFETCH(int, skin);
         const QString pattern = TestPaths::BinDir() + QStringLiteral("/../../oneclient-XXXXXX");
         QTemporaryDir treeA(pattern), treeB(pattern);
-        MakeTree(treeA);
-        MakeTree(treeB);
+        MakeTree(treeA, skin);
+        MakeTree(treeB, skin);
         if (QTest::currentTestFailed())
             return;
 
@@ -178,6 +208,18 @@ private slots:
         QVERIFY(!HasMainWindow(second.Pid()));
         QStringList box;
         QVERIFY(QTest::qWaitFor([&] { return !(box = Windows(second.Pid())).isEmpty(); }, kScreenWaitMs));
+        // The box as the operator sees it, in the skin: painted, with its text.
+        const QRect boxRect = Geometry(box.first());
+        QImage shot;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(boxRect);
+                return DistinctColours(shot, shot.rect(), 1) > 8;
+            },
+            kScreenWaitMs));
+        shot.save(TestPaths::BinDir() + QStringLiteral("/../../oneclient-refused-%1.png").arg(skin));
+        const int lightness = MeanColour(shot).lightness();
+        QVERIFY2(skin == 1 ? lightness < 110 : lightness > 150, qPrintable(QString::number(lightness)));
         Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box.first()});
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QVERIFY2(second.process.waitForFinished(kProgramWaitMs), "the refused start did not end");
