@@ -1,0 +1,116 @@
+// The ThreadSanitizer suppressions hide only Qt's own hand-over between threads: this test runs itself
+// again as a child that races on purpose, with the suppressions the other tests use, and reads the
+// child's report. A race in a functor that QMetaObject::invokeMethod runs on its own thread, and a
+// race on a value a queued signal carries, are reported; a functor and a signal queued across threads
+// with nothing else shared are not. Only a ThreadSanitizer build checks anything.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+#include <thread>
+
+// Shared on purpose between the child's threads (outside any namespace, so no store is dropped).
+int g_shared = 0;
+
+namespace {
+
+struct Payload {
+    int values[4] = {};
+};
+
+class Sender : public QObject {
+    Q_OBJECT
+signals:
+    void sent(const Payload& payload);
+};
+
+Payload g_payload;
+
+// The child's work, by name; returns its exit code (ThreadSanitizer's own, 66, when it reported).
+int RunChild(const QString& mode)
+{
+    QObject receiver;
+    if (mode == QLatin1String("functor")) {
+        // Written by another thread and, unordered with it, by a functor invokeMethod runs at once.
+        std::thread other([] { g_shared = 1; });
+        QMetaObject::invokeMethod(&receiver, [] { g_shared = 2; });
+        other.join();
+        return g_shared == 0 ? 1 : 0;
+    }
+    Sender sender;
+    int got = 0;
+    QObject::connect(
+        &sender, &Sender::sent, &receiver, [&got](const Payload& p) { got += p.values[0]; },
+        Qt::QueuedConnection);
+    if (mode == QLatin1String("argument")) {
+        // The payload is written by another thread while the queued signal copies it for the receiver.
+        std::thread other([] { g_payload.values[0] = 7; });
+        emit sender.sent(g_payload);
+        other.join();
+        QCoreApplication::processEvents();
+        return got == 3 ? 1 : 0;
+    }
+    // Clean: another thread queues a functor and a signal with its own value to this thread, which
+    // runs them before it joins that thread: only Qt's queue orders the two sides.
+    std::thread other([&] {
+        QMetaObject::invokeMethod(
+            &receiver, [&got] { got += 1; }, Qt::QueuedConnection);
+        Payload own;
+        own.values[0] = 5;
+        emit sender.sent(own);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (got != 5 + 1 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    other.join();
+    return got == 5 + 1 ? 0 : 2;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Payload)
+
+class TstTsanSuppressions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void racesOfTheProgramAreReported_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("a race in a functor invokeMethod runs") << "functor" << true;
+        QTest::newRow("a race on a queued signal's argument") << "argument" << true;
+        QTest::newRow("a functor and a signal queued across threads") << "clean" << false;
+    }
+    void racesOfTheProgramAreReported()
+    {
+#if !defined(__SANITIZE_THREAD__)
+        QSKIP("only a ThreadSanitizer build reports races");
+#endif
+        QFETCH(QString, mode);
+        QFETCH(bool, reported);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--race"), mode});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QCOMPARE(output.contains("WARNING: ThreadSanitizer: data race"), reported);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    qRegisterMetaType<Payload>();
+    if (argc == 3 && qstrcmp(argv[1], "--race") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TstTsanSuppressions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tsan_suppressions.moc"
