@@ -375,8 +375,9 @@ void CLiveViewWidget::onWndNumberChanged(int num)
 
 void CLiveViewWidget::slot_ChangeShowWnd(int num)
 {
+    // A tour's task sets the split of page 0: the split chooser and the page's count follow it.
     if (m_nPage == 0)
-        m_pPaneron->slot_changePageNo(num);
+        setPageNum(num);
 }
 
 void CLiveViewWidget::slot_cmbScaleChanged(int index)

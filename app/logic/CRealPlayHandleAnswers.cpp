@@ -196,9 +196,6 @@ void CRealPlayHandle::OnCloseViewAnswer(const Inner_Msg_t& request)
     const int code = Param(request, 1), kind = Param(request, 3);
     const bool refused = request.param[CloseViewRequest::kNoticeParam] == CloseViewRequest::kNoPreviewRight;
     const bool known = ReadDeviceFacts(devId).exists;
-    // A refusal is said in any case: the window it closed may have shown nothing.
-    if (!known && !refused)
-        return;
     if (known && !IsChannelOpen(devId, channel))
         ShowChannelClosed(devId, channel);
     LiveService* frame = LiveService::Instance();
@@ -208,6 +205,14 @@ void CRealPlayHandle::OnCloseViewAnswer(const Inner_Msg_t& request)
     const CPlayWndInfo* wnd = LiveWndState(code, kind);
     if (!wnd || (!IsLiveKind(kind) && kind != WND_KIND_ALARM))
         return;
+    // A refusal is said in any case: the window it closed may have shown nothing. The close of a
+    // window whose record was already emptied (a tour's task ending, its tour stopping) takes what
+    // the window said before (a refusal, a failed open) along, unless something opened in it meanwhile.
+    if (!known && !refused) {
+        if (wnd->nState == 0)
+            frame->resetWnd(code, kind == WND_KIND_ALARM ? kWndTypeAlarm : kWndTypeLive);
+        return;
+    }
     const int wndType = kind == WND_KIND_ALARM ? kWndTypeAlarm : kWndTypeLive;
     frame->resetWnd(code, wndType);
     // A refused channel's window says so once it is empty, unless something opened in it meanwhile.

@@ -7,7 +7,9 @@
 // background in the others; the window records name the channels. Each set holds for the task's time,
 // then the other takes over, and back. Stopping the tour closes its panes. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
-// (toure2e-*-dark.png, -light.png).
+// (toure2e-*-dark.png, -light.png). Then the same tour beside the operator's own video of the same
+// cameras on another page of the split, with one camera the operator may not watch: the split buttons
+// show the tour's split, every pane of a task plays or says why, and nothing a task said outlives it.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,11 +24,14 @@
 #include "CIconButton.h"
 #include "CLiveViewWidget.h"
 #include "CLoginDeviceTree.h"
+#include "CMonitorToolBar.h"
 #include "CPaneron.h"
+#include "CRealPlayHandle.h"
 #include "CTaskEditDialog.h"
 #include "CTasksWidget.h"
 #include "CTourTaskWidget.h"
 #include "CVideoWidget.h"
+#include "ChannelRights.h"
 #include "DevsimBars.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
@@ -35,6 +40,7 @@
 #include "QMyLabel.h"
 #include "SkinShots.h"
 #include "TourDriving.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -200,6 +206,83 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return Idle(kSetA) && Idle(kSetB); }, 5000));
         QTest::qWait(1500); // a step that would still run would reopen a pane within a second
         QVERIFY(Idle(kSetA) && Idle(kSetB));
+    }
+
+    // The operator watches set B's cameras in panes of their own on a 16-pane split (on another page
+    // of the tour's 4-pane split) and may not watch camera 1. The running tour shows its split in the
+    // split buttons; set B's panes play the cameras the operator also watches (one stream for both),
+    // pane 1 says why it shows nothing while its task runs, and no tour pane keeps any text once its
+    // task or the tour is over; the operator's own panes play on.
+    void tourBesideTheOperatorsOwnVideo()
+    {
+        QVERIFY(live);
+        auto* bar = live->findChild<CMonitorToolBar*>();
+        auto* combo = live->findChild<QComboBox*>(QStringLiteral("cmbTourPlan"));
+        auto* button = live->findChild<QPushButton*>(QStringLiteral("btnTourPlan"));
+        QVERIFY(bar && combo && button && !button->isChecked());
+        QTest::mouseClick(bar->ui().btnSixteenFrame, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->ui().btnSixteenFrame->isChecked(), kScreenWaitMs);
+
+        const XMLPlan* plan = CDataManager::GetInstance()->GetMonitorScheme().FindPlanByName("Two sets");
+        QVERIFY(plan);
+        const int stream = plan->Tasks().At(1)->GetWindow(kSetB.first().pane)->Channels().At(0)->nSubStream;
+        constexpr int kOwnPane = 8; // set B's pane p is watched in pane 8 + p as well
+        for (const PaneChannel& p : kSetB)
+            CRealPlayHandle::GetInstance()->OpenLiveView(nvrId, p.channel, stream, kOwnPane + p.pane,
+                                                         WND_KIND_LIVE_USER);
+        for (const PaneChannel& p : kSetB)
+            QVERIFY2(WaitLiveVideo(0, kOwnPane + p.pane, Surface(kOwnPane + p.pane), 20000),
+                     qPrintable(QString::number(kOwnPane + p.pane)));
+
+        const ChannelRightsMap all = ctx()->mapChannelRight;
+        const auto restore = qScopeGuard([this, all] {
+            ctx()->mapChannelRight = all;
+            ctx()->BuildRightsMap();
+        });
+        ChannelRightsMap some;
+        for (int channel : {0, 2, 3})
+            some.insert(ChannelRights::Key(nvrId, channel), QStringLiteral("1"));
+        ctx()->mapChannelRight = some;
+        ctx()->BuildRightsMap();
+
+        const auto text = [this](int pane) {
+            auto* label = qobject_cast<QMyLabel*>(Surface(pane));
+            return label ? label->OverlayText() : QStringLiteral("?");
+        };
+        const auto redOn = [this](int pane) {
+            const QImage shot = GrabScreenOf(Surface(pane));
+            return RedPixels(shot, shot.rect());
+        };
+        const QString refusal = Translate(UserRights::NoPreviewRightKey());
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Two sets")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bar->ui().btnFourFrame->isChecked() && !bar->ui().btnSixteenFrame->isChecked(), kScreenWaitMs);
+
+        // Set A: pane 0 plays, pane 1 says why it does not.
+        QVERIFY2(WaitLiveVideo(0, 0, Surface(0), 8000), "pane 0");
+        QTRY_COMPARE_WITH_TIMEOUT(text(1), refusal, kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(redOn(1) > 100, kScreenWaitMs);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("beside-setA")));
+
+        // Set B: its panes play the streams the operator's panes play; pane 1's text went with set A.
+        QVERIFY(QTest::qWaitFor([&] { return SetUp(kSetB); }, (kTaskSeconds + 3) * 1000));
+        for (const PaneChannel& p : kSetB)
+            QVERIFY2(WaitLiveVideo(0, p.pane, Surface(p.pane), 8000), qPrintable(QString::number(p.pane)));
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("beside-setB")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(1), QString(), kScreenWaitMs);
+
+        // Back to set A, then stopped: no tour pane keeps a text, the operator's panes play on.
+        QTRY_COMPARE_WITH_TIMEOUT(text(1), refusal, (kTaskSeconds + 5) * 1000);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isChecked());
+        for (int pane = 0; pane < 4; ++pane)
+            QTRY_COMPARE_WITH_TIMEOUT(text(pane), QString(), kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(redOn(1) < 5, kScreenWaitMs);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("beside-stopped")));
+        for (const PaneChannel& p : kSetB)
+            QVERIFY(LivePanePlaying(0, kOwnPane + p.pane));
     }
 };
 
