@@ -5,9 +5,10 @@
 // second, and saved; the file read again as a restarted client reads it. Then a motion alarm raised
 // on devsim pops up the viewer, switches it from the second map to the first and blinks the camera's
 // hot spot (pixels); a click on the camera opens its live video in the pop-up (pixels change), a
-// second click closes it; the recorder deleted on the Devices page takes its hot spots with it. The
-// skin comes from ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the
-// test binary (emape2e-*-dark.png, -light.png).
+// second click closes it; the camera playing in a pane of the live page plays in the pop-up too; the
+// recorder deleted on the Devices page takes its hot spots with it. The skin comes from
+// ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
+// (emape2e-*-dark.png, -light.png).
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,17 +28,21 @@
 #include "CEditMapSources.h"
 #include "CEventCfg.h"
 #include "CIconButton.h"
+#include "CLiveViewWidget.h"
 #include "CLoginDeviceTree.h"
 #include "CMapPictureDrag.h"
 #include "CMapScene.h"
 #include "CMapView.h"
+#include "CPaneron.h"
 #include "CPlayWndInfo.h"
 #include "CPortTable.h"
+#include "CRealPlayHandle.h"
 #include "CViewDialog.h"
 #include "DeviceTreeBuilder.h"
 #include "EmapFile.h"
 #include "FileChooser.h"
 #include "FirstSession.h"
+#include "LivePanes.h"
 #include "MyMimeData.h"
 #include "SkinShots.h"
 #include "TreeItemDrag.h"
@@ -273,6 +278,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
         const auto lock = CAppContext::LockWndStates();
         QCOMPARE(rec->nState, 0);
+    }
+
+    // The camera plays in a pane of the live page on the stream the pop-up asks for: a click on it on
+    // the map plays in the pop-up as well, from the one open stream, and the live pane plays on.
+    void cameraLiveElsewherePlaysInThePopup()
+    {
+        CEMapDlg* viewer = Viewer();
+        viewer->hide(); // the live page in sight first
+        session.OpenFromLauncher("LiveView", true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CLiveViewWidget*>(session.window->currentWidget()),
+                                 kScreenWaitMs);
+        auto* panes = session.window->currentWidget()->findChild<CPaneron*>();
+        QVERIFY(panes);
+        auto* pane = static_cast<QWidget*>(panes->GetHWND(0));
+        constexpr int kSubStream = 2; // the pop-up's stream
+        CRealPlayHandle::GetInstance()->OpenLiveView(nvrId, 0, kSubStream, 0, WND_KIND_LIVE_USER);
+        const auto closeLive =
+            qScopeGuard([] { CRealPlayHandle::GetInstance()->CloseLiveView(0, WND_KIND_LIVE_USER); });
+        QVERIFY2(WaitLiveVideo(0, 0, pane, 20000), "the live pane shows no video");
+
+        viewer->show();
+        viewer->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        CMapView* view = viewer->view();
+        CMapLabelItem* camera = view->currentScene()->item(*DeviceSpotKey(nvrId, 1, 0));
+        QVERIFY(camera);
+        const QPoint at = view->viewport()->mapFromGlobal(SpotOnScreen(view, camera));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        CViewDialog* popup = view->popup();
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QImage first;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    first = GrabScreenOf(popup);
+                    return DistinctColours(first, first.rect(), 4) > 20;
+                },
+                kScreenWaitMs),
+            qPrintable(QStringLiteral("the pop-up shows no picture (it says \"%1\")").arg(popup->message())));
+        QVERIFY(QTest::qWaitFor([&] { return ChangedShare(first, GrabScreenOf(popup)) > 0.02; }, 10000));
+        GrabScreen(viewer).save(Shot(QStringLiteral("shared")));
+        QVERIFY(LivePanePlaying(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
+        viewer->hide();
+        QVERIFY2(WaitLiveVideo(0, 0, pane, 10000), "the live pane stopped with the pop-up");
+        viewer->show();
     }
 
     // The recorder deleted on the Devices page: its hot spots leave the viewer's tree and maps.
