@@ -138,10 +138,11 @@ private slots:
 
     void selectionIsCaseSensitiveAndKeepsEarlier()
     {
+        // No file is named "english": as any language without a file, it falls back to English.
         CInitLanguage* lang = Module("[System]\nLanguage=english\n");
-        QVERIFY(lang->GetLanguageFile().isEmpty());
-        QCOMPARE(lang->Translate("Main.Hello"), QString("Main.Hello"));
-        QCOMPARE(lang->GetLanguageIndex(), 0); // no match looks like the first language
+        QVERIFY(lang->GetLanguageFile().endsWith("/../Language/English.ini"));
+        QCOMPARE(lang->Translate("Main.Hello"), QString("Hello"));
+        QCOMPARE(lang->GetLanguages()[lang->GetLanguageIndex()].name, QString("English"));
 
         tree->Write(QStringLiteral("Organization/Config.ini"), "[System]\nLanguage=Deutsch\n");
         QVERIFY(lang->SelectLanguage(tree->Path("Organization/Config.ini")));

@@ -297,7 +297,7 @@ private slots:
         add(9, 0, {"PlaybackNotify*"});
         add(10, 0, {"SaveDevice"});
         add(11, 0, {"SearchResult*"});
-        add(12, 0, {"RealPlayNotify", "ShowTip*"});
+        add(12, 0, {"RealPlayNotify"}); // the live handle tells the stop (the file, or a full disk)
         add(12, -1, {"RealPlayNotify"});
         add(16, 0, {"RealPlayNotify", "ShowTip*"});
         add(16, -1, {"RealPlayNotify"});
@@ -335,17 +335,18 @@ private slots:
         QCOMPARE(calls[1].name, QStringLiteral("InsertAlarmInfo"));
     }
 
-    void recordStoppedJoinsFolderAndFullLengthName()
+    // A stopped recording is told once, by the live handle (which knows why it stopped): the frame
+    // adds no notice of its own, whatever the fields hold (here both full, without a terminating zero).
+    void recordStoppedIsToldByTheLiveHandleAlone()
     {
         Inner_Msg_t m = Message(MSG_KIND_NOTIFY, MSG_GUI_RECORD_STOPPED);
-        // Both fields full, without a terminating zero: the notice holds both whole and nothing more.
         std::memset(m.text1, 'f', sizeof m.text1);
         std::memset(m.text2, 'd', sizeof m.text2);
         m.param[0] = 0x7a7a7a7a;
         ctx->PostGuiMessage(m);
         const QList<ReceivedCall> calls = Drain();
-        QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls[1].values, QString(256, 'd') + '/' + QString(256, 'f'));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].name, QStringLiteral("RealPlayNotify"));
     }
 
     void emptyWrittenFileShowsNoNotice()

@@ -641,7 +641,7 @@ private slots:
         QStringList entries;
         for (int i = 0; i < pane.cmbRecordType->count(); ++i)
             entries << pane.cmbRecordType->itemText(i);
-        QCOMPARE(entries, (QStringList{"Time Records", "Manual Record", "Alarm Sensor", "Motion Record"}));
+        QCOMPARE(entries, (QStringList{"Time Records", "Manual Record", "Alarm Input", "Motion Record"}));
         QCOMPARE(pane.cmbRecordType->currentIndex(), 1);
         QCOMPARE(pane.RecordTypeCodeNow(), 4);
         QVERIFY(!pane.cmbStreamType->isVisibleTo(&pane));
