@@ -758,7 +758,8 @@ void FatherTabWidget::PlaceAlarmPopups()
     if (!video.intersects(map))
         return;
     const TabWindowRules::SideBySidePlaces places =
-        TabWindowRules::SideBySide(video, map, TabWindowRules::AvailableAreaAt(video.center()));
+        TabWindowRules::SideBySide(video, map, TabWindowRules::AvailableAreaAt(video.center()),
+                                   m_alarmVideo->minimumSizeHint(), m_emap->minimumSizeHint());
     m_alarmVideo->setGeometry(places.first);
     m_emap->setGeometry(places.second);
 }

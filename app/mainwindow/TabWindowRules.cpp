@@ -121,7 +121,8 @@ QRect DropWindowGeometry()
     return QRect(150, 120, 1024, 768);
 }
 
-SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect& available)
+SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect& available,
+                            const QSize& firstMin, const QSize& secondMin)
 {
     if (available.isEmpty())
         return {first, second};
@@ -129,7 +130,11 @@ SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect
     QSize b = second.size().boundedTo(available.size());
     if (a.width() + b.width() > available.width()) {
         // Each its share of the width, in proportion to what it asked for.
-        const int aWidth = int(qint64(available.width()) * a.width() / (a.width() + b.width()));
+        int aWidth = int(qint64(available.width()) * a.width() / (a.width() + b.width()));
+        // Neither below its minimum while the area holds both; the first's minimum wins otherwise.
+        aWidth = std::min(aWidth, available.width() - std::max(secondMin.width(), 0));
+        aWidth = std::max(aWidth, std::max(firstMin.width(), 0));
+        aWidth = std::min(aWidth, available.width());
         a.setWidth(aWidth);
         b.setWidth(available.width() - aWidth);
     }

@@ -71,13 +71,15 @@ QRect DropWindowGeometry();
 QRect FitInside(const QRect& wanted, const QRect& available);
 // Two windows that open together (the alarm video pop-up and the e-map pop-up of one alarm) placed
 // side by side inside `available`, first on the left: at their own sizes when both fit in a row, else
-// each shrunk to its share of the width (and no higher than the area); the pair is centred. An empty
-// area leaves both where they are.
+// each shrunk to its share of the width, but not below its minimum width (firstMin, secondMin) where
+// the area holds both minimums, and no higher than the area; the pair is centred. An empty area leaves
+// both where they are.
 struct SideBySidePlaces {
     QRect first;
     QRect second;
 };
-SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect& available);
+SideBySidePlaces SideBySide(const QRect& first, const QRect& second, const QRect& available,
+                            const QSize& firstMin = QSize(), const QSize& secondMin = QSize());
 // The available area (without task bars and panels) of the screen under a global point; of the
 // primary screen when no screen lies there; empty without any screen. GUI thread.
 QRect AvailableAreaAt(const QPoint& global);

@@ -224,23 +224,29 @@ private slots:
     void sideBySide_data()
     {
         QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("firstMin");
         QTest::addColumn<QRect>("first");
         QTest::addColumn<QRect>("second");
         QTest::newRow("a wide screen holds both whole")
-            << QRect(0, 0, 2560, 1080) << QRect(256, 156, 1024, 768) << QRect(1280, 156, 1024, 768);
+            << QRect(0, 0, 2560, 1080) << QSize() << QRect(256, 156, 1024, 768)
+            << QRect(1280, 156, 1024, 768);
         QTest::newRow("a screen of one window: halves")
-            << QRect(0, 0, 1024, 768) << QRect(0, 0, 512, 768) << QRect(512, 0, 512, 768);
+            << QRect(0, 0, 1024, 768) << QSize() << QRect(0, 0, 512, 768) << QRect(512, 0, 512, 768);
+        QTest::newRow("a header wider than the half keeps its width")
+            << QRect(0, 0, 1024, 768) << QSize(614, 200) << QRect(0, 0, 614, 768) << QRect(614, 0, 410, 768);
         QTest::newRow("under a panel, on a second screen")
-            << QRect(1920, 40, 1920, 1040) << QRect(1920, 176, 960, 768) << QRect(2880, 176, 960, 768);
-        QTest::newRow("no screen known: where they opened") << QRect() << QRect() << QRect();
+            << QRect(1920, 40, 1920, 1040) << QSize() << QRect(1920, 176, 960, 768)
+            << QRect(2880, 176, 960, 768);
+        QTest::newRow("no screen known: where they opened") << QRect() << QSize() << QRect() << QRect();
     }
     void sideBySide()
     {
         QFETCH(QRect, available);
+        QFETCH(QSize, firstMin);
         QFETCH(QRect, first);
         QFETCH(QRect, second);
         const QRect opened(100, 50, 1024, 768);
-        const SideBySidePlaces places = SideBySide(opened, opened, available);
+        const SideBySidePlaces places = SideBySide(opened, opened, available, firstMin, QSize(300, 200));
         QCOMPARE(places.first, available.isEmpty() ? opened : first);
         QCOMPARE(places.second, available.isEmpty() ? opened : second);
         if (!available.isEmpty()) {

@@ -7,6 +7,7 @@
 //
 // The skin comes from ZORVIK_TEST_SKIN (2 light, else dark): the main window's page registry lives as
 // long as the process, so each skin runs in a process of its own.
+#include <QLabel>
 #include <QtTest>
 #include <memory>
 
@@ -54,6 +55,17 @@ private slots:
         CEMapDlg* map = window->EmapDialog();
         QVERIFY(video && map);
 
+        // The header of an alarm, as the pop-up fills it.
+        const QList<std::pair<const char*, QString>> header = {
+            {"labAlarmStr", QStringLiteral("Demo NVR/1")},
+            {"labAlarmType", QStringLiteral("[Motion]")},
+            {"labAlarmTime", QStringLiteral("2026-12-14 18:55:45 ")}};
+        for (const auto& [name, text] : header) {
+            auto* label = video->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label);
+            label->setText(text);
+        }
+
         // The alarm's linkage: the video pop-up first, then the map.
         LiveService::Instance()->showAlarmVideoDlg();
         LiveService::Instance()->ShowEmap();
@@ -68,6 +80,10 @@ private slots:
                  "the e-map pop-up lies over the alarm video");
         QVERIFY(screen.contains(video->frameGeometry()));
         QVERIFY(screen.contains(map->frameGeometry()));
+        for (const auto& [name, text] : header) {
+            auto* label = video->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label->width() >= label->sizeHint().width(), name); // the header reads whole
+        }
         for (QWidget* popup : {static_cast<QWidget*>(video), static_cast<QWidget*>(map)}) {
             const double unlike = ShareUnlike(popup);
             QVERIFY2(unlike < 0.1, qPrintable(QStringLiteral("%1: %2 of its pixels are not its own")
