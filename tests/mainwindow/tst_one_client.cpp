@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <optional>
 
+#include "AutoLoginConfig.h"
 #include "CAppContext.h"
 #include "LinkTree.h"
 #include "PixelChecks.h"
@@ -135,18 +136,7 @@ class TstOneClient : public QObject {
         QVERIFY(users.open(QIODevice::WriteOnly));
         QCOMPARE(users.write(m_userFile), m_userFile.size());
         users.close();
-        QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-        config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
-        config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-        config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
-        QByteArray remembered;
-        QVERIFY(EncryptToHex("admin", "admin", &remembered));
-        config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
-        config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
-        config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-        config.setValue(QStringLiteral("style/style"), skin);
-        config.setValue(QStringLiteral("Basic/Init"), 1);
-        config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+        QVERIFY(WriteAutoLoginConfig(data + QStringLiteral("/Config.ini"), skin));
     }
 
 private slots:

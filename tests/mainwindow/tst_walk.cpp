@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "AutoLoginConfig.h"
 #include "CAppContext.h"
 #include "DamagedConfig.h"
 #include "DevsimFleet.h"
@@ -167,21 +168,10 @@ class TstWalk : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(file.write(xml), xml.size());
         }
+        QVERIFY(WriteAutoLoginConfig(data + QStringLiteral("/Config.ini"), skin));
         {
             QSettings config(data + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Login/First"), QStringLiteral("false"));
-            config.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));
-            config.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
-            // Automatic login needs the remembered password of the user.
-            QByteArray remembered;
-            QVERIFY(EncryptToHex("admin", "admin", &remembered));
-            config.setValue(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(remembered));
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), skin);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
             config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
     }
 

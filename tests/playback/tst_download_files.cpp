@@ -59,20 +59,7 @@ class TstDownloadFiles : public QObject, private PlaybackDevsimRig {
     int Answer(int id, int playNo)
     {
         RouterHarness::Answer found;
-        const bool ok = frame->waiter.waitFor(
-            [&] {
-                for (size_t i = seen; i < frame->answers.size(); ++i) {
-                    const RouterHarness::Answer& a = frame->answers[i];
-                    if (a.request.id == id && a.request.param[0] == playNo) {
-                        found = a;
-                        seen = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30000);
-        if (!ok)
+        if (!frame->WaitNextAnswer(id, playNo, seen, &found))
             return -100;
         handle->OnLogicMsgAck(found.request, found.response);
         return found.response.result;

@@ -113,6 +113,23 @@ public:
             },
             ms);
     }
+    // Waits for the next answer, after the first `seen` ones, to a request of the id whose first
+    // parameter is param0 (a playback's play number); on success *out holds it and seen is moved past it.
+    bool WaitNextAnswer(int id, intptr_t param0, size_t& seen, Answer* out, int ms = 30000)
+    {
+        return waiter.waitFor(
+            [&] {
+                for (size_t i = seen; i < answers.size(); ++i) {
+                    if (answers[i].request.id == id && answers[i].request.param[0] == param0) {
+                        *out = answers[i];
+                        seen = i + 1;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+    }
     // Waits until count notifications of the id match pred.
     template <class Pred> bool WaitNotices(int id, int count, Pred pred, int ms = 15000)
     {
