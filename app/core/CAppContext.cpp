@@ -1,6 +1,7 @@
 #include "CAppContext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QSettings>
@@ -185,9 +186,20 @@ void CAppContext::LoadConfig()
     nP2PMask = whole("P2P/p2p");
 }
 
+namespace {
+constexpr qint64 kMaxPainterFileBytes = 1 << 20; // a painter colour file is a few hundred bytes
+} // namespace
+
 void CAppContext::LoadPainterColours()
 {
-    const QSettings colours(strQssPath + QStringLiteral("/QPainterColor.ini"), QSettings::IniFormat);
+    const QString path = strQssPath + QStringLiteral("/QPainterColor.ini");
+    QFile raw(path);
+    if (raw.open(QIODevice::ReadOnly) && HoldsSerialisedVariant(raw.read(kMaxPainterFileBytes))) {
+        qWarning("%s holds a serialised value; the skin's painter colours are not read", qPrintable(path));
+        return;
+    }
+    raw.close();
+    const QSettings colours(path, QSettings::IniFormat);
     const int font = SettingWholeNumber(colours, QStringLiteral("PTBQFont1"));
     nTabFontR = nTabFontG = nTabFontB = font;
     nTabBgR = SettingWholeNumber(colours, QStringLiteral("PTBBG1"));

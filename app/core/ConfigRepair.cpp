@@ -149,13 +149,14 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return check;
     // Lines that are no text (binary garbage) are left out before the INI reader sees the file: it
-    // would take them for keys, or give up on the lines after them.
+    // would take them for keys, or give up on the lines after them. So are serialised values, which
+    // the reader would decode trusting their lengths.
     const QByteArray bytes = file.read(kMaxConfigBytes);
     QByteArray readable;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (Readable(QString::fromUtf8(line)))
+        if (Readable(QString::fromUtf8(line)) && !HoldsSerialisedVariant(line))
             readable += line + '\n';
         else
             ++check.unreadableLines;

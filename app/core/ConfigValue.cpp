@@ -47,3 +47,8 @@ int LeadingNumber(const QString& text)
         return INT_MIN;
     return static_cast<int>(v);
 }
+
+bool HoldsSerialisedVariant(const QByteArray& iniBytes)
+{
+    return iniBytes.contains("@Variant(");
+}

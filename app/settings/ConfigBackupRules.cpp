@@ -1,6 +1,7 @@
 #include "ConfigBackupRules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -165,6 +166,12 @@ RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current,
     if (info.size() > kMaxFileBytes)
         return Refused(TEXT_KEY("Main.The file is too large for a configuration backup."), path);
 
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly))
+        return Refused(TEXT_KEY("Main.The file cannot be read."), path);
+    if (HoldsSerialisedVariant(raw.read(kMaxFileBytes)))
+        return Refused(TEXT_KEY("Main.The file is damaged."), path);
+    raw.close();
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() == QSettings::AccessError)
         return Refused(TEXT_KEY("Main.The file cannot be read."), path);

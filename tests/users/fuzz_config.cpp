@@ -1,7 +1,8 @@
-// Config.ini as the program reads it, made of arbitrary bytes: the start-up check and repair, the
-// application context (skin, every setting, the skin's painter colours from the same bytes as
-// QPainterColor.ini), the login keys and the security questions. Whatever the file holds, the context
-// has a skin, and a repaired file is sound when checked again (the user is told once).
+// Config.ini as the program reads it, made of arbitrary bytes: the start-up check and repair, then,
+// from what the repair leaves, the application context (skin, every setting, the skin's painter
+// colours from the input's own bytes as QPainterColor.ini), the login keys and the security questions.
+// Whatever the file holds, the context has a skin, and a repaired file is sound when checked again
+// (the user is told once).
 #include <QFile>
 #include <QString>
 #include <cstdint>
@@ -58,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ConfigRepairText(repair);
     if (!repair.keptPath.isEmpty())
         QFile::remove(repair.keptPath);
+    // The readers below read what start-up leaves: the repaired file where the repair wrote one.
+    if (repair.written) {
+        QFile repaired(QString::fromStdString(copy));
+        Require(repaired.open(QIODevice::ReadOnly));
+        const QByteArray bytes = repaired.readAll();
+        WriteSettings(config, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    }
 
     CAppContext::Destroy();
     const CAppContext* ctx = CAppContext::GetInstance();
