@@ -4,11 +4,28 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 namespace {
 
 CStyleConfig* g_style = nullptr;
+
+constexpr qint64 kMaxStyleFileBytes = 1 << 20; // a style file is a few KiB
+
+// Whether the style file at path may go to Qt's INI reader: one holding a serialised Qt value
+// ("@Variant(", which the program never writes) is read as absent, since the reader decodes such a
+// value trusting the lengths inside it.
+bool SafeToRead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // absent: QSettings reads nothing either
+    if (!file.read(kMaxStyleFileBytes).contains("@Variant("))
+        return true;
+    qWarning("paneron: %s holds a serialised value and is not read", qPrintable(path));
+    return false;
+}
 
 } // namespace
 
@@ -37,13 +54,19 @@ QString CStyleConfig::GetIconPath(const QString& key) const
 {
     if (key.isEmpty())
         return m_iconsFolder;
-    QSettings icons(m_iconsFolder + QStringLiteral("/IconSetting.Conf"), QSettings::IniFormat);
+    const QString file = m_iconsFolder + QStringLiteral("/IconSetting.Conf");
+    if (!SafeToRead(file))
+        return m_iconsFolder + QLatin1Char('/');
+    QSettings icons(file, QSettings::IniFormat);
     return m_iconsFolder + QLatin1Char('/') + icons.value(QStringLiteral("PTZ/") + key).toString();
 }
 
 void CStyleConfig::LoadMonitorBarStyle()
 {
-    QSettings oem(m_resourcesFolder + QStringLiteral("/OEMStyle.conf"), QSettings::IniFormat);
+    const QString file = m_resourcesFolder + QStringLiteral("/OEMStyle.conf");
+    if (!SafeToRead(file))
+        return;
+    QSettings oem(file, QSettings::IniFormat);
     oem.beginGroup(QStringLiteral("Paneron_MonitoBar"));
     m_barPlace = oem.value(QStringLiteral("BarPlace")).toInt();
     m_barHeight = oem.value(QStringLiteral("BarHeight")).toInt();
@@ -58,7 +81,10 @@ void CStyleConfig::LoadMonitorBarStyle()
 
 void CStyleConfig::LoadWidgetStyle()
 {
-    QSettings oem(m_resourcesFolder + QStringLiteral("/OEMStyle.conf"), QSettings::IniFormat);
+    const QString oemFile = m_resourcesFolder + QStringLiteral("/OEMStyle.conf");
+    if (!SafeToRead(oemFile))
+        return;
+    QSettings oem(oemFile, QSettings::IniFormat);
     oem.beginGroup(QStringLiteral("Paneron_Widget"));
     // QSettings splits an unquoted value with commas into a list; join it back to the written text.
     const QVariant colour = oem.value(QStringLiteral("flushColor"));
@@ -71,17 +97,22 @@ void CStyleConfig::LoadWidgetStyle()
 
 QString CStyleConfig::ReadStyleValue(const QString& key, const QString& fileName) const
 {
-    QSettings file(m_resourcesFolder + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QString path = m_resourcesFolder + QLatin1Char('/') + fileName;
+    if (!SafeToRead(path))
+        return QString();
+    QSettings file(path, QSettings::IniFormat);
     return file.value(key).toString();
 }
 
 QString CStyleConfig::BuildButtonStyleSheet(const QString& name, bool hideMenuIndicator,
                                             const QString& fileName) const
 {
-    QSettings file(m_buttonsFolder + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QString filePath = m_buttonsFolder + QLatin1Char('/') + fileName;
+    const bool readable = SafeToRead(filePath);
+    QSettings file(readable ? filePath : QString(), QSettings::IniFormat);
     auto path = [&](const char* state) {
         return m_buttonsFolder + QLatin1Char('/') +
-               file.value(name + QLatin1Char('/') + QLatin1String(state)).toString();
+               (readable ? file.value(name + QLatin1Char('/') + QLatin1String(state)).toString() : QString());
     };
     QString sheet =
         QStringLiteral("QToolButton{background-image:url(%1);}QToolButton:hover{background-image:url(%2);}"

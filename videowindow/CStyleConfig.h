@@ -6,7 +6,9 @@
 //
 // Folders are resolved against the program folder ("../Resources/icons/", "../Resources/",
 // "../Resources/buttons/", "../../Resources/"), kept absolute without a trailing separator, and empty
-// when missing. The constructor reads no file; the OEMStyle.conf loaders run only when called.
+// when missing. The constructor reads no file; the OEMStyle.conf loaders run only when called. A style
+// file holding a serialised Qt value ("@Variant(", which Qt's INI reader decodes trusting the lengths
+// inside it) is read as absent.
 //
 // Threads: GUI thread only; instance() is not guarded. Every CPaneron's destructor calls release(), so
 // the next user gets the defaults again.
