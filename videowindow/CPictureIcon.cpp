@@ -11,7 +11,8 @@ CPictureIcon::CPictureIcon(QWidget* parent)
 
 void CPictureIcon::SetPicture(const QString& key, bool asStyleSheet, const QString& fileName)
 {
-    QSettings file(m_iconFolder + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QString settings = m_iconFolder + QLatin1Char('/') + fileName;
+    QSettings file(StyleFileReadable(settings) ? settings : QString(), QSettings::IniFormat);
     const QString path =
         m_iconFolder + QLatin1Char('/') + file.value(QStringLiteral("Paneron/") + key).toString();
     if (asStyleSheet) {

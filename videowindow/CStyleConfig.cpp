@@ -13,20 +13,6 @@ CStyleConfig* g_style = nullptr;
 
 constexpr qint64 kMaxStyleFileBytes = 1 << 20; // a style file is a few KiB
 
-// Whether the style file at path may go to Qt's INI reader: one holding a serialised Qt value
-// ("@Variant(", which the program never writes) is read as absent, since the reader decodes such a
-// value trusting the lengths inside it.
-bool SafeToRead(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // absent: QSettings reads nothing either
-    if (!file.read(kMaxStyleFileBytes).contains("@Variant("))
-        return true;
-    qWarning("paneron: %s holds a serialised value and is not read", qPrintable(path));
-    return false;
-}
-
 } // namespace
 
 CStyleConfig* CStyleConfig::instance()
@@ -55,7 +41,7 @@ QString CStyleConfig::GetIconPath(const QString& key) const
     if (key.isEmpty())
         return m_iconsFolder;
     const QString file = m_iconsFolder + QStringLiteral("/IconSetting.Conf");
-    if (!SafeToRead(file))
+    if (!StyleFileReadable(file))
         return m_iconsFolder + QLatin1Char('/');
     QSettings icons(file, QSettings::IniFormat);
     return m_iconsFolder + QLatin1Char('/') + icons.value(QStringLiteral("PTZ/") + key).toString();
@@ -64,7 +50,7 @@ QString CStyleConfig::GetIconPath(const QString& key) const
 void CStyleConfig::LoadMonitorBarStyle()
 {
     const QString file = m_resourcesFolder + QStringLiteral("/OEMStyle.conf");
-    if (!SafeToRead(file))
+    if (!StyleFileReadable(file))
         return;
     QSettings oem(file, QSettings::IniFormat);
     oem.beginGroup(QStringLiteral("Paneron_MonitoBar"));
@@ -82,7 +68,7 @@ void CStyleConfig::LoadMonitorBarStyle()
 void CStyleConfig::LoadWidgetStyle()
 {
     const QString oemFile = m_resourcesFolder + QStringLiteral("/OEMStyle.conf");
-    if (!SafeToRead(oemFile))
+    if (!StyleFileReadable(oemFile))
         return;
     QSettings oem(oemFile, QSettings::IniFormat);
     oem.beginGroup(QStringLiteral("Paneron_Widget"));
@@ -98,7 +84,7 @@ void CStyleConfig::LoadWidgetStyle()
 QString CStyleConfig::ReadStyleValue(const QString& key, const QString& fileName) const
 {
     const QString path = m_resourcesFolder + QLatin1Char('/') + fileName;
-    if (!SafeToRead(path))
+    if (!StyleFileReadable(path))
         return QString();
     QSettings file(path, QSettings::IniFormat);
     return file.value(key).toString();
@@ -108,7 +94,7 @@ QString CStyleConfig::BuildButtonStyleSheet(const QString& name, bool hideMenuIn
                                             const QString& fileName) const
 {
     const QString filePath = m_buttonsFolder + QLatin1Char('/') + fileName;
-    const bool readable = SafeToRead(filePath);
+    const bool readable = StyleFileReadable(filePath);
     QSettings file(readable ? filePath : QString(), QSettings::IniFormat);
     auto path = [&](const char* state) {
         return m_buttonsFolder + QLatin1Char('/') +
@@ -135,4 +121,15 @@ void ParseColorText(const QString& text, QColor* colour)
     const int green = rest.left(second).toInt(nullptr, 10);
     const int blue = second < 0 ? 0 : rest.mid(second + 1).toInt(nullptr, 10);
     colour->setRgb(qBound(0, red, 255), qBound(0, green, 255), qBound(0, blue, 255), colour->alpha());
+}
+
+bool StyleFileReadable(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // absent: QSettings reads nothing either
+    if (!file.read(kMaxStyleFileBytes).contains("@Variant("))
+        return true;
+    qWarning("paneron: %s holds a serialised value and is not read", qPrintable(path));
+    return false;
 }

@@ -78,3 +78,8 @@ private:
 // "r:g:b" (decimal) into colour's red, green and blue; the colour is left as it is when the text is
 // empty or its first ":" is not after the first character.
 PANERON_EXPORT void ParseColorText(const QString& text, QColor* colour);
+
+// Whether the style file at path may go to Qt's INI reader (true for an absent file): false for one
+// holding a serialised Qt value ("@Variant(", which the program never writes), since the reader decodes
+// such a value trusting the lengths inside it. Such a file is read as absent.
+PANERON_EXPORT bool StyleFileReadable(const QString& path);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include "CStyleConfig.h"
+
 CVideoPicButton::CVideoPicButton(QWidget* parent) : QToolButton(parent)
 {
     QDir dir(QCoreApplication::applicationDirPath());
@@ -13,7 +15,8 @@ CVideoPicButton::CVideoPicButton(QWidget* parent) : QToolButton(parent)
 
 void CVideoPicButton::LoadImages(const QString& name, bool styleSheetMode, const QString& fileName)
 {
-    QSettings file(m_buttonsFolder + QLatin1Char('/') + fileName, QSettings::IniFormat);
+    const QString settings = m_buttonsFolder + QLatin1Char('/') + fileName;
+    QSettings file(StyleFileReadable(settings) ? settings : QString(), QSettings::IniFormat);
     auto value = [&](const char* key) {
         return file.value(name + QLatin1Char('/') + QLatin1String(key)).toString();
     };
