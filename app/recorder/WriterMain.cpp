@@ -377,7 +377,7 @@ int main(int argc, char** argv)
             break;
         }
         if (read == MessageReader::Result::End)
-            break; // a sender that died within a message: that message is dropped
+            break; // the input ended; a message cut by the sender's end is dropped
         switch (message.type) {
         case MsgType::Open:
             writer.Open(message.key, QByteArray(reinterpret_cast<const char*>(message.payload),
