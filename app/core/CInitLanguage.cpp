@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "ConfigValue.h"
 #include "ProgramDir.h"
 #include "TextKeyRecord.h"
 
@@ -54,6 +55,11 @@ void CInitLanguage::ListLanguages()
     for (const QString& file : files) {
         LanguageEntry entry;
         entry.path = QStringLiteral("%1/../Language/%2").arg(m_base, file);
+        if (FileHoldsSerialisedVariant(entry.path)) {
+            qWarning("language: %s is damaged (it holds a serialised value); it is not offered",
+                     qPrintable(entry.path));
+            continue;
+        }
         const QSettings info(entry.path, QSettings::IniFormat);
         entry.name = info.value(QStringLiteral("Info/Language")).toString();
         entry.author = info.value(QStringLiteral("Info/Author")).toString();

@@ -1,5 +1,6 @@
 #include "ConfigValue.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <cerrno>
@@ -51,4 +52,10 @@ int LeadingNumber(const QString& text)
 bool HoldsSerialisedVariant(const QByteArray& iniBytes)
 {
     return iniBytes.contains("@Variant(");
+}
+
+bool FileHoldsSerialisedVariant(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && HoldsSerialisedVariant(file.readAll());
 }

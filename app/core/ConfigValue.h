@@ -21,6 +21,9 @@ int SettingLeadingNumber(const QSettings& settings, const QString& key);
 // also inside a list): the decoder trusts the lengths inside it, so a hostile one makes the reader
 // allocate gigabytes and the program end. The program never writes such a value.
 bool HoldsSerialisedVariant(const QByteArray& iniBytes);
+// The same for the INI file at path, read whole; a file that cannot be opened holds none (the reader
+// then finds no values).
+bool FileHoldsSerialisedVariant(const QString& path);
 
 int WholeNumber(const QString& text);
 int LeadingNumber(const QString& text);

@@ -1,4 +1,5 @@
 #include "SafeFile.h"
+#include "ConfigValue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,6 +221,11 @@ bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& ed
         if (!ReadWhole(path, &content, error))
             return false;
     }
+    // Qt's INI reader decodes a serialised value trusting the lengths inside it (a damaged one asks for
+    // gigabytes); such a file is left as it is rather than read.
+    if (HoldsSerialisedVariant(content))
+        return Fail(error,
+                    QStringLiteral("%1 is damaged (it holds a serialised value); not replaced").arg(path));
     // The settings writer edits a copy in the temporary folder: the content it gives is then written
     // like any other file (and kept when the disk is full), and no lock file of the settings writer is
     // ever left beside the real file.

@@ -60,7 +60,13 @@ bool DdnsServerInfo::LoadSettings()
     const QDir user(ProgramDir() + QStringLiteral("/../User"));
     if (!user.exists() || !user.isReadable())
         return false;
-    const QSettings settings(user.absoluteFilePath(QStringLiteral("Config.ini")), QSettings::IniFormat);
+    const QString path = user.absoluteFilePath(QStringLiteral("Config.ini"));
+    if (FileHoldsSerialisedVariant(path)) {
+        qWarning("ddns: %s is damaged (it holds a serialised value); the DDNS settings are not read",
+                 qPrintable(path));
+        return false;
+    }
+    const QSettings settings(path, QSettings::IniFormat);
     CopySetting(szServer, settings, "DDNS/ServerIP");
     CopySetting(szLoginName, settings, "DDNS/LoginName");
     CopySetting(szPassword, settings, "DDNS/LoginPwd");

@@ -150,6 +150,17 @@ private slots:
         QVERIFY(!error.isEmpty());
         QVERIFY(!SafeWriteIni(QString(), nullptr, &error));
 
+        // A file holding a serialised value (whose lengths would make the settings reader ask for
+        // gigabytes) is left as it is, unread.
+        const QByteArray damaged = "[Basic]\nInit=@Variant(\\0\\0\\0\\tem\\0\\0\\x4\\0x)\nReplayTime=15\n";
+        tree->Write(QStringLiteral("Organization/Damaged.ini"), damaged);
+        QVERIFY(!SafeWriteIni(
+            tree->Path("Organization/Damaged.ini"), [](QSettings& s) { s.setValue("a", 1); }, &error));
+        QVERIFY2(error.contains("damaged"), qPrintable(error));
+        QFile kept(tree->Path("Organization/Damaged.ini"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+
         // A file in a folder that does not exist cannot be written; the error says so.
         QVERIFY(!SafeWriteFile(tree->Path("nowhere/x.xml"), "data", &error));
         QVERIFY(error.contains("x.xml"));

@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(lang->GetLanguages()[index].name, QString("English"));
     }
 
+    // A language file holding a serialised value (whose lengths would make the settings reader ask
+    // for gigabytes) is not offered; the others are.
+    void damagedLanguageFileIsNotOffered()
+    {
+        tree->Write(QStringLiteral("Language/Damaged.ini"),
+                    "[Info]\nLanguage=Damaged\nAuthor=@Variant(\\0\\0\\0\\tem\\0\\0\\x4\\0x)\n[String]\nMain."
+                    "Hello=x\n");
+        CInitLanguage* lang = CInitLanguage::GetInstance();
+        lang->Init(tree->Bin());
+        QStringList names;
+        for (const LanguageEntry& e : lang->GetLanguages())
+            names << e.name;
+        names.sort();
+        QCOMPARE(names, (QStringList{"Deutsch", "English"}));
+    }
+
     void translateBeforeSelectReturnsKey()
     {
         CInitLanguage* lang = CInitLanguage::GetInstance();

@@ -108,6 +108,12 @@ private slots:
         QVERIFY(!empty.QueryDevice(kSerial, answer, &error));
         QCOMPARE(error, 3);
 
+        // A damaged file (a serialised value whose lengths would make the settings reader ask for
+        // gigabytes) is not read.
+        WriteSettings("ServerIP=@Variant(\\0\\0\\0\\tem\\0\\0\\x4\\0x)\n");
+        DdnsServerInfo damaged;
+        QVERIFY(!damaged.LoadSettings());
+
         QDir(m_tree.Path(QStringLiteral("User"))).removeRecursively();
         DdnsServerInfo noFolder;
         QVERIFY(!noFolder.LoadSettings());
