@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -22,6 +23,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -29,9 +31,12 @@
 
 namespace {
 
-constexpr int kDefaultDiscoveryPort = 29010; // devsim's default fleet
-constexpr size_t kMaxLogBytes = 16 * 1024;   // older lines are dropped beyond this
-constexpr int kRelayPollMs = 100;            // how often a relay looks at its stop flag
+constexpr int kDefaultDiscoveryPort = 29010;     // devsim's default fleet
+constexpr size_t kMaxLogBytes = 16 * 1024;       // older lines are dropped beyond this
+constexpr int kRelayPollMs = 100;                // how often a relay looks at its stop flag and its timers
+constexpr size_t kRelayBufferBytes = 256 * 1024; // bytes kept per direction of a relayed connection
+constexpr int kStallMs = 10000;  // a side taking none of its waiting bytes this long is dropped
+constexpr int kConnectMs = 5000; // the device port must accept a relayed connection by then
 constexpr size_t kMaxIdBytes = 63;
 
 std::atomic<int> g_discoveryPort{0};
@@ -99,118 +104,242 @@ bool isLoopback(const char* address)
 }
 
 // A mapped port: a listener on 127.0.0.1 and the thread that relays each accepted connection to the
-// device. Owned by its port server; stop() joins the thread.
+// device. Owned by its port server; stop() wakes and joins the thread.
+//
+// Every socket of the relay is non-blocking and the thread waits only in poll(), so no peer can hold
+// it: what one side sends is kept (at most kRelayBufferBytes per direction) until the other side
+// takes it, and the relay reads no more from a side while its buffer is full. A connection whose
+// peer takes none of the bytes waiting for it for kStallMs is dropped, as is one whose device port
+// does not accept within kConnectMs.
 class Relay {
 public:
     Relay(int listener, uint16_t localPort, uint16_t devicePort)
-        : m_listener(listener), m_localPort(localPort), m_devicePort(devicePort)
+        : m_listener(listener), m_localPort(localPort), m_devicePort(devicePort),
+          m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         m_thread = std::thread([this] { run(); });
     }
     ~Relay() { stop(); }
 
+    // Returns within a poll period whatever the peers do.
     void stop()
     {
         m_stop = true;
+        if (m_wake >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t w = write(m_wake, &one, sizeof one);
+        }
         if (m_thread.joinable())
             m_thread.join();
         if (m_listener >= 0)
             close(m_listener);
         m_listener = -1;
+        if (m_wake >= 0)
+            close(m_wake);
+        m_wake = -1;
     }
 
     uint16_t localPort() const { return m_localPort; }
 
 private:
-    struct Pair {
-        int a, b; // client side, device side
+    using Clock = std::chrono::steady_clock;
+
+    // Bytes read from one side that the other side has not taken yet.
+    struct Flow {
+        std::vector<char> buf = std::vector<char>(kRelayBufferBytes);
+        size_t head = 0, tail = 0; // the bytes waiting are buf[head, tail)
+        Clock::time_point since;   // the last time the taker took a byte, or the waiting began
+
+        size_t pending() const { return tail - head; }
+        bool full() const { return tail == buf.size() && head == 0; }
     };
 
-    int connectDevice()
+    struct Pair {
+        int fd[2];              // 0 the client side, 1 the device side
+        Flow flow[2];           // flow[i]: read from fd[i], written to fd[1 - i]
+        bool connecting = true; // the device side's connect has not completed yet
+        bool ended = false;     // a side ended: nothing more is read; closed once the flows are out
+        Clock::time_point started;
+    };
+
+    // Starts a non-blocking connect to the device's port; -1 when it fails at once.
+    int connectDevice(bool* connecting)
     {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return -1;
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(m_devicePort);
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            *connecting = false;
             return fd;
-        if (fd >= 0)
-            close(fd);
+        }
+        if (errno == EINPROGRESS) {
+            *connecting = true;
+            return fd;
+        }
+        close(fd);
         return -1;
     }
 
-    // Copies what is readable from one side to the other; false when the pair is done.
-    static bool pump(int from, int to)
+    void acceptAll(std::vector<std::unique_ptr<Pair>>& pairs)
     {
-        char buf[64 * 1024];
-        const ssize_t n = recv(from, buf, sizeof buf, 0);
-        if (n <= 0)
-            return false;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = send(to, buf + done, size_t(n - done), MSG_NOSIGNAL);
-            if (w <= 0)
-                return false;
-            done += w;
+        for (;;) {
+            const int c = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (c < 0)
+                return;
+            bool connecting = false;
+            const int d = connectDevice(&connecting);
+            if (d < 0) {
+                log().add("relay %u: device port %u does not answer", m_localPort, m_devicePort);
+                close(c);
+                continue;
+            }
+            auto p = std::make_unique<Pair>();
+            p->fd[0] = c;
+            p->fd[1] = d;
+            p->connecting = connecting;
+            p->started = Clock::now();
+            pairs.push_back(std::move(p));
         }
-        return true;
+    }
+
+    // Reads what fits from side `from` of the pair; false when the pair failed.
+    static bool readSide(Pair& p, int from)
+    {
+        Flow& f = p.flow[from];
+        if (f.head > 0 && f.tail == f.buf.size()) {
+            std::memmove(f.buf.data(), f.buf.data() + f.head, f.pending());
+            f.tail -= f.head;
+            f.head = 0;
+        }
+        const ssize_t n = recv(p.fd[from], f.buf.data() + f.tail, f.buf.size() - f.tail, MSG_DONTWAIT);
+        if (n > 0) {
+            if (f.pending() == 0)
+                f.since = Clock::now();
+            f.tail += size_t(n);
+            return true;
+        }
+        if (n == 0) {
+            p.ended = true;
+            return true;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+
+    // Hands what waits in flow[from] to the other side, as much as it takes; false when it failed.
+    static bool writeSide(Pair& p, int from)
+    {
+        Flow& f = p.flow[from];
+        if (f.pending() == 0)
+            return true;
+        const ssize_t w =
+            send(p.fd[1 - from], f.buf.data() + f.head, f.pending(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+            f.head += size_t(w);
+            f.since = Clock::now();
+            if (f.head == f.tail)
+                f.head = f.tail = 0;
+            return true;
+        }
+        return w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+
+    // Serves one pair after poll(); false when it is done (closed by a side, failed or stalled).
+    bool serve(Pair& p, const pollfd* fds)
+    {
+        const auto now = Clock::now();
+        if (p.connecting) {
+            if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
+                int error = 0;
+                socklen_t len = sizeof error;
+                if (getsockopt(p.fd[1], SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+                    log().add("relay %u: device port %u does not answer", m_localPort, m_devicePort);
+                    return false;
+                }
+                p.connecting = false;
+            } else if (now - p.started > std::chrono::milliseconds(kConnectMs)) {
+                log().add("relay %u: device port %u does not accept", m_localPort, m_devicePort);
+                return false;
+            }
+            return true;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const short re = fds[side].revents;
+            if (!p.ended && !p.flow[side].full() && (re & (POLLIN | POLLHUP | POLLERR)) && !readSide(p, side))
+                return false;
+            // Written at once: a side that takes data without waiting gets it in this round.
+            if (!writeSide(p, side))
+                return false;
+        }
+        for (int side = 0; side < 2; ++side) {
+            const Flow& f = p.flow[side];
+            if (f.pending() > 0 && now - f.since > std::chrono::milliseconds(kStallMs)) {
+                log().add("relay %u: a connection took no data for %d s; closed", m_localPort,
+                          kStallMs / 1000);
+                return false;
+            }
+        }
+        return !(p.ended && p.flow[0].pending() == 0 && p.flow[1].pending() == 0);
+    }
+
+    // The poll entries of a pair: what each side is waited for (fd -1: nothing, so a hung-up side
+    // that is neither read nor written does not wake poll again and again).
+    static void watch(const Pair& p, pollfd* fds)
+    {
+        for (int side = 0; side < 2; ++side) {
+            short events = 0;
+            if (p.connecting) {
+                if (side == 1)
+                    events = POLLOUT;
+            } else {
+                if (!p.ended && !p.flow[side].full())
+                    events |= POLLIN;
+                if (p.flow[1 - side].pending() > 0)
+                    events |= POLLOUT;
+            }
+            fds[side] = {events ? p.fd[side] : -1, events, 0};
+        }
     }
 
     void run()
     {
-        std::vector<Pair> pairs;
+        std::vector<std::unique_ptr<Pair>> pairs;
+        std::vector<pollfd> fds;
         while (!m_stop) {
-            std::vector<pollfd> fds;
-            fds.push_back({m_listener, POLLIN, 0});
-            for (const Pair& p : pairs) {
-                fds.push_back({p.a, POLLIN, 0});
-                fds.push_back({p.b, POLLIN, 0});
-            }
-            if (poll(fds.data(), fds.size(), kRelayPollMs) <= 0)
-                continue;
-            const size_t polled = pairs.size(); // a pair accepted below has no entry in fds yet
-            if (fds[0].revents & POLLIN) {
-                const int c = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c >= 0) {
-                    const int d = connectDevice();
-                    if (d < 0) {
-                        log().add("relay %u: device port %u does not answer", m_localPort, m_devicePort);
-                        close(c);
-                    } else {
-                        pairs.push_back({c, d});
-                    }
-                }
-            }
-            std::vector<Pair> alive;
+            fds.assign(2 + 2 * pairs.size(), pollfd{});
+            fds[0] = {m_wake, POLLIN, 0};
+            fds[1] = {m_listener, POLLIN, 0};
+            for (size_t i = 0; i < pairs.size(); ++i)
+                watch(*pairs[i], &fds[2 + 2 * i]);
+            poll(fds.data(), fds.size(), kRelayPollMs);
+            if (m_stop)
+                break;
+            std::vector<std::unique_ptr<Pair>> alive;
             for (size_t i = 0; i < pairs.size(); ++i) {
-                bool ok = true;
-                if (i < polled) {
-                    const pollfd& pa = fds[1 + 2 * i];
-                    const pollfd& pb = fds[2 + 2 * i];
-                    if (pa.revents & (POLLIN | POLLHUP | POLLERR))
-                        ok = pump(pairs[i].a, pairs[i].b);
-                    if (ok && (pb.revents & (POLLIN | POLLHUP | POLLERR)))
-                        ok = pump(pairs[i].b, pairs[i].a);
-                }
-                if (ok) {
-                    alive.push_back(pairs[i]);
+                if (serve(*pairs[i], &fds[2 + 2 * i])) {
+                    alive.push_back(std::move(pairs[i]));
                 } else {
-                    close(pairs[i].a);
-                    close(pairs[i].b);
+                    close(pairs[i]->fd[0]);
+                    close(pairs[i]->fd[1]);
                 }
             }
             pairs.swap(alive);
+            if (fds[1].revents & POLLIN)
+                acceptAll(pairs);
         }
-        for (const Pair& p : pairs) {
-            close(p.a);
-            close(p.b);
+        for (const auto& p : pairs) {
+            close(p->fd[0]);
+            close(p->fd[1]);
         }
     }
 
-    int m_listener;
+    int m_listener; // non-blocking
     const uint16_t m_localPort;
     const uint16_t m_devicePort;
+    int m_wake; // eventfd that stop() writes to end the thread's poll at once
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -293,7 +422,7 @@ PORTW_API int PORTW_DNP_AddPortByChNo(int serverHandle, const char* deviceId, in
         log().add("AddPortByChNo: %s is offline", deviceId);
         return PORTW_ERR_DEVICE_OFFLINE;
     }
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -328,7 +457,7 @@ PORTW_API int PORTW_DNP_DelPort(int serverHandle, uint16_t localPort)
         relay = std::move(it->second);
         s->relays.erase(it);
     }
-    relay->stop(); // outside the lock: it joins the relay's thread
+    relay->stop(); // outside the lock: it wakes and joins the relay's thread
     log().add("port %u closed", localPort);
     return PORTW_OK;
 }

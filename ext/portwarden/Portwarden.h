@@ -5,7 +5,8 @@
 // On Linux the relay is local: ids are resolved through the LAN discovery port of the simulated devices
 // (UDP on loopback; default 29010, the environment variable PORTWARDEN_DISCOVERY_PORT or
 // PORTW_SetDiscoveryPort), and each mapped port is a TCP relay to the device's service port, run by a
-// thread of the mapping.
+// thread of the mapping. The relay waits on no peer: a connection whose client or device takes none of
+// the bytes waiting for it for 10 s is closed, and one whose device port does not accept within 5 s.
 //
 // Every function may be called from any thread. Texts are zero-terminated; ids at most 63 bytes.
 //
@@ -49,7 +50,8 @@ PORTW_API int PORTW_DNP_CheckSrvConnState(int serverHandle);
 // resolve. 0 with *localPort set, or a PORTW_ERR_* code.
 PORTW_API int PORTW_DNP_AddPortByChNo(int serverHandle, const char* deviceId, int chNo, uint16_t* localPort,
                                       int timeoutMs);
-// Closes a mapped port and every connection through it. 0, or PORTW_ERR_* for an unknown one.
+// Closes a mapped port and every connection through it, returning within a fraction of a second
+// whatever the peers do. 0, or PORTW_ERR_* for an unknown one.
 PORTW_API int PORTW_DNP_DelPort(int serverHandle, uint16_t localPort);
 // Copies the module's log lines (at most maxBytes - 1 bytes and a zero) into text, waiting up to waitMs
 // for one when there is none; *outBytes gets the length. 0.

@@ -3,9 +3,188 @@
 
 #include "DevsimProcess.h"
 #include "Linkwright.h"
+#include "LwWire.h"
 #include "Portwarden.h"
 
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A device of the test's own on loopback: its discovery port resolves its id to a TCP listener that
+// either never accepts nor reads (a stalled peer) or echoes every byte back. Runs on a thread of its
+// own; the destructor stops it.
+class FakeDevice {
+public:
+    enum Mode { Stalled, Echo };
+
+    FakeDevice(const char* id, Mode mode) : m_id(id), m_mode(mode)
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_tcp = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int small = 16 * 1024; // inherited by accepted connections: a stalled one fills soon
+        setsockopt(m_tcp, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        if (bind(m_udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            bind(m_tcp, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_tcp, 16) != 0)
+            return;
+        m_udpPort = boundPort(m_udp);
+        m_tcpPort = boundPort(m_tcp);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~FakeDevice()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (int fd : {m_udp, m_tcp, m_conn})
+            if (fd >= 0)
+                close(fd);
+    }
+    int discoveryPort() const { return m_udpPort; }
+
+private:
+    static uint16_t boundPort(int fd)
+    {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        return getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? ntohs(a.sin_port) : 0;
+    }
+
+    void run()
+    {
+        std::vector<char> echo;
+        while (!m_stop) {
+            pollfd fds[3] = {{m_udp, POLLIN, 0},
+                             {m_mode == Echo && m_conn < 0 ? m_tcp : -1, POLLIN, 0},
+                             {m_conn, short(echo.empty() ? POLLIN : POLLOUT), 0}};
+            if (poll(fds, 3, 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                answerDiscovery();
+            if (fds[1].revents & POLLIN)
+                m_conn = accept4(m_tcp, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fds[2].revents && echo.empty()) {
+                char buf[64 * 1024];
+                const ssize_t n = recv(m_conn, buf, sizeof buf, 0);
+                if (n > 0) {
+                    echo.assign(buf, buf + n);
+                } else if (n == 0) {
+                    close(m_conn);
+                    m_conn = -1;
+                }
+            } else if (fds[2].revents) {
+                const ssize_t n = send(m_conn, echo.data(), echo.size(), MSG_NOSIGNAL);
+                if (n > 0)
+                    echo.erase(echo.begin(), echo.begin() + n);
+            }
+        }
+    }
+
+    void answerDiscovery()
+    {
+        uint8_t buf[lwwire::kMaxDatagramBytes];
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = recvfrom(m_udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        uint16_t type = 0;
+        const uint8_t* body = nullptr;
+        size_t bodyLength = 0;
+        if (n <= 0 || !lwwire::parseDatagram(buf, size_t(n), &type, &body, &bodyLength) ||
+            type != uint16_t(lwwire::DiscoveryType::ResolveId))
+            return;
+        lwwire::BodyReader rd(body, bodyLength);
+        const bool mine = rd.text() == m_id && rd.ok();
+        lwwire::BodyWriter w;
+        w.i32(mine ? 0 : 1).u32(mine ? m_tcpPort : 0);
+        const std::vector<uint8_t> answer = lwwire::makeDatagram(type | lwwire::kAnswerBit, w.take());
+        sendto(m_udp, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+    }
+
+    const std::string m_id;
+    const Mode m_mode;
+    int m_udp = -1, m_tcp = -1, m_conn = -1;
+    uint16_t m_udpPort = 0, m_tcpPort = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A non-blocking connection to 127.0.0.1:port with a small send buffer; -1 on failure.
+int connectLocal(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 16 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ioctl(fd, FIONBIO, &one);
+    return fd;
+}
+
+// Sends until the relay takes no more for a second: true once it stalls.
+bool pushUntilStalled(int fd)
+{
+    static const std::vector<char> chunk(64 * 1024, 'x');
+    for (qint64 total = 0; total < 512LL * 1024 * 1024;) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 1000) == 0)
+            return true;
+        const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        total += std::max<ssize_t>(n, 0);
+    }
+    return false;
+}
+
+// True when the connection is closed by its other end within ms (its pending input is discarded).
+bool closedWithin(int fd, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    char buf[64 * 1024];
+    while (!deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            return true;
+    }
+    return false;
+}
+
+// PORTW_DNP_DelPort on a thread of its own: false when it has not returned within ms.
+bool delPortWithin(int server, uint16_t port, int ms, int* result)
+{
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> answer = done->get_future();
+    std::thread([=] { done->set_value(PORTW_DNP_DelPort(server, port)); }).detach();
+    if (answer.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
+        return false;
+    *result = answer.get();
+    return true;
+}
+
+} // namespace
 
 class TestPortwarden : public QObject {
     Q_OBJECT
@@ -97,6 +276,94 @@ private slots:
         uint16_t local = 0;
         QCOMPARE(PORTW_DNP_AddPortByChNo(server, id.constData(), 1, &local, 300), code);
         QCOMPARE(local, uint16_t(0));
+    }
+
+    // A local port mapped to a fake device (resolved through its own discovery port).
+    uint16_t mapFake(int server, const FakeDevice& device, const char* id)
+    {
+        PORTW_SetDiscoveryPort(device.discoveryPort());
+        uint16_t local = 0;
+        const int rc = PORTW_DNP_AddPortByChNo(server, id, 1, &local, 5000);
+        PORTW_SetDiscoveryPort(m_sim.discoveryPort());
+        return rc == PORTW_OK ? local : 0;
+    }
+
+    // A device that never reads holds neither the relay nor the port's removal, and the client's
+    // connection through the port ends with it.
+    void delPortReturnsWhileTheDeviceReadsNothing()
+    {
+        FakeDevice device("STALLDEV1", FakeDevice::Stalled);
+        const int server = PORTW_DNP_CreateDevNetPortServer("127.0.0.1", 8888, "acct", "pw", 1);
+        const uint16_t local = mapFake(server, device, "STALLDEV1");
+        QVERIFY(local > 0);
+        const int client = connectLocal(local);
+        QVERIFY(client >= 0);
+        QVERIFY(pushUntilStalled(client));
+        int rc = -1;
+        QVERIFY2(delPortWithin(server, local, 5000, &rc), "DelPort did not return within 5 s");
+        QCOMPARE(rc, PORTW_OK);
+        QVERIFY(closedWithin(client, 5000));
+        close(client);
+    }
+
+    // A connection whose device takes nothing of what waits for it is closed in a bounded time while
+    // the port stays mapped.
+    void stalledConnectionIsClosed()
+    {
+        FakeDevice device("STALLDEV2", FakeDevice::Stalled);
+        const int server = PORTW_DNP_CreateDevNetPortServer("127.0.0.1", 8888, "acct", "pw", 1);
+        const uint16_t local = mapFake(server, device, "STALLDEV2");
+        QVERIFY(local > 0);
+        const int client = connectLocal(local);
+        QVERIFY(client >= 0);
+        QVERIFY(pushUntilStalled(client));
+        QVERIFY2(closedWithin(client, 40000), "the stalled connection was kept");
+        close(client);
+        int rc = -1;
+        QVERIFY(delPortWithin(server, local, 5000, &rc));
+        QCOMPARE(rc, PORTW_OK);
+    }
+
+    // Bytes flow both ways at once through the relay's buffers, whole and in order.
+    void relayCarriesALargeTransferBothWays()
+    {
+        FakeDevice device("ECHODEV", FakeDevice::Echo);
+        const int server = PORTW_DNP_CreateDevNetPortServer("127.0.0.1", 8888, "acct", "pw", 1);
+        const uint16_t local = mapFake(server, device, "ECHODEV");
+        QVERIFY(local > 0);
+        const int client = connectLocal(local);
+        QVERIFY(client >= 0);
+        QByteArray sent(8 * 1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < sent.size(); ++i)
+            sent[i] = char((i * 7 + i / 4093) & 0xff);
+        QByteArray received;
+        qsizetype written = 0;
+        QDeadlineTimer deadline(60000);
+        while (received.size() < sent.size() && !deadline.hasExpired()) {
+            pollfd p{client, short(POLLIN | (written < sent.size() ? POLLOUT : 0)), 0};
+            if (poll(&p, 1, 200) <= 0)
+                continue;
+            if ((p.revents & POLLOUT) && written < sent.size()) {
+                const ssize_t n = send(client, sent.constData() + written,
+                                       size_t(std::min<qsizetype>(sent.size() - written, 256 * 1024)),
+                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    written += n;
+            }
+            if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buf[64 * 1024];
+                const ssize_t n = recv(client, buf, sizeof buf, MSG_DONTWAIT);
+                QVERIFY2(n != 0, "the relay closed the connection");
+                if (n > 0)
+                    received.append(buf, n);
+            }
+        }
+        close(client);
+        QCOMPARE(received.size(), sent.size());
+        QVERIFY(received == sent);
+        int rc = -1;
+        QVERIFY(delPortWithin(server, local, 5000, &rc));
+        QCOMPARE(rc, PORTW_OK);
     }
 
     void unreachableServers()
