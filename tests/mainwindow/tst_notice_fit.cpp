@@ -19,6 +19,7 @@
 #include "CEMapDlg.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
+#include "CPUandRAM.h"
 #include "CTitleBar.h"
 #include "FatherTabWidget.h"
 #include "ShownNotices.h"
@@ -117,6 +118,10 @@ private slots:
         m_window = AdminMainWindow(*m_tree);
         m_window->setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
         m_window->AddHomeTab();
+        // The machine's own load must raise no warning of its own among the notices under test (a
+        // busy machine would); the CPU warning's row raises it as the title bar does.
+        QVERIFY(m_window->LoadPopup());
+        m_window->LoadPopup()->Stop();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), kScreenWaitMs));
     }

@@ -742,18 +742,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list->FailureOfRow(row), failure, kToldWithinMs);
         QVERIFY(!list->IsBusy());
         // On the screen: the red text's lines, each no taller than the largest letters a pane message
-        // takes, all inside the pane.
+        // takes, all inside the pane. A busy X server may still show the last picture (whose test
+        // pattern has a red bar) for a moment after the text is set: the screen is read until it
+        // shows the message, and its last reading is judged.
         QImage pane;
         QList<std::pair<int, int>> lines;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         pane = GrabScreenOf(surface);
-                         lines = RedLines(pane);
-                         return !lines.isEmpty();
-                     },
-                     kScreenWaitMs),
-                 "the pane shows no red text");
+        const auto linesFit = [&] {
+            for (const auto& [top, bottom] : std::as_const(lines))
+                if (bottom - top + 1 > kPaneMessageMaxPx)
+                    return false;
+            return true;
+        };
+        QTest::qWaitFor(
+            [&] {
+                pane = GrabScreenOf(surface);
+                lines = RedLines(pane);
+                return !lines.isEmpty() && linesFit() &&
+                       pane.rect().adjusted(1, 1, -1, -1).contains(RedBounds(pane));
+            },
+            kScreenWaitMs);
         pane.save(Shot(QStringLiteral("dropped-pane")));
+        QVERIFY2(!lines.isEmpty(), "the pane shows no red text");
         for (const auto& [top, bottom] : std::as_const(lines))
             QVERIFY2(bottom - top + 1 <= kPaneMessageMaxPx,
                      qPrintable(QStringLiteral("a line of %1 px").arg(bottom - top + 1)));
