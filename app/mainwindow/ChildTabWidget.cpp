@@ -15,6 +15,7 @@
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 #include "ChildTabBar.h"
+#include "PageTabRules.h"
 #include "SkinStyleSheet.h"
 #include "TabWindowRules.h"
 #include "UserRights.h"
@@ -124,7 +125,7 @@ int ChildTabWidget::OpenTabByType(int tabType)
     CAppContext* ctx = CAppContext::GetInstance();
     if (liveIndex >= 0)
         ctx->bLivePageUsed[liveIndex] = true;
-    insertTab(n, page, title);
+    insertTab(n, page, PageTabRules::TabText(title));
     ctx->nTabCount += 1;
     return 1;
 }
@@ -243,7 +244,7 @@ QMenu* ChildTabWidget::BuildTabListMenu()
     qDeleteAll(m_tabListActions); // the entries of the last menu
     m_tabListActions.clear();
     for (int i = m_shownTabCount; i < count(); ++i) {
-        auto* action = new CAction(TabTitle(i), this);
+        auto* action = new CAction(PageTabRules::TabText(TabTitle(i)), this);
         m_tabListActions.append(action);
         menu->addAction(action);
         // After the action's own flag slot, which its constructor connected.
@@ -283,7 +284,7 @@ void ChildTabWidget::slot_TabOpen(int tabType)
         return;
     }
     const int at = std::max(i, 0);
-    insertTab(at, page, title);
+    insertTab(at, page, PageTabRules::TabText(title));
     // The page takes the place (and the count) of the home tab whose tile was clicked, so the
     // open-tab count keeps matching the tabs; in front of any other tab it counts as a new one.
     QWidget* previous = at + 1 < count() ? widget(at + 1) : nullptr;

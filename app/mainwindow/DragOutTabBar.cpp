@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "CAppContext.h"
+#include "PageTabRules.h"
 #include "TabWindowRules.h"
 
 namespace {
@@ -60,7 +61,7 @@ QSize DragOutTabBar::minimumSizeHint() const
 QString DragOutTabBar::TabTitle(int index) const
 {
     const QString text = tabText(index);
-    return text.isEmpty() ? tabData(index).toString() : text;
+    return text.isEmpty() ? tabData(index).toString() : PageTabRules::ReadTitle(1, text, QString());
 }
 
 void DragOutTabBar::mousePressEvent(QMouseEvent* event)
@@ -132,7 +133,8 @@ void DragOutTabBar::ConvertTitle(int index)
     const CAppContext* ctx = CAppContext::GetInstance();
     if (ctx->nSkinType != kLightSkin)
         return;
-    const QString title = tabText(index);
+    // The text doubles a title's "&" (a single one would be a shortcut mark); the caption is the title.
+    const QString title = PageTabRules::ReadTitle(1, tabText(index), QString());
     const QString picture = TabWindowRules::CaptionPicture(title);
     if (picture.isEmpty())
         return;

@@ -571,6 +571,48 @@ private slots:
             window->removeTab(0);
     }
 
+    // A page whose title holds "&" ("Tour & Task") keeps it in a second window: its tab shows the "&"
+    // (a single one would be a shortcut mark) and reads back as the page's title, by which the window's
+    // pages are saved; in the light skin its tab takes its captioned picture.
+    void anAmpersandTitleKeepsItsPageInASecondWindow_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void anAmpersandTitleKeepsItsPageInASecondWindow()
+    {
+        QFETCH(int, skin);
+        CAppContext* ctx = CAppContext::GetInstance();
+        const int skinBefore = ctx->nSkinType;
+        const auto restore = qScopeGuard([&] { ctx->nSkinType = skinBefore; });
+        ctx->nSkinType = skin;
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+        window->AddHomeTab();
+        window->slot_TabOpen(kTabTourTask, 1);
+        QCOMPARE(TabTypes(*window), (std::vector<int>{13, 0}));
+        const QString title = Translate("Main.Tour & Task");
+        if (skin == 2) // the light skin
+            QCOMPARE(window->tabBar()->tabData(0).toString(), title);
+
+        ChildTabWidget* second = window->SecondaryWindow(0);
+        QVERIFY(second);
+        window->sloself_tabDrag(0, QGuiApplication::primaryScreen()->availableGeometry().bottomRight() -
+                                       QPoint(20, 20));
+        QCOMPARE(second->count(), 1);
+        QCOMPARE(second->TabTitle(0), title);
+        QCOMPARE(FrameRules::TabTypeOfTitle(second->TabTitle(0)), 13);
+        const QString text = second->tabText(0);
+        QVERIFY2(text.isEmpty() || text == PageTabRules::TabText(title), qPrintable(text));
+
+        second->RemoveSubTabSlot(0);
+        while (window->count() > 0)
+            window->removeTab(0);
+        ctx->nTabCount = 0;
+    }
+
     // A tab dropped away from every window opens a hidden secondary window at the drop point; dropped
     // on the main window's tab strip it comes back. The secondary windows' tabs are saved in
     // LastPage.xml and come back into their window.
