@@ -2,7 +2,7 @@
 // again as a child that races on purpose, with the suppressions the other tests use, and reads the
 // child's report. A race in a functor that QMetaObject::invokeMethod runs on its own thread, and a
 // race on a value a queued signal carries, are reported; a functor and a signal queued across threads
-// with nothing else shared are not. Only a ThreadSanitizer build checks anything.
+// by a thread that has ended are not. Only a ThreadSanitizer build checks anything.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -53,7 +53,10 @@ int RunChild(const QString& mode)
         return got == 3 ? 1 : 0;
     }
     // Clean: another thread queues a functor and a signal with its own value to this thread, which
-    // runs them before it joins that thread: only Qt's queue orders the two sides.
+    // runs them after it joined that thread. Qt's queue alone does not order the two sides for
+    // ThreadSanitizer: Debian's Qt is not instrumented and its queue locks with futexes, which the
+    // sanitizer does not see, so a value handed over by the queue alone can be reported (a busy
+    // machine showed it); the join is the order it sees.
     std::thread other([&] {
         QMetaObject::invokeMethod(
             &receiver, [&got] { got += 1; }, Qt::QueuedConnection);
@@ -61,11 +64,11 @@ int RunChild(const QString& mode)
         own.values[0] = 5;
         emit sender.sent(own);
     });
+    other.join();
     QElapsedTimer waited;
     waited.start();
     while (got != 5 + 1 && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    other.join();
     return got == 5 + 1 ? 0 : 2;
 }
 
