@@ -309,21 +309,7 @@ private slots:
         m_rootWindow = Run(QStringLiteral("xdotool"), {"search", "--maxdepth", "0", "--name", ""});
         QVERIFY(!m_rootWindow.isEmpty());
         // The user store the lock screen checks: written once in a scratch tree, copied per walk.
-        ScratchTree scratch;
-        scratch.MakeDir(QStringLiteral("Organization"));
-        CAppContext::GetInstance();
-        QCOMPARE(XMLUserInfo::EnsureUserFile(), 0);
-        USER_INFO admin;
-        admin.name = QStringLiteral("admin");
-        QByteArray cipher;
-        QVERIFY(EncryptToHex("admin", "admin", &cipher));
-        admin.pwd = QString::fromLatin1(cipher);
-        QVERIFY(EncryptToHex("65535", "admin", &cipher)); // every menu
-        admin.right = QString::fromLatin1(cipher);
-        QVERIFY(XMLUserInfo::AddUser(admin) >= 0);
-        QFile file(CAppContext::GetInstance()->strUserInfoPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_userFile = file.readAll();
+        QVERIFY(AdminUserFile(&m_userFile));
     }
 
     void walk_data()

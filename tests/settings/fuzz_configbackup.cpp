@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "../testlib/FuzzRequire.h"
 #include "../testlib/FuzzScratch.h"
@@ -36,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace SystemConfigRules;
     static const std::string path = fuzzScratchPath("backup.ini");
-    static time_t tick = 1'000'000'000;
-    writeFuzzFile(path, data, size);
-    // The INI reader keeps parsed files and reads one again only when its time or size changed.
-    const timespec times[2] = {{++tick, 0}, {tick, 0}};
-    Require(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
+    writeFuzzFileAnew(path, data, size);
 
     static const QStringList languages = {QStringLiteral("English"), QStringLiteral("Deutsch")};
     SystemConfigValues before;

@@ -1,9 +1,13 @@
 #pragma once
-// The Config.ini of a scratch tree whose program logs the administrator in by itself: no first-run
-// wizard, the remembered password of admin/admin, English, the given skin, and no event dialog. Tests
-// that start bin/Zorvik on a tree of their own write it before the start. GUI thread.
+// The stores of a scratch tree whose program logs the administrator in by itself. Its Config.ini: no
+// first-run wizard, the remembered password of admin/admin, English, the given skin, and no event dialog.
+// Tests that start bin/Zorvik on a tree of their own write it before the start. GUI thread.
+#include "CAppContext.h"
+#include "ScratchTree.h"
 #include "TextCipher.h"
+#include "XMLUserInfo.h"
 #include <QByteArray>
+#include <QFile>
 #include <QSettings>
 #include <QString>
 
@@ -26,4 +30,31 @@ inline bool WriteAutoLoginConfig(const QString& path, int skin)
     config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
     config.sync();
     return config.status() == QSettings::NoError;
+}
+
+// The bytes of a userinfo.xml whose one user is admin/admin with every menu right, made by the
+// program's own user store in a scratch tree; false when it could not be made.
+inline bool AdminUserFile(QByteArray* bytes)
+{
+    ScratchTree scratch;
+    scratch.MakeDir(QStringLiteral("Organization"));
+    CAppContext::GetInstance();
+    if (XMLUserInfo::EnsureUserFile() != 0)
+        return false;
+    USER_INFO admin;
+    admin.name = QStringLiteral("admin");
+    QByteArray cipher;
+    if (!EncryptToHex("admin", "admin", &cipher))
+        return false;
+    admin.pwd = QString::fromLatin1(cipher);
+    if (!EncryptToHex("65535", "admin", &cipher)) // every menu
+        return false;
+    admin.right = QString::fromLatin1(cipher);
+    if (XMLUserInfo::AddUser(admin) < 0)
+        return false;
+    QFile file(CAppContext::GetInstance()->strUserInfoPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
 }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 inline const std::string& fuzzScratchDir()
@@ -44,5 +46,17 @@ inline void writeFuzzFile(const std::string& path, const uint8_t* data, size_t s
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        std::abort();
+}
+
+// Writes the bytes as the whole file with a new modification time each call: Qt's INI reader keeps
+// the files it parsed and reads one again only when its time or size changed.
+inline void writeFuzzFileAnew(const std::string& path, const uint8_t* data, size_t size)
+{
+    static time_t tick = 1'000'000'000;
+    writeFuzzFile(path, data, size);
+    ++tick;
+    const timespec times[2] = {{tick, 0}, {tick, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
         std::abort();
 }

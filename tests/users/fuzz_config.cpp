@@ -18,19 +18,6 @@
 #include "ProgramDir.h"
 #include "SecurityQuestions.h"
 
-namespace {
-// Writes the bytes with a new modification time each call: the INI reader keeps parsed files and
-// reads one again only when its time or size changed.
-void WriteSettings(const std::string& path, const uint8_t* data, size_t size)
-{
-    static time_t tick = 1'000'000'000;
-    writeFuzzFile(path, data, size);
-    const timespec times[2] = {{++tick, 0}, {tick, 0}};
-    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        std::abort();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string root = [] {
@@ -44,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return dir;
     }();
     const std::string config = root + "/Organization/Config.ini";
-    WriteSettings(config, data, size);
-    WriteSettings(root + "/ResourcesBlank/Qss/QPainterColor.ini", data, size);
-    WriteSettings(root + "/ResourcesWhite/Qss/QPainterColor.ini", data, size);
+    writeFuzzFileAnew(config, data, size);
+    writeFuzzFileAnew(root + "/ResourcesBlank/Qss/QPainterColor.ini", data, size);
+    writeFuzzFileAnew(root + "/ResourcesWhite/Qss/QPainterColor.ini", data, size);
     const QString configPath = QString::fromStdString(config);
 
     // The repair, on a copy: what it writes needs no repair.
     const QStringList languages = {QStringLiteral("English"), QStringLiteral("Deutsch")};
     const std::string copy = root + "/Organization/repair/Config.ini";
-    WriteSettings(copy, data, size);
+    writeFuzzFileAnew(copy, data, size);
     const ConfigRepair repair = RepairConfigFile(QString::fromStdString(copy), languages);
     if (repair.written)
         Require(!CheckConfigFile(QString::fromStdString(copy), languages).Damaged());
@@ -64,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile repaired(QString::fromStdString(copy));
         Require(repaired.open(QIODevice::ReadOnly));
         const QByteArray bytes = repaired.readAll();
-        WriteSettings(config, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        writeFuzzFileAnew(config, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     }
 
     CAppContext::Destroy();

@@ -5,26 +5,12 @@
 #include <QString>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
 #include "../testlib/FuzzRequire.h"
 #include "../testlib/FuzzScratch.h"
 #include "CStyleConfig.h"
-
-namespace {
-// Writes the bytes with a new modification time each call: QSettings keeps parsed files and reads
-// one again only when its time or size changed.
-void WriteStyleFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    static time_t tick = 1'000'000'000;
-    writeFuzzFile(path, data, size);
-    const timespec times[2] = {{++tick, 0}, {tick, 0}};
-    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sizes[i] = size_t(next - 1 - parts[i]);
         parts[i + 1] = next;
     }
-    WriteStyleFile(root + "/Resources/OEMStyle.conf", parts[0], sizes[0]);
-    WriteStyleFile(root + "/Resources/icons/IconSetting.Conf", parts[1], sizes[1]);
-    WriteStyleFile(root + "/Resources/buttons/PicSetting.Conf", parts[2], sizes[2]);
+    writeFuzzFileAnew(root + "/Resources/OEMStyle.conf", parts[0], sizes[0]);
+    writeFuzzFileAnew(root + "/Resources/icons/IconSetting.Conf", parts[1], sizes[1]);
+    writeFuzzFileAnew(root + "/Resources/buttons/PicSetting.Conf", parts[2], sizes[2]);
 
     CStyleConfig style(QString::fromStdString(root + "/bin"));
     Require(!style.GetResourcePath().isEmpty() && !style.GetButtonsPath().isEmpty());
