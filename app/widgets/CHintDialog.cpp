@@ -50,6 +50,8 @@ constexpr int kCornerMarginPx = 9;
 constexpr int kStripLineGapPx = 8;
 // A reason shortened below this many pixels of words says nothing: it leaves the strip.
 constexpr int kMinReasonWordsPx = 48;
+// Between two notices that rest side by side in the strip, or one above the other in the corner.
+constexpr int kNoticeGapPx = 4;
 
 NoticeBand& FreeBand()
 {
@@ -195,13 +197,56 @@ void CHintDialog::myShow()
     // the title strip's free part, where it covers no control of a page, when its verdict fits there
     // whole. A verdict the strip would cut goes to the corner all the same: a notice nobody can read
     // tells nothing.
-    const QRect band = FreeBand() ? FreeBand()() : QRect();
-    if (!NoticeCornerIsFree(CornerSlide().end, this) && band.width() >= kMinBandWidthPx &&
-        band.height() > 0 && RestInBand(band)) {
+    if (!NoticeCornerIsFree(CornerSlide().end, this) && RestInFreeBand()) {
         show();
         return;
     }
     ShowInCorner(true);
+}
+
+QList<const CHintDialog*> CHintDialog::OtherShownNotices() const
+{
+    QList<const CHintDialog*> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const auto* other = qobject_cast<const CHintDialog*>(w);
+        if (other && other != this && other->isVisible() && !other->m_closing)
+            others << other;
+    }
+    return others;
+}
+
+QRect CHintDialog::RestingGeometry() const
+{
+    return m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toRect() : geometry();
+}
+
+bool CHintDialog::RestInFreeBand()
+{
+    const QRect band = FreeBand() ? FreeBand()() : QRect();
+    if (band.width() < kMinBandWidthPx || band.height() <= 0)
+        return false;
+    // The parts of the band that no other notice takes, the rightmost first: notices rest side by
+    // side there, none over another.
+    QList<QPair<int, int>> taken;
+    for (const CHintDialog* other : OtherShownNotices()) {
+        const QRect at = other->RestingGeometry();
+        if (other->m_inStrip && at.intersects(band))
+            taken.append({at.left() - kNoticeGapPx, at.right() + kNoticeGapPx});
+    }
+    std::sort(taken.begin(), taken.end());
+    QList<QRect> pieces;
+    int from = band.left();
+    for (const auto& [left, right] : taken) {
+        if (left > from)
+            pieces.prepend(QRect(QPoint(from, band.top()), QPoint(left - 1, band.bottom())));
+        from = std::max(from, right + 1);
+    }
+    if (from <= band.right())
+        pieces.prepend(QRect(QPoint(from, band.top()), band.bottomRight()));
+    for (const QRect& piece : std::as_const(pieces))
+        if (piece.width() >= kMinBandWidthPx && RestInBand(piece))
+            return true;
+    return false;
 }
 
 NoticeSlide CHintDialog::CornerSlide() const
@@ -210,6 +255,16 @@ NoticeSlide CHintDialog::CornerSlide() const
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         screenRect = m_context->bMaxtype && m_context->bMainMaximized ? screen->geometry()
                                                                       : screen->availableGeometry();
+    // Notices already in the corner keep their place: this one rises to just above the highest of
+    // them, while the screen has room for it there.
+    int bottom = screenRect.bottom();
+    for (const CHintDialog* other : OtherShownNotices()) {
+        const QRect at = other->RestingGeometry();
+        if (!other->m_inStrip && at.intersects(screenRect))
+            bottom = std::min(bottom, at.top() - kNoticeGapPx);
+    }
+    if (bottom - height() >= screenRect.top())
+        screenRect.setBottom(bottom);
     return NoticeSlideFor(screenRect, size());
 }
 
@@ -292,8 +347,7 @@ void CHintDialog::ShowCount()
     text->setText(counted);
     text->setToolTip(counted);
     if (m_inStrip) {
-        const QRect band = FreeBand() ? FreeBand()() : QRect();
-        if (band.width() >= kMinBandWidthPx && RestInBand(band))
+        if (RestInFreeBand())
             return;
         // The counted words no longer fit the strip whole: the corner holds them.
         ShowInCorner(false);

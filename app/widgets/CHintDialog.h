@@ -7,7 +7,8 @@
 // Callers create it with new (any parent or none), add lines, then call myShow() once; or call
 // Notify, which folds a notice into the same one still on the screen (one notice that counts, not a
 // pile). A notice that is never shown still deletes itself after six seconds. Two different notices
-// lie on top of each other; there is no stacking. GUI thread only.
+// never lie over each other: a notice takes its place beside the ones already shown (left of them
+// in the title strip, above them in the corner) and keeps it while they go. GUI thread only.
 //
 // Where it rests: the corner of the screen, when no window of the program lies there; else the free
 // part of the main window's title strip (SetFreeBand), as one slim line with its own close button
@@ -113,10 +114,18 @@ private:
     // Lays the notice out as one slim line for the title strip and puts it in the band's right end;
     // false (the corner form kept) when its verdict does not fit the band whole.
     bool RestInBand(const QRect& band);
+    // RestInBand in the rightmost part of the free band that the other notices leave and that holds
+    // the verdict whole; false when none does (or there is no band).
+    bool RestInFreeBand();
+    // The other notices on the screen (shown, not closing).
+    QList<const CHintDialog*> OtherShownNotices() const;
+    // Where the notice rests: the slide's end while it slides in, else its geometry.
+    QRect RestingGeometry() const;
     // The slim strip form (no title, lines side by side, a close button) or the corner form.
     void SetStripForm(bool strip);
     // Shows the notice in the screen's corner, sliding in or placed at once.
     void ShowInCorner(bool slideIn);
+    // The slide into the corner, above the notices resting there.
     NoticeSlide CornerSlide() const;
     // The close button of the strip form (on the first line), or null.
     QToolButton* StripClose() const;

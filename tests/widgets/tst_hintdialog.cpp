@@ -370,10 +370,11 @@ private slots:
         QCOMPARE(text->text(), verdict);
         QVERIFY(text->width() >= text->sizeHint().width());
         if (!inStrip) {
-            // The corner's form: the title bar, every line whole.
+            // The corner's form: the title bar, every line whole; above the notice already there.
             QVERIFY(notice->findChild<QFrame*>(QStringLiteral("titlebar"))->isVisibleTo(notice));
-            QCOMPARE(notice->slideAnimation()->endValue().toRect().bottomRight(),
-                     screen.bottomRight() - QPoint(1, 1));
+            const QRect end = notice->slideAnimation()->endValue().toRect();
+            QCOMPARE(end.right(), screen.right() - 1);
+            QVERIFY(end.bottom() < corner->slideAnimation()->endValue().toRect().top());
             return;
         }
         QVERIFY2(band.contains(notice->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -405,6 +406,76 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QCOMPARE(remind.size(), remindButton ? 1 : 0);
         QVERIFY(!notice->isVisible());
+    }
+
+    // Two notices on the screen at once never lie over each other, so neither is cut: in the title
+    // strip the later rests left of the earlier, or takes the corner when the strip has no room left
+    // for its verdict; in the corner it rises above the earlier.
+    void twoNoticesNeverCoverEachOther_data()
+    {
+        QTest::addColumn<bool>("cornerCovered"); // a window of the program lies over the corner
+        QTest::addColumn<bool>("roomForBoth");   // the strip's free part holds both
+        QTest::addColumn<bool>("laterInStrip");
+        QTest::newRow("corner") << false << true << false;
+        QTest::newRow("strip, side by side") << true << true << true;
+        QTest::newRow("strip full, the later in the corner") << true << false << false;
+    }
+    void twoNoticesNeverCoverEachOther()
+    {
+        QFETCH(bool, cornerCovered);
+        QFETCH(bool, roomForBoth);
+        QFETCH(bool, laterInStrip);
+        SkinFixture skin(1);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int bandRight = screen.left() + 1600;
+        int bandWidth = 1400;
+        CHintDialog::SetFreeBand(
+            [&] { return QRect(bandRight - bandWidth + 1, screen.top(), bandWidth, 40); });
+        const auto clear = qScopeGuard([] {
+            CHintDialog::SetFreeBand({});
+            DeleteNotices();
+        });
+        QWidget window;
+        window.setGeometry(screen);
+        window.setVisible(cornerCovered);
+        const auto resting = [](const CHintDialog* n) {
+            return n->slideAnimation()->state() == QAbstractAnimation::Running
+                       ? n->slideAnimation()->endValue().toRect()
+                       : n->geometry();
+        };
+
+        const QString cpuText = QStringLiteral("Excessive CPU will cause program exceptions.");
+        CHintDialog* cpu = CHintDialog::Notify(nullptr, cpuText, 2);
+        QCOMPARE(cpu->inStrip(), cornerCovered);
+        if (!roomForBoth)
+            bandWidth = cpu->width() + 30; // what the warning leaves of the band holds no verdict
+        const QString queuedText = QStringLiteral("Added to the download list.");
+        CHintDialog* queued = CHintDialog::Notify(nullptr, queuedText, 0);
+        QVERIFY(queued != cpu);
+        QCOMPARE(queued->inStrip(), laterInStrip);
+
+        const QRect cpuAt = resting(cpu), queuedAt = resting(queued);
+        QVERIFY2(!cpuAt.intersects(queuedAt), qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8")
+                                                             .arg(cpuAt.x())
+                                                             .arg(cpuAt.y())
+                                                             .arg(cpuAt.width())
+                                                             .arg(cpuAt.height())
+                                                             .arg(queuedAt.x())
+                                                             .arg(queuedAt.y())
+                                                             .arg(queuedAt.width())
+                                                             .arg(queuedAt.height())));
+        if (laterInStrip)
+            QVERIFY(queuedAt.right() < cpuAt.left());
+        else if (!cornerCovered)
+            QVERIFY(queuedAt.bottom() < cpuAt.top());
+        for (const auto& [notice, text] : {std::pair{cpu, cpuText}, std::pair{queued, queuedText}}) {
+            QPushButton* verdict = notice->textButtons().first();
+            QCOMPARE(verdict->text(), text);
+            QVERIFY(verdict->width() >= verdict->sizeHint().width());
+        }
+        // The warning's answer stays in reach: its remind button, or the close that stands for it.
+        auto* remind = cpu->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(remind->isVisibleTo(cpu) || cpu->findChild<QToolButton*>(QStringLiteral("close")));
     }
 
     void neverShownStillGoes()
