@@ -27,6 +27,7 @@
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
+#include "ConfigValue.h"
 #include "PageTabRules.h"
 #include "SafeFile.h"
 #include "TabWindowRules.h"
@@ -81,6 +82,11 @@ CTitleBar::CTitleBar(QWidget* parent) : QWidget(parent)
         parent->installEventFilter(this);
     m_paintedCount = CAppContext::GetInstance()->nEventCount[1];
     m_countTimer = startTimer(kCountCheckMs);
+    // An earlier run's "No longer remind" holds.
+    const QString config = CAppContext::GetInstance()->ConfigPath();
+    if (!config.isEmpty())
+        m_loadWarnEnabled =
+            !SettingFlag(QSettings(config, QSettings::IniFormat), QLatin1String(kNoLoadRemindKey));
     FollowParent();
 }
 
@@ -589,17 +595,33 @@ void CTitleBar::slot_full(bool memory)
                             memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
                                    : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
                             2);
-    // "No longer remind" and the notice's close button both end the warnings for this run.
+    // "No longer remind" ends the warnings for good; the notice's close button for this run.
     connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click,
             Qt::UniqueConnection);
-    connect(notice, &CHintDialog::sig_closedByUser, this, &CTitleBar::slot_hintbutton_click,
-            Qt::UniqueConnection);
+    connect(notice, &CHintDialog::sig_closedByUser, this, &CTitleBar::EndLoadWarnings, Qt::UniqueConnection);
     m_loadNotices.removeAll(QPointer<CHintDialog>());
     if (!m_loadNotices.contains(notice))
         m_loadNotices.append(notice);
 }
 
 void CTitleBar::slot_hintbutton_click()
+{
+    EndLoadWarnings();
+    if (m_noLoadRemindKept)
+        return;
+    m_noLoadRemindKept = true;
+    // Kept in Config.ini, so that later starts warn no more either. A write the disk refuses is kept
+    // and written again (the exit names the file while it waits); the choice holds for this run.
+    const QString config = CAppContext::GetInstance()->ConfigPath();
+    QString error;
+    if (config.isEmpty() ||
+        !SafeWriteIni(
+            config, [](QSettings& s) { s.setValue(QLatin1String(kNoLoadRemindKey), QStringLiteral("true")); },
+            &error, WriteFailure::Keep))
+        qWarning("load warnings: \"No longer remind\" not written to Config.ini: %s", qPrintable(error));
+}
+
+void CTitleBar::EndLoadWarnings()
 {
     m_loadWarnEnabled = false;
     if (m_loadPopup)

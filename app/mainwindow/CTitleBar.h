@@ -42,6 +42,8 @@ class CTitleBar : public QWidget {
 public:
     static constexpr int kTipDelayMs = 1000;
     static constexpr int kMaxOpenTabs = 18; // the new-tab button adds nothing from this count on
+    // The Config.ini flag that keeps a load warning's "No longer remind".
+    static constexpr const char* kNoLoadRemindKey = "System/NoLoadRemind";
 
     explicit CTitleBar(QWidget* parent);
     ~CTitleBar() override;
@@ -60,6 +62,8 @@ public:
     int HoverButton() const { return m_hover; }
     bool TitlePressed() const { return m_titlePressed; }
     bool LoadRed() const { return m_loadRed; }
+    // False after a warning notice's close button (this run) or its "No longer remind" (this run and
+    // every later one: Config.ini kNoLoadRemindKey "true", read when the bar is made).
     bool LoadWarnEnabled() const { return m_loadWarnEnabled; }
     QRect NormalGeometry() const { return m_normalGeometry; }
     // The part of the strip that holds no button or tab (between the new-tab button and the lower
@@ -95,8 +99,8 @@ public slots:
     void slo_Help_click();
     void slo_About_click();
     // The system-load popup: red indicator on and off, a load warning (true memory, false CPU: a
-    // notice, folded into the one still shown), and the warning notice's "No longer remind" or close
-    // button (no more warnings for this run; the notices and the popup close).
+    // notice, folded into the one still shown), and the warning notice's "No longer remind" (no more
+    // warnings, now or after a restart: kNoLoadRemindKey written; the notices and the popup close).
     void slo_red();
     void slo_normal();
     void slot_full(bool memory);
@@ -114,6 +118,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // No more load warnings in this run (a warning notice's close button); the warning notices and
+    // the popup close.
+    void EndLoadWarnings();
     void FollowParent();
     void StackUnderTabBar();
     void PressButton(TitleButton button);
@@ -144,6 +151,7 @@ private:
     QRect m_normalGeometry;
     bool m_loadRed = false;
     bool m_loadWarnEnabled = true;
+    bool m_noLoadRemindKept = false; // "No longer remind" written in this run
     int m_paintedCount = 0;
     int m_countTimer = 0;
 };

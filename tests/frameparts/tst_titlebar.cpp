@@ -274,8 +274,9 @@ private slots:
         QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Playback"));
     }
 
-    // "No longer remind" closes its notice at once, and no warning comes back in this run; nor after
-    // the notice's close button. A warning while its notice is still shown adds no second notice.
+    // "No longer remind" closes its notice at once, and no warning comes back, in this run nor after
+    // a restart (Config.ini keeps the answer); the notice's close button ends them for this run only.
+    // A warning while its notice is still shown adds no second notice.
     void loadWarningsStopAfterTheNoticeButton_data()
     {
         QTest::addColumn<bool>("remind");
@@ -304,6 +305,21 @@ private slots:
         QVERIFY(w.bar->LoadRed());
         w.bar->slo_normal();
         QVERIFY(!w.bar->LoadRed());
+
+        // The next start: a bar made anew reads Config.ini.
+        const QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
+        QCOMPARE(config.value(QLatin1String(CTitleBar::kNoLoadRemindKey)).toString(),
+                 remind ? QStringLiteral("true") : QString());
+        QCOMPARE(config.value(QStringLiteral("style/style")).toString(), QStringLiteral("1")); // kept
+        QTabWidget restarted;
+        restarted.addTab(new QLabel, QStringLiteral("Tab 0"));
+        auto* bar = new CTitleBar(&restarted);
+        bar->SetTabWidget(&restarted);
+        QCOMPARE(bar->LoadWarnEnabled(), !remind);
+        bar->slot_full(false);
+        QCOMPARE(restarted.findChildren<CHintDialog*>().size(), remind ? 0 : 1);
+        for (CHintDialog* notice : restarted.findChildren<CHintDialog*>())
+            delete notice;
     }
 
     void switchUserTurnsAutomaticLoginOff()

@@ -30,6 +30,7 @@
 #include "CPUandRAM.h"
 #include "CTitleBar.h"
 #include "FatherTabWidget.h"
+#include "RealDrag.h"
 #include "ShownNotices.h"
 #include "SkinShots.h"
 #include "TabType.h"
@@ -93,15 +94,6 @@ double ChangedShare(const QImage& before, const QImage& after, const QRect& r)
 QImage GrabWholeScreen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// A real click of the X server at a global point (the window system's way, not an event handed to a
-// widget): false when xdotool is missing or fails.
-bool ClickOnScreen(QPoint at)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
 } // namespace
@@ -211,7 +203,7 @@ private slots:
                 QVERIFY(ForceWarning(popup));
                 QTRY_VERIFY(ShownNotices().size() == 1);
                 const QRect home = window->tabBar()->tabRect(0);
-                QVERIFY(ClickOnScreen(window->tabBar()->mapToGlobal(home.center())));
+                QVERIFY(RealClick(window->tabBar()->mapToGlobal(home.center())));
                 QTRY_COMPARE(window->currentIndex(), 0);
                 window->setCurrentIndex(page);
                 ShownNotices().first()->myClose();
@@ -229,7 +221,7 @@ private slots:
             if (b->isVisible())
                 close = b;
         QVERIFY(close);
-        QVERIFY(ClickOnScreen(close->mapToGlobal(close->rect().center())));
+        QVERIFY(RealClick(close->mapToGlobal(close->rect().center())));
         QTRY_VERIFY(ShownNotices().isEmpty());
         for (int i = 0; i < 3; ++i)
             QVERIFY(ForceWarning(popup));

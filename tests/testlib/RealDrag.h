@@ -1,14 +1,23 @@
 #pragma once
-// A drag made with the X server's own pointer, as a person makes it: xdotool presses the left button
-// over one point of the screen, moves past the drag distance in small steps, moves over the target
-// and releases there. The program sees real pointer events, so its QDrag runs as it does for the
-// operator, which QTest's synthetic events cannot drive on the X server. Xvfb tests only; needs
-// xdotool (scripts/install-deps.sh installs it). GUI thread.
+// A click and a drag made with the X server's own pointer, as a person makes them. The drag: xdotool
+// presses the left button over one point of the screen, moves past the drag distance in small steps,
+// moves over the target and releases there. The program sees real pointer events, so its QDrag runs
+// as it does for the operator, which QTest's synthetic events cannot drive on the X server. Xvfb
+// tests only; needs xdotool (scripts/install-deps.sh installs it). GUI thread.
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+// A real click of the X server's left button at a global point (the window system's way, not an
+// event handed to a widget): false when xdotool is missing or fails.
+inline bool RealClick(QPoint at)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
 
 class RealDrag {
 public:
