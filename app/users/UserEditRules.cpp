@@ -178,12 +178,12 @@ const char* Save(const EditInput& in)
         const bool exists = !XMLRoleInfo::GetRoleId(in.name).isEmpty();
         if (exists && (!editing || in.name != in.currentName))
             return kRoleNameExisted;
-        if (in.name.isEmpty())
+        if (in.name.trimmed().isEmpty())
             return kRoleNameEmpty;
     } else {
         if (UserNameTaken(in.name, editing ? in.currentName : QString()))
             return kUserNameExisted;
-        if (in.name.isEmpty())
+        if (in.name.trimmed().isEmpty())
             return kUserNameEmpty;
     }
     if (!FitsUtf8Bytes(in.name, kMaxUserNameBytes))

@@ -3,8 +3,9 @@
 // rules, the name checks, and what a save or a move of a user to another role writes to the role
 // and user stores (XMLRoleInfo, XMLUserInfo).
 //
-// - Names: a role or user name must not be empty, must fit kMaxUserNameBytes of UTF-8 (rights and
-//   passwords are enciphered with it as suffix), and must not be taken by another role or user.
+// - Names: a role or user name must not be empty or blanks only (the tree would show nothing), must
+//   fit kMaxUserNameBytes of UTF-8 (rights and passwords are enciphered with it as suffix), and must
+//   not be taken by another role or user. Names stored before this rule still load.
 //   User names are compared without regard to case, because the per-user log tables do not tell
 //   "Bob" from "bob"; role names exactly.
 // - Renaming a user re-enciphers everything stored under the name: the menu rights are built with

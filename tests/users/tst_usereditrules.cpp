@@ -152,6 +152,16 @@ private slots:
                                                 << "bob" << Key(kUserNameExisted);
         QTest::newRow("new user empty") << int(kAddUser) << ""
                                         << "" << Key(kUserNameEmpty);
+        // Blanks only are no name: the tree would show an empty row that nobody can tell apart.
+        QTest::newRow("new user blanks") << int(kAddUser) << "   "
+                                         << "" << Key(kUserNameEmpty);
+        QTest::newRow("user renamed to blanks")
+            << int(kEditUser) << QString(QStringLiteral(" \t") + QChar(0x3000)) << "bob"
+            << Key(kUserNameEmpty);
+        QTest::newRow("new role blanks") << int(kAddRole) << "  "
+                                         << "" << Key(kRoleNameEmpty);
+        QTest::newRow("role renamed to blanks") << int(kEditRole) << " "
+                                                << "guards" << Key(kRoleNameEmpty);
         // 11 three-byte characters are 33 bytes of UTF-8.
         QTest::newRow("user name too long")
             << int(kAddUser) << QString(11, QChar(0x4e2d)) << "" << Key(kNameTooLong);
@@ -175,6 +185,24 @@ private slots:
         QVERIFY(rf.open(QIODevice::ReadOnly) && uf.open(QIODevice::ReadOnly));
         QCOMPARE(rf.readAll(), roleBytes);
         QCOMPARE(uf.readAll(), userBytes);
+    }
+
+    // A user stored under a name of blanks (before names were checked) still loads, and the
+    // operator can give it a name: it keeps its password and logs in under the new one.
+    void storedBlankUserNameCanBeMended()
+    {
+        UsersFixture::AddUser(QStringLiteral("   "), QStringLiteral("blank1234"), QStringLiteral("guards"),
+                              0x8000);
+        QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("   ")), QStringLiteral("2"));
+        EditInput in = NewUser(QStringLiteral("   "), QStringLiteral("guards"));
+        in.mode = kEditUser;
+        in.currentName = QStringLiteral("   ");
+        in.passwordUnchanged = true;
+        QCOMPARE(Key(Save(in)), Key(kUserNameEmpty));
+        in.name = QStringLiteral("carl");
+        QCOMPARE(Key(Save(in)), QString());
+        QVERIFY(XMLUserInfo::GetUserRoleId(QStringLiteral("   ")).isEmpty());
+        QCOMPARE(UsersFixture::PasswordOf(QStringLiteral("carl")), QStringLiteral("blank1234"));
     }
 
     void roleRenamedToItsOwnNameAndUsersRestricted()
