@@ -149,6 +149,11 @@ std::vector<TypeChoice> DeviceTypes()
             {TEXT_KEY("Device.HVR"), 5}};
 }
 
+QString StoredUserName(const QString& typed)
+{
+    return typed.simplified();
+}
+
 Refusal Check(const FormInput& in, bool modify)
 {
     // Each text is checked as FillRecord stores it (simplified): a name, address or user name of
@@ -157,7 +162,7 @@ Refusal Check(const FormInput& in, bool modify)
         return {kHintName, kNameEmpty};
     if (!modify && in.address.simplified().isEmpty())
         return {kHintAddress, kAddressEmpty};
-    if (in.userName.simplified().isEmpty())
+    if (StoredUserName(in.userName).isEmpty())
         return {kHintUserName, kUserNameEmpty};
     if (modify || !HasPort(in.method))
         return {};
@@ -174,7 +179,7 @@ Refusal Check(const FormInput& in, bool modify)
 void FillRecord(DEVICE_INFO* record, const FormInput& in, bool modify)
 {
     PutText(record->szDevName, in.name.simplified());
-    PutText(record->szUserName, in.userName.simplified());
+    PutText(record->szUserName, StoredUserName(in.userName));
     // As typed: blanks are part of a password.
     PutText(record->szPassWord, in.password);
     if (modify)

@@ -99,6 +99,10 @@ struct Refusal {
     const char* key = nullptr; // null: the input passes
 };
 
+// The user name a device is stored with: the typed text simplified. Empty for a text of blanks only,
+// which Add Device and the LAN search's login information dialog both refuse.
+QString StoredUserName(const QString& typed);
+
 // The first check the input fails, in the dialog's order, each text as it is stored (simplified):
 // name empty (or only blanks); address empty (or only blanks); user name empty (or only blanks); for
 // IP and domain the address malformed or too long, the port empty, the port not a number of 1..65535.

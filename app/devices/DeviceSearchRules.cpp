@@ -5,6 +5,7 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CInitLanguage.h"
+#include "DeviceAddRules.h"
 #include "DeviceTexts.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
@@ -107,7 +108,8 @@ AddedDevices AddTicked(const std::vector<TickedRow>& ticked, const QString& user
                        int groupId, IMainFrame* frame)
 {
     AddedDevices added;
-    if (!frame)
+    const QString storedUserName = DeviceAddRules::StoredUserName(userName);
+    if (!frame || storedUserName.isEmpty())
         return added;
     const QString logPrefix = Translate(kAddLogPrefix);
     for (auto t = ticked.rbegin(); t != ticked.rend(); ++t) {
@@ -116,7 +118,7 @@ AddedDevices AddTicked(const std::vector<TickedRow>& ticked, const QString& user
         if (CDataManager::GetInstance()->FillDeviceFromSearch(&device) != 0)
             continue;
         device.nOrgID = groupId;
-        CopyText(device.szUserName, userName);
+        CopyText(device.szUserName, storedUserName);
         CopyText(device.szPassWord, password);
         if (frame->AddDevice(device) != 0)
             continue;

@@ -82,9 +82,10 @@ struct AddedDevices {
     std::vector<int> rows; // the rows whose device was stored, from the last to the first
 };
 // Stores the ticked devices from the last row to the first through the main frame's add, with the
-// user name, password and group given (cut to their 64-byte fields at a character boundary), and
-// posts an operation-log entry for each one stored. A row whose result is no longer stored or
-// whose device the store refuses is left out.
+// user name as Add Device stores it (DeviceAddRules::StoredUserName), the password and group given
+// (cut to their 64-byte fields at a character boundary), and posts an operation-log entry for each
+// one stored. A row whose result is no longer stored or whose device the store refuses is left
+// out; a user name of blanks only stores nothing.
 AddedDevices AddTicked(const std::vector<TickedRow>& ticked, const QString& userName, const QString& password,
                        int groupId, IMainFrame* frame);
 

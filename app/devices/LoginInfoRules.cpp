@@ -3,6 +3,7 @@
 #include <set>
 
 #include "CDataManager.h"
+#include "DeviceAddRules.h"
 #include "TextKey.h"
 
 namespace LoginInfoRules {
@@ -34,7 +35,7 @@ std::vector<GroupItem> GroupItems(int rootId)
 
 const char* CheckUserName(const QString& userName)
 {
-    return userName.isEmpty() ? kUserNameEmpty : nullptr;
+    return DeviceAddRules::StoredUserName(userName).isEmpty() ? kUserNameEmpty : nullptr;
 }
 
 } // namespace LoginInfoRules

@@ -23,8 +23,9 @@ struct GroupItem {
 // stored order; empty when rootId does not exist. A group met twice (a damaged tree) is listed once.
 std::vector<GroupItem> GroupItems(int rootId);
 
-// Null when Ok may accept; else the language key of the hint under the user name. Only an empty
-// name is refused (blanks count as a name); the password may be empty.
+// Null when Ok may accept; else the language key of the hint under the user name. A name that Add
+// Device refuses (empty, or blanks only: DeviceAddRules::StoredUserName) is refused here too; the
+// password may be empty.
 const char* CheckUserName(const QString& userName);
 
 } // namespace LoginInfoRules

@@ -101,11 +101,17 @@ private slots:
         QCOMPARE(ShownHints(&dialog), QStringList{"labHintUserName=Device.Please input a user name!"});
         QCOMPARE(dialog.result(), 0);
 
-        Child<QLineEdit>(&dialog, "lineUserName")->setText(QStringLiteral(" "));
+        // Blanks are no user name, as in Add Device.
+        Child<QLineEdit>(&dialog, "lineUserName")->setText(QStringLiteral("  "));
+        Child<QPushButton>(&dialog, "btnOk")->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ShownHints(&dialog), QStringList{"labHintUserName=Device.Please input a user name!"});
+
+        Child<QLineEdit>(&dialog, "lineUserName")->setText(QStringLiteral("admin"));
         group->setCurrentIndex(1);
         Child<QPushButton>(&dialog, "btnOk")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.userName(), QStringLiteral(" "));
+        QCOMPARE(dialog.userName(), QStringLiteral("admin"));
         QCOMPARE(dialog.password(), QString());
         QCOMPARE(dialog.groupId(), 3);
     }

@@ -6,6 +6,7 @@
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "DeviceAddRules.h"
 #include "DeviceSearchRules.h"
 #include "FieldText.h"
 #include "IMainFrame.h"
@@ -198,11 +199,43 @@ private slots:
         QVERIFY(LoginInfoRules::GroupItems(99).empty());
     }
 
+    // One rule for the two dialogs that store a device's user name: the LAN search's login
+    // information refuses what Add Device refuses, and its bulk add stores what Add Device stores.
+    void userNameCheck_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ") << QString();
+        QTest::newRow("tab and ideographic space") << (QStringLiteral("\t") + QChar(0x3000)) << QString();
+        QTest::newRow("name") << QStringLiteral("admin") << QStringLiteral("admin");
+        QTest::newRow("outer and inner blanks") << QStringLiteral(" ad  min ") << QStringLiteral("ad min");
+    }
     void userNameCheck()
     {
-        QCOMPARE(QString::fromLatin1(LoginInfoRules::CheckUserName(QString())),
-                 QStringLiteral("Device.Please input a user name!"));
-        QVERIFY(!LoginInfoRules::CheckUserName(QStringLiteral("  "))); // blanks are a name
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const bool refused = stored.isEmpty();
+        DeviceAddRules::FormInput form;
+        form.name = QStringLiteral("Gate");
+        form.address = QStringLiteral("10.0.0.9");
+        form.port = QStringLiteral("8000");
+        form.userName = typed;
+        QCOMPARE(DeviceAddRules::Check(form, false).hint == DeviceAddRules::kHintUserName, refused);
+        const char* hint = LoginInfoRules::CheckUserName(typed);
+        QCOMPARE(QString::fromLatin1(hint),
+                 refused ? QStringLiteral("Device.Please input a user name!") : QString());
+
+        CDataManager::GetInstance()->AddSearchResult(Result("10.0.0.9", 8000, 0, 4, "mac-9"));
+        RecordingFrame frame;
+        const auto added = DeviceSearchRules::AddTicked({{0, "10.0.0.9"}}, typed, QString(), 0, &frame);
+        QCOMPARE(added.rows.size(), refused ? size_t(0) : size_t(1));
+        if (refused)
+            return;
+        DEVICE_INFO record;
+        DeviceAddRules::FillRecord(&record, form, false);
+        QCOMPARE(FieldString(frame.added.at(0).szUserName), stored.toStdString());
+        QCOMPARE(FieldString(record.szUserName), stored.toStdString());
     }
 
     // The search ends when the announced answers have come, failed ones and unknown families too.
