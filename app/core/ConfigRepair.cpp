@@ -114,7 +114,9 @@ QString UsableValue(Form form, const QString& value, const QStringList& language
     case Form::Skin:
         return value == QLatin1String("1") || value == QLatin1String("2") ? value : QStringLiteral("1");
     case Form::Language:
-        return languages.isEmpty() || languages.contains(value) ? value : FallbackLanguage(languages);
+        // A name without a language file is no damage: the language module falls back to English
+        // and tells the operator so; the name stays for the day its file is installed.
+        return languages.isEmpty() || !value.isEmpty() ? value : FallbackLanguage(languages);
     case Form::Text:
         return value;
     }

@@ -2,9 +2,10 @@
 // Start-up check of Config.ini. A damaged file (binary garbage, values of the wrong form) must not
 // leave the program without skin, texts or window controls: every value that does not parse takes
 // the value its key has when absent (off, 0, empty text), an unknown skin becomes the first skin
-// (1, "ResourcesBlank"), a language that no language file names becomes English (or the first
-// language), and lines that are no readable key and value are dropped. The damaged file is kept
-// beside the new one, and the caller tells the user once which values were replaced.
+// (1, "ResourcesBlank"), an empty or unreadable language becomes English (or the first language),
+// and lines that are no readable key and value are dropped. The damaged file is kept beside the new
+// one, and the caller tells the user once which values were replaced. A language named without a
+// language file is not damage: CInitLanguage::SelectLanguage uses English and says so.
 //
 // Plain functions; main calls RepairConfigFile once on the GUI thread, after the language files
 // were listed and before anything reads Config.ini.

@@ -196,8 +196,14 @@ private slots:
                    "[Basic]\nInit=2x\nAutoPower=True\n[Storage]\nMiniLimitSpace=2x\nTimePackInterval=abc\n"
                    "Picture=\n[System]\nLanguage=Klingon\nCheckTime=02:30\n")
             << QStringList{"Basic/AutoPower=false", "Basic/Init=0", "Storage/TimePackInterval=0",
-                           "System/Language=English", "style/style=1"}
+                           "style/style=1"}
             << false;
+        // A language without its file is no damage (English is used and said so at start); a
+        // language of nothing is.
+        QTest::newRow("language without file")
+            << QByteArray("[style]\nstyle=2\n[System]\nLanguage=Klingon\n") << QStringList{} << false;
+        QTest::newRow("empty language") << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\n")
+                                        << QStringList{"System/Language=English"} << false;
         QTest::newRow("garbage lines")
             << QByteArray("[style]\nstyle=2\n[Device]\nUserName=ad\x01min\nPort=37777\n[Login]\nPW=\xff\xfe\n"
                           "[System]\nLanguage=English\n")

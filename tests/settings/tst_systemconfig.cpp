@@ -24,6 +24,7 @@
 #include "CHintDialog.h"
 #include "CSystemConfig.h"
 #include "ConfigDialogTree.h"
+#include "ConfigRepair.h"
 #include "FileChooser.h"
 #include "ProgramDir.h"
 #include "SystemConfigFixture.h"
@@ -506,13 +507,24 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
 }
 
 // A Config.ini language that has no language file: the texts are English, the dialog shows English
-// (not the first language of the folder), an Apply writes English, and the operator is told once.
+// (not the first language of the folder), an Apply writes English, and the operator is told once,
+// that alone: the start-up check of Config.ini finds no damage, keeps no damaged copy and leaves the
+// file as it is.
 void SystemConfigTest::languageWithoutFileFallsBackToEnglish()
 {
     ConfigDialogTree tree;
-    tree.tree.Write(QStringLiteral("Organization/Config.ini"),
-                    "[style]\nstyle=1\n[System]\nLanguage=Klingon\n");
-    tree.Start();
+    const QByteArray config = "[style]\nstyle=1\n[System]\nLanguage=Klingon\n";
+    tree.tree.Write(QStringLiteral("Organization/Config.ini"), config);
+    CAppContext::Destroy();
+    CInitLanguage::Release();
+    const ConfigRepair repair = StartLanguageAndSettings(tree.tree.Bin());
+    tree.context = CAppContext::GetInstance();
+    QVERIFY(!repair.check.Damaged());
+    QVERIFY(ConfigRepairText(repair).isEmpty());
+    QCOMPARE(tree.ConfigBytes(), config);
+    QVERIFY(QDir(tree.tree.Path(QStringLiteral("Organization")))
+                .entryList({QStringLiteral("Config.ini.damaged*")}, QDir::Files)
+                .isEmpty());
     CInitLanguage* language = CInitLanguage::GetInstance();
     QCOMPARE(QFileInfo(language->GetLanguageFile()).fileName(), QStringLiteral("English.ini"));
     QCOMPARE(language->MissingLanguage(), QStringLiteral("Klingon"));
