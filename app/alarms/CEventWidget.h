@@ -1,5 +1,6 @@
 #pragma once
-// The event list page (page type 5): every alarm that reaches the client while the program runs, one
+// The event list page (page type 5): every alarm the alarm filter logs while the program runs (one
+// that begins and is armed by its linkage, or any that begins with Alarm/AcceptAll; CAlarmHandle), one
 // row each, newest on top. The operator marks alarms handled one by one (the row's done button) or all
 // checked rows at once (the Handle button), and can freeze the list while reading it ("Stop
 // Refresh"): alarms arriving meanwhile wait in pendingAlarms and are added, in arrival order, when the
