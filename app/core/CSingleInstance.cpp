@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "ProgramDir.h"
@@ -66,28 +68,52 @@ void CSingleInstance::TakeLock()
     if (m_primary)
         return;
     const QByteArray path = QFile::encodeName(m_lockPath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool writable = true;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        // A folder that is missing or that we cannot write: nothing can be guarded, and the program's
-        // own writes there fail and are told; this process goes on as the first.
-        qWarning("%s: the instance lock cannot be opened (%s); running without it", path.constData(),
-                 std::strerror(errno));
-        m_primary = true;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return;
-    } else {
-        m_fd = fd;
-        m_primary = true;
-        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
-            qWarning("%s: the process id cannot be written (%s)", path.constData(), std::strerror(errno));
+        // A read-only folder, or one without room for a new file: an existing lock file still locks,
+        // since flock() needs no write access.
+        const int openError = errno;
+        writable = false;
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            RunUnprotected("cannot be created or opened", openError);
+    }
+    if (fd >= 0) {
+        int locked = 0;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        const int lockError = errno;
+        if (locked != 0) {
+            ::close(fd);
+            if (lockError == EWOULDBLOCK)
+                return; // another instance holds it
+            // No locks on this file system (ENOLCK: a network share without its lock service) or
+            // another failure: nothing tells a second instance that this one runs.
+            RunUnprotected("cannot be locked", lockError);
+        } else {
+            m_fd = fd;
+            m_primary = true;
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (writable && (::ftruncate(fd, 0) != 0 ||
+                             ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size()))
+                qWarning("%s: the process id cannot be written (%s)", path.constData(), std::strerror(errno));
+        }
     }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(m_id); // a socket file left by a crashed first instance
     if (m_server->listen(m_id))
         connect(m_server.get(), &QLocalServer::newConnection, this, &CSingleInstance::OnConnection);
+}
+
+void CSingleInstance::RunUnprotected(const char* what, int error)
+{
+    qWarning("%s: the instance lock %s (%s); running without it, so another instance may run beside this one",
+             qPrintable(m_lockPath), what, std::strerror(error));
+    m_primary = true;
+    m_unprotected = true;
 }
 
 bool CSingleInstance::tryAgain()
@@ -105,8 +131,37 @@ bool CSingleInstance::waitForHolder(qint64 endingPid, int boundMs)
     return m_primary;
 }
 
+qint64 CSingleInstance::ParseFlockHolder(const QByteArray& locks, quint32 devMajor, quint32 devMinor,
+                                         quint64 inode)
+{
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF"; a waiter's line has "->" after the number.
+    const QByteArray file = QByteArray::number(devMajor, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(devMinor, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(inode);
+    for (const QByteArray& line : locks.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[5].toLower() != file)
+            continue;
+        bool ok = false;
+        const qint64 pid = fields[4].toLongLong(&ok);
+        if (ok && pid > 0)
+            return pid;
+    }
+    return 0;
+}
+
 qint64 CSingleInstance::holderPid() const
 {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_lockPath).constData(), &st) == 0) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly)) {
+            const qint64 pid =
+                ParseFlockHolder(locks.readAll(), major(st.st_dev), minor(st.st_dev), quint64(st.st_ino));
+            if (pid > 0)
+                return pid;
+        }
+    }
     QFile file(m_lockPath);
     if (!file.open(QIODevice::ReadOnly))
         return 0;

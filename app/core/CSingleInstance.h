@@ -12,6 +12,12 @@
 // is closed on exec, so no program the holder starts keeps it. The file stays in place (removing
 // it would let two processes lock two different files); it holds the holder's process id.
 //
+// Only a lock held by another process (EWOULDBLOCK) makes this a later instance. Where the lock file
+// cannot be written (a read-only folder) the existing file is locked through a read-only descriptor,
+// as flock() needs no write access. Where no lock can be had at all (a file system without locks, as
+// a network share without its lock service; no lock file and none can be made), this one runs as the
+// first instance but unprotected: isUnprotected() says so, and a log line says why.
+//
 // Threads: a QObject of the thread that created it (the GUI thread); messageReceived arrives there.
 class CSingleInstance : public QObject {
     Q_OBJECT
@@ -32,7 +38,11 @@ public:
     QString lockPath() const { return m_lockPath; }
     // True when another instance held the id first.
     bool isRunning() const { return !m_primary; }
-    // The process id the holder of the lock wrote into the lock file; 0 when unknown.
+    // This one runs as the first instance without the lock: nothing keeps another from doing the same.
+    bool isUnprotected() const { return m_unprotected; }
+    // The process holding the lock: the one the system lists for it (/proc/locks), else the process id
+    // the holder wrote into the lock file (a holder through a read-only descriptor writes none); 0 when
+    // unknown.
     qint64 holderPid() const;
     // Tries the lock again (a later instance whose first one may have ended); true when this one is
     // the first instance now.
@@ -44,11 +54,18 @@ public:
     // Sends a message to the first instance; false when there is none or it did not take it in time.
     bool sendMessage(const QString& message, int timeoutMs = 5000) const;
 
+    // The process that holds a flock() on the file of the given device numbers and inode in a
+    // /proc/locks text (waiters left out); 0 when none is listed.
+    static qint64 ParseFlockHolder(const QByteArray& locks, quint32 devMajor, quint32 devMinor,
+                                   quint64 inode);
+
 signals:
     void messageReceived(const QString& message);
 
 private:
     void TakeLock();
+    // This one goes on as the first instance although the lock could not be taken.
+    void RunUnprotected(const char* what, int error);
     void OnConnection();
 
     QString m_id;
@@ -56,4 +73,5 @@ private:
     int m_fd = -1; // the locked file while this is the first instance
     std::unique_ptr<QLocalServer> m_server;
     bool m_primary = false;
+    bool m_unprotected = false;
 };

@@ -200,7 +200,7 @@ int RunProgram()
     const QString dataFolder = QDir(programDir + QStringLiteral("/../Organization")).absolutePath();
     // One client per data folder: two would each write their own copy of the stores over the other's.
     // Taken before anything is written there; a program started by a restart waits for the one that
-    // restarted to end.
+    // restarted to end. A folder that cannot be locked is used all the same, and the operator is told.
     CSingleInstance guard(CSingleInstance::DataFolderId(dataFolder),
                           CSingleInstance::DataFolderLockPath(dataFolder));
     const qint64 restartOf = qgetenv(kRestartOfVariable).toLongLong();
@@ -238,6 +238,13 @@ int RunProgram()
     if (CInitLanguage::GetInstance()->ClaimMissingLanguageNotice()) {
         CInformation box;
         box.setText(CInitLanguage::GetInstance()->MissingLanguageText());
+        box.exec();
+    }
+    if (guard.isUnprotected()) {
+        // The lock's log line says why; the operator learns that a second client is not kept away.
+        CInformation box;
+        box.setText(Translate(TEXT_KEY("Main.The data folder cannot be locked: it is not protected from a "
+                                       "second client, whose changes may overwrite this one's.")));
         box.exec();
     }
 

@@ -1,10 +1,12 @@
 // Skin pictures of the context, the first start of a fresh installation, the single-instance guard
 // and the device filter model.
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <dlfcn.h>
 #include <thread>
 
 #include "CAppContext.h"
@@ -12,6 +14,7 @@
 #include "CSingleInstance.h"
 #include "InstallDefaults.h"
 #include "ScratchTree.h"
+#include "SmallVolume.h"
 
 namespace {
 void SavePicture(const QString& path, int w, int h, QColor colour)
@@ -21,6 +24,9 @@ void SavePicture(const QString& path, int w, int h, QColor colour)
     image.fill(colour);
     image.save(path);
 }
+
+// Data folders on which the lock file cannot be written or locked.
+enum LockFolder { ReadOnlyWithLockFile, ReadOnlyWithoutLockFile, NoFreeInode, NoLocks };
 } // namespace
 
 class TstAppExtras : public QObject {
@@ -160,6 +166,82 @@ private slots:
         ::kill(pid_t(holder.processId()), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(!CSingleInstance(id, lockPath).isRunning(), 5000);
         holder.waitForFinished(5000);
+    }
+
+    // Only a lock another process holds keeps a later instance out. A read-only data folder still locks
+    // its existing lock file (whose process id may be an earlier run's: the holder is the one the system
+    // lists); where no lock can be had (no lock file and none can be made, a file system without locks)
+    // every instance runs, unprotected, and says so in the log. Real tmpfs mounts; the file system
+    // without locks is flock() failing with ENOLCK (FlockShim.c, which ctest preloads).
+    void lockOnFoldersThatRefuseIt_data()
+    {
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("read-only, lock file present") << int(ReadOnlyWithLockFile) << true;
+        QTest::newRow("read-only, no lock file") << int(ReadOnlyWithoutLockFile) << false;
+        QTest::newRow("no free inode, no lock file") << int(NoFreeInode) << false;
+        QTest::newRow("no locks on the file system") << int(NoLocks) << false;
+    }
+    void lockOnFoldersThatRefuseIt()
+    {
+        QFETCH(int, folder);
+        QFETCH(bool, locked);
+        QTemporaryDir plain;
+        std::unique_ptr<SmallVolume> volume;
+        QString dataFolder = plain.path();
+        const auto restore = qScopeGuard([] { qunsetenv("ZORVIK_FLOCK_FAILS"); });
+        if (folder == NoLocks) {
+            if (!dlsym(RTLD_DEFAULT, "zorvik_flock_shim_loaded"))
+                QSKIP("needs FlockShim.c in LD_PRELOAD (ctest sets it)");
+            qputenv("ZORVIK_FLOCK_FAILS", "/Zorvik.lock");
+        } else {
+            QString why;
+            volume = SmallVolume::MakeTmpfs(
+                256, &why, folder == NoFreeInode ? QStringLiteral("nr_inodes=8") : QString());
+            if (!volume)
+                QSKIP(qPrintable(why));
+            dataFolder = volume->Path();
+            if (folder == ReadOnlyWithLockFile) {
+                QFile earlier(CSingleInstance::DataFolderLockPath(dataFolder));
+                QVERIFY(earlier.open(QIODevice::WriteOnly));
+                earlier.write("1\n"); // the process id of an earlier run
+            }
+            if (folder == NoFreeInode)
+                QVERIFY(volume->UseAllInodes());
+            else
+                QVERIFY2(volume->MakeReadOnly(&why), qPrintable(why));
+        }
+        const QString lockPath = CSingleInstance::DataFolderLockPath(dataFolder);
+        const QString id = QStringLiteral("zorvik-test-folder-%1").arg(QCoreApplication::applicationPid());
+        const QRegularExpression unprotected(
+            QStringLiteral("Zorvik\\.lock: the instance lock .* running without it"));
+        if (!locked) {
+            QTest::ignoreMessage(QtWarningMsg, unprotected);
+            QTest::ignoreMessage(QtWarningMsg, unprotected);
+        }
+        CSingleInstance first(id, lockPath);
+        QVERIFY(!first.isRunning());
+        QCOMPARE(first.isUnprotected(), !locked);
+        CSingleInstance second(id, lockPath);
+        QCOMPARE(second.isRunning(), locked);
+        QCOMPARE(second.isUnprotected(), !locked);
+        if (locked)
+            QCOMPARE(second.holderPid(), QCoreApplication::applicationPid());
+    }
+
+    // The holder of a flock() as /proc/locks lists it: POSIX locks and waiters are not holders.
+    void flockHolderInTheLocksList()
+    {
+        const QByteArray locks = "1: POSIX  ADVISORY  WRITE 300 00:2f:77 0 EOF\n"
+                                 "2: FLOCK  ADVISORY  WRITE 4711 00:2f:77 0 EOF\n"
+                                 "2: -> FLOCK  ADVISORY  WRITE 4712 00:2f:78 0 EOF\n"
+                                 "3: FLOCK  ADVISORY  WRITE 99 103:01:77 0 EOF\n";
+        QCOMPARE(CSingleInstance::ParseFlockHolder(locks, 0, 0x2f, 77), qint64(4711));
+        QCOMPARE(CSingleInstance::ParseFlockHolder(locks, 0x103, 1, 77), qint64(99));
+        QCOMPARE(CSingleInstance::ParseFlockHolder(locks, 0, 0x2f, 78), qint64(0)); // waiting only
+        QCOMPARE(CSingleInstance::ParseFlockHolder(locks, 0, 0x2f, 7), qint64(0));
+        QCOMPARE(CSingleInstance::ParseFlockHolder("2: FLOCK  ADVISORY  WRITE x 00:2f:77 0 EOF", 0, 0x2f, 77),
+                 qint64(0));
     }
 
     void deviceFilter_data()

@@ -3,7 +3,8 @@
 // folder." (in the log, and in a box painted in the skin), and ends with 1 once its box is closed, while the
 // first runs on; a client on another copied tree runs beside it; a kill -9 of the first leaves the folder
 // usable at once by the next start; a program started by a restart waits for the one that restarted to end,
-// then runs.
+// then runs. A data folder on a file system without locks is used all the same, and each client says once
+// that it is not protected.
 #include "TestPaths.h"
 #include <QGuiApplication>
 #include <QProcess>
@@ -26,6 +27,9 @@ namespace {
 
 const QString kDist = TestPaths::BinDir() + QStringLiteral("/..");
 const QByteArray kAlreadyRunning = "Zorvik is already running with this data folder.";
+const QByteArray kUnprotected =
+    "Zorvik.lock: the instance lock cannot be locked (No locks available); running "
+    "without it";
 
 // A short command's standard output; nothing when it failed or did not end in time.
 std::optional<QString> TryRun(const QString& program, const QStringList& args)
@@ -54,14 +58,19 @@ struct Client {
             process.waitForFinished(5000);
         }
     }
-    // restartOf: started as a restart of that process starts the program.
-    bool Start(const QTemporaryDir& root, qint64 restartOf = 0)
+    // restartOf: started as a restart of that process starts the program. noLocks: flock() on the data
+    // folder's lock file fails with ENOLCK, as on a network share without its lock service.
+    bool Start(const QTemporaryDir& root, qint64 restartOf = 0, bool noLocks = false)
     {
-        if (restartOf > 0) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (restartOf > 0)
             environment.insert(QStringLiteral("ZORVIK_RESTART_OF"), QString::number(restartOf));
-            process.setProcessEnvironment(environment);
+        if (noLocks) {
+            environment.insert(QStringLiteral("LD_PRELOAD"),
+                               TestPaths::BuildDir() + QStringLiteral("/" FLOCK_SHIM));
+            environment.insert(QStringLiteral("ZORVIK_FLOCK_FAILS"), QStringLiteral("/Zorvik.lock"));
         }
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
         process.start(root.filePath(QStringLiteral("bin/Zorvik")), {});
@@ -139,6 +148,27 @@ class TstOneClient : public QObject {
         QVERIFY(WriteAutoLoginConfig(data + QStringLiteral("/Config.ini"), skin));
     }
 
+    // The message box a process shows, as the operator sees it in the skin (painted, and kept as
+    // oneclient-<name>-<skin>.png beside the build), answered with Return.
+    void AnswerBox(qint64 pid, int skin, const QString& name)
+    {
+        QStringList box;
+        QVERIFY(QTest::qWaitFor([&] { return !(box = Windows(pid)).isEmpty(); }, kScreenWaitMs));
+        const QRect boxRect = Geometry(box.first());
+        QImage shot;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(boxRect);
+                return DistinctColours(shot, shot.rect(), 1) > 8;
+            },
+            kScreenWaitMs));
+        shot.save(TestPaths::BinDir() + QStringLiteral("/../../oneclient-%1-%2.png").arg(name).arg(skin));
+        const int lightness = MeanColour(shot).lightness();
+        QVERIFY2(skin == 1 ? lightness < 110 : lightness > 150, qPrintable(QString::number(lightness)));
+        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box.first()});
+        Run(QStringLiteral("xdotool"), {"key", "Return"});
+    }
+
 private slots:
     void initTestCase()
     {
@@ -182,22 +212,9 @@ private slots:
             kProgramWaitMs);
         QVERIFY2(second.output.contains(kAlreadyRunning), second.output.constData());
         QVERIFY(!HasMainWindow(second.Pid()));
-        QStringList box;
-        QVERIFY(QTest::qWaitFor([&] { return !(box = Windows(second.Pid())).isEmpty(); }, kScreenWaitMs));
-        // The box as the operator sees it, in the skin: painted, with its text.
-        const QRect boxRect = Geometry(box.first());
-        QImage shot;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(boxRect);
-                return DistinctColours(shot, shot.rect(), 1) > 8;
-            },
-            kScreenWaitMs));
-        shot.save(TestPaths::BinDir() + QStringLiteral("/../../oneclient-refused-%1.png").arg(skin));
-        const int lightness = MeanColour(shot).lightness();
-        QVERIFY2(skin == 1 ? lightness < 110 : lightness > 150, qPrintable(QString::number(lightness)));
-        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", box.first()});
-        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        AnswerBox(second.Pid(), skin, QStringLiteral("refused"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(second.process.waitForFinished(kProgramWaitMs), "the refused start did not end");
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process.exitCode(), 1);
@@ -219,6 +236,46 @@ private slots:
                  third.output.constData());
         QVERIFY2(!third.output.contains(kAlreadyRunning), third.output.constData());
         QCOMPARE(other.process.state(), QProcess::Running);
+    }
+
+    // A data folder whose file system gives no locks: each client on it starts, says once (its log and
+    // a box in the skin) that the folder is not protected, and runs; a second one runs beside the first,
+    // since nothing can tell it of the first.
+    void folderWithoutLocksIsUsedAndSaidSo_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void folderWithoutLocksIsUsedAndSaidSo()
+    {
+        QFETCH(int, skin);
+        QTemporaryDir tree(TestPaths::BinDir() + QStringLiteral("/../../oneclient-XXXXXX"));
+        MakeTree(tree, skin);
+        if (QTest::currentTestFailed())
+            return;
+        Client first, second;
+        for (Client* client : {&first, &second}) {
+            QVERIFY(client->Start(tree, 0, true));
+            (void)QTest::qWaitFor(
+                [&] {
+                    return client->output.contains(kUnprotected) ||
+                           client->output.contains(kAlreadyRunning) ||
+                           client->process.state() == QProcess::NotRunning;
+                },
+                kProgramWaitMs);
+            QVERIFY2(client->output.contains(kUnprotected), client->output.constData());
+            QVERIFY2(client->process.state() == QProcess::Running, client->output.constData());
+            AnswerBox(client->Pid(), skin, QStringLiteral("unprotected"));
+            if (QTest::currentTestFailed())
+                return;
+            // The box came before the main window, which shows once it is answered: it came once.
+            QVERIFY2(QTest::qWaitFor([&] { return HasMainWindow(client->Pid()); }, kProgramWaitMs),
+                     client->output.constData());
+            QCOMPARE(client->output.count(kUnprotected), 1);
+            QVERIFY2(!client->output.contains(kAlreadyRunning), client->output.constData());
+        }
+        QCOMPARE(first.process.state(), QProcess::Running);
     }
 
     // A restart (a new skin or language) starts the program again while the old one still ends and

@@ -6,7 +6,8 @@
 // skips that case.
 //
 // Fill() writes a filler file until the volume has no room left (a write fails with ENOSPC), so the
-// next write of the code under test meets a full disk; Free() removes the filler.
+// next write of the code under test meets a full disk; Free() removes the filler. UseAllInodes() and
+// MakeReadOnly() make a volume on which no file can be made or no write done.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,13 +20,17 @@
 
 class SmallVolume {
 public:
-    static std::unique_ptr<SmallVolume> MakeTmpfs(int sizeKiB, QString* why)
+    // moreOptions: further mount options ("nr_inodes=8").
+    static std::unique_ptr<SmallVolume> MakeTmpfs(int sizeKiB, QString* why,
+                                                  const QString& moreOptions = QString())
     {
         std::unique_ptr<SmallVolume> v(new SmallVolume);
         if (!v->m_dir.isValid())
             return Refused(why, QStringLiteral("no scratch folder"));
-        if (!v->Run("mount",
-                    {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(sizeKiB), "tmpfs", v->Path()}, why))
+        QString options = QStringLiteral("size=%1k").arg(sizeKiB);
+        if (!moreOptions.isEmpty())
+            options += QLatin1Char(',') + moreOptions;
+        if (!v->Run("mount", {"-t", "tmpfs", "-o", options, "tmpfs", v->Path()}, why))
             return nullptr;
         v->m_mounted = true;
         return v;
@@ -61,6 +66,23 @@ public:
     SmallVolume& operator=(const SmallVolume&) = delete;
 
     QString Path() const { return m_dir.path(); }
+
+    // Mounted again read-only: every write fails with EROFS, also root's.
+    bool MakeReadOnly(QString* why) { return Run("mount", {"-o", "remount,ro", Path()}, why); }
+
+    // Makes empty files until the volume has no free inode left; true when the last one failed with
+    // ENOSPC.
+    bool UseAllInodes()
+    {
+        for (int i = 0; i < 1000000; ++i) {
+            const QByteArray path = QFile::encodeName(Path() + QStringLiteral("/.inode%1").arg(i));
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
+        return false;
+    }
 
     // Writes the filler until the volume is full; true when the last write failed with ENOSPC.
     bool Fill()
