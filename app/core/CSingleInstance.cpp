@@ -15,11 +15,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "InstanceMessage.h"
 #include "ProgramDir.h"
 
 namespace {
-// Messages are short commands; a longer announced size is refused.
-constexpr quint32 kMaxMessageBytes = 64 * 1024;
 
 QString IdOf(const QString& prefix, const QString& path)
 {
@@ -174,23 +173,25 @@ void CSingleInstance::OnConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < qint64(sizeof(quint32)))
-                return;
-            quint32 size = 0;
-            socket->peek(reinterpret_cast<char*>(&size), sizeof size);
-            if (size > kMaxMessageBytes) {
-                socket->abort();
-                return;
-            }
-            if (socket->bytesAvailable() < qint64(sizeof size + size))
-                return;
-            socket->read(sizeof size);
-            const QByteArray bytes = socket->read(size);
-            socket->write("1", 1); // acknowledge
-            socket->flush();
-            emit messageReceived(QString::fromUtf8(bytes));
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    }
+}
+
+void CSingleInstance::OnReadyRead(QLocalSocket* socket)
+{
+    for (;;) {
+        const instancemessage::Input in = instancemessage::Read(
+            socket->peek(instancemessage::kSizeBytes + qsizetype(instancemessage::kMaxBytes)));
+        if (in.kind == instancemessage::Input::Wait)
+            return;
+        if (in.kind == instancemessage::Input::Drop) {
+            socket->abort();
+            return;
+        }
+        socket->skip(in.used);
+        socket->write("1", 1); // acknowledge
+        socket->flush();
+        emit messageReceived(QString::fromUtf8(in.text));
     }
 }
 
@@ -198,15 +199,13 @@ bool CSingleInstance::sendMessage(const QString& message, int timeoutMs) const
 {
     if (m_primary)
         return false;
+    const QByteArray bytes = instancemessage::Frame(message.toUtf8());
+    if (bytes.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_id);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray bytes = message.toUtf8();
-    if (quint32(bytes.size()) > kMaxMessageBytes)
-        return false;
-    const quint32 size = quint32(bytes.size());
-    socket.write(reinterpret_cast<const char*>(&size), sizeof size);
     socket.write(bytes);
     if (!socket.waitForBytesWritten(timeoutMs) || !socket.waitForReadyRead(timeoutMs))
         return false;

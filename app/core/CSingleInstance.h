@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+class QLocalSocket;
+
 // Tells whether another process of the same application id is running, and carries text messages
 // from later instances to the first one. The first instance holds an exclusive flock() on a lock
 // file (in the temporary folder, or the one the caller names) and listens on a local socket named
@@ -67,6 +69,7 @@ private:
     // This one goes on as the first instance although the lock could not be taken.
     void RunUnprotected(const char* what, int error);
     void OnConnection();
+    void OnReadyRead(QLocalSocket* socket);
 
     QString m_id;
     QString m_lockPath;
