@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -33,35 +36,91 @@ QList<qint64> OtherProcesses()
 
 constexpr int kLocalField = 1, kRemoteField = 2, kStateField = 3, kUidField = 7, kInodeField = 9;
 
-QByteArray PortHex(quint16 port)
+// An address and port of a /proc/net/tcp or tcp6 row, the address in its IPv6 form (IPv4 mapped).
+struct Endpoint {
+    Q_IPV6ADDR address{};
+    quint16 port = 0;
+};
+
+bool operator==(const Endpoint& a, const Endpoint& b)
 {
-    return QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    return a.port == b.port && std::memcmp(&a.address, &b.address, sizeof a.address) == 0;
 }
 
-// "0100007F:2648" split into its address and upper-case port; false when it is malformed.
-bool SplitEndpoint(const QByteArray& field, QByteArray* address, QByteArray* port)
+// An IPv4 address in its mapped form (::ffff:a.b.c.d, also for 0.0.0.0, which Qt's own IPv6 form of
+// it makes ::).
+Q_IPV6ADDR Mapped(quint32 ipv4)
 {
-    const QList<QByteArray> parts = field.split(':');
-    if (parts.size() != 2) {
-        return false;
+    Q_IPV6ADDR address{};
+    address[10] = 0xFF;
+    address[11] = 0xFF;
+    for (int i = 0; i < 4; ++i) {
+        address[12 + i] = quint8(ipv4 >> (24 - 8 * i));
     }
-    *address = parts[0];
-    *port = parts[1].toUpper();
+    return address;
+}
+
+Endpoint EndpointOf(const QHostAddress& address, quint16 port)
+{
+    Endpoint e;
+    e.address = address.protocol() == QAbstractSocket::IPv4Protocol ? Mapped(address.toIPv4Address())
+                                                                    : address.toIPv6Address();
+    e.port = port;
+    return e;
+}
+
+// "0100007F:2648" (tcp) or "0000000000000000FFFF00000100007F:2648" (tcp6): 32-bit words, each printed
+// as the number its network-order bytes make on this machine; false when the field is malformed.
+bool ParseEndpoint(const QByteArray& field, Endpoint* out)
+{
+    const qsizetype colon = field.indexOf(':');
+    if (colon != 8 && colon != 32)
+        return false;
+    bool ok = false;
+    const uint port = field.mid(colon + 1).toUInt(&ok, 16);
+    if (!ok || port > 0xFFFF || field.size() - colon - 1 != 4)
+        return false;
+    const int words = int(colon / 8);
+    quint8 bytes[16] = {};
+    for (int w = 0; w < words; ++w) {
+        const quint32 word = field.mid(w * 8, 8).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        std::memcpy(bytes + 4 * w, &word, sizeof word);
+    }
+    Endpoint e;
+    if (words == 1) {
+        e.address =
+            Mapped(quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3]);
+    } else {
+        std::memcpy(&e.address, bytes, 16);
+    }
+    e.port = quint16(port);
+    *out = e;
     return true;
 }
 
-// The inode of the first row of a /proc/net/tcp text that `wanted` accepts (its fields), empty when
-// none does.
-template <typename Wanted> QByteArray FindInode(const QByteArray& tcpTable, Wanted wanted)
+// The fields of a socket row of the texts (header lines and malformed rows left out); empty when the
+// line is none.
+QList<QByteArray> RowFields(const QByteArray& line)
 {
-    const QList<QByteArray> lines = tcpTable.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
-        const QList<QByteArray> fields = lines[i].simplified().split(' ');
-        if (fields.size() > kInodeField && fields[kInodeField] != "0" && wanted(fields)) {
-            return fields[kInodeField];
+    QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() <= kInodeField || !fields[0].endsWith(':'))
+        return {};
+    return fields;
+}
+
+// The fields of the first row of the texts that `wanted` accepts (its fields), held by a process (its
+// inode is not 0); empty when there is none.
+template <typename Wanted> QList<QByteArray> FindRow(const QByteArray& tcpTables, Wanted wanted)
+{
+    for (const QByteArray& line : tcpTables.split('\n')) {
+        const QList<QByteArray> fields = RowFields(line);
+        if (!fields.isEmpty() && fields[kInodeField] != "0" && wanted(fields)) {
+            return fields;
         }
     }
-    return QByteArray();
+    return {};
 }
 
 // Whether one of the process's descriptors is the socket with the inode.
@@ -98,10 +157,19 @@ qint64 SocketOwner(const QByteArray& inode, const ProcProcessProbe& probe)
     return 0;
 }
 
-QByteArray ReadTcpTable()
+// /proc/net/tcp, then /proc/net/tcp6 (absent where IPv6 is off).
+QByteArray ReadTcpTables()
 {
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+    QByteArray tables;
+    for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile table(QString::fromLatin1(name));
+        if (table.open(QIODevice::ReadOnly)) {
+            tables += table.readAll();
+            if (!tables.endsWith('\n'))
+                tables += '\n';
+        }
+    }
+    return tables;
 }
 
 } // namespace
@@ -130,70 +198,68 @@ QList<qint64> ProcProcessProbe::FindProcesses(const QString& programPath) const
     return found;
 }
 
-QByteArray ProcProcessProbe::ParseListenerInode(const QByteArray& tcpTable, quint16 port)
+QByteArray ProcProcessProbe::ParseListenerInode(const QByteArray& tcpTables, quint16 port)
 {
-    const QByteArray portHex = PortHex(port);
-    return FindInode(tcpTable, [&](const QList<QByteArray>& fields) {
-        QByteArray address, localPort;
+    // The addresses on which a listener takes connections to 127.0.0.1 (a listener on :: alone may
+    // refuse IPv4, which the table does not tell: it is counted, as both stacks are the default).
+    const Endpoint takers[] = {EndpointOf(QHostAddress(QHostAddress::LocalHost), port),
+                               EndpointOf(QHostAddress(QHostAddress::AnyIPv4), port), Endpoint{{}, port}};
+    const QList<QByteArray> row = FindRow(tcpTables, [&](const QList<QByteArray>& fields) {
+        Endpoint local;
         return fields[kStateField] == "0A" && // listening
-               SplitEndpoint(fields[kLocalField], &address, &localPort) && localPort == portHex &&
-               (address == "0100007F" || address == "00000000");
+               ParseEndpoint(fields[kLocalField], &local) &&
+               std::find(std::begin(takers), std::end(takers), local) != std::end(takers);
     });
+    return row.isEmpty() ? QByteArray() : row[kInodeField];
 }
 
-QByteArray ProcProcessProbe::ParseConnectionInode(const QByteArray& tcpTable, quint16 localPort,
-                                                  quint16 remotePort)
+ProcProcessProbe::SocketRow ProcProcessProbe::ParseConnection(const QByteArray& tcpTables,
+                                                              const QHostAddress& client, quint16 clientPort,
+                                                              const QHostAddress& server, quint16 serverPort)
 {
-    const QByteArray localHex = PortHex(localPort), remoteHex = PortHex(remotePort);
-    return FindInode(tcpTable, [&](const QList<QByteArray>& fields) {
-        QByteArray localAddress, local, remoteAddress, remote;
-        return fields[kStateField] != "0A" && SplitEndpoint(fields[kLocalField], &localAddress, &local) &&
-               SplitEndpoint(fields[kRemoteField], &remoteAddress, &remote) && local == localHex &&
-               remote == remoteHex && localAddress == "0100007F" && remoteAddress == "0100007F";
+    const Endpoint from = EndpointOf(client, clientPort), to = EndpointOf(server, serverPort);
+    const QList<QByteArray> row = FindRow(tcpTables, [&](const QList<QByteArray>& fields) {
+        Endpoint local, remote;
+        return fields[kStateField] != "0A" && ParseEndpoint(fields[kLocalField], &local) &&
+               ParseEndpoint(fields[kRemoteField], &remote) && local == from && remote == to;
     });
+    SocketRow found;
+    if (row.isEmpty()) {
+        return found;
+    }
+    found.inode = row[kInodeField];
+    bool ok = false;
+    const qint64 uid = row[kUidField].toLongLong(&ok);
+    found.uid = ok && uid >= 0 ? uid : -1;
+    return found;
 }
 
 qint64 ProcProcessProbe::FindListener(quint16 port) const
 {
-    return SocketOwner(ParseListenerInode(ReadTcpTable(), port), *this);
+    return SocketOwner(ParseListenerInode(ReadTcpTables(), port), *this);
 }
 
-qint64 ProcProcessProbe::ParseConnectionUid(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort)
+qint64 ProcProcessProbe::ConnectionUid(const QHostAddress& client, quint16 clientPort,
+                                       const QHostAddress& server, quint16 serverPort) const
 {
-    const QByteArray inode = ParseConnectionInode(tcpTable, localPort, remotePort);
-    if (inode.isEmpty()) {
-        return -1;
-    }
-    const QList<QByteArray> lines = tcpTable.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].simplified().split(' ');
-        if (fields.size() > kInodeField && fields[kInodeField] == inode) {
-            bool ok = false;
-            const qint64 uid = fields[kUidField].toLongLong(&ok);
-            return ok && uid >= 0 ? uid : -1;
-        }
-    }
-    return -1;
+    const SocketRow row = ParseConnection(ReadTcpTables(), client, clientPort, server, serverPort);
+    return row.inode.isEmpty() ? -1 : row.uid;
 }
 
-qint64 ProcProcessProbe::ConnectionUid(quint16 localPort, quint16 remotePort) const
+qint64 ProcProcessProbe::FindConnectionOwner(const QHostAddress& client, quint16 clientPort,
+                                             const QHostAddress& server, quint16 serverPort) const
 {
-    return ParseConnectionUid(ReadTcpTable(), localPort, remotePort);
-}
-
-qint64 ProcProcessProbe::FindConnectionOwner(quint16 localPort, quint16 remotePort) const
-{
-    return SocketOwner(ParseConnectionInode(ReadTcpTable(), localPort, remotePort), *this);
+    return SocketOwner(ParseConnection(ReadTcpTables(), client, clientPort, server, serverPort).inode, *this);
 }
 
 bool ProcProcessProbe::IsListening(quint16 port) const
 {
-    return !ParseListenerInode(ReadTcpTable(), port).isEmpty();
+    return !ParseListenerInode(ReadTcpTables(), port).isEmpty();
 }
 
 bool ProcProcessProbe::HoldsListener(qint64 pid, quint16 port) const
 {
-    return pid > 0 && HoldsSocket(pid, ParseListenerInode(ReadTcpTable(), port)) && IsAlive(pid);
+    return pid > 0 && HoldsSocket(pid, ParseListenerInode(ReadTcpTables(), port)) && IsAlive(pid);
 }
 
 bool ProcProcessProbe::IsAlive(qint64 pid) const

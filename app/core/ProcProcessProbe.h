@@ -1,4 +1,6 @@
 #pragma once
+#include <QHostAddress>
+
 #include "IProcessProbe.h"
 
 // IProcessProbe over /proc: a process matches when /proc/<pid>/exe resolves to the program file.
@@ -6,30 +8,41 @@
 class ProcProcessProbe : public IProcessProbe {
 public:
     QList<qint64> FindProcesses(const QString& programPath) const override;
-    // Through /proc/net/tcp and the processes' descriptors in /proc/<pid>/fd.
+    // Through /proc/net/tcp, /proc/net/tcp6 and the processes' descriptors in /proc/<pid>/fd.
     qint64 FindListener(quint16 port) const override;
-    // Through /proc/net/tcp alone.
+    // Through /proc/net/tcp and /proc/net/tcp6 alone.
     bool IsListening(quint16 port) const override;
-    // Through /proc/net/tcp and the descriptors of that process only.
+    // Through /proc/net/tcp, /proc/net/tcp6 and the descriptors of that process only.
     bool HoldsListener(qint64 pid, quint16 port) const override;
     bool IsAlive(qint64 pid) const override;
     bool Kill(qint64 pid) const override;
-    // The process holding the local end of the loopback TCP connection from localPort to
-    // remotePort (a client connected to one of our ports), 0 when it cannot be seen.
-    qint64 FindConnectionOwner(quint16 localPort, quint16 remotePort) const;
-    // The user id that owns the local end of that connection (seen for any user's process), -1 when
+    // The process holding the client's end of the TCP connection from client:clientPort to
+    // server:serverPort (a client connected to one of our ports, from any local address, over IPv4 or
+    // IPv6), 0 when it cannot be seen.
+    qint64 FindConnectionOwner(const QHostAddress& client, quint16 clientPort, const QHostAddress& server,
+                               quint16 serverPort) const;
+    // The user id that owns the client's end of that connection (seen for any user's process), -1 when
     // the connection is not found.
-    qint64 ConnectionUid(quint16 localPort, quint16 remotePort) const;
+    qint64 ConnectionUid(const QHostAddress& client, quint16 clientPort, const QHostAddress& server,
+                         quint16 serverPort) const;
 
     // The state letter of a /proc/<pid>/stat text ('R', 'S', 'Z' ...), 0 when the text is malformed.
     // The command name in parentheses may itself hold blanks and parentheses.
     static char ParseStatState(const QByteArray& statText);
-    // The socket inode of the listener on port in a /proc/net/tcp text (127.0.0.1 or every address),
-    // empty when there is none.
-    static QByteArray ParseListenerInode(const QByteArray& tcpTable, quint16 port);
-    // The socket inode of the loopback connection from localPort to remotePort in a /proc/net/tcp
-    // text, empty when there is none.
-    static QByteArray ParseConnectionInode(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort);
-    // The user id of that connection's row, -1 when there is none or its uid column is malformed.
-    static qint64 ParseConnectionUid(const QByteArray& tcpTable, quint16 localPort, quint16 remotePort);
+
+    // The texts below are /proc/net/tcp and /proc/net/tcp6 (either, or one after the other). Their
+    // addresses are the kernel's hexadecimal words; an IPv4 address in tcp6 is IPv4-mapped
+    // (::ffff:a.b.c.d), and IPv4 and IPv6 rows compare alike.
+    // The socket inode of the listener on port that takes connections to 127.0.0.1: on 127.0.0.1, on
+    // every IPv4 address, or on every address of both stacks (::); the first in the text, empty when
+    // there is none.
+    static QByteArray ParseListenerInode(const QByteArray& tcpTables, quint16 port);
+    // The client's end of a connection: its socket inode (empty when there is none, or when no process
+    // holds it any more) and its user id (-1 when the column is malformed).
+    struct SocketRow {
+        QByteArray inode;
+        qint64 uid = -1;
+    };
+    static SocketRow ParseConnection(const QByteArray& tcpTables, const QHostAddress& client,
+                                     quint16 clientPort, const QHostAddress& server, quint16 serverPort);
 };

@@ -81,12 +81,28 @@ bool CommandServer::Listen()
 void CommandServer::OnNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        // Another user's process gets no say over this user's recordings: its connection is closed
-        // unread (one whose owner cannot be found in the table is served).
-        const qint64 uid = ProcProcessProbe().ConnectionUid(socket->peerPort(), kPort);
-        if (uid >= 0 && uid != qint64(::getuid())) {
-            qWarning("rivelta: a connection from user %lld refused; commands are taken from user %lld only",
-                     static_cast<long long>(uid), static_cast<long long>(::getuid()));
+        // Only this user's processes have a say over this user's recordings: a connection from another
+        // user's process, or one whose process cannot be found (over IPv4 or IPv6, from any local
+        // address), is closed unread.
+        const ProcProcessProbe probe;
+        const qint64 uid = probe.ConnectionUid(socket->peerAddress(), socket->peerPort(),
+                                               socket->localAddress(), socket->localPort());
+        if (uid != qint64(::getuid())) {
+            const QString from =
+                QStringLiteral("%1 port %2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+            if (uid < 0) {
+                qWarning(
+                    "rivelta: a connection from %s refused: its process cannot be found; commands are taken "
+                    "from user %lld only",
+                    qPrintable(from), static_cast<long long>(::getuid()));
+            } else {
+                const qint64 pid = probe.FindConnectionOwner(socket->peerAddress(), socket->peerPort(),
+                                                             socket->localAddress(), socket->localPort());
+                qWarning("rivelta: a connection from %s (user %lld, process %lld) refused; commands are "
+                         "taken from user %lld only",
+                         qPrintable(from), static_cast<long long>(uid), static_cast<long long>(pid),
+                         static_cast<long long>(::getuid()));
+            }
             socket->abort();
             socket->deleteLater();
             continue;
@@ -141,7 +157,7 @@ void CommandServer::OnReadyRead(QTcpSocket* socket)
     case commandline::Command::Quit:
         reply = "qprocess::quite\n";
         quit = !m_knobs.ignoreQuit;
-        LogQuitSender(socket->peerPort());
+        LogQuitSender(socket);
         break;
     case commandline::Command::Unknown:
         socket->disconnectFromHost();
@@ -201,9 +217,10 @@ void CommandServer::Quit()
     QCoreApplication::exit(0);
 }
 
-void CommandServer::LogQuitSender(quint16 peerPort) const
+void CommandServer::LogQuitSender(const QTcpSocket* socket) const
 {
-    const qint64 pid = ProcProcessProbe().FindConnectionOwner(peerPort, kPort);
+    const qint64 pid = ProcProcessProbe().FindConnectionOwner(socket->peerAddress(), socket->peerPort(),
+                                                              socket->localAddress(), socket->localPort());
     const QString program =
         pid > 0 ? QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) : QString();
     qInfo("rivelta: quit asked by process %lld (%s)%s", static_cast<long long>(pid),

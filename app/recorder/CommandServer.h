@@ -10,8 +10,9 @@
 // The state: "qprocess::start\n" while recording, "qprocess::pause\n" while paused,
 // "qprocess::diskfull\n" while recording is stopped for lack of space.
 // Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
-// The log names the process that sent a quit (its id and program file). A connection from a process
-// of another user is closed unread (logged).
+// The log names the process that sent a quit (its id and program file). A connection is served only
+// when its client's end is found in /proc/net/tcp or tcp6 and belongs to this user; one from another
+// user's process, or whose process cannot be found, is closed unread (logged).
 //
 // A helper whose parent ended (the controller that started it crashed) goes on only while some
 // controller keeps asking: when no command arrived for Knobs::orphanGraceMs since it was left alone,
@@ -78,7 +79,7 @@ private:
     // Logs which process sent a quit: any process on the machine reaches the port (a second client
     // adopts a running helper), so a recording ended by a quit its own client never sent is told by
     // the log.
-    void LogQuitSender(quint16 peerPort) const;
+    void LogQuitSender(const QTcpSocket* socket) const;
     QByteArray StateReply() const;
     // Ends the helper once it has been alone without commands for the grace time.
     void WatchController();

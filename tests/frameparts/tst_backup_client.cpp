@@ -1,7 +1,8 @@
 // The backup controller against the real helper (bin/Rivelta.exe) on 127.0.0.1:9800, through each
 // of the helper's failure knobs, and with a stand-in process probe where the helper must be absent;
 // a helper left alone by a controller that crashed is found by its port and adopted by a new one, or
-// ends by itself; the status poll shows what the helper does meanwhile.
+// ends by itself; the status poll shows what the helper does meanwhile. Peers the client never is (a
+// listener on both stacks, a client over IPv6 or from 127.0.0.2, another user's) are tcp_peer.cpp.
 #include "TestPaths.h"
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 namespace {
 
 const QString kHelper = (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe"));
+const QString kTcpPeer = TestPaths::BuildDir() + QStringLiteral("/" TCP_PEER);
 const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
                               "RIVELTA_NO_REPLY",    "RIVELTA_SLOW_MS",     "RIVELTA_GARBAGE",
                               "RIVELTA_SPLIT",       "RIVELTA_ORPHAN_MS",   "RIVELTA_LOG"};
@@ -299,17 +301,36 @@ private slots:
     }
 
     // Another program holds the port: the helper of another installation (the same program file
-    // name, run from another folder). It is not adopted, gets no command and is not ended; the start
-    // says why the backup cannot run; the client's exit does not wait for it.
+    // name, run from another folder), or a program listening on every address of both stacks (::, in
+    // /proc/net/tcp6 only). It is not adopted, gets no command and is not ended; the start says why the
+    // backup cannot run (no helper is started to fail on the port); the client's exit does not wait for
+    // it.
+    void strangerOnThePortIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("bothStacks");
+        QTest::newRow("another installation's helper") << false;
+        QTest::newRow("a listener on both stacks") << true;
+    }
     void strangerOnThePortIsLeftAlone()
     {
+        QFETCH(bool, bothStacks);
         QTemporaryDir other(TestPaths::BuildDir() + QStringLiteral("/stranger-XXXXXX")); // hard links
-        QVERIFY(LinkTree(TestPaths::BinDir(), other.filePath(QStringLiteral("bin"))));
         QProcess stranger;
-        stranger.start(other.filePath(QStringLiteral("bin/Rivelta.exe")),
-                       {QStringLiteral("admin"), QStringLiteral("NoTimeRecord")});
-        QVERIFY(stranger.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        if (bothStacks) {
+            stranger.start(kTcpPeer,
+                           {QStringLiteral("listen"), QStringLiteral("::"), QStringLiteral("9800")});
+            QVERIFY(QTest::qWaitFor(
+                [&] { return stranger.canReadLine() || stranger.state() == QProcess::NotRunning; }, 30000));
+            if (stranger.state() == QProcess::NotRunning && stranger.exitCode() == 3)
+                QSKIP("no IPv6 on this machine");
+            QCOMPARE(stranger.readLine(), QByteArray("listening\n"));
+        } else {
+            QVERIFY(LinkTree(TestPaths::BinDir(), other.filePath(QStringLiteral("bin"))));
+            stranger.start(other.filePath(QStringLiteral("bin/Rivelta.exe")),
+                           {QStringLiteral("admin"), QStringLiteral("NoTimeRecord")});
+            QVERIFY(stranger.waitForStarted(5000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 30000);
         QFile::remove(m_log);
 
         CClient client;
@@ -493,39 +514,84 @@ private slots:
         QVERIFY2(text.contains(named), text.constData());
     }
 
-    // A process of another user reaches the port but gets no say: its command is not read, it gets no
-    // reply, and the helper records on. Needs root, to run the other user's process (setpriv).
-    void anotherUsersCommandIsRefused()
+    // Only this user's processes command the helper, whichever road they take to 127.0.0.1:9800: over
+    // IPv4 from 127.0.0.1 or from 127.0.0.2, or over IPv6 through the IPv4-mapped ::ffff:127.0.0.1. The
+    // helper finds the client's end in /proc/net/tcp or tcp6: a process of this user is answered; one
+    // of another user (nobody, through setpriv; needs root) gets no reply, its command is not read and
+    // the helper records on.
+    void commandsOfThisUserOnly_data()
     {
-        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<bool>("otherUser");
+        for (const bool other : {false, true}) {
+            const char* who = other ? "another user" : "this user";
+            QTest::addRow("%s, 127.0.0.1", who)
+                << QStringLiteral("-") << QStringLiteral("127.0.0.1") << other;
+            QTest::addRow("%s, from 127.0.0.2", who)
+                << QStringLiteral("127.0.0.2") << QStringLiteral("127.0.0.1") << other;
+            QTest::addRow("%s, IPv4-mapped IPv6", who)
+                << QStringLiteral("-") << QStringLiteral("::ffff:127.0.0.1") << other;
+        }
+    }
+    void commandsOfThisUserOnly()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(bool, otherUser);
+        if (otherUser &&
+            (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()))
             QSKIP("needs root and setpriv to run a process of another user");
+        // A copy the other user may run, whatever the rights on the build folder.
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        QVERIFY(QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther));
+        const QString peer = shared.filePath(QStringLiteral("tcp_peer"));
+        QVERIFY(QFile::copy(kTcpPeer, peer));
+        QVERIFY(QFile::setPermissions(peer, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther));
+
+        const QString logPath = m_dir.filePath(QStringLiteral("roads.log"));
+        QFile::remove(logPath);
+        qputenv("RIVELTA_LOG", logPath.toLocal8Bit());
         QProcess running;
         running.start(kHelper, {QStringLiteral("admin"), QStringLiteral("TimeRecord")});
         QVERIFY(running.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 30000);
         QFile::remove(m_log);
-        QProcess other; // bash's /dev/tcp as user nobody: one command line, one reply line
-        other.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                     QStringLiteral("--clear-groups"), QStringLiteral("/bin/bash"), QStringLiteral("-c"),
-                     QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/9800 && printf 'qprocess::pause\\n' >&3 && "
-                                    "read -r -t 5 reply <&3; echo \"[$reply]\"")});
-        QVERIFY(other.waitForFinished(10000));
-        QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("[]"));
-        QCOMPARE(Commands(), QStringList());
-        QCOMPARE(HelperCommand("status"), QByteArray("qprocess::start\n")); // still recording
+        QStringList command{QStringLiteral("send"), source, destination, QStringLiteral("9800"),
+                            QStringLiteral("pause")};
+        QString program = peer;
+        if (otherUser) {
+            command = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), peer} +
+                      command;
+            program = QStringLiteral("setpriv");
+        }
+        QProcess other;
+        other.start(program, command);
+        QVERIFY(other.waitForFinished(30000));
+        const QByteArray errors = other.readAllStandardError();
+        if (other.exitCode() == 3)
+            QSKIP(qPrintable("this road cannot be taken here: " + QString::fromLocal8Bit(errors)));
+        QVERIFY2(other.exitCode() == 0, errors.constData());
+        const QByteArray reply = other.readAllStandardOutput().trimmed();
+        if (otherUser) {
+            QCOMPARE(reply, QByteArray("[]"));
+            QCOMPARE(Commands(), QStringList());
+            QCOMPARE(HelperCommand("status"), QByteArray("qprocess::start\n")); // still recording
+            QFile log(logPath);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QByteArray text = log.readAll();
+            QVERIFY2(text.contains("(user 65534, process ") && text.contains(") refused;"), text.constData());
+        } else {
+            QCOMPARE(reply, QByteArray("[qprocess::pause]"));
+            QCOMPARE(Commands(), QStringList{"qprocess::pause"});
+            QCOMPARE(HelperCommand("status"), QByteArray("qprocess::pause\n"));
+        }
         running.kill();
         QVERIFY(running.waitForFinished(5000));
-    }
-
-    void connectionUidInTcpTable()
-    {
-        const QByteArray table = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when\n"
-                                 "   1: 0100007F:2648 0100007F:D0F0 01 0:0 00:0 0 0 0 12 1\n"
-                                 "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 1000 0 13 1\n";
-        QCOMPARE(ProcProcessProbe::ParseConnectionUid(table, 53488, 9800), qint64(1000));
-        QCOMPARE(ProcProcessProbe::ParseConnectionUid(table, 53489, 9800), qint64(-1));
-        QCOMPARE(ProcProcessProbe::ParseConnectionUid(QByteArray(), 53488, 9800), qint64(-1));
     }
 
     void statText()
@@ -560,6 +626,25 @@ private slots:
                                          << QByteArray();
         QTest::newRow("cut line") << head + "   5: 0100007F:2648 00000000:0000 0A\n" << QByteArray();
         QTest::newRow("empty") << QByteArray() << QByteArray();
+        const QByteArray head6 =
+            "  sl  local_address                         remote_address                        st "
+            "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+        const QByteArray any6 = "00000000000000000000000000000000";
+        QTest::newRow("both stacks (::)")
+            << head + head6 + "   0: " + any6 + ":2648 " + any6 +
+                   ":0000 0A 00000000:00000000 00:00000000 00000000 0 0 5150 1\n"
+            << QByteArray("5150");
+        QTest::newRow("IPv4-mapped loopback") << head6 + "   0: 0000000000000000FFFF00000100007F:2648 " +
+                                                     any6 + ":0000 0A 0:0 00:0 0 0 0 5151 1\n"
+                                              << QByteArray("5151");
+        // A listener on ::1 alone leaves 127.0.0.1:9800 to the helper and takes none of its connections.
+        QTest::newRow("IPv6 loopback only") << head6 + "   0: 00000000000000000000000001000000:2648 " + any6 +
+                                                   ":0000 0A 0:0 00:0 0 0 0 5152 1\n"
+                                            << QByteArray();
+        QTest::newRow("IPv4 before IPv6")
+            << head + "   0: 0100007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 4711 1\n" + head6 +
+                   "   0: " + any6 + ":2648 " + any6 + ":0000 0A 0:0 00:0 0 0 0 5150 1\n"
+            << QByteArray("4711");
     }
     void listenerInTcpTable()
     {
@@ -568,30 +653,62 @@ private slots:
         QCOMPARE(ProcProcessProbe::ParseListenerInode(table, 9800), inode);
     }
 
-    // The client's end of a connection to the port: local 127.0.0.1:53488 (D0F0), remote :9800.
-    void connectionInTcpTable_data()
+    // The client's end of a connection to 127.0.0.1:9800 from port 53488 (D0F0): its socket inode and
+    // user id, in tcp or tcp6 rows, from 127.0.0.1, 127.0.0.2 or IPv4-mapped IPv6.
+    void connectionInTcpTables_data()
     {
         QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("client");
         QTest::addColumn<QByteArray>("inode");
+        QTest::addColumn<qint64>("uid");
         const QByteArray head = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when\n";
+        const QByteArray head6 =
+            "  sl  local_address                         remote_address                        st\n";
         const QByteArray listener = "   0: 0100007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 11 1\n";
         const QByteArray server = "   1: 0100007F:2648 0100007F:D0F0 01 0:0 00:0 0 0 0 12 1\n";
+        const QByteArray mapped = "0000000000000000FFFF00000100007F";
         QTest::newRow("client end") << head + listener + server +
-                                           "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 13 1\n"
-                                    << QByteArray("13");
+                                           "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 1000 0 13 1\n"
+                                    << QStringLiteral("127.0.0.1") << QByteArray("13") << qint64(1000);
         QTest::newRow("close wait") << head + "   3: 0100007F:d0f0 0100007F:2648 08 0:0 00:0 0 0 0 14 1\n"
-                                    << QByteArray("14");
-        QTest::newRow("server end only") << head + listener + server << QByteArray();
-        QTest::newRow("another address")
-            << head + "   4: 0100000A:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 15 1\n"
-            << QByteArray();
-        QTest::newRow("cut line") << head + "   5: 0100007F:D0F0 0100007F:2648 01\n" << QByteArray();
+                                    << QStringLiteral("127.0.0.1") << QByteArray("14") << qint64(0);
+        QTest::newRow("server end only")
+            << head + listener + server << QStringLiteral("127.0.0.1") << QByteArray() << qint64(-1);
+        QTest::newRow("from 127.0.0.2")
+            << head + "   1: 0100007F:2648 0200007F:D0F0 01 0:0 00:0 0 0 0 12 1\n" +
+                   "   2: 0200007F:D0F0 0100007F:2648 01 0:0 00:0 0 65534 0 15 1\n"
+            << QStringLiteral("127.0.0.2") << QByteArray("15") << qint64(65534);
+        QTest::newRow("another source") << head + "   4: 0200007F:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 15 1\n"
+                                        << QStringLiteral("127.0.0.1") << QByteArray() << qint64(-1);
+        QTest::newRow("IPv4-mapped IPv6, after the tcp table")
+            << head + listener + server + head6 + "   0: " + mapped + ":D0F0 " + mapped +
+                   ":2648 01 0:0 00:0 0 65534 0 16 1\n"
+            << QStringLiteral("127.0.0.1") << QByteArray("16") << qint64(65534);
+        QTest::newRow("given as IPv6")
+            << head6 + "   0: " + mapped + ":D0F0 " + mapped + ":2648 01 0:0 00:0 0 1000 0 16 1\n"
+            << QStringLiteral("::ffff:127.0.0.1") << QByteArray("16") << qint64(1000);
+        QTest::newRow("held by no process (inode 0)")
+            << head + "   2: 0100007F:D0F0 0100007F:2648 04 0:0 00:0 0 0 0 0 1\n"
+            << QStringLiteral("127.0.0.1") << QByteArray() << qint64(-1);
+        QTest::newRow("uid malformed") << head + "   2: 0100007F:D0F0 0100007F:2648 01 0:0 00:0 0 x 0 13 1\n"
+                                       << QStringLiteral("127.0.0.1") << QByteArray("13") << qint64(-1);
+        QTest::newRow("address malformed")
+            << head + "   2: 0100007:D0F0 0100007F:2648 01 0:0 00:0 0 0 0 13 1\n"
+            << QStringLiteral("127.0.0.1") << QByteArray() << qint64(-1);
+        QTest::newRow("cut line") << head + "   5: 0100007F:D0F0 0100007F:2648 01\n"
+                                  << QStringLiteral("127.0.0.1") << QByteArray() << qint64(-1);
     }
-    void connectionInTcpTable()
+    void connectionInTcpTables()
     {
         QFETCH(QByteArray, table);
+        QFETCH(QString, client);
         QFETCH(QByteArray, inode);
-        QCOMPARE(ProcProcessProbe::ParseConnectionInode(table, 53488, 9800), inode);
+        QFETCH(qint64, uid);
+        const ProcProcessProbe::SocketRow row = ProcProcessProbe::ParseConnection(
+            table, QHostAddress(client), 53488, QHostAddress(QHostAddress::LocalHost), 9800);
+        QCOMPARE(row.inode, inode);
+        if (!inode.isEmpty())
+            QCOMPARE(row.uid, uid);
     }
 };
 
