@@ -227,14 +227,34 @@ private slots:
         QuitAndWait(client);
     }
 
-    // A helper that ignores quit is killed after the quit bound and the exit finishes.
+    // A helper that ignores quit is killed after the quit bound and the exit finishes. The bound is
+    // shortened once the helper has taken the quit and runs on, so that a busy machine, slow to start
+    // the helper or to hand it the line, cannot have it killed before it read the quit.
     void ignoredQuitIsKilled()
     {
         qputenv("RIVELTA_IGNORE_QUIT", "1");
         CClient client;
-        client.SetSettings(FastSettings());
+        CClient::Settings settings = FastSettings();
+        settings.connectTimeoutMs = 30000;
+        settings.quitTimeoutMs = 600000;
+        client.SetSettings(settings);
         QVERIFY(client.StartProcess(true));
-        QuitAndWait(client);
+        const qint64 helper = client.ProcessId();
+        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 30000);
+        QSignalSpy resumed(&client, &CClient::sig_ExitResume);
+        SetState(State(), true, true);
+        QVERIFY(client.QuitProcess());
+        QCOMPARE(State(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Commands(), QStringList{"qprocess::quite"}, 30000);
+        QVERIFY(ProcProcessProbe().IsAlive(helper)); // it took the quit and runs on
+        QCOMPARE(resumed.count(), 0);
+        settings.quitTimeoutMs = FastSettings().quitTimeoutMs;
+        client.SetSettings(settings);
+        QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
+        QCOMPARE(resumed.at(0).at(0).toBool(), true);
+        QVERIFY(!client.HasProcess());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcProcessProbe().IsAlive(helper), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
         QCOMPARE(Commands(), QStringList{"qprocess::quite"});
     }
 
