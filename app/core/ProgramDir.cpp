@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <climits>
+#include <deque>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::mutex g_mutex;
@@ -96,17 +100,136 @@ QString DataFolder()
 
 namespace {
 
-// The path with its existing part resolved (symbolic links, ".."), the rest appended as written.
-QString ResolvedPath(const QString& path)
+// The kernel follows at most this many links in one lookup of a path (MAXSYMLINKS).
+constexpr int kMaxLinksPerLookup = 40;
+// The file writer (QSaveFile) follows a final link to its target this many times at most; a chain
+// that goes on has the link itself replaced.
+constexpr int kMaxFinalLinks = 127;
+
+// The folder above a clean absolute path ("/" above "/").
+QByteArray ParentFolder(const QByteArray& path)
 {
-    QString at = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    QString rest;
-    while (!QFileInfo::exists(at) && at != QStringLiteral("/")) {
-        rest.prepend(QLatin1Char('/') + QFileInfo(at).fileName());
-        at = QFileInfo(at).absolutePath();
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray JoinName(const QByteArray& folder, const QByteArray& name)
+{
+    return folder == "/" ? '/' + name : folder + '/' + name;
+}
+
+// The working folder as the kernel holds it (no link in it).
+QByteArray WorkingFolder()
+{
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer))
+        return QByteArray(buffer);
+    return QFile::encodeName(QDir::currentPath());
+}
+
+// A link's text; empty when it cannot be read or does not fit.
+QByteArray LinkText(const QByteArray& link)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return QByteArray();
+    return QByteArray(buffer, n);
+}
+
+// Looks path up as the kernel does, from the folder base when it is relative: each link on the way is
+// replaced by its target (taken from the link's folder) before the names after it, a ".." is the
+// folder above what is found so far. A last name that is a link is not followed: *lastIsLink tells.
+// Where a name is missing, no folder, or too many links were followed, the lookup stops and that name
+// and the rest follow as written (a write there fails). The result is clean and absolute.
+QByteArray LookUp(const QByteArray& path, const QByteArray& base, bool* lastIsLink)
+{
+    std::deque<QByteArray> names;
+    for (const QByteArray& name : path.split('/'))
+        if (!name.isEmpty() && name != ".")
+            names.push_back(name);
+    QByteArray at = path.startsWith('/') ? QByteArray("/") : base;
+    int links = 0;
+    *lastIsLink = false;
+    while (!names.empty()) {
+        const QByteArray name = names.front();
+        names.pop_front();
+        if (name == "..") {
+            at = ParentFolder(at);
+            continue;
+        }
+        const QByteArray next = JoinName(at, name);
+        struct stat st;
+        const bool found = ::lstat(next.constData(), &st) == 0;
+        if (found && S_ISLNK(st.st_mode) && names.empty()) {
+            *lastIsLink = true;
+            return next;
+        }
+        QByteArray target;
+        if (found && S_ISLNK(st.st_mode) && ++links <= kMaxLinksPerLookup)
+            target = LinkText(next);
+        if (!found || (!S_ISDIR(st.st_mode) && !names.empty() && target.isEmpty())) {
+            QByteArray stopped = next;
+            for (const QByteArray& rest : names)
+                stopped += '/' + rest;
+            return stopped;
+        }
+        if (target.isEmpty()) { // a folder, or the last name
+            at = next;
+            continue;
+        }
+        const QList<QByteArray> inLink = target.split('/');
+        for (auto it = inLink.crbegin(); it != inLink.crend(); ++it)
+            if (!it->isEmpty() && *it != ".")
+                names.push_front(*it);
+        if (target.startsWith('/'))
+            at = "/";
     }
-    const QString canonical = QFileInfo(at).canonicalFilePath();
-    return QDir::cleanPath((canonical.isEmpty() ? at : canonical) + rest);
+    return at;
+}
+
+// The file a write of path lands in (WriteTargetPath); *ended is cleared when a final link's chain
+// goes on without end, and the first final link is given.
+QByteArray ResolveWriteTarget(const QString& path, bool* ended)
+{
+    *ended = true;
+    if (path.isEmpty())
+        return QByteArray();
+    bool isLink = false;
+    QByteArray at = LookUp(QFile::encodeName(path), WorkingFolder(), &isLink);
+    const QByteArray first = at;
+    for (int hops = 0; isLink; ++hops) {
+        const QByteArray target = LinkText(at);
+        if (hops == kMaxFinalLinks || target.isEmpty()) {
+            *ended = false;
+            return first;
+        }
+        at = LookUp(target, ParentFolder(at), &isLink);
+    }
+    return at;
+}
+
+} // namespace
+
+QString WriteTargetPath(const QString& path)
+{
+    bool ended = true;
+    return QFile::decodeName(ResolveWriteTarget(path, &ended));
+}
+
+namespace {
+
+// Whether the clean, link-free path, or a folder above it, is the folder described by folder.
+bool AtOrBelow(QByteArray path, const struct stat& folder)
+{
+    for (;; path = ParentFolder(path)) {
+        struct stat st;
+        if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == folder.st_dev &&
+            st.st_ino == folder.st_ino)
+            return true;
+        if (path == "/")
+            return false;
+    }
 }
 
 } // namespace
@@ -115,7 +238,18 @@ bool IsInDataFolder(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    const QString data = ResolvedPath(DataFolder());
-    const QString target = ResolvedPath(path);
-    return target == data || target.startsWith(data + QLatin1Char('/'));
+    bool ended = true;
+    const QByteArray target = ResolveWriteTarget(path, &ended);
+    if (!ended)
+        return true;
+    const QByteArray dataPath = QFile::encodeName(DataFolder());
+    struct stat data;
+    if (::stat(dataPath.constData(), &data) != 0 || !S_ISDIR(data.st_mode)) {
+        // No data folder yet: nothing in it to replace, but a file written under its name would keep
+        // the program from making it.
+        const QByteArray folder = ResolveWriteTarget(DataFolder(), &ended);
+        return target == folder || target.startsWith(folder + '/');
+    }
+    // The target and every folder above it that exists, compared as the system tells folders apart.
+    return AtOrBelow(target, data);
 }

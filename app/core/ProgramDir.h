@@ -44,10 +44,23 @@ bool IsTreeSoundText(const QString& text);
 // The data folder of the installation ("<program folder>/../Organization"), absolute and clean.
 QString DataFolder();
 
-// Whether the path names the data folder or anything inside it, where the program keeps its own
-// stores (data.xml, Config.ini, userinfo.xml ...): an export or a backup written there would replace
-// them. The path is taken as the system would follow it: relative to the working folder, with ".."
-// and the symbolic links of its existing part (its last name too) resolved. Any thread.
+// The file that a write of path (SafeFile.h) puts its content in, found as the system finds it: a
+// relative path taken from the working folder, "~" a name like any other, every symbolic link of the
+// path replaced by its target before a ".." after it applies, and a final link (a dangling one too)
+// followed to the file it names, which the write then replaces or creates. The folders of the result
+// hold no link, so the file writer follows nothing more and writes where the guard below judged. From
+// the first name that is missing (or no folder) on, the rest stays as written: a write there fails.
+// A final link whose links never end (a loop) gives that link itself. An empty path gives an empty
+// text. Any thread.
+QString WriteTargetPath(const QString& path);
+
+// Whether a write of path would land in the data folder, where the program keeps its own stores
+// (data.xml, Config.ini, userinfo.xml ...), and replace or add to them. The target is the one
+// WriteTargetPath finds; it, or the nearest folder of it that exists, or any folder above that, is
+// the data folder when it is the same folder on the same device (a bind mount of the data folder
+// counts, whatever its path). A final link whose links never end is judged in too: where a write
+// would land cannot be told. A hard link elsewhere to a store is not in: the write replaces the link
+// by a new file and leaves the store. Any thread.
 bool IsInDataFolder(const QString& path);
 
 // The key of the text that refuses such a target (translate it with Translate()).

@@ -39,7 +39,9 @@ void CDevicesWidget::btnImport_click()
 bool CDevicesWidget::ExportDevices(const QString& path)
 {
     // A device list written over a store of the data folder (userinfo.xml, data.xml) would replace it.
-    if (IsInDataFolder(path)) {
+    // The file is written where the guard judged it, through no link the writer could follow otherwise.
+    const QString target = WriteTargetPath(path);
+    if (IsInDataFolder(target)) {
         ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') +
                     Translate(kDataFolderTargetKey));
         return false;
@@ -55,7 +57,7 @@ bool CDevicesWidget::ExportDevices(const QString& path)
     }
     QStringList passwordsLeftOut;
     QString error;
-    if (!WriteDeviceList(path, devices, &passwordsLeftOut, &error)) {
+    if (!WriteDeviceList(target, devices, &passwordsLeftOut, &error)) {
         ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') + error);
         return false;
     }

@@ -377,7 +377,8 @@ void CLogWidget::StartExport()
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     request.startPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     request.filter = QStringLiteral("XML files(*.xml)");
-    m_exportFileName = ChooseFile(this, request);
+    // The file is written where the guard judged it, through no link the writer could follow otherwise.
+    m_exportFileName = WriteTargetPath(ChooseFile(this, request));
     // An export written over a store of the data folder would replace it.
     if (IsInDataFolder(m_exportFileName)) {
         AskUser(Translate(kDataFolderTargetKey), false);

@@ -750,7 +750,8 @@ void CSystemConfig::slot_btnBackupClick()
     request.startPath = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
                             .filePath(QStringLiteral("SystemConfig"));
     request.filter = Translate("Main.Config Files (*.ini)");
-    const QString path = ChooseFile(this, request);
+    // The file is written where the guard judged it, through no link the writer could follow otherwise.
+    const QString path = WriteTargetPath(ChooseFile(this, request));
     if (path.isEmpty()) {
         Notice(TEXT_KEY("Main.System config is buckup failed."), QString(), false);
         return;

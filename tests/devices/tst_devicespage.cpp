@@ -911,12 +911,16 @@ private slots:
     // stores keep their bytes.
     void exportIntoTheDataFolderIsRefused_data()
     {
-        QTest::addColumn<QString>("target"); // in the tree; "link:" a link outside that leads there
+        // In the tree; "link:" a link outside that leads there (a missing store too); "through:" a link
+        // outside to that folder of the tree, followed by "../userinfo.xml".
+        QTest::addColumn<QString>("target");
         QTest::newRow("the user store") << QStringLiteral("Organization/userinfo.xml");
         QTest::newRow("Config.ini") << QStringLiteral("Organization/Config.ini");
         QTest::newRow("a new file there") << QStringLiteral("Organization/devices.xml");
         QTest::newRow("through ..") << QStringLiteral("bin/../Organization/userinfo.xml");
         QTest::newRow("a link to the user store") << QStringLiteral("link:Organization/userinfo.xml");
+        QTest::newRow("a link to a missing store") << QStringLiteral("link:Organization/devices.xml");
+        QTest::newRow("a link into the folder, then ..") << QStringLiteral("through:Organization/maps");
     }
     void exportIntoTheDataFolderIsRefused()
     {
@@ -928,11 +932,15 @@ private slots:
         const QByteArray config = "[Login]\nFirst=false\n";
         tree.Write(QStringLiteral("Organization/userinfo.xml"), users);
         tree.Write(QStringLiteral("Organization/Config.ini"), config);
+        tree.MakeDir(QStringLiteral("Organization/maps"));
         QTemporaryDir outside;
         QString path = tree.Path(target);
         if (target.startsWith(QLatin1String("link:"))) {
             path = outside.filePath(QStringLiteral("list.xml"));
             QVERIFY(QFile::link(tree.Path(target.mid(5)), path));
+        } else if (target.startsWith(QLatin1String("through:"))) {
+            QVERIFY(QFile::link(tree.Path(target.mid(8)), outside.filePath(QStringLiteral("lnk"))));
+            path = outside.filePath(QStringLiteral("lnk/../userinfo.xml"));
         }
         CDevicesWidget page;
         BoxAnswerer boxes;
@@ -948,6 +956,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(tree.Path(QStringLiteral("Organization/devices.xml"))));
         // Outside the data folder the same page writes.
         QVERIFY(page.ExportDevices(outside.filePath(QStringLiteral("elsewhere.xml"))));
+    }
+
+    // A device list chosen through links lands where the system puts it, not where the links' text
+    // reads: here a link whose text names the data folder's user store by name, but leads out of it.
+    void exportLandsWhereTheSystemPutsIt()
+    {
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        const ScratchTree& tree = data.Tree();
+        const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), users);
+        QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("deep/dir")));
+        QVERIFY(
+            QFile::link(tree.Path(QStringLiteral("Organization")), outside.filePath(QStringLiteral("d"))));
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("deep/dir")),
+                            tree.Path(QStringLiteral("Organization/lnk2"))));
+        QVERIFY(QFile::link(QStringLiteral("d/lnk2/../userinfo.xml"),
+                            outside.filePath(QStringLiteral("list.xml"))));
+        CDevicesWidget page;
+        BoxAnswerer boxes;
+        QVERIFY(page.ExportDevices(outside.filePath(QStringLiteral("list.xml"))));
+        QFile store(tree.Path(QStringLiteral("Organization/userinfo.xml")));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), users);
+        QFile written(outside.filePath(QStringLiteral("deep/userinfo.xml")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("<DeviceList>"));
     }
 
     void exportNamesDevicesWhosePasswordCannotBeCarried()

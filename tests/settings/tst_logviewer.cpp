@@ -621,6 +621,21 @@ private slots:
             QCOMPARE(f.readAll(), users);
             QCOMPARE(opener.urls, QList<QUrl>{});
         }
+        {
+            // Nor reached through a link outside that leads into the data folder, then "..": the
+            // system follows the link before the "..".
+            fx.Tree().MakeDir(QStringLiteral("Organization/maps"));
+            QVERIFY(QFile::link(fx.Tree().Path(QStringLiteral("Organization/maps")),
+                                out.filePath(QStringLiteral("lnk"))));
+            ChooserAnswer store(out.filePath(QStringLiteral("lnk/../userinfo.xml")));
+            BoxAnswerer boxes;
+            page.slot_btnBackup();
+            QCOMPARE(boxes.texts, QStringList{Translate(kDataFolderTargetKey)});
+            QVERIFY(page.ui.btnBackup->isEnabled());
+            QFile f(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("<UserInfo><user name=\"admin\"/></UserInfo>\n"));
+        }
     }
 
     // A page destroyed while its export runs waits for it: the file is whole when the page is gone.

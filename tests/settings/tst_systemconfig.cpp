@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
 #include <memory>
@@ -495,6 +496,20 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
     QCOMPARE(refused.value(1), Translate(kDataFolderTargetKey));
     QCOMPARE(tree.ConfigBytes(), stored);
     QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
+    qDeleteAll(dialog->findChildren<CHintDialog*>());
+
+    // So is one reached through a link outside that leads into the data folder, then "..": the system
+    // follows the link before the "..".
+    tree.tree.MakeDir(QStringLiteral("Organization/maps"));
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(tree.tree.Path(QStringLiteral("Organization/maps")),
+                        outside.filePath(QStringLiteral("lnk"))));
+    SetFileChooser([&](QWidget*, const FileChooserRequest&) {
+        return outside.filePath(QStringLiteral("lnk/../Config.ini"));
+    });
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    QCOMPARE(Notices(dialog.get()).value(1), Translate(kDataFolderTargetKey));
+    QCOMPARE(tree.ConfigBytes(), stored);
     qDeleteAll(dialog->findChildren<CHintDialog*>());
 
     // A written backup hands the sounds to the running program at once; Config.ini stays.

@@ -1,0 +1,207 @@
+// Where a write of a chosen path lands, as the system opens it, and whether that is the data folder:
+// links on the way and at the end (dangling ones too), ".." after a link, relative paths, a bind
+// mount of the data folder and a hard link to a store, each built for real in a scratch tree.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "ProgramDir.h"
+#include "SafeFile.h"
+#include "ScratchTree.h"
+
+namespace {
+
+// "@" at the start of a link's target stands for the tree's root; other targets are kept as written
+// (relative to the link's folder).
+QString Expand(const ScratchTree& tree, const QString& text)
+{
+    return text.startsWith(QLatin1Char('@')) ? tree.Root() + text.mid(1) : text;
+}
+
+// Makes the links "where->target" (where relative to the tree).
+bool MakeLinks(const ScratchTree& tree, const QStringList& links)
+{
+    for (const QString& link : links) {
+        const QStringList parts = link.split(QStringLiteral("->"));
+        const QString where = tree.Path(parts.value(0));
+        QDir().mkpath(QFileInfo(where).absolutePath());
+        if (::symlink(QFile::encodeName(Expand(tree, parts.value(1))).constData(),
+                      QFile::encodeName(where).constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Restores the working folder a row changed.
+class WorkingFolder {
+public:
+    WorkingFolder() : m_before(QDir::currentPath()) {}
+    ~WorkingFolder() { QDir::setCurrent(m_before); }
+
+private:
+    QString m_before;
+};
+
+const QByteArray kUsers = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
+
+} // namespace
+
+class TstWriteTarget : public QObject {
+    Q_OBJECT
+private slots:
+    // Every row: the links made, the path chosen (relative to the tree, or taken from the working
+    // folder "out" when it starts with "./"), whether it is judged in the data folder, and the file a
+    // write lands in (relative to the tree; "-" not checked).
+    void judgedByWhatTheSystemOpens_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<QString>("lands");
+        const QStringList none;
+        QTest::newRow("a store") << none << "Organization/userinfo.xml" << true
+                                 << "Organization/userinfo.xml";
+        QTest::newRow("a new file there") << none << "Organization/devices.xml" << true << "-";
+        QTest::newRow("the folder itself") << none << "Organization" << true << "Organization";
+        QTest::newRow("a missing folder in it") << none << "Organization/none/x.xml" << true << "-";
+        QTest::newRow("through .. by name")
+            << none << "bin/../Organization/Config.ini" << true << "Organization/Config.ini";
+        QTest::newRow("outside") << none << "out/list.xml" << false << "out/list.xml";
+        QTest::newRow("a missing folder outside") << none << "out/none/x.xml" << false << "out/none/x.xml";
+        QTest::newRow("a file named like the folder")
+            << none << "out/Organization" << false << "out/Organization";
+        // A link is replaced by its target before the ".." after it applies.
+        QTest::newRow("a link, then ..") << QStringList{"out/lnk->@/Organization/maps"}
+                                         << "out/lnk/../userinfo.xml" << true << "Organization/userinfo.xml";
+        QTest::newRow("a relative link, then ..")
+            << QStringList{"out/deep/b->../../bin"} << "out/deep/b/../Organization/x.xml" << true
+            << "Organization/x.xml";
+        QTest::newRow("a link out of the folder, then ..")
+            << QStringList{"Organization/maps/up->@/out/deep/dir"} << "Organization/maps/up/../list.xml"
+            << false << "out/deep/list.xml";
+        QTest::newRow("a link out of the folder") << QStringList{"Organization/away->@/out"}
+                                                  << "Organization/away/list.xml" << false << "out/list.xml";
+        // A final link is followed: the write replaces or creates what it names.
+        QTest::newRow("a link to a store") << QStringList{"out/list.xml->@/Organization/userinfo.xml"}
+                                           << "out/list.xml" << true << "Organization/userinfo.xml";
+        QTest::newRow("a dangling link into the folder")
+            << QStringList{"out/list.xml->@/Organization/MonitorScheme.xml"} << "out/list.xml" << true
+            << "Organization/MonitorScheme.xml";
+        QTest::newRow("a chain of links")
+            << QStringList{"out/a.xml->b.xml", "out/b.xml->../Organization/c.xml"} << "out/a.xml" << true
+            << "Organization/c.xml";
+        QTest::newRow("a link whose text holds a link and ..")
+            << QStringList{"out/lnk->@/Organization/maps", "out/rel.xml->lnk/../userinfo.xml"}
+            << "out/rel.xml" << true << "Organization/userinfo.xml";
+        // Qt's own reading of such a link collapses its ".." by name (to the data folder here); the
+        // system, and the write, follow the link inside it first, which leads out.
+        QTest::newRow("a link whose text reaches the folder by name only")
+            << QStringList{"out/d->@/Organization", "Organization/lnk2->@/out/deep/dir",
+                           "out/list.xml->d/lnk2/../userinfo.xml"}
+            << "out/list.xml" << false << "out/deep/userinfo.xml";
+        QTest::newRow("a dangling link outside")
+            << QStringList{"out/list.xml->gone/x.xml"} << "out/list.xml" << false << "out/gone/x.xml";
+        QTest::newRow("a loop of links") << QStringList{"out/l1.xml->l2.xml", "out/l2.xml->l1.xml"}
+                                         << "out/l1.xml" << true << "out/l1.xml";
+        QTest::newRow("a loop of folder links")
+            << QStringList{"out/d1->d2", "out/d2->d1"} << "out/d1/x.xml" << false << "-";
+        // Relative paths start at the working folder; "~" is a name like any other.
+        QTest::newRow("relative, through a link")
+            << QStringList{"out/lnk->@/Organization/maps"} << "./lnk/../userinfo.xml" << true
+            << "Organization/userinfo.xml";
+        QTest::newRow("relative, up into the tree")
+            << none << "./../Organization/Config.ini" << true << "Organization/Config.ini";
+        QTest::newRow("a tilde") << none << "./~/list.xml" << false << "out/~/list.xml";
+    }
+    void judgedByWhatTheSystemOpens()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QFETCH(QString, lands);
+        ScratchTree tree;
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), kUsers);
+        tree.Write(QStringLiteral("Organization/Config.ini"), "[Login]\nFirst=false\n");
+        tree.MakeDir(QStringLiteral("Organization/maps"));
+        tree.MakeDir(QStringLiteral("out/deep/dir"));
+        tree.MakeDir(QStringLiteral("out/~"));
+        QVERIFY(MakeLinks(tree, links));
+        WorkingFolder restore;
+        QString chosen = tree.Path(path);
+        if (path.startsWith(QLatin1String("./"))) {
+            QVERIFY(QDir::setCurrent(tree.Path(QStringLiteral("out"))));
+            chosen = path.mid(2);
+        }
+        QCOMPARE(IsInDataFolder(chosen), inside);
+        if (lands != QLatin1String("-"))
+            QCOMPARE(WriteTargetPath(chosen), tree.Path(lands));
+        if (inside)
+            return;
+        // Written where it was judged, the file lands there and the stores keep their bytes.
+        const QString target = WriteTargetPath(chosen);
+        const bool written = SafeWriteFile(target, "<DeviceList/>\n");
+        if (lands != QLatin1String("-") && !lands.startsWith(QLatin1String("out/gone")) &&
+            !lands.startsWith(QLatin1String("out/none")))
+            QVERIFY(written);
+        if (written)
+            QCOMPARE(Bytes(target), QByteArray("<DeviceList/>\n"));
+        QCOMPARE(Bytes(tree.Path(QStringLiteral("Organization/userinfo.xml"))), kUsers);
+        QCOMPARE(QDir(tree.Path(QStringLiteral("Organization"))).entryList(QDir::Files),
+                 (QStringList{"Config.ini", "userinfo.xml"}));
+    }
+
+    // The data folder reached through another path of the same folder (a bind mount) is the data folder.
+    void aBindMountOfTheDataFolderIsIt()
+    {
+        ScratchTree tree;
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), kUsers);
+        tree.MakeDir(QStringLiteral("out/mnt"));
+        const QByteArray mountPoint = QFile::encodeName(tree.Path(QStringLiteral("out/mnt")));
+        if (::mount(QFile::encodeName(tree.Path(QStringLiteral("Organization"))).constData(),
+                    mountPoint.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("this machine does not let the test bind-mount a folder: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        QVERIFY(IsInDataFolder(tree.Path(QStringLiteral("out/mnt/userinfo.xml"))));
+        QVERIFY(IsInDataFolder(tree.Path(QStringLiteral("out/mnt/new.xml"))));
+        QVERIFY(IsInDataFolder(tree.Path(QStringLiteral("out/mnt"))));
+        QVERIFY(!IsInDataFolder(tree.Path(QStringLiteral("out/list.xml"))));
+    }
+
+    // A hard link elsewhere to a store is outside: the write replaces the link's name by a new file,
+    // and the store keeps its bytes.
+    void aHardLinkToAStoreIsReplacedNotWrittenThrough()
+    {
+        ScratchTree tree;
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), kUsers);
+        tree.MakeDir(QStringLiteral("out"));
+        const QString link = tree.Path(QStringLiteral("out/users.xml"));
+        QCOMPARE(::link(QFile::encodeName(tree.Path(QStringLiteral("Organization/userinfo.xml"))).constData(),
+                        QFile::encodeName(link).constData()),
+                 0);
+        QVERIFY(!IsInDataFolder(link));
+        QVERIFY(SafeWriteFile(WriteTargetPath(link), "<DeviceList/>\n"));
+        QCOMPARE(Bytes(link), QByteArray("<DeviceList/>\n"));
+        QCOMPARE(Bytes(tree.Path(QStringLiteral("Organization/userinfo.xml"))), kUsers);
+    }
+
+    void emptyPathIsNoTarget()
+    {
+        ScratchTree tree;
+        QVERIFY(!IsInDataFolder(QString()));
+        QCOMPARE(WriteTargetPath(QString()), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWriteTarget)
+#include "tst_writetarget.moc"
