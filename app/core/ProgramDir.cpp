@@ -253,3 +253,24 @@ bool IsInDataFolder(const QString& path)
     // The target and every folder above it that exists, compared as the system tells folders apart.
     return AtOrBelow(target, data);
 }
+
+bool IsProgramTreeItem(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    bool isLink = false;
+    const QByteArray item = LookUp(QFile::encodeName(path), WorkingFolder(), &isLink);
+    struct stat own;
+    if (isLink || ::stat(item.constData(), &own) != 0)
+        return false;
+    for (const QString& folder : {QDir::cleanPath(ProgramDir() + QStringLiteral("/..")), DataFolder()}) {
+        bool ended = true;
+        const QByteArray real = ResolveWriteTarget(folder, &ended);
+        struct stat st;
+        if (!ended || ::stat(real.constData(), &st) != 0)
+            continue;
+        if (AtOrBelow(item, st) || (S_ISDIR(own.st_mode) && AtOrBelow(real, own)))
+            return true;
+    }
+    return false;
+}

@@ -63,6 +63,13 @@ QString WriteTargetPath(const QString& path);
 // by a new file and leaves the store. Any thread.
 bool IsInDataFolder(const QString& path);
 
+// Whether renaming or deleting path would take a folder from the installed program: path (its own
+// name; a link is not followed, as a rename takes the link) is the program's tree (the folder above
+// the program folder, holding bin/, Organization/, Language/, sound/, User/ and the skins) or the data
+// folder, lies inside one of them, or holds one. Folders are told apart by device and inode, as
+// IsInDataFolder does. Any thread.
+bool IsProgramTreeItem(const QString& path);
+
 // The key of the text that refuses such a target (translate it with Translate()).
 constexpr const char* kDataFolderTargetKey =
     TEXT_KEY("Main.The data folder keeps the program's own files: choose a place outside it.");

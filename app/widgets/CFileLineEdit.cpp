@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "FileChooser.h"
 
 CFileLineEdit::CFileLineEdit(QWidget* parent) : QLineEdit(parent)
@@ -30,18 +31,18 @@ FileChooserRequest CFileLineEdit::RequestFor(int fileMode, bool binFilter, const
     FileChooserRequest request;
     request.startPath = current;
     if (fileMode == 1) {
-        request.caption = QStringLiteral("Select a wav file");
-        request.filter = QStringLiteral("Wav File(*.wav)");
+        request.caption = Translate("MyCtrl.Select a wav file");
+        request.filter = Translate("MyCtrl.Wav File(*.wav)");
     } else if (fileMode == 2) {
-        request.caption = QStringLiteral("Select a xml file");
-        request.filter = QStringLiteral("Xml File(*.xml)");
+        request.caption = Translate("MyCtrl.Select a xml file");
+        request.filter = Translate("MyCtrl.Xml File(*.xml)");
     } else if (binFilter) {
         request.filter = QStringLiteral("*.bin;;*.*");
     } else {
         // The folder chooser starts at the current path (the working folder while there is none)
         // and says what it is for.
         request.kind = FileChooserRequest::Folder;
-        request.caption = QStringLiteral("Select a folder");
+        request.caption = Translate("MyCtrl.Select a folder");
         request.startPath = current.isEmpty() ? QDir::currentPath() : current;
     }
     return request;

@@ -18,9 +18,11 @@ struct FileChooserRequest {
 // Returns the chosen path, or an empty text when the user cancelled.
 using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequest& request)>;
 
-// Runs the installed chooser; by default QFileDialog's static choosers (an existing file, a file
-// name to save under, both read-only: no rename or delete from their menus; or an existing folder
-// with folders only shown).
+// Runs the installed chooser; by default Qt's own file dialog (never the desktop's), in the language
+// in use (its texts, the type names and dates of its list), through which nothing is dragged or
+// dropped: an existing file or a file name to save under, both read-only (nothing renamed, deleted or
+// made from their menus); or an existing folder, folders only shown, which makes a new folder and
+// names it in place but deletes none and renames none of the program's own (IsProgramTreeItem).
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
 void SetFileChooser(FileChooser chooser);

@@ -1,5 +1,6 @@
 // The search edit's filtering of a tree (typed and by the button), the file edit's chooser
-// requests and results, and the password edit's focus signal.
+// requests and results, the real choosers (what they keep from rename and delete, the folder they
+// make, the language they speak), and the password edit's focus signal.
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -10,13 +11,17 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "CFileLineEdit.h"
+#include "CInitLanguage.h"
 #include "CPasswordlineEdit.h"
 #include "CSearchEdit.h"
 #include "FileChooser.h"
+#include "LanguageTree.h"
+#include "ScratchTree.h"
 
 namespace {
 
@@ -55,6 +60,139 @@ struct SampleTree {
         return true;
     }
 };
+
+// What a chooser's context menu offered: whether it was shown, and Rename and Delete usable in it.
+struct MenuOffer {
+    bool shown = false;
+    bool rename = true;
+    bool remove = true;
+};
+
+// The view of the chooser that is shown (list or details).
+QAbstractItemView* ShownView(QFileDialog* dialog)
+{
+    for (const char* name : {"listView", "treeView"})
+        if (auto* view = dialog->findChild<QAbstractItemView*>(QLatin1String(name));
+            view && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// The shown view's row of path, once the chooser's file model (which reads folders on a thread of its
+// own) lists it; invalid when it does not within 5 s.
+QModelIndex Listed(QFileDialog* dialog, const QString& path)
+{
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    if (!files || !ShownView(dialog))
+        return QModelIndex();
+    QModelIndex row;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QModelIndex source = files->index(path);
+            row = dialog->proxyModel() ? dialog->proxyModel()->mapFromSource(source) : source;
+            return row.isValid() && QFileInfo::exists(path);
+        },
+        5000);
+    return row;
+}
+
+// The editor a rename or a new folder opened in place in the shown view; null when none is open.
+QLineEdit* OpenEditor(QFileDialog* dialog)
+{
+    QAbstractItemView* view = ShownView(dialog);
+    if (!view)
+        return nullptr;
+    for (QLineEdit* editor : view->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// Types a name into the editor open in the shown view and confirms it with Return; nothing when no
+// editor is open.
+void TypeIntoEditor(QFileDialog* dialog, const QString& name)
+{
+    QLineEdit* editor = OpenEditor(dialog);
+    if (!editor)
+        return;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Opens the shown view's context menu on row as a right click does, notes what it offers, and
+// triggers the action of that object name when it is offered.
+MenuOffer UseContextMenu(QFileDialog* dialog, const QModelIndex& row, const char* use)
+{
+    MenuOffer offer;
+    QAbstractItemView* view = ShownView(dialog);
+    view->setCurrentIndex(row);
+    view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QAction* chosen = nullptr;
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || offer.shown)
+            return;
+        offer.shown = true;
+        for (QAction* action : menu->actions()) {
+            const bool usable = action->isVisible() && action->isEnabled();
+            if (action->objectName() == QLatin1String("qt_rename_action"))
+                offer.rename = usable;
+            if (action->objectName() == QLatin1String("qt_delete_action"))
+                offer.remove = usable;
+            if (action->objectName() == QLatin1String(use) && usable)
+                chosen = action;
+        }
+        menu->close();
+    });
+    hand.start(20);
+    emit view->customContextMenuRequested(view->visualRect(row).center());
+    hand.stop();
+    if (chosen)
+        chosen->trigger();
+    return offer;
+}
+
+// Runs steps once in the real chooser (the active modal file dialog) while it is open, as an operator
+// would, its window active; a question box meanwhile (a delete's "Are you sure") is answered Yes. The
+// chooser is closed after the steps unless they closed it.
+class InChooser {
+public:
+    explicit InChooser(std::function<void(QFileDialog*)> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_look, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || m_ran)
+                return;
+            m_ran = true;
+            QApplication::setActiveWindow(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
+            m_steps(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QObject::connect(&m_answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+        });
+        m_look.start(20);
+        m_answer.start(20);
+    }
+
+private:
+    std::function<void(QFileDialog*)> m_steps;
+    QTimer m_look, m_answer;
+    bool m_ran = false;
+};
+
+// Opens the chooser of the request with ChooseFile and runs steps in it; what it returned.
+QString RunChooser(const FileChooserRequest& request, std::function<void(QFileDialog*)> steps)
+{
+    InChooser in(std::move(steps));
+    return ChooseFile(nullptr, request);
+}
 
 } // namespace
 
@@ -147,19 +285,19 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("bin");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("caption"); // text keys, shown in the language in use
         QTest::addColumn<QString>("filter");
-        QTest::newRow("wav") << 1 << true << int(FileChooserRequest::OpenFile) << "Select a wav file"
-                             << "Wav File(*.wav)";
+        QTest::newRow("wav") << 1 << true << int(FileChooserRequest::OpenFile) << "MyCtrl.Select a wav file"
+                             << "MyCtrl.Wav File(*.wav)";
         QTest::newRow("xml ignores bin")
-            << 2 << true << int(FileChooserRequest::OpenFile) << "Select a xml file"
-            << "Xml File(*.xml)";
+            << 2 << true << int(FileChooserRequest::OpenFile) << "MyCtrl.Select a xml file"
+            << "MyCtrl.Xml File(*.xml)";
         QTest::newRow("bin") << 0 << true << int(FileChooserRequest::OpenFile) << ""
                              << "*.bin;;*.*";
-        QTest::newRow("folder") << 0 << false << int(FileChooserRequest::Folder) << "Select a folder"
+        QTest::newRow("folder") << 0 << false << int(FileChooserRequest::Folder) << "MyCtrl.Select a folder"
                                 << "";
         QTest::newRow("other mode is a folder")
-            << 7 << false << int(FileChooserRequest::Folder) << "Select a folder"
+            << 7 << false << int(FileChooserRequest::Folder) << "MyCtrl.Select a folder"
             << "";
     }
     void fileRequests()
@@ -169,10 +307,13 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, caption);
         QFETCH(QString, filter);
+        const auto text = [](const QString& key) {
+            return key.startsWith(QLatin1String("MyCtrl.")) ? Translate(key.toUtf8().constData()) : key;
+        };
         const FileChooserRequest r = CFileLineEdit::RequestFor(mode, bin, QStringLiteral("/data/x"));
         QCOMPARE(int(r.kind), kind);
-        QCOMPARE(r.caption, caption);
-        QCOMPARE(r.filter, filter);
+        QCOMPARE(r.caption, text(caption));
+        QCOMPARE(r.filter, text(filter));
         QCOMPARE(r.startPath, QStringLiteral("/data/x")); // the folder chooser starts at the current path
     }
 
@@ -245,76 +386,168 @@ private slots:
         request.kind = FileChooserRequest::Kind(kind);
         request.startPath = dir.path();
         request.filter = QStringLiteral("Xml File(*.xml)");
-
-        // The question of a delete ("Are you sure") is answered Yes.
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    yes->click();
-        });
-        answer.start(20);
-        // The context menu: what it offers is noted, and its Delete chosen when it can be.
-        bool menuShown = false, renameOffered = true, deleteOffered = true;
-        QTimer menuHand;
-        connect(&menuHand, &QTimer::timeout, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || menuShown)
-                return;
-            menuShown = true;
-            QAction* remove = nullptr;
-            for (QAction* a : menu->actions()) {
-                if (a->objectName() == QLatin1String("qt_rename_action"))
-                    renameOffered = a->isVisible() && a->isEnabled();
-                if (a->objectName() == QLatin1String("qt_delete_action")) {
-                    deleteOffered = a->isVisible() && a->isEnabled();
-                    remove = a;
-                }
-            }
-            menu->close();
-            if (remove && deleteOffered)
-                remove->trigger();
-        });
-        menuHand.start(20);
-        bool looked = false, selected = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || looked)
-                return;
-            looked = true;
-            QAbstractItemView* view = nullptr;
-            for (const char* name : {"listView", "treeView"})
-                if (auto* v = dialog->findChild<QAbstractItemView*>(QLatin1String(name)); v && v->isVisible())
-                    view = v;
-            auto* files = dialog->findChild<QFileSystemModel*>();
-            // The folder is read on a thread of the dialog's model: the file is chosen once it is listed.
-            QModelIndex row;
-            selected = view && files &&
-                       QTest::qWaitFor(
-                           [&] {
-                               row = files->index(store);
-                               if (row.isValid())
-                                   view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
-                                                                           QItemSelectionModel::Rows);
-                               return !view->selectionModel()->selectedRows().isEmpty();
-                           },
-                           5000);
+        MenuOffer offer;
+        bool selected = false;
+        RunChooser(request, [&](QFileDialog* dialog) {
+            const QModelIndex row = Listed(dialog, store);
+            selected = row.isValid();
             if (selected)
-                emit view->customContextMenuRequested(view->visualRect(row).center());
-            dialog->reject();
+                offer = UseContextMenu(dialog, row, "qt_delete_action");
         });
-        look.start(20);
-        ChooseFile(nullptr, request);
-        look.stop();
-        menuHand.stop();
-        answer.stop();
-        QVERIFY(looked);
         QVERIFY(selected);
-        QVERIFY(menuShown);
+        QVERIFY(offer.shown);
         QVERIFY2(QFile::exists(store), "the chooser deleted the file");
-        QVERIFY(!deleteOffered);
-        QVERIFY(!renameOffered);
+        QVERIFY(!offer.remove);
+        QVERIFY(!offer.rename);
+    }
+
+    // The storage-folder chooser renames and deletes none of the program's folders: not the data
+    // folder, not one inside it (empty, so a delete would go through), not the program folder, not the
+    // folder that holds them all; neither from its menu nor with Delete or F2, each confirmed or typed
+    // as the operator would.
+    void folderChooserKeepsTheProgramsFolders_data()
+    {
+        QTest::addColumn<QString>("start");  // relative to the tree ("" the tree, ".." the folder above)
+        QTest::addColumn<QString>("folder"); // relative to the tree ("" the tree)
+        QTest::newRow("the data folder") << ""
+                                         << "Organization";
+        QTest::newRow("an empty folder in it") << "Organization"
+                                               << "Organization/Picture";
+        QTest::newRow("the program folder") << ""
+                                            << "bin";
+        QTest::newRow("the tree") << ".."
+                                  << "";
+    }
+    void folderChooserKeepsTheProgramsFolders()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, folder);
+        ScratchTree tree;
+        tree.Write(QStringLiteral("Organization/userinfo.xml"), "<UserInfo/>\n");
+        tree.MakeDir(QStringLiteral("Organization/Picture"));
+        const QString target = folder.isEmpty() ? tree.Root() : tree.Path(folder);
+        // The name a rename would give it, its own so that nothing else is in its way.
+        const QString newName = QFileInfo(target).fileName() + QStringLiteral("-renamed");
+        const QString renamed = QFileInfo(target).absolutePath() + QLatin1Char('/') + newName;
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::Folder;
+        request.startPath = QDir::cleanPath(start.isEmpty() ? tree.Root() : tree.Path(start));
+        MenuOffer renameOffer, deleteOffer;
+        bool selected = false, editorOpened = false;
+        RunChooser(request, [&](QFileDialog* dialog) {
+            QModelIndex row = Listed(dialog, target);
+            selected = row.isValid();
+            if (!selected)
+                return;
+            renameOffer = UseContextMenu(dialog, row, "qt_rename_action");
+            TypeIntoEditor(dialog, newName);
+            row = Listed(dialog, target);
+            if (!row.isValid())
+                return;
+            deleteOffer = UseContextMenu(dialog, row, "qt_delete_action");
+            row = Listed(dialog, target);
+            if (!row.isValid())
+                return;
+            QAbstractItemView* view = ShownView(dialog);
+            view->setCurrentIndex(row);
+            QTest::keyClick(view, Qt::Key_Delete);
+            row = Listed(dialog, target);
+            if (!row.isValid())
+                return;
+            view->setCurrentIndex(row);
+            QTest::keyClick(view, Qt::Key_F2);
+            editorOpened = OpenEditor(dialog) != nullptr;
+            TypeIntoEditor(dialog, newName);
+        });
+        QVERIFY(selected);
+        QVERIFY(renameOffer.shown);
+        QVERIFY2(QFileInfo(target).isDir(), "the chooser renamed or deleted the folder");
+        QVERIFY(!QFileInfo::exists(renamed));
+        QVERIFY(QFileInfo::exists(tree.Path(QStringLiteral("Organization/userinfo.xml"))));
+        QVERIFY(!renameOffer.rename);
+        QVERIFY(!renameOffer.remove);
+        QVERIFY(!deleteOffer.remove);
+        QVERIFY(!editorOpened);
+    }
+
+    // Outside the program's folders the storage-folder chooser still makes a new folder, named in
+    // place, and chooses it.
+    void folderChooserMakesAndNamesANewFolder()
+    {
+        ScratchTree tree;
+        QTemporaryDir outside;
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::Folder;
+        request.startPath = outside.path();
+        const QString made = outside.filePath(QStringLiteral("Records"));
+        bool named = false;
+        const QString chosen = RunChooser(request, [&](QFileDialog* dialog) {
+            auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+            if (!button || !button->isEnabled())
+                return;
+            button->click();
+            if (!QTest::qWaitFor([&] { return OpenEditor(dialog) != nullptr; }, 5000))
+                return;
+            TypeIntoEditor(dialog, QStringLiteral("Records"));
+            named = QTest::qWaitFor([&] { return QFileInfo(made).isDir(); }, 5000);
+            const QModelIndex row = Listed(dialog, made);
+            if (!row.isValid())
+                return;
+            ShownView(dialog)->setCurrentIndex(row);
+            static_cast<QDialog*>(dialog)->accept(); // as its Choose or Open button does
+        });
+        QVERIFY(named);
+        QCOMPARE(chosen, made);
+    }
+
+    // In Chinese the chooser of the device import says what it is for, filters and lists in Chinese:
+    // its title and filter through the language file, Qt's texts through Qt's translation, the type of
+    // folders and files and the dates in the Chinese locale; the chosen file lands in the path field.
+    void chooserSpeaksTheLanguageInUse()
+    {
+        LanguageTree language(2, "Chinese");
+        QCOMPARE(CInitLanguage::GetInstance()->GetLanguageName(), QStringLiteral("Chinese"));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString file = dir.filePath(QStringLiteral("a.xml"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<DeviceList/>\n");
+        }
+        QWidget form;
+        auto* edit = new CFileLineEdit(&form);
+        edit->fileMode = 2;
+        edit->setText(dir.path());
+        QString title, folderType, fileType, date;
+        QStringList filters;
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        const QString expectedDate = chinese.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat);
+        InChooser in([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->setViewMode(QFileDialog::Detail);
+            const QModelIndex sub = Listed(dialog, dir.filePath(QStringLiteral("sub")));
+            const QModelIndex xml = Listed(dialog, file);
+            if (!sub.isValid() || !xml.isValid())
+                return;
+            const QAbstractItemModel* shown = ShownView(dialog)->model();
+            // The types come from the model's reading thread: read once they are there.
+            (void)QTest::qWaitFor(
+                [&] { return !shown->index(xml.row(), 2, xml.parent()).data().toString().isEmpty(); }, 5000);
+            folderType = shown->index(sub.row(), 2, sub.parent()).data().toString();
+            fileType = shown->index(xml.row(), 2, xml.parent()).data().toString();
+            date = shown->index(xml.row(), 3, xml.parent()).data().toString();
+            ShownView(dialog)->setCurrentIndex(xml);
+            static_cast<QDialog*>(dialog)->accept(); // as its Choose or Open button does
+        });
+        edit->browseButton()->click();
+        QCOMPARE(title, QStringLiteral("选择XML文件"));
+        QCOMPARE(filters, QStringList{QStringLiteral("XML文件(*.xml)")});
+        QCOMPARE(folderType, QStringLiteral("文件夹"));
+        QCOMPARE(fileType, QStringLiteral("xml 文件"));
+        QCOMPARE(date, expectedDate);
+        QCOMPARE(edit->text(), file);
     }
 
     void passwordFocusSignal()
