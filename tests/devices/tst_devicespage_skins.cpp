@@ -4,6 +4,7 @@
 // and import dialogs come up at their size with their controls inside. The screenshots are saved
 // beside the test binary (devicespage_<skin>.png, devicespage_<dialog>_<skin>.png) for a look by eye.
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "CPortTable.h"
 #include "DevicesFixture.h"
 #include "FileChooser.h"
+#include "LanguageTree.h"
 #include "LiveDevsim.h"
 #include "ModalDriver.h"
 #include "SkinShots.h"
@@ -271,6 +273,72 @@ private slots:
         }
         QCOMPARE(importDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceImport"))->count(), 2);
         QCOMPARE(exportDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceExport"))->count(), 1);
+    }
+
+    // The chooser behind the import dialog's path field, as the operator opens it, in both skins and
+    // both languages: every label of it is drawn readable on what is behind it (a light skin's dark
+    // text on a window painted black was not), and its title is in the language in use.
+    void importChooserInBothSkinsAndLanguages_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        QTest::addColumn<QByteArray>("language");
+        for (int s = 0; s < int(std::size(kSkins)); ++s)
+            for (const char* language : {"English", "Chinese"})
+                QTest::addRow("%s %s", kSkins[s].name, language) << s << QByteArray(language);
+    }
+    void importChooserInBothSkinsAndLanguages()
+    {
+        QFETCH(int, skinIndex);
+        QFETCH(QByteArray, language);
+        const SkinRow& skin = kSkins[skinIndex];
+        LanguageTree tree(skin.style, language);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        CAppContext::GetInstance()->LoadImages();
+        QVERIFY(DressApplication());
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Backups")));
+        CDeviceImport dialog;
+        dialog.move(40, 40);
+        QVERIFY(!ShowAndGrab(&dialog, skin).isNull());
+        auto* path = dialog.findChild<CFileLineEdit*>(QStringLiteral("lineLocalPath"));
+        QVERIFY(path);
+        path->setText(dir.path());
+        QString title;
+        QImage shot;
+        QStringList unreadable;
+        WhenWindow([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                   [&](QWidget* chooser) {
+                       title = chooser->windowTitle();
+                       chooser->move(60, 60);
+                       // Looked at once the folder is listed and every label is drawn readable, or
+                       // as the screen shows it when that never comes.
+                       auto* list = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                       (void)QTest::qWaitFor(
+                           [&] {
+                               shot = GrabArea(chooser);
+                               unreadable.clear();
+                               for (QLabel* label : chooser->findChildren<QLabel*>()) {
+                                   if (!label->isVisible() || label->text().isEmpty())
+                                       continue;
+                                   const QRect area = RectIn(label, chooser);
+                                   const QRgb behind = shot.pixel(area.topLeft() + QPoint(1, 1));
+                                   if (PixelsUnlike(shot, area, behind, 150) < 10)
+                                       unreadable << label->objectName() + QStringLiteral(" \"") +
+                                                         label->text() + QStringLiteral("\"");
+                               }
+                               return list && list->model()->rowCount(list->rootIndex()) > 0 &&
+                                      unreadable.isEmpty();
+                           },
+                           kScreenWaitMs);
+                       chooser->close();
+                   },
+                   kScreenWaitMs);
+        path->browseButton()->click();
+        QVERIFY(!shot.isNull());
+        shot.save(ShotPath(QStringLiteral("devicespage_import_chooser_%1_%2")
+                               .arg(QLatin1String(skin.name), QString::fromLatin1(language).toLower())));
+        QCOMPARE(title, Translate("MyCtrl.Select a xml file"));
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));
     }
 
     // The import's progress dialog and the outcome that names refused rows, as the operator sees them:
