@@ -21,9 +21,14 @@ QString Lookup(const CodeText* table, size_t count, int code, const char* fallba
 }
 
 const char kUnknownError[] = TEXT_KEY("toolFuction.Unknown error!");
-constexpr int kOpenDeviceOffline = -3;       // the open result of a device that is not logged in
-constexpr intptr_t kPlaybackFailedEvent = 7; // notification 9's event of a failed playback or download
-constexpr intptr_t kPlaybackLinkLost = -1;   // its value when the device's link was lost
+constexpr int kOpenDeviceOffline = -3;         // the open result of a device that is not logged in
+constexpr intptr_t kPlaybackFailedEvent = 7;   // notification 9's event of a failed playback or download
+constexpr intptr_t kPlaybackLinkLost = -1;     // its value when the device's link was lost
+constexpr int kPlaybackOpenDeviceOffline = -3; // a 403 answer: the device is not online
+constexpr int kPlaybackOpenChannelBusy = -10;  // a 403 answer: the channel plays or downloads already
+constexpr int kPlaybackOpenDeviceUnknown = -7; // a 403 answer: the device is not in the data manager
+constexpr int kDownloadStatusWaiting = 0;      // the download list's status of a start not made
+constexpr int kDownloadStatusFailed = 4;       // its status of a download that failed
 
 const CodeText kOpenChannelTexts[] = {
     {0, TEXT_KEY("toolFuction.Success!")},
@@ -116,6 +121,21 @@ QString GetOpenChannelResultText(const Inner_Msg_t& msg)
 QString DeviceNotOnlineText()
 {
     return Lookup(kOpenChannelTexts, Count(kOpenChannelTexts), kOpenDeviceOffline, kUnknownError);
+}
+
+DownloadRefusal GetDownloadRefusal(const Inner_Msg_t& answer, bool linkUp)
+{
+    const DownloadRefusal notMade{kDownloadStatusWaiting, Translate(TEXT_KEY("Playback.Waiting"))};
+    switch (answer.result) {
+    case kPlaybackOpenDeviceOffline:
+        return {kDownloadStatusFailed, DeviceNotOnlineText()};
+    case kPlaybackOpenChannelBusy:
+        return {kDownloadStatusFailed, GetResultText(answer)};
+    case kPlaybackOpenDeviceUnknown:
+        return notMade;
+    default:
+        return linkUp ? notMade : DownloadRefusal{kDownloadStatusFailed, DeviceNotOnlineText()};
+    }
 }
 
 QString GetRtspResultText(const Inner_Msg_t& msg)

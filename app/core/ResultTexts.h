@@ -20,6 +20,17 @@ QString GetRtspResultText(const Inner_Msg_t& msg);        // by param[1]
 // What a pane says when its channel cannot play because the device is not logged in (the open
 // result of an offline device).
 QString DeviceNotOnlineText();
+
+// What the download list is told when the playback module refuses a download's start (the answer to
+// 403 with a negative result): the status and its text. A device that is not online (-3, or a failed
+// start while linkUp is false: the link went down as the start was made) and a busy channel (-10) fail
+// the download with their reason (status 4); an unknown device (-7) and any other failed start are
+// status 0 with "Playback.Waiting", which the list reads as a start that could not be made.
+struct DownloadRefusal {
+    int status = 0;
+    QString text;
+};
+DownloadRefusal GetDownloadRefusal(const Inner_Msg_t& answer, bool linkUp);
 // A snapshot that the disk did not take, with the system's reason of its error number.
 QString SnapshotNotWrittenText(int systemError);
 

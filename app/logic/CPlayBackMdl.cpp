@@ -6,12 +6,15 @@
 
 #include "CDataManager.h"
 #include "CPlaybackStore.h"
+#include "DeviceLoginRules.h"
 #include "NetSdkApi.h"
 #include "SdkRegistry.h"
 
 namespace {
 
 constexpr int kResultDeviceUnknown = -7;
+// A device without a login, or whose link the plug-in reported lost: the code the live open gives it.
+constexpr int kResultDeviceOffline = -3;
 
 // The modules alive: a query answer that arrives after its module was destroyed finds it gone here.
 std::mutex g_liveModulesMutex;
@@ -223,6 +226,8 @@ int CPlayBackMdl::OnOpen(const Inner_Msg_Ex_t& env)
     }
     if (!DeviceRef(CDataManager::GetInstance()->GetDevice(devId)))
         return kResultDeviceUnknown;
+    if (!DeviceLinkUp(devId))
+        return kResultDeviceOffline;
 
     PlaybackSession* session = nullptr;
     {
@@ -242,8 +247,11 @@ int CPlayBackMdl::OnOpen(const Inner_Msg_Ex_t& env)
     }
     const int handle = IsFileMode(mode) ? session->StartByFile(download, &file, env.msg.param[6] != 0, 0)
                                         : session->StartByTime(download, &time);
+    if (handle == -1)
+        return kResultDeviceUnknown;
+    // A start that the plug-in refused because the link went down meanwhile says so.
     if (handle <= 0)
-        return handle == -1 ? kResultDeviceUnknown : -1;
+        return DeviceLinkUp(devId) ? -1 : kResultDeviceOffline;
     Answer(env, 0);
     return 0;
 }

@@ -7,8 +7,9 @@
 // Answers: 402 is answered when the plug-in's query answer arrives (0, with its entries merged into the
 // store's result of the query number; -1 for a failed query), or at once with -1 (no condition, device
 // unknown or not logged in, no plug-in, a plug-in without the query function, a query still running).
-// The answer to 402 carries its result in param[0] too. 403: 0 started, -7 device unknown, -10 the
-// device channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
+// The answer to 402 carries its result in param[0] too. 403: 0 started, -7 device unknown, -3 the device
+// is not online (no login, its link reported lost, or lost while the start was made), -10 the device
+// channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
 // session). 405: 0 toggled, 1 the toggle failed, -1 no record or no session.
 //
 // Notification 101 (from the login module, param[6] device, param[7] its lost login handle): every run of

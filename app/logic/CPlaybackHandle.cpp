@@ -16,6 +16,7 @@
 #include "CPlayWndInfo.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
+#include "DeviceLoginRules.h"
 #include "IPlaybackPage.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
@@ -51,9 +52,7 @@ int SecondOfDay(const QDateTime& t)
 
 constexpr int kWndTypePlayback = 2; // EnableRefresWnd's window type of a playback window
 constexpr int kResultChannelBusy = -10;
-constexpr int kStatusWaiting = 0;
 constexpr int kStatusLoading = 1;
-constexpr int kStatusFailed = 4;
 
 // What a play needs of a device record, read under the data manager's lock.
 struct DeviceFacts {
@@ -918,15 +917,23 @@ void CPlaybackHandle::OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t
                 page->FlushDownLoadStatus(playNo, kStatusLoading, Translate("Playback.Down Loading"));
             return;
         }
-        if (mode == DOWNLOAD_BY_FILE)
+        int devId = 0;
+        if (mode == DOWNLOAD_BY_FILE) {
+            Series_Play_Info_t info;
+            if (store->FindFilePlayInfo(playNo, &info))
+                devId = info.nDevId;
             store->RemoveFilePlayInfo(playNo);
-        else
+        } else {
+            Time_Play_Info_t info;
+            if (store->FindTimePlayInfo(playNo, &info))
+                devId = info.nDevId;
             store->RemoveTimePlayInfo(playNo);
+        }
         if (page) {
-            if (response.result == kResultChannelBusy)
-                page->FlushDownLoadStatus(playNo, kStatusFailed, GetResultText(response));
-            else
-                page->FlushDownLoadStatus(playNo, kStatusWaiting, Translate("Playback.Waiting"));
+            // The plug-in tells of a lost link on a thread of its own: a start it refused for that reason
+            // can reach the module before the loss does, but not the list, which hears of it later.
+            const DownloadRefusal refusal = GetDownloadRefusal(response, devId == 0 || DeviceLinkUp(devId));
+            page->FlushDownLoadStatus(playNo, refusal.status, refusal.text);
         }
         const QByteArray target(request.text1, int(strnlen(request.text1, sizeof request.text1)));
         if (!target.isEmpty())

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstring>
 
+#include "CDataManager.h"
 #include "UtilityFunctions.h"
 
 int LoginTypeOfConnectMode(int connectMode)
@@ -23,6 +24,26 @@ int LoginTypeOfConnectMode(int connectMode)
     default:
         return 0;
     }
+}
+
+bool LinkUp(int loginHandle, int loginTableState)
+{
+    return loginHandle != 0 && loginTableState != kLoginTableConnectionLost;
+}
+
+bool DeviceLinkUp(int devId)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    int handle = 0;
+    {
+        DeviceRef dev(mgr->GetDevice(devId));
+        if (!dev)
+            return false;
+        mgr->Lock();
+        handle = dev->lLoginHandle;
+        mgr->Unlock();
+    }
+    return LinkUp(handle, mgr->GetDeviceLoginState(devId));
 }
 
 int LoginStateOfError(int error)

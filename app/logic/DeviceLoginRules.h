@@ -18,6 +18,13 @@ constexpr int kLoginTableLoggedOut = 0;
 constexpr int kLoginTableLoggedIn = 2;
 constexpr int kLoginTableConnectionLost = 3;
 
+// Whether a device's link is up: it holds a login handle and its login-state table does not say the
+// link was lost. The plug-in's report of a lost link marks the table at once; the handle is cleared
+// only when the logout that follows has run.
+bool LinkUp(int loginHandle, int loginTableState);
+// LinkUp of a device of the data manager; false for an unknown device. Any thread.
+bool DeviceLinkUp(int devId);
+
 // One device of the retry queue. A device is tried on each of its first three visits, then on every
 // fifth: tries counts up to 3, turn runs 1..5 once tries has reached 3.
 struct RetryEntry {

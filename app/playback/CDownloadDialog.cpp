@@ -24,6 +24,7 @@
 #include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
 #include "CPortTable.h"
+#include "DeviceLoginRules.h"
 #include "DownloadRules.h"
 #include "PlayRecords.h"
 #include "TextKey.h"
@@ -456,7 +457,7 @@ void CDownloadDialog::PumpQueue()
                 r.state = item->state;
                 DeviceRef dev(mgr->GetDevice(item->nDevId));
                 r.deviceKnown = dev != nullptr;
-                r.online = dev && dev->lLoginHandle != 0;
+                r.online = dev && DeviceLinkUp(item->nDevId);
                 auto wndLock = CAppContext::LockWndStates();
                 const CPlayWndInfo* wnd = context->FindPlaybackWndState(item->nDevId, item->nChannel);
                 r.playedRemotely = wnd && wnd->nState == 2;

@@ -210,6 +210,37 @@ private slots:
         QCOMPARE(GetResultText(m), text);
     }
 
+    // A download start the playback module refused (the answer to 403): a device that is not online,
+    // by its code or because its link is down when the refusal arrives, and a busy channel fail the
+    // download with their reason; every other refusal is a start not made ("Waiting", status 0).
+    void downloadRefusals_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("linkUp");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QString offline = QStringLiteral("toolFuction.The device is not online!");
+        const QString waiting = QStringLiteral("Playback.Waiting");
+        QTest::newRow("not online") << -3 << true << 4 << offline;
+        QTest::newRow("not online, link down") << -3 << false << 4 << offline;
+        QTest::newRow("failed start, link down") << -1 << false << 4 << offline;
+        QTest::newRow("failed start, link up") << -1 << true << 0 << waiting;
+        QTest::newRow("channel busy") << -10 << true << 4 << "toolFuction.The channel is opened!";
+        QTest::newRow("channel busy, link down") << -10 << false << 4 << "toolFuction.The channel is opened!";
+        QTest::newRow("device unknown") << -7 << false << 0 << waiting;
+        QTest::newRow("another code") << -9 << true << 0 << waiting;
+    }
+    void downloadRefusals()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, linkUp);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        const DownloadRefusal refusal = GetDownloadRefusal(Msg(403, result, 0), linkUp);
+        QCOMPARE(refusal.status, status);
+        QCOMPARE(refusal.text, text);
+    }
+
     void codeMaps()
     {
         QCOMPARE(GetPlaybackOpenResultText(Msg(9, -9, 0)), QString("toolFuction.Unknown error!"));

@@ -14,6 +14,7 @@
 
 #include "CPlayBackMdl.h"
 #include "CPlaybackStore.h"
+#include "DeviceLoginRules.h"
 #include "PlaybackDevsim.h"
 #include "TestPane.h"
 
@@ -46,6 +47,19 @@ class TstPlaybackDrops : public QObject, private PlaybackDevsimRig {
     VG_Record_File_Info file{}; // a recording of channel 0, yesterday
 
     int Login() const { return LogicTestData::Snapshot(dev).lLoginHandle; }
+
+    // A download by file of the recording, stored under a new play number as the request handle does
+    // before it asks for the start.
+    Series_Play_Info_t StoredDownload()
+    {
+        Series_Play_Info_t s;
+        s.nPlayNo = ++nextNo;
+        s.nDevId = dev;
+        s.nChannel = 0;
+        s.files = {file};
+        CPlaybackStore::GetInstance()->PutFilePlayInfo(s.nPlayNo, &s);
+        return s;
+    }
 
     // Drops every link of the NVR; the time it took the GUI stand-in to hear that playNo failed (-1
     // when it did not within the bound), with the event loop running meanwhile.
@@ -103,12 +117,7 @@ private slots:
         for (int round = 0; round < rounds; ++round) {
             const bool held = round % 2 == 0;
             QCOMPARE(sim.control(QStringLiteral("hold nvr %1").arg(held ? 60000 : 0)), QStringLiteral("OK"));
-            Series_Play_Info_t s;
-            s.nPlayNo = ++nextNo;
-            s.nDevId = dev;
-            s.nChannel = 0;
-            s.files = {file};
-            CPlaybackStore::GetInstance()->PutFilePlayInfo(s.nPlayNo, &s);
+            const Series_Play_Info_t s = StoredDownload();
             const QByteArray path = downloads.filePath(QStringLiteral("d%1.h264").arg(round)).toUtf8();
             const int lost = Login();
             QCOMPARE(Ask(MSG_PB_OPEN, {{0, s.nPlayNo}, {1, DOWNLOAD_BY_FILE}}, path.constData()), 0);
@@ -169,6 +178,39 @@ private slots:
         }
         QCOMPARE(router->PlaybackModule()->SessionCount(), 0);
         Summary("playback", rounds, survived, slowest);
+    }
+
+    // A download asked of a device that is not online is refused as such (-3) before anything is
+    // opened: without a login, and with a login whose link the plug-in reported lost (the handle is
+    // cleared only when the logout has run). Once online again, the same start is made.
+    void aStartOfADeviceThatIsNotOnlineIsRefusedAsSuch_data()
+    {
+        QTest::addColumn<bool>("loginCleared");
+        QTest::newRow("no login") << true;
+        QTest::newRow("link reported lost") << false;
+    }
+    void aStartOfADeviceThatIsNotOnlineIsRefusedAsSuch()
+    {
+        QFETCH(bool, loginCleared);
+        CDataManager* mgr = CDataManager::GetInstance();
+        const int login = Login();
+        const int state = mgr->GetDeviceLoginState(dev);
+        QVERIFY(login != 0);
+        if (loginCleared)
+            LogicTestData::SetLoginHandle(dev, 0);
+        else
+            mgr->SetDeviceLoginState(dev, kLoginTableConnectionLost);
+        const Series_Play_Info_t s = StoredDownload();
+        const QByteArray path = downloads.filePath(QStringLiteral("offline%1.h264").arg(s.nPlayNo)).toUtf8();
+        const int refused = Ask(MSG_PB_OPEN, {{0, s.nPlayNo}, {1, DOWNLOAD_BY_FILE}}, path.constData());
+        LogicTestData::SetLoginHandle(dev, login);
+        mgr->SetDeviceLoginState(dev, state);
+        QCOMPARE(refused, -3);
+        QCOMPARE(router->PlaybackModule()->SessionCount(), 0);
+
+        QCOMPARE(Ask(MSG_PB_OPEN, {{0, s.nPlayNo}, {1, DOWNLOAD_BY_FILE}}, path.constData()), 0);
+        QCOMPARE(Ask(MSG_PB_CLOSE, {{0, s.nPlayNo}, {1, DOWNLOAD_BY_FILE}}), 0);
+        CPlaybackStore::GetInstance()->RemoveFilePlayInfo(s.nPlayNo);
     }
 
     // A record query in flight when the device drops is answered (its entries, or -1), and the next

@@ -519,23 +519,33 @@ private slots:
         QCOMPARE(frame->Tips(), tips);
     }
 
-    // Download answers reach the download list; a failed one loses its record and its target file;
-    // a path the request cannot carry is refused before anything is stored.
+    // Download answers reach the download list; a failed one loses its record and its target file; a
+    // device that is not online is said so, also when its link went down as the start was refused; a
+    // path the request cannot carry is refused before anything is stored.
     void downloadAnswers_data()
     {
         QTest::addColumn<bool>("byFile");
         QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("linkUp"); // the device's login handle is set when the answer arrives
         QTest::addColumn<int>("status");
-        QTest::newRow("file ok") << true << 0 << 1;
-        QTest::newRow("file busy") << true << -10 << 4;
-        QTest::newRow("time failed") << false << -1 << 0;
-        QTest::newRow("time busy") << false << -10 << 4;
+        QTest::addColumn<QString>("text");
+        const QString offline = Translate("toolFuction.The device is not online!");
+        const QString busy = Translate("toolFuction.The channel is opened!");
+        QTest::newRow("file ok") << true << 0 << true << 1 << Translate("Playback.Down Loading");
+        QTest::newRow("file busy") << true << -10 << true << 4 << busy;
+        QTest::newRow("time failed") << false << -1 << true << 0 << Translate("Playback.Waiting");
+        QTest::newRow("time busy") << false << -10 << true << 4 << busy;
+        QTest::newRow("file, device not online") << true << -3 << true << 4 << offline;
+        QTest::newRow("time failed, link gone meanwhile") << false << -1 << false << 4 << offline;
     }
     void downloadAnswers()
     {
         QFETCH(bool, byFile);
         QFETCH(int, result);
+        QFETCH(bool, linkUp);
         QFETCH(int, status);
+        QFETCH(QString, text);
+        LogicTestData::SetLoginHandle(dev, linkUp ? 77 : 0);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("r\u00e9cup\u00e9r\u00e9.dat"));
         QFile target(path);
@@ -553,10 +563,8 @@ private slots:
         const std::vector<RecordingPlaybackPage::Status> statuses = page.Statuses();
         QCOMPARE(statuses.size(), size_t(1));
         QCOMPARE(statuses[0].playNo, playNo);
+        LogicTestData::SetLoginHandle(dev, 0);
         QCOMPARE(statuses[0].status, status);
-        const QString text = status == 1   ? Translate("Playback.Down Loading")
-                             : status == 0 ? Translate("Playback.Waiting")
-                                           : GetResultText(Answer(request, result));
         QCOMPARE(statuses[0].text, text);
         const bool stored = byFile ? CPlaybackStore::GetInstance()->FindFilePlayInfo(playNo, nullptr)
                                    : CPlaybackStore::GetInstance()->FindTimePlayInfo(playNo, nullptr);

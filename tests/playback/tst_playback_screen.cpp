@@ -753,7 +753,8 @@ private slots:
                     return false;
             return true;
         };
-        QTest::qWaitFor(
+        // The last reading is judged below, whether or not the wait saw it fit.
+        (void)QTest::qWaitFor(
             [&] {
                 pane = GrabScreenOf(surface);
                 lines = RedLines(pane);
@@ -776,10 +777,10 @@ private slots:
                                 .arg(pane.width())
                                 .arg(pane.height())));
         GrabScreen(session.window.get()).save(Shot(QStringLiteral("dropped")));
-        list->show();
+        // For a look by eye: the list as the screen shows it once painted in its skin.
         list->raise();
-        QTest::qWait(200);
-        GrabScreen(list).save(Shot(QStringLiteral("dropped-download")));
+        const QImage listShot = ShowAndGrab(list, *skin);
+        (listShot.isNull() ? GrabScreen(list) : listShot).save(Shot(QStringLiteral("dropped-download")));
         list->hide();
 
         // Selecting another pane and back resets the idle pane; the failure is still said.
