@@ -1,5 +1,6 @@
 #include "CDownloadDialog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -148,6 +149,17 @@ CDownloadDialog::CDownloadDialog(QWidget* parent) : CTitleDialog(parent, true)
     };
     m_downloader.stop = [](int number) { return CPlaybackHandle::GetInstance()->StopDownloadByFile(number); };
 
+    m_finisher = std::make_unique<DownloadFinisher>(this, [this](const DownloadFinisher::Result& result) {
+        if (!Finished(result))
+            return;
+        // Downloads that finish one after another give one notice that says how many.
+        CHintDialog::Notify(this, Translate("PlayBack.Download successful!"), 0,
+                            Translate("PlayBack.%1 downloads successful!"));
+    });
+    // The program's pages may outlive its event loop: the finishing thread stops with the loop, so that
+    // no conversion runs on while the program ends.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_finisher.reset(); });
+
     m_timer = new QTimer(this);
     m_timer->setInterval(kPumpMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -159,6 +171,8 @@ CDownloadDialog::CDownloadDialog(QWidget* parent) : CTitleDialog(parent, true)
 
 CDownloadDialog::~CDownloadDialog()
 {
+    // First, while every field the results would touch still lives.
+    m_finisher.reset();
     RemoveAllItems();
 }
 
@@ -262,6 +276,14 @@ QPushButton* CDownloadDialog::RowButton(CPortTable* table, int row, const char* 
 {
     QWidget* cell = table->cellWidget(row, kColOperation);
     return cell ? cell->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+}
+
+int CDownloadDialog::RowOfId(int id) const
+{
+    for (int row = 0; row < m_tableExporting->rowCount(); ++row)
+        if (IdOfRow(m_tableExporting, row) == id)
+            return row;
+    return -1;
 }
 
 int CDownloadDialog::RowOfNumber(int number) const
@@ -524,7 +546,7 @@ bool CDownloadDialog::StartItem(int row, DownloadItem* item)
 
 void CDownloadDialog::slot_DownLoadPose(unsigned long lPlayID, int nPose)
 {
-    std::unique_lock<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     DownloadItem* item = const_cast<DownloadItem*>(ItemOfRow(-1));
     const DownloadRules::PoseEffect effect =
         DownloadRules::EffectOfPose(m_busy, item ? item->nDownloadNo : 0, lPlayID, nPose);
@@ -547,30 +569,51 @@ void CDownloadDialog::slot_DownLoadPose(unsigned long lPlayID, int nPose)
         ShowBar(row, true);
         return;
     }
-    if (!Complete(row, item))
-        return;
-    lock.unlock();
-    // Downloads that finish one after another give one notice that says how many.
-    CHintDialog::Notify(this, Translate("PlayBack.Download successful!"), 0,
-                        Translate("PlayBack.%1 downloads successful!"));
+    BeginFinish(row, item);
 }
 
-bool CDownloadDialog::Complete(int row, DownloadItem* item)
+void CDownloadDialog::BeginFinish(int row, DownloadItem* item)
 {
     m_downloader.stop(item->nDownloadNo);
-    QString reason;
-    QString kept;
-    if (!DownloadRules::FinishTarget(item->strSavedPath, &kept, &reason)) {
-        FailRow(row, item, reason);
-        return false;
-    }
-    item->strSavedPath = kept;
-    item->state = DOWNLOAD_COMPLETED;
-    AddExportedRow(row, kept);
-    m_tableExporting->removeRow(row);
+    item->state = DOWNLOAD_CONVERTING;
     m_busy = false;
     m_currentRow = -1;
+    // The file is written as its type meanwhile: the row can be neither paused nor deleted.
+    for (const char* name : {"btnPause", "btnDelete"})
+        if (QPushButton* button = RowButton(m_tableExporting, row, name))
+            button->setEnabled(false);
+    {
+        const QSignalBlocker blocker(m_tableExporting);
+        auto* status = new QTableWidgetItem(Translate("PlayBack.Converting"));
+        status->setToolTip(status->text());
+        m_tableExporting->setItem(row, kColStatus, status);
+    }
+    ShowBar(row, false);
+    FitColumns(m_tableExporting);
+    // Once the program's event loop has ended, the stream stays under its partial name (cleared at the
+    // next start as any partial download).
+    if (m_finisher)
+        m_finisher->Finish(IdOfRow(m_tableExporting, row), item->strSavedPath, m_downloader.finish);
+}
+
+bool CDownloadDialog::Finished(const DownloadFinisher::Result& result)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DownloadItem* item = FindItem(result.id);
+    const int row = RowOfId(result.id);
+    if (!item || row < 0 || item->state != DOWNLOAD_CONVERTING)
+        return false;
+    if (!result.ok) {
+        FailRow(row, item, result.reason);
+        return false;
+    }
+    item->strSavedPath = result.keptPath;
+    item->state = DOWNLOAD_COMPLETED;
+    AddExportedRow(row, result.keptPath);
+    m_tableExporting->removeRow(row);
+    m_currentRow = DownloadRules::CurrentRowAfterRemove(m_currentRow, row);
     m_tableExporting->syncHeaderCheck();
+    FitColumns(m_tableExporting);
     return true;
 }
 
@@ -582,6 +625,9 @@ void CDownloadDialog::FailRow(int row, DownloadItem* item, const QString& reason
         m_busy = false;
         m_currentRow = -1;
     }
+    for (const char* name : {"btnPause", "btnDelete"})
+        if (QPushButton* button = RowButton(m_tableExporting, row, name))
+            button->setEnabled(true);
     if (QPushButton* pause = RowButton(m_tableExporting, row, "btnPause"))
         pause->setChecked(true);
     const CAppContext* context = CAppContext::GetInstance();
@@ -635,6 +681,9 @@ void CDownloadDialog::DeleteRow(int row, bool exporting)
         return;
     const int id = IdOfRow(table, row);
     DownloadItem* item = FindItem(id);
+    // A converting row leaves the list by itself in a moment; its file is being written.
+    if (exporting && item && item->state == DOWNLOAD_CONVERTING)
+        return;
     if (exporting && item && item->state == DOWNLOAD_RUNNING) {
         const int number = item->nDownloadNo;
         CInformation box;
@@ -694,7 +743,7 @@ void CDownloadDialog::btnPause1_click()
     for (int row = 0; row < m_tableExporting->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_tableExporting->item(row, kColName);
         QPushButton* pause = RowButton(m_tableExporting, row, "btnPause");
-        if (!cell || cell->checkState() != Qt::Checked || !pause || pause->isChecked())
+        if (!cell || cell->checkState() != Qt::Checked || !pause || !pause->isEnabled() || pause->isChecked())
             continue;
         pause->setChecked(true);
         SetPaused(true, row);
@@ -706,7 +755,8 @@ void CDownloadDialog::btnStart1_click()
     for (int row = 0; row < m_tableExporting->rowCount(); ++row) {
         const QTableWidgetItem* cell = m_tableExporting->item(row, kColName);
         QPushButton* pause = RowButton(m_tableExporting, row, "btnPause");
-        if (!cell || cell->checkState() != Qt::Checked || !pause || !pause->isChecked())
+        if (!cell || cell->checkState() != Qt::Checked || !pause || !pause->isEnabled() ||
+            !pause->isChecked())
             continue;
         pause->setChecked(false);
         SetPaused(false, row);

@@ -10,16 +10,22 @@
 // The queue: a 1000 ms timer pumps while no download runs. A row waits while its device is offline or
 // while a playback window plays its channel remotely (the row says so); the first other waiting row,
 // top to bottom, starts. A download is written to "<final name>.part" and moved onto its final name
-// only once complete, so no partial file ever carries the final name. A folder that cannot be written,
+// only once complete, so no partial file ever carries the final name. A complete download is written as
+// its file type on the finishing thread (DownloadFinisher): its row says "Converting" meanwhile (it can be
+// neither paused nor deleted then) and the queue goes on with the next row; the row then moves to
+// "Exported", or fails when the file cannot be written. A folder that cannot be written,
 // a failure of the logic layer (a full disk, a lost device) or a refused start fails the row once: its
 // status shows the error icon and the reason, its pause button is pressed, and the queue goes on with the
 // next row; Start (or releasing the row's pause button) queues it again. Pause stops a download; resume
 // fetches the file again from its beginning under a new download number.
 //
 // Threads: GUI thread, except SetDownLoadPose, which the page calls on the message-pump thread and which
-// only emits sig_downLoadPose (queued to the dialog's own slot). AddDownload, the pump, the progress slot
-// and FlushDownLoadStatus take the lock; it is recursive so that a downloader which reports back at once
-// (from inside a start or stop) cannot deadlock the queue.
+// only emits sig_downLoadPose (queued to the dialog's own slot). AddDownload, the pump, the progress slot,
+// FlushDownLoadStatus and the finishing results take the lock; it is recursive so that a downloader which
+// reports back at once (from inside a start or stop) cannot deadlock the queue. The finishing thread
+// touches no field of the dialog: it gets the paths by value and its results come back queued. The
+// application's aboutToQuit or the destructor, whichever comes first, stops and joins it without waiting
+// for a conversion to end (DownloadFinisher).
 //
 // Ownership: the dialog owns every item it was given from AddDownload on (until deleted or the dialog
 // ends). Downloaded files are never removed.
@@ -30,6 +36,7 @@
 #include <mutex>
 
 #include "CTitleDialog.h"
+#include "DownloadFinisher.h"
 #include "DownloadItem.h"
 
 class CCheckBoxHeaderView;
@@ -44,10 +51,12 @@ class CDownloadDialog : public CTitleDialog {
     Q_OBJECT
 public:
     // How the queue starts and stops downloads: by default the program's CPlaybackHandle
-    // (DownloadByFile, StopDownloadByFile); tests give their own.
+    // (DownloadByFile, StopDownloadByFile); tests give their own. finish writes a complete download as
+    // its type and moves it onto its name, on the finishing thread (empty: DownloadRules::FinishTarget).
     struct Downloader {
         std::function<bool(Series_Play_Info_t*, const QString&)> start;
         std::function<bool(int)> stop;
+        DownloadFinisher::Work finish;
     };
     // Columns of both tables.
     enum Column { kColName = 0, kColStart, kColEnd, kColSize, kColStatus, kColOperation, kColumns };
@@ -123,9 +132,12 @@ private:
     // Starts the item of row; false (the row failed) when its file cannot be prepared or the request
     // cannot be posted.
     bool StartItem(int row, DownloadItem* item);
-    // Moves the finished file onto its name and the row to Exported; false (the row failed) when the
-    // file cannot be moved.
-    bool Complete(int row, DownloadItem* item);
+    // The running download is complete: it is stopped in the logic layer, its row says it converts and
+    // its file goes to the finishing thread; the queue is free for the next row.
+    void BeginFinish(int row, DownloadItem* item);
+    // The finishing thread's result (GUI thread): the row moves to Exported, or fails with the reason.
+    // False when the file is not kept or its row is gone.
+    bool Finished(const DownloadFinisher::Result& result);
     // Marks the row failed with its icon and reason; frees the queue when it was the running row.
     void FailRow(int row, DownloadItem* item, const QString& reason);
     void ClearStatusItem(int row);
@@ -134,6 +146,7 @@ private:
     void DeleteRow(int row, bool exporting);
     int RowOfButton(CPortTable* table, QObject* button) const;
     int RowOfNumber(int number) const;
+    int RowOfId(int id) const;
     CPortTable* CurrentTable() const;
 
     Downloader m_downloader;
@@ -151,5 +164,6 @@ private:
     QPushButton* m_btnStart1 = nullptr;
     QPushButton* m_btnDelete1 = nullptr;
     QPushButton* m_btnDelete2 = nullptr;
+    std::unique_ptr<DownloadFinisher> m_finisher;
     static int s_nextId;
 };

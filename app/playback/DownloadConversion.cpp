@@ -45,6 +45,16 @@ QString SourceName(const QString& partialPath)
     return partialPath.left(part) + QLatin1String(".src") + partialPath.mid(part);
 }
 
+QString StoppedReason()
+{
+    return Reason(QStringLiteral("the program was closing"));
+}
+
+bool IsStopped(const StopCheck& stopped)
+{
+    return stopped && stopped();
+}
+
 QString WithSuffix(const QString& path, const QString& suffix)
 {
     const int dot = path.lastIndexOf(QLatin1Char('.'));
@@ -52,18 +62,20 @@ QString WithSuffix(const QString& path, const QString& suffix)
 }
 
 // The stream through the MP4 library into target, as the container format names ("mp4", "avi").
-bool WriteContainer(QFile& in, const QString& target, const QString& format, QString* reason)
+Outcome WriteContainer(QFile& in, const QString& target, const QString& format, const StopCheck& stopped,
+                       QString* reason)
 {
     const QByteArray name = QFile::encodeName(target);
     CMp4Writer* writer = CMp4Writer::Start(name.constData(), nullptr, format.toLatin1().constData());
     if (!writer) {
         *reason = Reason(QStringLiteral("the file cannot be made"));
-        return false;
+        return Outcome::Failed;
     }
     std::vector<char> chunk(static_cast<size_t>(kChunkBytes));
     int failure = 0;
     qint64 got = 0;
-    while (failure == 0 && (got = in.read(chunk.data(), kChunkBytes)) > 0) {
+    bool stop = false;
+    while (failure == 0 && !(stop = IsStopped(stopped)) && (got = in.read(chunk.data(), kChunkBytes)) > 0) {
         // -1 is a frame the writer passes over (damaged, or sound it cannot take); an FFmpeg error
         // below it is the file's (a full disk) and ends the conversion.
         const int r = writer->WriteStream(chunk.data(), int(got));
@@ -71,29 +83,34 @@ bool WriteContainer(QFile& in, const QString& target, const QString& format, QSt
             failure = r;
     }
     const bool closed = writer->Close() == 0;
+    if (stop) {
+        *reason = StoppedReason();
+        return Outcome::Stopped;
+    }
     if (got < 0) {
         *reason = Reason(in.errorString());
-        return false;
+        return Outcome::Failed;
     }
     if (failure != 0) {
         *reason =
             Reason(failure < 0 && failure > -4096 ? SystemText(-failure) : QStringLiteral("write error"));
-        return false;
+        return Outcome::Failed;
     }
     if (!closed || QFileInfo(target).size() <= 0) {
         *reason = Reason(QStringLiteral("the recording holds no picture that can be written"));
-        return false;
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Written;
 }
 
 // The device's Annex-B video alone; *codec gets its codec.
-bool WriteRaw(QFile& in, const QString& target, mediaframe::MediaCodec* codec, QString* reason)
+Outcome WriteRaw(QFile& in, const QString& target, const StopCheck& stopped, mediaframe::MediaCodec* codec,
+                 QString* reason)
 {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *reason = Reason(out.errorString());
-        return false;
+        return Outcome::Failed;
     }
     mediaframe::FrameParser parser;
     std::vector<char> chunk(static_cast<size_t>(kChunkBytes));
@@ -101,6 +118,10 @@ bool WriteRaw(QFile& in, const QString& target, mediaframe::MediaCodec* codec, Q
     qint64 written = 0;
     qint64 got = 0;
     while ((got = in.read(chunk.data(), kChunkBytes)) > 0) {
+        if (IsStopped(stopped)) {
+            *reason = StoppedReason();
+            return Outcome::Stopped;
+        }
         parser.feed(reinterpret_cast<const uint8_t*>(chunk.data()), size_t(got));
         mediaframe::FrameHeader h;
         const uint8_t* payload = nullptr;
@@ -117,68 +138,77 @@ bool WriteRaw(QFile& in, const QString& target, mediaframe::MediaCodec* codec, Q
             if (out.write(reinterpret_cast<const char*>(payload), qint64(h.payloadLen)) !=
                 qint64(h.payloadLen)) {
                 *reason = Reason(out.errorString());
-                return false;
+                return Outcome::Failed;
             }
             written += h.payloadLen;
         }
     }
     if (got < 0) {
         *reason = Reason(in.errorString());
-        return false;
+        return Outcome::Failed;
     }
     if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError)) {
         *reason = Reason(out.errorString());
-        return false;
+        return Outcome::Failed;
     }
     if (written == 0) {
         *reason = Reason(QStringLiteral("the recording holds no picture that can be written"));
-        return false;
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Written;
 }
 
 } // namespace
 
-bool ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason)
+Outcome ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason,
+                       const StopCheck& stopped)
 {
     const QString suffix = QFileInfo(*finalPath).suffix().toLower();
     const bool container = suffix == QLatin1String("mp4") || suffix == QLatin1String("avi");
     const bool raw = suffix == QLatin1String("h264") || suffix == QLatin1String("h265");
     if (!container && !raw)
-        return true;
+        return Outcome::Written;
     {
         QFile in(partialPath);
         // A partial file that cannot be read is left to the move into place, which tells why.
         if (!in.open(QIODevice::ReadOnly) || !StartsWithFrameHeader(in))
-            return true;
+            return Outcome::Written;
     }
     // The device's stream moves aside under a name that the next start removes as a partial file of
     // an ended process, should this one end meanwhile; the written file takes the partial name.
     const QString source = SourceName(partialPath);
-    if (std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(source).constData()) != 0) {
+    const QByteArray partialName = QFile::encodeName(partialPath);
+    const QByteArray sourceName = QFile::encodeName(source);
+    if (std::rename(partialName.constData(), sourceName.constData()) != 0) {
         *reason = Reason(SystemText(errno));
-        return false;
+        return Outcome::Failed;
     }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         *reason = Reason(in.errorString());
         QFile::remove(source);
-        return false;
+        return Outcome::Failed;
     }
     mediaframe::MediaCodec codec = mediaframe::MediaCodec::Unknown;
-    const bool ok = container ? WriteContainer(in, partialPath, suffix, reason)
-                              : WriteRaw(in, partialPath, &codec, reason);
+    const Outcome outcome = container ? WriteContainer(in, partialPath, suffix, stopped, reason)
+                                      : WriteRaw(in, partialPath, stopped, &codec, reason);
     in.close();
-    QFile::remove(source);
-    if (!ok) {
+    if (outcome == Outcome::Stopped) {
+        // What was written goes; the stream takes the partial name again, whole.
         QFile::remove(partialPath);
-        return false;
+        std::rename(sourceName.constData(), partialName.constData());
+        return outcome;
+    }
+    QFile::remove(source);
+    if (outcome == Outcome::Failed) {
+        QFile::remove(partialPath);
+        return outcome;
     }
     if (codec == mediaframe::MediaCodec::H265)
         *finalPath = WithSuffix(*finalPath, QStringLiteral("h265"));
     else if (codec == mediaframe::MediaCodec::H264)
         *finalPath = WithSuffix(*finalPath, QStringLiteral("h264"));
-    return true;
+    return Outcome::Written;
 }
 
 } // namespace DownloadConversion

@@ -11,18 +11,32 @@
 // A file that does not begin with a frame header (a picture, a file the device sends in its final
 // form) and any other extension are left as they are.
 //
-// Reentrant; runs on the caller's thread and reads and writes the download's folder. A 10-minute
-// recording of 33 MB takes about 50 ms to write (more when its sound is encoded).
+// Reentrant; runs on the caller's thread (the download list's finishing thread, DownloadFinisher) and
+// reads and writes the download's folder. A 10-minute D1 recording of 33 MB takes about 50 ms to write
+// on a quiet machine (more when its sound is encoded, several times more on a loaded one).
 #include <QString>
+#include <functional>
 
 namespace DownloadConversion {
+
+// Asked between chunks of the stream: true ends the conversion there (the program is closing).
+using StopCheck = std::function<bool()>;
+
+enum class Outcome {
+    Written, // the file holds its type (or was left as it is) under the partial name
+    Failed,  // nothing of the download stays behind
+    Stopped, // stopped: the device's stream is back whole under the partial name
+};
 
 // Rewrites the frame stream in partialPath ("<final>.part-<pid>", DownloadRules::PartialPath) as
 // finalPath's type; the written file takes the partial file's name. *finalPath gets the extension
 // the file's content calls for. While it runs, the stream waits as "<final>.src.part-<pid>", which a
-// later start removes as a partial file of an ended process should this one end meanwhile. False with
+// later start removes as a partial file of an ended process should this one end meanwhile. Failed with
 // a reason (a language text followed by the cause) when the stream holds no picture that can be
-// written or the file cannot be written; nothing of the download stays behind then.
-bool ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason);
+// written or the file cannot be written. Stopped (with a reason) when stopped() turns true while it
+// writes: what it wrote is removed and the stream takes the partial name again, so a half-written file
+// never stands in for the download.
+Outcome ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason,
+                       const StopCheck& stopped = {});
 
 } // namespace DownloadConversion

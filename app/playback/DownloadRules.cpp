@@ -117,11 +117,17 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
     return true;
 }
 
-bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason)
+bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason,
+                  const std::function<bool()>& stopped)
 {
     const QString partial = PartialPath(finalPath);
     QString wantedPath = finalPath;
-    if (!DownloadConversion::ConvertInPlace(partial, &wantedPath, reason)) {
+    switch (DownloadConversion::ConvertInPlace(partial, &wantedPath, reason, stopped)) {
+    case DownloadConversion::Outcome::Written:
+        break;
+    case DownloadConversion::Outcome::Stopped:
+        return false;
+    case DownloadConversion::Outcome::Failed:
         QFile::remove(partial);
         return false;
     }

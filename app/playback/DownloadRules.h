@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "DownloadItem.h"
@@ -56,8 +57,11 @@ bool PrepareTarget(const QString& finalPath, QString* reason);
 // that name or, when a file of that name is there already, under the first free numbered name
 // ("<base>_1<ext>", ...): a download never replaces a file the folder holds. *keptPath is where the
 // file went. False with a reason when the stream cannot be written as that type, the partial file is
-// missing or cannot be moved, or no name is free; the partial file is removed then.
-bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason);
+// missing or cannot be moved, or no name is free; the partial file is removed then. stopped is asked
+// while the stream is written: true ends the work there, false is returned and the stream stays whole
+// under the partial name (nothing takes the final name). Any thread; a large recording takes a while.
+bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason,
+                  const std::function<bool()>& stopped = {});
 // Removes what a download that did not complete left behind (its partial file). The final file is
 // never touched.
 void DropPartial(const QString& finalPath);

@@ -1,20 +1,70 @@
 #pragma once
 // The download list's offscreen tests: an installation tree with a skin and the English language, a data
-// folder with the root group, devices added with or without a login, a download folder, and a fake
-// downloader that records the starts and stops the list asks for and gives each start a new number.
+// folder with the root group, devices added with or without a login, a download folder, a fake
+// downloader that records the starts and stops the list asks for and gives each start a new number, and
+// a writing of complete downloads that waits to be let go.
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDownloadDialog.h"
 #include "CPlayWndInfo.h"
+#include "DownloadRules.h"
 #include "FieldText.h"
 #include "LogicTestData.h"
 #include "PlayRecords.h"
 #include "ScratchData.h"
 #include "SkinFixture.h"
+
+// Bound of every wait on the download list's finishing thread: generous for a loaded machine.
+constexpr int kFinishWaitMs = 30000;
+
+// The writing of complete downloads (CDownloadDialog::Downloader::finish) held until released, until
+// the list stops it or for at most kFinishWaitMs, then the program's own; it notes the thread it ran
+// on. It must outlive the dialog that runs it.
+class HeldFinish {
+public:
+    DownloadFinisher::Work Work()
+    {
+        return [this](const QString& final, QString* kept, QString* reason,
+                      const std::function<bool()>& stopped) {
+            onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            ++entered;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinishWaitMs);
+                // The list's stop is a flag without a wake-up: it is looked at every few milliseconds.
+                while (!m_released && !stopped() && std::chrono::steady_clock::now() < until)
+                    m_cv.wait_for(lock, std::chrono::milliseconds(5));
+            }
+            sawStop = stopped();
+            return DownloadRules::FinishTarget(final, kept, reason, stopped);
+        };
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_cv.notify_all();
+    }
+    std::atomic<int> entered{0};
+    std::atomic<bool> onGuiThread{false};
+    std::atomic<bool> sawStop{false};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_released = false;
+};
 
 class DownloadFixture : public SkinFixture {
 public:
@@ -85,8 +135,9 @@ public:
         wnd->nChannel = channel;
     }
 
-    // Wires the fake downloader into a dialog.
-    void Attach(CDownloadDialog* dialog)
+    // Wires the fake downloader into a dialog; finish, when given, takes the place of the program's
+    // writing of a complete download (on the dialog's finishing thread).
+    void Attach(CDownloadDialog* dialog, DownloadFinisher::Work finish = {})
     {
         CDownloadDialog::Downloader d;
         d.start = [this](Series_Play_Info_t* info, const QString& path) {
@@ -98,6 +149,7 @@ public:
             stops.push_back(number);
             return true;
         };
+        d.finish = std::move(finish);
         dialog->SetDownloader(d);
     }
 

@@ -1,8 +1,9 @@
 // The download list offscreen, with a fake downloader: one download at a time, served in row order with
-// offline devices and remotely played channels passed over; progress and completion (the file moved onto
-// its final name, the Exported row); pause and resume fetching the file again under a new number; a
-// folder that cannot be written, a failure of the logic layer and a refused start each failing their row
-// once while the queue goes on; delete with its question; opening a finished file.
+// offline devices and remotely played channels passed over; progress and completion (the file written
+// and moved onto its final name off the GUI thread while the row says so and the queue goes on, then the
+// Exported row; closing meanwhile keeps the download whole); pause and resume fetching the file again
+// under a new number; a folder that cannot be written, a failure of the logic layer and a refused start
+// each failing their row once while the queue goes on; delete with its question; opening a finished file.
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "CPortTable.h"
 #include "DownloadFixture.h"
 #include "DownloadRules.h"
+#include "MediaFrame.h"
 #include "ShownNotices.h"
 
 namespace {
@@ -37,6 +39,24 @@ QByteArray Read(const QString& path)
 QString FinalOf(const QString& partial)
 {
     return partial.left(partial.lastIndexOf(QLatin1String(DownloadRules::kPartialSuffix)));
+}
+
+// A device's stream in the frame format: frames of H.264 video, which the list writes as its file type.
+QByteArray FrameStream(int frames)
+{
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < frames; ++i) {
+        mediaframe::FrameHeader h;
+        h.codec = mediaframe::MediaCodec::H264;
+        h.keyFrame = i == 0;
+        h.width = 160;
+        h.height = 120;
+        h.timeMs = 1457337600000ull + uint64_t(i) * 40;
+        const std::vector<uint8_t> payload{0, 0, 0, 1, 0x41, 0x9a, uint8_t(i), 0x03};
+        h.payloadLen = uint32_t(payload.size());
+        mediaframe::appendFrame(h, payload.data(), payload.size(), stream);
+    }
+    return QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size()));
 }
 
 } // namespace
@@ -65,10 +85,23 @@ class TestDownloadDialog : public QObject {
             pump.join();
             QCoreApplication::processEvents();
         }
+        // The last start completes; its file is written off the GUI thread, and this returns once its
+        // row has left the "Converting" state (for Exported, or failed).
         void complete(const QByteArray& bytes)
         {
             fixture.WriteLast(bytes);
-            pose(lastNumber(), DownloadRules::kComplete);
+            const int number = lastNumber();
+            pose(number, DownloadRules::kComplete);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < exporting()->rowCount(); ++row) {
+                        const DownloadItem* item = dialog.ItemOfRow(row);
+                        if (item && item->nDownloadNo == number && item->state == DOWNLOAD_CONVERTING)
+                            return false;
+                    }
+                    return true;
+                },
+                kFinishWaitMs));
         }
     };
 
@@ -299,10 +332,114 @@ private slots:
         rig.dialog.PumpQueue();
         QVERIFY(QFile::remove(rig.fixture.starts[0].path));
         rig.pose(rig.lastNumber(), DownloadRules::kComplete);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED, kFinishWaitMs);
         QCOMPARE(rig.exported()->rowCount(), 0);
-        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED);
         QVERIFY(rig.dialog.FailureOfRow(0).contains(QStringLiteral("cannot be kept")));
         QVERIFY(!rig.dialog.IsBusy());
+        // Failed, the row takes its buttons back: Start queues it again.
+        QVERIFY(rig.pause(0)->isEnabled() && rig.pause(0)->isChecked());
+        QVERIFY(rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->isEnabled());
+    }
+
+    // A complete download is written as its type on another thread: meanwhile its row says so and can be
+    // neither paused nor deleted, the event loop runs and the queue starts the next row; then the row
+    // goes to Exported and the running row below it keeps its progress.
+    void aCompleteDownloadIsWrittenOffTheGuiThreadWhileTheQueueGoesOn()
+    {
+        HeldFinish held;
+        Rig rig;
+        rig.fixture.Attach(&rig.dialog, held.Work());
+        const int dev = DownloadFixture::AddDevice("Gate");
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8));
+        rig.dialog.AddDownload(DownloadFixture::Item(dev, 1, 9));
+        rig.dialog.PumpQueue();
+        const DownloadFixture::Start first = rig.fixture.starts.back();
+        rig.fixture.WriteLast("frames of the file");
+        rig.pose(first.number, DownloadRules::kComplete);
+        QTRY_COMPARE_WITH_TIMEOUT(held.entered.load(), 1, kFinishWaitMs);
+        QVERIFY(!held.onGuiThread);
+
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_CONVERTING);
+        QCOMPARE(Cell(rig.exporting(), 0, 4), QStringLiteral("Converting"));
+        QVERIFY(!rig.dialog.BarShown(0));
+        QVERIFY(!rig.pause(0)->isEnabled());
+        QVERIFY(!rig.dialog.RowButton(rig.exporting(), 0, "btnDelete")->isEnabled());
+        QCOMPARE(rig.fixture.stops, std::vector<int>{first.number});
+        QCOMPARE(rig.exported()->rowCount(), 0);
+        QVERIFY(!QFileInfo::exists(FinalOf(first.path)));
+        QVERIFY(!rig.dialog.IsBusy());
+
+        // The GUI thread goes on while the file is written: a timer fires again and again.
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, kFinishWaitMs);
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_CONVERTING);
+
+        // So does the queue; Pause and Delete leave the converting row alone.
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        QCOMPARE(rig.dialog.CurrentRow(), 1);
+        rig.exporting()->item(0, 0)->setCheckState(Qt::Checked);
+        {
+            BoxAnswerer none;
+            rig.dialog.findChild<QPushButton*>(QStringLiteral("btnPause_1"))->click();
+            rig.dialog.findChild<QPushButton*>(QStringLiteral("btndelete_1"))->click();
+            QVERIFY(none.texts.isEmpty());
+        }
+        QCOMPARE(rig.exporting()->rowCount(), 2);
+        QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_CONVERTING);
+        QCOMPARE(rig.fixture.stops.size(), size_t(1));
+
+        held.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.exported()->rowCount(), 1, kFinishWaitMs);
+        QCOMPARE(Read(FinalOf(first.path)), QByteArray("frames of the file"));
+        QCOMPARE(rig.exporting()->rowCount(), 1);
+        QCOMPARE(rig.dialog.CurrentRow(), 0);
+        rig.pose(rig.lastNumber(), 250);
+        QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 250);
+    }
+
+    // The program closes while a complete download is written, by ending its event loop (its pages live
+    // on) or the list itself: nothing waits for the writing, and nothing half-written takes the file's
+    // name; the device's stream stays whole under its partial name (a later start clears it as any
+    // partial download).
+    void closingWhileADownloadIsWrittenKeepsItWhole_data()
+    {
+        QTest::addColumn<bool>("loopEnds");
+        QTest::newRow("the event loop ends") << true;
+        QTest::newRow("the list ends") << false;
+    }
+    void closingWhileADownloadIsWrittenKeepsItWhole()
+    {
+        QFETCH(bool, loopEnds);
+        HeldFinish held;
+        DownloadFixture fixture;
+        auto dialog = std::make_unique<CDownloadDialog>();
+        fixture.Attach(dialog.get(), held.Work());
+        const int dev = DownloadFixture::AddDevice("Gate");
+        dialog->AddDownload(DownloadFixture::Item(dev, 0, 8));
+        dialog->PumpQueue();
+        const QString partial = fixture.starts.back().path;
+        const QByteArray stream = FrameStream(200);
+        fixture.WriteLast(stream);
+        dialog->slot_DownLoadPose(static_cast<unsigned long>(fixture.starts.back().number),
+                                  DownloadRules::kComplete);
+        QTRY_COMPARE_WITH_TIMEOUT(held.entered.load(), 1, kFinishWaitMs);
+        if (loopEnds) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        } else {
+            dialog.reset();
+        }
+        QVERIFY(held.sawStop);
+        QCOMPARE(Read(partial), stream);
+        const QFileInfo final(FinalOf(partial));
+        QCOMPARE(final.dir().entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(partial).fileName()});
+        if (dialog)
+            QCOMPARE(dialog->ItemOfRow(0)->state, DOWNLOAD_CONVERTING);
     }
 
     void refusedStartFailsOnlyTheRunningRow()

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "DownloadRules.h"
+#include "TestMedia.h"
 
 using namespace DownloadRules;
 
@@ -31,6 +32,20 @@ void Write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// A device's stream in the frame format of at least bytes: a short H.264 clip played again and again,
+// 25 pictures a second.
+QByteArray FrameStream(int bytes)
+{
+    testmedia::EncodedVideo clip;
+    std::string error;
+    if (!testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 25, 25, clip, &error))
+        qFatal("the test clip cannot be encoded: %s", error.c_str());
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; int(stream.size()) < bytes; ++i)
+        testmedia::appendVideo(stream, clip, i % clip.frames.size(), 1457337600000ull + i * 40);
+    return QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size()));
 }
 
 } // namespace
@@ -222,6 +237,33 @@ private slots:
         QVERIFY(!reason.isEmpty());
         QVERIFY(where.isEmpty());
         QVERIFY(!QFileInfo::exists(final));
+    }
+
+    // Stopped while it writes a large stream as its type (the program closes), the finishing of a
+    // download removes what it wrote and leaves the device's stream whole under its partial name:
+    // nothing half-written takes the final name.
+    void finishStoppedMidwayKeepsTheStreamWhole_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {".mp4", ".avi", ".h264"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void finishStoppedMidwayKeepsTheStreamWhole()
+    {
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
+        const QByteArray stream = FrameStream(3 << 20); // the work reads a MiB at a time
+        Write(PartialPath(final), stream);
+        int asked = 0;
+        QString reason, where;
+        QVERIFY(!FinishTarget(final, &where, &reason, [&] { return ++asked > 1; }));
+        QVERIFY2(asked >= 2, "stopped before it began");
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(where.isEmpty());
+        QCOMPARE(Read(PartialPath(final)), stream);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(PartialPath(final)).fileName()});
     }
 
     void dropRemovesOnlyThePartial()

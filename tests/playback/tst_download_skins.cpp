@@ -1,6 +1,7 @@
 // The download list as a person sees it, in both skins on a real X server: a running row with its
 // progress, a row failed for a folder that cannot be written (error mark and reason), a row waiting while
-// its channel plays, a waiting row, and a finished row on the Exported tab. Checked by pixels; the
+// its channel plays, a complete row whose file is being written ("Converting"), a waiting row, and a
+// finished row on the Exported tab. Checked by pixels; the
 // screenshots are left beside the test binary (download-*-dark.png, download-*-light.png).
 #include <QHeaderView>
 #include <QProgressBar>
@@ -80,6 +81,7 @@ private slots:
         QVERIFY(DressApplication());
         const int gate = DownloadFixture::AddDevice("Gate");
         const int door = DownloadFixture::AddDevice("Door");
+        HeldFinish held;
         CDownloadDialog dialog;
         fixture.Attach(&dialog);
         dialog.resize(750, 500);
@@ -90,31 +92,40 @@ private slots:
         dialog.AddDownload(DownloadFixture::Item(gate, 0, 7));
         dialog.PumpQueue();
         fixture.SetFolder(fixture.Tree().Path(QStringLiteral("downloads")));
-        // Row 1 finishes, row 2 (now 1) waits while its channel plays, row 3 (now 2) runs at 53.7%, row 4
-        // (now 3) waits.
+        // Row 1 finishes; row 2 (now 1) waits while its channel plays; row 3 (now 2) is complete and its
+        // file is being written; row 4 (now 3) runs at 53.7%; row 5 (now 4) waits.
         dialog.AddDownload(DownloadFixture::Item(gate, 1, 8));
         dialog.AddDownload(DownloadFixture::Item(door, 0, 9));
         dialog.AddDownload(DownloadFixture::Item(gate, 2, 10));
         dialog.AddDownload(DownloadFixture::Item(gate, 3, 11));
+        dialog.AddDownload(DownloadFixture::Item(gate, 4, 12));
         dialog.PumpQueue();
         fixture.WriteLast("frames");
         dialog.SetDownLoadPose(static_cast<unsigned long>(fixture.starts.back().number),
                                DownloadRules::kComplete);
-        QTRY_COMPARE(dialog.ExportedTable()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.ExportedTable()->rowCount(), 1, kFinishWaitMs);
+        fixture.Attach(&dialog, held.Work());
         fixture.PlayRemotely(door, 0, true);
         dialog.PumpQueue();
+        fixture.WriteLast("frames");
+        dialog.SetDownLoadPose(static_cast<unsigned long>(fixture.starts.back().number),
+                               DownloadRules::kComplete);
+        QTRY_COMPARE_WITH_TIMEOUT(held.entered.load(), 1, kFinishWaitMs);
+        dialog.PumpQueue();
         dialog.SetDownLoadPose(static_cast<unsigned long>(fixture.starts.back().number), 537);
-        QTRY_COMPARE(dialog.ProgressBarOfRow(2)->value(), 537);
+        QTRY_COMPARE(dialog.ProgressBarOfRow(3)->value(), 537);
         CPortTable* table = dialog.ExportingTable();
-        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(dialog.ItemOfRow(2)->state, DOWNLOAD_CONVERTING);
 
         const QRgb accent = skin.style == 1 ? qRgb(0x3d, 0x8b, 0xfd) : qRgb(0x0b, 0x66, 0xe4);
         const QImage shot = ShowAndGrab(&dialog, skin, [&](const QImage& s) {
-            return PixelsNear(s, RectIn(dialog.ProgressBarOfRow(2), &dialog), accent, 40) > 50;
+            return PixelsNear(s, RectIn(dialog.ProgressBarOfRow(3), &dialog), accent, 40) > 50;
         });
         QVERIFY2(!shot.isNull(), "the running row's progress is not shown in the skin's accent colour");
         shot.save(ShotPath(QStringLiteral("download-exporting-%1").arg(QLatin1String(skin.name))));
-        // Every text shows whole: the failure's reason, the played row's note, names, times and sizes.
+        // Every text shows whole: the failure's reason, the played and converting rows' notes, names, times
+        // and sizes.
         const QStringList unfit = UnfitTexts(table);
         QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1String("; "))));
         // Sizes in KB as the header says (the files are 4096 bytes), times zero-padded, drawn in their cells.
@@ -140,6 +151,18 @@ private slots:
         const QRect playing = CellRect(table, 1, CDownloadDialog::kColStatus, &dialog);
         QVERIFY2(PixelsUnlike(shot, playing, shot.pixel(playing.right() - 2, playing.top() + 2), 120) > 40,
                  "the played row does not say why it waits");
+        const QRect converting = CellRect(table, 2, CDownloadDialog::kColStatus, &dialog);
+        QVERIFY2(PixelsUnlike(shot, converting, shot.pixel(converting.right() - 2, converting.top() + 2),
+                              120) > 40,
+                 "the converting row does not say so");
+        // Its buttons do nothing meanwhile and look it: the skin's disabled look, unlike a running row's.
+        for (const char* name : {"btnPause", "btnDelete"}) {
+            const QImage converting = shot.copy(RectIn(dialog.RowButton(table, 2, name), &dialog));
+            const QImage running = shot.copy(RectIn(dialog.RowButton(table, 3, name), &dialog));
+            QVERIFY2(ChangedShare(converting, running) > 0.1,
+                     qPrintable(QStringLiteral("the converting row's %1 looks as if it worked")
+                                    .arg(QLatin1String(name))));
+        }
         for (int row = 0; row < table->rowCount(); ++row) {
             for (const char* name : {"btnPause", "btnDelete"}) {
                 QPushButton* button = dialog.RowButton(table, row, name);

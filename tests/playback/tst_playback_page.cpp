@@ -695,23 +695,27 @@ private slots:
             item->files.front().byChannel = 1;
             QVERIFY(page->AddDownload(item));
         }
-        // Every waiting row of the list (earlier ones first) runs to its end, one after another.
+        // Every waiting row of the list (earlier ones first) runs to its end, one after another. The end
+        // frees the queue at once, while the file is kept off the GUI thread: the next row starts at the
+        // pump here, or at the list's own timer meanwhile.
         const int exported = list->ExportedTable()->rowCount();
         QStringList pictures;
-        for (int started = 0; started < 10; ++started) {
-            requests->Clear();
+        requests->Clear();
+        size_t started = 0;
+        while (started < 10) {
             list->PumpQueue();
             const std::vector<Inner_Msg_t> starts = requests->Posted(MSG_PB_OPEN);
-            if (starts.empty())
+            if (starts.size() == started)
                 break;
-            const QString target = QString::fromUtf8(starts[0].text1);
+            const Inner_Msg_t start = starts[started++];
+            const QString target = QString::fromUtf8(start.text1);
             if (target.contains(QStringLiteral(".jpg.part-")))
                 pictures << target;
-            Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(starts[0].param[0]), 10000);
-            QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + started + 1);
-            QVERIFY(!list->IsBusy());
-            QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), size_t(1));
+            Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(start.param[0]), 10000);
+            QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + int(started));
+            QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), started);
         }
+        QVERIFY(!list->IsBusy());
         QCOMPARE(pictures.size(), 2);
         QVERIFY(opened.isEmpty()); // a download is never shown on its own
     }
