@@ -1,33 +1,41 @@
-// The download of a ten-minute recording: how fast the program fetches a record file from devsim into a
-// local file, beside how fast devsim can send it at all.
+// The download of a ten-minute recording: how fast the program fetches a record file from devsim and
+// writes it as the file type its name asks (MP4 by default, as with Storage/Record 2), beside how fast a
+// bare reader gets the same file and writes it the same way.
 //
 // Per repetition, the sides alternate (program, bare, bare, program, ...):
-//  - program: the playback request handle asks for a download by file (request 403, download mode) into a
-//    fresh file; the program's playback module, plug-in and device module fetch it and write it. Timed
-//    from the request to the notice of its end (progress 10000); the rate is the file's bytes over that.
-//  - bare: a plain TCP reader logs in to the same devsim device with the wire protocol and asks for the
-//    same file as a download, then reads what devsim sends until the end position arrives and writes
-//    it to a file, as the program does. Its rate is devsim's bytes read over the time from the request
-//    to the end.
-// Both rates follow how fast devsim sends on a shared machine (they varied several times over within one
-// run), so the table also gives the CPU of this process per MiB on each side, which does not: the work
-// the program adds on the receiving side. devsim runs in its own process and is not counted.
+//  - program: the playback request handle asks for a download by file (request 403, download mode) into
+//    the partial file the download list uses; the program's playback module, plug-in and device module
+//    fetch it and write it. At the notice of its end (progress 10000) the download is stopped and its
+//    file handed to the list's finishing thread (DownloadFinisher), which writes it as its type and
+//    moves it onto its name; timed from the request to that result on the main thread.
+//  - bare: a plain TCP reader logs in to the same devsim device with the wire protocol, asks for the
+//    same file as a download, writes the frames it reads into a partial file until the end position
+//    arrives, then writes that file as its type with the same code (DownloadRules::FinishTarget) on
+//    its own thread. Timed from the request to the written file.
+// The rate of each side is the device's stream (the frames written before the conversion) over its
+// time. Both follow how fast devsim sends on a shared machine (they varied several times over within
+// one run), so the table also gives the CPU of this process per MiB on each side, which does not: the
+// work the program adds on the receiving side. devsim runs in its own process and is not counted. The
+// conversion's share (from the transfer's end to the written file) is printed on its own.
 // The table gives the median and [min, max] over the repetitions. Goal (printed, never enforced): the
 // program's rate at least 0.8 of the bare reader's.
 //
-// Usage: bench_download [--reps R] [--size WxH] [--quick]
-//   default 3 repetitions of a 1920x1080 recording; --quick: 1 repetition at 160x120 (the smoke run).
+// Usage: bench_download [--reps R] [--size WxH] [--type mp4|avi|h264] [--quick]
+//   default 3 repetitions of a 1920x1080 recording written as MP4; --quick: 1 repetition at 160x120 (the
+//   smoke run).
 #include "TestPaths.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -38,9 +46,12 @@
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
+#include "DownloadFinisher.h"
+#include "DownloadRules.h"
 #include "FigureTable.h"
 #include "Linkwright.h"
 #include "LogicTestData.h"
+#include "LwAnswers.h"
 #include "LwWire.h"
 #include "Measure.h"
 #include "NewPlayer.h"
@@ -53,13 +64,19 @@ namespace {
 struct Options {
     int reps = 3;
     QString size = QStringLiteral("1920x1080");
+    QString type = QStringLiteral("mp4");
 };
 
+// A bound for each wait: a ten-minute 1080p recording on a loaded machine, with room.
+constexpr int kWaitMs = 600000;
+
 struct Run {
-    double seconds = 0;
-    double cpu = 0; // of this process
-    double bytes = 0;
+    double seconds = 0;  // from the request to the written file
+    double transfer = 0; // from the request to the transfer's end
+    double cpu = 0;      // of this process
+    double bytes = 0;    // the device's stream: the frames written before the conversion
     bool ok = false;
+    double conversionMs() const { return 1000 * (seconds - transfer); }
     double rate() const { return seconds > 0 ? bytes / seconds / (1024.0 * 1024.0) : 0; }
     double cpuMsPerMiB() const { return bytes > 0 ? 1000 * cpu / (bytes / (1024.0 * 1024.0)) : 0; }
 };
@@ -115,11 +132,11 @@ public:
             std::fclose(m_out);
     }
 
-    // Writes what it reads into path.
-    Run Download(int port, const LW_RECORD_FILE& file, const QString& path)
+    // Writes the frames it reads into the partial file of final, then final's type as the program does.
+    Run Download(int port, const LW_RECORD_FILE& file, const QString& final)
     {
         Run run;
-        m_out = std::fopen(QFile::encodeName(path).constData(), "wb");
+        m_out = std::fopen(QFile::encodeName(DownloadRules::PartialPath(final)).constData(), "wb");
         if (!m_out)
             return run;
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -139,20 +156,28 @@ public:
         const bench::Stopwatch clock;
         if (!Send(lwwire::MsgType::PlayFile, 2, play.data()))
             return run;
-        m_read = 0;
+        m_written = 0;
+        bool written = true;
         run.ok = ReadUntil([&](const lwwire::Header& h, const uint8_t* body) {
-            if (h.type != uint16_t(lwwire::MsgType::Position))
-                return false;
-            lwwire::BodyReader rd(body, h.length);
-            const uint32_t id = rd.u32();
-            rd.i32();
-            return id == kStream && rd.i32() == -1;
+            const linkwright::Incoming in = linkwright::readIncoming(h, body);
+            if (in.kind == linkwright::Incoming::Kind::Frame && in.streamId == kStream) {
+                written = written && std::fwrite(in.frame, 1, in.frameLength, m_out) == in.frameLength;
+                m_written += qint64(in.frameLength);
+            }
+            return in.kind == linkwright::Incoming::Kind::Position && in.streamId == kStream &&
+                   in.current == -1;
         });
-        run.ok = std::fclose(m_out) == 0 && run.ok;
+        run.ok = std::fclose(m_out) == 0 && run.ok && written;
         m_out = nullptr;
+        run.transfer = clock.wall();
+        QString kept, reason;
+        run.ok = run.ok && DownloadRules::FinishTarget(final, &kept, &reason);
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "bare reader: %s\n", qPrintable(reason));
         run.seconds = clock.wall();
         run.cpu = clock.cpu();
-        run.bytes = double(m_read);
+        run.bytes = double(m_written);
+        QFile::remove(kept);
         return run;
     }
 
@@ -194,9 +219,6 @@ private:
             const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
             if (n <= 0)
                 return false;
-            m_read += n;
-            if (std::fwrite(buffer.data(), 1, size_t(n), m_out) != size_t(n))
-                return false;
             if (!m_parser.feed(buffer.data(), size_t(n)))
                 return false;
         }
@@ -204,7 +226,7 @@ private:
 
     int m_fd = -1;
     std::FILE* m_out = nullptr;
-    qint64 m_read = 0;
+    qint64 m_written = 0;
     lwwire::MessageParser m_parser;
 };
 
@@ -218,6 +240,11 @@ struct ProgramRig {
     std::unique_ptr<RouterHarness> frame;
     std::unique_ptr<CLogicMdl> router;
     std::unique_ptr<CPlaybackHandle> handle;
+    // The download list's finishing thread, alive for the whole run as the list's is for the program's.
+    QObject receiver;
+    std::unique_ptr<DownloadFinisher> finisher;
+    std::optional<DownloadFinisher::Result> finished;
+    QEventLoop* waiting = nullptr;
     int dev = 0;
 
     bool Start(int port)
@@ -242,10 +269,16 @@ struct ProgramRig {
             login.response.result != 0)
             return false;
         handle = std::make_unique<CPlaybackHandle>(pool.get(), registry.get());
+        finisher = std::make_unique<DownloadFinisher>(&receiver, [this](const DownloadFinisher::Result& r) {
+            finished = r;
+            if (waiting)
+                waiting->quit();
+        });
         return true;
     }
     void Stop()
     {
+        finisher.reset();
         if (handle)
             handle->StopAll();
         handle.reset();
@@ -259,9 +292,16 @@ struct ProgramRig {
         CPlaybackStore::DestroyInstance();
     }
 
-    Run Download(const LW_RECORD_FILE& lw, const QString& path)
+    // Into the partial file of final, then final's type on the download list's finishing thread.
+    Run Download(const LW_RECORD_FILE& lw, const QString& final)
     {
         Run run;
+        const QString partial = DownloadRules::PartialPath(final);
+        QString reason;
+        if (!DownloadRules::PrepareTarget(final, &reason)) {
+            std::fprintf(stderr, "program: %s\n", qPrintable(reason));
+            return run;
+        }
         VG_Record_File_Info file{};
         file.nDeviceId = dev;
         file.byChannel = uint8_t(lw.channel);
@@ -274,8 +314,9 @@ struct ProgramRig {
         request.nChannel = lw.channel;
         request.files = {file};
         frame->Clear();
+        finished.reset();
         const bench::Stopwatch clock;
-        if (!handle->DownloadByFile(&request, path))
+        if (!handle->DownloadByFile(&request, partial))
             return run;
         const int playNo = request.nPlayNo;
         run.ok = frame->WaitNotices(
@@ -284,14 +325,30 @@ struct ProgramRig {
                 return m.param[0] == PLAYBACK_EVENT_PROGRESS && m.param[6] == playNo &&
                        m.param[7] == PLAYBACK_PROGRESS_END;
             },
-            600000);
+            kWaitMs);
+        run.transfer = clock.wall();
+        run.bytes = double(QFileInfo(partial).size());
+        // As the list does at the end: the download stops and its file goes to the finishing thread.
+        handle->StopDownloadByFile(playNo);
+        if (run.ok) {
+            finisher->Finish(playNo, final);
+            // The result is taken the moment the event loop delivers it.
+            QEventLoop loop;
+            waiting = &loop;
+            QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            waiting = nullptr;
+            run.ok = finished && finished->ok;
+            if (finished && !finished->ok)
+                std::fprintf(stderr, "program: %s\n", qPrintable(finished->reason));
+        }
         run.seconds = clock.wall();
         run.cpu = clock.cpu();
-        handle->StopDownloadByFile(playNo);
         const std::vector<Inner_Msg_t> closes = frame->Posted(MSG_PB_CLOSE);
         if (!closes.empty())
             frame->WaitAnswer(closes.back().seq, nullptr, 10000);
-        run.bytes = double(QFileInfo(path).size());
+        if (finished)
+            QFile::remove(finished->keptPath);
         return run;
     }
 };
@@ -304,6 +361,8 @@ Options Parse(const QStringList& args)
             o.reps = qMax(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
             o.size = args[++i];
+        else if (args[i] == QLatin1String("--type") && i + 1 < args.size())
+            o.type = args[++i];
         else if (args[i] == QLatin1String("--quick")) {
             o.reps = 1;
             o.size = QStringLiteral("160x120");
@@ -339,30 +398,33 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<double> programRates, bareRates, programCpu, bareCpu, sizes;
+    std::vector<double> programRates, bareRates, programCpu, bareCpu, programConvert, bareConvert, sizes;
+    const std::string loadBefore = bench::LoadAverage();
     bool ok = true;
     for (int rep = 0; rep < options.reps && ok; ++rep) {
         for (int side = 0; side < 2 && ok; ++side) {
             const bool bareFirst = rep % 2 == 1;
             const bool bare = (side == 0) == bareFirst;
             Run run;
-            const QString path = dir.filePath(QStringLiteral("download-%1-%2.zvmf").arg(rep).arg(side));
+            const QString final =
+                dir.filePath(QStringLiteral("download-%1-%2.%3").arg(rep).arg(side).arg(options.type));
             if (bare) {
                 BareReader reader;
-                run = reader.Download(port, file, path);
+                run = reader.Download(port, file, final);
             } else {
-                run = program.Download(file, path);
+                run = program.Download(file, final);
                 sizes.push_back(run.bytes / (1024.0 * 1024.0));
             }
-            QFile::remove(path);
+            QFile::remove(DownloadRules::PartialPath(final));
             if (!run.ok) {
-                std::fprintf(stderr, "repetition %d: the %s download did not end\n", rep + 1,
-                             bare ? "bare" : "program's");
+                std::fprintf(stderr, "repetition %d: the %s download did not end as a written file\n",
+                             rep + 1, bare ? "bare" : "program's");
                 ok = false;
                 break;
             }
             (bare ? bareRates : programRates).push_back(run.rate());
             (bare ? bareCpu : programCpu).push_back(run.cpuMsPerMiB());
+            (bare ? bareConvert : programConvert).push_back(run.conversionMs());
         }
     }
     program.Stop();
@@ -373,15 +435,23 @@ int main(int argc, char** argv)
     const bench::Spread p = bench::spreadOf(programRates);
     const bench::Spread b = bench::spreadOf(bareRates);
     const double ratio = b.median > 0 ? p.median / b.median : 0;
-    bench::FigureTable table(QStringLiteral("Download of a ten-minute %1 recording (%2 MiB), %3 interleaved "
-                                            "repetition(s), median [min, max]")
-                                 .arg(options.size)
-                                 .arg(bench::spreadOf(sizes).median, 0, 'f', 1)
-                                 .arg(options.reps)
-                                 .toStdString(),
-                             "%.1f");
-    table.add("rate, MiB/s (ref: a bare socket reader that writes what it reads)", p, b, "ratio >= 0.80",
-              ratio >= 0.8 ? bench::GoalState::Met : bench::GoalState::Missed);
+    bench::FigureTable table(
+        QStringLiteral("Download of a ten-minute %1 recording (%2 MiB) written as %3, %4 "
+                       "interleaved repetition(s), median [min, max]; machine load %5 "
+                       "before, %6 after")
+            .arg(options.size)
+            .arg(bench::spreadOf(sizes).median, 0, 'f', 1)
+            .arg(options.type.toUpper())
+            .arg(options.reps)
+            .arg(QString::fromStdString(loadBefore), QString::fromStdString(bench::LoadAverage()))
+            .toStdString(),
+        "%.1f");
+    table.add(
+        "rate to the written file, MiB/s (ref: a bare socket reader that writes the frames it reads, then "
+        "the same conversion)",
+        p, b, "ratio >= 0.80", ratio >= 0.8 ? bench::GoalState::Met : bench::GoalState::Missed);
+    table.add("of which the conversion, from the transfer's end to the written file, ms",
+              bench::spreadOf(programConvert), bench::spreadOf(bareConvert));
     table.add("CPU of this process per MiB, ms (ref: the bare reader)", bench::spreadOf(programCpu),
               bench::spreadOf(bareCpu));
     table.print();
