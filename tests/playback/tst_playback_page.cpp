@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "BoxAnswerer.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
@@ -372,9 +373,18 @@ private slots:
         CPlaybackStore::GetInstance()->PutQueryResult(q, r);
         Answer(q, 0);
         QTRY_COMPARE(int(page->Results()->ShownEntries().size()), 1);
-        const int before = page->DownloadList()->ExportingTable()->rowCount();
+        CDownloadDialog* list = page->DownloadList();
+        const int before = list->ExportingTable()->rowCount();
         emit page->Results()->sig_DownloadRecord(page->Results()->ShownEntries().front());
-        QTRY_COMPARE(page->DownloadList()->ExportingTable()->rowCount(), before + 1);
+        QTRY_COMPARE(list->ExportingTable()->rowCount(), before + 1);
+        // The row leaves the list again, so that its start on a later tick of the list's timer does not
+        // hold the queue for the download tests below (it may have started already: stopping it asks).
+        {
+            BoxAnswerer stop({true});
+            list->RowButton(list->ExportingTable(), before, "btnDelete")->click();
+        }
+        QCOMPARE(list->ExportingTable()->rowCount(), before);
+        QVERIFY(!list->IsBusy());
         CPlaybackHandle::GetInstance()->StopAll();
     }
 
