@@ -279,7 +279,8 @@ void TstTreeMenuRules::doubleClickTarget_data()
     QTest::newRow("last shown pane: the next active wraps") << 0 << 4 << 3 << "" << 3 << 0;
     QTest::newRow("busy active pane: the next idle one") << 0 << 4 << 1 << "1 2" << 3 << 0;
     QTest::newRow("idle pane found after wrapping") << 0 << 4 << 2 << "2 3" << 0 << 1;
-    // After a fill of pane 3 of four panes the Part's rule left pane 4 active, which is not shown.
+    // The active pane is not shown (pane 4 while panes 0-3 are, as after a fill of pane 3): the first
+    // idle pane shown is filled, and the one after it becomes active.
     QTest::newRow("active pane not shown") << 0 << 4 << 4 << "0" << 1 << 2;
     QTest::newRow("every shown pane plays: the active one") << 0 << 4 << 2 << "0 1 2 3" << 2 << 3;
     QTest::newRow("every shown pane plays, active not shown") << 4 << 4 << 1 << "4 5 6 7" << 4 << 5;
