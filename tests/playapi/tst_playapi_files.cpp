@@ -242,8 +242,10 @@ void TestPlayApiFiles::stepsForwardAndBack()
     QVERIFY(
         PlayApi_OpenFileEx(kPort, path(file).toUtf8().constData(), nullptr, &DisplayProbe::callback, &probe));
     QVERIFY(!PlayApi_PlayOneByOneBack(kPort)); // nothing shown yet
-    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
+    // Paused before it starts: a port that plays even briefly shows picture 0 by itself, and each step
+    // then shows the picture after it.
     QVERIFY(PlayApi_PlayPause(kPort, true));
+    QVERIFY(PlayApi_StartPlay(kPort, nullptr));
     const int expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 4};
     const bool forward[] = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1};
     for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
