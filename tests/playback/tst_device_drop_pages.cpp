@@ -35,6 +35,7 @@
 #include "CTaskEditDialog.h"
 #include "CTourTaskWidget.h"
 #include "CUsersWidget.h"
+#include "DataNotifier.h"
 #include "DefDateTimeEdit.h"
 #include "DeviceTreeBuilder.h"
 #include "DevsimFleet.h"
@@ -105,6 +106,7 @@ class TstDeviceDropPages : public QObject {
     std::unique_ptr<ScratchTree> tree;
     DevsimProcess sim;
     std::unique_ptr<FatherTabWidget> window;
+    int nvrLogouts = 0; // the program's announcements that the NVR logged out
 
     template <typename Page> Page* OpenPage(tab_type type)
     {
@@ -180,6 +182,10 @@ private slots:
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
         }
         RegisterRecordTypes();
+        connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this](int devId, int) {
+            if (devId == kNvr)
+                ++nvrLogouts;
+        });
         StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
         qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance()));
         window = std::make_unique<FatherTabWidget>();
@@ -299,8 +305,12 @@ private slots:
             }
             QCoreApplication::processEvents();
 
+            const int logoutsBefore = nvrLogouts;
             QVERIFY2(Drop(pane), qPrintable(QStringLiteral("round %1: the NVR did not drop").arg(round)));
-            QTRY_VERIFY_WITH_TIMEOUT(!LoggedIn(), kGoneWithinMs);
+            // The program logged the NVR out. Its announcement is counted rather than the login table
+            // read: the retry thread logs the NVR in again a pass after the logout, which on a busy
+            // machine is before the GUI thread has shown the logout in the pane's tree.
+            QTRY_VERIFY_WITH_TIMEOUT(nvrLogouts > logoutsBefore, kGoneWithinMs);
             // Back again: whatever the drop made each tree delete, it has deleted by now.
             QVERIFY2(Back(pane),
                      qPrintable(QStringLiteral("round %1: the NVR did not come back").arg(round)));
