@@ -1,14 +1,18 @@
 // The ThreadSanitizer suppressions hide only Qt's own hand-over between threads: this test runs itself
 // again as a child that races on purpose, with the suppressions the other tests use, and reads the
-// child's report. A race in a functor that QMetaObject::invokeMethod runs on its own thread, and a
-// race on a value a queued signal carries, are reported; a functor and a signal queued across threads
-// by a thread that has ended are not. Only a ThreadSanitizer build checks anything.
+// child's report. A race in a functor that QMetaObject::invokeMethod runs on its own thread, a race on
+// a value a queued signal carries, and a race on the value a slot takes by value (copied inside Qt's
+// slot-object template) are reported; a functor and a signal queued across threads by a thread that
+// has ended are not, nor is Qt's own hand-over of a functor's slot object, made on one thread and
+// called on another, which the sanitizer cannot see ordered. Only a ThreadSanitizer build checks
+// anything.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <thread>
 
 // Shared on purpose between the child's threads (outside any namespace, so no store is dropped).
@@ -39,8 +43,39 @@ int RunChild(const QString& mode)
         other.join();
         return g_shared == 0 ? 1 : 0;
     }
-    Sender sender;
     int got = 0;
+    if (mode == QLatin1String("hand-over")) {
+        // Another thread queues a functor and says so through a relaxed flag, which orders nothing for
+        // the sanitizer, and this thread runs it without waiting in its event loop (whose wake-up it
+        // would see): only Qt's locks, which it cannot see, order the slot object's making and its
+        // call, as on a busy machine.
+        std::atomic<bool> queued{false};
+        std::thread other([&] {
+            QMetaObject::invokeMethod(
+                &receiver, [&got] { got += 1; }, Qt::QueuedConnection);
+            queued.store(true, std::memory_order_relaxed);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!queued.load(std::memory_order_relaxed) && waited.elapsed() < 30000)
+            std::this_thread::yield();
+        QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+        other.join();
+        return got == 1 ? 0 : 2;
+    }
+    Sender sender;
+    if (mode == QLatin1String("by value")) {
+        // The slot takes its own copy of the payload, made inside Qt's template as the signal calls it,
+        // while another thread writes the payload.
+        QObject::connect(
+            &sender, &Sender::sent, &receiver,
+            [&got](Payload p) { got += p.values[0] + p.values[1] + p.values[2] + p.values[3]; },
+            Qt::DirectConnection);
+        std::thread other([] { g_payload.values[0] = 7; });
+        emit sender.sent(g_payload);
+        other.join();
+        return got == 3 ? 1 : 0;
+    }
     QObject::connect(
         &sender, &Sender::sent, &receiver, [&got](const Payload& p) { got += p.values[0]; },
         Qt::QueuedConnection);
@@ -86,7 +121,9 @@ private slots:
         QTest::addColumn<bool>("reported");
         QTest::newRow("a race in a functor invokeMethod runs") << "functor" << true;
         QTest::newRow("a race on a queued signal's argument") << "argument" << true;
+        QTest::newRow("a race on a slot's argument taken by value") << "by value" << true;
         QTest::newRow("a functor and a signal queued across threads") << "clean" << false;
+        QTest::newRow("Qt's hand-over of a functor's slot object") << "hand-over" << false;
     }
     void racesOfTheProgramAreReported()
     {
