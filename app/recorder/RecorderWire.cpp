@@ -43,13 +43,35 @@ QByteArray EncodeOpen(const FileMeta& meta)
     return bytes;
 }
 
+namespace {
+
+// Whether the string or byte array the stream reads next states a length that the bytes left can
+// hold (or is null). QDataStream takes a stated length on trust and allocates room for it in steps of
+// 1 MB before it finds the bytes missing; a damaged record is refused here before that.
+bool NextLengthFits(QDataStream& in)
+{
+    QIODevice* device = in.device();
+    const QByteArray prefix = device->peek(sizeof(quint32));
+    if (prefix.size() != int(sizeof(quint32)))
+        return false;
+    const quint32 length = qFromBigEndian<quint32>(prefix.constData()); // the stream's default order
+    return length == 0xffffffffu || length <= quint64(device->bytesAvailable()) - sizeof(quint32);
+}
+
+} // namespace
+
 bool DecodeOpen(const QByteArray& payload, FileMeta* meta)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_6_4);
     qint32 devId = 0, channel = 0, recordType = 0;
     FileMeta m;
-    in >> m.path >> devId >> channel >> recordType >> m.address;
+    if (!NextLengthFits(in))
+        return false;
+    in >> m.path >> devId >> channel >> recordType;
+    if (in.status() != QDataStream::Ok || !NextLengthFits(in))
+        return false;
+    in >> m.address;
     if (in.status() != QDataStream::Ok || m.path.isEmpty())
         return false;
     m.devId = devId;
@@ -77,13 +99,15 @@ MessageReader::MessageReader(Source source, size_t bufferBytes)
 const uint8_t* MessageReader::Take(size_t n)
 {
     if (m_end - m_begin < n) {
-        // Keep what is left at the front, with room for the whole message.
+        // Keep what is left at the front. A message longer than the buffer grows it as its bytes
+        // arrive (doubling, up to the message's length), so a header that announces a large payload
+        // costs memory for the bytes actually sent, not for the length it claims.
         std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
-        if (m_buffer.size() < n)
-            m_buffer.resize(n);
         while (m_end < n) {
+            if (m_end == m_buffer.size())
+                m_buffer.resize(std::min(n, 2 * m_buffer.size()));
             const size_t got = m_source(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (got == 0)
                 return nullptr;

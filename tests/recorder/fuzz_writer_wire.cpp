@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t sent = 0;
     MessageReader reader(
         [&](uint8_t* to, size_t room) {
-            const size_t n = std::min({piece, room, size - sent});
+            const size_t n = std::min(piece, std::min(room, size - sent));
             std::memcpy(to, data + sent, n);
             sent += n;
             return n;
