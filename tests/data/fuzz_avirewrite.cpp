@@ -14,6 +14,14 @@ extern "C" {
 #include "../testlib/FuzzScratch.h"
 #include "AviRewrite.h"
 
+// An input's files are scratch, gone with the next input: waiting for them to reach the disk tests
+// nothing and, where the scratch folder is on a disk rather than in memory, takes most of an input's
+// time. The rewrite's flush is answered at once for this process.
+extern "C" int fsync(int)
+{
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {

@@ -44,6 +44,7 @@ inline std::string fuzzScratchPath(const char* name)
 // Writes the bytes as the whole file; aborts when it cannot (a full disk is no finding of the target).
 inline void writeFuzzFile(const std::string& path, const uint8_t* data, size_t size)
 {
+    ::unlink(path.c_str()); // a new file rather than the last one cut to nothing, which waits for a disk
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
         std::abort();
