@@ -347,6 +347,7 @@ bool CPlaybackHandle::StopTimePlayback(int playNo, int localPlayNo, bool keepLoc
         return false;
     ResetWithLinked(ws);
     OneLessTimePlay();
+    LeaveSyncPlay(info.nWnd);
     return true;
 }
 
@@ -434,6 +435,23 @@ void CPlaybackHandle::LeaveSyncClock(int wnd)
     m_syncClock->RemoveMember(kSlotBase + wnd);
     if (CDecodeChannel* channel = Channel(wnd))
         channel->SetSyncClock(nullptr);
+}
+
+void CPlaybackHandle::LeaveSyncPlay(int wnd)
+{
+    LeaveSyncClock(wnd);
+    if (!m_syncTimePlay || m_startingList)
+        return;
+    for (int w = 0; w < kWindows; ++w) {
+        const CPlayWndInfo* ws = Wnd(w);
+        auto lock = CAppContext::LockWndStates();
+        if (ws && ws->nState == 2 && ws->bByTime)
+            return;
+    }
+    // Nothing is left to keep in step: a new play by time starts afresh rather than being taken
+    // for a move of this one.
+    EndSyncClock();
+    m_syncTimePlay = false;
 }
 
 void CPlaybackHandle::EndSyncClock()
@@ -723,6 +741,7 @@ void CPlaybackHandle::StopWindow(int wnd)
             if (mode == PLAY_BY_TIME)
                 OneLessTimePlay();
             ResetWithLinked(ws);
+            LeaveSyncPlay(wnd);
         }
         return;
     }
@@ -975,10 +994,14 @@ void CPlaybackHandle::OpenAnswered(const Inner_Msg_t& request, const Inner_Msg_t
         if (byTime) {
             OneLessTimePlay();
         }
-        auto lock = CAppContext::LockWndStates();
-        if (ws->pLinked && ws->pLinked->nPlayID == playNo)
-            ws->pLinked->Reset();
-        ws->Reset();
+        {
+            auto lock = CAppContext::LockWndStates();
+            if (ws->pLinked && ws->pLinked->nPlayID == playNo)
+                ws->pLinked->Reset();
+            ws->Reset();
+        }
+        if (byTime)
+            LeaveSyncPlay(wnd);
     }
     if (byTime) {
         store->RemoveTimePlayInfo(playNo);

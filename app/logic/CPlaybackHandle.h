@@ -101,7 +101,9 @@ public:
     bool StopDownloadByTime(int playNo);
     // PlayByTime for each record (numbers written back); sets synchronous time play: the windows share
     // one clock (SyncPlayClock), start together once each has its first picture and pause, change
-    // speed and seek together. Returns how many started.
+    // speed and seek together. A window whose play ends alone (stopped, failed, its start refused)
+    // leaves the clock; the synchronous play ends with StopAll or with the last of its windows.
+    // Returns how many started.
     int PlayByTimeList(std::vector<Time_Play_Info_t>& list);
     // Restarts a play by time from info->tPlayFrom; with synchronous time play every window playing by
     // time moves there. True when a request was posted.
@@ -193,6 +195,9 @@ private:
     // A window stopped alone leaves the synchronous play's clock; EndSyncClock takes the clock from
     // every window's channel.
     void LeaveSyncClock(int wnd);
+    // The window's play by time has ended: it leaves the clock, and the synchronous play ends when no
+    // window plays by time any more (never while PlayByTimeList starts its windows).
+    void LeaveSyncPlay(int wnd);
     void EndSyncClock();
     // Window state of a play by file showing file index of the record.
     void ShowFile(CPlayWndInfo* ws, const VG_Record_File_Info& file);

@@ -25,6 +25,7 @@
 #include "PlaybackSession.h"
 #include "ResultTexts.h"
 #include "SdkRegistry.h"
+#include "SyncPlayClock.h"
 
 namespace {
 
@@ -99,6 +100,12 @@ VG_Record_File_Info File(int device, uint32_t start, uint32_t end, int size, con
 }
 
 constexpr uint32_t kDay = 1'773'100'800; // 2026-03-10 00:00:00 UTC (the test runs in UTC)
+
+// Time that stands still: a play in step's clock starts only when its members' first pictures say so.
+class FrozenTime : public ISyncTime {
+public:
+    int64_t NowUs() const override { return 5'000'000; }
+};
 
 Inner_Msg_t Answer(const Inner_Msg_t& request, int result)
 {
@@ -715,6 +722,55 @@ private slots:
         frame->Clear();
         QVERIFY(handle->SeekTimePlayback(&to)); // no longer synchronous: one restart for its own number
         QCOMPARE(frame->Posts(MSG_PB_SEEK).size(), size_t(1));
+    }
+
+    // The windows of a play in step end one at a time, each as a play ends: stopped alone (as the page
+    // stops a play that failed), stopped with its window, or its start refused by the module. A window
+    // that ended no longer holds the others' start, and the play in step ends with its last window, so
+    // that the next double click on the time line starts a new play instead of stopping an empty one.
+    void aPlayInStepEndsWithItsLastWindow_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("stopped alone") << 0;
+        QTest::newRow("window stopped") << 1;
+        QTest::newRow("start refused") << 2;
+    }
+    void aPlayInStepEndsWithItsLastWindow()
+    {
+        QFETCH(int, ending);
+        FrozenTime frozen;
+        handle->SetSyncTime(&frozen);
+        std::vector<Time_Play_Info_t> list;
+        for (int w = 0; w < 3; ++w)
+            list.push_back(Span(dev, w, kDay, kDay + 600));
+        QCOMPARE(handle->PlayByTimeList(list), 3);
+        const std::vector<Inner_Msg_t> opens = frame->Posts(MSG_PB_OPEN);
+        QCOMPARE(opens.size(), size_t(3));
+        const std::shared_ptr<SyncPlayClock> clock = handle->SyncClock();
+        QVERIFY(clock);
+        const auto end = [&](int w) {
+            if (ending == 0)
+                QVERIFY(handle->StopTimePlayback(list[size_t(w)].nPlayNo));
+            else if (ending == 1)
+                handle->StopWindow(w);
+            else
+                handle->OnLogicMsgAck(opens[size_t(w)], Answer(opens[size_t(w)], -1));
+            QCOMPARE(Wnd(w)->nState, 0);
+        };
+
+        end(0);
+        QVERIFY(handle->IsSynchronousTimePlay());
+        // The two windows left start together from their first pictures, without window 0's.
+        const int port = CPlaybackHandle::kSlotBase;
+        QCOMPARE(clock->DueInUs(port + 1, 1000, true), SyncPlayClock::kHoldUs);
+        QVERIFY(clock->DueInUs(port + 2, 1000, true) <= 0);
+        QVERIFY(clock->Running());
+        end(1);
+        QVERIFY(handle->IsSynchronousTimePlay());
+        end(2);
+        QVERIFY(!handle->IsSynchronousTimePlay());
+        QVERIFY(!handle->SyncClock());
+        QCOMPARE(handle->RunningTimePlays(), 0);
     }
 
     // Local windows: a pause the decoder refuses keeps the play state, also through a linked window;

@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <cstring>
 
+#include "BoxAnswerer.h"
+#include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CDownloadDialog.h"
 #include "CIconButton.h"
@@ -444,6 +446,56 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         // Stop stops all four.
         drive->StopInStep(4);
+    }
+
+    // The NVR drops while three channels play in step, and takes no login for a while: every pane
+    // stops and says the device is not online, and a double click on the searched day says so again
+    // and plays nothing. Once the NVR is back, the next search and double click play the three
+    // channels in step, and the panes' texts are gone.
+    void aDeviceBackFromADropPlaysInStepAgain()
+    {
+        const QString nvr = QString::number(session.FleetEntries().first().port);
+        const QString failure = Translate("toolFuction.The device is not online!");
+        const auto text = [this](int wnd) {
+            return pan()->GetVideoWidget(wnd)->GetSurfaceLabel()->OverlayText();
+        };
+        QVERIFY(Pane()->rdoRecord->isChecked());
+        QVERIFY2(SearchYesterday({0, 1, 2}), "the search of three channels got no answer");
+        drive->PlayInStep(3, 4, 10 * 3600, {});
+        QVERIFY(!QTest::currentTestFailed());
+
+        // Busy to every login until taken back, also when this test fails.
+        const QString busy = QStringLiteral("fail %1 login 7 100000").arg(nvr);
+        QCOMPARE(session.sim.control(busy), QStringLiteral("OK"));
+        const auto takeLoginsAgain =
+            qScopeGuard([&] { session.sim.control(QStringLiteral("fail %1 login 0").arg(nvr)); });
+        QCOMPARE(session.sim.control(QStringLiteral("drop %1").arg(nvr)), QStringLiteral("OK 1"));
+        for (int wnd = 0; wnd < 3; ++wnd) {
+            QTRY_COMPARE_WITH_TIMEOUT(State(wnd), 0, kScreenWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(text(wnd), failure, kScreenWaitMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!drive->ChannelItem(0), kScreenWaitMs);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("dropped-instep")));
+        {
+            BoxAnswerer boxes;
+            QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(11 * 3600));
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{failure}, kScreenWaitMs);
+        }
+        for (int wnd = 0; wnd < 3; ++wnd) {
+            QCOMPARE(State(wnd), 0);
+            QCOMPARE(text(wnd), failure);
+        }
+
+        session.sim.control(QStringLiteral("fail %1 login 0").arg(nvr));
+        constexpr int kLoggedIn = 2; // the login table's state of a device logged in
+        QTRY_COMPARE_WITH_TIMEOUT(CDataManager::GetInstance()->GetDeviceLoginState(dev), kLoggedIn, 90000);
+        QVERIFY2(SearchYesterday({0, 1, 2}), "the search after the NVR came back got no answer");
+        drive->PlayInStep(3, 4, 11 * 3600, {});
+        QVERIFY(!QTest::currentTestFailed());
+        for (int wnd = 0; wnd < 3; ++wnd)
+            QTRY_VERIFY_WITH_TIMEOUT(text(wnd).isEmpty(), kScreenWaitMs);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("back-instep")));
+        drive->StopInStep(3);
     }
 
     void snapshotAndRecordingFromAPlayByFile()
