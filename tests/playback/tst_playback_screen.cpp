@@ -42,10 +42,12 @@
 #include "CTimerSlider.h"
 #include "CVideoTitleWidget.h"
 #include "CVideoWidget.h"
+#include "DecodeChannelPool.h"
 #include "DefDateTimeEdit.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "PaneMessage.h"
+#include "PictureSteps.h"
 #include "PlaybackDriving.h"
 #include "PlaybackSession.h"
 #include "QMyLabel.h"
@@ -62,6 +64,13 @@ QByteArray ReadFile(const QString& path)
 
 const QString kPassword = QStringLiteral("Zorvik-42");
 constexpr uint32_t kSeekSlackS = 300;
+// How far a play may run ahead of the clock: the decoder shows pictures at most half a second late at
+// once (later ones start its pacing afresh), and a busy machine shows and sees a step some tens of
+// milliseconds late.
+constexpr double kMostCaughtUpMs = 750;
+// The seconds of a play that a local recording holds: enough for its playback to be seen changing, and
+// its title and tool bar read, before it ends also on a busy machine.
+constexpr int kRecordedS = 8;
 
 // The share of strongly coloured pixels (a picture of colour bars; never an idle pane's greys).
 double SaturatedShare(const QImage& shot)
@@ -197,16 +206,32 @@ class TstPlaybackScreen : public QObject {
                 out << f;
         return out;
     }
-    // Progress (seconds of the play) over a span of wall time, measured on the window's notices.
-    double Rate(int wnd, int ms)
+    // The steps of the window's picture time from one after the call to the first one at least spanMs
+    // later; empty when they do not come within a bound.
+    std::vector<PictureSteps::Step> StepsOver(int wnd, int spanMs)
     {
-        if (!QTest::qWaitFor([&] { return Position(wnd) != 0; }, kScreenWaitMs))
-            return 0;
-        const int from = Position(wnd);
-        QElapsedTimer t;
-        t.start();
-        QTest::qWait(ms);
-        return (Position(wnd) - from) * 1000.0 / double(t.elapsed());
+        PictureSteps steps(DecodeChannelPool::GetInstance()->GetChannel(CPlaybackHandle::kSlotBase + wnd));
+        std::vector<PictureSteps::Step> seen;
+        const bool spanned = QTest::qWaitFor(
+            [&] {
+                seen = steps.Steps();
+                return seen.size() >= 2 && seen.back().us - seen.front().us >= int64_t(spanMs) * 1000;
+            },
+            3 * spanMs + kScreenWaitMs);
+        return spanned ? seen : std::vector<PictureSteps::Step>();
+    }
+
+    // Waits (within a bound) until the window has shown `seconds` more seconds of its play, however
+    // slowly a busy machine shows them.
+    bool ShowsSecondsMore(int wnd, int seconds)
+    {
+        PictureSteps steps(DecodeChannelPool::GetInstance()->GetChannel(CPlaybackHandle::kSlotBase + wnd));
+        return QTest::qWaitFor(
+            [&] {
+                const std::vector<PictureSteps::Step> seen = steps.Steps();
+                return !seen.empty() && seen.back().second - seen.front().second >= seconds;
+            },
+            4000 * seconds + kScreenWaitMs);
     }
 
 private slots:
@@ -365,23 +390,39 @@ private slots:
         QVERIFY(PanePlays(0));
     }
 
+    // Each speed keeps its pace: normal shows a second of the recording in a second of the clock, 2x
+    // runs faster and 1/2 slower; and at no speed does the play run ahead of the clock by more than
+    // the half second by which the decoder shows pictures that came late (a play that caught up on a
+    // longer stall would). Each is judged on the pictures shown once the window has its speed, against
+    // the steady clock read as they are shown; a machine too busy to decode or to send for a moment
+    // makes the play fall behind, which is not judged.
     void playsFasterAndSlower()
     {
-        const double normal = Rate(0, 3000);
+        const std::vector<PictureSteps::Step> normal = StepsOver(0, 4000);
         QTest::mouseClick(Tool("m_quickBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nSpeed, 2048, kScreenWaitMs);
-        QTest::qWait(1000);
-        const double fast = Rate(0, 4000);
+        const std::vector<PictureSteps::Step> fast = StepsOver(0, 4000);
         QTest::mouseClick(Tool("m_slowBtn"), Qt::LeftButton);
         QTest::mouseClick(Tool("m_slowBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nSpeed, 512, kScreenWaitMs);
-        QTest::qWait(1500);
-        const double slow = Rate(0, 4000);
-        QVERIFY2(fast > normal * 1.4 && slow < normal * 0.8,
-                 qPrintable(QStringLiteral("seconds per second: normal %1, 2x %2, 1/2 %3")
-                                .arg(normal)
-                                .arg(fast)
-                                .arg(slow)));
+        const std::vector<PictureSteps::Step> slow = StepsOver(0, 6000);
+        const double paces[] = {PictureSteps::Pace(normal), PictureSteps::Pace(fast),
+                                PictureSteps::Pace(slow)};
+        const double ahead[] = {PictureSteps::MostAheadMs(normal, 1.0), PictureSteps::MostAheadMs(fast, 2.0),
+                                PictureSteps::MostAheadMs(slow, 0.5)};
+        const QString seen = QStringLiteral("seconds per second: normal %1, 2x %2, 1/2 %3; most ahead of the "
+                                            "clock: %4, %5, %6 ms")
+                                 .arg(paces[0])
+                                 .arg(paces[1])
+                                 .arg(paces[2])
+                                 .arg(ahead[0])
+                                 .arg(ahead[1])
+                                 .arg(ahead[2]);
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(paces[0] > 0.85 && paces[0] < 1.15, qPrintable(seen));
+        QVERIFY2(paces[1] > paces[0] * 1.4 && paces[2] < paces[0] * 0.8, qPrintable(seen));
+        for (double ms : ahead)
+            QVERIFY2(ms <= kMostCaughtUpMs, qPrintable(seen));
         QVERIFY(PanePlays(0));
         QTest::mouseClick(Tool("m_quickBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nSpeed, 1024, kScreenWaitMs);
@@ -528,7 +569,7 @@ private slots:
         QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord != 0, kScreenWaitMs);
         QVERIFY(Tool("m_saveBtn")->isChecked());
-        QTest::qWait(3000);
+        QVERIFY2(ShowsSecondsMore(0, kRecordedS), "the play shows no more seconds while it is recorded");
         QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord == 0, kScreenWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(FilesUnder(records).size() == 1 &&
@@ -700,7 +741,7 @@ private slots:
         ctx()->nRecordType = 2;
         QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord != 0, kScreenWaitMs);
-        QTest::qWait(3000);
+        QVERIFY2(ShowsSecondsMore(0, kRecordedS), "the play shows no more seconds while it is recorded");
         QTest::mouseClick(Tool("m_saveBtn"), Qt::LeftButton);
         ctx()->nRecordType = 1;
         QTRY_VERIFY_WITH_TIMEOUT(Wnd(0)->bLocalRecord == 0, kScreenWaitMs);
