@@ -5,18 +5,21 @@
 
 #include "DownloadRules.h"
 
-DownloadFinisher::DownloadFinisher(QObject* receiver, Done done)
-    : m_receiver(receiver), m_done(std::move(done))
+DownloadFinisher::DownloadFinisher(QObject* receiver, Done done) : m_done(std::move(done))
 {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setObjectName(QStringLiteral("DownloadFinisher"));
+    m_context.moveToThread(receiver->thread());
 }
 
 DownloadFinisher::~DownloadFinisher()
 {
-    m_stopping = true;
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void DownloadFinisher::Finish(int id, const QString& finalPath, Work work)
@@ -25,14 +28,51 @@ void DownloadFinisher::Finish(int id, const QString& finalPath, Work work)
         work = [](const QString& path, QString* kept, QString* reason, const std::function<bool()>& stopped) {
             return DownloadRules::FinishTarget(path, kept, reason, stopped);
         };
-    m_pool.start([this, id, finalPath, work = std::move(work)] {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(Job{id, finalPath, std::move(work)});
+    }
+    m_wake.notify_one();
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { Run(); });
+}
+
+void DownloadFinisher::Run()
+{
+    const std::function<bool()> stopped = [this] { return m_stopping.load(); };
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
         Result result;
-        result.id = id;
-        const std::function<bool()> stopped = [this] { return m_stopping.load(); };
-        result.ok = work(finalPath, &result.keptPath, &result.reason, stopped);
-        if (m_stopping)
-            return;
+        result.id = job.id;
+        result.ok = job.work(job.finalPath, &result.keptPath, &result.reason, stopped);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_results.push_back(std::move(result));
+        }
+        // Posted to the finisher's own object: a hand-over still queued when the finisher ends is dropped
+        // with it (the destructor joins this thread before that object goes).
         QMetaObject::invokeMethod(
-            m_receiver, [done = m_done, result] { done(result); }, Qt::QueuedConnection);
-    });
+            &m_context, [this] { DeliverResults(); }, Qt::QueuedConnection);
+    }
+}
+
+void DownloadFinisher::DeliverResults()
+{
+    std::deque<Result> results;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (const Result& result : results)
+        m_done(result);
 }

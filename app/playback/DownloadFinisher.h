@@ -6,17 +6,21 @@
 // each result goes back to the receiver's thread through its event loop.
 //
 // Threads: construction, Finish and destruction on the receiver's thread (the GUI thread); the work runs
-// on the finisher's thread; done runs on the receiver's thread, queued, and never after the receiver is
-// destroyed (the receiver owns the finisher, so a result still queued dies with it).
+// on the finisher's thread; done runs on the receiver's thread, queued, and never after the finisher is
+// destroyed (a result still queued dies with it).
 // Shutdown: the destructor asks the running work to stop (it ends at its next chunk, leaving the
 // downloaded stream whole under its partial name), drops the work not yet begun (those streams stay
 // under their partial names too) and joins the thread; it waits for no conversion to end.
+// The work and the results pass between the threads through queues under m_mutex (not through Qt's
+// event queue alone), so what one thread wrote is seen whole by the other.
+#include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
-
-class QObject;
+#include <mutex>
+#include <thread>
 
 class DownloadFinisher {
 public:
@@ -31,7 +35,7 @@ public:
                                     const std::function<bool()>& stopped)>;
     using Done = std::function<void(const Result&)>;
 
-    // done is called on receiver's thread with each result; receiver must outlive the finisher.
+    // done is called on receiver's thread with each result.
     DownloadFinisher(QObject* receiver, Done done);
     ~DownloadFinisher();
     DownloadFinisher(const DownloadFinisher&) = delete;
@@ -41,8 +45,21 @@ public:
     void Finish(int id, const QString& finalPath, Work work = {});
 
 private:
-    QObject* m_receiver;
+    struct Job {
+        int id = 0;
+        QString finalPath;
+        Work work;
+    };
+    void Run();            // the finisher's thread
+    void DeliverResults(); // the receiver's thread
+
     Done m_done;
     std::atomic<bool> m_stopping{false};
-    QThreadPool m_pool; // one thread: downloads finish one after another, in order
+    std::mutex m_mutex;             // guards m_jobs and m_results
+    std::condition_variable m_wake; // a job queued, or stopping
+    std::deque<Job> m_jobs;         // taken in order: downloads finish one after another
+    std::deque<Result> m_results;   // finished, not yet handed to done
+    std::thread m_thread;           // started by the first Finish
+    // Takes the results' hand-over on the receiver's thread; its end drops a hand-over still queued.
+    QObject m_context;
 };
