@@ -56,6 +56,8 @@ const char* const kPictures[] = {
     "Common/PagePrevious.png",
     "Common/PageNext.png",
     "Common/PageLast.png",
+    "Common/ItemTick.png",
+    "Common/ItemPartial.png",
     "Dialog/close.png",
     "Dialog/file.png",
     "TabImages/TextTip.png",

@@ -41,6 +41,22 @@ Draw CheckBox(bool checked)
     };
 }
 
+// The marks drawn inside the tick boxes of item views (trees, lists, tables), whose ticked box is filled
+// with the accent: a white tick for a ticked box, a bar for a partly ticked one. The box's fill alone
+// cannot show the state, since a selected row has the accent's colour too.
+void ItemTick(QPainter& p, const QRectF& r, const Theme&)
+{
+    p.setPen(Stroke(Qt::white, 1.8));
+    p.drawPolyline(QPolygonF{
+        {r.left() + 2.5, r.top() + 6}, {r.left() + 5, r.top() + 8.5}, {r.right() - 2.5, r.top() + 3.5}});
+}
+
+void ItemPartial(QPainter& p, const QRectF& r, const Theme& t)
+{
+    p.setPen(Stroke(t.foreground, 2));
+    p.drawLine(QPointF(r.left() + 3, r.center().y()), QPointF(r.right() - 3, r.center().y()));
+}
+
 } // namespace
 
 void AppendKit2Pictures(std::vector<Picture>& pictures)
@@ -49,4 +65,6 @@ void AppendKit2Pictures(std::vector<Picture>& pictures)
     pictures.push_back({"User/Edit.png", 72, 18, StateStrip(Pencil)});
     pictures.push_back({"Dialog/Checked.png", 16, 16, CheckBox(true)});
     pictures.push_back({"Dialog/Unchecked.png", 16, 16, CheckBox(false)});
+    pictures.push_back({"Common/ItemTick.png", 12, 12, ItemTick});
+    pictures.push_back({"Common/ItemPartial.png", 12, 12, ItemPartial});
 }
