@@ -1,8 +1,8 @@
 // The record query pane and the search results on a real X server (Xvfb) in both skins, under the
 // program's style sheet and the playback page's sheet: the pane with two channels checked and a record
-// type with its mark, the condition header open and closed, and the results with their row buttons lie
-// whole and apart in the skin's colours. The screenshots are saved beside the test binary
-// (playback_query_<what>_<skin>.png) for a look by eye.
+// type with its mark, the tick box of the selected row showing its state, the condition header open
+// and closed, and the results with their row buttons lie whole and apart in the skin's colours. The
+// screenshots are saved beside the test binary (playback_query_<what>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -130,6 +130,20 @@ private slots:
                                    .translated(RectIn(pane->Backtree->viewport(), &host).topLeft());
         QVERIFY(!checkedRow.isEmpty() && !plainRow.isEmpty());
         QVERIFY(shot.copy(checkedRow.adjusted(0, 2, 0, -2)) != shot.copy(plainRow.adjusted(0, 2, 0, -2)));
+
+        // The selected row's box shows its tick: the ticked channel 1 as the current row, then the
+        // unticked channel 2.
+        QTreeWidget* tree = pane->Backtree;
+        const auto selectedRow = [&](int channel, const QString& what) {
+            QTreeWidgetItem* item = Channel(tree, channel);
+            tree->setCurrentItem(item);
+            return GrabRow(&host, tree, tree->visualItemRect(item), item->checkState(0),
+                           QStringLiteral("playback_query_selected_%1_%2").arg(what, name));
+        };
+        const RowShot ticked = selectedRow(0, QStringLiteral("ticked"));
+        const QString tickFault =
+            TickOnSelectionFault(ticked, selectedRow(1, QStringLiteral("unticked")), skin.accent);
+        QVERIFY2(tickFault.isEmpty(), qPrintable(tickFault));
 
         // Closed: the frame goes, the header loses its bar.
         pane->btnQueryCondition->click();

@@ -2,12 +2,16 @@
 // Screenshots of widgets on a real X server for the skin tests: the colours each skin's
 // dialogsheet.qss gives the title bar and the content frame, a data table of both skins, the
 // application dressed in the selected skin's sheet, grabs of the screen under a window or a widget,
-// a wait for a window painted in its skin, widget rectangles in a window's coordinates and the check
-// that controls lie whole and apart. GUI thread only; the pixel checks are PixelChecks.h.
+// a wait for a window painted in its skin, widget rectangles in a window's coordinates, the check
+// that controls lie whole and apart, and where an item view draws a row's tick box with the check
+// that a ticked box shows on a selected row. GUI thread only; the pixel checks are PixelChecks.h.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 #include <QtTest>
 #include <functional>
@@ -109,5 +113,67 @@ template <class Widgets> QString LayoutFault(const QWidget* top, const Widgets& 
         rects << r;
         names << w->objectName();
     }
+    return QString();
+}
+
+// The tick box of an item view's row as the view's style places it, in the coordinates of top:
+// itemRect is the view's visual rectangle of the item (viewport coordinates), state its check state.
+inline QRect ItemTickBox(const QAbstractItemView* view, const QRect& itemRect, Qt::CheckState state,
+                         const QWidget* top)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = itemRect;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = state;
+    return view->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+        .translated(view->viewport()->mapTo(top, QPoint(0, 0)));
+}
+
+// A row of an item view as top draws it: the picture, and the row's rectangle and tick box in it.
+struct RowShot {
+    QImage shot;
+    QRect row;
+    QRect box;
+};
+
+// Draws top as it stands now (a grab paints the widgets at once) and takes the row of view at itemRect
+// (the view's visual rectangle of the item, viewport coordinates) whose check state is state; the
+// picture is saved as the screenshot name (ShotPath).
+inline RowShot GrabRow(QWidget* top, const QAbstractItemView* view, const QRect& itemRect,
+                       Qt::CheckState state, const QString& name)
+{
+    RowShot r;
+    r.shot = top->grab().toImage();
+    r.shot.save(ShotPath(name));
+    r.row = itemRect.translated(view->viewport()->mapTo(top, QPoint(0, 0)));
+    r.box = ItemTickBox(view, itemRect, state, top);
+    return r;
+}
+
+// The first fault in how a ticked (or partly ticked) box shows on a row drawn selected in the colour
+// selection, against an unticked box on a selected row of the same view; empty when there is none.
+// Both rows must show the selection at their right end. A box that shows nothing but the selection
+// inside its border reads as unticked, so inside the ticked box (less two pixels a side) some pixels
+// must be unlike the selection; and the two boxes must differ.
+inline QString TickOnSelectionFault(const RowShot& ticked, const RowShot& unticked, QRgb selection)
+{
+    for (const RowShot* r : {&ticked, &unticked}) {
+        const QRect end(r->row.right() - 15, r->row.top() + 2, 16, r->row.height() - 4);
+        if (r->box.isEmpty() || PixelsNear(r->shot, end, selection, 30) != end.width() * end.height())
+            return QStringLiteral("a row is not drawn in the selection's colour");
+    }
+    const int mark = PixelsUnlike(ticked.shot, ticked.box.adjusted(2, 2, -2, -2), selection, 150);
+    if (mark < 6)
+        return QStringLiteral("inside the ticked box of the selected row %1 pixels differ from the selection")
+            .arg(mark);
+    int unlike = 0;
+    for (int y = 0; y < qMin(ticked.box.height(), unticked.box.height()); ++y)
+        for (int x = 0; x < qMin(ticked.box.width(), unticked.box.width()); ++x)
+            unlike += Distance(ticked.shot.pixel(ticked.box.topLeft() + QPoint(x, y)),
+                               unticked.shot.pixel(unticked.box.topLeft() + QPoint(x, y))) > 150;
+    if (unlike < 6)
+        return QStringLiteral("the ticked and the unticked box of a selected row look alike");
     return QString();
 }

@@ -1,7 +1,8 @@
 // The users and roles page on a real X server (Xvfb) in both skins, under the program's own style
 // sheet: its info page and its edit page must show the skin's panels, the drawn tree icons and
-// tool buttons, and the rights trees with their channels. The screenshots are saved beside the test
-// binary (userspage_<page>_<skin>.png) for a look by eye.
+// tool buttons, and the rights trees with their channels, whose tick boxes show their state on the
+// selected row. The screenshots are saved beside the test binary (userspage_<page>_<skin>.png) for a
+// look by eye.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,10 +42,11 @@ struct PageSkin {
     const char* name;
     QRgb panel;
     QRgb title;
+    QRgb selection; // a selected row of the rights trees
 };
 const PageSkin kPageSkins[] = {
-    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x26, 0x28, 0x2c)},
-    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1)},
+    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x26, 0x28, 0x2c), qRgb(0x3d, 0x8b, 0xfd)},
+    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1), qRgb(0xcf, 0xe0, 0xfb)},
 };
 
 } // namespace
@@ -120,6 +122,32 @@ private slots:
                      qPrintable(QStringLiteral("%1x%2").arg(bar2.width()).arg(bar2.height())));
             QCOMPARE(edit.pixel(bar2.center()), qRgb(237, 70, 2));
             QCOMPARE(edit.pixel(bar3.center()), qRgb(20, 25, 30));
+
+            // A click on a channel's box ticks it and turns its device partly ticked. Made the current
+            // row, each box shows its state on the selection, unlike an unticked box.
+            QTreeWidget* rights = page.rightsTrees(2)[0]->treeWidget;
+            const QList<QTreeWidgetItem*> gate =
+                rights->findItems(QStringLiteral("Gate NVR"), Qt::MatchRecursive);
+            QVERIFY(gate.size() == 1 && gate[0]->childCount() == 2);
+            QTreeWidgetItem* channel1 = gate[0]->child(0);
+            const QRect box1 = ItemTickBox(rights, rights->visualItemRect(channel1), Qt::Unchecked, rights);
+            QTest::mouseClick(rights->viewport(), Qt::LeftButton, {},
+                              rights->viewport()->mapFrom(rights, box1.center()));
+            QCOMPARE(channel1->checkState(0), Qt::Checked);
+            QCOMPARE(gate[0]->checkState(0), Qt::PartiallyChecked);
+            const auto selectedRow = [&](QTreeWidgetItem* item, const char* what) {
+                rights->setCurrentItem(item);
+                return GrabRow(&page, rights, rights->visualItemRect(item), item->checkState(0),
+                               QStringLiteral("userspage_selected_%1_%2")
+                                   .arg(QLatin1String(what), QLatin1String(skin.name)));
+            };
+            const RowShot ticked = selectedRow(channel1, "ticked");
+            const RowShot partly = selectedRow(gate[0], "partly");
+            const RowShot unticked = selectedRow(gate[0]->child(1), "unticked");
+            QString fault = TickOnSelectionFault(ticked, unticked, skin.selection);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            fault = TickOnSelectionFault(partly, unticked, skin.selection);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("partly ticked: ") + fault));
         }
     }
 };

@@ -40,6 +40,9 @@
 
 namespace {
 
+// The selected cells of the check-box table in each skin's mystylesheet.qss, by skin index.
+const QRgb kTableSelection[] = {qRgb(0x3d, 0x8b, 0xfd), qRgb(0x0b, 0x66, 0xe4)};
+
 // The kit's line edits, check combo box and role tree as a page puts them into a dialog.
 class KitControlsDialog : public CTitleDialog {
 public:
@@ -179,8 +182,9 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
-    // The kit's other controls on one page in each skin: a check-box table with its pager, the PTZ
-    // pad, the busy indicator, the date-time edit and the label; and the calendar popup.
+    // The kit's other controls on one page in each skin: a check-box table with its pager (a selected
+    // row's box showing its state), the PTZ pad, the busy indicator, the date-time edit and the label;
+    // and the calendar popup.
     void controls_data() { AddSkinRows(); }
     void controls()
     {
@@ -253,6 +257,17 @@ private slots:
                  qPrintable(file));
         QCOMPARE(pager->findChild<QLabel*>(QStringLiteral("labPage"))->text().section(QLatin1Char('/'), 1),
                  QString::number(pager->pageCount()));
+        // A ticked row's box shows its tick on the selection too, unlike an unticked one.
+        const auto selectedCell = [&](int row, const QString& what) {
+            table->setCurrentCell(row, 0);
+            QTableWidgetItem* item = table->item(row, 0);
+            return GrabRow(&page, table, table->visualItemRect(item), item->checkState(),
+                           QStringLiteral("controls_selected_%1_%2").arg(what, QLatin1String(skinRow.name)));
+        };
+        const RowShot ticked = selectedCell(0, QStringLiteral("ticked"));
+        const QString tickFault = TickOnSelectionFault(ticked, selectedCell(1, QStringLiteral("unticked")),
+                                                       kTableSelection[skinIndex]);
+        QVERIFY2(tickFault.isEmpty(), qPrintable(tickFault));
 
         // The calendar popup as the user sees it.
         DefineCalendar calendar;
