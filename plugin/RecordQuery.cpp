@@ -4,6 +4,7 @@
 #include "TimeConvert.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace quensdk {
 
@@ -60,7 +61,9 @@ RecordQueryWorker::~RecordQueryWorker()
 int RecordQueryWorker::Start(const VG_Record_Query_Info& query, QUENDA_RecordQueryCallback callback,
                              void* user)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_busy && m_answering != std::thread::id() && m_answering != std::this_thread::get_id())
+        m_idle.wait_for(lock, std::chrono::milliseconds(kRecordPageTimeoutMs), [this] { return !m_busy; });
     if (m_busy)
         return -1;
     // The previous query has called back and freed its answer; its thread is at most returning.
@@ -94,10 +97,16 @@ void RecordQueryWorker::Run()
     if (callback) {
         std::vector<VG_Record_File_Info> entries;
         const int count = RunRecordQuery(query, m_pages, &entries, &m_stop);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_answering = std::this_thread::get_id();
+        }
         callback(entries.data(), count, user);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_busy = false;
+    m_answering = std::thread::id();
+    m_idle.notify_all();
 }
 
 } // namespace quensdk

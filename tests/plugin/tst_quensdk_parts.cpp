@@ -788,18 +788,55 @@ private slots:
             QCOMPARE(calls.nestedStart, -1);
             QCOMPARE(calls.counts, std::vector<int>{0});
         }
-        // Once the callback has returned the next query starts. The callback signals before it
-        // returns, so the worker may still be busy for a moment (long on a loaded machine): a bound
-        // in time, not in tries.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        bool restarted = false;
-        while (!(restarted = worker.Start(calls.query, onResult, &calls) == 0) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QVERIFY2(restarted, "the next query never started after the first one's callback");
+        // Once the query has called back, the next one starts: the callback signals before it returns,
+        // and a caller on another thread waits for that return instead of being refused.
+        QCOMPARE(worker.Start(calls.query, onResult, &calls), 0);
         std::unique_lock<std::mutex> lock(calls.m);
         QVERIFY(calls.cv.wait_for(lock, std::chrono::seconds(5), [&] { return calls.counts.size() == 2; }));
         QCOMPARE(pagesAsked.load(), 2);
+    }
+
+    // Whoever is told of an answer on another thread (the program posts it to its logic thread) asks
+    // the next query at once, while the answering callback may still be running: that query starts
+    // rather than being refused, or a search of several channels would lose a channel on a busy machine.
+    void theNextQueryStartsFromItsAnswer()
+    {
+        RecordQueryWorker worker([](int, const LW_RECORD_COND&, LW_RECORD_FILE*, int* count) {
+            *count = 0;
+            return 1;
+        });
+        struct Answers {
+            std::mutex m;
+            std::condition_variable cv;
+            int answered = 0;
+            bool asking = false; // the test thread is asking the next query
+        } answers;
+        auto onResult = [](VG_Record_File_Info*, int, void* user) {
+            auto* a = static_cast<Answers*>(user);
+            std::unique_lock<std::mutex> lock(a->m);
+            ++a->answered;
+            a->cv.notify_all();
+            // Returns once the next query is being asked, so the asking meets the callback running.
+            a->cv.wait_for(lock, std::chrono::seconds(5), [&] { return a->asking; });
+            a->asking = false;
+        };
+        const VG_Record_Query_Info query =
+            Query(QDateTime(QDate(2024, 3, 12), QTime(0, 0)), QDateTime(QDate(2024, 3, 13), QTime(0, 0)));
+        QCOMPARE(worker.Start(query, onResult, &answers), 0);
+        for (int round = 1; round <= 20; ++round) {
+            {
+                std::unique_lock<std::mutex> lock(answers.m);
+                QVERIFY(answers.cv.wait_for(lock, std::chrono::seconds(5),
+                                            [&] { return answers.answered == round; }));
+                answers.asking = true;
+            }
+            answers.cv.notify_all();
+            QCOMPARE(worker.Start(query, onResult, &answers), 0);
+        }
+        std::unique_lock<std::mutex> lock(answers.m);
+        QVERIFY(answers.cv.wait_for(lock, std::chrono::seconds(5), [&] { return answers.answered == 21; }));
+        answers.asking = true;
+        answers.cv.notify_all();
     }
 
     void searchRecords()
