@@ -442,11 +442,13 @@ void CPlaybackHandle::LeaveSyncPlay(int wnd)
     LeaveSyncClock(wnd);
     if (!m_syncTimePlay || m_startingList)
         return;
-    for (int w = 0; w < kWindows; ++w) {
-        const CPlayWndInfo* ws = Wnd(w);
+    {
         auto lock = CAppContext::LockWndStates();
-        if (ws && ws->nState == 2 && ws->bByTime)
-            return;
+        for (int w = 0; w < kWindows; ++w) {
+            const CPlayWndInfo* ws = Wnd(w);
+            if (ws && ws->nState == 2 && ws->bByTime)
+                return;
+        }
     }
     // Nothing is left to keep in step: a new play by time starts afresh rather than being taken
     // for a move of this one.

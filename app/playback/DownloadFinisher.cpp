@@ -25,9 +25,7 @@ DownloadFinisher::~DownloadFinisher()
 void DownloadFinisher::Finish(int id, const QString& finalPath, Work work)
 {
     if (!work)
-        work = [](const QString& path, QString* kept, QString* reason, const std::function<bool()>& stopped) {
-            return DownloadRules::FinishTarget(path, kept, reason, stopped);
-        };
+        work = DownloadRules::FinishTarget;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(Job{id, finalPath, std::move(work)});

@@ -13,8 +13,8 @@ enum DownloadState {
     DOWNLOAD_PAUSED = 2,
     DOWNLOAD_COMPLETED = 3,
     DOWNLOAD_FAILED = 4,
-    DOWNLOAD_CONVERTING =
-        5, // complete: written as its file type off the GUI thread, then completed or failed
+    // Complete: written as its file type off the GUI thread, then completed or failed.
+    DOWNLOAD_CONVERTING = 5,
 };
 
 struct DownloadItem {

@@ -5,7 +5,8 @@
 //
 // - Names: a role or user name must not be empty or blanks only (the tree would show nothing), must
 //   fit kMaxUserNameBytes of UTF-8 (rights and passwords are enciphered with it as suffix), and must
-//   not be taken by another role or user. Names stored before this rule still load.
+//   not be taken by another role or user. The rules hold for a save: a stored name of blanks
+//   still loads and can be renamed.
 //   User names are compared without regard to case, because the per-user log tables do not tell
 //   "Bob" from "bob"; role names exactly.
 // - Renaming a user re-enciphers everything stored under the name: the menu rights are built with
