@@ -826,6 +826,9 @@ void COrganizationswnd::slot_drag(QTreeWidgetItem* childpnode, QTreeWidgetItem* 
     const TreeItemRecord* father = TreeRecordOf(fatherpnode);
     if (!child || !father || child->nKind == kTreeChannel || father->nKind != kTreeGroup)
         return;
+    // A move changes the device store: only a user with the Devices page's right makes it.
+    if (!UserRights::MayOpenPage(kTabDevices))
+        return;
     CDataManager* mgr = CDataManager::GetInstance();
     const int targetId = father->nId;
     if (child->nKind == kTreeDevice) {

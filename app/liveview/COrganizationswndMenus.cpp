@@ -42,6 +42,13 @@ TreeItemRecord* RecordOfIndex(const QModelIndex& index)
     return reinterpret_cast<TreeItemRecord*>(static_cast<intptr_t>(address));
 }
 
+// The root group (its own parent) holds every other group and device: nobody deletes it.
+bool IsRootGroup(int orgId)
+{
+    ORG_INFO org;
+    return CDataManager::GetInstance()->GetOrg(orgId, &org) == 0 && org.nParentID == org.nOrgID;
+}
+
 // Runs a menu of the entries; the chosen action reaches the tree's Onmenutriggered.
 void RunMenu(COrganizationswnd* tree, const std::vector<TreeMenuEntry>& entries)
 {
@@ -64,14 +71,17 @@ void COrganizationswnd::slot_rightclick(const QModelIndex& index)
     const TreeItemRecord* record = RecordOfIndex(index);
     if (!record)
         return;
+    CAppContext* ctx = CAppContext::GetInstance();
     TreeMenuFacts facts;
     facts.kind = record->nKind;
-    if (record->nKind != kTreeGroup) {
+    facts.userRight = ctx->nUserRight;
+    if (record->nKind == kTreeGroup) {
+        facts.rootGroup = IsRootGroup(record->nId);
+    } else {
         CDataManager* data = CDataManager::GetInstance();
         DeviceRef device(data->GetDevice(record->nId));
         if (!device)
             return;
-        CAppContext* ctx = CAppContext::GetInstance();
         facts.deviceKnown = true;
         facts.loginState = data->GetDeviceLoginState(record->nId);
         facts.devType = device->devcType;
@@ -80,7 +90,6 @@ void COrganizationswnd::slot_rightclick(const QModelIndex& index)
         facts.talkChannels = device->nTalkChannel;
         facts.loginByte = device->bLoginFlag;
         facts.loginWord = device->nLoginFlag;
-        facts.userRight = ctx->nUserRight;
         facts.talking = ctx->lTalkDevID.load() == device->nDevID;
     }
     RunMenu(this, TreeItemMenu(facts));
@@ -88,7 +97,7 @@ void COrganizationswnd::slot_rightclick(const QModelIndex& index)
 
 void COrganizationswnd::slot_RClickAddGroup()
 {
-    RunMenu(this, TreeSpaceMenu());
+    RunMenu(this, TreeSpaceMenu(CAppContext::GetInstance()->nUserRight));
 }
 
 void COrganizationswnd::Onmenutriggered(QAction* action)
@@ -240,15 +249,19 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
     }
 }
 
+// The group entries change the device store: they act only for a user with the Devices page's right,
+// whatever reaches them (a menu of an earlier user's rights, a stray action).
 void COrganizationswnd::slot_AddGroup_click()
 {
+    if (!UserRights::MayOpenPage(kTabDevices))
+        return;
     CurrentTreeMenuPort().groupDialog(false, 0);
 }
 
 void COrganizationswnd::slot_EditGroup_click()
 {
     const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
-    if (!record || record->nKind != kTreeGroup)
+    if (!record || record->nKind != kTreeGroup || !UserRights::MayOpenPage(kTabDevices))
         return;
     CurrentTreeMenuPort().groupDialog(true, record->nId);
 }
@@ -256,7 +269,8 @@ void COrganizationswnd::slot_EditGroup_click()
 void COrganizationswnd::slot_DelGroup_click()
 {
     const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
-    if (!record || record->nKind != kTreeGroup)
+    if (!record || record->nKind != kTreeGroup || !UserRights::MayOpenPage(kTabDevices) ||
+        IsRootGroup(record->nId))
         return;
     const int orgId = record->nId;
     if (!Ask(TEXT_KEY("LiveView.Are you sure to delete the groud?")))

@@ -38,6 +38,14 @@ constexpr int kFacSyncOnly = 10;  // clock sync always
 constexpr int kFacNoStreams = 12; // no stream entries; configuration through the request
 constexpr int kConnectCloud = 3;  // connection methods from 3 on go through a relay
 
+// Whether a menu-rights mask holds the right of the Devices page, which every change of groups and
+// devices from a device tree needs.
+bool MayEditDeviceStore(int userRight)
+{
+    const int bit = UserRights::PageRightBit(kTabDevices);
+    return (userRight & bit) == bit;
+}
+
 void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
 {
     const bool single = IsSingleChannelDevice(f.devType);
@@ -100,7 +108,11 @@ std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts)
 {
     std::vector<TreeMenuEntry> out;
     if (facts.kind == kTreeGroup) {
-        out = {kDelGroup, kEditGroup};
+        if (!MayEditDeviceStore(facts.userRight))
+            return out;
+        if (!facts.rootGroup)
+            out.push_back(kDelGroup);
+        out.push_back(kEditGroup);
         return out;
     }
     if (!facts.deviceKnown)
@@ -112,8 +124,10 @@ std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts)
     return out;
 }
 
-std::vector<TreeMenuEntry> TreeSpaceMenu()
+std::vector<TreeMenuEntry> TreeSpaceMenu(int userRight)
 {
+    if (!MayEditDeviceStore(userRight))
+        return {};
     return {kAddGroup};
 }
 

@@ -39,10 +39,11 @@ struct TreeMenuFacts {
     int fac = 0; // SDK family key
     int connectMode = 0;
     int talkChannels = 0;
-    int loginByte = 0;    // the login-answer byte
-    int loginWord = 0;    // the login-answer word
-    int userRight = 0;    // menu-rights mask of the current user
-    bool talking = false; // the context's talk device is this device
+    int loginByte = 0;      // the login-answer byte
+    int loginWord = 0;      // the login-answer word
+    int userRight = 0;      // menu-rights mask of the current user
+    bool talking = false;   // the context's talk device is this device
+    bool rootGroup = false; // the item is the root group, which nobody deletes
 };
 
 struct TreeMenuEntry {
@@ -50,10 +51,13 @@ struct TreeMenuEntry {
     const char* key = nullptr; // language key of the entry's text
 };
 
-// The entries of an item's menu in their order; empty when the item gets no menu.
+// The entries of an item's menu in their order; empty when the item gets no menu. A group offers its
+// entries only to a user who holds the right of the Devices page (they change the device store), and
+// the root group offers no delete.
 std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts);
-// The single entry of the menu on empty space.
-std::vector<TreeMenuEntry> TreeSpaceMenu();
+// The menu on empty space: "Add Group" for a user (menu-rights mask) who holds the right of the
+// Devices page, else nothing.
+std::vector<TreeMenuEntry> TreeSpaceMenu(int userRight);
 // Single-camera devices (IPC).
 bool IsSingleChannelDevice(int devType);
 

@@ -40,12 +40,14 @@ public:
     // Logs the device out when needed, closes its windows, removes it from the trees and the store.
     virtual void DelDevice(DEVICE_INFO device) = 0;
 
+    // The group edits need the Devices page's right: without it each refuses (-1) and changes nothing.
     // 0 when the group was added (its new id written into *org, announced to the trees); -1 when a
     // group of that name exists, the record is null or the store refused it.
     virtual int AddGroupOrg(ORG_INFO* org) = 0;
     // Renames or moves a group: the store's result (0 done), announced to the trees after a success.
     virtual int EditGroupOrg(ORG_INFO org) = 0;
-    // Deletes a group with its sub-groups and their devices; 0.
+    // Deletes a group with its sub-groups and their devices; 0, or -1 for an unknown group and the
+    // root group, which is never deleted.
     virtual int DelGroupOrg(ORG_INFO org) = 0;
 
     // The device tree's "remote configuration" of a device: a known device opens the Device CFG page.

@@ -5,6 +5,7 @@
 #include "FieldText.h"
 #include "Inner_Msg_ID.h"
 #include "LogicRoutes.h"
+#include "UserRights.h"
 
 void DeviceEdits::NotifyLogin(int id, int devId)
 {
@@ -27,6 +28,12 @@ void PostLogout(int devId, int loginHandle, int family)
     msg.param[7] = loginHandle;
     msg.param[1] = family;
     PostLogicMsg(&msg);
+}
+// Group edits change the device store: they need the right the Devices page needs, whichever page,
+// tree or dialog asks.
+bool MayEditGroups()
+{
+    return UserRights::MayOpenPage(kTabDevices);
 }
 } // namespace
 
@@ -103,7 +110,7 @@ int DeviceEdits::ModifyDevice(DEVICE_INFO device)
 
 int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 {
-    if (!org)
+    if (!org || !MayEditGroups())
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     // The record's name field may fill all its bytes: the store sees it terminated.
@@ -120,7 +127,13 @@ int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 
 int DeviceEdits::DelGroupOrg(ORG_INFO org)
 {
+    if (!MayEditGroups())
+        return -1;
     CDataManager* mgr = CDataManager::GetInstance();
+    // The root group (its own parent) holds every group and device: it is never deleted.
+    ORG_INFO stored;
+    if (mgr->GetOrg(org.nOrgID, &stored) != 0 || stored.nParentID == stored.nOrgID)
+        return -1;
     std::vector<ORG_DEVICE_ITEM> devices;
     const bool collected = mgr->GetOrgDeviceTree(org.nOrgID, &devices) == 0;
     mgr->DeleteOrg(org.nOrgID, true);
@@ -136,6 +149,8 @@ int DeviceEdits::DelGroupOrg(ORG_INFO org)
 
 int DeviceEdits::EditGroupOrg(ORG_INFO org)
 {
+    if (!MayEditGroups())
+        return -1;
     const int result = CDataManager::GetInstance()->ModifyOrg(org);
     if (result == 0)
         DataNotifier::Instance()->GroupChanged(org.nOrgID);

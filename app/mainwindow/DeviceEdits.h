@@ -45,12 +45,16 @@ public:
     // the connection alone.
     int ModifyDevice(DEVICE_INFO device);
 
+    // The group edits change the device store: each refuses (-1, nothing changed or announced) a
+    // user without the Devices page's right (UserRights::MayOpenPage(kTabDevices)).
+    //
     // Adds a group: 0 after GroupAdded with the new id (also written into *org); -1 without an
     // announcement when the name is used by any group, the record is null, or data.xml refuses it.
     int AddGroupOrg(ORG_INFO* org);
     // Deletes a group, its sub-groups and their devices (data.xml too); then every such device that
     // was logged in or lost its connection is closed and logged out (the login module drops a queued
-    // device that no longer exists by itself), and GroupRemoved(id). Returns 0.
+    // device that no longer exists by itself), and GroupRemoved(id). Returns 0; -1 for a group the
+    // store does not hold and for the root group (its own parent), which is never deleted.
     int DelGroupOrg(ORG_INFO org);
     // Renames or moves a group: the store's result; GroupChanged when it is 0.
     int EditGroupOrg(ORG_INFO org);

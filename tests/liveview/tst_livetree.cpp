@@ -94,6 +94,7 @@ class TstLiveTree : public QObject {
     void SetAdmin()
     {
         Ctx()->strUserName = QStringLiteral("admin");
+        Ctx()->nUserRight = 0xFFFF;
         Ctx()->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
     }
     void LogIn(int id, int ipChannels = 0, int alarmOutputs = 0)

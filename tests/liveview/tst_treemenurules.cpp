@@ -56,9 +56,22 @@ void TstTreeMenuRules::itemMenu_data()
     QTest::addColumn<TreeMenuFacts>("facts");
     QTest::addColumn<QString>("ids");
 
+    // A group's entries change the device store: only the Devices page's right offers them, and the
+    // root group offers no delete to anyone.
     TreeMenuFacts group;
     group.kind = kTreeGroup;
+    group.userRight = MenuRights::kDevices;
     QTest::newRow("group of type 0") << group << "319 321";
+    group.userRight = MenuRights::kAll;
+    QTest::newRow("group, administrator's mask") << group << "319 321";
+    TreeMenuFacts root = group;
+    root.rootGroup = true;
+    QTest::newRow("root group, administrator's mask") << root << "321";
+    TreeMenuFacts viewer = group;
+    viewer.userRight = MenuRights::kAll & ~MenuRights::kDevices;
+    QTest::newRow("group without the Devices right") << viewer << "";
+    viewer.rootGroup = true;
+    QTest::newRow("root group without the Devices right") << viewer << "";
     TreeMenuFacts other = LoggedIn(0, 4);
     other.kind = kTreeOtherGroup;
     QTest::newRow("group of another type") << other << "";
@@ -153,10 +166,15 @@ void TstTreeMenuRules::talkEntryFollowsTalkDevice()
 
 void TstTreeMenuRules::spaceMenu()
 {
-    const auto entries = TreeSpaceMenu();
-    QCOMPARE(entries.size(), size_t(1));
-    QCOMPARE(entries[0].id, int(kMenuAddGroup));
-    QCOMPARE(QString::fromUtf8(entries[0].key), QStringLiteral("LiveView.Add Group"));
+    for (int mask : {int(MenuRights::kDevices), MenuRights::kAll}) {
+        const auto entries = TreeSpaceMenu(mask);
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries[0].id, int(kMenuAddGroup));
+        QCOMPARE(QString::fromUtf8(entries[0].key), QStringLiteral("LiveView.Add Group"));
+    }
+    // Adding a group changes the device store: nothing is offered without the Devices page's right.
+    for (int mask : {0, int(MenuRights::kLiveView), MenuRights::kAll & ~MenuRights::kDevices})
+        QVERIFY(TreeSpaceMenu(mask).empty());
 }
 
 void TstTreeMenuRules::openAll_data()

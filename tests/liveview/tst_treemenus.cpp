@@ -17,8 +17,10 @@
 #include "COrganizationswnd.h"
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
+#include "ChannelRights.h"
 #include "Inner_Msg_ID.h"
 #include "LogicFakes.h"
+#include "RestrictedUser.h"
 #include "ScratchTree.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuPort.h"
@@ -424,6 +426,65 @@ private slots:
         QCOMPARE(hall->toolTip(0), QStringLiteral("Lobby"));
         QCOMPARE(Item(t1.get(), kTreeGroup, 5)->text(0), QStringLiteral("Lobby"));
         t->slot_EditGroup(99); // unknown group: nothing
+    }
+
+    // A user of the live view alone (no Devices right), logged in: no group entry is offered on any
+    // group or on empty space, and the group actions, the group dialogs' requests and the moves inside
+    // the tree that arrive anyway change nothing. The root group offers no delete, and is not
+    // deleted, even for the administrator.
+    void groupChangesNeedTheDevicesRight()
+    {
+        const auto dataXml = [this] {
+            QFile file(scratch->Path(QStringLiteral("Organization/data.xml")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray dataBefore = dataXml();
+        LogInRestrictedUser(
+            QStringLiteral("guard"), QStringLiteral("Guard#2026"), MenuRights::kLiveView,
+            {{QStringLiteral("10:0"), QStringLiteral("1")}, {QStringLiteral("10:1"), QStringLiteral("1")}});
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(CAppContext::GetInstance()->strUserName, QStringLiteral("guard"));
+        std::unique_ptr<COrganizationswnd> t(NewTree());
+        QTreeWidgetItem* root = Item(t.get(), kTreeGroup, 0);
+        QTreeWidgetItem* hall = Item(t.get(), kTreeGroup, 5);
+        QTreeWidgetItem* nvr = Item(t.get(), kTreeDevice, 10);
+        QVERIFY(root && hall && nvr);
+        for (QTreeWidgetItem* group : {root, hall}) {
+            Click(t.get(), group, 319);
+            QCOMPARE(rec->menu, QStringList());
+        }
+        rec->trigger = 320;
+        t->slot_RClickAddGroup();
+        QCOMPARE(rec->menu, QStringList());
+        // The actions themselves, as a stray action of an earlier menu would reach them.
+        for (QTreeWidgetItem* group : {root, hall}) {
+            t->Devicetree->setCurrentItem(group);
+            for (int id : {319, 320, 321}) {
+                QAction stray;
+                stray.setData(id);
+                t->Onmenutriggered(&stray);
+            }
+        }
+        // A move inside the tree: the NVR dropped on the root group.
+        t->slot_drag(nvr, root);
+        QCOMPARE(nvr->parent(), hall);
+        QCOMPARE(DeviceRef(mgr->GetDevice(10))->nOrgID, 5);
+        QCOMPARE(rec->calls, QStringList());
+        QCOMPARE(asked, QStringList());
+        QCOMPARE(dataXml(), dataBefore);
+
+        // The administrator: the root group offers its rename only, and its delete is refused.
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = 0xFFFF;
+        ctx->mapChannelRight = ChannelRights::AllChannels();
+        ctx->BuildRightsMap();
+        Click(t.get(), root, 0);
+        QCOMPARE(rec->menu, QStringList{"321:LiveView.Edit Group"});
+        t->Devicetree->setCurrentItem(root);
+        t->slot_DelGroup_click();
+        QCOMPARE(rec->calls, QStringList());
+        QCOMPARE(asked, QStringList());
     }
 
     void channelNamesRelabel()

@@ -10,6 +10,7 @@
 #include "Inner_Msg_ID.h"
 #include "LogicFakes.h"
 #include "LogicTestData.h"
+#include "RestrictedUser.h"
 
 namespace {
 // Keeps the ids of the notifications posted to the logic layer, taking the posts while it lives.
@@ -256,6 +257,50 @@ private slots:
         const QByteArray xml = DataXml();
         QVERIFY(!xml.contains("Wing") && !xml.contains("10.0.1.3"));
         QVERIFY(xml.contains("Yard") && xml.contains("10.0.1.4"));
+    }
+
+    // The group edits are the last gate of every road that changes groups: a user without the Devices
+    // page's right (a real one, logged in) changes nothing through them, and nobody deletes the root
+    // group with the devices below it.
+    void groupEditsNeedTheDevicesRightAndKeepTheRoot()
+    {
+        LogicTestData data;
+        DeviceEdits edits;
+        const int hall = AddGroup(edits, "Hall", 0);
+        const int inHall = AddDeviceIn(hall, "10.0.3.1");
+        const int inRoot = AddDeviceIn(0, "10.0.3.2");
+        QVERIFY(hall > 0 && inHall > 0 && inRoot > 0);
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        const QByteArray before = DataXml();
+        QSignalSpy removed(DataNotifier::Instance(), &DataNotifier::sig_GroupRemoved);
+        QSignalSpy changed(DataNotifier::Instance(), &DataNotifier::sig_GroupChanged);
+        QSignalSpy added(DataNotifier::Instance(), &DataNotifier::sig_GroupAdded);
+
+        ORG_INFO root;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(0, &root), 0);
+        QCOMPARE(edits.DelGroupOrg(root), -1);
+        QVERIFY(DeviceStored(inHall) && DeviceStored(inRoot));
+
+        LogInRestrictedUser(QStringLiteral("guard"), QStringLiteral("Guard#2026"), MenuRights::kLiveView,
+                            {{QStringLiteral("%1:0").arg(inHall), QStringLiteral("1")}});
+        QVERIFY(!QTest::currentTestFailed());
+        ORG_INFO group;
+        std::strcpy(group.szOrgName, "Yard");
+        QCOMPARE(edits.AddGroupOrg(&group), -1);
+        ORG_INFO renamed;
+        QCOMPARE(CDataManager::GetInstance()->GetOrg(hall, &renamed), 0);
+        std::strcpy(renamed.szOrgName, "Lobby");
+        QCOMPARE(edits.EditGroupOrg(renamed), -1);
+        for (int id : {hall, 0}) {
+            ORG_INFO org;
+            QCOMPARE(CDataManager::GetInstance()->GetOrg(id, &org), 0);
+            QCOMPARE(edits.DelGroupOrg(org), -1);
+        }
+        QVERIFY(DeviceStored(inHall) && DeviceStored(inRoot));
+        QCOMPARE(removed.size() + changed.size() + added.size(), 0);
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        QCOMPARE(DataXml(), before);
+        CAppContext::GetInstance()->strUserName = QStringLiteral("admin");
     }
 
     void addGroupRefusesUsedNamesWithoutWriting()

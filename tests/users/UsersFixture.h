@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "MenuRights.h"
+#include "RestrictedUser.h"
 #include "SkinFixture.h"
 #include "TextCipher.h"
 #include "XMLRoleInfo.h"
@@ -20,28 +21,13 @@ public:
 
     static void AddRole(const QString& name, int mask, const QMap<QString, QString>& chnl = {})
     {
-        ROLE_INFO role;
-        role.name = name;
-        QVERIFY(MenuRights::EncipherMask(mask, name, &role.right));
-        role.desc = name + QStringLiteral(" remark");
-        role.chnl = chnl;
-        QCOMPARE(XMLRoleInfo::AddRole(role), 0);
+        StoreRole(name, mask, chnl);
     }
 
     static void AddUser(const QString& name, const QString& password, const QString& role, int mask,
                         const QMap<QString, QString>& chnl = {})
     {
-        USER_INFO user;
-        user.name = name;
-        QByteArray pwd;
-        QVERIFY(EncryptToHex(password.toUtf8(), name.toUtf8(), &pwd));
-        user.pwd = QString::fromLatin1(pwd);
-        user.roleID = XMLRoleInfo::GetRoleId(role).toUInt();
-        QVERIFY(user.roleID > 0);
-        QVERIFY(MenuRights::EncipherMask(mask, name, &user.right));
-        user.desc = name + QStringLiteral(" remark");
-        user.chnl = chnl;
-        QCOMPARE(XMLUserInfo::AddUser(user), 0);
+        StoreUser(name, password, role, mask, chnl);
     }
 
     // The password the login would compare: the stored text deciphered with the user's name.
