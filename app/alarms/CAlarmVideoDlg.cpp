@@ -201,7 +201,8 @@ void CAlarmVideoDlg::ShowAlarmVideo(const AlarmLinkTask& task)
 
 int CAlarmVideoDlg::ShowAlarmVideo(int /*taskNo*/, int devId, int channel, int alarmType, AlarmLinkItem* item)
 {
-    if (!item)
+    // An alarm of what the user may not preview is not announced: no name, no sound, no video.
+    if (!item || !UserRights::MayHearOfAlarm(devId, channel, alarmType))
         return -1;
     // The box shows the setting: an alarm does not clear "Stop Popup" behind the setting's back.
     ShowPopupSetting();

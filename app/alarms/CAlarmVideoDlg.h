@@ -52,7 +52,8 @@ public:
     // Message-pump thread (the logic layer's port).
     void ShowAlarmVideo(const AlarmLinkTask& task) override;
     // GUI thread: the alarm and its linkage item (the caller's). 0 when handled; -1 without an item,
-    // while "Stop Refresh" is checked, or for an unknown device, with nothing changed.
+    // for an alarm the user may not hear of (UserRights::MayHearOfAlarm), while "Stop Refresh" is
+    // checked, or for an unknown device, with nothing changed.
     int ShowAlarmVideo(int taskNo, int devId, int channel, int alarmType, AlarmLinkItem* item);
     // Stops the link timer (the main window's shutdown; the destructor too).
     void StopTimer();

@@ -24,6 +24,7 @@
 #include "NamedWidget.h"
 #include "SkinStyleSheet.h"
 #include "TableColumnFit.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -191,8 +192,11 @@ void CEventWidget::InsertAlarmRows(const QList<long>& entries)
         if (entry < INT_MIN || entry > INT_MAX)
             continue;
         const EventEntry* pooled = ctx->GetEventEntry(static_cast<int>(entry));
+        // An alarm of what the user may not preview gets no row and no count on the badge.
+        if (!pooled || !UserRights::MayHearOfAlarm(pooled->lDevID, pooled->nChannel, pooled->nEventType))
+            continue;
         NewRow row{entry, {}};
-        if (pooled && EventRowTextsOf(*pooled, &row.texts))
+        if (EventRowTextsOf(*pooled, &row.texts))
             rows.push_back(std::move(row));
     }
     if (rows.empty())

@@ -1,11 +1,12 @@
 #pragma once
 // The event list page (page type 5): every alarm the alarm filter logs while the program runs (one
-// that begins and is armed by its linkage, or any that begins with Alarm/AcceptAll; CAlarmHandle), one
-// row each, newest on top. The operator marks alarms handled one by one (the row's done button) or all
-// checked rows at once (the Handle button), and can freeze the list while reading it ("Stop
-// Refresh"): alarms arriving meanwhile wait in pendingAlarms and are added, in arrival order, when the
-// box is unchecked. The page stores nothing: handling changes the row and the application context's
-// three counters (nEventCount: total, unhandled, handled), of which the page is the only writer.
+// that begins and is armed by its linkage, or any that begins with Alarm/AcceptAll; CAlarmHandle) and
+// the user may hear of (UserRights::MayHearOfAlarm), one row each, newest on top. The operator marks alarms
+// handled one by one (the row's done button) or all checked rows at once (the Handle button), and can freeze
+// the list while reading it ("Stop Refresh"): alarms arriving meanwhile wait in pendingAlarms and are added,
+// in arrival order, when the box is unchecked. The page stores nothing: handling changes the row and the
+// application context's three counters (nEventCount: total, unhandled, handled), of which the page is the
+// only writer.
 //
 // Rows come from the main window's alarm-log insert: it fills an entry of the context's event pool
 // and announces its number (FatherTabWidget::sig_InsertAlarmInfo, emitted on the message-pump thread

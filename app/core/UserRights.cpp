@@ -1,5 +1,6 @@
 #include "UserRights.h"
 
+#include "AlarmLinkItem.h"
 #include "CAppContext.h"
 #include "ChannelRights.h"
 #include "TextKey.h"
@@ -67,6 +68,18 @@ bool HasDevicePreviewRight(int devId)
 {
     return ChannelRights::HasRight(CAppContext::GetInstance()->mapDeviceRight, QString::number(devId),
                                    ChannelRights::kPreview);
+}
+
+bool MayHearOfAlarm(int devId, int channel, int kind)
+{
+    switch (LinkChannelTypeOfKind(kind)) {
+    case kLinkAlarmInput:
+    case kLinkDevice:
+        return HasDevicePreviewRight(devId);
+    default:
+        // Video-channel kinds, and any other kind, which the alarm filter also takes for a channel's.
+        return HasPreviewRight(devId, channel);
+    }
 }
 
 const char* NoPreviewRightKey()

@@ -3,7 +3,7 @@
 // rights of each channel. Every entry point asks here, so that one rule decides: the launcher's tiles
 // and every road that opens a page (tabs, the restored pages, the alarm badge), the title bar's
 // settings button, the device trees, the live windows (tree, views, tours, restored preview), the
-// e-map pop-up and the alarm pop-up.
+// e-map pop-up and the alarm pop-up, and the roads that announce an alarm.
 //
 // The answers read the application context's nUserRight, mapChannelRight and mapDeviceRight, which
 // the login fills on the GUI thread before the main window exists; afterwards they are only read, so
@@ -51,6 +51,11 @@ bool HasPreviewRight(const QString& key);
 bool HasPreviewRight(int devId, int channel);
 // Whether some channel of the device carries the preview right (the device map the login builds).
 bool HasDevicePreviewRight(int devId);
+// Whether the user is told of an alarm (event row, badge count, pop-up, sound, e-map) of the kind
+// (AlarmLinkKind) from the device's channel or alarm input: an alarm of a video channel needs that
+// channel's preview right, an alarm input's and a whole-device alarm the preview right of some channel
+// of the device (the device the user's trees show).
+bool MayHearOfAlarm(int devId, int channel, int kind);
 
 // The refusals the user reads: a channel it may not watch, the system configuration it may not open.
 const char* NoPreviewRightKey();

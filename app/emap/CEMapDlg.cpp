@@ -16,6 +16,7 @@
 #include "PlayWndDeviceName.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 using tinyxml2::XMLElement;
 
@@ -86,6 +87,10 @@ void CEMapDlg::ClearDeviceAlarm(int devId, int)
 
 void CEMapDlg::ShowEmap()
 {
+    // The maps name devices and alarm inputs of the whole fleet: they show only to a user with the
+    // E-Map page's right, whichever road asks (the live page's button, an alarm's pop-up).
+    if (!UserRights::MayOpenPage(kTabEmap))
+        return;
     show();
     raise();
     activateWindow();

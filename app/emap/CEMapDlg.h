@@ -46,7 +46,7 @@ public:
     // IEmapAlarmView (message-pump thread): only emit sig_emapAlarm.
     void emapAlarm(int devId, int channel, int kindFlag, int state) override;
     void ClearDeviceAlarm(int devId, int alarmInputs) override;
-    // IEmapOpener (GUI thread): shows the window.
+    // IEmapOpener (GUI thread): shows the window, for a user with the E-Map page's right only.
     void ShowEmap() override;
 
     QTreeWidget* tree() const { return m_structureTree; }

@@ -30,6 +30,7 @@
 #include "SdkRegistry.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 using namespace LiveViewRules;
 
@@ -254,6 +255,9 @@ void CLiveViewWidget::BuildToolBarWidgets()
         m_btnTourPlan->hide();
         m_cmbTourPlan->hide();
     }
+    // The map opens only for a user with the E-Map page's right, as the page does.
+    if (!UserRights::MayOpenPage(kTabEmap))
+        m_btnEmap->hide();
 }
 
 void CLiveViewWidget::ConnectSignals()
@@ -394,6 +398,8 @@ void CLiveViewWidget::slot_cmbScaleChanged(int index)
 void CLiveViewWidget::slot_btnEmapClick()
 {
     m_btnEmap->setChecked(false);
+    if (!UserRights::MayOpenPage(kTabEmap))
+        return;
     if (IEmapOpener* emap = LogicPort<IEmapOpener>::Get())
         emap->ShowEmap();
     else

@@ -532,6 +532,9 @@ int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t& msg)
     IAlarmVideoWindow* video = LogicPort<IAlarmVideoWindow>::Get();
     if (!video || !item || item->nOpen != 1)
         return 0;
+    // What the user may not preview is not announced to it: no pop-up, sound, e-map or blink.
+    if (!UserRights::MayHearOfAlarm(task.lDevID, task.nChannel, task.nAlarmType))
+        return 0;
     LiveService* frame = LiveService::Instance();
     if (ctx->bPopDialog.load() && state == 1 && !item->IsLinkListEmpty() && frame)
         frame->showAlarmVideoDlg();

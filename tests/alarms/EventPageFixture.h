@@ -1,6 +1,7 @@
 #pragma once
 // The event list page's tests: an installation tree with a skin and the English language, a data folder
-// holding only the root group loaded into a fresh data manager, the logged-in user's name, and alarms
+// holding only the root group loaded into a fresh data manager, the logged-in user's name (with every
+// right; a test of a restricted user logs one in), and alarms
 // made as the main window makes them: entries of the application context's event pool, announced to
 // the page by their numbers.
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CEventWidget.h"
+#include "ChannelRights.h"
 #include "FieldText.h"
 #include "LogicTestData.h"
 #include "ScratchData.h"
@@ -20,6 +22,10 @@ public:
         CDataManager* mgr = LoadScratchData(Tree(), kRootOnlyDataXml);
         QVERIFY(mgr);
         mgr->currentUserName = QStringLiteral("operator");
+        // The operator hears of every alarm, as with the administrator's rights.
+        Context()->nUserRight = 0xFFFF;
+        Context()->mapChannelRight = ChannelRights::AllChannels();
+        Context()->mapDeviceRight = ChannelRights::AllChannels();
     }
     ~EventPageFixture() { CDataManager::DestroyInstance(); }
 

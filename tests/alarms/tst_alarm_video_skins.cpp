@@ -26,8 +26,8 @@ private slots:
     {
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
-        LogicTestData data;
         SkinFixture skin(skinRow.style, true);
+        LogicTestData data; // on the skin's context: the administrator's rights
         QVERIFY(DressApplication());
         FakeRequestEntry requests;
         FakeLiveService live;

@@ -8,12 +8,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "AlarmLinkItem.h"
 #include "CCheckBoxHeaderView.h"
 #include "CEventWidget.h"
 #include "CPortTable.h"
 #include "CTurePageWidget.h"
 #include "EventListRules.h"
 #include "EventPageFixture.h"
+#include "RestrictedUser.h"
 
 namespace {
 
@@ -362,6 +364,47 @@ private slots:
         QCOMPARE(fx.Unhandled(), 0);
         QCOMPARE(badge.count(), 0);
         QCOMPARE(page.ui.labHandlenum->text(), Totals(0, 0, 0));
+    }
+
+    // A restricted user, logged in, hears only of alarms of what it may preview: a camera of its rights,
+    // and the alarm inputs and whole-device alarms of a device of which it may preview a camera. The
+    // others get no row, no count and no badge request.
+    void alarmsTheUserMayNotPreviewAddNothing()
+    {
+        EventPageFixture fx;
+        const int nvr = EventPageFixture::AddDevice("NVR", "10.0.0.1");
+        const int dvr = EventPageFixture::AddDevice("DVR", "10.0.0.2");
+        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        LogInRestrictedUser(QStringLiteral("guard"), QStringLiteral("Guard#2026"),
+                            MenuRights::kLiveView | MenuRights::kEvent,
+                            {{QStringLiteral("%1:0").arg(nvr), QStringLiteral("1")},
+                             {QStringLiteral("%1:1").arg(nvr), QStringLiteral("2")}});
+        QVERIFY(!QTest::currentTestFailed());
+        CEventWidget page;
+        QSignalSpy badge(&page, &CEventWidget::sig_RefreshAlarmCount);
+        struct Case {
+            int dev, channel, type;
+            bool heard;
+        };
+        const Case cases[] = {
+            {nvr, 0, kMotionDetect, true},  {nvr, 1, kMotionDetect, false}, // playback only
+            {nvr, 2, kVideoLost, false},    {nvr, 3, kAlarmSensor, true},   {nvr, 0, kDiskError, true},
+            {dvr, 0, kMotionDetect, false}, {dvr, 1, kAlarmSensor, false},  {dvr, 0, kDiskFull, false},
+        };
+        QStringList rows;
+        for (const Case& c : cases) {
+            QVERIFY(EventPageFixture::Announce(page, fx.Alarm(c.dev, c.channel, c.type)));
+            if (c.heard)
+                rows.prepend(QStringLiteral("%1 %2").arg(c.dev == nvr ? "NVR" : "DVR").arg(c.channel + 1));
+        }
+        QStringList shown;
+        for (int r = 0; r < page.ui.tableEvent->rowCount(); ++r)
+            shown << page.ui.tableEvent->item(r, kEventColDevice)->text() + QLatin1Char(' ') +
+                         page.ui.tableEvent->item(r, kEventColChannel)->text().section(QLatin1Char(' '), -1);
+        QCOMPARE(shown, rows);
+        QCOMPARE(fx.Total(), 3);
+        QCOMPARE(fx.Unhandled(), 3);
+        QCOMPARE(badge.count(), 3);
     }
 
     // The pager counts pages of the rows that fit the table after each added row.

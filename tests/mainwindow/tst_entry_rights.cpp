@@ -205,7 +205,7 @@ private slots:
                 target.nStream = 2;
                 item.AddTarget(target);
             }
-            QCOMPARE(popup.ShowAlarmVideo(0, s.recorder, 1, 1, &item), 0);
+            QCOMPARE(popup.ShowAlarmVideo(0, s.recorder, 0, 1, &item), 0);
             const auto opens = s.requests.Posted(MSG_RP_OPEN_VIEW);
             QCOMPARE(int(opens.size()), 1);
             QCOMPARE(opens[0].param[0], intptr_t(0));

@@ -1,0 +1,336 @@
+// A user of the live view, logged in, on the program's main window under Xvfb against devsim's default
+// fleet: its role and itself hold the Live View right and the Preview of the NVR's cameras 1 and 2, no
+// Devices and no E-Map right, stored as the Users page stores them and logged in by its
+// password. The device tree offers it no group change (the walk: a right-click on the root group
+// "Device Group", or on empty space, opens no menu, and the device list stays whole); "Open All Channel"
+// on the NVR plays the two cameras it may watch; the live page's tool bar has no map button and the
+// e-map does not come up; a motion alarm of a camera it may not watch adds no event row, no count on the
+// badge, no pop-up and no sound, while one of its own cameras does. The skin comes from
+// ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
+// (liveview_restricted_*_dark.png, _light.png).
+#include "TestPaths.h"
+#include <QLabel>
+#include <QMenu>
+#include <QMutex>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "AdminSession.h"
+#include "AlarmDriving.h"
+#include "AlarmLinkItem.h"
+#include "CAlarmEventDialog.h"
+#include "CAlarmVideoDlg.h"
+#include "CAppContext.h"
+#include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
+#include "CEMapDlg.h"
+#include "CEventWidget.h"
+#include "CGuiCenter.h"
+#include "CInitLanguage.h"
+#include "CLiveViewWidget.h"
+#include "COrganizationswnd.h"
+#include "CPaneron.h"
+#include "CPortTable.h"
+#include "CRealPlayHandle.h"
+#include "DevsimFleet.h"
+#include "DevsimProcess.h"
+#include "EventListRules.h"
+#include "FatherTabWidget.h"
+#include "FirstRunStores.h"
+#include "LivePanes.h"
+#include "LiveService.h"
+#include "MenuDriving.h"
+#include "RestrictedUser.h"
+#include "ScratchTree.h"
+#include "StartupSteps.h"
+#include "TestWaits.h"
+#include "TreeItemRecord.h"
+
+namespace {
+const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
+const char kNvrControl[] = "Demo_NVR"; // devsim's control name of the NVR
+constexpr int kNvr = 1;                // the demo data's device id of the NVR
+constexpr int kForbiddenCamera = 5;    // a camera of the NVR the user may not watch
+constexpr int kOwnCamera = 0;          // one it may
+
+// Keeps the alarm sound's log lines ("alarm sound: playing ...") of any thread while installed; every
+// line still goes to the test library's handler.
+class SoundLines {
+public:
+    static void Install() { s_previous = qInstallMessageHandler(&Handler); }
+    static void Remove() { qInstallMessageHandler(s_previous); }
+    static int Count()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_count;
+    }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String("alarm sound: playing"))) {
+            QMutexLocker lock(&s_mutex);
+            ++s_count;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline int s_count = 0;
+};
+
+// The motion linkage of a camera of the NVR, armed all week: the alarm video pop-up with the camera in
+// its first pane, the e-map and the sound.
+void LinkMotion(int channel)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    mgr->LockAlarmLinks();
+    AlarmLinkEntry* entry = mgr->GetAlarmLinkStore().FindEntry(kNvr, channel, kLinkVideoChannel);
+    if (!entry)
+        entry = mgr->GetAlarmLinkStore().AddEntry(kNvr, channel, kLinkVideoChannel);
+    AlarmLinkItem* item = entry->FindItem(int16_t(kMotionDetect));
+    if (!item)
+        item = entry->AddItem(int16_t(kMotionDetect));
+    item->nOpen = 1;
+    item->nEmap = 1;
+    item->nSound = 1;
+    item->nWndCount = 1;
+    item->ResetSchedule();
+    AlarmLinkTarget target;
+    target.nDevID = kNvr;
+    target.nChannel = int16_t(channel);
+    target.nWindow = 0;
+    target.nStayTime = 20;
+    target.nStream = 2;
+    item->AddTarget(target);
+    mgr->UnlockAlarmLinks();
+}
+
+int StoredDevices()
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    int count = 0;
+    for (DEVICE_INFO* dev = mgr->GetFirstDevice(); dev;) {
+        const int id = dev->nDevID;
+        dev->Release();
+        ++count;
+        dev = mgr->GetNextDevice(id);
+    }
+    return count;
+}
+} // namespace
+
+class TstLiveViewRestricted : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchTree> tree;
+    DevsimProcess sim;
+    std::unique_ptr<FatherTabWidget> window;
+    CLiveViewWidget* page = nullptr;
+    int skin = 1;
+    int devices = 0;
+
+    CAppContext* ctx() { return CAppContext::GetInstance(); }
+    CPaneron* pan() { return page->Paneron(); }
+    QTreeWidget* DeviceTree() { return page->DeviceTree()->Devicetree; }
+    QWidget* Surface(int pane) { return static_cast<QWidget*>(pan()->GetHWND(pane)); }
+    CEventWidget* Events()
+    {
+        return qobject_cast<CEventWidget*>(CGuiCenter::GetInstance()->GetEventWidget());
+    }
+    QString Shot(const QString& name) const
+    {
+        return QCoreApplication::applicationDirPath() +
+               QStringLiteral("/liveview_restricted_%1_%2.png").arg(name, skin == 2 ? "light" : "dark");
+    }
+    void SaveWindow(const QString& name)
+    {
+        // What the screen shows: the panes paint into native windows of their own.
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+            .save(Shot(name));
+    }
+
+    // Right-clicks the tree at the point; the entries of any menu that came up within a second (the
+    // menu is closed).
+    QStringList MenuAt(const QPoint& at)
+    {
+        QStringList shown;
+        bool seen = false;
+        WhenWindow([] { return PopupNamed(QStringLiteral("treeMenu")); },
+                   [&](QWidget* menu) {
+                       seen = true;
+                       for (const QAction* action : menu->actions())
+                           shown << action->text();
+                       menu->close();
+                   },
+                   1000);
+        QTest::mouseClick(DeviceTree()->viewport(), Qt::RightButton, {}, at);
+        (void)QTest::qWaitFor([&] { return seen; }, 2000);
+        return shown;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        skin = qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN") == 2 ? 2 : 1;
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        tree = std::make_unique<ScratchTree>();
+        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
+        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
+        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
+        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
+        QVERIFY(!xml.isEmpty());
+        tree->Write(QStringLiteral("Organization/data.xml"), xml);
+        {
+            QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
+            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+            config.setValue(QStringLiteral("style/style"), skin);
+            config.setValue(QStringLiteral("Basic/Init"), 1);
+            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
+            // An alarm pops up its video and the e-map, and the floating badge counts.
+            config.setValue(QStringLiteral("Alarm/PopDialog"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Alarm/PopEmap"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("true"));
+            config.setValue(QStringLiteral("Storage/Picture"), 0);
+            for (const auto& [key, sound] : FirstRunAlarmSounds(QStringLiteral("English")))
+                config.setValue(key, sound);
+        }
+        RegisterRecordTypes();
+        SoundLines::Install();
+        StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
+        devices = StoredDevices();
+        QVERIFY(devices >= 4);
+
+        // The administrator's role and user for the guard, then the guard's login.
+        LogInRestrictedUser(QStringLiteral("guard"), QStringLiteral("Guard#2026"), MenuRights::kLiveView,
+                            {{QStringLiteral("%1:0").arg(kNvr), QStringLiteral("1")},
+                             {QStringLiteral("%1:1").arg(kNvr), QStringLiteral("1")}});
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(ctx()->strUserName, QStringLiteral("guard"));
+        LinkMotion(kForbiddenCamera);
+        LinkMotion(kOwnCamera);
+
+        window = std::make_unique<FatherTabWidget>();
+        window->resize(1280, 860);
+        window->move(0, 0);
+        window->RestoreStartPage();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
+        page = qobject_cast<CLiveViewWidget*>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+        QVERIFY(page);
+        QCOMPARE(window->currentWidget(), static_cast<QWidget*>(page));
+        // The NVR logs in and shows the guard's two cameras, and only those.
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceTreeItem(DeviceTree(), kTreeChannel, kNvr, 1) != nullptr, 30000);
+        QVERIFY(DeviceTreeItem(DeviceTree(), kTreeChannel, kNvr, 0));
+        QVERIFY(!DeviceTreeItem(DeviceTree(), kTreeChannel, kNvr, 2));
+    }
+
+    void cleanupTestCase()
+    {
+        if (window) {
+            CRealPlayHandle::GetInstance()->CloseAllLiveViews();
+            QTest::qWait(300);
+            window.reset();
+        }
+        SoundLines::Remove();
+        sim.stop();
+        tree.reset();
+    }
+
+    // "Open All Channel" on the NVR plays the two cameras the guard may watch, from the active pane on.
+    void openAllOpensTheChannelsTheUserMayWatch()
+    {
+        pan()->SetActiveWnd(0);
+        QTreeWidgetItem* nvr = DeviceTreeItem(DeviceTree(), kTreeDevice, kNvr);
+        QStringList entries;
+        QVERIFY(ChooseTreeMenuEntry(nvr, Translate("LiveView.Open All Channel"), &entries));
+        QVERIFY2(!entries.contains(Translate("LiveView.Delete Group")), qPrintable(entries.join(", ")));
+        for (int pane = 0; pane < 2; ++pane)
+            QVERIFY2(WaitLiveVideo(0, pane, Surface(pane)),
+                     qPrintable(QStringLiteral("pane %1 shows no changing video").arg(pane)));
+        for (int pane = 2; pane < pan()->PanesPerPage(); ++pane)
+            QVERIFY(!LivePanePlaying(0, pane));
+        SaveWindow(QStringLiteral("openall"));
+    }
+
+    // Right-click "Device Group" (the root group), a group of the user's device and empty space: no
+    // menu comes up, and the device list keeps every device.
+    void treeOffersNoGroupChange()
+    {
+        QTreeWidgetItem* root = page->DeviceTree()->RootItem();
+        QVERIFY(root);
+        QCOMPARE(root->text(0), QStringLiteral("Device Group"));
+        QTreeWidgetItem* nvr = DeviceTreeItem(DeviceTree(), kTreeDevice, kNvr);
+        QVERIFY(nvr && nvr->parent());
+        for (QTreeWidgetItem* group : {root, nvr->parent()}) {
+            DeviceTree()->scrollToItem(group);
+            QCOMPARE(MenuAt(DeviceTree()->visualItemRect(group).center()), QStringList());
+        }
+        const QRect last = DeviceTree()->visualItemRect(DeviceTreeItem(DeviceTree(), kTreeChannel, kNvr, 1));
+        const QPoint empty(DeviceTree()->viewport()->width() / 2, last.bottom() + 3 * last.height());
+        QVERIFY(!DeviceTree()->itemAt(empty));
+        QCOMPARE(MenuAt(empty), QStringList());
+        QCOMPARE(StoredDevices(), devices);
+    }
+
+    // The tool bar has no map button, and no road brings the e-map up for the guard.
+    void noMapWithoutTheEmapRight()
+    {
+        QPushButton* map = page->EmapButton();
+        QVERIFY(map && !map->isVisible());
+        page->slot_btnEmapClick();
+        LiveService::Instance()->ShowEmap();
+        QCoreApplication::processEvents();
+        QVERIFY(!window->EmapDialog()->isVisible());
+        // The tool bar still shows its other controls whole.
+        QWidget* bar = page->findChild<QWidget*>(QStringLiteral("cmbScale"));
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(DistinctColours(GrabScreenOf(bar), QRect(), 2) > 3);
+        SaveWindow(QStringLiteral("toolbar"));
+    }
+
+    // The camera the guard may not watch raises a motion alarm, then its own camera does: only the
+    // second gives an event row, the badge's count, the pop-up and the sound; the e-map stays down.
+    void alarmOfACameraTheUserMayNotWatchIsNotAnnounced()
+    {
+        CEventWidget* events = Events();
+        QVERIFY(events);
+        CAlarmVideoDlg* popup = window->AlarmVideoDialog();
+        QVERIFY(popup && !popup->isVisible());
+        const int rowsBefore = events->ui.tableEvent->rowCount();
+        const int soundsBefore = SoundLines::Count();
+        QCOMPARE(ctx()->nEventCount[1].load(), 0);
+
+        QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), kForbiddenCamera, kDevsimMotion,
+                            kDevsimAlarmBegins));
+        QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), kOwnCamera, kDevsimMotion, kDevsimAlarmBegins));
+        // The device's alarms come in order: once the second one's row is there, the first was handled.
+        QTRY_COMPARE_WITH_TIMEOUT(events->ui.tableEvent->rowCount(), rowsBefore + 1, kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup, kScreenWaitMs));
+        QCOMPARE(events->ui.tableEvent->item(0, kEventColChannel)->text(), Translate("Event.Channel") + " 1");
+        QCOMPARE(ctx()->nEventCount[1].load(), 1);
+        CAlarmEventDialog* badge = window->AlarmBadge();
+        QTRY_COMPARE_WITH_TIMEOUT(badge->Text(), QStringLiteral("1"), kScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(SoundLines::Count(), soundsBefore + 1, kScreenWaitMs);
+        QVERIFY(!window->EmapDialog()->isVisible());
+        QTest::qWait(300); // the pop-up lays out and paints its header
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Shot(QStringLiteral("alarm")));
+        // The pop-up names the guard's camera, never the other one.
+        const QString source = popup->findChild<QLabel*>(QStringLiteral("labAlarmStr"))->text();
+        QVERIFY2(!source.contains(QString::number(kForbiddenCamera + 1)), qPrintable(source));
+        for (int camera : {kForbiddenCamera, kOwnCamera})
+            QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), camera, kDevsimMotion, kDevsimAlarmEnds));
+        popup->hide();
+    }
+};
+
+QTEST_MAIN(TstLiveViewRestricted)
+#include "tst_liveview_restricted.moc"
