@@ -26,6 +26,7 @@
 #include "LogicMessages.h"
 #include "LogicTestData.h"
 #include "ResultTexts.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ private slots:
     }
     void cleanup()
     {
+        ctx()->strUserName = QStringLiteral("admin");
         CRealPlayHandle::DestroyInstance();
         handle = nullptr;
         const auto lock = CAppContext::LockWndStates();
@@ -899,14 +901,30 @@ private slots:
         QTest::addColumn<bool>("shown");
         QTest::addColumn<bool>("popped");
         QTest::addColumn<int>("blinks");
-        QTest::newRow("began") << true << 1 << true << true << 1;
-        QTest::newRow("ended") << true << 0 << false << false << 1;
-        QTest::newRow("no alarm-video dialog") << false << 1 << false << false << 0;
+        QTest::addColumn<QString>("preview"); // the user's one previewable camera; empty: every one
+        QTest::newRow("began") << true << 1 << true << true << 1 << QString();
+        QTest::newRow("ended") << true << 0 << false << false << 1 << QString();
+        QTest::newRow("no alarm-video dialog") << false << 1 << false << false << 0 << QString();
+        // A user with the E-Map right: its own camera's alarm, and one of a camera it may not preview,
+        // which is not announced at all (no pop-up, no e-map, no blink).
+        QTest::newRow("began, a camera of the user's") << true << 1 << true << true << 1 << "12:3";
+        QTest::newRow("began, a camera the user may not preview")
+            << true << 1 << false << false << 0 << "12:2";
+        QTest::newRow("ended, a camera the user may not preview")
+            << true << 0 << false << false << 0 << "12:2";
     }
     void alarmLink()
     {
         QFETCH(bool, videoDialog);
         QFETCH(int, state);
+        QFETCH(QString, preview);
+        if (!preview.isEmpty()) {
+            // The rights the login leaves for such a user.
+            ctx()->strUserName = QStringLiteral("guard");
+            ctx()->nUserRight = MenuRights::kLiveView | MenuRights::kEmap;
+            ctx()->mapChannelRight = {{preview, QStringLiteral("1")}};
+            ctx()->BuildRightsMap();
+        }
         FakeAlarmViews views(videoDialog, true);
         ctx()->bPopDialog = true;
         ctx()->bPopEmap = true;
