@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMutex>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,33 +71,6 @@ struct LinkedPane {
 };
 constexpr LinkedPane kLinked[] = {{1, 0, 5, 3}, {2, 1, 6, 0}};
 constexpr int kSettleMs = 1500; // how long an alarm that must change nothing is given to change something
-
-// Keeps the alarm sound's log lines ("alarm sound: playing ...") of any thread, from Install (after
-// the test library has put in its own handler, to which every line still goes) to Remove.
-class SoundLines {
-public:
-    static void Install() { s_previous = qInstallMessageHandler(&Handler); }
-    static void Remove() { qInstallMessageHandler(s_previous); }
-    static QStringList Lines()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (text.startsWith(QLatin1String("alarm sound: playing"))) {
-            QMutexLocker lock(&s_mutex);
-            s_lines << text;
-        }
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-};
 
 } // namespace
 

@@ -3,7 +3,6 @@
 // library's window covers the page in the skin's colours, reads the NVR's network settings, writes a
 // new gateway that devsim keeps, and plays a channel's live video in its preview. The skin is the dark
 // one unless ZORVIK_TEST_SKIN names another (2 light); screenshots are left beside the binary.
-#include "TestPaths.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +34,6 @@
 #include "TestWaits.h"
 
 namespace {
-const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 const int kNvr = 1; // the demo data's NVR
 } // namespace
 
@@ -68,21 +66,8 @@ private slots:
                    ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
                    : 1;
         tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
-        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
-        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
-        QVERIFY(!xml.isEmpty());
-        tree->Write(QStringLiteral("Organization/data.xml"), xml);
-        {
-            QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), skin);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
-            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
-            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
-        }
+        MakeDevsimDemoTree(*tree, sim, skin);
+        QVERIFY(!QTest::currentTestFailed());
         RegisterRecordTypes();
         StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
         DressApplication();

@@ -4,7 +4,6 @@
 // panes' pixels show changing video. A PTZ move and a preset call reach the device (devsim's
 // lastptz); a snapshot and a local recording leave their files; the NVR's link is dropped and its
 // panes play again after the reconnect.
-#include "TestPaths.h"
 #include <QAction>
 #include <QDirIterator>
 #include <QMenu>
@@ -46,7 +45,6 @@
 #include "TreeMenuRules.h"
 
 namespace {
-const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 
 // The share of a pane that shows one flat colour, leaving out the red of a message and the blends of
 // its smoothed edges with the background: near 1 for an empty pane, small for a picture.
@@ -126,32 +124,22 @@ private slots:
     {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
-        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
-        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
-        QVERIFY(!xml.isEmpty());
-        tree->Write(QStringLiteral("Organization/data.xml"), xml);
-        tree->MakeDir(QStringLiteral("pictures"));
-        tree->MakeDir(QStringLiteral("records"));
+        // The dark skin unless ZORVIK_TEST_SKIN names another (2 light), for a look at that skin.
+        const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
+                             ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
+                             : 1;
+        MakeDevsimDemoTree(*tree, sim, skin);
+        QVERIFY(!QTest::currentTestFailed());
         {
             QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            // The dark skin unless ZORVIK_TEST_SKIN names another (2 light), for a look at that skin.
-            const int skin = qEnvironmentVariableIsSet("ZORVIK_TEST_SKIN")
-                                 ? qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN")
-                                 : 1;
-            config.setValue(QStringLiteral("style/style"), skin);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
-            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
-            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
             config.setValue(QStringLiteral("Storage/PicturePath"),
                             tree->Path(QStringLiteral("pictures/live")));
             config.setValue(QStringLiteral("Storage/HandleRecordPath"),
                             tree->Path(QStringLiteral("records")));
             config.setValue(QStringLiteral("Storage/Picture"), 0);
         }
+        tree->MakeDir(QStringLiteral("pictures"));
+        tree->MakeDir(QStringLiteral("records"));
         RegisterRecordTypes();
         StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
 

@@ -8,10 +8,8 @@
 // badge, no pop-up and no sound, while one of its own cameras does. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
 // (liveview_restricted_*_dark.png, _light.png).
-#include "TestPaths.h"
 #include <QLabel>
 #include <QMenu>
-#include <QMutex>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -51,38 +49,10 @@
 #include "TreeItemRecord.h"
 
 namespace {
-const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 const char kNvrControl[] = "Demo_NVR"; // devsim's control name of the NVR
 constexpr int kNvr = 1;                // the demo data's device id of the NVR
 constexpr int kForbiddenCamera = 5;    // a camera of the NVR the user may not watch
 constexpr int kOwnCamera = 0;          // one it may
-
-// Keeps the alarm sound's log lines ("alarm sound: playing ...") of any thread while installed; every
-// line still goes to the test library's handler.
-class SoundLines {
-public:
-    static void Install() { s_previous = qInstallMessageHandler(&Handler); }
-    static void Remove() { qInstallMessageHandler(s_previous); }
-    static int Count()
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_count;
-    }
-
-private:
-    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (text.startsWith(QLatin1String("alarm sound: playing"))) {
-            QMutexLocker lock(&s_mutex);
-            ++s_count;
-        }
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline int s_count = 0;
-};
 
 // The motion linkage of a camera of the NVR, armed all week: the alarm video pop-up with the camera in
 // its first pane, the e-map and the sound.
@@ -181,24 +151,14 @@ private slots:
         skin = qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN") == 2 ? 2 : 1;
         QGuiApplication::setQuitOnLastWindowClosed(false);
         tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
-        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
-        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
-        QVERIFY(!xml.isEmpty());
-        tree->Write(QStringLiteral("Organization/data.xml"), xml);
+        MakeDevsimDemoTree(*tree, sim, skin);
+        QVERIFY(!QTest::currentTestFailed());
         {
             QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), skin);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
-            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
-            // An alarm pops up its video and the e-map, and the floating badge counts.
+            // An alarm pops up its video and the e-map, with its sound, and the floating badge counts.
             config.setValue(QStringLiteral("Alarm/PopDialog"), QStringLiteral("true"));
             config.setValue(QStringLiteral("Alarm/PopEmap"), QStringLiteral("true"));
             config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("true"));
-            config.setValue(QStringLiteral("Storage/Picture"), 0);
             for (const auto& [key, sound] : FirstRunAlarmSounds(QStringLiteral("English")))
                 config.setValue(key, sound);
         }
@@ -305,7 +265,7 @@ private slots:
         CAlarmVideoDlg* popup = window->AlarmVideoDialog();
         QVERIFY(popup && !popup->isVisible());
         const int rowsBefore = events->ui.tableEvent->rowCount();
-        const int soundsBefore = SoundLines::Count();
+        const int soundsBefore = int(SoundLines::Lines().size());
         QCOMPARE(ctx()->nEventCount[1].load(), 0);
 
         QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), kForbiddenCamera, kDevsimMotion,
@@ -319,7 +279,7 @@ private slots:
         QCOMPARE(ctx()->nEventCount[1].load(), 1);
         CAlarmEventDialog* badge = window->AlarmBadge();
         QTRY_COMPARE_WITH_TIMEOUT(badge->Text(), QStringLiteral("1"), kScreenWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(SoundLines::Count(), soundsBefore + 1, kScreenWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(int(SoundLines::Lines().size()), soundsBefore + 1, kScreenWaitMs);
         QVERIFY(!window->EmapDialog()->isVisible());
         QTest::qWait(300); // the pop-up lays out and paints its header
         QGuiApplication::primaryScreen()->grabWindow(0).save(Shot(QStringLiteral("alarm")));

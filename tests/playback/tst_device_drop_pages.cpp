@@ -11,7 +11,6 @@
 // where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
 // (ZORVIK_DROP_ROUNDS, 2 by default): every tree's current item and every tick is an item of its
 // tree, and a drag whose item the tree deleted no longer names it.
-#include "TestPaths.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -51,7 +50,6 @@
 
 namespace {
 
-const QString kDist = (TestPaths::BinDir() + QStringLiteral("/.."));
 const int kNvr = 1; // the demo data's NVR, eight channels, in the root group
 const char kNvrName[] = "Demo_NVR";
 constexpr int kLoggedIn = 2; // the login table's state of a device logged in
@@ -166,21 +164,8 @@ private slots:
     {
         QGuiApplication::setQuitOnLastWindowClosed(false);
         tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
-        QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
-        const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
-        QVERIFY(!xml.isEmpty());
-        tree->Write(QStringLiteral("Organization/data.xml"), xml);
-        {
-            QSettings config(tree->Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
-            config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
-            config.setValue(QStringLiteral("style/style"), 1);
-            config.setValue(QStringLiteral("Basic/Init"), 1);
-            config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
-            config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
-        }
+        MakeDevsimDemoTree(*tree, sim, 1);
+        QVERIFY(!QTest::currentTestFailed());
         RegisterRecordTypes();
         connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this](int devId, int) {
             if (devId == kNvr)

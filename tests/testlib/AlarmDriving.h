@@ -1,12 +1,13 @@
 // Drives an alarm from the device to the operator in the tests that run the whole program against devsim:
 // the alarm raised on devsim, its linkage chosen on the Event Config page (LinkageDriving.h), a map with
-// hot spots built on the E-Map page, the blinking of a hot spot seen on the screen. All of it runs on the
-// GUI thread.
+// hot spots built on the E-Map page, the blinking of a hot spot seen on the screen, the alarm sounds played.
+// All of it runs on the GUI thread but SoundLines' handler, which any thread calls.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QListWidget>
+#include <QMutex>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -28,6 +29,33 @@
 #include "ModalDriver.h"
 #include "ScreenPixels.h"
 #include "WidgetFinders.h"
+
+// Keeps the alarm sound's log lines ("alarm sound: playing ...") of any thread, from Install (after
+// the test library has put in its own handler, to which every line still goes) to Remove.
+class SoundLines {
+public:
+    static void Install() { s_previous = qInstallMessageHandler(&Handler); }
+    static void Remove() { qInstallMessageHandler(s_previous); }
+    static QStringList Lines()
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String("alarm sound: playing"))) {
+            QMutexLocker lock(&s_mutex);
+            s_lines << text;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+};
 
 constexpr int kDevsimAlarmBegins = 0, kDevsimAlarmEnds = 1; // devsim's alarm status
 constexpr int kDevsimMotion = 4;                            // devsim's alarm type of motion

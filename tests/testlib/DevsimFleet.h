@@ -1,14 +1,19 @@
 #pragma once
 // devsim's default fleet for tests that run the program against it: the config text that starts the
 // fleet's devices on free ports with small streams, and the demo data folder's data.xml (which lists
-// the same devices on the fleet's fixed ports) pointed at the ports of a running devsim.
+// the same devices on the fleet's fixed ports) pointed at the ports of a running devsim, and the demo
+// installation the whole-program tests run on against it.
 // Header-only; include it only from tests that link devsim_core and devsim_testsupport.
+#include "TestPaths.h"
 #include <QFile>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 #include "DevsimProcess.h"
 #include "FleetConfig.h"
+#include "ScratchTree.h"
 
 // The config text of the default fleet (ports left to devsim, each device at its own network address)
 // with 160x120 / 96x64 streams that encode fast. nvrChannels > 0 gives the NVR that many digital channels
@@ -46,4 +51,27 @@ inline QByteArray DemoDataForSim(const QString& demoPath, const DevsimProcess& s
         xml.replace(QStringLiteral("Port=\"%1\"").arg(d.port), QStringLiteral("Port=\"%1\"").arg(port));
     }
     return xml.toUtf8();
+}
+
+// The demo installation against devsim's default fleet in a scratch tree: the build's device plug-ins,
+// languages, skins, sounds and User folder linked in, devsim started with the fleet, the demo data.xml
+// on devsim's ports, and Config.ini in English with the skin (1 dark, 2 light), the first start done, no
+// preview restored and no floating badge (a test sets its own keys after). Checks with QVERIFY: the
+// caller tests QTest::currentTestFailed() after it.
+inline void MakeDevsimDemoTree(const ScratchTree& tree, DevsimProcess& sim, int skin)
+{
+    const QString dist = TestPaths::BinDir() + QStringLiteral("/..");
+    QVERIFY(QFile::link(dist + QStringLiteral("/bin/SDK"), tree.Path(QStringLiteral("bin/SDK"))));
+    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+        QFile::link(dist + QLatin1Char('/') + QLatin1String(shared), tree.Path(QLatin1String(shared)));
+    QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
+    const QByteArray xml = DemoDataForSim(dist + QStringLiteral("/Organization/data.xml"), sim);
+    QVERIFY(!xml.isEmpty());
+    tree.Write(QStringLiteral("Organization/data.xml"), xml);
+    QSettings config(tree.Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
+    config.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
+    config.setValue(QStringLiteral("style/style"), skin);
+    config.setValue(QStringLiteral("Basic/Init"), 1);
+    config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
+    config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
 }
