@@ -205,6 +205,10 @@ private slots:
                 target.nStream = 2;
                 item.AddTarget(target);
             }
+            // An alarm of channel 1, which the guard may not preview, is not announced at all.
+            QCOMPARE(popup.ShowAlarmVideo(0, s.recorder, 1, 1, &item), -1);
+            QVERIFY(s.requests.Posted(MSG_RP_OPEN_VIEW).empty());
+            QVERIFY(popup.findChild<QLabel*>(QStringLiteral("labAlarmStr"))->text().isEmpty());
             QCOMPARE(popup.ShowAlarmVideo(0, s.recorder, 0, 1, &item), 0);
             const auto opens = s.requests.Posted(MSG_RP_OPEN_VIEW);
             QCOMPARE(int(opens.size()), 1);
