@@ -19,6 +19,9 @@ class IMainFrame {
 public:
     virtual ~IMainFrame() = default;
 
+    // The device and group edits need the Devices page's right: without it each refuses (-1, DelDevice
+    // does nothing) and changes nothing.
+    //
     // Stores a new device (id 0 in the record) and tells the trees and the login module: 0, or -1 when
     // the store refused it (its group does not exist, or another device has the same address and port
     // or the same non-empty MAC or serial text), with nothing announced.
@@ -40,7 +43,6 @@ public:
     // Logs the device out when needed, closes its windows, removes it from the trees and the store.
     virtual void DelDevice(DEVICE_INFO device) = 0;
 
-    // The group edits need the Devices page's right: without it each refuses (-1) and changes nothing.
     // 0 when the group was added (its new id written into *org, announced to the trees); -1 when a
     // group of that name exists, the record is null or the store refused it.
     virtual int AddGroupOrg(ORG_INFO* org) = 0;

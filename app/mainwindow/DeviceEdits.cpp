@@ -29,9 +29,9 @@ void PostLogout(int devId, int loginHandle, int family)
     msg.param[1] = family;
     PostLogicMsg(&msg);
 }
-// Group edits change the device store: they need the right the Devices page needs, whichever page,
-// tree or dialog asks.
-bool MayEditGroups()
+// Device and group edits change the device store: they need the right the Devices page needs, whichever
+// page, tree, drag or dialog asks.
+bool MayEditDevices()
 {
     return UserRights::MayOpenPage(kTabDevices);
 }
@@ -46,6 +46,8 @@ void DeviceEdits::SetCloseAndLogout(CloseAndLogoutFn fn)
 
 int DeviceEdits::AddDevice(DEVICE_INFO device)
 {
+    if (!MayEditDevices())
+        return -1;
     const int devId = CDataManager::GetInstance()->AddDevice(device);
     if (devId <= 0)
         return -1;
@@ -56,6 +58,8 @@ int DeviceEdits::AddDevice(DEVICE_INFO device)
 
 std::vector<int> DeviceEdits::AddDevices(std::vector<DEVICE_INFO> devices)
 {
+    if (!MayEditDevices())
+        return std::vector<int>(devices.size(), -1);
     const std::vector<int> ids = CDataManager::GetInstance()->AddDevices(devices);
     std::vector<int> results(ids.size(), -1);
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -70,6 +74,8 @@ std::vector<int> DeviceEdits::AddDevices(std::vector<DEVICE_INFO> devices)
 
 void DeviceEdits::DelDevice(DEVICE_INFO device)
 {
+    if (!MayEditDevices())
+        return;
     CDataManager* mgr = CDataManager::GetInstance();
     const int devId = device.nDevID;
     int handle = device.lLoginHandle;
@@ -91,6 +97,8 @@ void DeviceEdits::DelDevice(DEVICE_INFO device)
 
 int DeviceEdits::ModifyDevice(DEVICE_INFO device)
 {
+    if (!MayEditDevices())
+        return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     DeviceRef stored(mgr->GetDevice(device.nDevID));
     if (!stored)
@@ -110,7 +118,7 @@ int DeviceEdits::ModifyDevice(DEVICE_INFO device)
 
 int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 {
-    if (!org || !MayEditGroups())
+    if (!org || !MayEditDevices())
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     // The record's name field may fill all its bytes: the store sees it terminated.
@@ -127,7 +135,7 @@ int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 
 int DeviceEdits::DelGroupOrg(ORG_INFO org)
 {
-    if (!MayEditGroups())
+    if (!MayEditDevices())
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     // The root group (its own parent) holds every group and device: it is never deleted.
@@ -149,7 +157,7 @@ int DeviceEdits::DelGroupOrg(ORG_INFO org)
 
 int DeviceEdits::EditGroupOrg(ORG_INFO org)
 {
-    if (!MayEditGroups())
+    if (!MayEditDevices())
         return -1;
     const int result = CDataManager::GetInstance()->ModifyOrg(org);
     if (result == 0)

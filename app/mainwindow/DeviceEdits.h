@@ -28,6 +28,10 @@ public:
     explicit DeviceEdits(QObject* parent = nullptr);
     void SetCloseAndLogout(CloseAndLogoutFn fn);
 
+    // Every edit below changes the device store: each refuses (-1 or, for DelDevice, nothing done;
+    // nothing changed or announced) a user without the Devices page's right
+    // (UserRights::MayOpenPage(kTabDevices)), whichever page, tree or drag asks.
+    //
     // Stores a new device: 0 after DeviceAdded and notification 203; -1 when the store refused it
     // (same address and port or serial, unknown group), with nothing announced or posted.
     int AddDevice(DEVICE_INFO device);
@@ -45,9 +49,6 @@ public:
     // the connection alone.
     int ModifyDevice(DEVICE_INFO device);
 
-    // The group edits change the device store: each refuses (-1, nothing changed or announced) a
-    // user without the Devices page's right (UserRights::MayOpenPage(kTabDevices)).
-    //
     // Adds a group: 0 after GroupAdded with the new id (also written into *org); -1 without an
     // announcement when the name is used by any group, the record is null, or data.xml refuses it.
     int AddGroupOrg(ORG_INFO* org);

@@ -123,6 +123,7 @@ private slots:
         CDataManager* mgr = LoadScratchData(fx.Tree(), kDataXml);
         QVERIFY(mgr);
         fx.Context()->LoadImages();
+        fx.Context()->nUserRight = 0xFFFF; // whoever reaches the LAN search holds the Devices page's right
         QVERIFY(DressApplication());
 
         DevsimProcess sim;

@@ -259,9 +259,9 @@ private slots:
         QVERIFY(xml.contains("Yard") && xml.contains("10.0.1.4"));
     }
 
-    // The group edits are the last gate of every road that changes groups: a user without the Devices
-    // page's right (a real one, logged in) changes nothing through them, and nobody deletes the root
-    // group with the devices below it.
+    // The device and group edits are the last gate of every road that changes the device store: a user
+    // without the Devices page's right (a real one, logged in) changes nothing through them, and nobody
+    // deletes the root group with the devices below it.
     void groupEditsNeedTheDevicesRightAndKeepTheRoot()
     {
         LogicTestData data;
@@ -296,7 +296,28 @@ private slots:
             QCOMPARE(CDataManager::GetInstance()->GetOrg(id, &org), 0);
             QCOMPARE(edits.DelGroupOrg(org), -1);
         }
+        // The device edits are refused alike: no device is added, changed or deleted.
+        QSignalSpy deviceAdded(DataNotifier::Instance(), &DataNotifier::sig_DeviceAdded);
+        QSignalSpy deviceChanged(DataNotifier::Instance(), &DataNotifier::sig_DeviceChanged);
+        QSignalSpy deviceRemoving(DataNotifier::Instance(), &DataNotifier::sig_DeviceRemoving);
+        DEVICE_INFO fresh;
+        std::strcpy(fresh.szDevIP, "10.0.3.9");
+        std::strcpy(fresh.szDevName, "10.0.3.9");
+        fresh.dwPort = 8000;
+        QCOMPARE(edits.AddDevice(fresh), -1);
+        QCOMPARE(edits.AddDevices({fresh}), std::vector<int>{-1});
+        DEVICE_INFO moved;
+        {
+            DeviceRef stored(CDataManager::GetInstance()->GetDevice(inHall));
+            QVERIFY(stored);
+            moved = *stored;
+        }
+        std::strcpy(moved.szDevName, "Moved");
+        moved.nOrgID = 0;
+        QCOMPARE(edits.ModifyDevice(moved), -1);
+        edits.DelDevice(moved);
         QVERIFY(DeviceStored(inHall) && DeviceStored(inRoot));
+        QCOMPARE(deviceAdded.size() + deviceChanged.size() + deviceRemoving.size(), 0);
         QCOMPARE(removed.size() + changed.size() + added.size(), 0);
         QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
         QCOMPARE(DataXml(), before);
