@@ -595,7 +595,9 @@ void CTitleBar::slot_full(bool memory)
                             memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
                                    : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
                             2);
-    // "No longer remind" ends the warnings for good; the notice's close button for this run.
+    // "No longer remind" ends the warnings for good; the notice's close button for this run (its tip
+    // says so).
+    notice->SetCloseTip(Tr(TEXT_KEY("Main.Close: no more warnings until the program restarts.")));
     connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click,
             Qt::UniqueConnection);
     connect(notice, &CHintDialog::sig_closedByUser, this, &CTitleBar::EndLoadWarnings, Qt::UniqueConnection);

@@ -65,6 +65,13 @@ public:
     // False after a warning notice's close button (this run) or its "No longer remind" (this run and
     // every later one: Config.ini kNoLoadRemindKey "true", read when the bar is made).
     bool LoadWarnEnabled() const { return m_loadWarnEnabled; }
+    // Load warnings on again in this run, as at a start without "No longer remind" (for tests: the
+    // program only ever turns them off).
+    void ResumeLoadWarnings()
+    {
+        m_loadWarnEnabled = true;
+        m_noLoadRemindKept = false;
+    }
     QRect NormalGeometry() const { return m_normalGeometry; }
     // The part of the strip that holds no button or tab (between the new-tab button and the lower
     // row), in global coordinates; empty while the window is hidden, has no room there, or another

@@ -401,13 +401,10 @@ void CHintDialog::SetStripForm(bool strip)
         if (close)
             close->setVisible(strip);
     }
+    ShowCloseTip(); // the strip's close button may be new
     // The remind button as wide as its words in the strip (the skin's sheet gives buttons a wide
     // minimum); the skin's look in the corner.
-    m_remindOnClose = false;
-    if (QToolButton* close = StripClose())
-        close->setToolTip(QString());
     for (QPushButton* remind : findChildren<QPushButton*>(QStringLiteral("hintRemindButton"))) {
-        remind->setVisible(true);
         remind->setStyleSheet(
             strip ? QStringLiteral("QPushButton{min-width:0px;padding-left:%1px;padding-right:%1px;}")
                         .arg(kStripButtonPaddingPx / 2)
@@ -425,10 +422,17 @@ void CHintDialog::SetStripForm(bool strip)
     Relayout();
 }
 
-QToolButton* CHintDialog::StripClose() const
+void CHintDialog::SetCloseTip(const QString& tip)
 {
-    QWidget* firstLine = m_lines->count() > 0 ? m_lines->itemAt(0)->widget() : nullptr;
-    return firstLine ? firstLine->findChild<QToolButton*>(QStringLiteral("close")) : nullptr;
+    m_closeTip = tip;
+    ShowCloseTip();
+}
+
+void CHintDialog::ShowCloseTip()
+{
+    // The title bar's close button (the corner form) and the first line's (the strip form).
+    for (QToolButton* close : findChildren<QToolButton*>(QStringLiteral("close")))
+        close->setToolTip(m_closeTip);
 }
 
 void CHintDialog::Relayout()
@@ -474,21 +478,10 @@ bool CHintDialog::RestInBand(const QRect& band)
         }
         Relayout();
     }
-    // A remind button gives way next: the close button beside the verdict gives the same answer.
-    if (sizeHint().width() > band.width()) {
-        const QList<QPushButton*> reminds = findChildren<QPushButton*>(QStringLiteral("hintRemindButton"));
-        for (QPushButton* remind : reminds)
-            remind->hide();
-        if (!reminds.isEmpty()) {
-            m_remindOnClose = true;
-            if (QToolButton* close = StripClose())
-                close->setToolTip(reminds.first()->text());
-        }
-        Relayout();
-    }
     const QSize want = sizeHint();
     if (want.width() > band.width() || want.height() > band.height()) {
-        // The verdict itself would be cut: the strip cannot hold this notice.
+        // The verdict or one of the notice's choices would be cut or left out: the strip cannot hold
+        // this notice. The choices ("No longer remind", the close) stay the same at every width.
         SetStripForm(false);
         return false;
     }
@@ -521,8 +514,6 @@ void CHintDialog::slot_Closewindow()
 {
     // Hidden now and destroyed by its close timer; nothing folds into it any more.
     m_closing = true;
-    if (m_remindOnClose)
-        emit sig_hintbutton_click(); // the remind button gave way to this close
     emit sig_closedByUser();
     CTitleDialog::slot_Closewindow();
 }

@@ -13,10 +13,11 @@
 // Where it rests: the corner of the screen, when no window of the program lies there; else the free
 // part of the main window's title strip (SetFreeBand), as one slim line with its own close button
 // and its lines side by side, so that it covers no control of a page. The first line (the verdict)
-// is never cut: the later lines (reasons) shorten or leave the strip first, then a "No longer remind"
-// button (the close button then answers for it: sig_hintbutton_click as well), and a notice whose
-// verdict the strip cannot hold whole takes the corner all the same. A notice never takes the
-// keyboard focus or activation.
+// is never cut: the later lines (reasons) shorten or leave the strip first. A notice offers the same
+// choices at every width, each visible with its own words: its "No longer remind" and folder buttons
+// and its close button stay, and a notice whose verdict and choices the strip cannot hold whole takes
+// the corner all the same. The close button only closes (sig_closedByUser), in either form. A notice
+// never takes the keyboard focus or activation.
 //
 // The stay and close timers and the two animations are reachable for tests, which drive them (emit a
 // timer's timeout, set an animation's current time) instead of waiting.
@@ -88,6 +89,9 @@ public:
     QList<QPushButton*> textButtons() const;
     // Whether the notice rests in the title strip.
     bool inStrip() const { return m_inStrip; }
+    // The tool tip of the close button, in both forms: what closing means for the caller (a load
+    // warning's close ends the warnings until the program starts again).
+    void SetCloseTip(const QString& tip);
 
     QString folder() const { return m_folder; }
     QTimer* stayTimer() const { return m_stayTimer; }
@@ -127,8 +131,8 @@ private:
     void ShowInCorner(bool slideIn);
     // The slide into the corner, above the notices resting there.
     NoticeSlide CornerSlide() const;
-    // The close button of the strip form (on the first line), or null.
-    QToolButton* StripClose() const;
+    // Gives the close buttons the close tip.
+    void ShowCloseTip();
     // Lays the notice out again after a change of its form or texts (no cached size survives).
     void Relayout();
     // Shows the count in the first line (after a fold).
@@ -146,8 +150,8 @@ private:
     QString m_folder;
     QString m_foldKey;   // kind and text of a Notify notice; empty for others
     QString m_countText; // "%1" the number
+    QString m_closeTip;
     int m_count = 1;
     bool m_inStrip = false;
-    bool m_remindOnClose = false; // in the strip without its remind button: the close answers for it
     bool m_closing = false;
 };

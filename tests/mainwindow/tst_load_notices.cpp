@@ -2,9 +2,11 @@
 // window fills (so the screen's corner, where a notice slides in, lies on the window): with the load
 // forced high (the popup fed /proc figures of a busy machine), the popup and the "Excessive CPU"
 // notice cover no control of the Playback, Devices, Log, Record Plan and E-Map pages, nor a button
-// or tab of the title strip; the screen under every control looks as before (pixels); the first real
-// click after the warning reaches its control; and the notice's close button ends the warnings for
-// the rest of the run. Screenshots are saved beside the binary (load_<page>_<skin>_<language>.png).
+// or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it with
+// both its choices it takes the screen's corner, which it may cover); the screen under every other
+// control looks as before (pixels); the first real click after the warning reaches its control; and
+// the notice's close button ends the warnings for the rest of the run. Screenshots are saved beside the
+// binary (load_<page>_<skin>_<language>.png).
 //
 // The skin comes from ZORVIK_TEST_SKIN (2 light, else dark), the language from ZORVIK_TEST_LANGUAGE
 // (a language file's name, English by default): the main window's page registry lives as long as
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -148,6 +151,9 @@ private slots:
             QTRY_VERIFY(ShownNotices().size() == 1);
             CHintDialog* notice = ShownNotices().first();
             QVERIFY(!notice->isActiveWindow());
+            // In the corner it slides in: at rest at once.
+            if (notice->slideAnimation()->state() == QAbstractAnimation::Running)
+                notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
             QTest::qWait(200);
             const QImage after = GrabWholeScreen();
             after.save(ShotPath(QStringLiteral("load_page%1_%2").arg(int(type)).arg(look)));
@@ -174,15 +180,27 @@ private slots:
                             .arg(c.global.height());
                 return QString();
             };
-            const QString noticeFault = coversNothing(notice->frameGeometry(), "notice");
-            QVERIFY2(noticeFault.isEmpty(), qPrintable(noticeFault));
+            // In the title strip the notice covers no control. Where the strip cannot hold its verdict
+            // and both its choices whole, it takes the screen's corner as every such notice does, and
+            // may cover what lies there for its time: its own choices are never left out to fit.
+            auto* remind = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+            QVERIFY(remind && remind->isVisible());
+            const QRect cover = notice->frameGeometry();
+            if (notice->inStrip()) {
+                const QString noticeFault = coversNothing(cover, "notice");
+                QVERIFY2(noticeFault.isEmpty(), qPrintable(noticeFault));
+            } else {
+                QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(cover));
+            }
             // The load indicator shows the figures the test has just raised: it may change, but
             // nothing may cover it.
             const QRect loadIndicator(bar->mapToGlobal(bar->Layout().ButtonRect(kBtnLoad).topLeft()),
                                       bar->Layout().ButtonRect(kBtnLoad).size());
+            QVERIFY(!cover.intersects(loadIndicator));
             for (const Control& c : controls)
                 QVERIFY2(
-                    c.global == loadIndicator || ChangedShare(before, after, c.global) < 0.05,
+                    c.global == loadIndicator || (!notice->inStrip() && c.global.intersects(cover)) ||
+                        ChangedShare(before, after, c.global) < 0.05,
                     qPrintable(QStringLiteral("page %1: %2 looks different").arg(int(type)).arg(c.name)));
             // The notice's words stay readable (shortened at most, whole in the tool tip).
             QVERIFY2(notice->textButtons().first()->text().size() >= 12,
@@ -216,8 +234,11 @@ private slots:
         // A close of the warning holds for the rest of the run.
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
+        CHintDialog* warning = ShownNotices().first();
+        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
+            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
         QToolButton* close = nullptr;
-        for (QToolButton* b : ShownNotices().first()->findChildren<QToolButton*>(QStringLiteral("close")))
+        for (QToolButton* b : warning->findChildren<QToolButton*>(QStringLiteral("close")))
             if (b->isVisible())
                 close = b;
         QVERIFY(close);

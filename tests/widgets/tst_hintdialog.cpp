@@ -334,8 +334,12 @@ private slots:
                                      "Excessive CPU will cause program exceptions, and a long tail")
                               << 0 << QString() << 260 << false;
         QTest::addRow("reason gives way") << QStringLiteral("Not restored.") << 0 << why << 260 << true;
-        QTest::addRow("remind button gives way")
-            << QStringLiteral("Excessive CPU load.") << 2 << QString() << 230 << true;
+        QTest::addRow("remind button beside the verdict")
+            << QStringLiteral("Excessive CPU load.") << 2 << QString() << 600 << true;
+        // The choices stay whole too: without room for the remind button the notice takes the corner
+        // rather than leave the button out.
+        QTest::addRow("no room for the remind button")
+            << QStringLiteral("Excessive CPU load.") << 2 << QString() << 230 << false;
     }
     void restsInTheFreeBandOnlyWithItsVerdictWhole()
     {
@@ -370,8 +374,11 @@ private slots:
         QCOMPARE(text->text(), verdict);
         QVERIFY(text->width() >= text->sizeHint().width());
         if (!inStrip) {
-            // The corner's form: the title bar, every line whole; above the notice already there.
+            // The corner's form: the title bar with its close, every line whole with its buttons;
+            // above the notice already there.
             QVERIFY(notice->findChild<QFrame*>(QStringLiteral("titlebar"))->isVisibleTo(notice));
+            if (auto* remindButton = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton")))
+                QVERIFY(remindButton->isVisibleTo(notice));
             const QRect end = notice->slideAnimation()->endValue().toRect();
             QCOMPARE(end.right(), screen.right() - 1);
             QVERIFY(end.bottom() < corner->slideAnimation()->endValue().toRect().top());
@@ -396,15 +403,17 @@ private slots:
         QVERIFY(close);
         QSignalSpy closed(notice, &CHintDialog::sig_closedByUser);
         QSignalSpy remind(notice, &CHintDialog::sig_hintbutton_click);
-        auto* remindButton = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
-        if (remindButton) {
-            // Without room for its button, the close gives the "No longer remind" answer.
-            QVERIFY(!remindButton->isVisibleTo(notice));
-            QCOMPARE(close->toolTip(), remindButton->text());
+        // Both choices, each with its own words: the remind button whole beside the verdict, and a
+        // close that only closes.
+        if (auto* remindButton = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))) {
+            QVERIFY(remindButton->isVisibleTo(notice));
+            QVERIFY(remindButton->width() >= remindButton->sizeHint().width());
+            QVERIFY(notice->rect().contains(
+                QRect(remindButton->mapTo(notice, QPoint(0, 0)), remindButton->size())));
         }
         close->click();
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(remind.size(), remindButton ? 1 : 0);
+        QCOMPARE(remind.size(), 0);
         QVERIFY(!notice->isVisible());
     }
 
@@ -473,9 +482,9 @@ private slots:
             QCOMPARE(verdict->text(), text);
             QVERIFY(verdict->width() >= verdict->sizeHint().width());
         }
-        // The warning's answer stays in reach: its remind button, or the close that stands for it.
+        // The warning's answer stays in reach: its remind button.
         auto* remind = cpu->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
-        QVERIFY(remind->isVisibleTo(cpu) || cpu->findChild<QToolButton*>(QStringLiteral("close")));
+        QVERIFY(remind->isVisibleTo(cpu));
     }
 
     void neverShownStillGoes()
