@@ -11,8 +11,8 @@ public:
     // Process ids of live (not zombie) processes, other than this one, whose program file is
     // `programPath` (absolute).
     virtual QList<qint64> FindProcesses(const QString& programPath) const = 0;
-    // The process listening on the local TCP port (on 127.0.0.1 or every address), 0 when none is
-    // found (or its owner cannot be seen).
+    // The process whose listener keeps 127.0.0.1:port from the helper (on 127.0.0.1, on every IPv4
+    // address, or on :: taking IPv4 too), 0 when none is found (or its owner cannot be seen).
     virtual qint64 FindListener(quint16 port) const = 0;
     // Whether anything listens on the local TCP port, also a process whose owner cannot be seen
     // (another user's).

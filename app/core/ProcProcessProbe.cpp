@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -172,6 +174,19 @@ QByteArray ReadTcpTables()
     return tables;
 }
 
+// The socket inode of the listener that keeps 127.0.0.1:port from the helper, empty when there is
+// none. The tables do not tell whether a listener on :: takes IPv4 as well (IPV6_V6ONLY): it counts
+// unless 127.0.0.1:port can be bound beside it, as the helper binds it.
+QByteArray ListenerInode(quint16 port)
+{
+    const QByteArray tables = ReadTcpTables();
+    const QByteArray inode = ProcProcessProbe::ParseListenerInode(tables, port, false);
+    if (!inode.isEmpty())
+        return inode;
+    const QByteArray any = ProcProcessProbe::ParseListenerInode(tables, port, true);
+    return any.isEmpty() || ProcProcessProbe::LoopbackPortBindable(port) ? QByteArray() : any;
+}
+
 } // namespace
 
 char ProcProcessProbe::ParseStatState(const QByteArray& statText)
@@ -198,19 +213,38 @@ QList<qint64> ProcProcessProbe::FindProcesses(const QString& programPath) const
     return found;
 }
 
-QByteArray ProcProcessProbe::ParseListenerInode(const QByteArray& tcpTables, quint16 port)
+QByteArray ProcProcessProbe::ParseListenerInode(const QByteArray& tcpTables, quint16 port,
+                                                bool anyIPv6TakesIPv4)
 {
-    // The addresses on which a listener takes connections to 127.0.0.1 (a listener on :: alone may
-    // refuse IPv4, which the table does not tell: it is counted, as both stacks are the default).
+    // The addresses on which a listener takes connections to 127.0.0.1; :: only with both stacks.
     const Endpoint takers[] = {EndpointOf(QHostAddress(QHostAddress::LocalHost), port),
                                EndpointOf(QHostAddress(QHostAddress::AnyIPv4), port), Endpoint{{}, port}};
+    const auto takersEnd = anyIPv6TakesIPv4 ? std::end(takers) : std::end(takers) - 1;
     const QList<QByteArray> row = FindRow(tcpTables, [&](const QList<QByteArray>& fields) {
         Endpoint local;
         return fields[kStateField] == "0A" && // listening
                ParseEndpoint(fields[kLocalField], &local) &&
-               std::find(std::begin(takers), std::end(takers), local) != std::end(takers);
+               std::find(std::begin(takers), takersEnd, local) != takersEnd;
     });
     return row.isEmpty() ? QByteArray() : row[kInodeField];
+}
+
+bool ProcProcessProbe::LoopbackPortBindable(quint16 port)
+{
+    // A bound, never listening socket: it takes no connection, and a listener that binds with
+    // SO_REUSEADDR meanwhile (the helper) is not refused because of it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const int on = 1;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                       ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+    ::close(fd);
+    return bound;
 }
 
 ProcProcessProbe::SocketRow ProcProcessProbe::ParseConnection(const QByteArray& tcpTables,
@@ -236,7 +270,7 @@ ProcProcessProbe::SocketRow ProcProcessProbe::ParseConnection(const QByteArray& 
 
 qint64 ProcProcessProbe::FindListener(quint16 port) const
 {
-    return SocketOwner(ParseListenerInode(ReadTcpTables(), port), *this);
+    return SocketOwner(ListenerInode(port), *this);
 }
 
 qint64 ProcProcessProbe::ConnectionUid(const QHostAddress& client, quint16 clientPort,
@@ -254,12 +288,12 @@ qint64 ProcProcessProbe::FindConnectionOwner(const QHostAddress& client, quint16
 
 bool ProcProcessProbe::IsListening(quint16 port) const
 {
-    return !ParseListenerInode(ReadTcpTables(), port).isEmpty();
+    return !ListenerInode(port).isEmpty();
 }
 
 bool ProcProcessProbe::HoldsListener(qint64 pid, quint16 port) const
 {
-    return pid > 0 && HoldsSocket(pid, ParseListenerInode(ReadTcpTables(), port)) && IsAlive(pid);
+    return pid > 0 && HoldsSocket(pid, ListenerInode(port)) && IsAlive(pid);
 }
 
 bool ProcProcessProbe::IsAlive(qint64 pid) const

@@ -1,7 +1,8 @@
 // A TCP peer of the backup helper's port that the tests place where the client itself never is:
-//   tcp_peer listen <address> <port>
-//       listens on the address (an IPv6 one on both stacks: "::" also takes 127.0.0.1), prints
-//       "listening" and closes every connection it accepts, until it is killed;
+//   tcp_peer listen <address> <port> [v6only]
+//       listens on the address (an IPv6 one on both stacks: "::" also takes 127.0.0.1; with "v6only"
+//       on IPv6 alone, IPV6_V6ONLY set), prints "listening" and closes every connection it accepts,
+//       until it is killed;
 //   tcp_peer send <source address> <destination address> <port> <command name>
 //       connects from the source address (any port; "-": the system's choice), sends
 //       "qprocess::<name>\n" and prints the reply line between brackets ("[]": the connection closed
@@ -55,7 +56,7 @@ int Fail(const char* what)
     return error == EAFNOSUPPORT || error == EADDRNOTAVAIL ? 3 : 2;
 }
 
-int Listen(const char* address, int port)
+int Listen(const char* address, int port, bool v6only)
 {
     Address at;
     if (!ParseAddress(address, port, &at))
@@ -63,10 +64,10 @@ int Listen(const char* address, int port)
     const int fd = socket(at.family, SOCK_STREAM, 0);
     if (fd < 0)
         return Fail("socket");
-    const int off = 0, on = 1;
+    const int on = 1, stacks = v6only ? 1 : 0;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (at.family == AF_INET6 && setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0)
-        return Fail("dual stack");
+    if (at.family == AF_INET6 && setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &stacks, sizeof stacks) != 0)
+        return Fail(v6only ? "IPv6 only" : "dual stack");
     if (bind(fd, reinterpret_cast<sockaddr*>(&at.storage), at.length) != 0)
         return Fail("bind");
     if (listen(fd, 16) != 0)
@@ -115,11 +116,13 @@ int Send(const char* source, const char* destination, int port, const char* name
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "listen") == 0)
-        return Listen(argv[2], std::atoi(argv[3]));
+    if ((argc == 4 || (argc == 5 && std::strcmp(argv[4], "v6only") == 0)) &&
+        std::strcmp(argv[1], "listen") == 0)
+        return Listen(argv[2], std::atoi(argv[3]), argc == 5);
     if (argc == 6 && std::strcmp(argv[1], "send") == 0)
         return Send(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
-    std::fprintf(stderr,
-                 "usage: tcp_peer listen <address> <port> | send <source> <destination> <port> <name>\n");
+    std::fprintf(
+        stderr,
+        "usage: tcp_peer listen <address> <port> [v6only] | send <source> <destination> <port> <name>\n");
     return 2;
 }

@@ -320,25 +320,32 @@ private slots:
         QCOMPARE(running.exitStatus(), ignoreQuit ? QProcess::CrashExit : QProcess::NormalExit);
     }
 
-    // Another program holds the port: the helper of another installation (the same program file
-    // name, run from another folder), or a program listening on every address of both stacks (::, in
-    // /proc/net/tcp6 only). It is not adopted, gets no command and is not ended; the start says why the
-    // backup cannot run (no helper is started to fail on the port); the client's exit does not wait for
-    // it.
+    // Another program on the port: the helper of another installation (the same program file name,
+    // run from another folder), a program listening on every address of both stacks (::, in
+    // /proc/net/tcp6 only), or one listening on :: for IPv6 alone (IPV6_V6ONLY, which the table does
+    // not show). The first two hold 127.0.0.1:9800: not adopted, no command, not ended; the start says
+    // why the backup cannot run (no helper is started to fail on the port); the client's exit does not
+    // wait for it. The IPv6-only one leaves 127.0.0.1:9800 free: the helper starts beside it, takes the
+    // commands, and the listener is left alone.
     void strangerOnThePortIsLeftAlone_data()
     {
-        QTest::addColumn<bool>("bothStacks");
-        QTest::newRow("another installation's helper") << false;
-        QTest::newRow("a listener on both stacks") << true;
+        QTest::addColumn<QStringList>("listener"); // tcp_peer's arguments; empty: another installation
+        QTest::addColumn<bool>("holdsThePort");
+        const QString any6 = QStringLiteral("::"), port = QStringLiteral("9800");
+        QTest::newRow("another installation's helper") << QStringList() << true;
+        QTest::newRow("a listener on both stacks")
+            << QStringList{QStringLiteral("listen"), any6, port} << true;
+        QTest::newRow("a listener on IPv6 alone")
+            << QStringList{QStringLiteral("listen"), any6, port, QStringLiteral("v6only")} << false;
     }
     void strangerOnThePortIsLeftAlone()
     {
-        QFETCH(bool, bothStacks);
+        QFETCH(QStringList, listener);
+        QFETCH(bool, holdsThePort);
         QTemporaryDir other(TestPaths::BuildDir() + QStringLiteral("/stranger-XXXXXX")); // hard links
         QProcess stranger;
-        if (bothStacks) {
-            stranger.start(kTcpPeer,
-                           {QStringLiteral("listen"), QStringLiteral("::"), QStringLiteral("9800")});
+        if (!listener.isEmpty()) {
+            stranger.start(kTcpPeer, listener);
             QVERIFY(QTest::qWaitFor(
                 [&] { return stranger.canReadLine() || stranger.state() == QProcess::NotRunning; }, 30000));
             if (stranger.state() == QProcess::NotRunning && stranger.exitCode() == 3)
@@ -350,7 +357,7 @@ private slots:
                            {QStringLiteral("admin"), QStringLiteral("NoTimeRecord")});
             QVERIFY(stranger.waitForStarted(5000));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(Listening(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Listening() == holdsThePort, 30000);
         QFile::remove(m_log);
 
         CClient client;
@@ -361,6 +368,21 @@ private slots:
         QVERIFY(!client.AdoptRunning());
         QCOMPARE(tips.count(), 0); // at program start: logged only
         QVERIFY(client.StartProcess(true));
+        if (!holdsThePort) {
+            QVERIFY2(tips.isEmpty(), qPrintable(tips.value(0).value(0).toString()));
+            QVERIFY(client.HasProcess());
+            QVERIFY(!client.IsAdopted());
+            QCOMPARE(State(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(Listening(), 30000);
+            QVERIFY(client.SendPause());
+            QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::pause")), 30000);
+            QCOMPARE(stranger.state(), QProcess::Running);
+            QuitAndWait(client);
+            QCOMPARE(stranger.state(), QProcess::Running);
+            stranger.kill();
+            QVERIFY(stranger.waitForFinished(5000));
+            return;
+        }
         QVERIFY(!client.HasProcess());
         QVERIFY(!client.IsAdopted());
         QCOMPARE(State(), 0);
@@ -627,25 +649,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("table");
         QTest::addColumn<QByteArray>("inode");
+        QTest::addColumn<bool>("anyIPv6TakesIPv4"); // a listener on :: counts
         const QByteArray head =
             "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
             "timeout inode\n";
         QTest::newRow("loopback") << head +
                                          "   0: 0100007F:2648 00000000:0000 0A 00000000:00000000 00:00000000 "
                                          "00000000     0        0 4711 1 0 100 0 0 10 0\n"
-                                  << QByteArray("4711");
+                                  << QByteArray("4711") << true;
         QTest::newRow("every address") << head + "   1: 00000000:2648 00000000:0000 0A 00000000:00000000 "
                                                  "00:00000000 00000000  1000        0 99 1\n"
-                                       << QByteArray("99");
+                                       << QByteArray("99") << true;
         QTest::newRow("connected, not listening")
             << head + "   2: 0100007F:2648 0100007F:D2F0 01 00000000:00000000 00:00000000 00000000 0 0 5 1\n"
-            << QByteArray();
+            << QByteArray() << true;
         QTest::newRow("another port") << head + "   3: 0100007F:2649 00000000:0000 0A 0:0 00:0 0 0 0 7 1\n"
-                                      << QByteArray();
+                                      << QByteArray() << true;
         QTest::newRow("another address") << head + "   4: 0200007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 8 1\n"
-                                         << QByteArray();
-        QTest::newRow("cut line") << head + "   5: 0100007F:2648 00000000:0000 0A\n" << QByteArray();
-        QTest::newRow("empty") << QByteArray() << QByteArray();
+                                         << QByteArray() << true;
+        QTest::newRow("cut line") << head + "   5: 0100007F:2648 00000000:0000 0A\n" << QByteArray() << true;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << true;
         const QByteArray head6 =
             "  sl  local_address                         remote_address                        st "
             "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
@@ -653,24 +676,32 @@ private slots:
         QTest::newRow("both stacks (::)")
             << head + head6 + "   0: " + any6 + ":2648 " + any6 +
                    ":0000 0A 00000000:00000000 00:00000000 00000000 0 0 5150 1\n"
-            << QByteArray("5150");
+            << QByteArray("5150") << true;
+        QTest::newRow("IPv6 alone (::, IPV6_V6ONLY)")
+            << head6 + "   0: " + any6 + ":2648 " + any6 + ":0000 0A 0:0 00:0 0 0 0 5150 1\n"
+            << QByteArray() << false;
+        QTest::newRow("IPv4 beside IPv6 alone")
+            << head + "   0: 00000000:2648 00000000:0000 0A 0:0 00:0 0 0 0 99 1\n" + head6 + "   0: " + any6 +
+                   ":2648 " + any6 + ":0000 0A 0:0 00:0 0 0 0 5150 1\n"
+            << QByteArray("99") << false;
         QTest::newRow("IPv4-mapped loopback") << head6 + "   0: 0000000000000000FFFF00000100007F:2648 " +
                                                      any6 + ":0000 0A 0:0 00:0 0 0 0 5151 1\n"
-                                              << QByteArray("5151");
+                                              << QByteArray("5151") << true;
         // A listener on ::1 alone leaves 127.0.0.1:9800 to the helper and takes none of its connections.
         QTest::newRow("IPv6 loopback only") << head6 + "   0: 00000000000000000000000001000000:2648 " + any6 +
                                                    ":0000 0A 0:0 00:0 0 0 0 5152 1\n"
-                                            << QByteArray();
+                                            << QByteArray() << true;
         QTest::newRow("IPv4 before IPv6")
             << head + "   0: 0100007F:2648 00000000:0000 0A 0:0 00:0 0 0 0 4711 1\n" + head6 +
                    "   0: " + any6 + ":2648 " + any6 + ":0000 0A 0:0 00:0 0 0 0 5150 1\n"
-            << QByteArray("4711");
+            << QByteArray("4711") << true;
     }
     void listenerInTcpTable()
     {
         QFETCH(QByteArray, table);
         QFETCH(QByteArray, inode);
-        QCOMPARE(ProcProcessProbe::ParseListenerInode(table, 9800), inode);
+        QFETCH(bool, anyIPv6TakesIPv4);
+        QCOMPARE(ProcProcessProbe::ParseListenerInode(table, 9800, anyIPv6TakesIPv4), inode);
     }
 
     // The client's end of a connection to 127.0.0.1:9800 from port 53488 (D0F0): its socket inode and
