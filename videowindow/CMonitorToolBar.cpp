@@ -193,6 +193,9 @@ void CMonitorToolBar::SetShowWndNo(int nNum)
 {
     if (m_checked)
         m_checked->setChecked(false);
+    // A split chosen on the bar itself left its action checked: the mark follows nNum alone.
+    if (QAction* chosen = m_ui->group->checkedAction())
+        chosen->setChecked(false);
     for (int i = 0; i < 6; ++i) {
         if (kSplitCounts[i] == nNum) {
             QToolButton* b = SplitButton(i);

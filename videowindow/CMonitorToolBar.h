@@ -71,7 +71,8 @@ signals:
     void sig_btnWndSwidch(int table, int index);
 
 public slots:
-    // Marks the button of a pane count as checked; emits nothing.
+    // Marks the button of a pane count as checked and every other split button and entry unchecked (a
+    // count without a button: none checked); emits nothing.
     void SetShowWndNo(int nNum);
     void onFrameButtonClick(QAction* action);
     void OnWndBtnClicked();

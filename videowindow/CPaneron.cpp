@@ -211,12 +211,13 @@ void CPaneron::ChoosePerPage(int count, int table, int index)
     if (m_active < 0 || m_active >= count)
         slot_setActiveWnd(0);
     m_showMode = m_perPage == 1 ? WND_SHOW_SINGLE : WND_SHOW_GRID;
+    // The tool bar marks the split shown, whichever road chose it (its own buttons, the chooser, a
+    // caller's count, a saved layout): a custom layout is no count of the split buttons, so none.
+    PaneronToolBars::SetShowWndNo(m_monitorBar, table == LibrarySettings::Normal ? count : 0);
 }
 
 void CPaneron::SetShowWndNo(int count)
 {
-    if (m_kind == WND_TYPE_LIVE)
-        PaneronToolBars::SetShowWndNo(m_monitorBar, count);
     slot_changePageNo(count);
 }
 

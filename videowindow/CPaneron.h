@@ -37,7 +37,9 @@ public:
     // The language file of the library's texts; only the first call takes effect.
     static void SetLanguageFile(const QString& path);
 
-    // Split layout and pages.
+    // Split layout and pages. Every change of the split (SetShowWndNo, the slot_changePageNo slots, the
+    // tool bar and its chooser) marks its button on the tool bar (none for a custom layout); a count
+    // the window cannot show changes neither.
     void SetShowWndNo(int count);
     void OnNextPage();
     void OnPreviePage();

@@ -3,23 +3,30 @@
 // pane actions (menu, picture adjustment, exchange, sound, snapshot, region enlarge, mouse PTZ,
 // recording checks, close).
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QtTest>
 #include <cstring>
 #include <memory>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CDeviceTreeWidget.h"
 #include "CLiveViewWidget.h"
+#include "CMonitorToolBar.h"
+#include "COrganizationswnd.h"
 #include "CPaneron.h"
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
+#include "CSplitCustomDialog.h"
 #include "CVideoWidget.h"
+#include "CViewTreeWidget.h"
 #include "DecodeChannelPool.h"
 #include "ITourExecutor.h"
 #include "LiveHarness.h"
@@ -29,6 +36,7 @@
 #include "ModalDriver.h"
 #include "QMyLabel.h"
 #include "SkinFixture.h"
+#include "SplitLayout.h"
 #include "XMLViewInfo.h"
 
 class FakeTourExecutor : public ITourExecutor {
@@ -249,6 +257,59 @@ private slots:
         page->ScaleCombo()->setCurrentIndex(6); // 16:9
         for (int pane : {0, 8, 9, 74})
             QCOMPARE(int(pan()->getScaseType(pane)), 7);
+    }
+
+    // Every road that sets the page's split marks the tool bar's button of that split, whatever the
+    // bar marked before (a click on it or a count of its own): a saved view restored from the view
+    // tree, the split saved in preview.xml, Open All Channel, a tour's split, the split chooser.
+    void everyRoadToTheSplitMarksItsButton_data()
+    {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"saved view", "preview.xml", "Open All Channel", "tour", "split chooser"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void everyRoadToTheSplitMarksItsButton()
+    {
+        QFETCH(QString, road);
+        auto* bar = pan()->findChild<CMonitorToolBar*>();
+        QVERIFY(bar);
+        QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Hall")), 0);
+        QMap<QString, QString> groups;
+        XMLViewInfo::GetViewGroups(groups);
+        VIEW_INFO view;
+        view.Groudid = groups.key(QStringLiteral("Hall"));
+        view.Name = QStringLiteral("Wall");
+        view.ScreenNumber = QStringLiteral("16");
+        QCOMPARE(XMLViewInfo::AddView(view), 0);
+        page->ViewTree()->slot_updatetree();
+        QTest::mouseClick(bar->ui().btnFourFrame, Qt::LeftButton); // the operator's own 4
+        QCOMPARE(pan()->PanesPerPage(), 4);
+        QVERIFY(bar->ui().btnFourFrame->isChecked());
+
+        const int sixteen = presetIndexForPaneCount(16);
+        if (road == QLatin1String("saved view")) {
+            QTreeWidget* tree = page->ViewTree()->Tree();
+            QVERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            page->ViewTree()->OnNMDblclkTree(tree->currentIndex());
+        } else if (road == QLatin1String("preview.xml")) {
+            emit window->sig_changePageNo(0, sixteen);
+        } else if (road == QLatin1String("Open All Channel")) {
+            emit page->DeviceTree()->sig_ChangeWndNum(16);
+        } else if (road == QLatin1String("tour")) {
+            emit window->sig_ChangeShowWnd(16);
+        } else {
+            emit bar->chooser()->sig_btnWndSwidch(0, sixteen);
+        }
+        QCOMPARE(pan()->PanesPerPage(), 16);
+        QCOMPARE(ctx()->nLiveWndCount.load(), 16);
+        const QToolButton* const splits[] = {bar->ui().btnSignalFrame, bar->ui().btnFourFrame,
+                                             bar->ui().btnSixFrame,    bar->ui().btnEightFrame,
+                                             bar->ui().btnNineFrame,   bar->ui().btnSixteenFrame};
+        for (const QToolButton* b : splits)
+            QVERIFY2(b->isChecked() == (b == bar->ui().btnSixteenFrame),
+                     qPrintable(b->objectName() + (b->isChecked() ? " is marked" : " is not marked")));
+        QVERIFY(bar->ui().group->checkedAction() && bar->ui().group->checkedAction()->data().toInt() == 16);
     }
 
     void tourPlans()

@@ -3,6 +3,7 @@
 // device-tree items, title-bar buttons, mouse PTZ and selection.
 #include <QtTest>
 
+#include "CMonitorToolBar.h"
 #include "CPaneron.h"
 #include "CTitleDialog.h"
 #include "CVideoTitleWidget.h"
@@ -12,8 +13,10 @@
 #include "QMyLabel.h"
 #include "QSubWidget.h"
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -184,6 +187,56 @@ private slots:
         QCOMPARE(number.at(1).at(0).toInt(), 4);
         QCOMPARE(win.w.LayoutTable(), 0);
         QCOMPARE(win.visible(), Range(0, 4));
+    }
+
+    // The tool bar marks the split shown whichever road chose it, in both kinds that have the bar:
+    // its own button, a caller's count, the normal table by index, a count of the tour's menu; a
+    // custom layout marks no count, and a count the window cannot show changes neither the split
+    // nor the mark.
+    void toolBarMarksTheSplitShown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("live") << int(WND_TYPE_LIVE);
+        QTest::newRow("tour") << int(WND_TYPE_TOUR);
+    }
+    void toolBarMarksTheSplitShown()
+    {
+        QFETCH(int, kind);
+        Window win(_WND_TYPE(kind), 64);
+        auto* bar = qobject_cast<CMonitorToolBar*>(win.w.ToolBar());
+        QVERIFY(bar);
+        const MonitorToolBarUi& ui = bar->ui();
+        const auto marked = [&ui]() -> int {
+            QAction* on = ui.group->checkedAction();
+            int buttons = 0;
+            for (QToolButton* b : {ui.btnSignalFrame, ui.btnFourFrame, ui.btnSixFrame, ui.btnEightFrame,
+                                   ui.btnNineFrame, ui.btnSixteenFrame})
+                buttons += b->isChecked();
+            if (buttons > 1 || (buttons == 1) != (on && on->data().toInt() <= 16))
+                return -1; // the buttons and the actions disagree
+            return on ? on->data().toInt() : 0;
+        };
+        ui.btnSixteenFrame->click();
+        QCOMPARE(win.w.PanesPerPage(), 16);
+        QCOMPARE(marked(), 16);
+        win.w.SetShowWndNo(9);
+        QCOMPARE(marked(), 9);
+        win.w.slot_changePageNo(0, presetIndexForPaneCount(4));
+        QCOMPARE(marked(), 4);
+        win.w.slot_changePageNo(36);
+        QCOMPARE(marked(), 36);
+        win.w.SetShowWndNo(100); // no layout: nothing changes
+        QCOMPARE(win.w.PanesPerPage(), 36);
+        QCOMPARE(marked(), 36);
+        SplitLayout three;
+        three.rows = 2;
+        three.cols = 2;
+        three.cells = {{0, 0, 2, 1}, {0, 1, 1, 2}, {1, 1, 2, 2}};
+        three.paneCount = 3;
+        LibrarySettings::instance()->layout(LibrarySettings::Custom, 2) = three;
+        win.w.slot_changePageNo(1, 2);
+        QCOMPARE(win.w.PanesPerPage(), 3);
+        QCOMPARE(marked(), 0);
     }
 
     void activePane()
