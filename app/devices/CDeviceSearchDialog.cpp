@@ -178,6 +178,9 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget* parent) : CTitleDialog(parent)
     m_waiting = new CWaitingDialog(form);
     m_waiting->setObjectName(QStringLiteral("waiting"));
     m_waiting->setGeometry(348, 200, 35, 35);
+    // It lies over the result table: shown only while a search runs, so that it takes no click meant
+    // for a row.
+    m_waiting->hide();
 
     m_lineIPstart->setOctet(192, 0);
     m_lineIPstart->setOctet(168, 1);
@@ -315,6 +318,7 @@ void CDeviceSearchDialog::SetSearching(bool searching)
         m_searchTimer.stop();
         m_waiting->stopWaiting();
         m_waiting->setShowWhenStopped(false);
+        m_waiting->hide();
     }
 }
 

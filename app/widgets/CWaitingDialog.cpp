@@ -25,6 +25,9 @@ CWaitingDialog::CWaitingDialog(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    // Only the spokes: the skin's sheet gives every widget (and a dialog draws it) a background of the
+    // window's colour, which would stand as a square over the table or picture the ring lies on.
+    setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 CWaitingDialog::~CWaitingDialog() = default;

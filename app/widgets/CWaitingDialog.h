@@ -1,7 +1,8 @@
 #pragma once
 // A busy indicator: a ring of twelve rounded spokes fading around the ring, turning by one spoke
 // (30 degrees) every step (40 ms by default) while it runs. Placed as a small child widget inside
-// a dialog; callers give it its geometry. GUI thread only.
+// a dialog; callers give it its geometry. It draws the spokes alone, never a background of its own,
+// so what lies under it shows around them. GUI thread only.
 #include <QColor>
 #include <QDialog>
 #include <QRect>

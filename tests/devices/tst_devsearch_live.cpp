@@ -19,6 +19,7 @@
 #include "CDeviceSearchDialog.h"
 #include "CLogicMdl.h"
 #include "CPortTable.h"
+#include "CWaitingDialog.h"
 #include "DeviceEdits.h"
 #include "DevsimFleet.h"
 #include "IMainFrame.h"
@@ -170,6 +171,23 @@ private slots:
         });
         QVERIFY(!shot.isNull());
         shot.save(ShotPath(QStringLiteral("devsearch_%1").arg(QLatin1String(skin.name))));
+        // The busy ring leaves nothing over the results: where it stood while searching, the screen
+        // shows the table as the table draws itself (no square of the window's colour), and the ring
+        // takes no click there.
+        auto* ring = Child<CWaitingDialog>(dialog, "waiting");
+        const QRect ringAt = RectIn(ring, dialog);
+        const QRect underRing(table->viewport()->mapFrom(dialog, ringAt.topLeft()), ringAt.size());
+        QVERIFY(table->viewport()->rect().contains(underRing));
+        const QImage tableDrawn =
+            table->viewport()->grab(underRing).toImage().convertToFormat(QImage::Format_RGB32);
+        int unlike = 0;
+        for (int y = 0; y < ringAt.height(); ++y)
+            for (int x = 0; x < ringAt.width(); ++x)
+                unlike += Distance(shot.pixel(ringAt.x() + x, ringAt.y() + y), tableDrawn.pixel(x, y)) > 6;
+        QVERIFY2(unlike < ringAt.width() * ringAt.height() / 50,
+                 qPrintable(
+                     QStringLiteral("%1 pixels where the busy ring stood are not the table's").arg(unlike)));
+        QVERIFY(!ring->isVisible());
         auto* refresh = Child<QPushButton>(dialog, "btnRefresh");
         const QRect icon(RectIn(refresh, dialog).topLeft() + QPoint(4, 3), QSize(22, 17));
         QVERIFY2(PixelsUnlike(shot, icon, MeanColour(shot, icon).rgb(), 60) > 5, "no refresh picture");
