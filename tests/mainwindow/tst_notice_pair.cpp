@@ -1,5 +1,5 @@
-// The CPU load warning beside another notice over the main window on a 1920x1080 X server, at the
-// window's widths an operator meets: maximised by its own button (1920), and 1366x768 and the default
+// The CPU (and memory) load warning beside another notice over the main window on a 1920x1080 X server, at
+// the window's widths an operator meets: maximised by its own button (1920), and 1366x768 and the default
 // 1024x768 over the screen's corner, with one tab and (at 1024) two. The screen's corner lies on the
 // window, so the notices rest in the title strip where it holds them whole, else in the corner. At
 // every width the two notices each read whole on the screen (words read back, pixels), neither lies
@@ -77,9 +77,10 @@ QToolButton* ShownClose(const CHintDialog* notice)
     return nullptr;
 }
 
-QString WarningText()
+QString WarningText(bool memory)
 {
-    return Translate(TEXT_KEY("Main.Excessive CPU will cause program exceptions."));
+    return memory ? Translate(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
+                  : Translate(TEXT_KEY("Main.Excessive CPU will cause program exceptions."));
 }
 
 } // namespace
@@ -100,11 +101,11 @@ class TstNoticePair : public QObject {
         return config.value(QLatin1String(CTitleBar::kNoLoadRemindKey)).toString();
     }
 
-    // A CPU warning as the load popup raises it, held on the screen; null when none shows.
-    CHintDialog* RaiseWarning()
+    // A memory or CPU warning as the load popup raises it, held on the screen; null when none shows.
+    CHintDialog* RaiseWarning(bool memory = false)
     {
         const QList<CHintDialog*> before = ShownNotices();
-        if (!QMetaObject::invokeMethod(Bar(), "slot_full", Q_ARG(bool, false)))
+        if (!QMetaObject::invokeMethod(Bar(), "slot_full", Q_ARG(bool, memory)))
             return nullptr;
         for (CHintDialog* notice : ShownNotices()) {
             if (!before.contains(notice)) {
@@ -161,15 +162,18 @@ private slots:
     {
         QTest::addColumn<QSize>("window"); // over the screen's bottom-right corner; invalid: maximised
         QTest::addColumn<int>("tabs");
-        QTest::newRow("1920x1080 maximised") << QSize() << 1;
-        QTest::newRow("1366x768") << QSize(1366, 768) << 1;
-        QTest::newRow("1024x768") << QSize(1024, 768) << 1;
-        QTest::newRow("1024x768, 2 tabs") << QSize(1024, 768) << 2;
+        QTest::addColumn<bool>("memory"); // the memory warning, else the CPU one
+        QTest::newRow("1920x1080 maximised") << QSize() << 1 << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 1 << false;
+        QTest::newRow("1024x768") << QSize(1024, 768) << 1 << false;
+        QTest::newRow("1024x768, 2 tabs") << QSize(1024, 768) << 2 << false;
+        QTest::newRow("1024x768, memory") << QSize(1024, 768) << 1 << true;
     }
     void bothChoicesAtEveryWidth()
     {
         QFETCH(QSize, window);
         QFETCH(int, tabs);
+        QFETCH(bool, memory);
         while (m_window->count() < tabs)
             m_window->AddHomeTab();
         while (m_window->count() > tabs)
@@ -189,7 +193,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->frameGeometry(), wanted, kScreenWaitMs);
         QTest::qWait(200); // the strip lays itself out at the new width
 
-        QPointer<CHintDialog> warning = RaiseWarning();
+        QPointer<CHintDialog> warning = RaiseWarning(memory);
         QVERIFY(warning);
         const QString queuedText = Translate(TEXT_KEY("PlayBack.Insert to the download list!"));
         QPointer<CHintDialog> queued = CHintDialog::Notify(m_window.get(), queuedText, 0);
@@ -218,7 +222,7 @@ private slots:
         GrabScreenOf(m_window.get())
             .save(ShotPath(QStringLiteral("notice_pair_%1_%2_%3")
                                .arg(QLatin1String(m_style == 2 ? "light" : "dark"),
-                                    QString::fromUtf8(m_language), width)));
+                                    QString::fromUtf8(m_language), width + (memory ? "_memory" : ""))));
         for (QWidget* w : shown) {
             const double hidden = HiddenShare(w);
             const auto* button = qobject_cast<QAbstractButton*>(w);
@@ -232,7 +236,7 @@ private slots:
         }
         QVERIFY2(!warning->frameGeometry().intersects(queued->frameGeometry()),
                  "one notice lies over the other");
-        QCOMPARE(warningText->text(), WarningText());
+        QCOMPARE(warningText->text(), WarningText(memory));
         QCOMPARE(queuedVerdict->text(), queuedText);
         QCOMPARE(remind->text(), Translate(TEXT_KEY("No longer remind")));
         QCOMPARE(close->toolTip(),
@@ -248,7 +252,7 @@ private slots:
 
         // "No longer remind", on a warning of a run that warns again: kept for later runs too.
         bar->ResumeLoadWarnings();
-        warning = RaiseWarning();
+        warning = RaiseWarning(memory);
         QVERIFY(warning);
         remind = warning->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
         QVERIFY(remind && remind->isVisible());
