@@ -758,9 +758,11 @@ void CDevicesWidget::DeleteRow(int row)
     frame->DelDevice(copy);
 }
 
-void CDevicesWidget::ShowMessage(const QString& text)
+void CDevicesWidget::ShowMessage(const QString& text, bool succeeded)
 {
     CInformation box(this);
     box.setText(text);
+    if (succeeded)
+        box.setIcon(CInformation::Icon::Information);
     box.exec();
 }

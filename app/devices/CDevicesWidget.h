@@ -183,8 +183,9 @@ private:
     // Queues one RefreshDeviceTable for after the current event (merged with others queued before it).
     void ScheduleRefresh();
     void ConnectNotifier();
-    // A message box without Cancel.
-    void ShowMessage(const QString& text);
+    // A message box without Cancel; with the information sign when it tells a result that went as
+    // asked (succeeded), else with the warning sign.
+    void ShowMessage(const QString& text, bool succeeded = false);
 
     // The import's steps: rows for the devices its batches added, and its outcome.
     void AppendAddedRows();

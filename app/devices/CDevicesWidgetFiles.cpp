@@ -65,7 +65,8 @@ bool CDevicesWidget::ExportDevices(const QString& path)
     if (!passwordsLeftOut.isEmpty())
         text += QLatin1Char('\n') + Translate("Device.Passwords too long to be exported:") +
                 QLatin1Char(' ') + passwordsLeftOut.join(QStringLiteral(", "));
-    ShowMessage(text);
+    // Passwords left out are a warning; a whole list is a result as asked.
+    ShowMessage(text, passwordsLeftOut.isEmpty());
     return true;
 }
 
@@ -170,7 +171,8 @@ void CDevicesWidget::FinishImport()
             progress->hide();
             progress->deleteLater();
         }
-        ShowMessage(text);
+        // Devices added, or as many as the operator let in before the Cancel: a result as asked.
+        ShowMessage(text, outcome.cancelled || added > 0);
         emit importFinished(added);
         return;
     }

@@ -34,12 +34,15 @@
 
 namespace {
 
-// A modal message box without parent; true when the user pressed OK.
-bool AskUser(const QString& text, bool withCancel)
+// A modal message box without parent, with the information sign when it tells a result that went as
+// asked (succeeded); true when the user pressed OK.
+bool AskUser(const QString& text, bool withCancel, bool succeeded = false)
 {
     CInformation box;
     box.setText(text);
     box.showCancel(withCancel);
+    if (succeeded)
+        box.setIcon(CInformation::Icon::Information);
     return box.exec() == 1;
 }
 
@@ -413,7 +416,7 @@ void CLogWidget::slot_results(int code)
         Tell(TEXT_KEY("Log.file name is empty!"));
         break;
     case kLogExportWritten:
-        if (AskUser(Translate("Log.The file has been exported. Is it open now?"), true))
+        if (AskUser(Translate("Log.The file has been exported. Is it open now?"), true, true))
             QDesktopServices::openUrl(QUrl::fromLocalFile(m_exportFileName));
         break;
     case kLogExportFailed:

@@ -45,10 +45,7 @@ CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
 
     setTitle(Translate("MyCtrl.Informasion"));
     m_text->setWordWrap(true);
-    // A missing picture leaves the label empty.
-    const QPixmap icon(CAppContext::GetInstance()->strSkinPath + QStringLiteral("/Common/Warning_tip.png"));
-    if (!icon.isNull())
-        m_icon->setPixmap(icon.scaled(m_icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setIcon(Icon::Warning);
     m_ok->setText(Translate("MyCtrl.OK"));
     m_cancel->setText(Translate("MyCtrl.Cancel"));
     m_cancel->hide();
@@ -68,6 +65,18 @@ void CInformation::setText(const QString& text)
 void CInformation::showCancel(bool show)
 {
     m_cancel->setVisible(show);
+}
+
+void CInformation::setIcon(Icon icon)
+{
+    m_iconKind = icon;
+    // A missing picture leaves the label empty.
+    const QPixmap picture(CAppContext::GetInstance()->strSkinPath +
+                          (icon == Icon::Information ? QStringLiteral("/TabImages/Information.png")
+                                                     : QStringLiteral("/Common/Warning_tip.png")));
+    m_icon->clear();
+    if (!picture.isNull())
+        m_icon->setPixmap(picture.scaled(m_icon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void CInformation::btnOk_click()

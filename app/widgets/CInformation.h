@@ -1,5 +1,6 @@
 #pragma once
-// The program's one message box on the dialog base: a warning icon, a word-wrapped message, OK, and
+// The program's one message box on the dialog base: an icon (a warning, or the information sign for a
+// result that went as asked), a word-wrapped message, OK, and
 // a Cancel button that callers show when they ask a question. Run it with exec(): 1 after OK, 0 after
 // Cancel, the close button, Escape or any other close. GUI thread only.
 #include "CTitleDialog.h"
@@ -19,6 +20,13 @@ public:
     // exec().
     void showCancel(bool show = true);
 
+    // The box's icon: the warning sign (after construction) for a failure, a refusal or a question;
+    // the information sign of the skin for a result that went as asked (a file exported, a list
+    // imported).
+    enum class Icon { Warning, Information };
+    void setIcon(Icon icon);
+    Icon icon() const { return m_iconKind; }
+
 public slots:
     void btnOk_click();
     void btnCancel_click();
@@ -28,6 +36,7 @@ private:
     QLabel* m_icon = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    Icon m_iconKind = Icon::Warning;
 };
 
 // Shows text (already translated) in a modal message box without parent and returns at once; the box

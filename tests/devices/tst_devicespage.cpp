@@ -664,6 +664,8 @@ private slots:
             BoxAnswerer boxes;
             QVERIFY(page.ExportDevices(file));
             QCOMPARE(boxes.texts, QStringList{"Device.Successfully exported device config filr!"});
+            // A result as asked carries the information sign, not the warning.
+            QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Information});
         }
         DevicesFixture data;
         EditsFrame frame;
@@ -671,6 +673,7 @@ private slots:
         BoxAnswerer boxes;
         QCOMPARE(page.ImportDevices(file), 2);
         QCOMPARE(boxes.texts, QStringList{"Device.Successfully to import device config filr!"});
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Information});
         QCOMPARE(page.ui.tableAll->rowCount(), 2);
         QCOMPARE(Column(page, Col::kColGroup), QStringList({"Root", "Root"}));
         QCOMPARE(Column(page, Col::kColName), QStringList({"Gate", "cam.example.org"}));
@@ -875,6 +878,7 @@ private slots:
                  QStringList{QStringLiteral("Device.Import cancelled: %1 of %2 devices were imported.")
                                  .arg(added)
                                  .arg(kDevices)});
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Information});
         QCOMPARE(page.ui.tableAll->rowCount(), added + 1);
         QCOMPARE(frame.requests.Posted(MSG_DEVICE_ADDED).size(), size_t(added));
         QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
@@ -1001,6 +1005,8 @@ private slots:
         QVERIFY(page.ExportDevices(dir.filePath(QStringLiteral("list.xml"))));
         QCOMPARE(boxes.texts, QStringList{"Device.Successfully exported device config filr!\n"
                                           "Device.Passwords too long to be exported: Long"});
+        // Passwords left out are a warning.
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Warning});
     }
 
     void dialogsRunTheFlowsAndCancelDoesNothing()

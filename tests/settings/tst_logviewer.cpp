@@ -548,6 +548,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
         QCOMPARE(boxes.texts, QStringList{"The file has been exported. Open it now?"});
         QCOMPARE(boxes.cancelShown, QList<bool>{true});
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Information});
         QVERIFY(page.ui.btnBackup->isEnabled());
         QCOMPARE(opener.urls, open ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
         QCOMPARE(page.ExportFileName(), path);

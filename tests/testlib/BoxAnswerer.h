@@ -1,10 +1,10 @@
 #pragma once
 // Answers the program's message boxes (CInformation) that come up while it lives, modal or not: it
 // looks every 10 ms on the GUI thread's event loop (a box's exec() keeps that loop running), keeps
-// each box's text (its "labtext" label) and whether it offered Cancel, in order, and answers it with
-// the next of the given answers (true OK, false Cancel; OK once they run out). onBox, when given,
-// runs with the box before it is answered (to look at the state behind it). For tests that link the
-// widget kit (app/widgets).
+// each box's text (its "labtext" label), whether it offered Cancel and its icon, in order, and answers it
+// with the next of the given answers (true OK, false Cancel; OK once they run out). onBox, when given, runs
+// with the box before it is answered (to look at the state behind it). For tests that link the widget kit
+// (app/widgets).
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +27,7 @@ public:
                 texts << (text ? text->text() : QString());
                 auto* cancel = box->findChild<QPushButton*>(QStringLiteral("btnCancel"));
                 cancelShown << (cancel && cancel->isVisible());
+                icons << box->icon();
                 if (m_onBox)
                     m_onBox(box);
                 const bool ok = m_answers.isEmpty() || m_answers.takeFirst();
@@ -39,8 +40,9 @@ public:
         m_timer.start(10);
     }
 
-    QStringList texts;       // each box's text, in the order they came
-    QList<bool> cancelShown; // for each box: whether it offered Cancel
+    QStringList texts;               // each box's text, in the order they came
+    QList<bool> cancelShown;         // for each box: whether it offered Cancel
+    QList<CInformation::Icon> icons; // for each box: its icon (the warning or the information sign)
 
 private:
     QTimer m_timer;

@@ -182,6 +182,40 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    // The message box's two icons as the skin draws them: the warning sign (amber) for a failure or a
+    // question, the information sign (the skin's accent) for a result that went as asked.
+    void messageBoxIconsInBothSkins_data() { AddSkinRows(); }
+    void messageBoxIconsInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        // The skin pictures' accent and warning colours (gen_skin_images), by skin index.
+        const QRgb accent[] = {qRgb(0x3d, 0x8b, 0xfd), qRgb(0x0b, 0x66, 0xe4)};
+        const QRgb warning[] = {qRgb(0xf0, 0xb4, 0x29), qRgb(0xd9, 0x9a, 0x00)};
+        SkinFixture skin(skinRow.style, true);
+        QVERIFY(DressApplication());
+        for (const CInformation::Icon icon : {CInformation::Icon::Warning, CInformation::Icon::Information}) {
+            CInformation box;
+            box.setText(QStringLiteral("The device list file was exported."));
+            box.setIcon(icon);
+            box.move(200, 150);
+            const QImage shot = ShowAndGrab(&box, skinRow);
+            QVERIFY(!shot.isNull());
+            const bool information = icon == CInformation::Icon::Information;
+            QVERIFY(shot.save(
+                ShotPath(QStringLiteral("message_box_%1_%2")
+                             .arg(information ? QStringLiteral("information") : QStringLiteral("warning"),
+                                  QLatin1String(skinRow.name)))));
+            const QRect picture = RectIn(box.findChild<QLabel*>(QStringLiteral("labpix")), &box);
+            const int blue = PixelsNear(shot, picture, accent[skinIndex], 40);
+            const int amber = PixelsNear(shot, picture, warning[skinIndex], 40);
+            QVERIFY2(information ? blue >= 100 && amber == 0 : amber >= 100 && blue == 0,
+                     qPrintable(QStringLiteral("accent %1, warning %2 pixels").arg(blue).arg(amber)));
+            box.hide();
+        }
+        qApp->setStyleSheet(QString());
+    }
+
     // The kit's other controls on one page in each skin: a check-box table with its pager (a selected
     // row's box showing its state), the PTZ pad, the busy indicator, the date-time edit and the label;
     // and the calendar popup.
