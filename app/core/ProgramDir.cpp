@@ -1,5 +1,7 @@
 #include "ProgramDir.h"
 
+#include "CInitLanguage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -234,24 +236,79 @@ bool AtOrBelow(QByteArray path, const struct stat& folder)
 
 } // namespace
 
+namespace {
+
+// Whether the link-free target is the folder (a clean path as the program names it) or lies in it:
+// compared by device and inode with the folder the system finds there, and by the path that folder
+// resolves to while it does not exist (nothing in it to replace, but a file written under its name
+// would keep the program from making it).
+bool InFolder(const QByteArray& target, const QString& folder)
+{
+    bool ended = true;
+    const QByteArray real = ResolveWriteTarget(folder, &ended);
+    struct stat st;
+    if (::stat(real.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return AtOrBelow(target, st);
+    return target == real || target.startsWith(real + '/');
+}
+
+// The program's own folders, as the program names them: the data folder first, then the program
+// folder and the tree's Language, sound, skin and User folders.
+QStringList ProgramFolders()
+{
+    const QString tree = QDir::cleanPath(ProgramDir() + QStringLiteral("/.."));
+    QStringList folders{DataFolder(), QDir::cleanPath(ProgramDir())};
+    for (const char* name : {"Language", "sound", "ResourcesBlank", "ResourcesWhite", "User"})
+        folders << tree + QLatin1Char('/') + QLatin1String(name);
+    return folders;
+}
+
+} // namespace
+
 bool IsInDataFolder(const QString& path)
 {
     if (path.isEmpty())
         return false;
     bool ended = true;
     const QByteArray target = ResolveWriteTarget(path, &ended);
-    if (!ended)
+    return !ended || InFolder(target, DataFolder());
+}
+
+QString ProgramFolderOf(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    bool ended = true;
+    const QByteArray target = ResolveWriteTarget(path, &ended);
+    for (const QString& folder : ProgramFolders())
+        if (InFolder(target, folder))
+            return folder;
+    return QString();
+}
+
+bool IsProtectedTarget(const QString& path, QString* reason)
+{
+    const QString folder = ProgramFolderOf(path);
+    if (!folder.isEmpty()) {
+        if (reason)
+            *reason = folder == DataFolder()
+                          ? Translate(kDataFolderTargetKey)
+                          : Translate(kProgramFolderTargetKey).arg(QDir::toNativeSeparators(folder));
         return true;
-    const QByteArray dataPath = QFile::encodeName(DataFolder());
-    struct stat data;
-    if (::stat(dataPath.constData(), &data) != 0 || !S_ISDIR(data.st_mode)) {
-        // No data folder yet: nothing in it to replace, but a file written under its name would keep
-        // the program from making it.
-        const QByteArray folder = ResolveWriteTarget(DataFolder(), &ended);
-        return target == folder || target.startsWith(folder + '/');
     }
-    // The target and every folder above it that exists, compared as the system tells folders apart.
-    return AtOrBelow(target, data);
+    if (path.isEmpty())
+        return false;
+    // The writer puts a new regular file in the target's place: a device, a pipe or a folder there
+    // would be replaced (or the write would fail late). A chain of links without end is such a target
+    // too: its first link would be replaced.
+    bool ended = true;
+    const QByteArray target = ResolveWriteTarget(path, &ended);
+    struct stat st;
+    if (::lstat(target.constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return false;
+    if (reason)
+        *reason = Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(QFile::decodeName(target)));
+    return true;
 }
 
 bool IsProgramTreeItem(const QString& path)

@@ -70,6 +70,27 @@ bool IsInDataFolder(const QString& path);
 // IsInDataFolder does. Any thread.
 bool IsProgramTreeItem(const QString& path);
 
-// The key of the text that refuses such a target (translate it with Translate()).
+// The program's own folder a write of path would land in, judged as IsInDataFolder judges the data
+// folder (what the system opens; folders told apart by device and inode): the data folder, the program
+// folder (bin/), or the tree's Language/, sound/, ResourcesBlank/, ResourcesWhite/ or User/, as the
+// program names it (a clean absolute path); empty when none. A folder the operator made elsewhere in
+// the tree, and the tree's folder itself, are not the program's. Any thread.
+QString ProgramFolderOf(const QString& path);
+
+// The one check of every write the user aims at a path (the device list export, the log export, the
+// configuration backup): whether the write must not happen, because it would land in one of the
+// program's own folders (ProgramFolderOf) and replace or add to its files, or because the file it
+// would replace is no regular file (a device, a pipe, a socket, a folder, a chain of links without
+// end), which the writer would replace by a regular file. *reason, when given, gets the refusal in the
+// language in use. Call it with the path WriteTargetPath gives and write there. Any thread.
+bool IsProtectedTarget(const QString& path, QString* reason = nullptr);
+
+// The keys of the texts that refuse such targets (translate them with Translate()): the data folder;
+// another of the program's folders (%1 the folder); a target that is no regular file (%1 the target).
 constexpr const char* kDataFolderTargetKey =
     TEXT_KEY("Main.The data folder keeps the program's own files: choose a place outside it.");
+constexpr const char* kProgramFolderTargetKey =
+    TEXT_KEY("Main.The folder %1 keeps the program's own files: choose a place outside it.");
+constexpr const char* kNotAFileTargetKey =
+    TEXT_KEY("Main.%1 is not an ordinary file (it is a device, a pipe or a folder) and is not replaced: "
+             "choose another name.");

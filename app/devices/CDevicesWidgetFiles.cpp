@@ -38,12 +38,21 @@ void CDevicesWidget::btnImport_click()
 
 bool CDevicesWidget::ExportDevices(const QString& path)
 {
-    // A device list written over a store of the data folder (userinfo.xml, data.xml) would replace it.
-    // The file is written where the guard judged it, through no link the writer could follow otherwise.
+    // The dialog's path field takes no typed text: the file is chosen with its button.
+    if (path.isEmpty()) {
+        ShowMessage(
+            Translate("Device.Failed to export device config file!") + QLatin1Char('\n') +
+            Translate(TEXT_KEY("Device.No file is chosen: choose one with the button at the end of the "
+                               "path field.")));
+        return false;
+    }
+    // A device list written over a store of the data folder (userinfo.xml, data.xml), a file of the
+    // program (a library, a language file) or a device would replace it. The file is written where the
+    // guard judged it, through no link the writer could follow otherwise.
     const QString target = WriteTargetPath(path);
-    if (IsInDataFolder(target)) {
-        ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') +
-                    Translate(kDataFolderTargetKey));
+    QString refusal;
+    if (IsProtectedTarget(target, &refusal)) {
+        ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') + refusal);
         return false;
     }
     std::vector<DEVICE_INFO> devices;

@@ -382,9 +382,11 @@ void CLogWidget::StartExport()
     request.filter = QStringLiteral("XML files(*.xml)");
     // The file is written where the guard judged it, through no link the writer could follow otherwise.
     m_exportFileName = WriteTargetPath(ChooseFile(this, request));
-    // An export written over a store of the data folder would replace it.
-    if (IsInDataFolder(m_exportFileName)) {
-        AskUser(Translate(kDataFolderTargetKey), false);
+    // An export written over a store of the data folder, a file of the program or a device would
+    // replace it.
+    QString refusal;
+    if (IsProtectedTarget(m_exportFileName, &refusal)) {
+        AskUser(refusal, false);
         return;
     }
     m_exportTable = TableSnapshot();

@@ -756,9 +756,11 @@ void CSystemConfig::slot_btnBackupClick()
         Notice(TEXT_KEY("Main.System config is buckup failed."), QString(), false);
         return;
     }
-    // A backup written over Config.ini or another store of the data folder would replace it.
-    if (IsInDataFolder(path)) {
-        Notice(TEXT_KEY("Main.System config is buckup failed."), Translate(kDataFolderTargetKey), false);
+    // A backup written over Config.ini or another store of the data folder, a file of the program or
+    // a device would replace it.
+    QString refusal;
+    if (IsProtectedTarget(path, &refusal)) {
+        Notice(TEXT_KEY("Main.System config is buckup failed."), refusal, false);
         return;
     }
     const SystemConfigValues values = Values();

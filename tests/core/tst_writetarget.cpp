@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "CInitLanguage.h"
 #include "ProgramDir.h"
 #include "SafeFile.h"
 #include "ScratchTree.h"
@@ -160,6 +162,110 @@ private slots:
                  (QStringList{"Config.ini", "userinfo.xml"}));
     }
 
+    // The one check of the exports: every folder of the program refused with its reason, also reached
+    // through a link; a folder the operator made in the tree, or a file beside the program's folders,
+    // allowed; an existing target that is no regular file refused. Every row: the links made (as
+    // above), the path chosen (relative to the tree), and the refusal
+    // ("" none, "data" the data folder's, "folder:F" the program folder F's, "file:P" that P, relative
+    // to the tree, is no ordinary file; "file:device" that the device file out/null (or, where the test
+    // may make no device, /dev/null it links to) is none).
+    void programFoldersAndOddTargetsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("refusal");
+        const QStringList none;
+        QTest::newRow("the program") << none << "bin/Zorvik"
+                                     << "folder:bin";
+        QTest::newRow("a library") << none << "bin/libMP4.so"
+                                   << "folder:bin";
+        QTest::newRow("a new file in a folder of bin") << none << "bin/SDK/x.xml"
+                                                       << "folder:bin";
+        QTest::newRow("a language file") << none << "Language/Chinese.ini"
+                                         << "folder:Language";
+        QTest::newRow("a sound") << none << "sound/en/motion detect.wav"
+                                 << "folder:sound";
+        QTest::newRow("the dark skin") << none << "ResourcesBlank/Common/Warning_tip.png"
+                                       << "folder:ResourcesBlank";
+        QTest::newRow("the light skin") << none << "ResourcesWhite/new.qss"
+                                        << "folder:ResourcesWhite";
+        QTest::newRow("User") << none << "User/Config.ini"
+                              << "folder:User";
+        QTest::newRow("the data folder") << none << "Organization/userinfo.xml"
+                                         << "data";
+        QTest::newRow("a link to a language file")
+            << QStringList{"out/list.xml->@/Language/Chinese.ini"} << "out/list.xml"
+            << "folder:Language";
+        QTest::newRow("a link to bin") << QStringList{"out/lnk->@/bin"} << "out/lnk/libMP4.so"
+                                       << "folder:bin";
+        QTest::newRow("a link into sound, then ..")
+            << QStringList{"out/lnk->@/sound/en"} << "out/lnk/../zh_cn/x.wav"
+            << "folder:sound";
+        QTest::newRow("a dangling link into User")
+            << QStringList{"out/list.xml->@/User/new.ini"} << "out/list.xml"
+            << "folder:User";
+        QTest::newRow("the operator's folder in the tree") << none << "exports/list.xml"
+                                                           << "";
+        QTest::newRow("a file beside the program's folders") << none << "list.xml"
+                                                             << "";
+        QTest::newRow("a link out of the tree") << QStringList{"exports/out->@/out"} << "exports/out/x.ini"
+                                                << "";
+        QTest::newRow("a file named like a program folder") << none << "out/Language"
+                                                            << "";
+        QTest::newRow("a pipe") << none << "out/fifo"
+                                << "file:out/fifo";
+        QTest::newRow("a link to a pipe") << QStringList{"out/list.xml->fifo"} << "out/list.xml"
+                                          << "file:out/fifo";
+        QTest::newRow("a device") << none << "out/null"
+                                  << "file:device";
+        QTest::newRow("a link to a device") << QStringList{"out/list.xml->null"} << "out/list.xml"
+                                            << "file:device";
+        QTest::newRow("a folder") << none << "out/deep"
+                                  << "file:out/deep";
+        QTest::newRow("a loop of links")
+            << QStringList{"out/l1.xml->l2.xml", "out/l2.xml->l1.xml"} << "out/l1.xml"
+            << "file:out/l1.xml";
+    }
+    void programFoldersAndOddTargetsAreRefused()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, path);
+        QFETCH(QString, refusal);
+        ScratchTree tree;
+        const QByteArray program = "\x7f"
+                                   "ELF program";
+        for (const char* file :
+             {"bin/Zorvik", "bin/libMP4.so", "Language/Chinese.ini", "sound/en/motion detect.wav",
+              "ResourcesBlank/Common/Warning_tip.png", "User/Config.ini", "Organization/userinfo.xml"})
+            tree.Write(QLatin1String(file), program);
+        for (const char* folder : {"bin/SDK", "sound/zh_cn", "ResourcesWhite", "exports", "out/deep"})
+            tree.MakeDir(QLatin1String(folder));
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.Path(QStringLiteral("out/fifo"))).constData(), 0600), 0);
+        const QString device = MakeDeviceFile(tree.Path(QStringLiteral("out/null")));
+        if (device != tree.Path(QStringLiteral("out/null")))
+            QVERIFY(QFile::link(device, tree.Path(QStringLiteral("out/null"))));
+        QVERIFY(MakeLinks(tree, links));
+        const QString chosen = tree.Path(path);
+        const QString target = WriteTargetPath(chosen);
+        QString reason;
+        const bool refused = IsProtectedTarget(target, &reason);
+        QCOMPARE(refused, !refusal.isEmpty());
+        QCOMPARE(IsProtectedTarget(target), refused);
+        const QString named = refusal.section(QLatin1Char(':'), 1);
+        const QString namedPath = named == QLatin1String("device") ? device : tree.Path(named);
+        if (refusal == QLatin1String("data"))
+            QCOMPARE(reason, Translate(kDataFolderTargetKey));
+        else if (refusal.startsWith(QLatin1String("folder:")))
+            QCOMPARE(reason, Translate(kProgramFolderTargetKey).arg(QDir::toNativeSeparators(namedPath)));
+        else if (refusal.startsWith(QLatin1String("file:")))
+            QCOMPARE(reason, Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(namedPath)));
+        if (refused)
+            return;
+        QVERIFY(reason.isEmpty());
+        QVERIFY(SafeWriteFile(target, "<DeviceList/>\n"));
+        QCOMPARE(Bytes(target), QByteArray("<DeviceList/>\n"));
+    }
+
     // The data folder reached through another path of the same folder (a bind mount) is the data folder.
     void aBindMountOfTheDataFolderIsIt()
     {
@@ -176,6 +282,19 @@ private slots:
         QVERIFY(IsInDataFolder(tree.Path(QStringLiteral("out/mnt/new.xml"))));
         QVERIFY(IsInDataFolder(tree.Path(QStringLiteral("out/mnt"))));
         QVERIFY(!IsInDataFolder(tree.Path(QStringLiteral("out/list.xml"))));
+        QVERIFY(IsProtectedTarget(tree.Path(QStringLiteral("out/mnt/userinfo.xml"))));
+        // Another folder of the program, mounted so, is that folder.
+        tree.Write(QStringLiteral("Language/Chinese.ini"), "[String]\n");
+        tree.MakeDir(QStringLiteral("out/lang"));
+        const QByteArray languages = QFile::encodeName(tree.Path(QStringLiteral("out/lang")));
+        QCOMPARE(::mount(QFile::encodeName(tree.Path(QStringLiteral("Language"))).constData(),
+                         languages.constData(), nullptr, MS_BIND, nullptr),
+                 0);
+        const auto unmountLanguages = qScopeGuard([&] { ::umount2(languages.constData(), MNT_DETACH); });
+        QCOMPARE(ProgramFolderOf(tree.Path(QStringLiteral("out/lang/Chinese.ini"))),
+                 tree.Path(QStringLiteral("Language")));
+        QVERIFY(IsProtectedTarget(tree.Path(QStringLiteral("out/lang/English.ini"))));
+        QVERIFY(!IsProtectedTarget(tree.Path(QStringLiteral("out/list.xml"))));
     }
 
     // A hard link elsewhere to a store is outside: the write replaces the link's name by a new file,

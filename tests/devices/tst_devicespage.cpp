@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include "BoxAnswerer.h"
@@ -886,16 +887,22 @@ private slots:
         QVERIFY(!page.findChild<QProgressBar*>(QStringLiteral("barProgress")));
     }
 
+    // A failed export names its reason under the failure, with the warning sign: no file chosen (the
+    // path field takes no typed text), a folder that is missing, a target that is no ordinary file.
     void failedExportIsReported_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("no path") << QString();
-        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/list.xml");
-        QTest::newRow("a folder") << QStringLiteral(".");
+        QTest::addColumn<QString>("reason"); // the line under the failure; "" any text naming the file
+        QTest::newRow("no path") << QString()
+                                 << "Device.No file is chosen: choose one with the button at the end of "
+                                    "the path field.";
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/list.xml") << QString();
+        QTest::newRow("a folder") << QStringLiteral(".") << QString::fromLatin1(kNotAFileTargetKey);
     }
     void failedExportIsReported()
     {
         QFETCH(QString, relative);
+        QFETCH(QString, reason);
         DevicesFixture data;
         DevicesFixture::AddDevice("10.0.0.1");
         CDevicesWidget page;
@@ -904,53 +911,92 @@ private slots:
         BoxAnswerer boxes;
         QVERIFY(!page.ExportDevices(path));
         QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Device.Failed to export device config file!\n")),
-                 qPrintable(boxes.texts[0]));
-        QVERIFY(boxes.texts[0].size() >
-                QStringLiteral("Device.Failed to export device config file!\n").size());
+        const QString failed = QStringLiteral("Device.Failed to export device config file!\n");
+        QVERIFY2(boxes.texts[0].startsWith(failed), qPrintable(boxes.texts[0]));
+        const QString line = boxes.texts[0].mid(failed.size());
+        QString expected = Translate(reason.toUtf8().constData());
+        if (expected.contains(QLatin1String("%1")))
+            expected = expected.arg(QDir::toNativeSeparators(dir.path()));
+        if (reason.isEmpty())
+            QVERIFY2(line.contains(QStringLiteral("list.xml")), qPrintable(line));
+        else
+            QCOMPARE(line, expected);
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Warning});
     }
 
-    // A device list never goes over the program's own stores: a path in the data folder, also one
-    // reached through ".." or through a link that leads there, is refused with the reason, and the
-    // stores keep their bytes.
+    // A device list never goes over the program's own files: a path in the data folder or another
+    // folder of the program (bin, Language, User ...), also one reached through ".." or through a link
+    // that leads there, is refused with the reason, as is a target that is no ordinary file (a device,
+    // a pipe); every file keeps its bytes. A folder the operator made in the tree takes the list.
     void exportIntoTheDataFolderIsRefused_data()
     {
         // In the tree; "link:" a link outside that leads there (a missing store too); "through:" a link
-        // outside to that folder of the tree, followed by "../userinfo.xml".
+        // outside to that folder of the tree, followed by "../userinfo.xml"; "device:" a device file
+        // made there (MakeDeviceFile). The refusal: "data" the data folder's, "folder:F" the program
+        // folder F's, "file:P" that P in the tree ("file:device" that device) is no ordinary file.
         QTest::addColumn<QString>("target");
-        QTest::newRow("the user store") << QStringLiteral("Organization/userinfo.xml");
-        QTest::newRow("Config.ini") << QStringLiteral("Organization/Config.ini");
-        QTest::newRow("a new file there") << QStringLiteral("Organization/devices.xml");
-        QTest::newRow("through ..") << QStringLiteral("bin/../Organization/userinfo.xml");
-        QTest::newRow("a link to the user store") << QStringLiteral("link:Organization/userinfo.xml");
-        QTest::newRow("a link to a missing store") << QStringLiteral("link:Organization/devices.xml");
-        QTest::newRow("a link into the folder, then ..") << QStringLiteral("through:Organization/maps");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the user store") << QStringLiteral("Organization/userinfo.xml") << "data";
+        QTest::newRow("Config.ini") << QStringLiteral("Organization/Config.ini") << "data";
+        QTest::newRow("a new file there") << QStringLiteral("Organization/devices.xml") << "data";
+        QTest::newRow("through ..") << QStringLiteral("bin/../Organization/userinfo.xml") << "data";
+        QTest::newRow("a link to the user store")
+            << QStringLiteral("link:Organization/userinfo.xml") << "data";
+        QTest::newRow("a link to a missing store")
+            << QStringLiteral("link:Organization/devices.xml") << "data";
+        QTest::newRow("a link into the folder, then ..")
+            << QStringLiteral("through:Organization/maps") << "data";
+        QTest::newRow("a language file") << QStringLiteral("Language/Chinese.ini") << "folder:Language";
+        QTest::newRow("the program's library") << QStringLiteral("bin/libMP4.so") << "folder:bin";
+        QTest::newRow("a link to the program") << QStringLiteral("link:bin/Zorvik") << "folder:bin";
+        QTest::newRow("the DDNS settings") << QStringLiteral("User/Config.ini") << "folder:User";
+        QTest::newRow("a device") << QStringLiteral("device:out/null") << "file:device";
+        QTest::newRow("a pipe") << QStringLiteral("out/fifo") << "file:out/fifo";
     }
     void exportIntoTheDataFolderIsRefused()
     {
         QFETCH(QString, target);
+        QFETCH(QString, refusal);
         DevicesFixture data;
         DevicesFixture::AddDevice("10.0.0.1");
         const ScratchTree& tree = data.Tree();
         const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
         const QByteArray config = "[Login]\nFirst=false\n";
+        const QByteArray program = "\x7f"
+                                   "ELF";
         tree.Write(QStringLiteral("Organization/userinfo.xml"), users);
         tree.Write(QStringLiteral("Organization/Config.ini"), config);
         tree.MakeDir(QStringLiteral("Organization/maps"));
+        // The fixture links the built language files beside bin; this tree gets its own, which the
+        // test may write (the language in use is read already).
+        QVERIFY(QFile::remove(tree.Path(QStringLiteral("Language"))));
+        for (const char* file : {"bin/Zorvik", "bin/libMP4.so", "Language/Chinese.ini", "User/Config.ini"})
+            tree.Write(QLatin1String(file), program);
+        tree.MakeDir(QStringLiteral("out"));
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.Path(QStringLiteral("out/fifo"))).constData(), 0600), 0);
         QTemporaryDir outside;
         QString path = tree.Path(target);
-        if (target.startsWith(QLatin1String("link:"))) {
+        if (target.startsWith(QLatin1String("device:"))) {
+            path = MakeDeviceFile(tree.Path(target.mid(7)));
+        } else if (target.startsWith(QLatin1String("link:"))) {
             path = outside.filePath(QStringLiteral("list.xml"));
             QVERIFY(QFile::link(tree.Path(target.mid(5)), path));
         } else if (target.startsWith(QLatin1String("through:"))) {
             QVERIFY(QFile::link(tree.Path(target.mid(8)), outside.filePath(QStringLiteral("lnk"))));
             path = outside.filePath(QStringLiteral("lnk/../userinfo.xml"));
         }
+        const QString named = refusal.section(QLatin1Char(':'), 1);
+        const QString namedPath =
+            QDir::toNativeSeparators(named == QLatin1String("device") ? path : tree.Path(named));
+        const QString reason = refusal == QLatin1String("data") ? Translate(kDataFolderTargetKey)
+                               : refusal.startsWith(QLatin1String("folder:"))
+                                   ? Translate(kProgramFolderTargetKey).arg(namedPath)
+                                   : Translate(kNotAFileTargetKey).arg(namedPath);
         CDevicesWidget page;
         BoxAnswerer boxes;
         QVERIFY(!page.ExportDevices(path));
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Device.Failed to export device config file!\n") +
-                                          Translate(kDataFolderTargetKey)});
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Device.Failed to export device config file!\n") + reason});
         const auto bytes = [&](const char* name) {
             QFile f(tree.Path(QLatin1String(name)));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -958,8 +1004,16 @@ private slots:
         QCOMPARE(bytes("Organization/userinfo.xml"), users);
         QCOMPARE(bytes("Organization/Config.ini"), config);
         QVERIFY(!QFileInfo::exists(tree.Path(QStringLiteral("Organization/devices.xml"))));
-        // Outside the data folder the same page writes.
+        for (const char* file : {"bin/Zorvik", "bin/libMP4.so", "Language/Chinese.ini", "User/Config.ini"})
+            QCOMPARE(bytes(file), program);
+        struct stat pipe {};
+        QCOMPARE(::lstat(QFile::encodeName(tree.Path(QStringLiteral("out/fifo"))).constData(), &pipe), 0);
+        QVERIFY(S_ISFIFO(pipe.st_mode));
+        // Outside the program's folders the same page writes: elsewhere, or in a folder the operator
+        // made in the tree.
         QVERIFY(page.ExportDevices(outside.filePath(QStringLiteral("elsewhere.xml"))));
+        tree.MakeDir(QStringLiteral("exports"));
+        QVERIFY(page.ExportDevices(tree.Path(QStringLiteral("exports/list.xml"))));
     }
 
     // A device list chosen through links lands where the system puts it, not where the links' text

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include "BoxAnswerer.h"
@@ -637,6 +638,37 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), QByteArray("<UserInfo><user name=\"admin\"/></UserInfo>\n"));
         }
+        // Nor a file of the program's other folders (the DDNS settings, reached through a link too), nor
+        // a target that is no ordinary file (a device, a pipe): each refused with its reason, with the
+        // warning sign, and the file keeps its bytes.
+        const QByteArray ddns = "[DDNS]\nServer=127.0.0.1\n";
+        fx.Tree().Write(QStringLiteral("User/Config.ini"), ddns);
+        QVERIFY(QFile::link(fx.Tree().Path(QStringLiteral("User/Config.ini")),
+                            out.filePath(QStringLiteral("ddns.xml"))));
+        QVERIFY(::mkfifo(QFile::encodeName(out.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        const QString user = QDir::toNativeSeparators(fx.Tree().Path(QStringLiteral("User")));
+        const QString device = MakeDeviceFile(out.filePath(QStringLiteral("null")));
+        const QList<QPair<QString, QString>> refused{
+            {fx.Tree().Path(QStringLiteral("User/Config.ini")), Translate(kProgramFolderTargetKey).arg(user)},
+            {out.filePath(QStringLiteral("ddns.xml")), Translate(kProgramFolderTargetKey).arg(user)},
+            {device, Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(device))},
+            {out.filePath(QStringLiteral("fifo")),
+             Translate(kNotAFileTargetKey)
+                 .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("fifo"))))},
+        };
+        for (const auto& [chosen, reason] : refused) {
+            ChooserAnswer answer(chosen);
+            UrlCatcher opener;
+            BoxAnswerer boxes;
+            page.slot_btnBackup();
+            QCOMPARE(boxes.texts, QStringList{reason});
+            QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Warning});
+            QVERIFY(page.ui.btnBackup->isEnabled());
+            QCOMPARE(opener.urls, QList<QUrl>{});
+        }
+        QFile f(fx.Tree().Path(QStringLiteral("User/Config.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ddns);
     }
 
     // A page destroyed while its export runs waits for it: the file is whole when the page is gone.

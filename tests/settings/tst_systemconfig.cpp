@@ -512,6 +512,35 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
     QCOMPARE(tree.ConfigBytes(), stored);
     qDeleteAll(dialog->findChildren<CHintDialog*>());
 
+    // So is a file of the program's other folders (a backup merged into a language file or a library
+    // would break the next start), and a target that is no ordinary file: each with its reason, and
+    // the file keeps its bytes.
+    const QByteArray language = "[String]\nMain.Save=Save\n";
+    tree.tree.Write(QStringLiteral("Language/Klingon.ini"), language);
+    tree.tree.Write(QStringLiteral("bin/libMP4.so"), "\x7f"
+                                                     "ELF");
+    const QString device = MakeDeviceFile(outside.filePath(QStringLiteral("null")));
+    const QList<QPair<QString, QString>> refusals{
+        {tree.tree.Path(QStringLiteral("Language/Klingon.ini")),
+         Translate(kProgramFolderTargetKey)
+             .arg(QDir::toNativeSeparators(tree.tree.Path(QStringLiteral("Language"))))},
+        {tree.tree.Path(QStringLiteral("bin/libMP4.so")),
+         Translate(kProgramFolderTargetKey)
+             .arg(QDir::toNativeSeparators(tree.tree.Path(QStringLiteral("bin"))))},
+        {device, Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(device))},
+    };
+    for (const auto& [chosen, reason] : refusals) {
+        SetFileChooser([answer = chosen](QWidget*, const FileChooserRequest&) { return answer; });
+        Find<QPushButton>(dialog.get(), "btnBackup")->click();
+        QCOMPARE(Notices(dialog.get()),
+                 (QStringList{Translate("Main.System config is buckup failed."), reason}));
+        qDeleteAll(dialog->findChildren<CHintDialog*>());
+    }
+    QFile languageFile(tree.tree.Path(QStringLiteral("Language/Klingon.ini")));
+    QVERIFY(languageFile.open(QIODevice::ReadOnly));
+    QCOMPARE(languageFile.readAll(), language);
+    QCOMPARE(tree.context->strAlarmSound[1], QStringLiteral("/m.wav"));
+
     // A written backup hands the sounds to the running program at once; Config.ini stays.
     const QByteArray config = tree.ConfigBytes();
     SetFileChooser(

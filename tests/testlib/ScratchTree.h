@@ -1,12 +1,14 @@
 #pragma once
 // A throw-away installation tree for tests: <root>/bin is the program folder, beside it
 // Organization/, Language/ and the skin folders, as in the runnable tree. ProgramDir() points at
-// <root>/bin while the object lives.
+// <root>/bin while the object lives. Also: the files under a folder, and a device file to aim at.
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "ProgramDir.h"
 
@@ -53,4 +55,14 @@ inline QStringList FilesUnder(const QString& folder)
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+// A device file for a test to aim a write at: a twin of /dev/null made at path (a character device of
+// the same numbers), which a faulty write may replace harmlessly. Where the system lets the test make
+// no device (no CAP_MKNOD), /dev/null itself, which such a user cannot replace. The path to use.
+inline QString MakeDeviceFile(const QString& path)
+{
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return path;
+    return QStringLiteral("/dev/null");
 }
