@@ -67,16 +67,31 @@ void CSingleInstance::TakeLock()
     if (m_primary)
         return;
     const QByteArray path = QFile::encodeName(m_lockPath);
+    // A link in the lock file's place is never followed: the process id written below would go into
+    // the file it names (a store of the data folder, say). Nor is a pipe there waited on.
+    constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     bool writable = true;
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | kOpenFlags, 0600);
+    int openError = fd < 0 ? errno : 0;
+    if (fd < 0 && openError != ELOOP) {
         // A read-only folder, or one without room for a new file: an existing lock file still locks,
         // since flock() needs no write access.
-        const int openError = errno;
         writable = false;
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            RunUnprotected("cannot be created or opened", openError);
+        fd = ::open(path.constData(), O_RDONLY | kOpenFlags);
+        if (fd < 0 && errno == ELOOP)
+            openError = ELOOP;
+    }
+    if (fd < 0)
+        RunUnprotected(openError == ELOOP ? "is a symbolic link, which is not followed"
+                                          : "cannot be created or opened",
+                       openError);
+    struct stat st {};
+    if (fd >= 0 && writable && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        // Locked all the same, but not written: a pipe or a device is no file to write the process id
+        // into, and a file of more than one name (a hard link to a store) would lose its content.
+        writable = false;
+        qWarning("%s: the instance lock is not a plain file of one name; its process id is not written",
+                 path.constData());
     }
     if (fd >= 0) {
         int locked = 0;

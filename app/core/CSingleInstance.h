@@ -18,7 +18,10 @@ class QLocalSocket;
 // cannot be written (a read-only folder) the existing file is locked through a read-only descriptor,
 // as flock() needs no write access. Where no lock can be had at all (a file system without locks, as
 // a network share without its lock service; no lock file and none can be made), this one runs as the
-// first instance but unprotected: isUnprotected() says so, and a log line says why.
+// first instance but unprotected: isUnprotected() says so, and a log line says why. A symbolic link
+// in the lock file's place is never followed (the process id would be written into what it names): it
+// is refused so, unprotected, with a log line that names the link. A lock file that is no plain file of
+// one name (a pipe; a hard link to another file) is locked, but no process id is written into it.
 //
 // Threads: a QObject of the thread that created it (the GUI thread); messageReceived arrives there.
 class CSingleInstance : public QObject {

@@ -7,7 +7,9 @@
 #include <QtTest>
 #include <csignal>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "CAppContext.h"
 #include "CMyDeviceFilterModel.h"
@@ -227,6 +229,66 @@ private slots:
         QCOMPARE(second.isUnprotected(), !locked);
         if (locked)
             QCOMPARE(second.holderPid(), QCoreApplication::applicationPid());
+    }
+
+    // Something put in the lock file's place is never written through: a symbolic link (to a store,
+    // or dangling into the data folder, where following it would create the store) is not followed,
+    // and this one runs unprotected and says why; a hard link to a store, or a pipe, is locked (a
+    // second instance is kept out) but nothing is written into it. The store keeps its bytes.
+    void whatStandsInTheLockFilesPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("a link to a store") << QStringLiteral("link") << false;
+        QTest::newRow("a dangling link") << QStringLiteral("dangling") << false;
+        QTest::newRow("a hard link to a store") << QStringLiteral("hard") << true;
+        QTest::newRow("a pipe") << QStringLiteral("pipe") << true;
+    }
+    void whatStandsInTheLockFilesPlace()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, locked);
+        QTemporaryDir data;
+        const QString store = data.filePath(QStringLiteral("userinfo.xml"));
+        const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(users);
+        }
+        const QString lockPath = CSingleInstance::DataFolderLockPath(data.path());
+        const QByteArray lockName = QFile::encodeName(lockPath);
+        const QString missing = data.filePath(QStringLiteral("MonitorScheme.xml"));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(store, lockPath));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(missing, lockPath));
+        else if (kind == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(store).constData(), lockName.constData()), 0);
+        else
+            QCOMPARE(::mkfifo(lockName.constData(), 0600), 0);
+        const QString id = QStringLiteral("zorvik-test-link-%1").arg(QCoreApplication::applicationPid());
+        if (locked) {
+            const QRegularExpression unwritten(
+                QStringLiteral("Zorvik\\.lock: the instance lock is not a plain file of one name"));
+            QTest::ignoreMessage(QtWarningMsg, unwritten);
+            QTest::ignoreMessage(QtWarningMsg, unwritten);
+        } else {
+            const QRegularExpression refused(QStringLiteral(
+                "Zorvik\\.lock: the instance lock is a symbolic link, which is not followed .* running "
+                "without it"));
+            QTest::ignoreMessage(QtWarningMsg, refused);
+            QTest::ignoreMessage(QtWarningMsg, refused);
+        }
+        CSingleInstance first(id, lockPath);
+        QVERIFY(!first.isRunning());
+        QCOMPARE(first.isUnprotected(), !locked);
+        CSingleInstance second(id, lockPath);
+        QCOMPARE(second.isRunning(), locked);
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), users);
+        QVERIFY(!QFileInfo::exists(missing));
     }
 
     // The holder of a flock() as /proc/locks lists it: POSIX locks and waiters are not holders.
