@@ -320,7 +320,7 @@ bool IsProgramTreeItem(const QString& path)
     struct stat own;
     if (isLink || ::stat(item.constData(), &own) != 0)
         return false;
-    for (const QString& folder : {QDir::cleanPath(ProgramDir() + QStringLiteral("/..")), DataFolder()}) {
+    for (const QString& folder : ProgramFolders()) {
         bool ended = true;
         const QByteArray real = ResolveWriteTarget(folder, &ended);
         struct stat st;

@@ -64,10 +64,11 @@ QString WriteTargetPath(const QString& path);
 bool IsInDataFolder(const QString& path);
 
 // Whether renaming or deleting path would take a folder from the installed program: path (its own
-// name; a link is not followed, as a rename takes the link) is the program's tree (the folder above
-// the program folder, holding bin/, Organization/, Language/, sound/, User/ and the skins) or the data
-// folder, lies inside one of them, or holds one. Folders are told apart by device and inode, as
-// IsInDataFolder does. Any thread.
+// name; a link is not followed, as a rename takes the link) is one of the program's own folders
+// (ProgramFolderOf: the data folder, bin/, Language/, sound/, the skins, User/), lies inside one, or
+// holds one (the program's tree, the folder above the program folder, and any folder above it). A
+// folder the operator made elsewhere in the tree is none of these. Folders are told apart by device and
+// inode, as IsInDataFolder does. Any thread.
 bool IsProgramTreeItem(const QString& path);
 
 // The program's own folder a write of path would land in, judged as IsInDataFolder judges the data

@@ -9,8 +9,13 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <array>
 
 #include "CInitLanguage.h"
 #include "ProgramDir.h"
@@ -23,7 +28,9 @@ FileChooser& Installed()
     return chooser;
 }
 
-// The file model's column of modification dates.
+// The file model's columns after the name: sizes, types, modification dates.
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 // Qt's text in the dialog's translation context, as the installed qtbase translation holds the type
@@ -56,11 +63,12 @@ public:
 
 // Between the chooser's file model and its views: nothing is dragged or dropped (a drop moves
 // folders), the program's own folders (and those that hold them) cannot be edited in place (a rename),
-// and the dates read in the language in use. GUI thread.
+// and the sizes and dates read in the language in use (the file model writes sizes in the system's
+// locale, "83 bytes" in a Chinese chooser). GUI thread.
 class ChooserModel : public QIdentityProxyModel {
 public:
-    ChooserModel(const QLocale& dates, bool useDates, QObject* parent)
-        : QIdentityProxyModel(parent), m_dates(dates), m_useDates(useDates)
+    ChooserModel(const QLocale& locale, bool useDates, QObject* parent)
+        : QIdentityProxyModel(parent), m_locale(locale), m_useDates(useDates)
     {
     }
 
@@ -75,12 +83,17 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (m_useDates && role == Qt::DisplayRole && index.column() == kDateColumn)
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
-                const QDateTime modified = files->lastModified(mapToSource(index));
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex source = mapToSource(index);
+            if (m_useDates && index.column() == kDateColumn) {
+                const QDateTime modified = files->lastModified(source);
                 if (modified.isValid())
-                    return m_dates.toString(modified, QLocale::ShortFormat);
+                    return m_locale.toString(modified, QLocale::ShortFormat);
             }
+            if (index.column() == kSizeColumn && !files->isDir(source))
+                return m_locale.formattedDataSize(files->size(source));
+        }
         return QIdentityProxyModel::data(index, role);
     }
 
@@ -97,7 +110,7 @@ private:
         return it.value();
     }
 
-    QLocale m_dates;
+    QLocale m_locale;
     bool m_useDates;
     mutable QHash<QString, bool> m_protected; // by path, as the model names items
 };
@@ -116,22 +129,66 @@ void RemoveRenameAndDelete(QFileDialog* dialog)
             shortcut->setEnabled(false);
 }
 
-// The details view's date column wide enough for a date of the language (Qt's default width cuts it
-// to "14 Dec...:54").
-void WidenDateColumn(QFileDialog* dialog, const QLocale& dates)
+// The width a cell of the view needs to show text whole, with the style's margins and padding.
+int CellWidth(QAbstractItemView* view, const QString& text)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    option.text = text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    return view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view).width();
+}
+
+// The details view's columns after the name wide enough for their headers and texts in the language in
+// use: Qt measures its default widths with English samples in the dialog's font, so the skin's font
+// and padding or another language cut them ("83…es", "14 Dec...:54"). Measured again as a folder's rows
+// and their types arrive and when the details are shown, and the dialog made wide enough to show the
+// columns whole.
+void FitColumns(QFileDialog* dialog, const QLocale& sizes, const QLocale& dates)
 {
     auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!details || !details->header())
         return;
     QHeaderView* header = details->header();
-    // A wide date and time: two-digit day, month and hour.
-    const QString widest =
-        dates.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
-    const int needed = header->fontMetrics().horizontalAdvance(widest) + 24; // the cell's margins
-    if (header->sectionSize(kDateColumn) < needed)
-        header->resizeSection(kDateColumn, needed);
-    // And, once it is laid out on the screen, the dialog wide enough to show the columns whole.
-    QTimer::singleShot(0, dialog, [dialog, details, header] {
+    // Texts as wide as the columns show: the widest size of each unit, the folder and a file type,
+    // a date and time of two-digit day, month and hour.
+    std::array<QStringList, kDateColumn + 1> samples;
+    for (const qint64 size : {qint64(1023), qint64(1023.99 * 1024), qint64(1023.99 * 1024 * 1024),
+                              qint64(1023.99 * 1024 * 1024 * 1024)})
+        samples[kSizeColumn] << sizes.formattedDataSize(size);
+    samples[kTypeColumn] << DialogText("Folder") << DialogText("%1 File").arg(QStringLiteral("jpeg"));
+    samples[kDateColumn] << dates.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)),
+                                           QLocale::ShortFormat);
+    auto* fit = new QTimer(dialog);
+    fit->setSingleShot(true);
+    QObject::connect(fit, &QTimer::timeout, dialog, [dialog, details, header, samples, fit] {
+        for (int c = kSizeColumn; c <= kDateColumn; ++c) {
+            int needed = qMax(header->sectionSizeHint(c),
+                              static_cast<QAbstractItemView*>(details)->sizeHintForColumn(c));
+            for (const QString& text : samples[c])
+                needed = qMax(needed, CellWidth(details, text));
+            if (header->sectionSize(c) < needed)
+                header->resizeSection(c, needed);
+        }
+        // The places beside the list (the computer, the home folder) whole too.
+        auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (places && splitter && places->isVisible() && splitter->count() == 2) {
+            const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                               places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+            QList<int> sizes = splitter->sizes();
+            if (sizes[0] < needed) {
+                sizes[1] -= needed - sizes[0];
+                sizes[0] = needed;
+                splitter->setSizes(sizes);
+                fit->start(0); // the dialog's width once the list has its new place
+                return;
+            }
+        }
+        if (!details->isVisible())
+            return;
         int columns = 0;
         for (int c = 0; c < header->count(); ++c)
             columns += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
@@ -139,6 +196,31 @@ void WidenDateColumn(QFileDialog* dialog, const QLocale& dates)
         if (columns > shown)
             dialog->resize(dialog->width() + columns - shown + 2, dialog->height());
     });
+    const auto refit = [fit] { fit->start(0); };
+    QAbstractItemModel* rows = details->model();
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, fit, refit);
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, fit, refit);
+    QObject::connect(rows, &QAbstractItemModel::modelReset, fit, refit);
+    if (auto* detailsButton = dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton")))
+        QObject::connect(detailsButton, &QToolButton::clicked, fit, refit);
+    refit();
+}
+
+// New Folder is offered only outside the program's own folders (ProgramFolderOf): a folder made in one
+// could be neither named in place nor removed (the chooser renames and deletes nothing there). The
+// dialog enables the button for every folder it enters; this runs after it.
+void OfferNewFolderOutsideTheProgram(QFileDialog* dialog, QFileSystemModel* files)
+{
+    auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+    if (!button || !files)
+        return;
+    const auto judge = [dialog, button] {
+        if (!ProgramFolderOf(dialog->directory().absolutePath()).isEmpty())
+            button->setEnabled(false);
+    };
+    QObject::connect(files, &QFileSystemModel::rootPathChanged, dialog, judge, Qt::QueuedConnection);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, judge, Qt::QueuedConnection);
+    QTimer::singleShot(0, dialog, judge);
 }
 
 } // namespace
@@ -161,12 +243,13 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& request)
     if (localDates)
         dialog.setLocale(locale);
     dialog.setProxyModel(new ChooserModel(locale, localDates, &dialog));
-    WidenDateColumn(&dialog, localDates ? locale : QLocale::system());
+    FitColumns(&dialog, locale, localDates ? locale : QLocale::system());
     switch (request.kind) {
     case FileChooserRequest::Folder:
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         RemoveRenameAndDelete(&dialog);
+        OfferNewFolderOutsideTheProgram(&dialog, dialog.findChild<QFileSystemModel*>());
         break;
     case FileChooserRequest::SaveFile:
         // The file choosers only name a file: their model is read-only, so nothing is renamed, deleted,

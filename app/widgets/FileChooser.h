@@ -21,8 +21,9 @@ using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequ
 // Runs the installed chooser; by default Qt's own file dialog (never the desktop's), in the language
 // in use (its texts, the type names and dates of its list), through which nothing is dragged or
 // dropped: an existing file or a file name to save under, both read-only (nothing renamed, deleted or
-// made from their menus); or an existing folder, folders only shown, which makes a new folder and
-// names it in place but deletes none and renames none of the program's own (IsProgramTreeItem).
+// made from their menus); or an existing folder, folders only shown, which makes a new folder outside
+// the program's own folders and names it in place but deletes none and renames none of the program's
+// own (IsProgramTreeItem). The details list shows its columns whole, sizes and dates in the language.
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
 void SetFileChooser(FileChooser chooser);

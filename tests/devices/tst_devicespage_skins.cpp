@@ -8,8 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include "BoxAnswerer.h"
@@ -20,6 +23,7 @@
 #include "CDevicesWidget.h"
 #include "CFileLineEdit.h"
 #include "CIconButton.h"
+#include "CInitLanguage.h"
 #include "CPortTable.h"
 #include "DevicesFixture.h"
 #include "FileChooser.h"
@@ -103,6 +107,82 @@ int WholeTextWidth(const QString& text, const QFont& font)
                 break;
             }
     return first < 0 ? 0 : last - first + 1;
+}
+
+// The file of the import chooser's folder: as many bytes as the size the operator read cut.
+constexpr int kListBytes = 83;
+
+// The width from the first to the last column of the cell holding a pixel unlike what is behind it
+// (the cell's top left corner).
+int InkWidth(const QImage& shot, const QRect& cell)
+{
+    const QRgb behind = shot.pixel(cell.left() + 1, cell.top() + 1);
+    int first = -1, last = -1;
+    for (int x = cell.left() + 1; x < cell.right(); ++x)
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            if (Distance(shot.pixel(x, y), behind) > 90) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// What the chooser's details list shows cut (elided): each place beside the list that its column
+// cannot hold, each header after the name narrower than it asks for, and each cell after the name
+// whose text is drawn narrower than the whole text, as "place: text", "header column" or
+// "column: text". *sizeText gets the size cell of list.xml. Empty when every one shows whole
+// and the types have come (a cell still empty counts as cut).
+QStringList CutColumns(const QImage& shot, QWidget* chooser, QTreeView* details, QString* sizeText)
+{
+    QStringList cut;
+    if (!details || !details->isVisible())
+        return {QStringLiteral("no details list")};
+    // A window that grew shows black where it is not painted yet.
+    if (shot.isNull() || shot.pixel(shot.width() - 3, shot.height() / 2) == qRgb(0, 0, 0))
+        return {QStringLiteral("not painted yet")};
+    // The places beside the list.
+    if (auto* places = chooser->findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
+        const QAbstractItemModel* model = places->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex place = model->index(r, 0);
+            const QRect area =
+                places->visualRect(place).translated(places->viewport()->mapTo(chooser, QPoint()));
+            const QRect shown = area.intersected(RectIn(places->viewport(), chooser));
+            if (shown.width() < area.width() || places->sizeHintForIndex(place).width() > shown.width())
+                cut << QStringLiteral("place: %1").arg(place.data().toString());
+        }
+    }
+    QHeaderView* header = details->header();
+    const QAbstractItemModel* rows = details->model();
+    const QModelIndex root = details->rootIndex();
+    for (int c = 1; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString title = rows->headerData(c, Qt::Horizontal).toString();
+        if (header->sectionSize(c) < header->sectionSizeHint(c))
+            cut << QStringLiteral("header %1").arg(title);
+        for (int r = 0; r < rows->rowCount(root); ++r) {
+            const QModelIndex cell = rows->index(r, c, root);
+            const QString text = cell.data().toString();
+            const bool folder = rows->hasChildren(rows->index(r, 0, root));
+            if (c == 1 && rows->index(r, 0, root).data().toString() == QLatin1String("list.xml"))
+                *sizeText = text;
+            if (text.isEmpty()) {
+                if (!(c == 1 && folder))
+                    cut << QStringLiteral("%1: (nothing yet)").arg(title);
+                continue;
+            }
+            // Only what the list shows: a cell partly under its right edge is cut too.
+            const QRect area =
+                details->visualRect(cell).translated(details->viewport()->mapTo(chooser, QPoint()));
+            const QRect shown = area.intersected(RectIn(details->viewport(), chooser));
+            if (shown.width() < area.width() ||
+                InkWidth(shot, shown) + 2 < WholeTextWidth(text, details->font()))
+                cut << QStringLiteral("%1: %2").arg(title, text);
+        }
+    }
+    return cut;
 }
 
 } // namespace
@@ -297,15 +377,35 @@ private slots:
         QVERIFY(DressApplication());
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Backups")));
+        // A small file, and one whose size is among the widest texts of its unit ("1,023.50 KiB").
+        for (const auto& [name, bytes] : {std::pair{"list.xml", kListBytes}, std::pair{"big.xml", 1048064}}) {
+            QFile list(dir.filePath(QLatin1String(name)));
+            QVERIFY(list.open(QIODevice::WriteOnly));
+            QVERIFY(list.resize(bytes));
+        }
+        // An earlier chooser left its columns narrow, as one at another font or dragged narrower does:
+        // Qt keeps the list's header in its settings and brings it back in the next chooser.
+        QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+        const QVariant savedHeader = qtSettings.value(QStringLiteral("FileDialog/treeViewHeader"));
+        const auto restoreHeader = qScopeGuard(
+            [&] { qtSettings.setValue(QStringLiteral("FileDialog/treeViewHeader"), savedHeader); });
+        {
+            QFileDialog earlier;
+            earlier.setOption(QFileDialog::DontUseNativeDialog);
+            auto* list = earlier.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(list);
+            for (int c = 1; c < list->header()->count(); ++c)
+                list->header()->resizeSection(c, 30);
+        }
         CDeviceImport dialog;
         dialog.move(40, 40);
         QVERIFY(!ShowAndGrab(&dialog, skin).isNull());
         auto* path = dialog.findChild<CFileLineEdit*>(QStringLiteral("lineLocalPath"));
         QVERIFY(path);
         path->setText(dir.path());
-        QString title;
-        QImage shot;
-        QStringList unreadable;
+        QString title, sizeText;
+        QImage shot, detailsShot;
+        QStringList unreadable, cut;
         WhenWindow([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                    [&](QWidget* chooser) {
                        title = chooser->windowTitle();
@@ -330,15 +430,32 @@ private slots:
                                       unreadable.isEmpty();
                            },
                            kScreenWaitMs);
+                       // The details: every header and every cell after the name drawn whole, the
+                       // size in the language ("83 字节" in Chinese), once the types have come.
+                       if (auto* detailsButton =
+                               chooser->findChild<QToolButton*>(QStringLiteral("detailModeButton")))
+                           detailsButton->click();
+                       auto* details = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+                       (void)QTest::qWaitFor(
+                           [&] {
+                               detailsShot = GrabArea(chooser);
+                               cut = CutColumns(detailsShot, chooser, details, &sizeText);
+                               return cut.isEmpty();
+                           },
+                           kScreenWaitMs);
                        chooser->close();
                    },
                    kScreenWaitMs);
         path->browseButton()->click();
         QVERIFY(!shot.isNull());
-        shot.save(ShotPath(QStringLiteral("devicespage_import_chooser_%1_%2")
-                               .arg(QLatin1String(skin.name), QString::fromLatin1(language).toLower())));
+        const QString name =
+            QStringLiteral("%1_%2").arg(QLatin1String(skin.name), QString::fromLatin1(language).toLower());
+        shot.save(ShotPath(QStringLiteral("devicespage_import_chooser_") + name));
+        detailsShot.save(ShotPath(QStringLiteral("devicespage_import_chooser_details_") + name));
         QCOMPARE(title, Translate("MyCtrl.Select a xml file"));
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QCOMPARE(sizeText, CInitLanguage::GetInstance()->GetLocale().formattedDataSize(kListBytes));
     }
 
     // The import's progress dialog and the outcome that names refused rows, as the operator sees them:

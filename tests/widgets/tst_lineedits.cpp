@@ -66,6 +66,7 @@ struct MenuOffer {
     bool shown = false;
     bool rename = true;
     bool remove = true;
+    bool newFolder = true;
 };
 
 // The view of the chooser that is shown (list or details).
@@ -141,6 +142,8 @@ MenuOffer UseContextMenu(QFileDialog* dialog, const QModelIndex& row, const char
                 offer.rename = usable;
             if (action->objectName() == QLatin1String("qt_delete_action"))
                 offer.remove = usable;
+            if (action->objectName() == QLatin1String("qt_new_folder_action"))
+                offer.newFolder = usable;
             if (action->objectName() == QLatin1String(use) && usable)
                 chosen = action;
         }
@@ -415,6 +418,10 @@ private slots:
                                                << "Organization/Picture";
         QTest::newRow("the program folder") << ""
                                             << "bin";
+        QTest::newRow("the language folder") << ""
+                                             << "Language";
+        QTest::newRow("a folder of sounds") << "sound"
+                                            << "sound/en";
         QTest::newRow("the tree") << ".."
                                   << "";
     }
@@ -425,6 +432,8 @@ private slots:
         ScratchTree tree;
         tree.Write(QStringLiteral("Organization/userinfo.xml"), "<UserInfo/>\n");
         tree.MakeDir(QStringLiteral("Organization/Picture"));
+        tree.MakeDir(QStringLiteral("Language"));
+        tree.MakeDir(QStringLiteral("sound/en"));
         const QString target = folder.isEmpty() ? tree.Root() : tree.Path(folder);
         // The name a rename would give it, its own so that nothing else is in its way.
         const QString newName = QFileInfo(target).fileName() + QStringLiteral("-renamed");
@@ -470,20 +479,50 @@ private slots:
         QVERIFY(!editorOpened);
     }
 
-    // Outside the program's folders the storage-folder chooser still makes a new folder, named in
-    // place, and chooses it.
+    // The storage-folder chooser makes a new folder, named in place, and chooses it wherever such a
+    // folder can be named: outside the tree, in a folder the operator made in it, in the tree itself.
+    // In the program's own folders (the data folder and what is in it, bin) it offers no New Folder,
+    // neither its button nor its menu: a folder made there could be neither named nor removed.
+    void folderChooserMakesAndNamesANewFolder_data()
+    {
+        QTest::addColumn<QString>("start"); // relative to the tree; "-" a folder outside it
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("outside the tree") << "-" << true;
+        QTest::newRow("the operator's folder in the tree") << "exports" << true;
+        QTest::newRow("the tree") << "" << true;
+        QTest::newRow("the data folder") << "Organization" << false;
+        QTest::newRow("a folder in the data folder") << "Organization/Picture" << false;
+        QTest::newRow("the program folder") << "bin" << false;
+    }
     void folderChooserMakesAndNamesANewFolder()
     {
+        QFETCH(QString, start);
+        QFETCH(bool, offered);
         ScratchTree tree;
+        for (const char* folder : {"exports/old", "Organization/Picture/day1", "bin/SDK"})
+            tree.MakeDir(QLatin1String(folder));
         QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkdir(QStringLiteral("old")));
+        const QString folder = start == QLatin1String("-") ? outside.path()
+                               : start.isEmpty()           ? tree.Root()
+                                                           : tree.Path(start);
+        const QStringList before = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         FileChooserRequest request;
         request.kind = FileChooserRequest::Folder;
-        request.startPath = outside.path();
-        const QString made = outside.filePath(QStringLiteral("Records"));
-        bool named = false;
+        request.startPath = folder;
+        const QString made = QDir(folder).filePath(QStringLiteral("Records"));
+        bool buttonEnabled = true, named = false;
+        MenuOffer menu;
         const QString chosen = RunChooser(request, [&](QFileDialog* dialog) {
             auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
-            if (!button || !button->isEnabled())
+            // The dialog enables the button as it enters the folder; the chooser's judgement follows.
+            const QModelIndex other = Listed(dialog, QDir(folder).filePath(before.value(0)));
+            if (!offered)
+                (void)QTest::qWaitFor([&] { return button && !button->isEnabled(); }, 5000);
+            buttonEnabled = button && button->isEnabled();
+            if (other.isValid())
+                menu = UseContextMenu(dialog, other, offered ? "none" : "qt_new_folder_action");
+            if (!buttonEnabled)
                 return;
             button->click();
             if (!QTest::qWaitFor([&] { return OpenEditor(dialog) != nullptr; }, 5000))
@@ -496,8 +535,15 @@ private slots:
             ShownView(dialog)->setCurrentIndex(row);
             static_cast<QDialog*>(dialog)->accept(); // as its Choose or Open button does
         });
-        QVERIFY(named);
-        QCOMPARE(chosen, made);
+        QVERIFY(menu.shown);
+        QCOMPARE(buttonEnabled, offered);
+        QCOMPARE(menu.newFolder, offered);
+        if (offered) {
+            QVERIFY(named);
+            QCOMPARE(chosen, made);
+        } else {
+            QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+        }
     }
 
     // In Chinese the chooser of the device import says what it is for, filters and lists in Chinese:
