@@ -86,6 +86,7 @@ private slots:
         QVERIFY(DressApplication());
         CDataManager* mgr = LoadScratchData(fixture.Tree(), kRootOnlyDataXml);
         QVERIFY(mgr);
+        fixture.Context()->nUserRight = 0xFFFF; // the Devices page's user may change the device list
         mgr->GetDeviceStore().StartSaver();
         CDevicesWidget page;
         page.resize(1000, 600);
