@@ -330,8 +330,10 @@ QUENSDK_API int Quenda_MakeKeyFrame(int hLogin, int nChannel, int nStreamType);
 // pData (a QUEN_PTZ_PRESET_LIST); the other commands do not use pData. nValue and nReserved are not used.
 QUENSDK_API bool Quenda_SendPtzCtrl(int hLogin, int nChannel, int nCommand, const PtzCommandParam* pParam,
                                     void* pData, int nValue, int nReserved);
-// Starts a record query on the plug-in's query thread; fnResult is called once with the answer.
-// 0 started, -1 while an earlier query still runs (fnResult is then never called).
+// Starts a record query on the plug-in's query thread; fnResult is called once with the answer, on that
+// thread. 0 started; -1 at once, without waiting, while an earlier query still runs (from its start until
+// its fnResult has returned, so also when asked from inside fnResult or by a thread told of its answer);
+// fnResult is then never called for the refused query.
 QUENSDK_API int Quenda_QueryRecrodFile(const VG_Record_Query_Info* pQuery,
                                        QUENDA_RecordQueryCallback fnResult, void* pUser);
 // Plays / downloads one file of a query answer (nChannel is not used: the entry's channel counts). The

@@ -4,7 +4,6 @@
 #include "TimeConvert.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace quensdk {
 
@@ -61,9 +60,7 @@ RecordQueryWorker::~RecordQueryWorker()
 int RecordQueryWorker::Start(const VG_Record_Query_Info& query, QUENDA_RecordQueryCallback callback,
                              void* user)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_busy && m_answering != std::thread::id() && m_answering != std::this_thread::get_id())
-        m_idle.wait_for(lock, std::chrono::milliseconds(kRecordPageTimeoutMs), [this] { return !m_busy; });
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_busy)
         return -1;
     // The previous query has called back and freed its answer; its thread is at most returning.
@@ -97,16 +94,10 @@ void RecordQueryWorker::Run()
     if (callback) {
         std::vector<VG_Record_File_Info> entries;
         const int count = RunRecordQuery(query, m_pages, &entries, &m_stop);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_answering = std::this_thread::get_id();
-        }
         callback(entries.data(), count, user);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_busy = false;
-    m_answering = std::thread::id();
-    m_idle.notify_all();
 }
 
 } // namespace quensdk

@@ -9,10 +9,8 @@
 #include "CMyThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace quensdk {
@@ -41,11 +39,11 @@ public:
     RecordQueryWorker(const RecordQueryWorker&) = delete;
     RecordQueryWorker& operator=(const RecordQueryWorker&) = delete;
 
-    // 0 started; -1 while a query still runs (from its start until its callback has returned), and for
-    // a null query. The check and the start are one step, so two callers never both start. A caller on
-    // another thread than the callback's, once the running query is calling back, waits for the callback
-    // to return (at most kRecordPageTimeoutMs) and then starts: whoever is told of an answer on another
-    // thread asks the next query without meeting the moment between the answer and the return.
+    // 0 started; -1 at once while a query still runs (from its start until its callback has returned,
+    // whichever thread asks), and for a null query. It never waits: a caller told of an answer on another
+    // thread may meet the moment between the answer and the callback's return, and asks again (the
+    // program's playback module does). The check and the start are one step, so two callers never both
+    // start.
     int Start(const VG_Record_Query_Info& query, QUENDA_RecordQueryCallback callback, void* user);
 
 private:
@@ -57,9 +55,7 @@ private:
     std::atomic<bool> m_stop{false};
 
     std::mutex m_mutex;
-    std::condition_variable m_idle;                  // m_busy turned false
     bool m_busy = false;                             // guarded by m_mutex
-    std::thread::id m_answering;                     // guarded by m_mutex; the thread in the callback
     VG_Record_Query_Info m_query{};                  // guarded by m_mutex; the plug-in's copy of the query
     QUENDA_RecordQueryCallback m_callback = nullptr; // guarded by m_mutex
     void* m_user = nullptr;                          // guarded by m_mutex

@@ -130,31 +130,85 @@ int CPlayBackMdl::OnPlaybackEvent(int event, PlaybackSession* session, int value
     return 0;
 }
 
-int CPlayBackMdl::OnQueryRecord(const Inner_Msg_Ex_t& env)
+bool CPlayBackMdl::PrepareQuery(const Inner_Msg_Ex_t& env, VG_Record_Query_Info* condition, NetSdkApi** api,
+                                int* family)
 {
-    VG_Record_Query_Info condition;
-    if (CPlaybackStore::GetInstance()->GetQueryCondition(int(env.msg.param[0]), &condition) != 0)
-        return -1;
+    if (CPlaybackStore::GetInstance()->GetQueryCondition(int(env.msg.param[0]), condition) != 0)
+        return false;
     int login = 0;
-    int family = 0;
-    if (!DeviceLogin(condition.nDeviceId, &login, &family) || login == 0)
-        return -1;
-    NetSdkApi* api = m_registry->GetNetSdk(family);
+    if (!DeviceLogin(condition->nDeviceId, &login, family) || login == 0)
+        return false;
+    *api = m_registry->GetNetSdk(*family);
     // Without the query function the plug-in would answer 0 and never call back.
-    if (!api || !api->QueryRecrodFile.IsExported())
-        return -1;
-    condition.nLoginHandle = login;
+    if (!*api || !(*api)->QueryRecrodFile.IsExported())
+        return false;
+    condition->nLoginHandle = login;
+    return true;
+}
+
+bool CPlayBackMdl::AskPlugin(const Inner_Msg_Ex_t& env, VG_Record_Query_Info* condition, NetSdkApi* api)
+{
     const int key = SaveContext(env);
     auto* context = new QueryContext{this, key};
-    const int started = api->QueryRecrodFile(&condition, &CPlayBackMdl::OnQueryAnswer, context);
-    if (started != 0) {
-        // Refused: the callback never comes.
-        Inner_Msg_Ex_t dropped;
-        TakeContext(key, &dropped);
-        delete context;
+    if (api->QueryRecrodFile(condition, &CPlayBackMdl::OnQueryAnswer, context) == 0)
+        return true;
+    // Refused: the callback never comes.
+    Inner_Msg_Ex_t dropped;
+    TakeContext(key, &dropped);
+    delete context;
+    return false;
+}
+
+int CPlayBackMdl::OnQueryRecord(const Inner_Msg_Ex_t& env)
+{
+    // The first query of a line comes back here when it is due to be asked again.
+    for (const auto& [family, line] : m_queryLines)
+        if (!line.empty() && line.front().env.msg.seq == env.msg.seq)
+            return AskFirstInLine(family);
+    VG_Record_Query_Info condition;
+    NetSdkApi* api = nullptr;
+    int family = 0;
+    if (!PrepareQuery(env, &condition, &api, &family))
         return -1;
+    std::deque<WaitingQuery>& line = m_queryLines[family];
+    // A query joins the line of its plug-in when one waits there already: the queries start in the
+    // order they were asked.
+    if (line.empty() && AskPlugin(env, &condition, api)) {
+        m_queryLines.erase(family);
+        return 0;
     }
+    // The plug-in refused: another of its queries runs (-1 is its only refusal). This one waits in the
+    // line for it, while the module serves the rest of its queue.
+    line.push_back({env, std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryRetryBoundMs)});
+    if (line.size() == 1)
+        PushMessageAfter(env, kQueryRetryMs);
     return 0;
+}
+
+int CPlayBackMdl::AskFirstInLine(int family)
+{
+    std::deque<WaitingQuery>& line = m_queryLines[family];
+    const WaitingQuery first = line.front();
+    // Each ask looks at the condition and the device again: one that went offline meanwhile is
+    // answered at once.
+    VG_Record_Query_Info condition;
+    NetSdkApi* api = nullptr;
+    int sameFamily = 0;
+    int result = -1;
+    if (PrepareQuery(first.env, &condition, &api, &sameFamily)) {
+        if (AskPlugin(first.env, &condition, api)) {
+            result = 0;
+        } else if (std::chrono::steady_clock::now() < first.until && !IsStopping()) {
+            PushMessageAfter(first.env, kQueryRetryMs);
+            return 0; // still first in line
+        }
+    }
+    line.pop_front();
+    if (line.empty())
+        m_queryLines.erase(family);
+    else
+        PushMessageAfter(line.front().env, kQueryRetryMs);
+    return result;
 }
 
 void CPlayBackMdl::OnQueryAnswer(VG_Record_File_Info* files, int count, void* user)

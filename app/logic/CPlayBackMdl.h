@@ -6,8 +6,13 @@
 //
 // Answers: 402 is answered when the plug-in's query answer arrives (0, with its entries merged into the
 // store's result of the query number; -1 for a failed query), or at once with -1 (no condition, device
-// unknown or not logged in, no plug-in, a plug-in without the query function, a query still running).
-// The answer to 402 carries its result in param[0] too. 403: 0 started, -7 device unknown, -3 the device
+// unknown or not logged in, no plug-in, a plug-in without the query function). A plug-in runs one query
+// at a time and refuses another (-1) while one runs, up to its callback's return: the search of several
+// channels asks each next channel as soon as the last one is answered, so a refused query waits in a
+// line of its plug-in's queries (which start in the order they were asked) and is asked again every
+// kQueryRetryMs, while the module serves its other requests; it is answered -1 only when the plug-in
+// still refuses it kQueryRetryBoundMs after it was asked. The answer to 402 carries its result in
+// param[0] too. 403: 0 started, -7 device unknown, -3 the device
 // is not online (no login, its link reported lost, or lost while the start was made), -10 the device
 // channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
 // session). 405: 0 toggled, 1 the toggle failed, -1 no record or no session.
@@ -22,13 +27,16 @@
 // download is never reported stalled.
 //
 // Threads:
-// - The module thread runs the request handlers; only it creates and deletes sessions.
+// - The module thread runs the request handlers; only it creates and deletes sessions, and only it
+//   keeps m_queryRetries.
 // - The stall thread checks every session every kStallPassMs under m_sessionsMutex.
 // - The plug-in's query thread delivers query answers (uses the store and the saved contexts only); an
 //   answer that arrives after the module was destroyed is dropped.
 // - Sessions' threads call OnPlaybackEvent, which only sends a message.
 // m_sessionsMutex guards the map only; the module thread uses a session after releasing it.
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +49,12 @@
 class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
 public:
     static constexpr int kStallPassMs = 5000;
+    // A query refused because the plug-in's query runs is asked again this often: the refusal of a
+    // query that is calling back lasts until its callback returns (micro- to milliseconds).
+    static constexpr int kQueryRetryMs = 20;
+    // and at most this long: twice the plug-in's wait for one page of a device's answer, so a query
+    // still running on a slow device ends within it.
+    static constexpr int kQueryRetryBoundMs = 10000;
 
     CPlayBackMdl(CProcessBase* router, const LogicEnvironment& environment);
     // Stops the stall thread and the module thread, then stops and deletes every session.
@@ -64,6 +78,17 @@ private:
     void QueryAnswered(int key, const VG_Record_File_Info* files, int count);
 
     int OnQueryRecord(const Inner_Msg_Ex_t& env);
+    // The condition of a query request with the device's login handle, the plug-in and its SDK family;
+    // false when the query cannot be asked (no condition, device unknown or not logged in, no plug-in or
+    // one without the query function).
+    bool PrepareQuery(const Inner_Msg_Ex_t& env, VG_Record_Query_Info* condition, NetSdkApi** api,
+                      int* family);
+    // Asks the plug-in to start the query; false when it refused (the callback then never comes).
+    bool AskPlugin(const Inner_Msg_Ex_t& env, VG_Record_Query_Info* condition, NetSdkApi* api);
+    // Asks again for the first query waiting in the family's line. It leaves the line when it started
+    // (0), when it can no longer be asked or its plug-in refused it past its bound (-1, the request's
+    // answer); then the next one's ask is due. While it waits on, 0.
+    int AskFirstInLine(int family);
     int OnOpen(const Inner_Msg_Ex_t& env);
     int OnClose(const Inner_Msg_Ex_t& env);
     int OnPause(const Inner_Msg_Ex_t& env);
@@ -83,6 +108,15 @@ private:
 
     SdkRegistry* m_registry;
     DecodeChannelPool* m_pool;
+
+    // The query requests waiting for their plug-in, one line per SDK family, in the order they were
+    // asked; only the first of a line is asked again, every kQueryRetryMs, until its bound. Module
+    // thread only.
+    struct WaitingQuery {
+        Inner_Msg_Ex_t env;
+        std::chrono::steady_clock::time_point until; // asked again up to here
+    };
+    std::map<int, std::deque<WaitingQuery>> m_queryLines;
 
     std::mutex m_sessionsMutex; // guards m_sessions (the map, not the sessions)
     std::map<int64_t, std::unique_ptr<PlaybackSession>> m_sessions;

@@ -1,6 +1,7 @@
 #include "CProcessBase.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <chrono>
 
 #include "CMyThread.h"
@@ -22,6 +23,7 @@ CProcessBase::~CProcessBase()
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.clear();
+        m_later.clear();
     }
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
@@ -95,6 +97,18 @@ int CProcessBase::PushMessage(const Inner_Msg_Ex_t& env)
     return 0;
 }
 
+int CProcessBase::PushMessageAfter(const Inner_Msg_Ex_t& env, int delayMs)
+{
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(delayMs, 0));
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_later.emplace(due, env);
+    }
+    // The idle thread measures its wait again.
+    m_queueCv.notify_one();
+    return 0;
+}
+
 void CProcessBase::MakeResponse(const Inner_Msg_Ex_t& request, Inner_Msg_Ex_t* response, int result)
 {
     response->msg = request.msg;
@@ -141,6 +155,11 @@ int CProcessBase::ProcessOne()
     Inner_Msg_Ex_t env;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_later.empty() && m_later.begin()->first <= now) {
+            m_queue.push_back(m_later.begin()->second);
+            m_later.erase(m_later.begin());
+        }
         if (m_queue.empty())
             return 1;
         env = m_queue.front();
@@ -211,8 +230,13 @@ int CProcessBase::RunLoop(void* arg)
         if (self->ProcessOne() == 0)
             continue;
         std::unique_lock<std::mutex> lock(self->m_queueMutex);
-        self->m_queueCv.wait_for(lock, std::chrono::milliseconds(kIdleWaitBoundMs),
-                                 [self] { return !self->m_queue.empty() || self->IsStopping(); });
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleWaitBoundMs);
+        if (!self->m_later.empty())
+            until = std::min(until, self->m_later.begin()->first);
+        const size_t waiting = self->m_later.size();
+        self->m_queueCv.wait_until(lock, until, [self, waiting] {
+            return !self->m_queue.empty() || self->IsStopping() || self->m_later.size() != waiting;
+        });
     }
     return 0;
 }

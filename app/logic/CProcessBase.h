@@ -9,12 +9,14 @@
 //  - Any thread may produce: PushMessage, Send, SaveContext, TakePending and TakeContext each take
 //    their own lock only for the copy in or out; handlers run without them.
 //  - Start and Stop are called by the owner (the router's constructor and destructor).
-// Locks (leaves, never two at once): m_queueMutex guards m_queue; m_pendingMutex m_pending;
+// Locks (leaves, never two at once): m_queueMutex guards m_queue and m_later; m_pendingMutex m_pending;
 // m_contextMutex m_contexts.
 //
 // An idle thread waits on a condition that PushMessage and Stop signal, so it neither spins nor
-// polls; the wait is bounded only as a safety net.
+// polls; the wait is bounded only as a safety net, and ends when the first message of PushMessageAfter
+// is due.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -57,6 +59,10 @@ public:
     int Send(Inner_Msg_Ex_t env, CProcessBase* target = nullptr);
     // Appends a copy to this module's queue. Any thread. Returns 0.
     int PushMessage(const Inner_Msg_Ex_t& env);
+    // Appends a copy to this module's queue once delayMs have passed; meanwhile the thread serves the
+    // rest of its queue (a message waits, the thread does not). What waits when the module stops is
+    // dropped with the queue. Any thread. Returns 0.
+    int PushMessageAfter(const Inner_Msg_Ex_t& env, int delayMs);
     // The response to a request: its whole message (id, seq, parameters, texts, context kept), kind 1,
     // the result, source and target swapped.
     static void MakeResponse(const Inner_Msg_Ex_t& request, Inner_Msg_Ex_t* response, int result);
@@ -94,6 +100,7 @@ private:
     std::mutex m_queueMutex;
     std::condition_variable m_queueCv;
     std::deque<Inner_Msg_Ex_t> m_queue;
+    std::multimap<std::chrono::steady_clock::time_point, Inner_Msg_Ex_t> m_later; // by when each is due
 
     std::mutex m_pendingMutex;
     std::map<int, Inner_Msg_Ex_t> m_pending;

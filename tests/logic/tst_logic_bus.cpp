@@ -1,6 +1,7 @@
 // The message bus: numbering, pending requests and saved contexts of a module, the base's answers, the
 // router's targets and fan-out, the GUI callback, and the talk module's rules (with a recording talk
 // session, no device needed).
+#include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
 
@@ -62,6 +63,32 @@ Inner_Msg_Ex_t Envelope(int id, int kind, int source, int target)
     return env;
 }
 
+// A module on its own thread whose notification 1 comes back to it after a delay, `rounds` times in all
+// (the way the playback module asks a refused query again), and which counts notification 2.
+class LaterProbe : public CProcessBase {
+public:
+    LaterProbe(int rounds, int delayMs)
+        : CProcessBase(nullptr, false, 3), m_rounds(rounds), m_delayMs(delayMs)
+    {
+    }
+    ~LaterProbe() override { Stop(-1); }
+    int OnNotify(const Inner_Msg_Ex_t& env) override
+    {
+        if (env.msg.id == 2) {
+            ++others;
+            return 0;
+        }
+        if (++later < m_rounds)
+            PushMessageAfter(env, m_delayMs);
+        return 0;
+    }
+    std::atomic<int> later{0}, others{0};
+
+private:
+    const int m_rounds;
+    const int m_delayMs;
+};
+
 struct TalkLog {
     std::atomic<int> started{0}, stopped{0};
     std::atomic<bool> failStart{false};
@@ -110,6 +137,35 @@ private slots:
         QCOMPARE(int(kept.msg.param[3]), 33);
         QCOMPARE(a.TakePending(2, &kept), -1);
         QCOMPARE(a.TakePending(3, &kept), -1); // the notification is not kept
+    }
+
+    // A message pushed for later waits for its time while the queue is served, and the idle thread
+    // wakes for it when it is due (not at its one-second safety net).
+    void aMessageForLaterWaitsWhileTheQueueIsServed()
+    {
+        ProbeModule lone(nullptr, 3);
+        QCOMPARE(lone.PushMessageAfter(Envelope(1, MSG_KIND_NOTIFY, 3, 3), 200), 0);
+        QCOMPARE(lone.PushMessage(Envelope(2, MSG_KIND_NOTIFY, 3, 3)), 0);
+        QElapsedTimer since;
+        since.start();
+        QCOMPARE(lone.ProcessOne(), 0);
+        QCOMPARE(lone.notices.at(0).msg.id, 2);
+        QCOMPARE(lone.ProcessOne(), 1); // not due yet
+        QVERIFY(QTest::qWaitFor([&] { return lone.ProcessOne() == 0; }, 5000));
+        QVERIFY(since.elapsed() >= 200);
+        QCOMPARE(lone.notices.at(1).msg.id, 1);
+
+        // Twenty rounds of 10 ms on a running module: far below the 20 s that waking only at the
+        // safety net would take.
+        LaterProbe probe(20, 10);
+        probe.Start();
+        since.restart();
+        probe.PushMessage(Envelope(1, MSG_KIND_NOTIFY, 3, 3));
+        probe.PushMessage(Envelope(2, MSG_KIND_NOTIFY, 3, 3));
+        QVERIFY2(QTest::qWaitFor([&] { return probe.later == 20; }, 10000),
+                 qPrintable(QStringLiteral("%1 rounds").arg(probe.later.load())));
+        QVERIFY2(since.elapsed() < 8000, qPrintable(QStringLiteral("%1 ms").arg(since.elapsed())));
+        QCOMPARE(probe.others.load(), 1);
     }
 
     void sendWithoutRouterTakesNoNumber()

@@ -142,6 +142,36 @@ private slots:
         CPlaybackStore::GetInstance()->RemoveQueryCondition(101);
     }
 
+    // The plug-in runs one query at a time and refuses another while one runs; the module asks a refused
+    // one again, so every channel of a search is answered, also when the next is asked before the last
+    // one's answer (each query's pages take round trips to the device: the later ones meet it running).
+    void everyQueryAskedWhileAnotherRunsIsAnswered()
+    {
+        constexpr int kQueries = 4;
+        std::vector<int> seqs;
+        for (int i = 0; i < kQueries; ++i) {
+            const int queryNo = 111 + i;
+            StoreDayQuery(queryNo, dev);
+            VG_Record_Query_Info q;
+            QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(queryNo, &q), 0);
+            q.nChannel = i % 2; // both channels of the NVR, each twice
+            CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+            seqs.push_back(frame->Request(MSG_PB_QUERY_RECORD, {{0, queryNo}}));
+        }
+        for (int i = 0; i < kQueries; ++i) {
+            const int queryNo = 111 + i;
+            RouterHarness::Answer a;
+            QVERIFY2(frame->WaitAnswer(seqs[size_t(i)], &a, 60000), qPrintable(QString::number(queryNo)));
+            QCOMPARE(a.response.result, 0);
+            VG_Record_Result_Info result;
+            QCOMPARE(CPlaybackStore::GetInstance()->GetQueryResult(queryNo, &result), 0);
+            QVERIFY(!result.files.empty());
+            QCOMPARE(int(result.files.front().byChannel), i % 2);
+            CPlaybackStore::GetInstance()->RemoveQueryResult(queryNo);
+            CPlaybackStore::GetInstance()->RemoveQueryCondition(queryNo);
+        }
+    }
+
     void queryRefusals()
     {
         QCOMPARE(Ask(MSG_PB_QUERY_RECORD, {{0, 999}}), -1); // no condition

@@ -51,18 +51,30 @@ class TstPlaybackQueryDevsim : public QObject, private PlaybackDevsimRig {
         return n;
     }
 
-    // Searches with the pane as the page does: after each complete answer the next channel. Returns
-    // devsim's query log of the search ("channel:type" ...), or an empty text when an answer was missing.
-    QString Search(CPlaybackMenuwnd& pane, int expectedQueries)
+    // Searches with the pane as the page does: after each complete answer the next channel (atOnce:
+    // every next channel at once, each while the one before still runs in the plug-in). Returns devsim's
+    // query log of the search ("channel:type" ...), or an empty text when an answer was missing or
+    // failed.
+    QString Search(CPlaybackMenuwnd& pane, int expectedQueries, bool atOnce = false)
     {
         sim.control(QStringLiteral("takequeries nvr"));
         const size_t before = QueryAnswers();
         pane.btnSearch->click();
         for (int i = 1; i <= expectedQueries; ++i) {
+            if (atOnce) {
+                pane.QueryNextChannel();
+                continue;
+            }
             if (!QTest::qWaitFor([&] { return QueryAnswers() >= before + size_t(i); }, 30000))
                 return QString();
             pane.QueryNextChannel();
         }
+        if (!QTest::qWaitFor([&] { return QueryAnswers() >= before + size_t(expectedQueries); }, 60000))
+            return QString();
+        std::lock_guard<std::mutex> lock(frame->waiter.m);
+        for (size_t i = before; i < frame->answers.size(); ++i)
+            if (frame->answers[i].request.id == MSG_PB_QUERY_RECORD && frame->answers[i].response.result != 0)
+                return QString();
         return sim.control(QStringLiteral("takequeries nvr"));
     }
 
@@ -84,16 +96,20 @@ private slots:
         QTest::addColumn<int>("comboIndex");
         QTest::addColumn<bool>("picture");
         QTest::addColumn<QString>("log");
-        QTest::newRow("one channel, all records") << QList<int>{1} << 0 << false << "OK 1:0";
-        QTest::newRow("one channel, time records") << QList<int>{3} << 1 << false << "OK 3:3";
-        QTest::newRow("one channel, manual") << QList<int>{0} << 2 << false << "OK 0:4";
-        QTest::newRow("one channel, alarm") << QList<int>{0} << 3 << false << "OK 0:1";
-        QTest::newRow("one channel, motion") << QList<int>{0} << 4 << false << "OK 0:2";
-        QTest::newRow("one channel, intelligent") << QList<int>{0} << 5 << false << "OK 0:5";
-        QTest::newRow("one channel, time pictures") << QList<int>{2} << 1 << true << "OK 2:13";
+        QTest::addColumn<bool>("atOnce"); // each next channel asked while the one before runs
+        QTest::newRow("one channel, all records") << QList<int>{1} << 0 << false << "OK 1:0" << false;
+        QTest::newRow("one channel, time records") << QList<int>{3} << 1 << false << "OK 3:3" << false;
+        QTest::newRow("one channel, manual") << QList<int>{0} << 2 << false << "OK 0:4" << false;
+        QTest::newRow("one channel, alarm") << QList<int>{0} << 3 << false << "OK 0:1" << false;
+        QTest::newRow("one channel, motion") << QList<int>{0} << 4 << false << "OK 0:2" << false;
+        QTest::newRow("one channel, intelligent") << QList<int>{0} << 5 << false << "OK 0:5" << false;
+        QTest::newRow("one channel, time pictures") << QList<int>{2} << 1 << true << "OK 2:13" << false;
         QTest::newRow("four channels in checking order")
-            << QList<int>{2, 0, 3, 1} << 4 << false << "OK 2:2 0:2 3:2 1:2";
-        QTest::newRow("two channels, pictures") << QList<int>{1, 3} << 2 << true << "OK 1:9 3:9";
+            << QList<int>{2, 0, 3, 1} << 4 << false << "OK 2:2 0:2 3:2 1:2" << false;
+        QTest::newRow("two channels, pictures") << QList<int>{1, 3} << 2 << true << "OK 1:9 3:9" << false;
+        // The plug-in refuses a query while another runs: the refused ones wait and start in order.
+        QTest::newRow("four channels asked while the one before runs")
+            << QList<int>{2, 0, 3, 1} << 4 << false << "OK 2:2 0:2 3:2 1:2" << true;
     }
     void queriesAsTheDeviceSeesThem()
     {
@@ -101,6 +117,7 @@ private slots:
         QFETCH(int, comboIndex);
         QFETCH(bool, picture);
         QFETCH(QString, log);
+        QFETCH(bool, atOnce);
         CPlaybackMenuwnd pane(nullptr, kDevicePane);
         for (int c : channels) {
             QTreeWidgetItem* item = Channel(pane.Backtree, dev, c);
@@ -112,7 +129,7 @@ private slots:
         // Yesterday morning: 24 files, one page of the device per query.
         pane.dateTimeEditStart->getDateTime(QDateTime(Yesterday(), QTime(8, 0)));
         pane.dateTimeEditFinish->getDateTime(QDateTime(Yesterday(), QTime(12, 0)));
-        QCOMPARE(Search(pane, int(channels.size())), log);
+        QCOMPARE(Search(pane, int(channels.size()), atOnce), log);
         QVERIFY(pane.btnSearch->isEnabled());
     }
 

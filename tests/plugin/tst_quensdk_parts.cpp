@@ -788,55 +788,68 @@ private slots:
             QCOMPARE(calls.nestedStart, -1);
             QCOMPARE(calls.counts, std::vector<int>{0});
         }
-        // Once the query has called back, the next one starts: the callback signals before it returns,
-        // and a caller on another thread waits for that return instead of being refused.
-        QCOMPARE(worker.Start(calls.query, onResult, &calls), 0);
+        // Once the callback has returned the next query starts. The callback signals before it
+        // returns, so the worker may still be busy for a moment (long on a loaded machine): a bound
+        // in time, not in tries.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool restarted = false;
+        while (!(restarted = worker.Start(calls.query, onResult, &calls) == 0) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(restarted, "the next query never started after the first one's callback");
         std::unique_lock<std::mutex> lock(calls.m);
         QVERIFY(calls.cv.wait_for(lock, std::chrono::seconds(5), [&] { return calls.counts.size() == 2; }));
         QCOMPARE(pagesAsked.load(), 2);
     }
 
-    // Whoever is told of an answer on another thread (the program posts it to its logic thread) asks
-    // the next query at once, while the answering callback may still be running: that query starts
-    // rather than being refused, or a search of several channels would lose a channel on a busy machine.
-    void theNextQueryStartsFromItsAnswer()
+    // A query asked from another thread while the running query is calling back (its caller was told
+    // of the answer and asks the next one) is refused at once: the caller decides whether to ask again,
+    // and no thread of the program's waits on the plug-in's callback.
+    void aQueryAskedWhileTheRunningOneCallsBackIsRefusedAtOnce()
     {
         RecordQueryWorker worker([](int, const LW_RECORD_COND&, LW_RECORD_FILE*, int* count) {
             *count = 0;
             return 1;
         });
-        struct Answers {
+        struct Answer {
             std::mutex m;
             std::condition_variable cv;
-            int answered = 0;
-            bool asking = false; // the test thread is asking the next query
-        } answers;
+            bool answering = false; // the callback runs
+            bool letGo = false;     // the callback may return
+            bool returned = false;
+        } answer;
         auto onResult = [](VG_Record_File_Info*, int, void* user) {
-            auto* a = static_cast<Answers*>(user);
+            auto* a = static_cast<Answer*>(user);
             std::unique_lock<std::mutex> lock(a->m);
-            ++a->answered;
+            a->answering = true;
             a->cv.notify_all();
-            // Returns once the next query is being asked, so the asking meets the callback running.
-            a->cv.wait_for(lock, std::chrono::seconds(5), [&] { return a->asking; });
-            a->asking = false;
+            a->cv.wait_for(lock, std::chrono::seconds(30), [&] { return a->letGo; });
+            a->returned = true;
+            a->cv.notify_all();
         };
         const VG_Record_Query_Info query =
             Query(QDateTime(QDate(2024, 3, 12), QTime(0, 0)), QDateTime(QDate(2024, 3, 13), QTime(0, 0)));
-        QCOMPARE(worker.Start(query, onResult, &answers), 0);
-        for (int round = 1; round <= 20; ++round) {
-            {
-                std::unique_lock<std::mutex> lock(answers.m);
-                QVERIFY(answers.cv.wait_for(lock, std::chrono::seconds(5),
-                                            [&] { return answers.answered == round; }));
-                answers.asking = true;
-            }
-            answers.cv.notify_all();
-            QCOMPARE(worker.Start(query, onResult, &answers), 0);
+        QCOMPARE(worker.Start(query, onResult, &answer), 0);
+        {
+            std::unique_lock<std::mutex> lock(answer.m);
+            QVERIFY(answer.cv.wait_for(lock, std::chrono::seconds(10), [&] { return answer.answering; }));
         }
-        std::unique_lock<std::mutex> lock(answers.m);
-        QVERIFY(answers.cv.wait_for(lock, std::chrono::seconds(5), [&] { return answers.answered == 21; }));
-        answers.asking = true;
-        answers.cv.notify_all();
+        // The callback holds on for up to 30 s: an answer well within a second is one that did not wait
+        // for it (even on a loaded machine).
+        const auto asked = std::chrono::steady_clock::now();
+        const int second = worker.Start(query, onResult, &answer);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        {
+            std::lock_guard<std::mutex> lock(answer.m);
+            answer.letGo = true;
+        }
+        answer.cv.notify_all();
+        QCOMPARE(second, -1);
+        QVERIFY2(took < std::chrono::seconds(1),
+                 qPrintable(QStringLiteral("the refusal took %1 ms")
+                                .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
+        std::unique_lock<std::mutex> lock(answer.m);
+        QVERIFY(answer.cv.wait_for(lock, std::chrono::seconds(10), [&] { return answer.returned; }));
     }
 
     void searchRecords()
