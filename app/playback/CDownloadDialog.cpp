@@ -162,10 +162,8 @@ CDownloadDialog::CDownloadDialog(QWidget* parent) : CTitleDialog(parent, true)
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kPumpMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        if (!m_busy)
-            PumpQueue();
-    });
+    // Every tick, also while a download runs: the rows' "playing" marks follow the playback windows.
+    connect(m_timer, &QTimer::timeout, this, &CDownloadDialog::PumpQueue);
     m_timer->start();
 }
 
@@ -462,12 +460,22 @@ void CDownloadDialog::slot_setHeardCheck(int /*row*/, int column)
 
 void CDownloadDialog::PumpQueue()
 {
+    Pump(true);
+}
+
+void CDownloadDialog::ShowPlayingMarks()
+{
+    Pump(false);
+}
+
+void CDownloadDialog::Pump(bool mayStart)
+{
     std::vector<DownloadRules::PumpRow> rows;
     std::vector<DownloadItem*> items;
+    bool queueFree = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (m_busy)
-            return;
+        queueFree = mayStart && !m_busy;
         CDataManager* mgr = CDataManager::GetInstance();
         const CAppContext* context = CAppContext::GetInstance();
         for (int row = 0; row < m_tableExporting->rowCount(); ++row) {
@@ -488,14 +496,14 @@ void CDownloadDialog::PumpQueue()
             rows.push_back(r);
         }
     }
-    const DownloadRules::PumpPlan plan = DownloadRules::PlanPump(rows);
+    const DownloadRules::PumpPlan plan = DownloadRules::PlanPump(rows, queueFree);
     for (const auto& [row, playing] : plan.marks)
         emit sig_playing(row, playing);
     if (plan.start < 0)
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     DownloadItem* item = FindItem(IdOfRow(m_tableExporting, plan.start));
-    if (item && item == items[size_t(plan.start)] && item->state == DOWNLOAD_WAITING)
+    if (!m_busy && item && item == items[size_t(plan.start)] && item->state == DOWNLOAD_WAITING)
         StartItem(plan.start, item);
 }
 

@@ -7,12 +7,13 @@
 // results dialog), SetDownLoadPose (progress of notification 9) and FlushDownLoadStatus (failures and
 // refused starts); it connects sig_OpenDownFile. Closing the window only hides it; the queue runs on.
 //
-// The queue: a 1000 ms timer pumps while no download runs. A row waits while its device is offline or
-// while a playback window plays its channel remotely (the row says so); the first other waiting row,
-// top to bottom, starts. A download is written to "<final name>.part" and moved onto its final name
-// only once complete, so no partial file ever carries the final name. A complete download is written as
-// its file type on the finishing thread (DownloadFinisher): its row says "Converting" meanwhile (it can be
-// neither paused nor deleted then) and the queue goes on with the next row; the row then moves to
+// The queue: a 1000 ms timer pumps. A row waits while its device is offline or while a playback window
+// plays its channel remotely (the row says so, and only as long as a window plays it: the mark follows
+// the windows at every tick and when the page tells of a stopped window); while no download runs the
+// first other waiting row, top to bottom, starts. A download is written to "<final name>.part" and moved onto
+// its final name only once complete, so no partial file ever carries the final name. A complete download is
+// written as its file type on the finishing thread (DownloadFinisher): its row says "Converting" meanwhile
+// (it can be neither paused nor deleted then) and the queue goes on with the next row; the row then moves to
 // "Exported", or fails when the file cannot be written. A folder that cannot be written,
 // a failure of the logic layer (a full disk, a lost device) or a refused start fails the row once: its
 // status shows the error icon and the reason, its pause button is pressed, and the queue goes on with the
@@ -79,9 +80,17 @@ public:
     // fails its row with text as the reason; other codes change nothing.
     void FlushDownLoadStatus(unsigned long number, int code, const QString& text);
 
+    // GUI thread: a playback window stopped (the page tells it): the rows of channels no longer played
+    // say so at once; the next download starts at the timer's next tick, as ever.
+    void ShowPlayingMarks();
+
     // ---- For tests and the timer -----------------------------------------------------------------------
-    // One pass of the queue (the timer's, while nothing runs).
+    // One pass of the queue (the timer's): the rows' "playing" marks follow the playback windows, and
+    // while nothing runs the first row that may start starts.
     void PumpQueue();
+    // The timer that pumps every kPumpMs. Tests that pump by hand stop it, so that no tick while they
+    // wait starts a download they did not ask for.
+    QTimer* PumpTimer() const { return m_timer; }
     bool IsBusy() const { return m_busy; }
     int CurrentRow() const { return m_currentRow; }
     CPortTable* ExportingTable() const { return m_tableExporting; }
@@ -129,6 +138,8 @@ private:
     void AddRow(int id, const DownloadItem& item);
     // The Exported row of a finished Exporting row; every cell's tool tip names the file it was saved as.
     void AddExportedRow(int exportingRow, const QString& savedPath);
+    // A pass of the queue: the marks, and with mayStart a start when nothing runs.
+    void Pump(bool mayStart);
     // Starts the item of row; false (the row failed) when its file cannot be prepared or the request
     // cannot be posted.
     bool StartItem(int row, DownloadItem* item);

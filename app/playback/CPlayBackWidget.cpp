@@ -817,6 +817,8 @@ void CPlayBackWidget::slot_Messagebox(QString text)
 void CPlayBackWidget::slot_ResetWndBtnStatus(int wnd)
 {
     ResetPane(wnd);
+    // The window's play has ended: a download of its channel no longer says that it plays.
+    m_download->ShowPlayingMarks();
 }
 
 void CPlayBackWidget::ResetPane(int wnd)

@@ -169,7 +169,7 @@ QString ProgressTip(int value)
     return QString::number(double(value) / 10.0, 'g', 6) + QLatin1Char('%');
 }
 
-PumpPlan PlanPump(const std::vector<PumpRow>& rows)
+PumpPlan PlanPump(const std::vector<PumpRow>& rows, bool queueFree)
 {
     PumpPlan plan;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -177,18 +177,11 @@ PumpPlan PlanPump(const std::vector<PumpRow>& rows)
         const int index = int(i);
         if (!row.hasItem || row.state != DOWNLOAD_WAITING || !row.deviceKnown)
             continue;
-        if (!row.online) {
-            if (row.barHidden)
-                plan.marks.emplace_back(index, false);
-            continue;
-        }
-        if (row.playedRemotely) {
-            if (!row.barHidden)
-                plan.marks.emplace_back(index, true);
-            continue;
-        }
-        plan.start = index;
-        break;
+        const bool playing = row.online && row.playedRemotely;
+        if (row.barHidden != playing)
+            plan.marks.emplace_back(index, playing);
+        if (queueFree && plan.start < 0 && row.online && !playing)
+            plan.start = index;
     }
     return plan;
 }

@@ -88,10 +88,12 @@ struct PumpPlan {
     int start = -1;
     std::vector<std::pair<int, bool>> marks;
 };
-// Visits the rows top to bottom: rows without an item, not waiting, or of an unknown device are passed
+// Visits every row top to bottom: rows without an item, not waiting, or of an unknown device are passed
 // over; an offline device's row is passed over (its mark goes); a row whose channel is played remotely
-// waits (its mark comes); the first other row starts and ends the visit.
-PumpPlan PlanPump(const std::vector<PumpRow>& rows);
+// waits (its mark comes); every other waiting row's mark goes, and the first of them starts when the
+// queue is free. So a row says that its channel plays only while a window plays it, whether or not a
+// download runs meanwhile.
+PumpPlan PlanPump(const std::vector<PumpRow>& rows, bool queueFree);
 
 // What a progress value does to the running download.
 enum class PoseEffect { Ignore, Progress, Complete };

@@ -70,6 +70,9 @@ class TestDownloadDialog : public QObject {
         Rig()
         {
             fixture.Attach(&dialog);
+            // The tests pump by hand: a tick of the list's own timer while a test waits for a state (a
+            // written download, a shown row) would start a download the test did not ask for.
+            dialog.PumpTimer()->stop();
             dialog.resize(750, 500);
             dialog.show();
         }
@@ -211,6 +214,53 @@ private slots:
         rig.pose(rig.lastNumber(), 10);
         QCOMPARE(Cell(rig.exporting(), 0, 4), QStringLiteral("<none>"));
         QVERIFY(rig.dialog.BarShown(0));
+    }
+
+    // A row says that its channel plays only while a window plays it: the mark follows the windows also
+    // while another download runs, goes as soon as the page tells of a stopped window, and a row that
+    // starts shows its bar at once, not at its first progress.
+    void aRowSaysItPlaysOnlyWhileAWindowPlaysIt()
+    {
+        Rig rig;
+        const int gate = DownloadFixture::AddDevice("Gate");
+        const int door = DownloadFixture::AddDevice("Door");
+        const QString playing = QStringLiteral("It is playing and cannot be downloaded");
+        rig.fixture.PlayRemotely(door, 0, true);
+        rig.dialog.AddDownload(DownloadFixture::Item(gate, 0));
+        rig.dialog.AddDownload(DownloadFixture::Item(door, 0));
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.dialog.CurrentRow(), 0);
+        QCOMPARE(Cell(rig.exporting(), 1, 4), playing);
+
+        // The window stops while the Gate downloads: the next tick takes the mark away.
+        rig.fixture.PlayRemotely(door, 0, false);
+        rig.dialog.PumpQueue();
+        QVERIFY(rig.dialog.BarShown(1));
+        QCOMPARE(Cell(rig.exporting(), 1, 4), QStringLiteral("<none>"));
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+        // It plays again: the mark comes back while the Gate still downloads.
+        rig.fixture.PlayRemotely(door, 0, true);
+        rig.dialog.PumpQueue();
+        QCOMPARE(Cell(rig.exporting(), 1, 4), playing);
+
+        // The page tells of the stopped window: the mark goes at once, and nothing starts before the
+        // queue is free.
+        rig.complete("gate");
+        rig.fixture.PlayRemotely(door, 0, false);
+        rig.dialog.ShowPlayingMarks();
+        QVERIFY(rig.dialog.BarShown(0));
+        QCOMPARE(rig.fixture.starts.size(), size_t(1));
+
+        // Marked when its turn comes, the row starts without the mark.
+        rig.fixture.PlayRemotely(door, 0, true);
+        rig.dialog.PumpQueue();
+        QCOMPARE(Cell(rig.exporting(), 0, 4), playing);
+        rig.fixture.PlayRemotely(door, 0, false);
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        QCOMPARE(rig.fixture.starts.back().request.nDevId, door);
+        QVERIFY(rig.dialog.BarShown(0));
+        QCOMPARE(Cell(rig.exporting(), 0, 4), QStringLiteral("<none>"));
     }
 
     void pauseAndResumeFetchAgainUnderANewNumber()

@@ -296,10 +296,13 @@ private slots:
     void pump_data()
     {
         QTest::addColumn<QList<PumpRow>>("rows");
+        QTest::addColumn<bool>("queueFree");
         QTest::addColumn<int>("start");
         QTest::addColumn<Marks>("marks");
         PumpRow ready;
         ready.hasItem = ready.deviceKnown = ready.online = true;
+        PumpRow readyMarked = ready; // its channel's window stopped since the last pass
+        readyMarked.barHidden = true;
         PumpRow offline = ready;
         offline.online = false;
         PumpRow offlineMarked = offline;
@@ -318,25 +321,33 @@ private slots:
         unknown.deviceKnown = false;
         PumpRow noItem;
 
-        QTest::newRow("first waiting row") << QList<PumpRow>{ready, ready} << 0 << Marks{};
-        QTest::newRow("empty") << QList<PumpRow>{} << -1 << Marks{};
-        QTest::newRow("offline passed over") << QList<PumpRow>{offline, ready} << 1 << Marks{};
+        QTest::newRow("first waiting row") << QList<PumpRow>{ready, ready} << true << 0 << Marks{};
+        QTest::newRow("empty") << QList<PumpRow>{} << true << -1 << Marks{};
+        QTest::newRow("offline passed over") << QList<PumpRow>{offline, ready} << true << 1 << Marks{};
         QTest::newRow("offline loses its playing mark")
-            << QList<PumpRow>{offlineMarked, ready} << 1 << Marks{{0, false}};
+            << QList<PumpRow>{offlineMarked, ready} << true << 1 << Marks{{0, false}};
         QTest::newRow("played channel waits with its mark")
-            << QList<PumpRow>{played, ready} << 1 << Marks{{0, true}};
-        QTest::newRow("mark shown once") << QList<PumpRow>{playedMarked, ready} << 1 << Marks{};
-        QTest::newRow("only blocked rows") << QList<PumpRow>{played, offline} << -1 << Marks{{0, true}};
+            << QList<PumpRow>{played, ready} << true << 1 << Marks{{0, true}};
+        QTest::newRow("mark shown once") << QList<PumpRow>{playedMarked, ready} << true << 1 << Marks{};
+        QTest::newRow("only blocked rows")
+            << QList<PumpRow>{played, offline} << true << -1 << Marks{{0, true}};
         QTest::newRow("not waiting or unknown passed over")
-            << QList<PumpRow>{running, paused, failed, unknown, noItem, ready} << 5 << Marks{};
-        QTest::newRow("visit ends at the start") << QList<PumpRow>{ready, played} << 0 << Marks{};
+            << QList<PumpRow>{running, paused, failed, unknown, noItem, ready} << true << 5 << Marks{};
+        QTest::newRow("rows below the start take their marks")
+            << QList<PumpRow>{ready, played, readyMarked} << true << 0 << Marks{{1, true}, {2, false}};
+        QTest::newRow("a stopped window's row starts without its mark")
+            << QList<PumpRow>{readyMarked, ready} << true << 0 << Marks{{0, false}};
+        QTest::newRow("while a download runs the marks follow the windows")
+            << QList<PumpRow>{running, played, readyMarked, ready} << false << -1
+            << Marks{{1, true}, {2, false}};
     }
     void pump()
     {
         QFETCH(QList<PumpRow>, rows);
+        QFETCH(bool, queueFree);
         QFETCH(int, start);
         QFETCH(Marks, marks);
-        const PumpPlan plan = PlanPump(std::vector<PumpRow>(rows.begin(), rows.end()));
+        const PumpPlan plan = PlanPump(std::vector<PumpRow>(rows.begin(), rows.end()), queueFree);
         QCOMPARE(plan.start, start);
         Marks got;
         for (const auto& [row, playing] : plan.marks)

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "CPortTable.h"
@@ -84,6 +85,9 @@ private slots:
         HeldFinish held;
         CDownloadDialog dialog;
         fixture.Attach(&dialog);
+        // The rows are set up by hand: a tick of the list's own timer while the test waits would start a
+        // row that is meant to wait.
+        dialog.PumpTimer()->stop();
         dialog.resize(750, 500);
 
         // Row 0 fails: its folder lies below a regular file.

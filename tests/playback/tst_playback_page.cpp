@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
@@ -728,6 +729,35 @@ private slots:
         QVERIFY(!list->IsBusy());
         QCOMPARE(pictures.size(), 2);
         QVERIFY(opened.isEmpty()); // a download is never shown on its own
+    }
+
+    // A download row of a channel that a window plays says so; once the window's play has ended (the
+    // page resets its pane when the stop is answered) the row says so no more, at once rather than at
+    // the list's next tick or at the download's first progress.
+    void aDownloadRowStopsSayingItPlaysWithItsWindow()
+    {
+        CDownloadDialog* list = page->DownloadList();
+        list->PumpTimer()->stop();
+        PlayFile(3, 1);
+        auto* item = new DownloadItem;
+        item->nDevId = dev;
+        item->nChannel = 0;
+        item->files.push_back(Entry(dev, day + 7200, day + 7800, 0, "played.dav"));
+        QVERIFY(page->AddDownload(item));
+        const int row = list->ExportingTable()->rowCount() - 1;
+        list->PumpQueue();
+        QVERIFY(!list->BarShown(row));
+        QCOMPARE(list->ExportingTable()->item(row, CDownloadDialog::kColStatus)->text(),
+                 QStringLiteral("It is playing and cannot be downloaded"));
+
+        CPlaybackHandle::GetInstance()->StopWindow(3);
+        page->ResetWndBtnStatus(3); // as the answer to the stop does (no module answers here)
+        QVERIFY(list->BarShown(row));
+        QVERIFY(!list->ExportingTable()->item(row, CDownloadDialog::kColStatus));
+
+        list->RowButton(list->ExportingTable(), row, "btnDelete")->click(); // waiting: no question
+        QTRY_COMPARE(list->ExportingTable()->rowCount(), row);
+        list->PumpTimer()->start();
     }
 
     void aDevicePictureIsFetchedToATemporaryFileAndShown()
