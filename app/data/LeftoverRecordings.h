@@ -11,9 +11,11 @@
 //     (an MP4's or a rewritten AVI's video length, else its last write). A leftover that holds nothing
 //     readable (an MP4 without a complete fragment, an AVI without a readable frame, an empty file) is
 //     removed;
-//   - a download is written to "<name>.part-<pid>": the partial file of a dead process is removed (the
-//     device keeps the recording; the download list starts it again), so nothing partial passes for a
-//     complete file;
+//   - a download is written to "<name>.part-<pid>": the partial file of a dead process is removed, so
+//     nothing partial passes for a complete file. That includes a download that was complete and whose
+//     conversion the closing program stopped (its stream stays whole under the partial name until this
+//     start). The download list is not saved and starts nothing again: the device keeps the recording,
+//     and the operator downloads it again from a new search;
 //   - the partial file of any other kind (a picture) and every stale reserve are removed;
 //   - a noted recording whose process died after it was complete but before it was indexed is indexed.
 // Files of a live process are never touched (a process id that was reused counts as live).
