@@ -621,8 +621,7 @@ void COrganizationswnd::slot_DropDevice(long lDevID, long lOrgID)
     }
     if (!deviceItem || !groupItem || !deviceItem->parent() || deviceItem->parent() == groupItem)
         return;
-    deviceItem->parent()->removeChild(deviceItem);
-    groupItem->addChild(deviceItem);
+    DeviceTreeBuilder::MoveItem(deviceItem, groupItem);
 }
 
 void COrganizationswnd::slot_AddGroupOrg(long lOrgID)
@@ -876,6 +875,5 @@ void COrganizationswnd::slot_DropGroup(long nchildID, long nfatherID)
     if (!childItem || !fatherItem || childItem == fatherItem || !childItem->parent() ||
         childItem->parent() == fatherItem || IsAncestorItem(childItem, fatherItem))
         return;
-    childItem->parent()->removeChild(childItem);
-    fatherItem->addChild(childItem);
+    DeviceTreeBuilder::MoveItem(childItem, fatherItem);
 }

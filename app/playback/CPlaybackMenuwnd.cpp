@@ -417,7 +417,7 @@ bool CPlaybackMenuwnd::Validate(bool noChannel)
 {
     m_start = dateTimeEditStart->dateTime();
     m_finish = dateTimeEditFinish->dateTime();
-    if (const char* key = QueryCheckFailure(m_start, m_finish, noChannel)) {
+    if (const char* key = QueryCheckFailure(m_start, m_finish, noChannel, HasParkedTicks())) {
         ShowMessage(key);
         return false;
     }
@@ -528,6 +528,10 @@ void CPlaybackMenuwnd::slot_btnSearch()
         btnSearch->setEnabled(true);
         return;
     }
+    // Ticks of a device that is not online wait for its login out of the tree and are not searched:
+    // the operator hears why before the ticks the tree shows are searched.
+    if (HasParkedTicks())
+        ShowMessage(TEXT_KEY("toolFuction.The device is not online!"));
     m_queryIndex = 0;
     IssueQuery(0);
     if (m_checked.IsEmpty())
@@ -730,6 +734,14 @@ QList<QTreeWidgetItem*> CPlaybackMenuwnd::CheckedItems() const
     return items;
 }
 
+bool CPlaybackMenuwnd::HasParkedTicks() const
+{
+    for (const ParkedDevice& kept : m_parked)
+        if (!kept.channels.isEmpty())
+            return true;
+    return false;
+}
+
 bool CPlaybackMenuwnd::SearchedChannelParked() const
 {
     const auto parked = [this](int devId, int channel) {
@@ -781,6 +793,9 @@ void CPlaybackMenuwnd::RemoveDevice(int devId, int groupId, bool park)
                 kept.channels.append(key.channel);
         kept.row = item->parent() ? item->parent()->indexOfChild(item) : -1;
         kept.expanded = item->isExpanded();
+        QTreeWidgetItem* current = Backtree->currentItem();
+        if (current && DeviceTreeBuilder::IsWithin(current, item))
+            kept.current = current == item ? -1 : current->data(0, ItemRoleId).toInt();
         m_parked.insert(devId, kept);
     }
     DeleteTreeItem(item);
@@ -797,12 +812,19 @@ void CPlaybackMenuwnd::RestoreParked(int devId)
     if (!item)
         return; // not shown (no group item): kept for a later login
     m_parked.erase(it);
-    if (QTreeWidgetItem* group = item->parent();
-        group && kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row) {
-        group->removeChild(item);
-        group->insertChild(kept.row, item);
-    }
+    QTreeWidgetItem* group = item->parent();
+    if (group && kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row)
+        DeviceTreeBuilder::MoveItem(item, group, kept.row);
     item->setExpanded(kept.expanded);
+    // The current item went to the group with the device; unless the operator chose another since, it
+    // comes back.
+    if (kept.current != ParkedDevice::kNoCurrent && group && Backtree->currentItem() == group) {
+        PlaybackChannelKey key;
+        key.devId = devId;
+        key.channel = kept.current;
+        QTreeWidgetItem* back = kept.current < 0 ? item : ChannelItemOf(key);
+        Backtree->setCurrentItem(back ? back : item);
+    }
     // Each box raises itemChanged, which lists the channel as a tick of the operator's would.
     for (int channel : kept.channels) {
         PlaybackChannelKey key;

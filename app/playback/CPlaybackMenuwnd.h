@@ -17,8 +17,11 @@
 // rebuild of the tree leaves it naming a deleted item. A device that logs out takes its ticked
 // channels out of the list and the pane keeps them aside with the device item's place and expansion;
 // when the device logs in again its item comes back where it was, as expanded as it was, with those
-// channels ticked again (in their order, after the channels ticked meanwhile). A device that is
-// deleted loses them.
+// channels ticked again (in their order, after the channels ticked meanwhile), and the tree's current
+// item, when it was one of its items, goes to its group meanwhile (never to another device) and comes
+// back with it. A device that is deleted loses them. A search uses the ticks the tree shows; while ticks wait
+// for their device's login it says "The device is not online!" (and searches nothing when no other channel is
+// ticked).
 //
 // Threads: GUI thread only. The check-list mutex guards the checked list in slot_itemClick and
 // slot_itemChange; receivers of sig_chanelListChange must not change the pane's check boxes.
@@ -186,6 +189,8 @@ private:
     QTreeWidgetItem* ChannelItemOf(const PlaybackChannelKey& key) const;
     // Whether a channel of the last Device pane search waits for its device's login with its tick.
     bool SearchedChannelParked() const;
+    // Whether any channel waits for its device's login with its tick (Device pane).
+    bool HasParkedTicks() const;
     static bool HasPlaybackRight(const QString& key);
 
     // The search.
@@ -202,11 +207,14 @@ private:
     DeviceTreeBuilder m_tree;
     QMutex m_checkLock; // guards m_checked in slot_itemClick and slot_itemChange
     CheckedFifo<PlaybackChannelKey> m_checked;
-    // What a logged-out device had: its ticked channels in order, its item's row and expansion.
+    // What a logged-out device had: its ticked channels in order, its item's row and expansion, and
+    // whether the tree's current item was its item (-1) or one of its channels (the index).
     struct ParkedDevice {
+        static constexpr int kNoCurrent = -2;
         QList<int> channels;
         int row = -1;
         bool expanded = false;
+        int current = kNoCurrent;
     };
     QHash<int, ParkedDevice> m_parked;
 

@@ -32,14 +32,16 @@ int RecordTypeCodeFor(int code, bool picture)
     return code;
 }
 
-const char* QueryCheckFailure(const QDateTime& start, const QDateTime& finish, bool noChannel)
+const char* QueryCheckFailure(const QDateTime& start, const QDateTime& finish, bool noChannel,
+                              bool ticksOffline)
 {
     if (start.toSecsSinceEpoch() >= finish.toSecsSinceEpoch())
         return TEXT_KEY("PlayBack.End time earlier than the start time!");
     if (start.date() != finish.date())
         return TEXT_KEY("PlayBack.Start time and end times need to be on the same day!");
     if (noChannel)
-        return TEXT_KEY("PlayBack.Please select one channel to search!");
+        return ticksOffline ? TEXT_KEY("toolFuction.The device is not online!")
+                            : TEXT_KEY("PlayBack.Please select one channel to search!");
     return nullptr;
 }
 

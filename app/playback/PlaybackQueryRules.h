@@ -38,8 +38,11 @@ constexpr int kQueryMaxEntries = 320;
 constexpr int kMaxCheckedChannels = 9;
 
 // What the checks of a search found wrong: the message key, or null when the search may go on.
-// noChannel is whether the search has no channel to run on (only the one-channel search asks).
-const char* QueryCheckFailure(const QDateTime& start, const QDateTime& finish, bool noChannel);
+// noChannel is whether the search has no channel to run on (only the one-channel search asks);
+// ticksOffline, whether channels are ticked all the same, of a device that is not online (their ticks
+// wait for its login out of the tree): then the search says that the device is not online.
+const char* QueryCheckFailure(const QDateTime& start, const QDateTime& finish, bool noChannel,
+                              bool ticksOffline = false);
 
 // The searched span as text: "yyyy.MM.dd hh:mm:ss-yyyy.MM.dd hh:mm:ss".
 QString QuerySpanText(const QDateTime& start, const QDateTime& finish);

@@ -14,6 +14,7 @@
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
+#include "DeviceTreeBuilder.h"
 #include "StoreErrors.h"
 #include "UserEditRules.h"
 
@@ -85,6 +86,5 @@ void CUsersWidget::slo_drop(QTreeWidgetItem* child, QTreeWidgetItem* father)
         LoadUserTree(); // shows where the user still is
         return;
     }
-    child->parent()->removeChild(child);
-    father->addChild(child);
+    DeviceTreeBuilder::MoveItem(child, father);
 }

@@ -306,6 +306,9 @@ void DeviceTreeBuilder::RefreshChannels(QTreeWidgetItem* deviceItem)
         }
         return;
     }
+    // The channels are taken out and put back: the tree's current item comes back to its channel, or to
+    // the device when its channel goes.
+    CurrentItemKeeper keeper(deviceItem);
     if (m_channelFilter) {
         // Filtered: the items are not one per index, so they are kept and added by their index.
         QSet<int> present;
@@ -316,6 +319,7 @@ void DeviceTreeBuilder::RefreshChannels(QTreeWidgetItem* deviceItem)
                 present.insert(index);
                 deviceItem->addChild(child);
             } else {
+                keeper.Deleting(child);
                 delete child;
             }
         }
@@ -340,6 +344,7 @@ void DeviceTreeBuilder::RefreshChannels(QTreeWidgetItem* deviceItem)
             child->setData(0, ItemRoleKind, int(NodeChannel));
             deviceItem->addChild(child);
         } else {
+            keeper.Deleting(child);
             delete child;
         }
         ++i;
@@ -351,10 +356,75 @@ void DeviceTreeBuilder::DeleteItem(QTreeWidgetItem* item, bool deleteSelf)
 {
     if (!item)
         return;
+    GiveWay(item, deleteSelf && item != m_rootGroupItem);
+    DeleteBranch(item, deleteSelf);
+}
+
+void DeviceTreeBuilder::GiveWay(QTreeWidgetItem* item, bool itemGoes)
+{
+    // The tree would make a neighbour (another device) its current item: the current item goes to the
+    // nearest item that stays.
+    QTreeWidget* view = item->treeWidget();
+    QTreeWidgetItem* current = view ? view->currentItem() : nullptr;
+    if (current && IsWithin(current, item) && (itemGoes || current != item))
+        view->setCurrentItem(itemGoes ? item->parent() : item, 0, QItemSelectionModel::NoUpdate);
+}
+
+void DeviceTreeBuilder::DeleteBranch(QTreeWidgetItem* item, bool deleteSelf)
+{
     for (int n = item->childCount(); n > 0; --n)
-        DeleteItem(item->child(0), true);
+        DeleteBranch(item->child(0), true);
     if (deleteSelf && item != m_rootGroupItem)
         delete item;
+}
+
+bool DeviceTreeBuilder::IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* branch)
+{
+    for (const QTreeWidgetItem* up = item; up; up = up->parent())
+        if (up == branch)
+            return true;
+    return false;
+}
+
+void DeviceTreeBuilder::MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index)
+{
+    if (!item || !newParent)
+        return;
+    CurrentItemKeeper keeper(item);
+    if (QTreeWidgetItem* parent = item->parent())
+        parent->removeChild(item);
+    else if (QTreeWidget* view = item->treeWidget())
+        view->takeTopLevelItem(view->indexOfTopLevelItem(item));
+    if (index < 0 || index > newParent->childCount())
+        newParent->addChild(item);
+    else
+        newParent->insertChild(index, item);
+}
+
+DeviceTreeBuilder::CurrentItemKeeper::CurrentItemKeeper(QTreeWidgetItem* branch)
+    : m_view(branch ? branch->treeWidget() : nullptr), m_branch(branch)
+{
+    QTreeWidgetItem* current = m_view ? m_view->currentItem() : nullptr;
+    if (current && IsWithin(current, branch)) {
+        m_current = current;
+        m_selected = current->isSelected();
+    }
+}
+
+void DeviceTreeBuilder::CurrentItemKeeper::Deleting(const QTreeWidgetItem* item)
+{
+    if (m_current && IsWithin(m_current, item)) {
+        m_current = m_branch;
+        m_selected = false;
+    }
+}
+
+DeviceTreeBuilder::CurrentItemKeeper::~CurrentItemKeeper()
+{
+    if (!m_current || !m_view || m_current->treeWidget() != m_view)
+        return;
+    m_view->setCurrentItem(m_current, 0,
+                           m_selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
 }
 
 QTreeWidgetItem* DeviceTreeBuilder::MoveDeviceItem(int devId, qlonglong newGroupId)
@@ -366,8 +436,7 @@ QTreeWidgetItem* DeviceTreeBuilder::MoveDeviceItem(int devId, qlonglong newGroup
     QTreeWidgetItem* group = FindGroupItem(newGroupId);
     if (!item || !group || !item->parent())
         return nullptr;
-    item->parent()->removeChild(item);
-    group->addChild(item);
+    MoveItem(item, group);
     return item;
 }
 
@@ -376,6 +445,7 @@ void DeviceTreeBuilder::RemoveGroupItem(qlonglong groupId)
     QTreeWidgetItem* item = FindGroupItem(groupId);
     if (!item)
         return;
+    GiveWay(item, item != m_rootGroupItem);
     if (item != m_rootGroupItem && m_tree->indexOfTopLevelItem(item) >= 0)
         m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(item));
     DeleteItem(item, true);
@@ -395,11 +465,9 @@ bool DeviceTreeBuilder::MoveGroupItem(qlonglong childId, qlonglong fatherId)
     QTreeWidgetItem* father = FindGroupItem(fatherId);
     if (!child || !father || !child->parent())
         return false;
-    for (QTreeWidgetItem* up = father; up; up = up->parent())
-        if (up == child)
-            return false;
-    child->parent()->removeChild(child);
-    father->addChild(child);
+    if (IsWithin(father, child))
+        return false;
+    MoveItem(child, father);
     return true;
 }
 

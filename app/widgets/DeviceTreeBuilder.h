@@ -80,8 +80,35 @@ public:
     void AddDeviceItem(QTreeWidgetItem* groupItem, const DEVICE_INFO* device);
     // (Re)builds the channel items of a device item; see the class comment of CLoginDeviceTree.
     void RefreshChannels(QTreeWidgetItem* deviceItem);
-    // Deletes the item's children and, with deleteSelf, the item itself (never the root group's).
+    // Deletes the item's children and, with deleteSelf, the item itself (never the root group's). A
+    // current item among them gives way to the nearest item that stays (the item, or its parent), not to
+    // a neighbour as the tree itself would choose.
     void DeleteItem(QTreeWidgetItem* item, bool deleteSelf);
+
+    // Moves item (with its branch) from its parent to newParent, at index (last when out of range),
+    // keeping the tree's current item when it lies in the branch (the tree would move it to a
+    // neighbour: another device would stand for the operator's choice). Any tree.
+    static void MoveItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, int index = -1);
+    // Whether item is branch or lies below it.
+    static bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* branch);
+    // Keeps the tree's current item, when it is branch or lies below it, across a change that takes
+    // items of the branch out and puts them back: the destructor makes it current again (selected as
+    // it was). An item about to be deleted is named to Deleting first; a current item inside it gives
+    // way to branch.
+    class CurrentItemKeeper {
+    public:
+        explicit CurrentItemKeeper(QTreeWidgetItem* branch);
+        ~CurrentItemKeeper();
+        CurrentItemKeeper(const CurrentItemKeeper&) = delete;
+        CurrentItemKeeper& operator=(const CurrentItemKeeper&) = delete;
+        void Deleting(const QTreeWidgetItem* item);
+
+    private:
+        QTreeWidget* m_view = nullptr;
+        QTreeWidgetItem* m_branch = nullptr;
+        QTreeWidgetItem* m_current = nullptr;
+        bool m_selected = false;
+    };
     // Every group of the data manager, in its order.
     void LoadGroups();
 
@@ -112,6 +139,11 @@ public:
     static QString AlarmInputText(int k);
 
 private:
+    // Deletes without asking where the current item goes.
+    void DeleteBranch(QTreeWidgetItem* item, bool deleteSelf);
+    // Before item's branch is deleted (with the item itself when itemGoes): a current item in it goes to
+    // the nearest item that stays.
+    static void GiveWay(QTreeWidgetItem* item, bool itemGoes);
     int AddGroupItem(ORG_INFO& org, QSet<int>& visiting);
     QTreeWidgetItem* NewGroupItem(const ORG_INFO& org) const;
     // The item of the device this builder made (under any group), or null.

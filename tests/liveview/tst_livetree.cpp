@@ -905,11 +905,15 @@ private slots:
         // Onto the group it is in: nothing.
         t0->slot_drag(Device(*t0, 10), Group(*t0, 6));
         QCOMPARE(Texts(Group(*t0, 6)), QStringList{"DVR"});
-        // Onto group B: every tree moves the item, the record names B afterwards.
+        // Onto group B: every tree moves the item, the record names B afterwards; a tree whose current
+        // item is the device keeps it (the tree itself would choose a neighbour or nothing).
+        for (COrganizationswnd* t : {t0.get(), t1.get()})
+            Device(*t, 10)->treeWidget()->setCurrentItem(Device(*t, 10));
         t0->slot_drag(Device(*t0, 10), Group(*t0, 8));
         for (COrganizationswnd* t : {t0.get(), t1.get()}) {
             QCOMPARE(Texts(Group(*t, 6)), QStringList());
             QCOMPARE(Texts(Group(*t, 8)), (QStringList{"NVR", "DVR"}));
+            QCOMPARE(Device(*t, 10)->treeWidget()->currentItem(), Device(*t, 10));
         }
         DeviceRef d{mgr->GetDevice(10)};
         QCOMPARE(d->nOrgID, 8);
@@ -943,7 +947,10 @@ private slots:
         // Onto its own parent: nothing.
         t2->slot_drag(Group(*t2, 6), Group(*t2, 5));
         QCOMPARE(Texts(Group(*t2, 5)), (QStringList{"A1", "Hidden"}));
-        // A1 to B: stored, and both trees move the item with what hangs below it.
+        // A1 to B: stored, and both trees move the item with what hangs below it, and keep a current
+        // item that hangs below it.
+        for (COrganizationswnd* t : {t0.get(), t2.get()})
+            Device(*t, 10)->treeWidget()->setCurrentItem(Device(*t, 10));
         t2->slot_drag(Group(*t2, 6), Group(*t2, 8));
         ORG_INFO a1;
         QCOMPARE(mgr->GetOrg(6, &a1), 0);
@@ -952,6 +959,7 @@ private slots:
             QCOMPARE(Texts(Group(*t, 5)), QStringList{"Hidden"});
             QCOMPARE(Texts(Group(*t, 8)), (QStringList{"NVR", "A1"}));
             QCOMPARE(Texts(Group(*t, 6)), QStringList{"DVR"});
+            QCOMPARE(Device(*t, 10)->treeWidget()->currentItem(), Device(*t, 10));
         }
         QVERIFY(COrganizationswnd::IsAncestorItem(Group(*t0, 8), Device(*t0, 10)));
         QVERIFY(!COrganizationswnd::IsAncestorItem(Group(*t0, 5), Device(*t0, 10)));

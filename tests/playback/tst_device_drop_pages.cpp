@@ -5,7 +5,9 @@
 // The playback page first: four channels of the NVR ticked and searched, the NVR dropped (devsim's
 // "drop") and back; its ticks and its expanded item come back with it and name only items of the
 // tree, one more tick and a search ask for the five channels, and a logout of the NVR from the live
-// tree leaves no tick behind, and they come back at its next login. Then every page with a device
+// tree leaves no tick behind, and they come back at its next login. Then two ticked DVR cameras, the
+// DVR refusing logins and dropped: a search says that the device is not online, and the current item
+// waits with the DVR's group. Then every page with a device
 // tree (live view, Event Config, Users, Record Plan, Tour & Task's task editor, e-map, playback): an
 // NVR channel selected in each tree that shows one (the Users page's rights trees show a channel only
 // where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include "AdminSession.h"
+#include "BoxAnswerer.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
@@ -226,6 +229,53 @@ private slots:
         QVERIFY2(Back(pane), "the NVR did not log in again");
         QCOMPARE(pane->CheckedChannels().size(), 5);
         QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+    }
+
+    // The DVR's cameras 1 and 2 ticked, the DVR refusing its next logins and dropped: while it is away
+    // the tree shows no tick of it and a search says that the device is not online (not that no channel
+    // is ticked); the tree's current item, a DVR camera, waits on the group, never on another device.
+    // Once the DVR is back its two ticks and the current item are back, and a search asks for both.
+    void aSearchOfTheTicksOfADroppedDeviceSaysItIsNotOnline()
+    {
+        constexpr int kDvr = 4; // the demo data's DVR, four channels, in the root group
+        CPlaybackMenuwnd* pane = Playback()->DevicePane();
+        QTRY_VERIFY_WITH_TIMEOUT(NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, 1), kBackWithinMs);
+        for (QTreeWidgetItemIterator it(pane->Backtree); *it; ++it)
+            if ((*it)->checkState(0) == Qt::Checked)
+                (*it)->setCheckState(0, Qt::Unchecked);
+        QVERIFY(pane->CheckedChannels().isEmpty());
+        NodeItem(pane->Backtree, DraggedNode::Device, kDvr)->setExpanded(true);
+        for (int channel : {0, 1})
+            NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, channel)->setCheckState(0, Qt::Checked);
+        QTreeWidgetItem* group = NodeItem(pane->Backtree, DraggedNode::Device, kDvr)->parent();
+        pane->Backtree->setCurrentItem(NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, 1));
+
+        QCOMPARE(sim.control(QStringLiteral("fail Demo_DVR login 2 4")), QStringLiteral("OK"));
+        QVERIFY(sim.control(QStringLiteral("drop Demo_DVR")).startsWith(QStringLiteral("OK")));
+        QTRY_VERIFY_WITH_TIMEOUT(!NodeItem(pane->Backtree, DraggedNode::Device, kDvr), kGoneWithinMs);
+        QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+        QCOMPARE(pane->Backtree->currentItem(), group);
+        {
+            const int before = pane->CurrentQueryNumber();
+            BoxAnswerer boxes;
+            QTest::mouseClick(pane->btnSearch, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{QStringLiteral("The device is not online!")},
+                                      kScreenWaitMs);
+            QCOMPARE(pane->CurrentQueryNumber(), before); // nothing asked
+            QVERIFY(pane->btnSearch->isEnabled());
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, 1) &&
+                                     pane->CheckedChannels().size() == 2,
+                                 kBackWithinMs);
+        QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
+        QCOMPARE(pane->Backtree->currentItem(), NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, 1));
+        QVERIFY2(Search(pane), "the search after the DVR came back got no answer");
+        QCOMPARE(pane->QueryList().size(), size_t(2));
+        for (const VG_Record_Query_Info& q : pane->QueryList())
+            QCOMPARE(q.nDeviceId, kDvr);
+        for (int channel : {0, 1})
+            NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, channel)->setCheckState(0, Qt::Unchecked);
     }
 
     void everyPageTakesDropsWithItsItemsSelected()

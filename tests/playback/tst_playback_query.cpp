@@ -122,26 +122,36 @@ private slots:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("finish");
         QTest::addColumn<bool>("noChannel");
+        QTest::addColumn<bool>("ticksOffline");
         QTest::addColumn<QString>("key");
         const QString order = QStringLiteral("PlayBack.End time earlier than the start time!");
         const QString day = QStringLiteral("PlayBack.Start time and end times need to be on the same day!");
         const QString channel = QStringLiteral("PlayBack.Please select one channel to search!");
-        QTest::newRow("equal times") << At(0, 10, 0) << At(0, 10, 0) << false << order;
-        QTest::newRow("finish first, same day") << At(0, 12, 0) << At(0, 11, 59) << false << order;
-        QTest::newRow("23:00 to 01:00 next day") << At(-1, 23, 0) << At(0, 1, 0) << false << day;
+        const QString offline = QStringLiteral("toolFuction.The device is not online!");
+        QTest::newRow("equal times") << At(0, 10, 0) << At(0, 10, 0) << false << false << order;
+        QTest::newRow("finish first, same day") << At(0, 12, 0) << At(0, 11, 59) << false << false << order;
+        QTest::newRow("23:00 to 01:00 next day") << At(-1, 23, 0) << At(0, 1, 0) << false << false << day;
         QTest::newRow("finish first, other days: order first")
-            << At(0, 1, 0) << At(-1, 23, 0) << true << order;
-        QTest::newRow("no channel") << At(0, 0, 0) << At(0, 23, 59, 59) << true << channel;
-        QTest::newRow("a day with a channel") << At(0, 0, 0) << At(0, 23, 59, 59) << false << QString();
-        QTest::newRow("one second") << At(0, 8, 0, 0) << At(0, 8, 0, 1) << false << QString();
+            << At(0, 1, 0) << At(-1, 23, 0) << true << false << order;
+        QTest::newRow("no channel") << At(0, 0, 0) << At(0, 23, 59, 59) << true << false << channel;
+        QTest::newRow("ticks of an offline device only")
+            << At(0, 0, 0) << At(0, 23, 59, 59) << true << true << offline;
+        QTest::newRow("ticks of an offline device, the span first")
+            << At(0, 12, 0) << At(0, 11, 0) << true << true << order;
+        QTest::newRow("a channel beside ticks of an offline device")
+            << At(0, 0, 0) << At(0, 23, 59, 59) << false << true << QString();
+        QTest::newRow("a day with a channel")
+            << At(0, 0, 0) << At(0, 23, 59, 59) << false << false << QString();
+        QTest::newRow("one second") << At(0, 8, 0, 0) << At(0, 8, 0, 1) << false << false << QString();
     }
     void searchChecks()
     {
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, finish);
         QFETCH(bool, noChannel);
+        QFETCH(bool, ticksOffline);
         QFETCH(QString, key);
-        const char* failure = QueryCheckFailure(start, finish, noChannel);
+        const char* failure = QueryCheckFailure(start, finish, noChannel, ticksOffline);
         QCOMPARE(failure ? QString::fromLatin1(failure) : QString(), key);
     }
 
@@ -334,8 +344,8 @@ private slots:
     // A device with four checked channels logs out and in, twice, with a device of its own group
     // below it: the checked list never names a channel the tree does not show, each return brings the
     // device back in its place, as expanded as it was, with its four checks in their order; a search
-    // then asks for those channels, and a play by time of the searched day while the device is away
-    // says that the device is not online.
+    // then asks for those channels, and a play by time of the searched day or a search while the device
+    // is away says that the device is not online.
     void checksOfADeviceThatLogsOutComeBackWithIt()
     {
         PlaybackQueryFixture fx;
@@ -403,6 +413,28 @@ private slots:
                               QStringLiteral("%1:2:0").arg(nvr), QStringLiteral("%1:3:0").arg(nvr),
                               QStringLiteral("%1:5:0").arg(nvr)}));
         QCOMPARE(pane.Backtree->currentItem(), ChannelItem(pane.Backtree, other, 0));
+        // A search while it is away says so (not that nothing is ticked), and asks only for what the tree
+        // shows ticked: the other device's channel, then nothing once that is unticked.
+        DataNotifier::Instance()->DeviceLoggedOut(nvr, 0);
+        for (const QStringList& asked : {QStringList{QStringLiteral("%1:0:0").arg(other)}, QStringList{}}) {
+            entry.Clear();
+            BoxAnswerer boxes;
+            pane.btnSearch->click();
+            QCOMPARE(boxes.texts, QStringList{"The device is not online!"});
+            pane.QueryNextChannel();
+            QCOMPARE(PostedQueries(entry), asked);
+            QVERIFY(pane.btnSearch->isEnabled());
+            ChannelItem(pane.Backtree, other, 0)->setCheckState(0, Qt::Unchecked);
+        }
+        DataNotifier::Instance()->DeviceLoggedIn(nvr);
+        QCOMPARE(pane.CheckedChannels().size(), 4);
+        // The current item, a channel of the NVR, goes to the group while it is away (not to the other
+        // device, which the tree itself would choose) and comes back with it.
+        pane.Backtree->setCurrentItem(ChannelItem(pane.Backtree, nvr, 3));
+        DataNotifier::Instance()->DeviceLoggedOut(nvr, 0);
+        QCOMPARE(pane.Backtree->currentItem(), group);
+        DataNotifier::Instance()->DeviceLoggedIn(nvr);
+        QCOMPARE(pane.Backtree->currentItem(), ChannelItem(pane.Backtree, nvr, 3));
         // Collapsed when it leaves: collapsed when it comes back.
         deviceItem(nvr)->setExpanded(false);
         DataNotifier::Instance()->DeviceLoggedOut(nvr, 0);

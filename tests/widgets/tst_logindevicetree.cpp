@@ -356,6 +356,76 @@ private slots:
         QVERIFY(disable.count() >= 1);
     }
 
+    // What the tree does to its current item when items are moved, rebuilt or deleted: the current item
+    // stays where it is when it survives, else goes to the nearest item that stays; it never passes to
+    // a neighbour (the tree's own choice: another device of the group, which would then stand for the
+    // operator's choice). Door is a second device in Cam's group A1.
+    void theCurrentItemStaysWithItsDevice_data()
+    {
+        QTest::addColumn<int>("channel"); // Cam's current channel
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("after"); // the current item afterwards: "channel", "Cam", a group's text
+        QTest::newRow("its device dropped into another group") << 2 << "move device"
+                                                               << "channel";
+        QTest::newRow("its group dropped into another") << 1 << "move group"
+                                                        << "channel";
+        QTest::newRow("its channels rebuilt") << 3 << "more channels"
+                                              << "channel";
+        QTest::newRow("its channel gone in a rebuild") << 3 << "fewer channels"
+                                                       << "Cam";
+        QTest::newRow("its device deleted") << 1 << "delete device"
+                                            << "A1";
+        QTest::newRow("its group deleted") << 1 << "delete group"
+                                           << "Root";
+    }
+    void theCurrentItemStaysWithItsDevice()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, change);
+        QFETCH(QString, after);
+        mgr = LoadScratchData(*scratch,
+                              QByteArray(kDataXml).replace(
+                                  "<Device ID=\"11\"",
+                                  "<Device ID=\"14\" DevName=\"Door\" bIp=\"0\" Adress=\"10.0.0.5\" "
+                                  "Port=\"80\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
+                                  "DevFac=\"1\" DevType=\"1\" OrgID=\"6\"/>\n    <Device ID=\"11\""));
+        QVERIFY(mgr);
+        SetLogin(10, 1);
+        SetLogin(14, 2);
+        CLoginDeviceTree t(nullptr, false);
+        QCOMPARE(Device(t, 14)->parent(), Device(t, 10)->parent());
+        QTreeWidgetItem* current = Device(t, 10)->child(channel);
+        t.treeWidget->setCurrentItem(current);
+        const auto setChannels = [&](int n) {
+            DeviceRef d{mgr->GetDevice(10)};
+            d->nTotalChannel = n;
+        };
+        if (change == QLatin1String("move device")) {
+            DataNotifier::Instance()->DeviceMoving(10, 7);
+        } else if (change == QLatin1String("move group")) {
+            DataNotifier::Instance()->GroupMoved(6, 7);
+        } else if (change == QLatin1String("more channels")) {
+            setChannels(8);
+            DataNotifier::Instance()->DeviceChanged(10);
+        } else if (change == QLatin1String("fewer channels")) {
+            setChannels(2);
+            DataNotifier::Instance()->DeviceChanged(10);
+        } else if (change == QLatin1String("delete device")) {
+            mgr->DeleteDevice(10);
+            DataNotifier::Instance()->DeviceRemoving(10, 6);
+        } else {
+            DataNotifier::Instance()->GroupRemoved(5);
+        }
+        QTreeWidgetItem* now = t.treeWidget->currentItem();
+        QVERIFY(now);
+        if (after == QLatin1String("channel")) {
+            QCOMPARE(now, current);
+            QVERIFY(now->isSelected());
+        } else {
+            QCOMPARE(now->text(0), after);
+        }
+    }
+
     void searchLineFiltersTheTree()
     {
         SetLogin(10, 1);
