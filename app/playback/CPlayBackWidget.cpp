@@ -794,6 +794,9 @@ void CPlayBackWidget::btnDeviceOrbtnLocal_click()
     m_bDeviceMode = !m_bDeviceMode;
     m_stackedWidget->setCurrentIndex(m_bDeviceMode ? 0 : 1);
     SetTabButtons();
+    // The tool bar and the results follow the tab: the Local tab shows no device's searched day (its
+    // files play on the file slider), the Device tab shows it again.
+    UpdatePlaybackViewType();
 }
 
 void CPlayBackWidget::slot_SetSpeedInfo(int wnd, int speed)

@@ -801,6 +801,60 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->DeviceMode(), kScreenWaitMs);
     }
 
+    // The Local tab leaves no device's searched day on the tool bar: after a day of channel 1 is
+    // searched on the Device tab, the Local tab and its search show the file slider (what a local file
+    // plays on), and the day's colours are gone from the screen; the Device tab shows the day again.
+    void theLocalTabShowsNoDeviceDay()
+    {
+        Activate(0);
+        QCOMPARE(State(0), 0);
+        QVERIFY(SearchYesterday({0}));
+        QImage line;
+        QVERIFY2(LineShowsTheDay(&line), "the time line does not show the searched day");
+        auto* bar = page->findChild<CPlaybackToolBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->viewType(), 1);
+        // Where the day's colours stand on the screen.
+        QWidget* top = session.window.get();
+        QList<std::pair<QPoint, QRgb>> marks;
+        for (const auto& [second, colour] : std::as_const(dayColours))
+            marks.append({Scale()->line()->mapTo(top, LinePoint(second)), colour});
+        QVERIFY(!marks.isEmpty());
+
+        QTest::mouseClick(page->LocalButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->DeviceMode(), kScreenWaitMs);
+        CPlaybackMenuwnd* local = page->LocalPane();
+        QTreeWidgetItem* item = LoginTreeItem(local->Backtree, NodeChannel, dev, 0);
+        QVERIFY(item);
+        local->Backtree->setCurrentItem(item);
+        {
+            BoxAnswerer boxes; // "There is no record!" when the index holds nothing of the channel today
+            QTest::mouseClick(local->btnSearch, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty() || page->Results()->isVisible(), kScreenWaitMs);
+        }
+        page->Results()->hide();
+        QCOMPARE(bar->viewType(), 0);
+        int still = 0;
+        const bool gone = QTest::qWaitFor(
+            [&] {
+                const QImage shot = GrabScreen(top);
+                still = 0;
+                for (const auto& [point, colour] : std::as_const(marks))
+                    still += Distance(shot.pixel(point), colour) <= 40;
+                return still * 2 < marks.size();
+            },
+            kScreenWaitMs);
+        GrabScreen(top).save(Shot(QStringLiteral("local-tab")));
+        QVERIFY2(
+            gone,
+            qPrintable(QStringLiteral("%1 of %2 places show the device's day").arg(still).arg(marks.size())));
+
+        QTest::mouseClick(page->DeviceButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->DeviceMode(), kScreenWaitMs);
+        QCOMPARE(bar->viewType(), 1);
+        QVERIFY2(LineShowsTheDay(&line), "the Device tab does not show the searched day again");
+    }
+
     // The NVR drops its link while a pane plays channel 1 by time and a download of channel 2 runs (its
     // data held, so that it cannot end first): the pane stops and says the device went offline, in
     // letters no larger than a pane message's and whole inside the pane, and the download's row fails
