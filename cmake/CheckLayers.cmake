@@ -4,8 +4,9 @@
 #
 #   cmake -DROOT=<source tree> -P CheckLayers.cmake      (ROOT defaults to the current folder)
 #
-# Every build runs it (target check_layers in the root CMakeLists.txt); tests/layering runs it on small
-# trees with planted violations.
+# Every build runs it when a file it reads changed (target check_layers in the root CMakeLists.txt,
+# with -DSTAMP and -DDEPFILE: CheckPassed.cmake); tests/layering runs it on small trees with planted
+# violations.
 #
 # Layers, lowest first; folders of one layer may include each other, except the page libraries
 # (PAGES), which stand side by side and reach each other only through the layers below. A file
@@ -31,6 +32,7 @@ set(PAGES app/users app/liveview app/devices app/playback app/alarms app/schedul
 # lowest layer that has a header of that name. Headers of neither kind (Qt, the system, generated
 # files) are not ours and are skipped.
 cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckPassed.cmake)
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "CheckLayers: ROOT must name the source tree")
@@ -116,3 +118,8 @@ if(violations)
   list(JOIN LAYERS " < " order)
   message(FATAL_ERROR "Library layering broken (lowest first: ${order}):\n  ${text}")
 endif()
+
+list(TRANSFORM files PREPEND "${ROOT}/" OUTPUT_VARIABLE read)
+list(TRANSFORM folders PREPEND "${ROOT}/" OUTPUT_VARIABLE tops)
+zorvik_folders_below(walked ${tops})
+zorvik_check_passed("${read}" "${walked}")

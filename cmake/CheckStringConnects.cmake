@@ -4,9 +4,10 @@
 #
 #   cmake -DROOT=<source tree> -P CheckStringConnects.cmake      (ROOT defaults to the current folder)
 #
-# Every build runs it (target check_connects in the root CMakeLists.txt); tests/layering runs it on
-# small trees.
+# Every build runs it when a file it reads changed (target check_connects in the root CMakeLists.txt,
+# with -DSTAMP and -DDEPFILE: CheckPassed.cmake); tests/layering runs it on small trees.
 set(FOLDERS app videowindow)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckPassed.cmake)
 
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${ROOT}")
@@ -14,9 +15,12 @@ if(NOT IS_DIRECTORY "${ROOT}")
 endif()
 
 set(violations)
+set(read)
 foreach(folder IN LISTS FOLDERS)
   file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   list(SORT found)
+  list(TRANSFORM found PREPEND "${ROOT}/" OUTPUT_VARIABLE paths)
+  list(APPEND read ${paths})
   foreach(file IN LISTS found)
     file(READ "${ROOT}/${file}" content)
     if(NOT content MATCHES "(SIGNAL|SLOT)\\(")
@@ -43,3 +47,7 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "String connects (use pointer-to-member connects):\n  ${text}")
 endif()
+
+list(TRANSFORM FOLDERS PREPEND "${ROOT}/" OUTPUT_VARIABLE tops)
+zorvik_folders_below(walked ${tops})
+zorvik_check_passed("${read}" "${walked}")

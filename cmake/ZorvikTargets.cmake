@@ -17,6 +17,9 @@
 #                                          DEPENDS names targets the test loads at run time (dlopen, QProcess)
 #   zorvik_add_bench(bench_dataxml SOURCES ... LIBS ... [DEPENDS target ...])
 #   zorvik_add_fuzzer(fuzz_mediaframe SOURCES fuzz.cpp LIBS ... CORPUS dir [SECONDS s] [FLAGS ...])
+#   zorvik_add_source_check(check_layers cmake/CheckLayers.cmake "comment")
+#                                          a check of the source tree that fails the build; it runs again
+#                                          only when a file it read or a folder it walked changed
 #
 # A .c/.cpp file belongs to one target: two targets that need the same code link one library holding it
 # (configuring stops with an error otherwise).
@@ -260,6 +263,20 @@ function(zorvik_add_fuzzer name)
     add_test(NAME ${name} COMMAND ${name} ${A_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS fuzz-replay TIMEOUT 120)
   endif()
+endfunction()
+
+# A script check of the source tree (cmake -P script, ROOT the source tree) in every build. The script
+# ends with zorvik_check_passed (CheckPassed.cmake), which names in a depfile what it read, so ninja runs
+# it again only when that changed or the script did: a build with nothing changed has nothing to do.
+function(zorvik_add_source_check name script comment)
+  set(stamp ${CMAKE_BINARY_DIR}/checks/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp} -DDEPFILE=${stamp}.d
+            -P ${CMAKE_SOURCE_DIR}/${script}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/cmake/CheckPassed.cmake
+    DEPFILE ${stamp}.d
+    COMMENT "${comment}")
+  add_custom_target(${name} ALL DEPENDS ${stamp})
 endfunction()
 
 # The static libraries a target links, directly or through other libraries (targets only).
