@@ -4,13 +4,19 @@
 // a value a queued signal carries, and a race on the value a slot takes by value (copied inside Qt's
 // slot-object template) are reported; a functor and a signal queued across threads by a thread that
 // has ended are not, nor is Qt's own hand-over of a functor's slot object, made on one thread and
-// called on another, which the sanitizer cannot see ordered. Only a ThreadSanitizer build checks
-// anything.
+// called on another, which the sanitizer cannot see ordered. A thread of ours deleted after
+// isFinished() without wait(), while the wait condition it woke as it ended dies with it, is reported
+// where the sanitizer checks the calls made inside Qt (the file hides no wait condition's end); under
+// the options every test runs with, Qt's own end of a waited thread stays silent. Only a
+// ThreadSanitizer build checks anything.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QMutex>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -32,6 +38,28 @@ signals:
 
 Payload g_payload;
 
+// A thread that tells its waiters it is done as it ends, through a wait condition it owns.
+class SignallingThread : public QThread {
+public:
+    QMutex mutex;
+    QWaitCondition done;
+    bool ended = false;
+
+protected:
+    void run() override { SignalTheWaiters(); }
+
+private:
+    // Out of line, each: a report of the wake then names SignalTheWaiters (a report names the caller of
+    // each function of ours on the stack, and the wake itself lies in uninstrumented Qt).
+    Q_NEVER_INLINE void SignalTheWaiters()
+    {
+        QMutexLocker lock(&mutex);
+        ended = true;
+        Wake();
+    }
+    Q_NEVER_INLINE void Wake() { done.wakeAll(); }
+};
+
 // The child's work, by name; returns its exit code (ThreadSanitizer's own, 66, when it reported).
 int RunChild(const QString& mode)
 {
@@ -42,6 +70,23 @@ int RunChild(const QString& mode)
         QMetaObject::invokeMethod(&receiver, [] { g_shared = 2; });
         other.join();
         return g_shared == 0 ? 1 : 0;
+    }
+    if (mode == QLatin1String("unwaited") || mode == QLatin1String("waited")) {
+        // unwaited: deleted once isFinished() says so, without wait(): nothing the sanitizer sees orders
+        // the thread's last wake before the wait condition's end. waited: Qt's own end of a thread.
+        auto* thread = new SignallingThread;
+        thread->start();
+        if (mode == QLatin1String("waited")) {
+            thread->wait();
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (!thread->isFinished() && waited.elapsed() < 30000)
+                std::this_thread::yield();
+        }
+        const bool finished = thread->isFinished();
+        delete thread;
+        return finished ? 0 : 2;
     }
     int got = 0;
     if (mode == QLatin1String("hand-over")) {
@@ -119,11 +164,26 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("reported");
-        QTest::newRow("a race in a functor invokeMethod runs") << "functor" << true;
-        QTest::newRow("a race on a queued signal's argument") << "argument" << true;
-        QTest::newRow("a race on a slot's argument taken by value") << "by value" << true;
-        QTest::newRow("a functor and a signal queued across threads") << "clean" << false;
-        QTest::newRow("Qt's hand-over of a functor's slot object") << "hand-over" << false;
+        // The child runs with the calls made inside Qt checked too (ignore_noninstrumented_modules=0),
+        // where a suppression naming a Qt frame decides what is reported; else with the test's options.
+        QTest::addColumn<bool>("checkQt");
+        // What one report must name to count (none: any data race).
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("a race in a functor invokeMethod runs") << "functor" << true << false << QStringList();
+        QTest::newRow("a race on a queued signal's argument") << "argument" << true << false << QStringList();
+        QTest::newRow("a race on a slot's argument taken by value")
+            << "by value" << true << false << QStringList();
+        QTest::newRow("a functor and a signal queued across threads")
+            << "clean" << false << false << QStringList();
+        QTest::newRow("Qt's hand-over of a functor's slot object")
+            << "hand-over" << false << false << QStringList();
+        // There Qt's own wait condition of the thread is reported too: the report must be of our wake.
+        QTest::newRow("a thread deleted after isFinished() without wait(), its wait condition with it")
+            << "unwaited" << true << true
+            << QStringList{QStringLiteral("QWaitCondition::~QWaitCondition"),
+                           QStringLiteral("SignalTheWaiters")};
+        QTest::newRow("Qt's own end of a thread deleted after wait()")
+            << "waited" << false << false << QStringList();
     }
     void racesOfTheProgramAreReported()
     {
@@ -132,12 +192,30 @@ private slots:
 #endif
         QFETCH(QString, mode);
         QFETCH(bool, reported);
+        QFETCH(bool, checkQt);
+        QFETCH(QStringList, marks);
         QProcess child;
+        if (checkQt) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            QString options = env.value(QStringLiteral("TSAN_OPTIONS"));
+            QVERIFY2(options.contains(QLatin1String("suppressions=")), qPrintable(options));
+            options.replace(QLatin1String("ignore_noninstrumented_modules=1"), QString());
+            env.insert(QStringLiteral("TSAN_OPTIONS"),
+                       options + QStringLiteral(":ignore_noninstrumented_modules=0"));
+            child.setProcessEnvironment(env);
+        }
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--race"), mode});
         QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        QCOMPARE(output.contains("WARNING: ThreadSanitizer: data race"), reported);
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        bool found = false;
+        for (const QString& report : output.split(QStringLiteral("=================="))) {
+            bool named = report.contains(QLatin1String("WARNING: ThreadSanitizer: data race"));
+            for (const QString& mark : marks)
+                named = named && report.contains(mark);
+            found = found || named;
+        }
+        QVERIFY2(found == reported, qPrintable(output));
     }
 };
 
