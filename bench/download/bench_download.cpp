@@ -1,8 +1,9 @@
 // The download of a ten-minute recording: how fast the program fetches a record file from devsim and
-// writes it as the file type its name asks (MP4 by default, as with Storage/Record 2), beside how fast a
-// bare reader gets the same file and writes it the same way.
+// writes it as the file type its name asks (MP4 by default, as with Storage/Record 2), beside two bare
+// readers that get the same file: one writes it the same way, the other writes the MP4 as frames arrive.
 //
-// Per repetition, the sides alternate (program, bare, bare, program, ...):
+// Per repetition, the three sides take turns in an order that rotates (program, bare, one-pass; bare,
+// one-pass, program; ...):
 //  - program: the playback request handle asks for a download by file (request 403, download mode) into
 //    the partial file the download list uses; the program's playback module, plug-in and device module
 //    fetch it and write it. At the notice of its end (progress 10000) the download is stopped and its
@@ -11,12 +12,17 @@
 //  - bare: a plain TCP reader logs in to the same devsim device with the wire protocol, asks for the
 //    same file as a download, writes the frames it reads into a partial file until the end position
 //    arrives, then writes that file as its type with the same code (DownloadRules::FinishTarget) on
-//    its own thread. Timed from the request to the written file.
-// The rate of each side is the device's stream (the frames written before the conversion) over its
-// time. Both follow how fast devsim sends on a shared machine (they varied several times over within
-// one run), so the table also gives the CPU of this process per MiB on each side, which does not: the
-// work the program adds on the receiving side. devsim runs in its own process and is not counted. The
-// conversion's share (from the transfer's end to the written file) is printed on its own.
+//    its own thread. Timed from the request to the written file. Both sides pay the second pass (the
+//    stream read back and written as its type), so their ratio shows what the program adds.
+//  - one-pass (MP4 and AVI only): the same reader hands each frame, as it arrives, to the MP4 library's
+//    writer (CMp4Writer, the code the conversion uses) and closes the file at the end position: the
+//    file written in one pass. Timed from the request to the closed file. The program's ratio to it
+//    shows what writing the stream first and converting it afterwards costs.
+// The rate of each side is the device's stream (the frames the reader took) over its time. All follow
+// how fast devsim sends on a shared machine (they varied several times over within one run), so the
+// table also gives the CPU of this process per MiB on each side, which does not: the work each side
+// does on the receiving side. devsim runs in its own process and is not counted. The conversion's share
+// (from the transfer's end to the written file) is printed on its own.
 // The table gives the median and [min, max] over the repetitions. Goal (printed, never enforced): the
 // program's rate at least 0.8 of the bare reader's.
 //
@@ -42,6 +48,7 @@
 
 #include "CAppContext.h"
 #include "CLogicMdl.h"
+#include "CMp4Writer.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
@@ -130,6 +137,8 @@ public:
             ::close(m_fd);
         if (m_out)
             std::fclose(m_out);
+        if (m_writer)
+            m_writer->Close();
     }
 
     // Writes the frames it reads into the partial file of final, then final's type as the program does.
@@ -137,51 +146,80 @@ public:
     {
         Run run;
         m_out = std::fopen(QFile::encodeName(DownloadRules::PartialPath(final)).constData(), "wb");
-        if (!m_out)
+        if (!m_out || !Fetch(port, file, &run))
             return run;
+        QString kept, reason;
+        run.ok = DownloadRules::FinishTarget(final, &kept, &reason);
+        if (!reason.isEmpty())
+            std::fprintf(stderr, "bare reader: %s\n", qPrintable(reason));
+        run.seconds = m_clock->wall();
+        run.cpu = m_clock->cpu();
+        QFile::remove(kept);
+        return run;
+    }
+
+    // Hands each frame, as it arrives, to an MP4 library writer of final's type (mp4 or avi).
+    Run DownloadInOnePass(int port, const LW_RECORD_FILE& file, const QString& final)
+    {
+        Run run;
+        const QByteArray name = QFile::encodeName(final);
+        m_writer =
+            CMp4Writer::Start(name.constData(), nullptr, QFileInfo(final).suffix().toLatin1().constData());
+        if (!m_writer || !Fetch(port, file, &run))
+            return run;
+        const int closed = m_writer->Close();
+        m_writer = nullptr;
+        run.ok = closed == 0 && QFileInfo(final).size() > 0;
+        run.seconds = m_clock->wall();
+        run.cpu = m_clock->cpu();
+        QFile::remove(final);
+        return run;
+    }
+
+private:
+    // Logs in, asks for the file and passes each frame to the partial file or the writer until the end
+    // position; run gets the transfer's time and the stream's size, run->ok whether all of it was taken.
+    bool Fetch(int port, const LW_RECORD_FILE& file, Run* run)
+    {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(uint16_t(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-            return run;
+            return false;
         lwwire::BodyWriter login;
         login.text("admin").text("admin").text("bench");
         if (!Send(lwwire::MsgType::Login, 1, login.data()) || !WaitAnswer(1))
-            return run;
+            return false;
         constexpr uint32_t kStream = 7;
         lwwire::BodyWriter play;
         play.u32(kStream).bytes(&file, sizeof file).u8(1);
-        const bench::Stopwatch clock;
+        m_clock.emplace();
         if (!Send(lwwire::MsgType::PlayFile, 2, play.data()))
-            return run;
-        m_written = 0;
+            return false;
+        qint64 taken = 0;
         bool written = true;
-        run.ok = ReadUntil([&](const lwwire::Header& h, const uint8_t* body) {
+        bool ended = ReadUntil([&](const lwwire::Header& h, const uint8_t* body) {
             const linkwright::Incoming in = linkwright::readIncoming(h, body);
             if (in.kind == linkwright::Incoming::Kind::Frame && in.streamId == kStream) {
-                written = written && std::fwrite(in.frame, 1, in.frameLength, m_out) == in.frameLength;
-                m_written += qint64(in.frameLength);
+                if (m_out)
+                    written = written && std::fwrite(in.frame, 1, in.frameLength, m_out) == in.frameLength;
+                else // -1 is a frame the writer passes over; below it the file failed
+                    written = written && m_writer->WriteStream(in.frame, int(in.frameLength)) >= -1;
+                taken += qint64(in.frameLength);
             }
             return in.kind == linkwright::Incoming::Kind::Position && in.streamId == kStream &&
                    in.current == -1;
         });
-        run.ok = std::fclose(m_out) == 0 && run.ok && written;
-        m_out = nullptr;
-        run.transfer = clock.wall();
-        QString kept, reason;
-        run.ok = run.ok && DownloadRules::FinishTarget(final, &kept, &reason);
-        if (!reason.isEmpty())
-            std::fprintf(stderr, "bare reader: %s\n", qPrintable(reason));
-        run.seconds = clock.wall();
-        run.cpu = clock.cpu();
-        run.bytes = double(m_written);
-        QFile::remove(kept);
-        return run;
+        if (m_out) {
+            ended = std::fclose(m_out) == 0 && ended;
+            m_out = nullptr;
+        }
+        run->transfer = m_clock->wall();
+        run->bytes = double(taken);
+        return ended && written;
     }
-
-private:
     bool Send(lwwire::MsgType type, uint32_t seq, const std::vector<uint8_t>& body)
     {
         std::vector<uint8_t> out;
@@ -225,8 +263,9 @@ private:
     }
 
     int m_fd = -1;
-    std::FILE* m_out = nullptr;
-    qint64 m_written = 0;
+    std::FILE* m_out = nullptr;              // the partial file (Download)
+    CMp4Writer* m_writer = nullptr;          // the one-pass writer (DownloadInOnePass)
+    std::optional<bench::Stopwatch> m_clock; // from the request on
     lwwire::MessageParser m_parser;
 };
 
@@ -398,19 +437,26 @@ int main(int argc, char** argv)
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<double> programRates, bareRates, programCpu, bareCpu, programConvert, bareConvert, sizes;
+    // The one-pass reference writes a container; a raw stream has no second pass worth the name.
+    const bool onePass = options.type == QLatin1String("mp4") || options.type == QLatin1String("avi");
+    const int sides = onePass ? 3 : 2;
+    enum Side { Program, Bare, OnePass };
+    std::vector<double> rates[3], cpu[3], convert[2], sizes;
     const std::string loadBefore = bench::LoadAverage();
     bool ok = true;
     for (int rep = 0; rep < options.reps && ok; ++rep) {
-        for (int side = 0; side < 2 && ok; ++side) {
-            const bool bareFirst = rep % 2 == 1;
-            const bool bare = (side == 0) == bareFirst;
+        for (int turn = 0; turn < sides && ok; ++turn) {
+            const Side side = Side((rep + turn) % sides);
+            static const char* const kNames[] = {"program's", "bare", "one-pass"};
             Run run;
             const QString final =
-                dir.filePath(QStringLiteral("download-%1-%2.%3").arg(rep).arg(side).arg(options.type));
-            if (bare) {
+                dir.filePath(QStringLiteral("download-%1-%2.%3").arg(rep).arg(int(side)).arg(options.type));
+            if (side == Bare) {
                 BareReader reader;
                 run = reader.Download(port, file, final);
+            } else if (side == OnePass) {
+                BareReader reader;
+                run = reader.DownloadInOnePass(port, file, final);
             } else {
                 run = program.Download(file, final);
                 sizes.push_back(run.bytes / (1024.0 * 1024.0));
@@ -418,13 +464,14 @@ int main(int argc, char** argv)
             QFile::remove(DownloadRules::PartialPath(final));
             if (!run.ok) {
                 std::fprintf(stderr, "repetition %d: the %s download did not end as a written file\n",
-                             rep + 1, bare ? "bare" : "program's");
+                             rep + 1, kNames[side]);
                 ok = false;
                 break;
             }
-            (bare ? bareRates : programRates).push_back(run.rate());
-            (bare ? bareCpu : programCpu).push_back(run.cpuMsPerMiB());
-            (bare ? bareConvert : programConvert).push_back(run.conversionMs());
+            rates[side].push_back(run.rate());
+            cpu[side].push_back(run.cpuMsPerMiB());
+            if (side != OnePass)
+                convert[side].push_back(run.conversionMs());
         }
     }
     program.Stop();
@@ -432,8 +479,8 @@ int main(int argc, char** argv)
     if (!ok)
         return 1;
 
-    const bench::Spread p = bench::spreadOf(programRates);
-    const bench::Spread b = bench::spreadOf(bareRates);
+    const bench::Spread p = bench::spreadOf(rates[Program]);
+    const bench::Spread b = bench::spreadOf(rates[Bare]);
     const double ratio = b.median > 0 ? p.median / b.median : 0;
     bench::FigureTable table(
         QStringLiteral("Download of a ten-minute %1 recording (%2 MiB) written as %3, %4 "
@@ -450,10 +497,17 @@ int main(int argc, char** argv)
         "rate to the written file, MiB/s (ref: a bare socket reader that writes the frames it reads, then "
         "the same conversion)",
         p, b, "ratio >= 0.80", ratio >= 0.8 ? bench::GoalState::Met : bench::GoalState::Missed);
+    if (onePass)
+        table.add("rate to the written file, MiB/s (ref: the bare reader writing the file in one pass as "
+                  "frames arrive; the ratio is what the second pass costs)",
+                  p, bench::spreadOf(rates[OnePass]));
     table.add("of which the conversion, from the transfer's end to the written file, ms",
-              bench::spreadOf(programConvert), bench::spreadOf(bareConvert));
-    table.add("CPU of this process per MiB, ms (ref: the bare reader)", bench::spreadOf(programCpu),
-              bench::spreadOf(bareCpu));
+              bench::spreadOf(convert[Program]), bench::spreadOf(convert[Bare]));
+    table.add("CPU of this process per MiB, ms (ref: the bare reader)", bench::spreadOf(cpu[Program]),
+              bench::spreadOf(cpu[Bare]));
+    if (onePass)
+        table.add("CPU of this process per MiB, ms (ref: the one-pass reader)", bench::spreadOf(cpu[Program]),
+                  bench::spreadOf(cpu[OnePass]));
     table.print();
     return 0;
 }
