@@ -12,8 +12,9 @@
 // form) and any other extension are left as they are.
 //
 // Reentrant; runs on the caller's thread (the download list's finishing thread, DownloadFinisher) and
-// reads and writes the download's folder. A 10-minute D1 recording of 33 MB takes about 50 ms to write
-// on a quiet machine (more when its sound is encoded, several times more on a loaded one).
+// reads and writes the download's folder. It reads the whole stream again and writes the whole file:
+// a quarter to a third of a download's time for a ten-minute recording (bench_download), more when its
+// sound is encoded.
 #include <QString>
 #include <functional>
 
