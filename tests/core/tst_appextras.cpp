@@ -90,7 +90,9 @@ private slots:
     void singleInstance()
     {
         const QString id = QStringLiteral("zorvik-test-%1").arg(QCoreApplication::applicationPid());
-        CSingleInstance first(id);
+        QTemporaryDir folder;
+        const QString lock = folder.filePath(QStringLiteral("Zorvik.lock"));
+        CSingleInstance first(id, lock);
         QVERIFY(!first.isRunning());
         QVERIFY(!first.sendMessage("to myself"));
         QStringList received;
@@ -98,7 +100,7 @@ private slots:
 
         bool secondRunning = false, delivered = false;
         std::thread later([&] {
-            CSingleInstance second(id);
+            CSingleInstance second(id, lock);
             secondRunning = second.isRunning();
             delivered = second.sendMessage(QStringLiteral("open камера 3"));
         });

@@ -50,7 +50,13 @@ private slots:
         int locksLeft = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
             QTemporaryDir data;
+            // The child's scratch copies go in a folder of the trial's own, so that what a kill leaves
+            // there goes with the trial instead of staying in the system's temporary folder.
+            QTemporaryDir scratch;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), scratch.path());
             QProcess child;
+            child.setProcessEnvironment(environment);
             child.start(QStringLiteral(STORE_SAVER_CHILD), {store, data.path()});
             QVERIFY(child.waitForStarted());
             QVERIFY2(child.waitForReadyRead(20000), "the child never saved");

@@ -46,6 +46,14 @@ QString Run(const QString& program, const QStringList& args)
     return TryRun(program, args).value_or(QString());
 }
 
+// The temporary folder of every client the test starts: a killed client's instance socket stays there
+// and goes with the folder when the test ends. One folder for all, so that clients find each other.
+QString ClientTempFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
 // bin/Zorvik of a tree, its output kept.
 struct Client {
     QProcess process;
@@ -63,6 +71,7 @@ struct Client {
     bool Start(const QTemporaryDir& root, qint64 restartOf = 0, bool noLocks = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), ClientTempFolder());
         if (restartOf > 0)
             environment.insert(QStringLiteral("ZORVIK_RESTART_OF"), QString::number(restartOf));
         if (noLocks) {
