@@ -32,6 +32,7 @@
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "PlaybackWndFacts.h"
+#include "ProgramDir.h"
 #include "ResultTexts.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
@@ -900,7 +901,12 @@ void CPlayBackWidget::ShowWithDesktop(const QString& path)
 void CPlayBackWidget::FetchPicture(Series_Play_Info_t* request)
 {
     // A file of its own per picture: two previews never write into one file.
-    const QString path = PicturePreviewPath(CAppContext::GetInstance()->NextRequestNumber());
+    const QString path = PicturePreviewPath(CAppContext::GetInstance()->NextRequestNumber(), DataFolder());
+    if (path.isEmpty()) {
+        qWarning(
+            "playback: no folder to fetch the picture to (neither the temporary folder nor the data folder)");
+        return;
+    }
     if (Handle()->DownloadByFile(request, path))
         m_pictures[request->nPlayNo] = path;
 }

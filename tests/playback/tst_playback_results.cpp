@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "BoxAnswerer.h"
 #include "CCheckBoxHeaderView.h"
@@ -304,18 +306,66 @@ private slots:
         QCOMPARE(dlg.tableWidget->columnWidth(3), 156);
     }
 
-    void picturePreviewIsAnAbsoluteTemporaryFile()
+    // The fetched picture is a camera's: it goes in a folder of this user alone in the temporary folder,
+    // or in the data folder when that folder cannot be had; never where another user reads it.
+    void picturePreviewIsAPrivateTemporaryFile_data()
     {
-        const QString path = PicturePreviewPath(17);
+        QTest::addColumn<QString>("inPlace"); // what stands at <temporary folder>/zorvik-<uid> beforehand
+        QTest::addColumn<bool>("ownFolder");  // the picture goes there (else the data folder)
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("this user's folder open to all") << "open folder" << true;
+        QTest::newRow("a link to another folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("another user's folder") << "foreign folder" << false;
+        QTest::newRow("no writable temporary folder") << "no temporary folder" << false;
+    }
+    void picturePreviewIsAPrivateTemporaryFile()
+    {
+        QFETCH(QString, inPlace);
+        QFETCH(bool, ownFolder);
+        QTemporaryDir temporary;
+        QTemporaryDir data;
+        QTemporaryDir elsewhere;
+        const QString own = temporary.filePath(QStringLiteral("zorvik-%1").arg(::getuid()));
+        const QByteArray own8 = QFile::encodeName(own);
+        QString tmpdir = temporary.path();
+        if (inPlace == QLatin1String("open folder")) {
+            QVERIFY(QDir().mkdir(own));
+            QVERIFY(::chmod(own8.constData(), 0777) == 0);
+        } else if (inPlace == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere.path(), own));
+        } else if (inPlace == QLatin1String("file")) {
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (inPlace == QLatin1String("foreign folder")) {
+            QVERIFY(QDir().mkdir(own));
+            if (::chown(own8.constData(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to another user here");
+        } else if (inPlace == QLatin1String("no temporary folder")) {
+            tmpdir = QStringLiteral("/nonexistent/zorvik");
+        }
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmpdir));
+        const QString path = PicturePreviewPath(17, data.path());
+        const QString next = PicturePreviewPath(18, data.path());
+        qputenv("TMPDIR", saved);
+
         QVERIFY(QDir::isAbsolutePath(path));
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         QVERIFY(path.endsWith(QStringLiteral(".jpg")));
-        QVERIFY(PicturePreviewPath(18) != path);
-        // Without a usable temporary folder the data folder takes it.
+        QVERIFY(next != path);
+        QCOMPARE(QFileInfo(path).absolutePath(), ownFolder ? own : data.path());
+        if (ownFolder) {
+            struct stat st {};
+            QVERIFY(::lstat(own8.constData(), &st) == 0);
+            QVERIFY(S_ISDIR(st.st_mode));
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        // Neither of them: no place at all, rather than one another user reads.
         qputenv("TMPDIR", "/nonexistent/zorvik");
-        const QString fallback = PicturePreviewPath(17, QStringLiteral("/data/Organization"));
-        qunsetenv("TMPDIR");
-        QCOMPARE(QFileInfo(fallback).absolutePath(), QStringLiteral("/data/Organization"));
+        const QString none = PicturePreviewPath(17);
+        qputenv("TMPDIR", saved);
+        QVERIFY2(none.isEmpty(), qPrintable(none + QLatin1Char(' ') + QDir::tempPath()));
     }
 };
 
