@@ -119,18 +119,29 @@ class TstDeviceDropPages : public QObject {
     CPlayBackWidget* Playback() { return OpenPage<CPlayBackWidget>(kTabPlayback); }
     bool LoggedIn() { return CDataManager::GetInstance()->GetDeviceLoginState(kNvr) == kLoggedIn; }
 
-    // Drops every link of the NVR and waits until the pane's tree has lost it; false when it did not.
-    bool Drop(CPlaybackMenuwnd* pane)
+    // Drops every link of the NVR and waits until the pane's tree has lost it; what went wrong, or
+    // nothing. The NVR answers every login "busy" until Back(): else the retry thread may log it in again
+    // before the GUI thread has shown it gone, and the tree's loss is never seen (on a busy machine).
+    QString Drop(CPlaybackMenuwnd* pane)
     {
-        if (!sim.control(QStringLiteral("drop %1").arg(QLatin1String(kNvrName)))
-                 .startsWith(QStringLiteral("OK")))
-            return false;
-        return QTest::qWaitFor([&] { return !NodeItem(pane->Backtree, DraggedNode::Device, kNvr); },
-                               kGoneWithinMs);
+        const QString name = QLatin1String(kNvrName);
+        const QString refused = sim.control(QStringLiteral("fail %1 login 7 1000000").arg(name));
+        if (refused != QStringLiteral("OK"))
+            return QStringLiteral("devsim did not refuse logins: ") + refused;
+        const QString dropped = sim.control(QStringLiteral("drop %1").arg(name));
+        if (!dropped.startsWith(QStringLiteral("OK ")) || dropped == QStringLiteral("OK 0"))
+            return QStringLiteral("devsim dropped no login: ") + dropped;
+        if (!QTest::qWaitFor([&] { return !NodeItem(pane->Backtree, DraggedNode::Device, kNvr); },
+                             kGoneWithinMs))
+            return QStringLiteral("the pane kept the dropped NVR");
+        return QString();
     }
-    // Waits until the NVR is logged in again and the pane shows its channels.
+    // Lets the NVR log in again and waits until it is logged in and the pane shows its channels.
     bool Back(CPlaybackMenuwnd* pane)
     {
+        if (sim.control(QStringLiteral("fail %1 login 0").arg(QLatin1String(kNvrName))) !=
+            QStringLiteral("OK"))
+            return false;
         return QTest::qWaitFor(
             [&] { return LoggedIn() && NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, 7); },
             kBackWithinMs);
@@ -208,7 +219,8 @@ private slots:
             NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, channel)->setCheckState(0, Qt::Checked);
         QVERIFY2(Search(pane), "the search of four channels got no answer");
 
-        QVERIFY2(Drop(pane), "the pane kept the dropped NVR");
+        const QString dropped = Drop(pane);
+        QVERIFY2(dropped.isEmpty(), qPrintable(dropped));
         QVERIFY2(StaleTick(pane).isEmpty(), qPrintable(StaleTick(pane)));
         QVERIFY(pane->CheckedChannels().isEmpty());
         QVERIFY2(Back(pane), "the NVR did not come back");
@@ -341,10 +353,9 @@ private slots:
             QCoreApplication::processEvents();
 
             const int logoutsBefore = nvrLogouts;
-            QVERIFY2(Drop(pane), qPrintable(QStringLiteral("round %1: the NVR did not drop").arg(round)));
-            // The program logged the NVR out. Its announcement is counted rather than the login table
-            // read: the retry thread logs the NVR in again a pass after the logout, which on a busy
-            // machine is before the GUI thread has shown the logout in the pane's tree.
+            const QString dropped = Drop(pane);
+            QVERIFY2(dropped.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(dropped)));
+            // The program announced the NVR's logout to every page.
             QTRY_VERIFY_WITH_TIMEOUT(nvrLogouts > logoutsBefore, kGoneWithinMs);
             // Back again: whatever the drop made each tree delete, it has deleted by now.
             QVERIFY2(Back(pane),
