@@ -297,10 +297,7 @@ QTreeWidgetItem* COrganizationswnd::DeviceItemOf(int devId) const
 
 bool COrganizationswnd::IsAncestorItem(QTreeWidgetItem* a, QTreeWidgetItem* b)
 {
-    for (QTreeWidgetItem* p = b ? b->parent() : nullptr; p; p = p->parent())
-        if (p == a)
-            return true;
-    return false;
+    return b && b->parent() && DeviceTreeBuilder::IsWithin(b->parent(), a);
 }
 
 bool COrganizationswnd::Ask(const char* key) const

@@ -12,10 +12,10 @@
 // line of its plug-in's queries (which start in the order they were asked) and is asked again every
 // kQueryRetryMs, while the module serves its other requests; it is answered -1 only when the plug-in
 // still refuses it kQueryRetryBoundMs after it was asked. The answer to 402 carries its result in
-// param[0] too. 403: 0 started, -7 device unknown, -3 the device
-// is not online (no login, its link reported lost, or lost while the start was made), -10 the device
-// channel already plays or downloads, -1 the start failed. 404, 406, 407: 0 / -1 (no record or no
-// session). 405: 0 toggled, 1 the toggle failed, -1 no record or no session.
+// param[0] too. 403: 0 started, -7 device unknown, -3 the device is not online (no login, its link
+// reported lost, or lost while the start was made), -10 the device channel already plays or downloads,
+// -1 the start failed. 404, 406, 407: 0 / -1 (no record or no session). 405: 0 toggled, 1 the toggle
+// failed, -1 no record or no session.
 //
 // Notification 101 (from the login module, param[6] device, param[7] its lost login handle): every run of
 // that login reports its failure at once (event 7 in notification 9), so the GUI stops it and says so
@@ -28,7 +28,7 @@
 //
 // Threads:
 // - The module thread runs the request handlers; only it creates and deletes sessions, and only it
-//   keeps m_queryRetries.
+//   keeps m_queryLines.
 // - The stall thread checks every session every kStallPassMs under m_sessionsMutex.
 // - The plug-in's query thread delivers query answers (uses the store and the saved contexts only); an
 //   answer that arrives after the module was destroyed is dropped.
