@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <climits>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 std::mutex g_mutex;
@@ -104,7 +106,7 @@ namespace {
 
 // The kernel follows at most this many links in one lookup of a path (MAXSYMLINKS).
 constexpr int kMaxLinksPerLookup = 40;
-// The file writer (QSaveFile) follows a final link to its target this many times at most; a chain
+// The store writer (SafeFile.h) follows a final link to its target this many times at most; a chain
 // that goes on has the link itself replaced.
 constexpr int kMaxFinalLinks = 127;
 
@@ -286,14 +288,23 @@ QString ProgramFolderOf(const QString& path)
     return QString();
 }
 
+namespace {
+
+// The refusal of a write into the program's folder (a clean path as ProgramFolders names it).
+QString ProgramFolderRefusal(const QString& folder)
+{
+    return folder == DataFolder() ? Translate(kDataFolderTargetKey)
+                                  : Translate(kProgramFolderTargetKey).arg(QDir::toNativeSeparators(folder));
+}
+
+} // namespace
+
 bool IsProtectedTarget(const QString& path, QString* reason)
 {
     const QString folder = ProgramFolderOf(path);
     if (!folder.isEmpty()) {
         if (reason)
-            *reason = folder == DataFolder()
-                          ? Translate(kDataFolderTargetKey)
-                          : Translate(kProgramFolderTargetKey).arg(QDir::toNativeSeparators(folder));
+            *reason = ProgramFolderRefusal(folder);
         return true;
     }
     if (path.isEmpty())
@@ -330,4 +341,53 @@ bool IsProgramTreeItem(const QString& path)
             return true;
     }
     return false;
+}
+
+bool IsInProgramFolder(int folderFd, QString* reason)
+{
+    struct Known {
+        QString folder;
+        struct stat st;
+    };
+    std::vector<Known> known;
+    for (const QString& folder : ProgramFolders()) {
+        bool ended = true;
+        const QByteArray real = ResolveWriteTarget(folder, &ended);
+        Known k{folder, {}};
+        if (ended && ::stat(real.constData(), &k.st) == 0 && S_ISDIR(k.st.st_mode))
+            known.push_back(k);
+    }
+    // The folder itself, then each folder above it as the system finds it (".." of what is open), up
+    // to the root, whose ".." is itself.
+    int at = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (at < 0)
+        return true; // what cannot be judged is not written
+    for (int depth = 0; depth < 4096; ++depth) {
+        struct stat st;
+        if (::fstat(at, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            ::close(at);
+            return true;
+        }
+        for (const Known& k : known) {
+            if (k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino) {
+                ::close(at);
+                if (reason)
+                    *reason = ProgramFolderRefusal(k.folder);
+                return true;
+            }
+        }
+        const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        struct stat upSt;
+        const bool top =
+            up < 0 || ::fstat(up, &upSt) != 0 || (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino);
+        ::close(at);
+        if (top) {
+            if (up >= 0)
+                ::close(up);
+            return false;
+        }
+        at = up;
+    }
+    ::close(at);
+    return true;
 }

@@ -86,6 +86,13 @@ QString ProgramFolderOf(const QString& path);
 // language in use. Call it with the path WriteTargetPath gives and write there. Any thread.
 bool IsProtectedTarget(const QString& path, QString* reason = nullptr);
 
+// Whether the open folder folderFd (a descriptor of a folder, O_RDONLY or O_PATH) is one of the
+// program's own folders (ProgramFolderOf) or lies in one, told by device and inode of the folder and of
+// each folder above it as the system finds them from the descriptor, so that no link or rename of a
+// name on its path since it was opened changes the answer. *reason, when given, gets the refusal in the
+// language in use. A folder that cannot be judged counts as the program's. Any thread.
+bool IsInProgramFolder(int folderFd, QString* reason = nullptr);
+
 // The keys of the texts that refuse such targets (translate them with Translate()): the data folder;
 // another of the program's folders (%1 the folder); a target that is no regular file (%1 the target).
 constexpr const char* kDataFolderTargetKey =

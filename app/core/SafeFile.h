@@ -3,9 +3,11 @@
 // temporary file beside the target, which is flushed and renamed over it, so a failed write leaves
 // the old file whole. A file that exists but cannot be read is never replaced by a fresh one.
 // Every function reports failure with false and, when asked, an error text that names the file and
-// the system's reason (for instance "No space left on device"). A save first removes the temporary
-// files that killed saves of the same file left beside it (the target's name, a dot and six letters
-// or digits), unless another save of that file runs in this process at the time; other files are
+// the system's reason (for instance "No space left on device"). The temporary file is made new in the
+// target's folder (never through a link) under a name no operator gives a file: a dot, the target's
+// name, ".zorvik-save-" and six letters or digits. A save first removes such files that killed saves of
+// the same file left beside it (plain files of this user), unless another save of that file runs in
+// this process at the time; other files, the operator's copies among them ("Config.ini.backup"), are
 // never touched. Any thread.
 //
 // Every file written so is readable and writable by its owner only (0600): the stores hold device
@@ -27,6 +29,11 @@ enum class WriteFailure {
     Report,       // nothing is kept: the caller reports the failure
     Keep,         // kept and written again every UnwrittenFiles::kRetryIntervalMs
     KeepForOwner, // kept; its owner writes it again on its own schedule (data.xml's saver)
+    Export,       // a file the user aimed at (an export, a backup): nothing is kept, and the write is
+                  // refused (the reason in the language in use, as IsProtectedTarget gives it) when the
+                  // folder it opens is, or lies in, one of the program's folders (IsInProgramFolder) or
+                  // the name holds no regular file; a link at the name is replaced, never followed, so
+                  // the caller passes the path it judged (WriteTargetPath) and the file lands there
 };
 
 // Writes bytes to path through a temporary file and a rename.

@@ -94,7 +94,7 @@ bool WriteDeviceList(const QString& path, const std::vector<DEVICE_INFO>& device
 {
     tinyxml2::XMLDocument doc;
     BuildDeviceList(&doc, devices, passwordsLeftOut);
-    return SafeWriteXml(path, doc, error);
+    return SafeWriteXml(path, doc, error, WriteFailure::Export);
 }
 
 DEVICE_INFO ReadDeviceElement(const tinyxml2::XMLElement* element)

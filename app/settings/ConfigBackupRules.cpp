@@ -155,7 +155,7 @@ bool WriteBackup(const QString& path, const SystemConfigValues& values, QString*
                 file.setValue(entry.first, sound ? TreeSoundText(entry.second) : entry.second);
             }
         },
-        error);
+        error, WriteFailure::Export);
 }
 
 RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current, const QStringList& languages)

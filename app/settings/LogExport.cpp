@@ -86,5 +86,5 @@ LogExportResult WriteLogExport(const QString& path, const LogTableSnapshot& tabl
         return kLogExportNoFile;
     tinyxml2::XMLDocument doc;
     BuildLogExport(table, &doc);
-    return SafeWriteXml(path, doc, error) ? kLogExportWritten : kLogExportFailed;
+    return SafeWriteXml(path, doc, error, WriteFailure::Export) ? kLogExportWritten : kLogExportFailed;
 }

@@ -1,6 +1,9 @@
 // Config.ini reading rules (flags only for exact "true", whole-text versus leading-digit numbers,
 // absent keys, re-reading) and the safe-write helper that every settings and XML writer uses.
+#include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -269,25 +272,76 @@ private slots:
         QVERIFY(QFileInfo::exists(path + ".damaged"));
     }
 
-    void savesRemoveOnlyTheirOwnStaleTemporaries()
+    // Files beside a store or an export that a save must leave: the operator's copies, whatever their
+    // name ("Config.ini.backup" has six letters after the dot, as the temporary names of older saves
+    // had), and names that only look like a save's. What a killed save of this program leaves (its
+    // temporary file's name, caught from a real save) goes with the next save of that file.
+    void savesRemoveOnlyTheirOwnLeftovers_data()
     {
-        // What killed saves leave (the target's name, a dot and six letters or digits) and files
-        // that merely look alike.
-        const QStringList stale = {"userinfo.xml.XROyfd", "userinfo.xml.a1B2c3", "Config.ini.Qx09Zk"};
-        const QStringList others = {"userinfo.xml.damaged", "userinfo.xml.ab12",  "roleinfo.xml.XROyfd",
-                                    "userinfo.xml.XR-yfd",  "Config.ini.damaged", "xuserinfo.xml.XROyfd"};
-        for (const QString& name : stale + others)
-            tree->Write(QStringLiteral("Organization/") + name, "left over");
-        QVERIFY(SafeWriteFile(tree->Path("Organization/userinfo.xml"), "<Users/>"));
-        QVERIFY(
-            SafeWriteIni(tree->Path("Organization/Config.ini"), [](QSettings& s) { s.setValue("a/b", 1); }));
-        QStringList expected = others;
-        expected << "userinfo.xml"
-                 << "Config.ini";
+        QTest::addColumn<QString>("target"); // relative to the tree
+        QTest::addColumn<bool>("isExport");
+        QTest::addColumn<QStringList>("beside"); // names beside the target that stay
+        const auto besideOf = [](const QString& name) {
+            return QStringList{name + ".backup",
+                               name + ".2024v1",
+                               name + ".XROyfd",
+                               name + ".damaged",
+                               "." + name + ".backup",
+                               "." + name + ".zorvik-save-Ab12C",
+                               "." + name + ".zorvik-save-Ab12Cd7",
+                               "." + name + ".zorvik-save-Ab-2Cd",
+                               name + ".zorvik-save-Ab12Cd",
+                               ".x" + name + ".zorvik-save-Ab12Cd"};
+        };
+        QTest::addRow("Config.ini, a save") << "Organization/Config.ini" << false << besideOf("Config.ini");
+        QTest::addRow("data.xml, a save") << "Organization/data.xml" << false << besideOf("data.xml");
+        QTest::addRow("devices.xml, an export") << "op/devices.xml" << true << besideOf("devices.xml");
+    }
+    void savesRemoveOnlyTheirOwnLeftovers()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, isExport);
+        QFETCH(QStringList, beside);
+        const QString path = tree->Path(target);
+        const QString folder = QFileInfo(path).absolutePath();
+        for (const QString& name : beside)
+            tree->Write(QFileInfo(target).path() + "/" + name, "the operator's");
+        // The name of this program's temporary file, seen while a save of the target runs; the write
+        // is failed there, so the file goes with that save.
+        QStringList during;
+        SetWriteFaultForTests([&](const QString& written) {
+            if (written == path)
+                during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            return written == path ? ENOSPC : 0;
+        });
+        const WriteFailure mode = isExport ? WriteFailure::Export : WriteFailure::Report;
+        const bool failed = !SafeWriteFile(path, "first", nullptr, mode);
+        SetWriteFaultForTests({});
+        QVERIFY(failed);
+        for (const QString& name : beside)
+            during.removeOne(name);
+        QCOMPARE(during.size(), 1);
+        const QString own = during.first();
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QRegularExpression::escape("." + QFileInfo(path).fileName()) +
+                                        "\\.zorvik-save-[A-Za-z0-9]{6}"))
+                     .match(own)
+                     .hasMatch(),
+                 qPrintable(own));
+        // A killed save leaves it; the next save of the file removes it and nothing else.
+        tree->Write(QFileInfo(target).path() + "/" + own, "left by a killed save");
+        if (target.endsWith(".ini"))
+            QVERIFY(SafeWriteIni(path, [](QSettings& s) { s.setValue("a/b", 1); }));
+        else
+            QVERIFY(SafeWriteFile(path, "<Saved/>", nullptr, mode));
+        QStringList expected = beside;
+        expected << QFileInfo(path).fileName();
         expected.sort();
-        QStringList left = QDir(tree->Path("Organization")).entryList(QDir::Files);
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left, expected);
+        for (const QString& name : beside)
+            QCOMPARE(QFile(folder + "/" + name).size(), qint64(qstrlen("the operator's")));
     }
 
     void failedWriteGivesTheSystemsReason()
