@@ -5,6 +5,8 @@
 // The frame store creates and starts a window's store on the GUI thread, which is this test's thread: a
 // play is therefore waited on with the event loop running (QTest::qWaitFor), never with a blocking wait,
 // or its pictures would find no store and be dropped.
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -170,6 +172,45 @@ private slots:
             CPlaybackStore::GetInstance()->RemoveQueryResult(queryNo);
             CPlaybackStore::GetInstance()->RemoveQueryCondition(queryNo);
         }
+    }
+
+    // A device slow to search: each query takes the plug-in 3.4 s. Four asked at once wait their turns
+    // in the plug-in's line, the fourth more than the module's bound after it was asked; each waits from
+    // its turn, so all four are answered with their files.
+    void slowQueriesAskedTogetherAreAllAnswered()
+    {
+        constexpr int kQueries = 4;
+        constexpr int kQueryMs = 3400;
+        QCOMPARE(sim.control(QStringLiteral("slowrecord nvr %1").arg(kQueryMs)), QStringLiteral("OK"));
+        const auto quick = qScopeGuard([this] { sim.control(QStringLiteral("slowrecord nvr 0")); });
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<int> seqs;
+        for (int i = 0; i < kQueries; ++i) {
+            const int queryNo = 121 + i;
+            StoreDayQuery(queryNo, dev);
+            VG_Record_Query_Info q;
+            QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(queryNo, &q), 0);
+            q.nChannel = i % 2;
+            q.tEnd = q.tBegin + 2 * 3600; // two hours: one page, one slow answer
+            CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
+            seqs.push_back(frame->Request(MSG_PB_QUERY_RECORD, {{0, queryNo}}));
+        }
+        for (int i = 0; i < kQueries; ++i) {
+            const int queryNo = 121 + i;
+            RouterHarness::Answer a;
+            QVERIFY2(frame->WaitAnswer(seqs[size_t(i)], &a, 90000), qPrintable(QString::number(queryNo)));
+            QCOMPARE(a.response.result, 0);
+            VG_Record_Result_Info result;
+            QCOMPARE(CPlaybackStore::GetInstance()->GetQueryResult(queryNo, &result), 0);
+            QVERIFY(!result.files.empty());
+            QCOMPARE(int(result.files.front().byChannel), i % 2);
+            CPlaybackStore::GetInstance()->RemoveQueryResult(queryNo);
+            CPlaybackStore::GetInstance()->RemoveQueryCondition(queryNo);
+        }
+        // The last one's turn came later than the bound counted from its request.
+        QVERIFY2(clock.elapsed() > CPlayBackMdl::kQueryRetryBoundMs,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void queryRefusals()
