@@ -209,6 +209,7 @@ void CPlayBackWidget::ConnectSignals()
     // A device being deleted stops what its windows play.
     connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceRemoving, this,
             [this](int devId, int groupId) { DelDeviceFromDevWidget(devId, groupId); });
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedIn, this, &CPlayBackWidget::DeviceBack);
     if (LiveService* live = LiveService::Instance())
         connect(live, &LiveService::sig_PlaybackEnableRefresWnd, this, &CPlayBackWidget::slot_OnRefreshWnd);
     if (PlaybackService* service = PlaybackService::Instance()) {
@@ -305,7 +306,7 @@ void CPlayBackWidget::OnPlaybackNotify(const PlaybackEventNotice& notice)
             Series_Play_Info_t request;
             if (Store()->FindFilePlayInfo(playNo, &request)) {
                 Handle()->StopFilePlayback(playNo, true, -1, 0, false);
-                ShowFailure(request.nWnd, failure);
+                ShowFailure(request.nWnd, failure, request.nDevId);
             }
             break;
         }
@@ -322,7 +323,7 @@ void CPlayBackWidget::OnPlaybackNotify(const PlaybackEventNotice& notice)
             Time_Play_Info_t request;
             if (Store()->FindTimePlayInfo(playNo, &request)) {
                 Handle()->StopTimePlayback(playNo, 0, false);
-                ShowFailure(request.nWnd, failure);
+                ShowFailure(request.nWnd, failure, request.nDevId);
             }
             break;
         }
@@ -844,15 +845,28 @@ void CPlayBackWidget::ResetPane(int wnd)
     }
     // The reset clears the pane's text; a failure stays said until the window plays again.
     if (const auto failed = m_failures.find(wnd); failed != m_failures.end())
-        m_pPaneron->SetMessage(wnd, failed->second);
+        m_pPaneron->SetMessage(wnd, failed->second.text);
 }
 
-void CPlayBackWidget::ShowFailure(int wnd, const QString& text)
+void CPlayBackWidget::ShowFailure(int wnd, const QString& text, int devId)
 {
     if (wnd < 0 || wnd >= kWindows)
         return;
-    m_failures[wnd] = text;
+    m_failures[wnd] = {text, devId};
     m_pPaneron->SetMessage(wnd, text);
+}
+
+void CPlayBackWidget::DeviceBack(int devId)
+{
+    const QString offline = DeviceNotOnlineText();
+    for (auto& [wnd, failure] : m_failures) {
+        if (failure.devId != devId || failure.text != offline)
+            continue;
+        failure.text = Translate(TEXT_KEY("PlayBack.The device is online again. Play it again."));
+        // A window that plays something else by now shows that, not the failure of its earlier play.
+        if (!ReadWnd(Record(wnd)).busy())
+            m_pPaneron->SetMessage(wnd, failure.text);
+    }
 }
 
 void CPlayBackWidget::slot_SetWndTitle(int wnd, QString title)
