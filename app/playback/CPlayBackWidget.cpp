@@ -700,6 +700,14 @@ bool CPlayBackWidget::LocalFileRequest(int wnd, const QString& path, Series_Play
 
 void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
 {
+    // The path travels in the request's file record (VG_Record_File_Info::szFileName, 256 bytes with its
+    // terminator) to the store and the decoder: a longer one cannot be played, and the operator hears why.
+    if (!FitsFileNameField(path)) {
+        emit sig_Messagebox(
+            Translate(TEXT_KEY("PlayBack.The path of the file is too long to play (255 bytes at most):")) +
+            QLatin1Char(' ') + QDir::toNativeSeparators(path));
+        return;
+    }
     Series_Play_Info_t request;
     if (!LocalFileRequest(wnd, path, &request))
         return;

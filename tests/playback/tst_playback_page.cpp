@@ -544,6 +544,46 @@ private slots:
         QCOMPARE(Wnd(3)->nState, 0);
     }
 
+    // A local path travels to the store and the decoder in the request's 256-byte file name field: a
+    // path of 255 bytes plays, a longer one is refused with its reason, by the open-file button and the
+    // download list's Open alike. Bytes of UTF-8 count, not characters.
+    void aLocalPathLongerThanTheNameFieldIsSaid_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("fromDownloads");
+        QTest::newRow("255, open file") << 255 << false;
+        QTest::newRow("256, open file") << 256 << false;
+        QTest::newRow("300, open file") << 300 << false;
+        QTest::newRow("255, download list") << 255 << true;
+        QTest::newRow("256, download list") << 256 << true;
+    }
+    void aLocalPathLongerThanTheNameFieldIsSaid()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, fromDownloads);
+        const QString head = folders.path() + QStringLiteral("/\u5f55"); // three bytes of UTF-8
+        const QString tail = QStringLiteral(".avi");
+        const int fill = bytes - int(head.toUtf8().size()) - int(tail.toUtf8().size());
+        QVERIFY(fill > 0);
+        const QString path = head + QString(fill, QLatin1Char('a')) + tail;
+        QCOMPARE(int(path.toUtf8().size()), bytes);
+        const int before = ctx()->NextRequestNumber();
+        if (fromDownloads) {
+            page->slot_OpenDownFile(path);
+        } else {
+            chosenFile = path;
+            page->slot_BtnClicked(0, BTN_OPEN_FILE);
+        }
+        QCoreApplication::processEvents();
+        const bool fits = bytes <= 255;
+        QCOMPARE(CPlaybackStore::GetInstance()->FindFilePlayInfo(before + 1, nullptr), fits);
+        QCOMPARE(messages,
+                 fits ? QStringList()
+                      : QStringList{
+                            QStringLiteral("The path of the file is too long to play (255 bytes at most): ") +
+                            path});
+    }
+
     void aDeletedDeviceStopsItsWindows()
     {
         PlayFile(2, 1);
