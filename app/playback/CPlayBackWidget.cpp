@@ -26,6 +26,7 @@
 #include "CSeachResultsDialog.h"
 #include "DataNotifier.h"
 #include "LiveService.h"
+#include "LocalFileRights.h"
 #include "LogicMessages.h"
 #include "PicturePreview.h"
 #include "PlaybackPageRules.h"
@@ -650,6 +651,15 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     }
     const QString name =
         QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
+    // The Local pane lists what the user may play; what reaches this slot is judged again, every file of it.
+    for (const VG_Record_File_Info& file : request.files) {
+        const QString path =
+            QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
+        if (!MayPlayLocalFile(path)) {
+            emit sig_Messagebox(NoLocalFileRightText(path));
+            return;
+        }
+    }
     if (picture) {
         ShowWithDesktop(name);
         return;
@@ -661,6 +671,10 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
 
 void CPlayBackWidget::slot_OpenDownFile(QString path)
 {
+    if (!MayPlayLocalFile(path)) {
+        emit sig_Messagebox(NoLocalFileRightText(path));
+        return;
+    }
     // A downloaded picture is shown as Play shows a picture, not played in a window.
     if (QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0) {
         ShowWithDesktop(path);
@@ -700,6 +714,10 @@ bool CPlayBackWidget::LocalFileRequest(int wnd, const QString& path, Series_Play
 
 void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
 {
+    if (!MayPlayLocalFile(path)) {
+        emit sig_Messagebox(NoLocalFileRightText(path));
+        return;
+    }
     // The path travels in the request's file record (VG_Record_File_Info::szFileName, 256 bytes with its
     // terminator) to the store and the decoder: a longer one cannot be played, and the operator hears why.
     if (!FitsFileNameField(path)) {
