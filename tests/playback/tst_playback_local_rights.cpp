@@ -22,6 +22,7 @@
 #include "CPlaybackStore.h"
 #include "LogicFakes.h"
 #include "LogicTestData.h"
+#include "PageHooksRecorder.h"
 #include "PlaybackService.h"
 #include "RestrictedUser.h"
 #include "ScratchData.h"
@@ -44,9 +45,7 @@ class TstPlaybackLocalRights : public QObject {
     std::unique_ptr<FakeRequestEntry> requests;
     std::unique_ptr<CPlayBackWidget> page;
     QTemporaryDir folders;
-    QStringList messages;
-    QString chosenFile;
-    QList<QUrl> opened;
+    PageHooksRecorder recorder;
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     QString Path(const QString& relative) const { return folders.filePath(relative); }
@@ -57,7 +56,7 @@ class TstPlaybackLocalRights : public QObject {
         const int before = ctx()->NextRequestNumber();
         switch (road) {
         case kOpenFileButton:
-            chosenFile = path;
+            recorder.chosenFile = path;
             page->slot_BtnClicked(0, BTN_OPEN_FILE);
             break;
         case kDownloadOpen:
@@ -118,17 +117,7 @@ private slots:
         ctx()->SetStorageFolders(f);
 
         requests = std::make_unique<FakeRequestEntry>(true);
-        CPlayBackWidget::Hooks hooks;
-        hooks.message = [this](const QString& text) {
-            messages << text;
-            return 1;
-        };
-        hooks.openFile = [this](const QString&, const QString&) { return chosenFile; };
-        hooks.openUrl = [this](const QUrl& url) {
-            opened << url;
-            return true;
-        };
-        CPlayBackWidget::SetHooks(hooks);
+        CPlayBackWidget::SetHooks(recorder.Hooks());
         page = std::make_unique<CPlayBackWidget>();
         page->resize(1200, 800);
         page->show();
@@ -138,12 +127,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        CPlaybackHandle::GetInstance()->StopAll();
-        page.reset();
-        CPlayBackWidget::SetHooks({});
-        CPlaybackHandle::DestroyInstance();
-        PlaybackService::DestroyInstance();
-        CPlaybackStore::DestroyInstance();
+        EndPlaybackPage(&page);
         requests.reset();
         CDataManager::DestroyInstance();
         skin.reset();
@@ -192,14 +176,14 @@ private slots:
         const QString refusal =
             QStringLiteral("You have no right to play back the channel of this file: ") + path;
         for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
-            messages.clear();
-            opened.clear();
+            recorder.messages.clear();
+            recorder.opened.clear();
             const bool played = PlayBy(road, path);
             QVERIFY2(played == plays, qPrintable(QStringLiteral("road %1").arg(int(road))));
-            QVERIFY(opened.isEmpty());
+            QVERIFY(recorder.opened.isEmpty());
             // The handle refuses without a word: the page that asked it says why.
             const QStringList said = plays || road == kHandle ? QStringList() : QStringList{refusal};
-            QCOMPARE(messages, said);
+            QCOMPARE(recorder.messages, said);
         }
     }
 };

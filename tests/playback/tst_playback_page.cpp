@@ -39,6 +39,7 @@
 #include "LogicFakes.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
+#include "PageHooksRecorder.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "SkinFixture.h"
@@ -77,11 +78,12 @@ class TstPlaybackPage : public QObject {
     std::unique_ptr<FakeRequestEntry> requests;
     std::unique_ptr<CPlayBackWidget> page;
     QTemporaryDir folders;
-    QStringList messages;
-    QString chosenFile;
+    PageHooksRecorder recorder;
+    QStringList& messages = recorder.messages;
+    QString& chosenFile = recorder.chosenFile;
     QStringList menuTexts;
-    QList<QUrl> opened;       // what went to the desktop's handler
-    bool desktopOpens = true; // whether the desktop has a program for what it is handed
+    QList<QUrl>& opened = recorder.opened;      // what went to the desktop's handler
+    bool& desktopOpens = recorder.desktopOpens; // whether the desktop has a program for what it is handed
     std::function<QAction*(QMenu*)> choose;
     int dev = 0;
     const uint32_t day = uint32_t(QDateTime(QDate(2026, 3, 10), QTime(0, 0)).toSecsSinceEpoch());
@@ -200,16 +202,7 @@ private slots:
     // answered by the test's members.
     CPlayBackWidget::Hooks TestHooks()
     {
-        CPlayBackWidget::Hooks hooks;
-        hooks.message = [this](const QString& text) {
-            messages << text;
-            return 1;
-        };
-        hooks.openFile = [this](const QString&, const QString&) { return chosenFile; };
-        hooks.openUrl = [this](const QUrl& url) {
-            opened << url;
-            return desktopOpens;
-        };
+        CPlayBackWidget::Hooks hooks = recorder.Hooks();
         hooks.runMenu = [this](QMenu* menu) -> QAction* {
             menuTexts.clear();
             for (QAction* a : menu->actions())
@@ -220,12 +213,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        CPlaybackHandle::GetInstance()->StopAll();
-        page.reset();
-        CPlayBackWidget::SetHooks({});
-        CPlaybackHandle::DestroyInstance();
-        PlaybackService::DestroyInstance();
-        CPlaybackStore::DestroyInstance();
+        EndPlaybackPage(&page);
         requests.reset();
         data.reset();
         skin.reset();
