@@ -79,5 +79,5 @@ bool MayPlayLocalFile(const QString& path)
 QString NoLocalFileRightText(const QString& path)
 {
     return Translate(TEXT_KEY("PlayBack.You have no right to play back the channel of this file:")) +
-           QLatin1Char(' ') + QDir::toNativeSeparators(path);
+           QLatin1Char(' ') + QFileInfo(path).fileName();
 }

@@ -16,5 +16,6 @@
 #include <QString>
 
 bool MayPlayLocalFile(const QString& path);
-// The refusal the operator reads for the path ("You have no right ...: <path>"), translated.
+// The refusal the operator reads for the path ("You have no right ...: <file name>"), translated: the
+// file's name, which names the channel, fits the message box where a whole path would be cut.
 QString NoLocalFileRightText(const QString& path);

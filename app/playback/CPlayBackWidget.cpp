@@ -722,8 +722,7 @@ void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
     // terminator) to the store and the decoder: a longer one cannot be played, and the operator hears why.
     if (!FitsFileNameField(path)) {
         emit sig_Messagebox(
-            Translate(TEXT_KEY("PlayBack.The path of the file is too long to play (255 bytes at most):")) +
-            QLatin1Char(' ') + QDir::toNativeSeparators(path));
+            Translate(TEXT_KEY("PlayBack.The path of the file is too long to play (255 bytes at most).")));
         return;
     }
     Series_Play_Info_t request;

@@ -8,6 +8,7 @@
 // name no device channel and files outside the recording folders play.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -173,8 +174,8 @@ private slots:
             QFile::remove(path);
             QVERIFY(QFile::link(Path(file), path));
         }
-        const QString refusal =
-            QStringLiteral("You have no right to play back the channel of this file: ") + path;
+        const QString refusal = QStringLiteral("You have no right to play back the channel of this file: ") +
+                                QFileInfo(path).fileName();
         for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
             recorder.messages.clear();
             recorder.opened.clear();

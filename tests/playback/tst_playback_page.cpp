@@ -565,11 +565,9 @@ private slots:
         QCoreApplication::processEvents();
         const bool fits = bytes <= 255;
         QCOMPARE(CPlaybackStore::GetInstance()->FindFilePlayInfo(before + 1, nullptr), fits);
-        QCOMPARE(messages,
-                 fits ? QStringList()
-                      : QStringList{
-                            QStringLiteral("The path of the file is too long to play (255 bytes at most): ") +
-                            path});
+        QCOMPARE(messages, fits ? QStringList()
+                                : QStringList{QStringLiteral(
+                                      "The path of the file is too long to play (255 bytes at most).")});
     }
 
     void aDeletedDeviceStopsItsWindows()
