@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -32,48 +33,69 @@ bool InRecordFolders(const QString& path)
     return false;
 }
 
-// Whether the user holds the Playback right on every channel of a stored device that the file name
-// may name.
-bool MayPlayChannelsOf(const QString& fileName)
+// The channels the path's file may name, read from its name as written and from the name of the file a
+// link leads to, each when it lies in a recording folder.
+QList<RecordNameChannel> ReadingsOf(const QString& path)
 {
-    const QList<RecordNameChannel> readings = RecordFileChannels(fileName);
-    if (readings.isEmpty())
-        return true;
+    QList<RecordNameChannel> readings;
+    if (path.isEmpty())
+        return readings;
+    const QFileInfo info(path);
+    for (const QString& p : {QDir::cleanPath(info.absoluteFilePath()), info.canonicalFilePath()})
+        if (!p.isEmpty() && InRecordFolders(p))
+            for (const RecordNameChannel& r : RecordFileChannels(QFileInfo(p).fileName()))
+                if (!readings.contains(r))
+                    readings.append(r);
+    return readings;
+}
+
+// Of the readings, those that name a channel of a stored device the user may not play back: one pass
+// over the devices, whatever the number of files asked about.
+QList<RecordNameChannel> RefusedOf(const QList<RecordNameChannel>& readings)
+{
+    QList<RecordNameChannel> refused;
+    if (readings.isEmpty() || ChannelRights::IsAllChannels(CAppContext::GetInstance()->mapChannelRight))
+        return refused;
     CDataManager* mgr = CDataManager::GetInstance();
-    bool may = true;
     for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
         const int devId = d->nDevID;
-        QString name;
-        QString address;
         mgr->Lock();
-        name = RecordNamePart(d->szDevName, sizeof d->szDevName);
-        address = RecordNamePart(d->szDevIP, sizeof d->szDevIP);
+        const QString name = RecordNamePart(d->szDevName, sizeof d->szDevName);
+        const QString address = RecordNamePart(d->szDevIP, sizeof d->szDevIP);
         mgr->Unlock();
         d->Release();
         for (const RecordNameChannel& r : readings)
-            if ((r.name == name || r.name == address) &&
+            if ((r.name == name || r.name == address) && !refused.contains(r) &&
                 !UserRights::HasChannelRight(ChannelRights::Key(devId, r.channel), ChannelRights::kPlayback))
-                may = false;
-        if (!may)
-            break;
+                refused.append(r);
         d = mgr->GetNextDevice(devId);
     }
-    return may;
+    return refused;
 }
 
 } // namespace
 
+QString FirstLocalFileRefused(const QStringList& paths)
+{
+    QList<QList<RecordNameChannel>> readingsOfPaths;
+    QList<RecordNameChannel> all;
+    for (const QString& path : paths) {
+        readingsOfPaths.append(ReadingsOf(path));
+        for (const RecordNameChannel& r : readingsOfPaths.last())
+            if (!all.contains(r))
+                all.append(r);
+    }
+    const QList<RecordNameChannel> refused = RefusedOf(all);
+    for (qsizetype i = 0; i < paths.size() && !refused.isEmpty(); ++i)
+        for (const RecordNameChannel& r : readingsOfPaths[i])
+            if (refused.contains(r))
+                return paths[i];
+    return QString();
+}
+
 bool MayPlayLocalFile(const QString& path)
 {
-    if (path.isEmpty())
-        return true;
-    const QFileInfo info(path);
-    const QString written = QDir::cleanPath(info.absoluteFilePath());
-    const QString resolved = info.canonicalFilePath();
-    for (const QString& p : {written, resolved})
-        if (!p.isEmpty() && InRecordFolders(p) && !MayPlayChannelsOf(QFileInfo(p).fileName()))
-            return false;
-    return true;
+    return FirstLocalFileRefused({path}).isEmpty();
 }
 
 QString NoLocalFileRightText(const QString& path)

@@ -14,8 +14,12 @@
 // Threads: any thread after the login (it reads the context's folders and rights and the data manager's
 // devices under their locks).
 #include <QString>
+#include <QStringList>
 
 bool MayPlayLocalFile(const QString& path);
+// The first of the paths the user may not play, or an empty text when it may play them all (the devices
+// are read once for all of them).
+QString FirstLocalFileRefused(const QStringList& paths);
 // The refusal the operator reads for the path ("You have no right ...: <file name>"), translated: the
 // file's name, which names the channel, fits the message box where a whole path would be cut.
 QString NoLocalFileRightText(const QString& path);

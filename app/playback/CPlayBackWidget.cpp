@@ -652,13 +652,12 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     const QString name =
         QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
     // The Local pane lists what the user may play; what reaches this slot is judged again, every file of it.
-    for (const VG_Record_File_Info& file : request.files) {
-        const QString path =
-            QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
-        if (!MayPlayLocalFile(path)) {
-            emit sig_Messagebox(NoLocalFileRightText(path));
-            return;
-        }
+    QStringList paths;
+    for (const VG_Record_File_Info& file : request.files)
+        paths << QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
+    if (const QString refused = FirstLocalFileRefused(paths); !refused.isEmpty()) {
+        emit sig_Messagebox(NoLocalFileRightText(refused));
+        return;
     }
     if (picture) {
         ShowWithDesktop(name);

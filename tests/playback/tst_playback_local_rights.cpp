@@ -51,9 +51,11 @@ class TstPlaybackLocalRights : public QObject {
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     QString Path(const QString& relative) const { return folders.filePath(relative); }
 
-    // Plays path by the road; whether a play of it was stored (its request under a new play number).
-    bool PlayBy(Road road, const QString& path)
+    // Plays the paths by the road (a Local result or the handle take them as one series); whether a play
+    // was stored (its request under a new play number).
+    bool PlayBy(Road road, const QStringList& paths)
     {
+        const QString path = paths.first();
         const int before = ctx()->NextRequestNumber();
         switch (road) {
         case kOpenFileButton:
@@ -66,12 +68,14 @@ class TstPlaybackLocalRights : public QObject {
         case kLocalResult:
         case kHandle: {
             Series_Play_Info_t request;
-            VG_Record_File_Info file;
-            std::memset(&file, 0, sizeof file);
-            const QByteArray utf8 = path.toUtf8();
-            std::memcpy(file.szFileName, utf8.constData(), size_t(utf8.size()));
-            file.byLocal = 1;
-            request.files.push_back(file);
+            for (const QString& p : paths) {
+                VG_Record_File_Info file;
+                std::memset(&file, 0, sizeof file);
+                const QByteArray utf8 = p.toUtf8();
+                std::memcpy(file.szFileName, utf8.constData(), size_t(utf8.size()));
+                file.byLocal = 1;
+                request.files.push_back(file);
+            }
             if (road == kLocalResult) {
                 page->slot_StartFilePlayback(request);
             } else {
@@ -179,13 +183,28 @@ private slots:
         for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
             recorder.messages.clear();
             recorder.opened.clear();
-            const bool played = PlayBy(road, path);
+            const bool played = PlayBy(road, {path});
             QVERIFY2(played == plays, qPrintable(QStringLiteral("road %1").arg(int(road))));
             QVERIFY(recorder.opened.isEmpty());
             // The handle refuses without a word: the page that asked it says why.
             const QStringList said = plays || road == kHandle ? QStringList() : QStringList{refusal};
             QCOMPARE(recorder.messages, said);
         }
+    }
+
+    // A Local result of several files, one of them of a channel the user may not play back, plays none of
+    // them and names that one.
+    void aSeriesWithAForbiddenFilePlaysNothing()
+    {
+        const QStringList series{Path(QStringLiteral("records/00_Demo NVR_1_20260310_080000.h264")),
+                                 Path(QStringLiteral("records/00_Demo NVR_1_20260310_081000.h264")),
+                                 Path(QStringLiteral("records/00_Demo NVR_7_20260310_082000.h264"))};
+        recorder.messages.clear();
+        QVERIFY(!PlayBy(kLocalResult, series));
+        QCOMPARE(recorder.messages,
+                 QStringList{QStringLiteral("You have no right to play back the channel of "
+                                            "this file: 00_Demo NVR_7_20260310_082000.h264")});
+        QVERIFY(PlayBy(kLocalResult, series.mid(0, 2)));
     }
 };
 
