@@ -73,6 +73,15 @@ QString NumberedFileName(const QString& fileName, int n)
     return QStringLiteral("%1_%2%3").arg(info.completeBaseName()).arg(n).arg(suffix);
 }
 
+bool LiesInsideFolder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
+}
+
 QString NearestExistingPath(const QString& path)
 {
     if (path.isEmpty())

@@ -30,6 +30,9 @@ int CopyToCharBuffer(const QString& text, char* buf, int size);
 // suffix is what follows the last dot, none without a dot).
 QString NumberedFileName(const QString& fileName, int n);
 
+// True when path names a file below folder once links and ".." are resolved (both must exist).
+bool LiesInsideFolder(const QString& path, const QString& folder);
+
 // The absolute path when it exists, else its nearest existing parent folder; empty when none exists
 // (a recording folder may not exist yet, and its volume is its parent's).
 QString NearestExistingPath(const QString& path);

@@ -201,21 +201,6 @@ void CRecordIndex::RecycleLoop()
     m_db.CloseThreadConnection();
 }
 
-namespace {
-
-// True when path names a file below folder once links and ".." are resolved. The index is a file on
-// disk like any other: a damaged or edited row must not make the recycler delete the user's own files.
-bool LiesInside(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !root.isEmpty() && !file.isEmpty() && file.startsWith(root + QLatin1Char('/'));
-}
-
-} // namespace
-
 bool CRecordIndex::FreeSomeSpace(const QString& folder, const QString& recordFolder,
                                  std::set<QString>* passedOver)
 {
@@ -250,7 +235,9 @@ bool CRecordIndex::FreeSomeSpace(const QString& folder, const QString& recordFol
             return true; // the request stays raised
         const QString path = CRecordIndexDb::EntryPath(e);
         passedOver->insert(path);
-        if (QFileInfo::exists(path) && !LiesInside(path, recordFolder)) {
+        // The index is a file on disk like any other: a damaged or edited row must not make the
+        // recycler delete the user's own files.
+        if (QFileInfo::exists(path) && !LiesInsideFolder(path, recordFolder)) {
             qWarning("recording index: \"%s\" is not in the recording folder; not deleted", qPrintable(path));
             continue;
         }

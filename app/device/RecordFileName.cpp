@@ -1,5 +1,7 @@
 #include "RecordFileName.h"
 
+#include <QRegularExpression>
+#include <climits>
 #include <cstring>
 
 QString RecordNamePart(const char* name, size_t size)
@@ -40,4 +42,47 @@ QString RecordFileName(int family, const char* name, size_t nameSize, int channe
            QString::asprintf("_%lld_%04d%02d%02d_%02d%02d%02d", static_cast<long long>(channel) + 1, d.year(),
                              d.month(), d.day(), t.hour(), t.minute(), t.second()) +
            extension;
+}
+
+namespace {
+
+// Adds the reading of name part and channel text to out (once), when the channel is a number from 1.
+void AddReading(const QString& name, const QString& channelText, QList<RecordNameChannel>* out)
+{
+    bool ok = false;
+    const qlonglong channel = channelText.toLongLong(&ok);
+    if (!ok || channel < 1 || channel > INT_MAX || name.isEmpty())
+        return;
+    const RecordNameChannel reading{name, int(channel - 1)};
+    if (!out->contains(reading))
+        out->append(reading);
+}
+
+} // namespace
+
+QList<RecordNameChannel> RecordFileChannels(const QString& fileName)
+{
+    // What follows the time: nothing, or an extension, a kept download's number or a partial suffix.
+    static const QString kTail = QStringLiteral("(?=$|[._])");
+    static const QRegularExpression kFamily(QStringLiteral("^\\d+_"));
+    static const QRegularExpression kLocalEnd(QStringLiteral("_(\\d+)_\\d{8}_\\d{6}") + kTail);
+    static const QRegularExpression kNetStart(QStringLiteral("^(?:\\d+_)?Net_"));
+    static const QRegularExpression kNetEnd(QStringLiteral("_(\\d+)_\\d+_StartTime_\\d{8}_\\d{6}") + kTail);
+    QList<RecordNameChannel> out;
+    const auto readAll = [&](const QRegularExpression& start, const QRegularExpression& end) {
+        const QRegularExpressionMatch head = start.match(fileName);
+        if (!head.hasMatch())
+            return;
+        const qsizetype from = head.capturedEnd();
+        // Every place the end's form stands after the head is one reading (overlapping ones included).
+        for (qsizetype at = from; at < fileName.size(); ++at) {
+            const QRegularExpressionMatch m = end.match(fileName, at, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch())
+                AddReading(fileName.mid(from, at - from), m.captured(1), &out);
+        }
+    };
+    readAll(kFamily, kLocalEnd);
+    readAll(kNetStart, kNetEnd);
+    return out;
 }

@@ -178,11 +178,18 @@ int CPlayBackMdl::OnQueryRecord(const Inner_Msg_Ex_t& env)
         return 0;
     }
     // The plug-in refused: another of its queries runs (-1 is its only refusal). This one waits in the
-    // line for it, while the module serves the rest of its queue.
-    line.push_back({env, std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryRetryBoundMs)});
+    // line for it, while the module serves the rest of its queue. Its bound counts from its turn, the
+    // moment it is first in line: the queries before it may each take the plug-in for seconds.
+    line.push_back({env, {}});
     if (line.size() == 1)
-        PushMessageAfter(env, kQueryRetryMs);
+        TakeTurn(&line.front());
     return 0;
+}
+
+void CPlayBackMdl::TakeTurn(WaitingQuery* first)
+{
+    first->until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQueryRetryBoundMs);
+    PushMessageAfter(first->env, kQueryRetryMs);
 }
 
 int CPlayBackMdl::AskFirstInLine(int family)
@@ -207,7 +214,7 @@ int CPlayBackMdl::AskFirstInLine(int family)
     if (line.empty())
         m_queryLines.erase(family);
     else
-        PushMessageAfter(line.front().env, kQueryRetryMs);
+        TakeTurn(&line.front());
     return result;
 }
 

@@ -11,9 +11,10 @@
 // channels asks each next channel as soon as the last one is answered, so a refused query waits in a
 // line of its plug-in's queries (which start in the order they were asked) and is asked again every
 // kQueryRetryMs, while the module serves its other requests; it is answered -1 only when the plug-in
-// still refuses it kQueryRetryBoundMs after it was asked. The answer to 402 carries its result in
-// param[0] too. 403: 0 started, -7 device unknown, -3 the device is not online (no login, its link
-// reported lost, or lost while the start was made), -10 the device channel already plays or downloads,
+// still refuses it kQueryRetryBoundMs after its turn came (it became the first of its line), so a query
+// behind others that each take the plug-in for seconds still gets its full wait. The answer to 402 carries
+// its result in param[0] too. 403: 0 started, -7 device unknown, -3 the device is not online (no login, its
+// link reported lost, or lost while the start was made), -10 the device channel already plays or downloads,
 // -1 the start failed. 404, 406, 407: 0 / -1 (no record or no session). 405: 0 toggled, 1 the toggle
 // failed, -1 no record or no session.
 //
@@ -89,6 +90,9 @@ private:
     // (0), when it can no longer be asked or its plug-in refused it past its bound (-1, the request's
     // answer); then the next one's ask is due. While it waits on, 0.
     int AskFirstInLine(int family);
+    struct WaitingQuery;
+    // The query's turn has come (it is first in its line): its bound starts now and its next ask is due.
+    void TakeTurn(WaitingQuery* first);
     int OnOpen(const Inner_Msg_Ex_t& env);
     int OnClose(const Inner_Msg_Ex_t& env);
     int OnPause(const Inner_Msg_Ex_t& env);
@@ -114,7 +118,7 @@ private:
     // thread only.
     struct WaitingQuery {
         Inner_Msg_Ex_t env;
-        std::chrono::steady_clock::time_point until; // asked again up to here
+        std::chrono::steady_clock::time_point until; // asked again up to here; set when its turn comes
     };
     std::map<int, std::deque<WaitingQuery>> m_queryLines;
 

@@ -19,6 +19,7 @@
 #include "DeviceLoginRules.h"
 #include "IPlaybackPage.h"
 #include "LiveService.h"
+#include "LocalFileRights.h"
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
@@ -804,6 +805,13 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t info, bool newNumber)
     CPlayWndInfo* ws = Wnd(info.nWnd);
     if (!ws)
         return false;
+    // The last gate of every road to a local file: a recording of a channel the user may not play back
+    // is not opened, whichever page or list asked (the page tells the operator).
+    if (const VG_Record_File_Info* wanted = CurrentFile(info)) {
+        const size_t length = strnlen(wanted->szFileName, sizeof wanted->szFileName);
+        if (!MayPlayLocalFile(QString::fromUtf8(wanted->szFileName, qsizetype(length))))
+            return false;
+    }
     CPlaybackStore* store = CPlaybackStore::GetInstance();
     if (newNumber) {
         info.nPlayNo = CAppContext::GetInstance()->NextRequestNumber();

@@ -26,6 +26,7 @@
 #include "CSeachResultsDialog.h"
 #include "DataNotifier.h"
 #include "LiveService.h"
+#include "LocalFileRights.h"
 #include "LogicMessages.h"
 #include "PicturePreview.h"
 #include "PlaybackPageRules.h"
@@ -209,6 +210,7 @@ void CPlayBackWidget::ConnectSignals()
     // A device being deleted stops what its windows play.
     connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceRemoving, this,
             [this](int devId, int groupId) { DelDeviceFromDevWidget(devId, groupId); });
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedIn, this, &CPlayBackWidget::DeviceBack);
     if (LiveService* live = LiveService::Instance())
         connect(live, &LiveService::sig_PlaybackEnableRefresWnd, this, &CPlayBackWidget::slot_OnRefreshWnd);
     if (PlaybackService* service = PlaybackService::Instance()) {
@@ -305,7 +307,7 @@ void CPlayBackWidget::OnPlaybackNotify(const PlaybackEventNotice& notice)
             Series_Play_Info_t request;
             if (Store()->FindFilePlayInfo(playNo, &request)) {
                 Handle()->StopFilePlayback(playNo, true, -1, 0, false);
-                ShowFailure(request.nWnd, failure);
+                ShowFailure(request.nWnd, failure, request.nDevId);
             }
             break;
         }
@@ -322,7 +324,7 @@ void CPlayBackWidget::OnPlaybackNotify(const PlaybackEventNotice& notice)
             Time_Play_Info_t request;
             if (Store()->FindTimePlayInfo(playNo, &request)) {
                 Handle()->StopTimePlayback(playNo, 0, false);
-                ShowFailure(request.nWnd, failure);
+                ShowFailure(request.nWnd, failure, request.nDevId);
             }
             break;
         }
@@ -649,6 +651,14 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
     }
     const QString name =
         QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
+    // The Local pane lists what the user may play; what reaches this slot is judged again, every file of it.
+    QStringList paths;
+    for (const VG_Record_File_Info& file : request.files)
+        paths << QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
+    if (const QString refused = FirstLocalFileRefused(paths); !refused.isEmpty()) {
+        emit sig_Messagebox(NoLocalFileRightText(refused));
+        return;
+    }
     if (picture) {
         ShowWithDesktop(name);
         return;
@@ -660,6 +670,10 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
 
 void CPlayBackWidget::slot_OpenDownFile(QString path)
 {
+    if (!MayPlayLocalFile(path)) {
+        emit sig_Messagebox(NoLocalFileRightText(path));
+        return;
+    }
     // A downloaded picture is shown as Play shows a picture, not played in a window.
     if (QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0) {
         ShowWithDesktop(path);
@@ -699,6 +713,17 @@ bool CPlayBackWidget::LocalFileRequest(int wnd, const QString& path, Series_Play
 
 void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
 {
+    if (!MayPlayLocalFile(path)) {
+        emit sig_Messagebox(NoLocalFileRightText(path));
+        return;
+    }
+    // The path travels in the request's file record (VG_Record_File_Info::szFileName, 256 bytes with its
+    // terminator) to the store and the decoder: a longer one cannot be played, and the operator hears why.
+    if (!FitsFileNameField(path)) {
+        emit sig_Messagebox(
+            Translate(TEXT_KEY("PlayBack.The path of the file is too long to play (255 bytes at most).")));
+        return;
+    }
     Series_Play_Info_t request;
     if (!LocalFileRequest(wnd, path, &request))
         return;
@@ -844,15 +869,28 @@ void CPlayBackWidget::ResetPane(int wnd)
     }
     // The reset clears the pane's text; a failure stays said until the window plays again.
     if (const auto failed = m_failures.find(wnd); failed != m_failures.end())
-        m_pPaneron->SetMessage(wnd, failed->second);
+        m_pPaneron->SetMessage(wnd, failed->second.text);
 }
 
-void CPlayBackWidget::ShowFailure(int wnd, const QString& text)
+void CPlayBackWidget::ShowFailure(int wnd, const QString& text, int devId)
 {
     if (wnd < 0 || wnd >= kWindows)
         return;
-    m_failures[wnd] = text;
+    m_failures[wnd] = {text, devId};
     m_pPaneron->SetMessage(wnd, text);
+}
+
+void CPlayBackWidget::DeviceBack(int devId)
+{
+    const QString offline = DeviceNotOnlineText();
+    for (auto& [wnd, failure] : m_failures) {
+        if (failure.devId != devId || failure.text != offline)
+            continue;
+        failure.text = Translate(TEXT_KEY("PlayBack.The device is online again. Play it again."));
+        // A window that plays something else by now shows that, not the failure of its earlier play.
+        if (!ReadWnd(Record(wnd)).busy())
+            m_pPaneron->SetMessage(wnd, failure.text);
+    }
 }
 
 void CPlayBackWidget::slot_SetWndTitle(int wnd, QString title)

@@ -177,8 +177,11 @@ private:
     // keeps the searched day.
     void ResetPane(int wnd);
     // A play of the window failed (its device's link was lost) and the window stops: its pane says so,
-    // over the stop's reset, until the window plays again.
-    void ShowFailure(int wnd, const QString& text);
+    // over the stop's reset, until the window plays again. devId: the device the play was of.
+    void ShowFailure(int wnd, const QString& text, int devId);
+    // The device logged in again: a pane that says it is not online says that it is back and can play
+    // again.
+    void DeviceBack(int devId);
     // Region zoom on or off for a window (button 5, the menu's region entry).
     void ToggleZoom(int wnd);
     // A new request of the window for one local file; false when the window has no record or the path
@@ -226,7 +229,11 @@ private:
     QDate m_queryDay; // the day the last answered query searched
     std::unique_ptr<uint32_t[]> m_dayColors;
     std::map<int, QString> m_pictures; // play number -> file of a picture being fetched
-    std::map<int, QString> m_failures; // window -> the failure its stopped pane shows
+    struct PaneFailure {
+        QString text;
+        int devId = 0;
+    };
+    std::map<int, PaneFailure> m_failures; // window -> the failure its stopped pane shows
     QString m_strTextColor;
     QString m_strDimColor;
     LogicPort<IPlaybackPage>::Registration m_port;

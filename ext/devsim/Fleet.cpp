@@ -280,6 +280,13 @@ QString Fleet::control(const QString& line)
         d->holdPlayback(ms);
         return QStringLiteral("OK");
     }
+    if (cmd == QLatin1String("slowrecord")) {
+        const int ms = intArg(2, &ok1);
+        if (!ok1 || ms < 0)
+            return QStringLiteral("ERR usage: slowrecord <dev> <ms>");
+        d->slowRecordAnswers(ms);
+        return QStringLiteral("OK");
+    }
     if (cmd == QLatin1String("writes")) {
         const int command = intArg(2, &ok1);
         if (!ok1)

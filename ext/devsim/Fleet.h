@@ -18,6 +18,8 @@
 //   stall <dev> <ms>               the device reads no request and sends no live data for ms, then handles
 //                                  the requests in order and resumes its live streams at a key frame; OK
 //   hold <dev> <ms>                the device's playbacks and downloads send nothing for ms; OK
+//   slowrecord <dev> <ms>          every record query page is answered ms after it was asked (0: at once),
+//                                  while the device serves its other requests; OK
 //   writes <dev> <cmd>             OK <number of client writes of the command so far>
 //   lastwrite <dev> <cmd>          OK <channel> <hex bytes> of the last configuration write, ERR none
 //   setrecord <dev> <cmd> <ch> <hex>  writes a configuration record as a client would (not logged as written)

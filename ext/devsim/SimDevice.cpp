@@ -658,6 +658,11 @@ void DeviceConnection::handle(const lwwire::Header& h, const uint8_t* body)
         }
         BodyWriter w;
         w.u32(uint32_t(out.size())).bytes(out.data(), out.size() * sizeof(LW_RECORD_FILE));
+        if (const int delayMs = dev.recordAnswerDelayMs(); delayMs > 0) {
+            // Answered later on this connection (gone with it), its other requests served meanwhile.
+            QTimer::singleShot(delayMs, this, [this, h, w]() mutable { answer(h, LW_OK, &w); });
+            return;
+        }
         return answer(h, LW_OK, &w);
     }
     case MsgType::PlayFile:

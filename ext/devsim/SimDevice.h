@@ -116,6 +116,9 @@ public:
     // connection stays up), then go on where they stopped.
     void holdPlayback(int ms) { m_holdEndUs = steadyUs() + qint64(ms) * 1000; }
     bool playbackHeld() const { return steadyUs() < m_holdEndUs; }
+    // Every record query page is answered ms after it arrived (a device slow to search its disk); 0 at once.
+    void slowRecordAnswers(int ms) { m_recordAnswerDelayMs = ms; }
+    int recordAnswerDelayMs() const { return m_recordAnswerDelayMs; }
 
     qint64 deviceTimeMs() const;
     void setDeviceTime(const QDateTime& local);
@@ -152,6 +155,7 @@ private:
     QMap<int, int> m_answerLimit;
     qint64 m_stallEndUs = 0;
     qint64 m_holdEndUs = 0;
+    int m_recordAnswerDelayMs = 0;
 };
 
 class DeviceConnection : public QObject {

@@ -55,6 +55,38 @@ private slots:
         QCOMPARE(RecordNamePart(field, 64), QString(64, QLatin1Char('n')));
         QCOMPARE(RecordNamePart(nullptr, 64), QString());
     }
+
+    // The channels a file name may name, read back from every form the program names recordings by;
+    // a device name holding "_" and digits gives each reading.
+    void channelsOfAName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("readings"); // "<name>:<channel index>"
+        const QString t = QStringLiteral("20240305_080910");
+        QTest::newRow("live recording") << "00_Gate_3_" + t + ".avi" << QStringList{"Gate:2"};
+        QTest::newRow("kept download") << "02_Gate_3_" + t + "_4.h264" << QStringList{"Gate:2"};
+        QTest::newRow("partial download") << "00_Gate_3_" + t + ".mp4.part-77" << QStringList{"Gate:2"};
+        QTest::newRow("no extension") << "00_Gate_3_" + t << QStringList{"Gate:2"};
+        QTest::newRow("playback window") << "Net_Gate_3_1_StartTime_" + t + ".avi" << QStringList{"Gate:2"};
+        QTest::newRow("playback window by file")
+            << "11_Net_Gate_3_1_StartTime_" + t + ".avi" << QStringList{"Gate:2"};
+        QTest::newRow("name with the form inside")
+            << "00_A_1_" + t + "_2_" + t + ".avi" << QStringList{"A:0", "A_1_" + t + ":1"};
+        QTest::newRow("name of digits") << "00_7_3_" + t + ".avi" << QStringList{"7:2"};
+        QTest::newRow("channel 0") << "00_Gate_0_" + t + ".avi" << QStringList{};
+        QTest::newRow("no family") << "Gate_3_" + t + ".avi" << QStringList{};
+        QTest::newRow("time cut") << "00_Gate_3_20240305_0809.avi" << QStringList{};
+        QTest::newRow("any other") << QStringLiteral("clip.h264") << QStringList{};
+    }
+    void channelsOfAName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, readings);
+        QStringList read;
+        for (const RecordNameChannel& r : RecordFileChannels(file))
+            read << QStringLiteral("%1:%2").arg(r.name).arg(r.channel);
+        QCOMPARE(read, readings);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordFileName)

@@ -5,6 +5,8 @@
 // The frame store creates and starts a window's store on the GUI thread, which is this test's thread: a
 // play is therefore waited on with the event loop running (QTest::qWaitFor), never with a blocking wait,
 // or its pictures would find no store and be dropped.
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -145,9 +147,24 @@ private slots:
     // The plug-in runs one query at a time and refuses another while one runs; the module asks a refused
     // one again, so every channel of a search is answered, also when the next is asked before the last
     // one's answer (each query's pages take round trips to the device: the later ones meet it running).
+    // On a device slow to search (3.4 s a query) the fourth's turn comes later than the module's bound
+    // counted from its request: each waits from its turn, and all four are answered with their files.
+    void everyQueryAskedWhileAnotherRunsIsAnswered_data()
+    {
+        QTest::addColumn<int>("pageMs");    // how late the device answers each page of a query
+        QTest::addColumn<int>("spanHours"); // of yesterday, from midnight
+        QTest::newRow("a day") << 0 << 24;
+        QTest::newRow("slow device, one page a query") << 3400 << 2;
+    }
     void everyQueryAskedWhileAnotherRunsIsAnswered()
     {
+        QFETCH(int, pageMs);
+        QFETCH(int, spanHours);
+        QCOMPARE(sim.control(QStringLiteral("slowrecord nvr %1").arg(pageMs)), QStringLiteral("OK"));
+        const auto quick = qScopeGuard([this] { sim.control(QStringLiteral("slowrecord nvr 0")); });
         constexpr int kQueries = 4;
+        QElapsedTimer clock;
+        clock.start();
         std::vector<int> seqs;
         for (int i = 0; i < kQueries; ++i) {
             const int queryNo = 111 + i;
@@ -155,13 +172,14 @@ private slots:
             VG_Record_Query_Info q;
             QCOMPARE(CPlaybackStore::GetInstance()->GetQueryCondition(queryNo, &q), 0);
             q.nChannel = i % 2; // both channels of the NVR, each twice
+            q.tEnd = std::min(q.tEnd, q.tBegin + uint32_t(spanHours) * 3600 - 1);
             CPlaybackStore::GetInstance()->PutQueryCondition(queryNo, &q);
             seqs.push_back(frame->Request(MSG_PB_QUERY_RECORD, {{0, queryNo}}));
         }
         for (int i = 0; i < kQueries; ++i) {
             const int queryNo = 111 + i;
             RouterHarness::Answer a;
-            QVERIFY2(frame->WaitAnswer(seqs[size_t(i)], &a, 60000), qPrintable(QString::number(queryNo)));
+            QVERIFY2(frame->WaitAnswer(seqs[size_t(i)], &a, 90000), qPrintable(QString::number(queryNo)));
             QCOMPARE(a.response.result, 0);
             VG_Record_Result_Info result;
             QCOMPARE(CPlaybackStore::GetInstance()->GetQueryResult(queryNo, &result), 0);
@@ -170,6 +188,10 @@ private slots:
             CPlaybackStore::GetInstance()->RemoveQueryResult(queryNo);
             CPlaybackStore::GetInstance()->RemoveQueryCondition(queryNo);
         }
+        // The slow device's last query was answered later than the bound counted from its request.
+        if (pageMs > 0)
+            QVERIFY2(clock.elapsed() > CPlayBackMdl::kQueryRetryBoundMs,
+                     qPrintable(QString::number(clock.elapsed())));
     }
 
     void queryRefusals()

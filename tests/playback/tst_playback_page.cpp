@@ -39,6 +39,7 @@
 #include "LogicFakes.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
+#include "PageHooksRecorder.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "SkinFixture.h"
@@ -77,11 +78,12 @@ class TstPlaybackPage : public QObject {
     std::unique_ptr<FakeRequestEntry> requests;
     std::unique_ptr<CPlayBackWidget> page;
     QTemporaryDir folders;
-    QStringList messages;
-    QString chosenFile;
+    PageHooksRecorder recorder;
+    QStringList& messages = recorder.messages;
+    QString& chosenFile = recorder.chosenFile;
     QStringList menuTexts;
-    QList<QUrl> opened;       // what went to the desktop's handler
-    bool desktopOpens = true; // whether the desktop has a program for what it is handed
+    QList<QUrl>& opened = recorder.opened;      // what went to the desktop's handler
+    bool& desktopOpens = recorder.desktopOpens; // whether the desktop has a program for what it is handed
     std::function<QAction*(QMenu*)> choose;
     int dev = 0;
     const uint32_t day = uint32_t(QDateTime(QDate(2026, 3, 10), QTime(0, 0)).toSecsSinceEpoch());
@@ -200,16 +202,7 @@ private slots:
     // answered by the test's members.
     CPlayBackWidget::Hooks TestHooks()
     {
-        CPlayBackWidget::Hooks hooks;
-        hooks.message = [this](const QString& text) {
-            messages << text;
-            return 1;
-        };
-        hooks.openFile = [this](const QString&, const QString&) { return chosenFile; };
-        hooks.openUrl = [this](const QUrl& url) {
-            opened << url;
-            return desktopOpens;
-        };
+        CPlayBackWidget::Hooks hooks = recorder.Hooks();
         hooks.runMenu = [this](QMenu* menu) -> QAction* {
             menuTexts.clear();
             for (QAction* a : menu->actions())
@@ -220,12 +213,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        CPlaybackHandle::GetInstance()->StopAll();
-        page.reset();
-        CPlayBackWidget::SetHooks({});
-        CPlaybackHandle::DestroyInstance();
-        PlaybackService::DestroyInstance();
-        CPlaybackStore::DestroyInstance();
+        EndPlaybackPage(&page);
         requests.reset();
         data.reset();
         skin.reset();
@@ -542,6 +530,44 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(Wnd(3)->nState, 0);
+    }
+
+    // A local path travels to the store and the decoder in the request's 256-byte file name field: a
+    // path of 255 bytes plays, a longer one is refused with its reason, by the open-file button and the
+    // download list's Open alike. Bytes of UTF-8 count, not characters.
+    void aLocalPathLongerThanTheNameFieldIsSaid_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("fromDownloads");
+        QTest::newRow("255, open file") << 255 << false;
+        QTest::newRow("256, open file") << 256 << false;
+        QTest::newRow("300, open file") << 300 << false;
+        QTest::newRow("255, download list") << 255 << true;
+        QTest::newRow("256, download list") << 256 << true;
+    }
+    void aLocalPathLongerThanTheNameFieldIsSaid()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, fromDownloads);
+        const QString head = folders.path() + QStringLiteral("/\u5f55"); // three bytes of UTF-8
+        const QString tail = QStringLiteral(".avi");
+        const int fill = bytes - int(head.toUtf8().size()) - int(tail.toUtf8().size());
+        QVERIFY(fill > 0);
+        const QString path = head + QString(fill, QLatin1Char('a')) + tail;
+        QCOMPARE(int(path.toUtf8().size()), bytes);
+        const int before = ctx()->NextRequestNumber();
+        if (fromDownloads) {
+            page->slot_OpenDownFile(path);
+        } else {
+            chosenFile = path;
+            page->slot_BtnClicked(0, BTN_OPEN_FILE);
+        }
+        QCoreApplication::processEvents();
+        const bool fits = bytes <= 255;
+        QCOMPARE(CPlaybackStore::GetInstance()->FindFilePlayInfo(before + 1, nullptr), fits);
+        QCOMPARE(messages, fits ? QStringList()
+                                : QStringList{QStringLiteral(
+                                      "The path of the file is too long to play (255 bytes at most).")});
     }
 
     void aDeletedDeviceStopsItsWindows()

@@ -491,8 +491,9 @@ private slots:
 
     // The NVR drops while three channels play in step, and takes no login for a while: every pane
     // stops and says the device is not online, and a double click on the searched day says so again
-    // and plays nothing. Once the NVR is back, the next search and double click play the three
-    // channels in step, and the panes' texts are gone.
+    // and plays nothing. Once the NVR is logged in again, every pane says that it is back and is to be
+    // played again; the next search and double click play the three channels in step, and the panes'
+    // texts are gone.
     void aDeviceBackFromADropPlaysInStepAgain()
     {
         const QString nvr = QString::number(session.FleetEntries().first().port);
@@ -530,6 +531,11 @@ private slots:
         session.sim.control(QStringLiteral("fail %1 login 0").arg(nvr));
         constexpr int kLoggedIn = 2; // the login table's state of a device logged in
         QTRY_COMPARE_WITH_TIMEOUT(CDataManager::GetInstance()->GetDeviceLoginState(dev), kLoggedIn, 90000);
+        // The panes no longer say that the device is not online: it is back, and they say to play again.
+        const QString back = Translate("PlayBack.The device is online again. Play it again.");
+        for (int wnd = 0; wnd < 3; ++wnd)
+            QTRY_COMPARE_WITH_TIMEOUT(text(wnd), back, kScreenWaitMs);
+        GrabScreen(session.window.get()).save(Shot(QStringLiteral("device-back")));
         QVERIFY2(SearchYesterday({0, 1, 2}), "the search after the NVR came back got no answer");
         drive->PlayInStep(3, 4, 11 * 3600, {});
         QVERIFY(!QTest::currentTestFailed());
