@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QThread>
 #include <QVBoxLayout>
+#include <iterator>
+#include <vector>
 
 #include "CInitLanguage.h"
 #include "ProgramPages.h"
 #include "TextKey.h"
+#include "UnsavedPage.h"
 
 namespace {
 struct PageEntry {
@@ -97,6 +100,15 @@ QWidget* CGuiCenter::PeekPage(int type, int liveIndex) const
 {
     QWidget* const* slot = Slot(type, liveIndex);
     return slot ? *slot : nullptr;
+}
+
+void CGuiCenter::AskPagesToSave()
+{
+    std::vector<QWidget*> pages(std::begin(m_livePages), std::end(m_livePages));
+    pages.insert(pages.end(), std::begin(m_pages), std::end(m_pages));
+    for (QWidget* page : pages)
+        if (auto* unsaved = dynamic_cast<UnsavedPage*>(page))
+            unsaved->AskToSaveChanges();
 }
 
 QWidget* CGuiCenter::GetPage(int type, int liveIndex)

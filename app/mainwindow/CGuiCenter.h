@@ -60,6 +60,9 @@ public:
     QWidget* GetEMapWidget() { return GetPage(kEmap); }
     // GUI thread: the page if it exists, never creating it.
     QWidget* PeekPage(int type, int liveIndex = 0) const;
+    // GUI thread: every page made so far that can hold unsaved edits (UnsavedPage) asks the operator
+    // whether to save them. Before the program ends or restarts and before the user is switched.
+    void AskPagesToSave();
 
 private slots:
     // GUI thread: creates the page of the type (live view: at liveIndex) unless it exists.
