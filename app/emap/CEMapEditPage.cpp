@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstring>
@@ -314,9 +316,15 @@ void CEMapEditPage::on_backBtn_clicked()
 {
     if (!m_view || !m_view->currentScene())
         return;
-    const int shown = m_view->currentMapId();
+    restore();
+}
+
+void CEMapEditPage::restore()
+{
+    const int shown = m_view && m_view->currentScene() ? m_view->currentMapId() : -1;
     load();
-    m_view->showMap(shown);
+    if (shown >= 0)
+        m_view->showMap(shown);
     m_changed = false;
 }
 
@@ -411,8 +419,21 @@ void CEMapEditPage::onShowWaringMesaage()
     box.showCancel();
     box.setText(Translate(TEXT_KEY("Emap.The map setting has changed,do you want to save now?")));
     if (box.exec() == 1)
-        on_saveBtn_clicked();
+        on_saveBtn_clicked(); // a failed save says so and keeps the edits: asked again next time
     else
-        on_backBtn_clicked();
-    m_changed = false;
+        restore(); // dropped: pictures added while no map was shown as well
+}
+
+void CEMapEditPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window hides its pages too (spontaneously): that leaves nothing.
+    if (event->spontaneous() || !m_changed)
+        return;
+    // Asked once the tab change is done; a page moved into another window is shown there again by
+    // then and stays as it is.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            onShowWaringMesaage();
+    });
 }

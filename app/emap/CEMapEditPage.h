@@ -6,6 +6,10 @@
 // Clear and Restore. It alone writes maps/map.info; after each successful save it emits
 // sig_updateMap, on which the viewer dialog reads the file again.
 //
+// Edits not yet saved are asked about (Save or drop them) when the page is left: hidden by a switch to
+// another tab or by its tab's closing, unless it is shown again at once (moved to another window); and
+// when the main window asks its pages before the program ends or the user is switched (UnsavedPage).
+//
 // Made once by the page registry without parent; owns its document and view. GUI thread only.
 #include <QListWidget>
 #include <QListWidgetItem>
@@ -13,6 +17,7 @@
 #include <memory>
 
 #include "EmapFile.h"
+#include "UnsavedPage.h"
 
 class CLoginDeviceTree;
 class CMapLabelItem;
@@ -52,7 +57,7 @@ private:
     QPoint m_pressPos;
 };
 
-class CEMapEditPage : public QWidget {
+class CEMapEditPage : public QWidget, public UnsavedPage {
     Q_OBJECT
 public:
     explicit CEMapEditPage(QWidget* parent = nullptr);
@@ -63,6 +68,8 @@ public:
     CListWidgetWithDrag* pictureList() const { return mapSourceList; }
     CLoginDeviceTree* deviceTree() const { return m_deviceTree; }
     bool isChanged() const { return m_changed; }
+    // The unsaved-change question (onShowWaringMesaage).
+    void AskToSaveChanges() override { onShowWaringMesaage(); }
 
     QLineEdit* m_leMapName = nullptr;
     QToolButton* newMapSource = nullptr;
@@ -87,10 +94,16 @@ public slots:
     void removeMapSource();
     void onMapChanged();
     void slot_delDevice(long devId, long groupId);
-    // Asks whether to save unsaved changes (OK saves, anything else restores).
+    // Asks whether to save unsaved changes: OK saves (a failed save keeps the edits and the changed
+    // flag), anything else reads the map file again, also when no map is shown.
     void onShowWaringMesaage();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // Reads the map file again and shows the map that was shown; the changed flag is cleared.
+    void restore();
     void buildForm();
     void load();
     void addListEntry(tinyxml2::XMLElement* img);

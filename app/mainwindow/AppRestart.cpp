@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "CClient.h"
+#include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
 
@@ -30,7 +31,11 @@ bool AppRestartActions::ConfirmRestart()
     CInformation box;
     box.setText(Translate("Main.Are you restarting?"));
     box.showCancel();
-    return box.exec() == 1;
+    if (box.exec() != 1)
+        return false;
+    // The program ends: edits the pages hold unsaved are asked about first.
+    CGuiCenter::AskPagesToSave();
+    return true;
 }
 
 void AppRestartActions::QuitBackup()

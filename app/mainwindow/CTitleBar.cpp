@@ -22,6 +22,7 @@
 #include "CAction.h"
 #include "CAlarmEventDialog.h"
 #include "CAppContext.h"
+#include "CGuiCenter.h"
 #include "CHintDialog.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
@@ -556,6 +557,8 @@ void CTitleBar::slo_Switch_click()
 
 bool CTitleBar::SwitchUserConfirmed()
 {
+    // The program ends for the next user's login: edits the pages hold unsaved are asked about first.
+    CGuiCenter::AskPagesToSave();
     const QString config = CAppContext::GetInstance()->ConfigPath();
     QString error;
     // The login dialog's own "false": anything but "true" turns automatic login off, and the next

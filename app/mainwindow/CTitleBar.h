@@ -84,8 +84,9 @@ public:
     QMenu* BuildTabListMenu();
     // Shows the tool tip of a button when the cursor still lies in its zone.
     void ShowTip(TitleButton button);
-    // The switch-user steps after the user agreed: Login/AutoLogin of Config.ini becomes "false" (so
-    // the next start asks for a login), then sig_SwitchUser. False when Config.ini could not be
+    // The switch-user steps after the user agreed: the pages with unsaved edits ask about them
+    // (CGuiCenter::AskPagesToSave), Login/AutoLogin of Config.ini becomes "false" (so the next start
+    // asks for a login), then sig_SwitchUser. False when Config.ini could not be
     // written; the signal is still sent.
     bool SwitchUserConfirmed();
 

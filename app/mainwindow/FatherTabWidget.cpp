@@ -583,6 +583,8 @@ int FatherTabWidget::CheckTimeSync(const QDateTime& now)
 
 void FatherTabWidget::closeEvent(QCloseEvent* event)
 {
+    // Closed by the window manager as well: unsaved edits are asked about first (nothing once asked).
+    CGuiCenter::AskPagesToSave();
     QApplication::closeAllWindows();
     event->accept();
 }
@@ -591,6 +593,8 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
 {
     if (bShowTip && !m_hooks.confirmExit())
         return;
+    // Edits the pages hold unsaved are saved or dropped as the operator answers, before anything ends.
+    CGuiCenter::AskPagesToSave();
     CAppContext* ctx = CAppContext::GetInstance();
     RunStateInfo state = ctx->GetRunState();
     state.bExitArg = bExit ? 1 : 0;

@@ -4,9 +4,9 @@
 // decode pool, the router and its modules, the message pump with its dispatcher), the clock, the
 // floating alarm badge, the system-load popup, the recording index, the login entry of the
 // operation log, the daily time-sync check and, when the settings ask for it, the backup helper.
-// The exit path (on_closeBtn_clicked) asks for confirmation, stops the local recordings (a bounded
-// number of passes), lets the backup helper quit and closes the windows; the destructor shuts
-// every service and module down in a fixed order.
+// The exit path (on_closeBtn_clicked) asks for confirmation, lets the pages with unsaved edits ask
+// about them, stops the local recordings (a bounded number of passes), lets the backup helper quit
+// and closes the windows; the destructor shuts every service and module down in a fixed order.
 //
 // Threads: everything here runs on the GUI thread except what the header marks otherwise. The
 // message pump (LogicDispatcher) hands answers and notifications to the routes of the logic layer's
