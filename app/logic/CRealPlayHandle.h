@@ -60,10 +60,13 @@ public:
     void SetHooks(Hooks hooks);
 
     // ---- Requests (GUI thread) ---------------------------------------------------------------
-    void LoginDevice(int devId);
+    // Logging a device in or out changes it for every page and user of the client: both need the right
+    // of the Devices page (UserRights::MayChangeDevice); without it nothing is sent, the refusal is
+    // logged and false returned.
+    bool LoginDevice(int devId);
     // Closes the device's windows and logs it out (after the close answer when windows were open),
     // then stops a talk with it.
-    void LogoutDevice(int devId);
+    bool LogoutDevice(int devId);
     // For a device being deleted: the login handle and family travel with the message because the
     // record may be gone when the login module logs the device out.
     void CloseAndLogoutDevice(int devId, int loginHandle, int fac);
