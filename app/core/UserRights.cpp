@@ -58,6 +58,15 @@ bool MayChangeDevice(tab_type type, const char* request, int devId)
     return false;
 }
 
+bool MayDrivePtz(int devId, int channel)
+{
+    if (HasChannelRight(ChannelRights::Key(devId, channel), ChannelRights::kPtz))
+        return true;
+    qWarning("rights: user \"%s\" may not steer channel %d of device %d without its PTZ right: refused",
+             qUtf8Printable(CAppContext::GetInstance()->strUserName), channel + 1, devId);
+    return false;
+}
+
 bool HasChannelRight(const QString& key, int kind)
 {
     return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, kind);

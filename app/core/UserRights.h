@@ -49,6 +49,11 @@ bool MayOpenPage(tab_type type);
 // here, whichever menu, button or page reached them.
 bool MayChangeDevice(tab_type type, const char* request, int devId);
 
+// Whether the user may steer the camera of the channel or change its presets and cruises: its PTZ
+// right. A refusal is logged with the user and the channel: the live handle's PTZ commands, the PTZ
+// panel's presets and the cruise editor ask here before they send. The alarm linkage's preset call is
+// the system's, not the user's, and does not ask.
+bool MayDrivePtz(int devId, int channel);
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key
 // (ChannelRights::Key: "device id:channel").
 bool HasChannelRight(const QString& key, int kind);

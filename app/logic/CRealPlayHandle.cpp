@@ -584,7 +584,7 @@ void CRealPlayHandle::SendPtzCommand(int page, int command, int value, int speed
         return;
     const auto lock = CAppContext::LockWndStates();
     const CPlayWndInfo* wnd = ctx->GetLiveWndState(page, active);
-    if (!wnd || wnd->nState != 1)
+    if (!wnd || wnd->nState != 1 || !UserRights::MayDrivePtz(wnd->lDevID, wnd->nChannel))
         return;
     if (speed == 0)
         speed = ctx->nPtzSpeed[page].load();

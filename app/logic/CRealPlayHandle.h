@@ -117,7 +117,8 @@ public:
     bool QueryLiveColor(const CPlayWndInfo* wnd);
     bool SetLiveVolume(const CPlayWndInfo& wnd, int level);
     bool QueryLiveVolume(const CPlayWndInfo& wnd);
-    // A PTZ panel command for the active window of the page.
+    // A PTZ panel command for the active window of the page; nothing without the user's PTZ right on
+    // the window's channel (UserRights::MayDrivePtz).
     void SendPtzCommand(int page, int command, int value, int speed);
     // A click in a window showing a device's own screen, scaled to the screen; a window without size
     // sends nothing.

@@ -4,10 +4,10 @@
 // password. The device tree offers it no group change (the walk: a right-click on the root group
 // "Device Group", or on empty space, opens no menu, and the device list stays whole); the NVR's menu
 // offers no login, logout, clock sync or channel names, and such requests forced anyway leave the NVR
-// on devsim as it was; "Open All Channel"
-// on the NVR plays the two cameras it may watch; the live page's tool bar has no map button and the
-// e-map does not come up; a motion alarm of a camera it may not watch adds no event row, no count on the
-// badge, no pop-up and no sound, while one of its own cameras does. The skin comes from
+// on devsim as it was; "Open All Channel" on the NVR plays the two cameras it may watch; the live
+// page's tool bar has no map button and the e-map does not come up; a motion alarm of a camera it may
+// not watch adds no event row, no count on the badge, no pop-up and no sound, while one of its own
+// cameras does; the PTZ panel offers nothing on a camera it has no PTZ right on. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
 // (liveview_restricted_*_dark.png, _light.png).
 #include <QApplication>
@@ -36,6 +36,7 @@
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "COrganizationswnd.h"
+#include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CPortTable.h"
 #include "CRealPlayHandle.h"
@@ -349,6 +350,29 @@ private slots:
         for (int camera : {kForbiddenCamera, kOwnCamera})
             QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), camera, kDevsimMotion, kDevsimAlarmEnds));
         popup->hide();
+    }
+
+    // The guard watches camera 1 in pane 0 but holds no PTZ right on it: the PTZ tab's panel offers no
+    // control, and a pad command forced anyway leaves the camera unmoved on devsim.
+    void ptzPanelOffersNothingWithoutThePtzRight()
+    {
+        pan()->SetActiveWnd(0);
+        QVERIFY(LivePanePlaying(0, 0));
+        page->PtzButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->PtzPanel()->isVisible(), kScreenWaitMs);
+        for (const char* name : {"btnMouse", "btnZoomInc", "btnMoreFunctions"})
+            QVERIFY2(!page->PtzPanel()->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+        const QString moves = sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^rights: user \"guard\" may not steer channel 1 "
+                                                            "of device %1 without its PTZ right")
+                                                 .arg(kNvr)));
+        page->PtzPanel()->slot_btnClicked(3, 0); // right
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl)) != moves; },
+            2000));
+        QTest::qWait(200); // the tab's panel paints
+        SaveWindow(QStringLiteral("ptz"));
     }
 };
 
