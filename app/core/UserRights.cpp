@@ -49,6 +49,24 @@ bool MayOpenPage(tab_type type)
     return bit == 0 || HasMenuRight(bit);
 }
 
+bool MayChangeDevice(tab_type type, const char* request, int devId)
+{
+    if (MayOpenPage(type))
+        return true;
+    qWarning("rights: user \"%s\" may not %s device %d without menu right 0x%04x: refused",
+             qUtf8Printable(CAppContext::GetInstance()->strUserName), request, devId, PageRightBit(type));
+    return false;
+}
+
+bool MayDrivePtz(int devId, int channel)
+{
+    if (HasChannelRight(ChannelRights::Key(devId, channel), ChannelRights::kPtz))
+        return true;
+    qWarning("rights: user \"%s\" may not steer channel %d of device %d without its PTZ right: refused",
+             qUtf8Printable(CAppContext::GetInstance()->strUserName), channel + 1, devId);
+    return false;
+}
+
 bool HasChannelRight(const QString& key, int kind)
 {
     return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, kind);

@@ -42,7 +42,18 @@ int PageRightBit(tab_type type);
 // Whether the user may open a page of that kind: a page when its bit is set; the home tab and kinds
 // that name no page pass (they open no page).
 bool MayOpenPage(tab_type type);
+// Whether the user may send a request that changes a device (logging it in or out, setting its clock,
+// renaming its channels) which needs the right of the page `type` (the Devices page for the login and
+// the clock, the Devices CFG page for the device's own settings). A refusal is logged with the user,
+// the request (plain words, e.g. "log out") and the device: the handles that send such requests ask
+// here, whichever menu, button or page reached them.
+bool MayChangeDevice(tab_type type, const char* request, int devId);
 
+// Whether the user may steer the camera of the channel or change its presets and cruises: its PTZ
+// right. A refusal is logged with the user and the channel: the live handle's PTZ commands, the PTZ
+// panel's presets and the cruise editor ask here before they send. The alarm linkage's preset call is
+// the system's, not the user's, and does not ask.
+bool MayDrivePtz(int devId, int channel);
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key
 // (ChannelRights::Key: "device id:channel").
 bool HasChannelRight(const QString& key, int kind);

@@ -713,7 +713,9 @@ void COrganizationswnd::ActOnItem(QTreeWidgetItem* item, int target)
             ipc = IsIpcDevice(device->devcType);
         }
         if (!ipc) {
-            if (mgr->GetDeviceLoginState(record->nId) == kLoginStateLoggedOut)
+            // Logging it in changes it for every page: only with the Devices page's right.
+            if (mgr->GetDeviceLoginState(record->nId) == kLoginStateLoggedOut &&
+                UserRights::MayOpenPage(kTabDevices))
                 CRealPlayHandle::GetInstance()->LoginDevice(record->nId);
             return;
         }

@@ -13,7 +13,6 @@
 #include "CInitLanguage.h"
 #include "COrganizationswnd.h"
 #include "CPlayWndInfo.h"
-#include "Inner_Msg_ID.h"
 #include "LiveRules.h"
 #include "TextKey.h"
 #include "TreeMenuPort.h"
@@ -170,13 +169,13 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
 
     if (kind != kTreeDevice)
         return;
+    // Entries that change the device for every user act only with the right their menu asks for,
+    // whatever reaches them (a menu of an earlier user's rights, a stray action); the request handles
+    // check again.
+    if (!MayTakeDeviceEntry(id, ctx->nUserRight))
+        return;
     if (id == kMenuSyncTime) {
-        Inner_Msg_t msg;
-        std::memset(&msg, 0, sizeof msg);
-        msg.id = MSG_SYNC_TIME;
-        msg.kind = MSG_KIND_NOTIFY;
-        msg.param[6] = devId;
-        port.postLogicMsg(&msg);
+        port.syncTime(devId);
         return;
     }
     DeviceRef device(data->GetDevice(devId));

@@ -15,6 +15,7 @@
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CToollistdialog.h"
+#include "ChannelRights.h"
 #include "DelegateEditors.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
@@ -23,6 +24,7 @@
 #include "PtzPanelRules.h"
 #include "RuntimeRecords.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 namespace {
 constexpr int kPresets = 128;
@@ -348,6 +350,10 @@ void CPTZwnd::PostPresetRequest(int id, int presetNo, const QString& name, const
     const ActiveWindow active = ReadActiveWindow(m_page);
     if (!active.live)
         return;
+    if (!UserRights::MayDrivePtz(active.devId, active.channel)) {
+        ui->comPrewset->setItemText(presetNo - 1, previousText);
+        return;
+    }
     Inner_Msg_t msg = ZeroMsg();
     msg.id = id;
     msg.kind = MSG_KIND_REQUEST;
@@ -620,7 +626,9 @@ void CPTZwnd::SetCurrentWnd(int nWnd)
     const ActiveWindow wnd = ReadWindow(m_page, nWnd);
     if (!wnd.exists)
         return;
-    if (!wnd.live) {
+    // Steering the camera and changing its presets and cruises need the PTZ right on the channel.
+    if (!wnd.live ||
+        !UserRights::HasChannelRight(ChannelRights::Key(wnd.devId, wnd.channel), ChannelRights::kPtz)) {
         EnableControls(false, 0);
         ClearToggles(true);
         SyncToggleInputs();

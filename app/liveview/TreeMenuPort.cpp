@@ -41,7 +41,7 @@ TreeMenuPort ProgramTreeMenuPort()
     p.stopAllSound = [] { StopAllSound(*SdkRegistry::GetInstance()); };
     p.loginDevice = [](int devId) { CRealPlayHandle::GetInstance()->LoginDevice(devId); };
     p.logoutDevice = [](int devId) { CRealPlayHandle::GetInstance()->LogoutDevice(devId); };
-    p.postLogicMsg = [](Inner_Msg_t* msg) { PostLogicMsg(msg); };
+    p.syncTime = [](int devId) { CConfigureHandle::GetInstance()->SyncTime(devId); };
     p.getDevConfig = [](int devId) {
         CConfigureHandle::GetInstance()->GetDevConfig(devId, 0, 0, 0, nullptr, 0);
     };

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "DeviceRecords.h"
-#include "Inner_Msg_t.h"
 
 class CChannelNameWidget;
 class QMenu;
@@ -28,8 +27,8 @@ struct TreeMenuPort {
     std::function<void()> stopAllSound;
     std::function<void(int devId)> loginDevice;
     std::function<void(int devId)> logoutDevice;
-    // The main window's post of a message to the logic layer.
-    std::function<void(Inner_Msg_t* msg)> postLogicMsg;
+    // CConfigureHandle: set the device's clock.
+    std::function<void(int devId)> syncTime;
     // The configuration request of family 12's devices (GetDevConfig with zeros).
     std::function<void(int devId)> getDevConfig;
     // The main window's remote configuration of a device of the other families.

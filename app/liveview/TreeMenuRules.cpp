@@ -38,12 +38,25 @@ constexpr int kFacSyncOnly = 10;  // clock sync always
 constexpr int kFacNoStreams = 12; // no stream entries; configuration through the request
 constexpr int kConnectCloud = 3;  // connection methods from 3 on go through a relay
 
+// Whether a menu-rights mask holds the right of the page.
+bool HoldsPageRight(int userRight, tab_type page)
+{
+    const int bit = UserRights::PageRightBit(page);
+    return (userRight & bit) == bit;
+}
+
 // Whether a menu-rights mask holds the right of the Devices page, which every change of groups and
 // devices from a device tree needs.
 bool MayEditDeviceStore(int userRight)
 {
-    const int bit = UserRights::PageRightBit(kTabDevices);
-    return (userRight & bit) == bit;
+    return HoldsPageRight(userRight, kTabDevices);
+}
+
+// Adds the entry when the mask may take it (MayTakeDeviceEntry).
+void Offer(const TreeMenuEntry& entry, int userRight, std::vector<TreeMenuEntry>* out)
+{
+    if (MayTakeDeviceEntry(entry.id, userRight))
+        out->push_back(entry);
 }
 
 void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
@@ -54,30 +67,30 @@ void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
             out->push_back(kMainStream);
             out->push_back(kSubStream);
         }
-        out->push_back(kLogin);
+        Offer(kLogin, f.userRight, out);
         return;
     }
     if (f.loginState != 2)
         return;
     if (f.fac == kFacPlain) {
         if (single) {
-            out->push_back(kSyncTime);
+            Offer(kSyncTime, f.userRight, out);
             out->push_back(kMainStream);
             out->push_back(kSubStream);
         }
-        out->push_back(kLogout);
+        Offer(kLogout, f.userRight, out);
         return;
     }
     const bool configurable = f.fac == kFacConfigurable && f.devType != 3 &&
                               (f.connectMode != kConnectCloud || f.loginByte == 1) && f.loginWord == 0;
-    if (configurable && (f.userRight & MenuRights::kDevicesCfg))
-        out->push_back(kRemoteConfig);
+    if (configurable)
+        Offer(kRemoteConfig, f.userRight, out);
     if (configurable || f.fac == kFacSyncOnly)
-        out->push_back(kSyncTime);
+        Offer(kSyncTime, f.userRight, out);
     if (f.talkChannels > 0 && f.loginWord == 0)
         out->push_back(f.talking ? kStopTalk : kStartTalk);
     if (f.fac != kFacNoNames6 && f.fac != kFacNoNames7 && !single)
-        out->push_back(kRefreshNames);
+        Offer(kRefreshNames, f.userRight, out);
     if (single && f.fac != kFacNoStreams) {
         out->push_back(kMainStream);
         out->push_back(kSubStream);
@@ -94,10 +107,25 @@ void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
         }
         out->push_back(kCloseAll);
     }
-    out->push_back(kLogout);
+    Offer(kLogout, f.userRight, out);
 }
 
 } // namespace
+
+bool MayTakeDeviceEntry(int id, int userRight)
+{
+    switch (id) {
+    case kMenuLogin:
+    case kMenuLogout:
+    case kMenuSyncTime:
+        return HoldsPageRight(userRight, kTabDevices);
+    case kMenuRemoteConfig:
+    case kMenuRefreshChanName:
+        return HoldsPageRight(userRight, kTabDeviceCfg);
+    default:
+        return true;
+    }
+}
 
 bool IsSingleChannelDevice(int devType)
 {

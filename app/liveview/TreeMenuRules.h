@@ -53,8 +53,14 @@ struct TreeMenuEntry {
 
 // The entries of an item's menu in their order; empty when the item gets no menu. A group offers its
 // entries only to a user who holds the right of the Devices page (they change the device store), and
-// the root group offers no delete.
+// the root group offers no delete; a device offers the entries that change it only as far as
+// MayTakeDeviceEntry allows.
 std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts);
+// Whether a user of the menu-rights mask may take the device entry: logging a device in or out and
+// setting its clock change it for every page and user and need the right of the Devices page; the
+// remote configuration and renaming its channels change its own settings and need the right of the
+// Devices CFG page. Every other entry (opening, closing, talk) is the live view's own.
+bool MayTakeDeviceEntry(int id, int userRight);
 // The menu on empty space: "Add Group" for a user (menu-rights mask) who holds the right of the
 // Devices page, else nothing.
 std::vector<TreeMenuEntry> TreeSpaceMenu(int userRight);

@@ -7,6 +7,7 @@
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
+#include "UserRights.h"
 
 namespace {
 // The configuration module answers 267..271 with 1 for success.
@@ -61,10 +62,23 @@ void CConfigureHandle::GetChannelName(long devId)
     Post(Request(MSG_CFG_GET_CHANNEL_NAMES, devId));
 }
 
-void CConfigureHandle::SetChannelName(long devId, VG_CHANNELNAME_CFG names)
+bool CConfigureHandle::SetChannelName(long devId, VG_CHANNELNAME_CFG names)
 {
+    if (!UserRights::MayChangeDevice(kTabDeviceCfg, "rename the channels of", int(devId)))
+        return false;
     CDataManager::GetInstance()->SetDeviceChannelNames(int(devId), names);
     Post(Request(MSG_CFG_SET_CHANNEL_NAMES, devId));
+    return true;
+}
+
+bool CConfigureHandle::SyncTime(long devId)
+{
+    if (!UserRights::MayChangeDevice(kTabDevices, "set the clock of", int(devId)))
+        return false;
+    Inner_Msg_t msg = Request(MSG_SYNC_TIME, devId);
+    msg.kind = MSG_KIND_NOTIFY;
+    PostLogicMsg(&msg);
+    return true;
 }
 
 void CConfigureHandle::GetDigiTourConfig(long devId, int channel, void* buffer)

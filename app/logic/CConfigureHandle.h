@@ -21,8 +21,14 @@ public:
     int GetDevConfig(long devId, int channel, int command, int value, void* buffer, int selector);
     int SetDevConfig(long devId, int channel, int command, void* buffer, int selector);
     void GetChannelName(long devId);
-    // Stores the names with the data manager first (the module writes them from there).
-    void SetChannelName(long devId, VG_CHANNELNAME_CFG names);
+    // Stores the names with the data manager first (the module writes them from there). Renaming a
+    // device's channels changes the device's own settings for every user: it needs the right of the
+    // Devices CFG page; without it nothing is stored or sent, the refusal is logged and false returned.
+    bool SetChannelName(long devId, VG_CHANNELNAME_CFG names);
+    // 277 (a notification, no answer): the configuration module sets the device's clock to the
+    // computer's. Needs the right of the Devices page; without it nothing is sent, the refusal is
+    // logged and false returned. The system configuration's daily sync posts its own.
+    bool SyncTime(long devId);
     void GetDigiTourConfig(long devId, int channel, void* buffer);
     void SetDigiTourConfig(long devId, int channel, void* buffer);
     void LinkDecoderChannel(long sourceDevId, int value, long decoderDevId, int decoderChannel);

@@ -103,18 +103,24 @@ void CRealPlayHandle::PostStreamNotice(int id, const CPlayWndInfo& wnd, int para
 
 // ---- Login, logout, device changes ------------------------------------------------------------------
 
-void CRealPlayHandle::LoginDevice(int devId)
+bool CRealPlayHandle::LoginDevice(int devId)
 {
+    if (!UserRights::MayChangeDevice(kTabDevices, "log in", devId))
+        return false;
     Inner_Msg_t msg = NewMessage(MSG_LOGIN_DEVICE, MSG_KIND_REQUEST, devId);
     Post(&msg);
+    return true;
 }
 
-void CRealPlayHandle::LogoutDevice(int devId)
+bool CRealPlayHandle::LogoutDevice(int devId)
 {
+    if (!UserRights::MayChangeDevice(kTabDevices, "log out", devId))
+        return false;
     const DeviceFacts device = ReadDeviceFacts(devId);
     if (device.exists && device.loginHandle != 0 && !CloseDeviceWindows(devId, true))
         PostDeviceNotice(MSG_LOGOUT_DEVICE, devId);
     StopTalk(devId);
+    return true;
 }
 
 bool CRealPlayHandle::CloseDeviceWindows(int devId, bool logout)
@@ -578,7 +584,7 @@ void CRealPlayHandle::SendPtzCommand(int page, int command, int value, int speed
         return;
     const auto lock = CAppContext::LockWndStates();
     const CPlayWndInfo* wnd = ctx->GetLiveWndState(page, active);
-    if (!wnd || wnd->nState != 1)
+    if (!wnd || wnd->nState != 1 || !UserRights::MayDrivePtz(wnd->lDevID, wnd->nChannel))
         return;
     if (speed == 0)
         speed = ctx->nPtzSpeed[page].load();

@@ -60,10 +60,13 @@ public:
     void SetHooks(Hooks hooks);
 
     // ---- Requests (GUI thread) ---------------------------------------------------------------
-    void LoginDevice(int devId);
+    // Logging a device in or out changes it for every page and user of the client: both need the right
+    // of the Devices page (UserRights::MayChangeDevice); without it nothing is sent, the refusal is
+    // logged and false returned.
+    bool LoginDevice(int devId);
     // Closes the device's windows and logs it out (after the close answer when windows were open),
     // then stops a talk with it.
-    void LogoutDevice(int devId);
+    bool LogoutDevice(int devId);
     // For a device being deleted: the login handle and family travel with the message because the
     // record may be gone when the login module logs the device out.
     void CloseAndLogoutDevice(int devId, int loginHandle, int fac);
@@ -114,7 +117,8 @@ public:
     bool QueryLiveColor(const CPlayWndInfo* wnd);
     bool SetLiveVolume(const CPlayWndInfo& wnd, int level);
     bool QueryLiveVolume(const CPlayWndInfo& wnd);
-    // A PTZ panel command for the active window of the page.
+    // A PTZ panel command for the active window of the page; nothing without the user's PTZ right on
+    // the window's channel (UserRights::MayDrivePtz).
     void SendPtzCommand(int page, int command, int value, int speed);
     // A click in a window showing a device's own screen, scaled to the screen; a window without size
     // sends nothing.

@@ -5,14 +5,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QValidator>
 #include <QtTest>
 #include <memory>
 
+#include "CAppContext.h"
 #include "CInformation.h"
 #include "CToollistdialog.h"
+#include "ChannelRights.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
 #include "PtzFakes.h"
@@ -242,6 +245,33 @@ private slots:
         editor->btnOk_click();
         QCOMPARE(named.count(), 1);
         QVERIFY(frame->posted.empty());
+    }
+
+    // A user who may watch the channel but holds no PTZ right on it changes no cruise of the camera:
+    // OK sends nothing (each request refused with a log line) and still hands the name on.
+    void okWithoutThePtzRight()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->strUserName = QStringLiteral("guard");
+        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("1")}};
+        ctx->BuildRightsMap();
+        editor->SetCurrentTour(3);
+        QTableWidget* table = editor->GetTourTable(4);
+        table->setRowCount(0);
+        table->insertRow(0);
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("2")));
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10")));
+        const QRegularExpression refusal(QStringLiteral("^rights: user \"guard\" may not steer channel %1 of "
+                                                        "device %2 without its PTZ right")
+                                             .arg(kChannel + 1)
+                                             .arg(dev));
+        QTest::ignoreMessage(QtWarningMsg, refusal); // the cruise's delete
+        QTest::ignoreMessage(QtWarningMsg, refusal); // its point
+        QSignalSpy named(editor.get(), &CToollistdialog::sig_upTourname);
+        editor->btnOk_click();
+        QCOMPARE(named.count(), 1);
+        QVERIFY(frame->posted.empty());
+        ctx->strUserName = QStringLiteral("admin");
     }
 };
 

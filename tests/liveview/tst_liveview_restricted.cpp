@@ -2,12 +2,15 @@
 // fleet: its role and itself hold the Live View right and the Preview of the NVR's cameras 1 and 2, no
 // Devices and no E-Map right, stored as the Users page stores them and logged in by its
 // password. The device tree offers it no group change (the walk: a right-click on the root group
-// "Device Group", or on empty space, opens no menu, and the device list stays whole); "Open All Channel"
-// on the NVR plays the two cameras it may watch; the live page's tool bar has no map button and the
-// e-map does not come up; a motion alarm of a camera it may not watch adds no event row, no count on the
-// badge, no pop-up and no sound, while one of its own cameras does. The skin comes from
+// "Device Group", or on empty space, opens no menu, and the device list stays whole); the NVR's menu
+// offers no login, logout, clock sync or channel names, and such requests forced anyway leave the NVR
+// on devsim as it was; "Open All Channel" on the NVR plays the two cameras it may watch; the live
+// page's tool bar has no map button and the e-map does not come up; a motion alarm of a camera it may
+// not watch adds no event row, no count on the badge, no pop-up and no sound, while one of its own
+// cameras does; the PTZ panel offers nothing on a camera it has no PTZ right on. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
 // (liveview_restricted_*_dark.png, _light.png).
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include <QSettings>
 #include <QTreeWidget>
 #include <QtTest>
+#include <cstring>
 #include <memory>
 
 #include "AdminSession.h"
@@ -23,6 +27,7 @@
 #include "CAlarmEventDialog.h"
 #include "CAlarmVideoDlg.h"
 #include "CAppContext.h"
+#include "CConfigureHandle.h"
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
 #include "CEMapDlg.h"
@@ -31,6 +36,7 @@
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "COrganizationswnd.h"
+#include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CPortTable.h"
 #include "CRealPlayHandle.h"
@@ -47,6 +53,7 @@
 #include "StartupSteps.h"
 #include "TestWaits.h"
 #include "TreeItemRecord.h"
+#include "TreeMenuRules.h"
 
 namespace {
 const char kNvrControl[] = "Demo_NVR"; // devsim's control name of the NVR
@@ -240,6 +247,60 @@ private slots:
         QCOMPARE(StoredDevices(), devices);
     }
 
+    // The NVR's menu offers the guard no entry that changes the NVR for everyone (log in or out, its
+    // clock, its channel names, its remote configuration), only the live view's own; the requests
+    // forced anyway (stray menu actions, the handles called straight) are refused with a log line each,
+    // and the NVR keeps its connection, its clock and its names on devsim.
+    void deviceChangesAreNeitherOfferedNorSent()
+    {
+        QTreeWidgetItem* nvr = DeviceTreeItem(DeviceTree(), kTreeDevice, kNvr);
+        QVERIFY(nvr);
+        DeviceTree()->scrollToItem(nvr);
+        const QStringList entries = MenuAt(DeviceTree()->visualItemRect(nvr).center());
+        QVERIFY2(entries.contains(Translate("LiveView.Open All Channel")), qPrintable(entries.join(", ")));
+        for (const char* key : {"LiveView.Logout", "LiveView.Login", "LiveView.Sync time",
+                                "LiveView.Refresh ChanName", "LiveView.RemoteConfig"})
+            QVERIFY2(!entries.contains(Translate(key)), qPrintable(entries.join(", ")));
+        SaveWindow(QStringLiteral("devicemenu"));
+
+        const QString nvrName = QLatin1String(kNvrControl);
+        const auto onDevsim = [&] {
+            return QStringList{sim.control(QStringLiteral("connections ") + nvrName),
+                               sim.control(QStringLiteral("writes %1 45").arg(nvrName)),  // the clock
+                               sim.control(QStringLiteral("writes %1 31").arg(nvrName))}; // the names
+        };
+        const QStringList before = onDevsim();
+        QVERIFY2(before[0].startsWith(QStringLiteral("OK 1 ")), qPrintable(before.join(" | ")));
+        VG_CHANNELNAME_CFG names{};
+        QCOMPARE(CDataManager::GetInstance()->GetDeviceChannelNames(kNvr, &names), 0);
+        const QByteArray storedName(names.entries[5].szName);
+
+        const QRegularExpression refusal(
+            QStringLiteral("^rights: user \"guard\" may not .* device %1 without menu right").arg(kNvr));
+        for (int i = 0; i < 3; ++i)
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+        QVERIFY(!CRealPlayHandle::GetInstance()->LogoutDevice(kNvr));
+        QVERIFY(!CConfigureHandle::GetInstance()->SyncTime(kNvr));
+        VG_CHANNELNAME_CFG renamed = names;
+        std::strcpy(renamed.entries[5].szName, "Renamed by the guard");
+        QVERIFY(!CConfigureHandle::GetInstance()->SetChannelName(kNvr, renamed));
+        DeviceTree()->setCurrentItem(nvr);
+        for (int id : {kMenuSyncTime, kMenuRefreshChanName, kMenuLogout, kMenuRemoteConfig}) {
+            QAction stray;
+            stray.setData(id);
+            page->DeviceTree()->Onmenutriggered(&stray);
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Anything sent would reach devsim within this bound; nothing may.
+        QVERIFY(!QTest::qWaitFor([&] { return onDevsim() != before; }, 3000));
+        QCOMPARE(onDevsim(), before);
+        QCOMPARE(CDataManager::GetInstance()->GetDeviceLoginState(kNvr), 2);
+        QCOMPARE(CDataManager::GetInstance()->GetDeviceChannelNames(kNvr, &names), 0);
+        QCOMPARE(QByteArray(names.entries[5].szName), storedName);
+        QVERIFY(DeviceTreeItem(DeviceTree(), kTreeChannel, kNvr, 1));
+    }
+
     // The tool bar has no map button, and no road brings the e-map up for the guard.
     void noMapWithoutTheEmapRight()
     {
@@ -289,6 +350,29 @@ private slots:
         for (int camera : {kForbiddenCamera, kOwnCamera})
             QVERIFY(DevsimAlarm(sim, QLatin1String(kNvrControl), camera, kDevsimMotion, kDevsimAlarmEnds));
         popup->hide();
+    }
+
+    // The guard watches camera 1 in pane 0 but holds no PTZ right on it: the PTZ tab's panel offers no
+    // control, and a pad command forced anyway leaves the camera unmoved on devsim.
+    void ptzPanelOffersNothingWithoutThePtzRight()
+    {
+        pan()->SetActiveWnd(0);
+        QVERIFY(LivePanePlaying(0, 0));
+        page->PtzButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->PtzPanel()->isVisible(), kScreenWaitMs);
+        for (const char* name : {"btnMouse", "btnZoomInc", "btnMoreFunctions"})
+            QVERIFY2(!page->PtzPanel()->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+        const QString moves = sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^rights: user \"guard\" may not steer channel 1 "
+                                                            "of device %1 without its PTZ right")
+                                                 .arg(kNvr)));
+        page->PtzPanel()->slot_btnClicked(3, 0); // right
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl)) != moves; },
+            2000));
+        QTest::qWait(200); // the tab's panel paints
+        SaveWindow(QStringLiteral("ptz"));
     }
 };
 

@@ -7,14 +7,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QtTest>
 #include <memory>
 
+#include "CAppContext.h"
 #include "CLogicMdl.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CPushButton.h"
+#include "CRealPlayHandle.h"
+#include "ChannelRights.h"
 #include "DevsimProcess.h"
 #include "LiveHarness.h"
 #include "LogicTestData.h"
@@ -262,6 +266,51 @@ private slots:
         QCOMPARE(CDataManager::GetInstance()->GetPtzStatus(key, &status), 0);
         QCOMPARE(status.nFunction, 0);
         QVERIFY(!Button("btnPanstart")->isChecked());
+    }
+
+    // A guard who may preview the channel but holds no PTZ right on it: the panel offers no control,
+    // and a movement or a preset save or delete forced anyway is refused before it is sent, with a log
+    // line each; the camera takes no command and the preset list keeps its names.
+    void withoutThePtzRightNothingReachesTheCamera()
+    {
+        CAppContext* ctx = CAppContext::GetInstance();
+        const QString userBefore = ctx->strUserName;
+        const auto rightsBefore = ctx->mapChannelRight;
+        ctx->strUserName = QStringLiteral("guard");
+        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("1")}};
+        ctx->BuildRightsMap();
+        panel->SetCurrentWnd(kWindow);
+        for (const char* name : {"btnMouse", "btnZoomInc", "btnMoreFunctions"})
+            QVERIFY2(!Button(name)->isEnabled(), name);
+        const QString countBefore = sim.control(QStringLiteral("ptzcount nvr"));
+        auto* presets = panel->findChild<QComboBox*>(QStringLiteral("comPrewset"));
+        QStringList namesBefore;
+        for (int i = 0; i < presets->count(); ++i)
+            namesBefore << presets->itemText(i);
+        frame->ClearRecords();
+
+        const QRegularExpression refusal(
+            QStringLiteral(
+                "^rights: user \"guard\" may not steer channel %1 of device %2 without its PTZ right")
+                .arg(kChannel + 1)
+                .arg(dev));
+        for (int i = 0; i < 3; ++i)
+            QTest::ignoreMessage(QtWarningMsg, refusal);
+        CRealPlayHandle::GetInstance()->SendPtzCommand(kPage, 0, 0, 0); // up
+        panel->btnPrewsetSave_click();
+        panel->btnPrewsetDelete_click();
+        QVERIFY(frame->Posted().empty());
+        QStringList namesAfter;
+        for (int i = 0; i < presets->count(); ++i)
+            namesAfter << presets->itemText(i);
+        QCOMPARE(namesAfter, namesBefore);
+        QCOMPARE(sim.control(QStringLiteral("ptzcount nvr")), countBefore);
+
+        ctx->strUserName = userBefore;
+        ctx->mapChannelRight = rightsBefore;
+        ctx->BuildRightsMap();
+        panel->SetCurrentWnd(kWindow);
+        QVERIFY(Button("btnMouse")->isEnabled());
     }
 };
 

@@ -15,10 +15,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "CAppContext.h"
 #include "CImageAdjustDialog.h"
 #include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CToollistdialog.h"
+#include "ChannelRights.h"
 #include "PtzFakes.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
@@ -67,6 +69,8 @@ private slots:
         SkinFixture skin(skinRow.style, true);
         QVERIFY(DressApplication());
         FakeRequestEntry frame(true);
+        // The operator steering the camera holds the PTZ right on its channel.
+        CAppContext::GetInstance()->mapChannelRight = ChannelRights::AllChannels();
         LiveWindow(0, 0, 7, 1);
         QWidget page;
         page.setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/liveviewsheet.qss")));

@@ -17,7 +17,9 @@ QString Ids(const std::vector<TreeMenuEntry>& entries)
     return ids.join(' ');
 }
 
-TreeMenuFacts LoggedIn(int fac, int devType)
+// A logged-in device of the family and type, seen by a user of the mask (the administrator's unless
+// a row is about a right).
+TreeMenuFacts LoggedIn(int fac, int devType, int userRight = MenuRights::kAll)
 {
     TreeMenuFacts f;
     f.kind = kTreeDevice;
@@ -25,6 +27,7 @@ TreeMenuFacts LoggedIn(int fac, int devType)
     f.loginState = 2;
     f.fac = fac;
     f.devType = devType;
+    f.userRight = userRight;
     return f;
 }
 
@@ -105,13 +108,36 @@ void TstTreeMenuRules::itemMenu_data()
     QTest::newRow("family 1 NVR") << LoggedIn(1, 4) << "329";
     QTest::newRow("family 1 IPC") << LoggedIn(1, 2) << "301 305 306 329";
 
-    TreeMenuFacts cfg = LoggedIn(0, 4);
-    cfg.userRight = MenuRights::kDevicesCfg;
+    TreeMenuFacts cfg = LoggedIn(0, 4, MenuRights::kDevices | MenuRights::kDevicesCfg);
     QTest::newRow("family 0 NVR with the right") << cfg << "300 301 303 307 310 329";
-    QTest::newRow("family 0 NVR without the right") << LoggedIn(0, 4) << "301 303 307 310 329";
-    TreeMenuFacts cfgAll = cfg;
-    cfgAll.userRight = 0xFFFF;
-    QTest::newRow("administrator's mask") << cfgAll << "300 301 303 307 310 329";
+    QTest::newRow("family 0 NVR without the right")
+        << LoggedIn(0, 4, MenuRights::kAll & ~MenuRights::kDevicesCfg) << "301 307 310 329";
+    QTest::newRow("administrator's mask") << LoggedIn(0, 4) << "300 301 303 307 310 329";
+
+    // Logging in or out and the clock change the device for every page and user: the Devices page's
+    // right; the remote configuration and the channel names change its settings: the Devices CFG
+    // page's right. Without them a device offers only what the live view does itself.
+    const int live = MenuRights::kLiveView;
+    QTest::newRow("live view only: NVR") << LoggedIn(0, 4, live) << "307 310";
+    QTest::newRow("live view only: IPC with talk") << [&] {
+        TreeMenuFacts f = LoggedIn(0, 2, live);
+        f.talkChannels = 1;
+        return f;
+    }() << "302 305 306";
+    QTest::newRow("live view only: family 1 IPC") << LoggedIn(1, 2, live) << "305 306";
+    QTest::newRow("live view only: family 1 NVR") << LoggedIn(1, 4, live) << "";
+    QTest::newRow("live view only: family 10 NVR") << LoggedIn(10, 4, live) << "307 310";
+    TreeMenuFacts liveOut = LoggedIn(0, 4, live);
+    liveOut.loginState = 0;
+    QTest::newRow("live view only: logged out NVR") << liveOut << "";
+    liveOut.devType = 2;
+    QTest::newRow("live view only: logged out IPC") << liveOut << "305 306";
+    QTest::newRow("devices without devices cfg")
+        << LoggedIn(0, 4, live | MenuRights::kDevices) << "301 307 310 329";
+    QTest::newRow("devices cfg without devices")
+        << LoggedIn(0, 4, live | MenuRights::kDevicesCfg) << "300 303 307 310";
+    QTest::newRow("everything but the two device rights")
+        << LoggedIn(0, 4, MenuRights::kAll & ~(MenuRights::kDevices | MenuRights::kDevicesCfg)) << "307 310";
     TreeMenuFacts cloud = cfg;
     cloud.connectMode = 3;
     QTest::newRow("cloud, answer byte 0") << cloud << "303 309 310 329";

@@ -78,16 +78,7 @@ struct Recorder {
         p.stopAllSound = [this] { calls << QStringLiteral("silence"); };
         p.loginDevice = [this](int d) { calls << QStringLiteral("login %1").arg(d); };
         p.logoutDevice = [this](int d) { calls << QStringLiteral("logout %1").arg(d); };
-        p.postLogicMsg = [this](Inner_Msg_t* m) {
-            bool zero = true;
-            for (int i = 0; i < 11; ++i)
-                zero &= i == 6 || m->param[i] == 0;
-            calls << QStringLiteral("post %1 kind%2 dev%3 %4")
-                         .arg(m->id)
-                         .arg(m->kind)
-                         .arg(m->param[6])
-                         .arg(zero && m->text1[0] == 0 ? "rest0" : "dirty");
-        };
+        p.syncTime = [this](int d) { calls << QStringLiteral("sync %1").arg(d); };
         p.getDevConfig = [this](int d) { calls << QStringLiteral("devconfig %1").arg(d); };
         p.showRemoteConfigure = [this](int d) { calls << QStringLiteral("remoteconfig %1").arg(d); };
         p.editChannelNames = [this](CChannelNameWidget&, int d, int n) {
@@ -245,8 +236,8 @@ private slots:
         Click(t.get(), nvr, 302);
         Click(t.get(), nvr, 310);
         Click(t.get(), nvr, 329);
-        QCOMPARE(rec->calls, (QStringList{"post 277 kind2 dev10 rest0", "names 10 4", "remoteconfig 10",
-                                          "silence", "stoptalk 11", "talk 10 2", "stoptalk 10", "close 10:0",
+        QCOMPARE(rec->calls, (QStringList{"sync 10", "names 10 4", "remoteconfig 10", "silence",
+                                          "stoptalk 11", "talk 10 2", "stoptalk 10", "close 10:0",
                                           "close 10:1", "close 10:2", "close 10:3", "logout 10"}));
         rec->calls.clear();
         // Ids outside the menus' range, or no id at all, do nothing.
@@ -485,6 +476,49 @@ private slots:
         t->slot_DelGroup_click();
         QCOMPARE(rec->calls, QStringList());
         QCOMPARE(asked, QStringList());
+    }
+
+    // Logging the NVR in or out, its clock and its channel names change it for every user: a guard of
+    // the live view is offered none of them, and neither their stray actions nor a double-click on the
+    // logged-out NVR (or its drop on a pane) send anything; the live view's own entries stay.
+    void deviceChangesNeedTheirRights()
+    {
+        FakeRequestEntry entry;
+        LogInRestrictedUser(
+            QStringLiteral("guard"), QStringLiteral("Guard#2026"), MenuRights::kLiveView,
+            {{QStringLiteral("10:0"), QStringLiteral("1")}, {QStringLiteral("10:1"), QStringLiteral("1")}});
+        QVERIFY(!QTest::currentTestFailed());
+        std::unique_ptr<COrganizationswnd> t(NewTree());
+        QTreeWidgetItem* nvr = Item(t.get(), kTreeDevice, 10);
+        QVERIFY(nvr);
+        Click(t.get(), nvr, 328);
+        QCOMPARE(rec->menu, QStringList());
+        QCOMPARE(mgr->GetDeviceLoginState(10), 0);
+        t->Devicetree->setCurrentItem(nvr);
+        t->OnNMDblclkTree1(t->Devicetree->currentIndex());
+        t->slot_DragEvent(nvr, 0);
+        LogIn(t.get(), 10, 4);
+        Click(t.get(), nvr, 329);
+        QCOMPARE(rec->menu, (QStringList{"307:LiveView.Open All Channel", "310:LiveView.Close All Channel"}));
+        QCOMPARE(rec->calls, QStringList());
+        t->Devicetree->setCurrentItem(nvr);
+        for (int id : {300, 301, 303, 328, 329}) {
+            QAction stray;
+            stray.setData(id);
+            t->Onmenutriggered(&stray);
+        }
+        QCOMPARE(rec->calls, QStringList());
+        QCOMPARE(int(entry.Posted().size()), 0);
+
+        // With the Devices right the login, logout and clock are offered, the names with Devices CFG.
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->nUserRight = MenuRights::kLiveView | MenuRights::kDevices;
+        Click(t.get(), nvr, 301);
+        QCOMPARE(rec->menu, (QStringList{"301:LiveView.Sync time", "307:LiveView.Open All Channel",
+                                         "310:LiveView.Close All Channel", "329:LiveView.Logout"}));
+        ctx->nUserRight = MenuRights::kLiveView | MenuRights::kDevicesCfg;
+        Click(t.get(), nvr, 303);
+        QCOMPARE(rec->calls, (QStringList{"sync 10", "names 10 4"}));
     }
 
     void channelNamesRelabel()

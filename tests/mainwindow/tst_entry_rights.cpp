@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
+#include <cstring>
 #include <memory>
 
 #include "AlarmLinkItem.h"
@@ -221,6 +222,70 @@ private slots:
             const auto lock = CAppContext::LockWndStates();
             QCOMPARE(CAppContext::GetInstance()->GetAlarmWndState(0)->nState, 0);
         }
+    }
+
+    // The requests that change a device for every user, sent by the handles whatever menu, button or
+    // page asked: the guard's are refused (nothing posted, the stored channel names kept) with a log
+    // line naming the guard; with the page's right they go out.
+    void deviceRequestsNeedTheirRight_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("right"); // the menu right it needs
+        QTest::addColumn<int>("message");
+        QTest::newRow("log in") << QStringLiteral("log in") << int(MenuRights::kDevices)
+                                << int(MSG_LOGIN_DEVICE);
+        QTest::newRow("log out") << QStringLiteral("log out") << int(MenuRights::kDevices)
+                                 << int(MSG_LOGOUT_DEVICE);
+        QTest::newRow("clock") << QStringLiteral("set the clock of") << int(MenuRights::kDevices)
+                               << int(MSG_SYNC_TIME);
+        QTest::newRow("channel names") << QStringLiteral("rename the channels of")
+                                       << int(MenuRights::kDevicesCfg) << int(MSG_CFG_SET_CHANNEL_NAMES);
+    }
+    void deviceRequestsNeedTheirRight()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, right);
+        QFETCH(int, message);
+        Session s;
+        CDataManager* mgr = CDataManager::GetInstance();
+        VG_CHANNELNAME_CFG stored{};
+        std::strcpy(stored.entries[0].szName, "Gate");
+        QCOMPARE(mgr->SetDeviceChannelNames(s.recorder, stored), 0);
+        const auto send = [&] {
+            if (request == QLatin1String("log in"))
+                return CRealPlayHandle::GetInstance()->LoginDevice(s.recorder);
+            if (request == QLatin1String("log out"))
+                return CRealPlayHandle::GetInstance()->LogoutDevice(s.recorder);
+            if (request == QLatin1String("set the clock of"))
+                return CConfigureHandle::GetInstance()->SyncTime(s.recorder);
+            VG_CHANNELNAME_CFG names{};
+            std::strcpy(names.entries[0].szName, "Renamed");
+            return CConfigureHandle::GetInstance()->SetChannelName(s.recorder, names);
+        };
+        const auto firstName = [&] {
+            VG_CHANNELNAME_CFG names{};
+            return mgr->GetDeviceChannelNames(s.recorder, &names) == 0
+                       ? QString::fromUtf8(names.entries[0].szName)
+                       : QString();
+        };
+
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("rights: user \"guard\" may not %1 device %2 without menu "
+                                      "right 0x%3: refused")
+                           .arg(request)
+                           .arg(s.recorder)
+                           .arg(right, 4, 16, QLatin1Char('0'))));
+        QVERIFY(!send());
+        QVERIFY(s.requests.Posted().empty());
+        QCOMPARE(firstName(), QStringLiteral("Gate"));
+
+        CAppContext::GetInstance()->nUserRight |= right;
+        QVERIFY(send());
+        QCOMPARE(int(s.requests.Posted(message).size()), 1);
+        QCOMPARE(s.requests.Posted(message)[0].param[6], intptr_t(s.recorder));
+        QCOMPARE(firstName(),
+                 message == MSG_CFG_SET_CHANNEL_NAMES ? QStringLiteral("Renamed") : QStringLiteral("Gate"));
     }
 };
 

@@ -9,11 +9,13 @@
 
 #include <cstring>
 
+#include "CAppContext.h"
 #include "CChannelNameWidget.h"
 #include "CDataManager.h"
 #include "ChannelNameRules.h"
 #include "Inner_Msg_ID.h"
 #include "LogicFakes.h"
+#include "UserRights.h"
 
 using namespace ChannelNameRules;
 
@@ -68,6 +70,10 @@ class TstChannelNames : public QObject {
     }
 
 private slots:
+    // The operator who renames channels holds the Devices CFG right, as everyone who reaches the
+    // editor does.
+    void initTestCase() { CAppContext::GetInstance()->nUserRight = MenuRights::kDevicesCfg; }
+
     void places_data()
     {
         QTest::addColumn<int>("channels");
