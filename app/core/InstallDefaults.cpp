@@ -6,15 +6,16 @@
 
 #include "SafeFile.h"
 
-bool WriteInstallDefaults(const QString& dataPath)
+bool WriteInstallDefaults(const QString& dataPath, bool firstRunDue)
 {
     if (dataPath.isEmpty() || !QDir(dataPath).exists())
         return false;
     const QString config = dataPath + QStringLiteral("/Config.ini");
     if (QFileInfo::exists(config))
         return false;
-    return SafeWriteIni(config, [](QSettings& s) {
-        s.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
+    return SafeWriteIni(config, [firstRunDue](QSettings& s) {
+        if (firstRunDue)
+            s.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
         s.setValue(QStringLiteral("System/Language"), QStringLiteral("English"));
         s.setValue(QStringLiteral("style/style"), 1);
     });

@@ -314,6 +314,41 @@ bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString
     return SafeWriteFile(path, QByteArray(printer.CStr(), size), error, onFailure);
 }
 
+namespace {
+
+// The settings writer edits a copy of content in the temporary folder: the content it gives is then
+// written like any other file (and kept when the disk is full), and no lock file of the settings
+// writer is ever left beside the real file. path names the file in the error texts.
+bool EditIniCopy(const QString& path, const QByteArray& content, const std::function<void(QSettings&)>& edit,
+                 QByteArray* edited, QString* error)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Fail(error, QStringLiteral("%1: no temporary folder to edit it in").arg(path));
+    const QString copy = scratch.filePath(QStringLiteral("edit.ini"));
+    if (!WriteThroughTemporary(copy, content, error))
+        return false;
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
+            return Fail(error, QStringLiteral("%1 cannot be parsed; not replaced").arg(path));
+        if (edit)
+            edit(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return Fail(error, QStringLiteral("%1: its copy in %2 could not be written").arg(path, copy));
+    }
+    return ReadWhole(copy, edited, error);
+}
+
+} // namespace
+
+bool NewIniContent(const QString& path, const std::function<void(QSettings&)>& fill, QByteArray* content,
+                   QString* error)
+{
+    return EditIniCopy(path, QByteArray(), fill, content, error);
+}
+
 bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error,
                   WriteFailure onFailure)
 {
@@ -336,27 +371,8 @@ bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& ed
     if (HoldsSerialisedVariant(content))
         return Fail(error,
                     QStringLiteral("%1 is damaged (it holds a serialised value); not replaced").arg(path));
-    // The settings writer edits a copy in the temporary folder: the content it gives is then written
-    // like any other file (and kept when the disk is full), and no lock file of the settings writer is
-    // ever left beside the real file.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return Fail(error, QStringLiteral("%1: no temporary folder to edit it in").arg(path));
-    const QString copy = scratch.filePath(QStringLiteral("edit.ini"));
-    if (!WriteThroughTemporary(copy, content, error))
-        return false;
-    {
-        QSettings settings(copy, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError)
-            return Fail(error, QStringLiteral("%1 cannot be parsed; not replaced").arg(path));
-        if (edit)
-            edit(settings);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return Fail(error, QStringLiteral("%1: its copy in %2 could not be written").arg(path, copy));
-    }
     QByteArray edited;
-    if (!ReadWhole(copy, &edited, error))
+    if (!EditIniCopy(path, content, edit, &edited, error))
         return false;
     if (onFailure == WriteFailure::Export)
         return WriteThroughTemporary(path, edited, error, true);

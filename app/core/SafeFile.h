@@ -52,6 +52,12 @@ bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString
 bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error = nullptr,
                   WriteFailure onFailure = WriteFailure::Report);
 
+// The content of a new Qt INI file (UTF-8) that holds only what fill sets, for a file that is
+// written whole, not edited (a configuration backup): nothing of an existing file at path is read;
+// path only names the file in the error text. Write it with SafeWriteFile.
+bool NewIniContent(const QString& path, const std::function<void(QSettings&)>& fill, QByteArray* content,
+                   QString* error = nullptr);
+
 // The system's reason in an error text of the functions above (the text after the file's path).
 QString WriteFailureReason(const QString& path, const QString& error);
 

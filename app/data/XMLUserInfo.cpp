@@ -71,6 +71,20 @@ int XMLUserInfo::CreateUserFile()
     return Save(doc);
 }
 
+bool XMLUserInfo::FileHoldsNoUser(const QString& path)
+{
+    RecordDocument doc;
+    const int result = OpenRecordDocument(path, kRoot, &doc);
+    if (result != kStoreOk)
+        return result == kStoreFileError && doc.file.FoundNoFile();
+    // A user wherever the file keeps it, as the login's search finds it.
+    for (XMLElement* e = doc.root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (FindXmlElement(e, kRecord, QString(), QString()))
+            return false;
+    }
+    return true;
+}
+
 bool XMLUserInfo::UserExists(const QString& name)
 {
     RecordDocument doc;

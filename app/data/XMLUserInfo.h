@@ -53,6 +53,10 @@ public:
     static int EnsureUserFile();
     // Writes a fresh file (MaxID 0, no users) over any existing one.
     static int CreateUserFile();
+    // True when the user file at path is known to hold no user: there is no file, or it reads and
+    // has no User element anywhere. False when it holds one or cannot be read (it may hold users).
+    // Takes the path because start-up asks before the application context exists.
+    static bool FileHoldsNoUser(const QString& path);
 
     static bool UserExists(const QString& name);
     // The attribute of the user of that name; a null QString when there is none.

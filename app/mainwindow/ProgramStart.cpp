@@ -28,6 +28,7 @@
 #include "StartupSteps.h"
 #include "StoreNotices.h"
 #include "TextKey.h"
+#include "XMLUserInfo.h"
 
 QString ProgramStyleSheet(const CAppContext* ctx)
 {
@@ -219,8 +220,11 @@ int RunProgram()
     });
     // A process killed while it saved Config.ini leaves the file's lock behind.
     RemoveStaleConfigLock(dataFolder);
-    // A fresh runnable tree has no installer: its first start writes the installation's settings.
-    WriteInstallDefaults(dataFolder);
+    // A fresh runnable tree has no installer: a start without Config.ini writes the installation's
+    // settings. The first-run wizard is due only where no user exists; a folder whose settings were
+    // lost or removed keeps its users and goes to the login dialog.
+    WriteInstallDefaults(dataFolder,
+                         XMLUserInfo::FileHoldsNoUser(dataFolder + QStringLiteral("/userinfo.xml")));
 
     // A damaged Config.ini is kept aside and written anew before anything reads it.
     const ConfigRepair repair = StartLanguageAndSettings(programDir);

@@ -141,10 +141,10 @@ RestoreResult Refused(const char* reasonKey, const QString& detail = QString())
 
 } // namespace
 
-bool WriteBackup(const QString& path, const SystemConfigValues& values, QString* error)
+bool BackupContent(const QString& path, const SystemConfigValues& values, QByteArray* content, QString* error)
 {
     const auto entries = ConfigEntries(values);
-    return SafeWriteIni(
+    return NewIniContent(
         path,
         [&](QSettings& file) {
             file.setValue(QLatin1String(kMarkerKey), QLatin1String(kMarkerValue));
@@ -155,7 +155,14 @@ bool WriteBackup(const QString& path, const SystemConfigValues& values, QString*
                 file.setValue(entry.first, sound ? TreeSoundText(entry.second) : entry.second);
             }
         },
-        error, WriteFailure::Export);
+        content, error);
+}
+
+bool WriteBackup(const QString& path, const SystemConfigValues& values, QString* error)
+{
+    QByteArray content;
+    return BackupContent(path, values, &content, error) &&
+           SafeWriteFile(path, content, error, WriteFailure::Export);
 }
 
 RestoreResult ReadBackup(const QString& path, const SystemConfigValues& current, const QStringList& languages)

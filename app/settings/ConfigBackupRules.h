@@ -29,9 +29,15 @@ constexpr qint64 kMaxFileBytes = 1 << 20;
 // Paths, port, user name and password: longer texts are refused rather than cut.
 constexpr int kMaxTextChars = 4096;
 
-// Writes the marker and then every key of the save into the file at path, keeping the file's other
-// groups and keys; through a temporary file and a rename, so a failed write leaves an existing file
-// whole. False with the file and the system's reason in *error.
+// What a backup file holds, built new: the marker and then every key of the save, nothing else (a
+// backup written over an existing file, a copy of Config.ini say, carries none of its other keys).
+// path only names the file in the error text.
+bool BackupContent(const QString& path, const SystemConfigValues& values, QByteArray* content,
+                   QString* error = nullptr);
+
+// Writes BackupContent to the file at path, replacing it whole; through a temporary file and a
+// rename, so a failed write leaves an existing file whole. False with the file and the system's
+// reason in *error.
 bool WriteBackup(const QString& path, const SystemConfigValues& values, QString* error = nullptr);
 
 struct RestoreResult {

@@ -34,6 +34,11 @@ QString CannotWrite(const QString& path)
     return QStringLiteral("%1 could not be written").arg(QFileInfo(path).fileName());
 }
 
+QString CannotReadOrWrite(const QString& path)
+{
+    return QStringLiteral("%1 could not be read or written").arg(QFileInfo(path).fileName());
+}
+
 // The stored form of a text owned by a user (password, rights): enciphered with the owner's name;
 // empty when it does not fit the cipher.
 QString Encipher(const QString& text, const QString& owner)
@@ -93,23 +98,56 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
             return Fail(error, QStringLiteral("answer %1 is too long to be stored").arg(i + 1));
     }
 
-    ROLE_INFO role;
-    role.name = kAdmin;
-    role.right = rights;
-    role.desc = QStringLiteral("admin role");
-    if (XMLRoleInfo::CreateRoleFile() != 0 || XMLRoleInfo::AddRole(role) != 0)
+    // The operator's users, roles and saved views stay: only admin's role and admin are set. A file
+    // that exists but cannot be read is never replaced, and fails the first run before anything is
+    // written.
+    if (XMLRoleInfo::EnsureRoleFile() != 0)
+        return Fail(error, CannotReadOrWrite(ctx->strRoleInfoPath));
+    if (XMLUserInfo::EnsureUserFile() != 0)
+        return Fail(error, CannotReadOrWrite(ctx->strUserInfoPath));
+    QMap<QString, QString> viewGroups;
+    if (XMLViewInfo::GetViewGroups(viewGroups) != 0)
+        return Fail(error, CannotReadOrWrite(ctx->strViewInfoPath));
+
+    const QString roleDesc = QStringLiteral("admin role");
+    const QString oldRoleId = XMLRoleInfo::GetRoleId(kAdmin);
+    if (oldRoleId.isEmpty()) {
+        ROLE_INFO role;
+        role.name = kAdmin;
+        role.right = rights;
+        role.desc = roleDesc;
+        if (XMLRoleInfo::AddRole(role) != 0)
+            return Fail(error, CannotWrite(ctx->strRoleInfoPath));
+    } else if (XMLRoleInfo::ModifyRole(oldRoleId, kAdmin, roleDesc, rights, {}) != 0) {
+        return Fail(error, CannotWrite(ctx->strRoleInfoPath));
+    }
+    // Read back: a record that lacks an attribute keeps its old value, which is no admin role.
+    const QString roleId = XMLRoleInfo::GetRoleId(kAdmin);
+    bool roleIdOk = false;
+    const uint32_t roleNumber = roleId.toUInt(&roleIdOk);
+    if (!roleIdOk || XMLRoleInfo::GetRoleRight(kAdmin) != rights)
         return Fail(error, CannotWrite(ctx->strRoleInfoPath));
 
-    USER_INFO user;
-    user.name = kAdmin;
-    user.pwd = password;
-    user.roleID = 1;
-    user.right = rights;
-    user.desc = QStringLiteral("admin user");
-    if (XMLUserInfo::CreateUserFile() != 0 || XMLUserInfo::AddUser(user) != 0)
+    const QString userDesc = QStringLiteral("admin user");
+    const QString userId = XMLUserInfo::GetUserId(kAdmin);
+    if (userId.isEmpty()) {
+        USER_INFO user;
+        user.name = kAdmin;
+        user.pwd = password;
+        user.roleID = roleNumber;
+        user.right = rights;
+        user.desc = userDesc;
+        if (XMLUserInfo::AddUser(user) != 0)
+            return Fail(error, CannotWrite(ctx->strUserInfoPath));
+    } else if (XMLUserInfo::ModifyUserWithPassword(userId, kAdmin, roleNumber, password, userDesc, rights,
+                                                   {}) != 0) {
+        return Fail(error, CannotWrite(ctx->strUserInfoPath));
+    }
+    if (XMLUserInfo::GetUserPassword(kAdmin) != password || XMLUserInfo::GetUserRoleId(kAdmin) != roleId ||
+        XMLUserInfo::GetUserRight(kAdmin) != rights)
         return Fail(error, CannotWrite(ctx->strUserInfoPath));
 
-    if (XMLViewInfo::CreateViewFile() != 0 || XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
+    if (viewGroups.isEmpty() && XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
         return Fail(error, CannotWrite(ctx->strViewInfoPath));
 
     if (!HoldsDevices(data + QStringLiteral("/data.xml")) &&

@@ -406,6 +406,32 @@ private slots:
         QCOMPARE(ReadAll(roles), text);
     }
 
+    // Start-up asks whether the user file holds no user (the first-run wizard is due): only a
+    // missing file or one that reads and has no user says so; a damaged one may hold users.
+    void fileHoldsNoUser_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // "-" for no file
+        QTest::addColumn<bool>("holdsNone");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UserInfo><MaxID value=\"1\"/>";
+        QTest::newRow("no file") << QByteArray("-") << true;
+        QTest::newRow("no user") << head + "<Users/></UserInfo>" << true;
+        QTest::newRow("a user") << head + "<Users><User id=\"1\" name=\"op1\"/></Users></UserInfo>" << false;
+        QTest::newRow("a user outside the list")
+            << head + "<Other><User id=\"1\"/></Other></UserInfo>" << false;
+        QTest::newRow("damaged") << head + "<Users><User id=\"1\"" << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("wrong root") << QByteArray("<ViewInfo/>") << false;
+    }
+    void fileHoldsNoUser()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, holdsNone);
+        if (text != "-")
+            WriteAll(users, text);
+        QCOMPARE(XMLUserInfo::FileHoldsNoUser(users), holdsNone);
+        QCOMPARE(QFile::exists(users), text != "-"); // nothing written
+    }
+
     void missingFiles()
     {
         // Nothing to read: getters answer nothing and the modifiers find nobody.

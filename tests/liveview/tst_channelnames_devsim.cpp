@@ -173,9 +173,7 @@ private slots:
         }
         tree = std::make_unique<ScratchTree>();
         root = tree->Root();
-        QVERIFY(QFile::link(kDist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QFile::link(kDist + QLatin1Char('/') + QLatin1String(shared), tree->Path(QLatin1String(shared)));
+        LinkProgramFiles(*tree);
         QVERIFY2(sim.start(DevsimFleetText(kNvrChannels)), qPrintable(sim.error()));
         const QByteArray xml = DemoDataForSim(kDist + QStringLiteral("/Organization/data.xml"), sim);
         QVERIFY(!xml.isEmpty());

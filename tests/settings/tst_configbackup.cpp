@@ -1,7 +1,7 @@
 // The configuration backup file without the dialog: a backup read back gives the same settings, the
 // marker is compared with its letter case, damaged, foreign, hostile, cut and incomplete files and
-// relative paths are refused with a reason, and a backup keeps the other keys of an existing file or
-// reports why it could not be written.
+// relative paths are refused with a reason, and a backup replaces an existing file whole (none of its
+// other keys carried along) or reports why it could not be written.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ class ConfigBackupTest : public QObject {
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void backupReadsBackTheSameSettings();
-    void backupKeepsOtherKeysOfAnExistingFile();
+    void backupReplacesAnExistingFileWhole();
     void backupOverAFolderIsReported();
     void refusedFiles_data();
     void refusedFiles();
@@ -82,13 +82,21 @@ void ConfigBackupTest::backupReadsBackTheSameSettings()
     QVERIFY(r.values == expected);
 }
 
-void ConfigBackupTest::backupKeepsOtherKeysOfAnExistingFile()
+void ConfigBackupTest::backupReplacesAnExistingFileWhole()
 {
-    const QString path = Write("[Notes]\nowner=ops\n[Device]\nPort=1\nExtra=kept\n");
-    QVERIFY(ConfigBackup::WriteBackup(path, SampleValues()));
+    // A backup aimed at a copy of Config.ini (its login with a password, a group of its own) holds
+    // the backup's keys alone: byte for byte what a new file gets.
+    const QString path = Write("[Login]\nUser=admin\nPW=8F3A11\n[Notes]\nowner=ops\n[Device]\nPort=1\n"
+                               "Extra=kept\n");
+    QString error;
+    QVERIFY2(ConfigBackup::WriteBackup(path, SampleValues(), &error), qPrintable(error));
+    const QString fresh = m_dir.filePath(QStringLiteral("fresh.ini"));
+    QVERIFY(ConfigBackup::WriteBackup(fresh, SampleValues()));
+    QCOMPARE(Read(path), Read(fresh));
+    const QByteArray written = Read(path);
+    for (const char* gone : {"PW", "User=", "Notes", "owner", "Extra"})
+        QVERIFY2(!written.contains(gone), gone);
     QSettings s(path, QSettings::IniFormat);
-    QCOMPARE(s.value("Notes/owner").toString(), QStringLiteral("ops"));
-    QCOMPARE(s.value("Device/Extra").toString(), QStringLiteral("kept"));
     QCOMPARE(s.value("Device/Port").toString(), QStringLiteral("8000"));
 }
 

@@ -53,6 +53,17 @@ inline QByteArray DemoDataForSim(const QString& demoPath, const DevsimProcess& s
     return xml.toUtf8();
 }
 
+// A runnable tree in the scratch tree: the build's device plug-ins, languages, skins, sounds and User
+// folder linked in beside its bin/ (its data folder is the test's own).
+inline void LinkProgramFiles(const ScratchTree& tree)
+{
+    const QString dist = TestPaths::BinDir() + QStringLiteral("/..");
+    QVERIFY(QFile::link(dist + QStringLiteral("/bin/SDK"), tree.Path(QStringLiteral("bin/SDK"))));
+    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
+        QVERIFY(
+            QFile::link(dist + QLatin1Char('/') + QLatin1String(shared), tree.Path(QLatin1String(shared))));
+}
+
 // The demo installation against devsim's default fleet in a scratch tree: the build's device plug-ins,
 // languages, skins, sounds and User folder linked in, devsim started with the fleet, the demo data.xml
 // on devsim's ports, and Config.ini in English with the skin (1 dark, 2 light), the first start done, no
@@ -61,9 +72,7 @@ inline QByteArray DemoDataForSim(const QString& demoPath, const DevsimProcess& s
 inline void MakeDevsimDemoTree(const ScratchTree& tree, DevsimProcess& sim, int skin)
 {
     const QString dist = TestPaths::BinDir() + QStringLiteral("/..");
-    QVERIFY(QFile::link(dist + QStringLiteral("/bin/SDK"), tree.Path(QStringLiteral("bin/SDK"))));
-    for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-        QFile::link(dist + QLatin1Char('/') + QLatin1String(shared), tree.Path(QLatin1String(shared)));
+    LinkProgramFiles(tree);
     QVERIFY2(sim.start(DevsimFleetText()), qPrintable(sim.error()));
     const QByteArray xml = DemoDataForSim(dist + QStringLiteral("/Organization/data.xml"), sim);
     QVERIFY(!xml.isEmpty());

@@ -121,14 +121,10 @@ public:
     // channels when above 0) and the start-up steps up to the wizard.
     void Start(int skinNumber, int nvrChannels)
     {
-        const QString dist = (TestPaths::BinDir() + QStringLiteral("/.."));
         skin = skinNumber;
         QGuiApplication::setQuitOnLastWindowClosed(false);
         tree = std::make_unique<ScratchTree>();
-        QVERIFY(QFile::link(dist + QStringLiteral("/bin/SDK"), tree->Path(QStringLiteral("bin/SDK"))));
-        for (const char* shared : {"Language", "ResourcesBlank", "ResourcesWhite", "sound", "User"})
-            QVERIFY(QFile::link(dist + QLatin1Char('/') + QLatin1String(shared),
-                                tree->Path(QLatin1String(shared))));
+        LinkProgramFiles(*tree);
         tree->MakeDir(QStringLiteral("Organization"));
         if (skin == 2) {
             // The light skin chosen before the first start, with the wizard still due.
@@ -140,7 +136,7 @@ public:
         QVERIFY2(sim.start(DevsimFleetText(nvrChannels)), qPrintable(sim.error()));
 
         // The program's start-up, step by step as main runs it.
-        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization"))), skin != 2);
+        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization")), true), skin != 2);
         CInitLanguage::Release();
         CInitLanguage::GetInstance()->Init(tree->Bin());
         CInitLanguage::GetInstance()->SelectLanguage(DataPath(QStringLiteral("Config.ini")));

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "CDeviceTreeWidget.h"
 #include "CLiveViewWidget.h"
 #include "CLogin.h"
 #include "COrganizationswnd.h"

@@ -68,6 +68,19 @@ private:
     QTimer m_timer;
 };
 
+// The stored form of a text owned by name, as the users page writes it.
+QByteArray Enciphered(const char* text, const char* owner)
+{
+    QByteArray hex;
+    return EncryptToHex(QByteArray(text), QByteArray(owner), &hex) ? hex : QByteArray();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int XmlCount(const QString& path, const char* parent, const char* child)
 {
     tinyxml2::XMLDocument doc;
@@ -282,9 +295,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
     }
 
-    // From a data folder with only the installation's Config.ini (and files of an earlier run, which
-    // are replaced): the stores hold admin alone with the typed password, the login can use them,
-    // and the first-run settings are in Config.ini, the login's own keys untouched.
+    // From a data folder with only the installation's Config.ini: the stores hold admin alone with
+    // the typed password, the login can use them, and the first-run settings are in Config.ini, the
+    // login's own keys untouched.
     void finishWritesStores_data()
     {
         QTest::addColumn<bool>("autoLogin");
@@ -295,9 +308,6 @@ private slots:
     {
         QFETCH(bool, autoLogin);
         WizardTree tree("[Login]\nFirst=true\nUser=bob\nAutoLogin=false\n[System]\nLanguage=English\n");
-        USER_INFO bob;
-        bob.name = QStringLiteral("bob");
-        QCOMPARE(XMLUserInfo::AddUser(bob), 0); // left from an earlier run
 
         CInitialization wizard;
         const QString password = QStringLiteral("Secret12!");
@@ -319,7 +329,9 @@ private slots:
 
         // The user store: admin alone, id 1, role 1, whose password the login deciphers.
         QVERIFY(XMLUserInfo::UserExists(QStringLiteral("admin")));
-        QVERIFY(!XMLUserInfo::UserExists(QStringLiteral("bob")));
+        QStringList names;
+        QVERIFY(XMLUserInfo::GetUserNames(names));
+        QCOMPARE(names, QStringList{QStringLiteral("admin")});
         QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), QStringLiteral("1"));
         QCOMPARE(Decipher(XMLUserInfo::GetUserPassword(QStringLiteral("admin")), "admin"), password);
@@ -496,6 +508,135 @@ private slots:
             QCOMPARE(XmlCount(path, "OrgInfo", "Org"), 1);
             QVERIFY(!after.contains("Hall"));
         }
+    }
+
+    // A wizard over a data folder that holds the operator's users, roles and views (its Config.ini
+    // said the first run is due) keeps every one of them: only admin's password, admin's role and
+    // admin's rights are set, added where missing. A store that cannot be read fails the first run
+    // and nothing of the three is changed.
+    void firstRunKeepsUsersAndRoles_data()
+    {
+        QTest::addColumn<QByteArray>("roles");
+        QTest::addColumn<QByteArray>("users");
+        QTest::addColumn<QByteArray>("views");
+        QTest::addColumn<QString>("failsOn"); // the file named by the failure; empty: it succeeds
+        QTest::addColumn<QString>("adminRoleId");
+        QTest::addColumn<QString>("adminUserId");
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+        const QByteArray guards = "<Role id=\"2\" name=\"guards\" right=\"" + Enciphered("3", "guards") +
+                                  "\" desc=\"night shift\"><chnl id=\"5_0\" right=\"1\"/></Role>";
+        const QByteArray op1 = "<User id=\"2\" name=\"op1\" pwd=\"" + Enciphered("op1-pass", "op1") +
+                               "\" roleID=\"2\" right=\"" + Enciphered("3", "op1") +
+                               "\" desc=\"gate\"><chnl id=\"5_0\" right=\"1\"/></User>";
+        const QByteArray adminRole = "<Role id=\"1\" name=\"admin\" right=\"" + Enciphered("1", "admin") +
+                                     "\" desc=\"old\"><chnl id=\"5_1\" right=\"1\"/></Role>";
+        const QByteArray admin = "<User id=\"1\" name=\"admin\" pwd=\"" + Enciphered("old-pass", "admin") +
+                                 "\" roleID=\"1\" right=\"" + Enciphered("1", "admin") + "\" desc=\"old\"/>";
+        const QByteArray roles =
+            head + "<RoleInfo><MaxID value=\"2\"/><Roles>" + adminRole + guards + "</Roles></RoleInfo>";
+        const QByteArray users =
+            head + "<UserInfo><MaxID value=\"2\"/><Users>" + admin + op1 + "</Users></UserInfo>";
+        const QByteArray views = head + "<ViewInfo><MaxID value=\"2\"/><ViewGroud><Groud id=\"0\" "
+                                        "Name=\"Hall\"/></ViewGroud><View><monitor id=\"1\" Groudid=\"0\" "
+                                        "ScreenNumber=\"4\" Name=\"Gate\"/></View></ViewInfo>";
+        QTest::newRow("admin among them") << roles << users << views << QString() << "1"
+                                          << "1";
+        QTest::newRow("no admin yet") << QByteArray(roles).replace(adminRole, "")
+                                      << QByteArray(users).replace(admin, "") << views << QString() << "3"
+                                      << "3";
+        QTest::newRow("no view file") << roles << users << QByteArray() << QString() << "1"
+                                      << "1";
+        const QByteArray damaged = "<UserInfo><MaxID value=\"2\"/><Users><User id=";
+        QTest::newRow("damaged userinfo.xml") << roles << damaged << views << "userinfo.xml"
+                                              << ""
+                                              << "";
+        QTest::newRow("damaged roleinfo.xml")
+            << QByteArray(damaged).replace("User", "Role") << users << views << "roleinfo.xml"
+            << ""
+            << "";
+        QTest::newRow("damaged viewinfo.xml")
+            << roles << users << QByteArray("<ViewInfo><MaxID") << "viewinfo.xml"
+            << ""
+            << "";
+    }
+    void firstRunKeepsUsersAndRoles()
+    {
+        QFETCH(QByteArray, roles);
+        QFETCH(QByteArray, users);
+        QFETCH(QByteArray, views);
+        QFETCH(QString, failsOn);
+        QFETCH(QString, adminRoleId);
+        QFETCH(QString, adminUserId);
+        WizardTree tree;
+        const QMap<QString, QByteArray> before = {{QStringLiteral("roleinfo.xml"), roles},
+                                                  {QStringLiteral("userinfo.xml"), users},
+                                                  {QStringLiteral("viewinfo.xml"), views}};
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!it.value().isEmpty())
+                tree.Tree().Write(QStringLiteral("Organization/") + it.key(), it.value());
+        }
+
+        FirstRunInput input;
+        input.password = QStringLiteral("new-pass1");
+        input.answers = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QString error;
+        const bool written = WriteFirstRunStores(input, &error);
+        if (!failsOn.isEmpty()) {
+            QVERIFY(!written);
+            QVERIFY2(error.contains(failsOn), qPrintable(error));
+            for (auto it = before.begin(); it != before.end(); ++it)
+                QCOMPARE(ReadFile(tree.Data(it.key())), it.value());
+            QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
+            return;
+        }
+        QVERIFY2(written, qPrintable(error));
+
+        // The operator's role and user, whole: the same attributes and channel rights.
+        QCOMPARE(XMLRoleInfo::GetRoleId(QStringLiteral("guards")), QStringLiteral("2"));
+        QCOMPARE(Decipher(XMLRoleInfo::GetRoleRight(QStringLiteral("guards")), "guards"),
+                 QStringLiteral("3"));
+        QCOMPARE(XMLRoleInfo::GetRoleDesc(QStringLiteral("guards")), QStringLiteral("night shift"));
+        QMap<QString, QString> channels;
+        XMLRoleInfo::GetRoleChannelRights(channels, QStringLiteral("guards"));
+        QCOMPARE(channels, (QMap<QString, QString>{{QStringLiteral("5_0"), QStringLiteral("1")}}));
+        QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("op1")), QStringLiteral("2"));
+        QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("op1")), QStringLiteral("2"));
+        QCOMPARE(Decipher(XMLUserInfo::GetUserPassword(QStringLiteral("op1")), "op1"),
+                 QStringLiteral("op1-pass"));
+        QCOMPARE(Decipher(XMLUserInfo::GetUserRight(QStringLiteral("op1")), "op1"), QStringLiteral("3"));
+        channels.clear();
+        XMLUserInfo::GetUserChannelRights(channels, QStringLiteral("op1"));
+        QCOMPARE(channels, (QMap<QString, QString>{{QStringLiteral("5_0"), QStringLiteral("1")}}));
+        QCOMPARE(CheckUserPassword(QStringLiteral("op1"), QStringLiteral("op1-pass")), LoginCheck::Accepted);
+
+        // admin: the new password, every right, in the admin role, which has every right.
+        QCOMPARE(XMLRoleInfo::GetRoleId(QStringLiteral("admin")), adminRoleId);
+        QCOMPARE(Decipher(XMLRoleInfo::GetRoleRight(QStringLiteral("admin")), "admin"),
+                 QStringLiteral("65535"));
+        QCOMPARE(XMLRoleInfo::GetRoleDesc(QStringLiteral("admin")), QStringLiteral("admin role"));
+        QCOMPARE(XMLUserInfo::GetUserId(QStringLiteral("admin")), adminUserId);
+        QCOMPARE(XMLUserInfo::GetUserRoleId(QStringLiteral("admin")), adminRoleId);
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), input.password), LoginCheck::Accepted);
+        QCOMPARE(CheckUserPassword(QStringLiteral("admin"), QStringLiteral("old-pass")),
+                 LoginCheck::WrongPassword);
+        QCOMPARE(StoredMenuRights(QStringLiteral("admin")), 0xFFFF);
+        QMap<QString, QString> roleList;
+        QVERIFY(XMLRoleInfo::GetRoleList(roleList));
+        QCOMPARE(roleList.size(), 2);
+        QStringList names;
+        QVERIFY(XMLUserInfo::GetUserNames(names));
+        QCOMPARE(names.size(), 2);
+
+        // The saved views stay; a folder without them gets the first view group.
+        QMap<QString, QString> groups;
+        QCOMPARE(XMLViewInfo::GetViewGroups(groups), 0);
+        if (views.isEmpty()) {
+            QCOMPARE(groups.size(), 1);
+        } else {
+            QCOMPARE(groups, (QMap<QString, QString>{{QStringLiteral("0"), QStringLiteral("Hall")}}));
+            QCOMPARE(ReadFile(tree.Data(QStringLiteral("viewinfo.xml"))), views);
+        }
+        QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
     }
 
     // Enter in a line confirms the page it is on: Next on the password page, Finish on the questions.

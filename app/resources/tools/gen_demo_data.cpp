@@ -78,7 +78,8 @@ bool WriteDemoUsers(const QString& folder)
 {
     // The stores' paths come from the program folder beside the data folder.
     OverrideProgramDir(QDir(folder + QStringLiteral("/../bin")).absolutePath());
-    if (!WriteInstallDefaults(folder))
+    // Called only where there is no userinfo.xml: the first run is due.
+    if (!WriteInstallDefaults(folder, true))
         return false;
     SelectDemoLanguage(folder);
     FirstRunInput input;
