@@ -3,20 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
 #include "SafeFile.h"
+#include "TextKey.h"
 
 namespace {
 
 // Far beyond any settings file; what lies past it is not read.
 constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
-
-// The message box has room for this many names of replaced values; the log has them all.
-constexpr int kShownReplacements = 2;
 
 enum class Form { Flag, Whole, Leading, Skin, Language, Text };
 
@@ -142,6 +141,106 @@ QString FreeKeptName(const QString& path)
     return kept;
 }
 
+// The message box has room for this many names of replaced keys of no group; the log has them all.
+constexpr int kShownReplacements = 2;
+
+// The settings as the operator knows them. Each group's keys are written together (by the login,
+// the first-run wizard or the system configuration), so in a damaged file one missing while another
+// of its group is left was lost; optional keys are written by only some of those and may be missing.
+// Keys of no group (the first-run flag, keys of other versions) are not told.
+struct SettingGroup {
+    const char* name; // language key
+    QStringList keys;
+    QStringList optional;
+};
+
+const QList<SettingGroup>& SettingGroups()
+{
+    static const QList<SettingGroup> groups = {
+        {TEXT_KEY("Main.login"), {"Login/User", "Login/PW", "Login/RemeberPW", "Login/AutoLogin"}, {}},
+        {TEXT_KEY("Main.security questions"),
+         {"Login/Question1", "Login/Question2", "Login/Question3", "Login/Answer1", "Login/Answer2",
+          "Login/Answer3"},
+         {}},
+        {TEXT_KEY("Main.start-up"),
+         {"Basic/Init", "Basic/AutoPower", "Basic/StartRecordPlan", "Basic/RecoverPreview",
+          "Basic/ReplayTime"},
+         {}},
+        {TEXT_KEY("Main.alarm switches"),
+         {"Alarm/PopDialog", "Alarm/PopEmap", "Alarm/AcceptAll", "Alarm/EventDialog"},
+         {}},
+        {TEXT_KEY("Main.alarm sounds"),
+         {"Alarm/Alarm_Alarm", "Alarm/Alarm_Motion", "Alarm/Alarm_Shelter", "Alarm/Alarm_Lost",
+          "Alarm/Alarm_DiskFul", "Alarm/Alarm_DiskError", "Alarm/Alarm_Disconnect", "Alarm/Alarm_Analyze"},
+         {"Alarm/Alarm_SoundDetect", "Alarm/Alarm_Sys"}},
+        {TEXT_KEY("Main.device defaults"),
+         {"Device/AutoFill", "Device/Port", "Device/UserName", "Device/PassWord"},
+         {}},
+        {TEXT_KEY("Main.system"),
+         {"System/Maxtype", "System/isCheck", "System/CheckDate", "System/CheckTime"},
+         {}},
+        {TEXT_KEY("Main.storage folders"),
+         {"Storage/PicturePath", "Storage/HandleRecordPath", "Storage/RemoteRecordPath",
+          "Storage/BackupRecordPath"},
+         {}},
+        {TEXT_KEY("Main.recording"),
+         {"Storage/Picture", "Storage/Record", "Storage/MiniLimitSpace", "Storage/HandlePackInterval",
+          "Storage/TimePackInterval", "Storage/isCover"},
+         {}},
+        {TEXT_KEY("Main.logs"), {"Logs/AlarmLogSaveTime", "Logs/SystemLogSaveTime"}, {}},
+        {TEXT_KEY("Main.P2P"),
+         {},
+         {"P2P/p2p", "pellox/ServerIP", "pellox/ServerPort", "pellox/LoginName", "pellox/LoginPwd",
+          "pellox/type", "Basic/Disableornecloud", "Basic/Disablekelvacloud"}},
+        {TEXT_KEY("Main.language"), {"System/Language"}, {}},
+        {TEXT_KEY("Main.skin"), {"style/style"}, {}},
+    };
+    return groups;
+}
+
+// Sorts the groups of a damaged file: reset (no key left, or every key left replaced), partly reset
+// (some replaced or lost, some kept) and kept; a group of optional keys alone with none left is in
+// no list.
+void SortGroups(ConfigCheck* check)
+{
+    QSet<QString> left, replaced;
+    for (const auto& kv : check->values)
+        left.insert(kv.first);
+    for (const ConfigReplacement& r : check->replaced)
+        replaced.insert(r.key);
+    for (const SettingGroup& group : SettingGroups()) {
+        int leftKeys = 0, replacedKeys = 0, missingKeys = 0;
+        for (const QString& key : group.keys + group.optional) {
+            leftKeys += left.contains(key) ? 1 : 0;
+            replacedKeys += replaced.contains(key) ? 1 : 0;
+        }
+        for (const QString& key : group.keys)
+            missingKeys += left.contains(key) ? 0 : 1;
+        // A group of optional keys alone that has none is no news: many files never had it.
+        if (group.keys.isEmpty() && leftKeys == 0)
+            continue;
+        if (leftKeys == replacedKeys)
+            check->resetGroups.append(group.name);
+        else if (replacedKeys > 0 || missingKeys > 0)
+            check->partlyResetGroups.append(group.name);
+        else
+            check->keptGroups.append(group.name);
+    }
+}
+
+// The groups' names, those partly reset marked so, in the order of the groups.
+QString GroupNames(const QList<const char*>& names, const QList<const char*>& partly)
+{
+    QStringList texts;
+    for (const SettingGroup& group : SettingGroups()) {
+        if (names.contains(group.name))
+            texts << Translate(group.name);
+        else if (partly.contains(group.name))
+            texts << Translate("Main.%1 (in part)").arg(Translate(group.name));
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
@@ -194,6 +293,7 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
             check.replaced.append({QStringLiteral("System/Language"), QString(), fallback});
             check.values.append({QStringLiteral("System/Language"), fallback});
         }
+        SortGroups(&check);
     }
     return check;
 }
@@ -257,13 +357,26 @@ QString ConfigRepairText(const ConfigRepair& repair)
     else
         text = Translate("Main.The settings file was damaged and is rebuilt. The old one is kept as %1.")
                    .arg(QFileInfo(repair.keptPath).fileName());
-    QStringList keys;
-    for (const ConfigReplacement& r : repair.check.replaced)
-        keys << r.key;
-    if (keys.size() > kShownReplacements)
-        keys = keys.mid(0, kShownReplacements) << QStringLiteral("...");
+    const ConfigCheck& check = repair.check;
     text += QLatin1Char('\n');
-    text += keys.isEmpty() ? Translate("Main.Unreadable lines were removed.")
-                           : Translate("Main.Replaced: %1").arg(keys.join(QStringLiteral(", ")));
+    if (check.resetGroups.isEmpty() && check.partlyResetGroups.isEmpty()) {
+        // Only values of no group were replaced (the first-run flag, keys of other versions), or
+        // lines dropped: the first of those keys.
+        QStringList keys;
+        for (const ConfigReplacement& r : check.replaced)
+            keys << r.key;
+        if (keys.size() > kShownReplacements)
+            keys = keys.mid(0, kShownReplacements) << QStringLiteral("...");
+        text += keys.isEmpty() ? Translate("Main.Unreadable lines were removed.")
+                               : Translate("Main.Replaced: %1").arg(keys.join(QStringLiteral(", ")));
+    } else if (check.keptGroups.isEmpty() && check.partlyResetGroups.isEmpty()) {
+        text += Translate("Main.Every setting is back at its default.");
+    } else if (check.resetGroups.size() <= check.keptGroups.size()) {
+        text += Translate("Main.Back at their defaults: %1.")
+                    .arg(GroupNames(check.resetGroups, check.partlyResetGroups));
+    } else {
+        text += Translate("Main.Every setting but %1 is back at its default.")
+                    .arg(GroupNames(check.keptGroups, check.partlyResetGroups));
+    }
     return text;
 }

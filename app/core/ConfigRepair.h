@@ -23,6 +23,14 @@ struct ConfigCheck {
     QList<ConfigReplacement> replaced;
     int unreadableLines = 0;               // lines that are no text (binary garbage), dropped
     QList<QPair<QString, QString>> values; // every readable key with the value to keep
+    // Of a damaged file, the groups of settings as the operator knows them (their language keys, in
+    // a fixed order: the login, the security questions, ... the skin): reset, a group with none of
+    // its keys left or every one replaced, which now reads its defaults; partly reset, some of its
+    // values replaced or lost (a key missing that is written with one left) and some kept; kept,
+    // the others.
+    QList<const char*> resetGroups;
+    QList<const char*> partlyResetGroups;
+    QList<const char*> keptGroups;
     bool Damaged() const { return !replaced.isEmpty() || unreadableLines > 0; }
 };
 
@@ -47,6 +55,8 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
 // (CInitLanguage::InstallQtTranslations).
 ConfigRepair StartLanguageAndSettings(const QString& programDir);
 
-// One text for the user: the file was damaged, where it was kept, and the first keys whose values
-// were replaced (the log has them all, with the values). Empty when nothing was repaired.
+// One text for the user: the file was damaged, where it was kept, and which groups of settings are
+// back at their defaults: every group, the groups reset, or every group but those kept, whichever
+// list is shorter, the groups partly reset named in either list as such (the message box does not
+// grow; the log has every key with its values). Empty when nothing was repaired.
 QString ConfigRepairText(const ConfigRepair& repair);

@@ -59,6 +59,7 @@ void ShowRepairedConfigFile(const ConfigRepair& repair)
         return;
     CInformation box;
     box.setText(text);
+    box.setGrowsToText(true); // the list of settings reset has no bound the box's label holds
     box.exec();
 }
 

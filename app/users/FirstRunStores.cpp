@@ -109,42 +109,26 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
     if (XMLViewInfo::GetViewGroups(viewGroups) != 0)
         return Fail(error, CannotReadOrWrite(ctx->strViewInfoPath));
 
-    const QString roleDesc = QStringLiteral("admin role");
+    // admin's role and admin: changed where they are, added (with the next id) where they are not.
+    const ROLE_INFO role{kAdmin, rights, QStringLiteral("admin role"), {}};
     const QString oldRoleId = XMLRoleInfo::GetRoleId(kAdmin);
-    if (oldRoleId.isEmpty()) {
-        ROLE_INFO role;
-        role.name = kAdmin;
-        role.right = rights;
-        role.desc = roleDesc;
-        if (XMLRoleInfo::AddRole(role) != 0)
-            return Fail(error, CannotWrite(ctx->strRoleInfoPath));
-    } else if (XMLRoleInfo::ModifyRole(oldRoleId, kAdmin, roleDesc, rights, {}) != 0) {
-        return Fail(error, CannotWrite(ctx->strRoleInfoPath));
-    }
+    const int roleWritten =
+        oldRoleId.isEmpty() ? XMLRoleInfo::AddRole(role)
+                            : XMLRoleInfo::ModifyRole(oldRoleId, role.name, role.desc, role.right, role.chnl);
     // Read back: a record that lacks an attribute keeps its old value, which is no admin role.
     const QString roleId = XMLRoleInfo::GetRoleId(kAdmin);
     bool roleIdOk = false;
-    const uint32_t roleNumber = roleId.toUInt(&roleIdOk);
-    if (!roleIdOk || XMLRoleInfo::GetRoleRight(kAdmin) != rights)
+    const USER_INFO user{kAdmin, password, roleId.toUInt(&roleIdOk), rights, QStringLiteral("admin user"),
+                         {}};
+    if (roleWritten != 0 || !roleIdOk || XMLRoleInfo::GetRoleRight(kAdmin) != rights)
         return Fail(error, CannotWrite(ctx->strRoleInfoPath));
-
-    const QString userDesc = QStringLiteral("admin user");
     const QString userId = XMLUserInfo::GetUserId(kAdmin);
-    if (userId.isEmpty()) {
-        USER_INFO user;
-        user.name = kAdmin;
-        user.pwd = password;
-        user.roleID = roleNumber;
-        user.right = rights;
-        user.desc = userDesc;
-        if (XMLUserInfo::AddUser(user) != 0)
-            return Fail(error, CannotWrite(ctx->strUserInfoPath));
-    } else if (XMLUserInfo::ModifyUserWithPassword(userId, kAdmin, roleNumber, password, userDesc, rights,
-                                                   {}) != 0) {
-        return Fail(error, CannotWrite(ctx->strUserInfoPath));
-    }
-    if (XMLUserInfo::GetUserPassword(kAdmin) != password || XMLUserInfo::GetUserRoleId(kAdmin) != roleId ||
-        XMLUserInfo::GetUserRight(kAdmin) != rights)
+    const int userWritten =
+        userId.isEmpty() ? XMLUserInfo::AddUser(user)
+                         : XMLUserInfo::ModifyUserWithPassword(userId, user.name, user.roleID, user.pwd,
+                                                               user.desc, user.right, user.chnl);
+    if (userWritten != 0 || XMLUserInfo::GetUserPassword(kAdmin) != password ||
+        XMLUserInfo::GetUserRoleId(kAdmin) != roleId || XMLUserInfo::GetUserRight(kAdmin) != rights)
         return Fail(error, CannotWrite(ctx->strUserInfoPath));
 
     if (viewGroups.isEmpty() && XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)

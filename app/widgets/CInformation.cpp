@@ -27,7 +27,7 @@ CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
     m_icon->setGeometry(20, 40, 34, 30);
     m_icon->setFixedSize(34, 30);
 
-    auto* row = new QWidget(central);
+    auto* row = m_buttonRow = new QWidget(central);
     row->setObjectName(QStringLiteral("layoutWidget"));
     row->setGeometry(0, 100, 311, 25);
     auto* rowLayout = new QHBoxLayout(row);
@@ -60,6 +60,19 @@ CInformation::~CInformation() = default;
 void CInformation::setText(const QString& text)
 {
     m_text->setText(text);
+}
+
+void CInformation::showEvent(QShowEvent* event)
+{
+    // The style sheet's font is in place by now: the label's height for its width is the one painted.
+    m_text->ensurePolished();
+    const int extra = m_growsToText ? m_text->heightForWidth(m_text->width()) - m_text->height() : 0;
+    if (extra > 0) {
+        m_text->resize(m_text->width(), m_text->height() + extra);
+        m_buttonRow->move(m_buttonRow->x(), m_buttonRow->y() + extra);
+        resize(width(), height() + extra);
+    }
+    CTitleDialog::showEvent(event);
 }
 
 void CInformation::showCancel(bool show)

@@ -14,8 +14,13 @@ public:
     explicit CInformation(QWidget* parent = nullptr);
     ~CInformation() override;
 
-    // The message, already translated; it wraps inside a 231 x 81 label and the box does not grow.
+    // The message, already translated; it wraps inside a 231 x 81 label and the box does not grow
+    // (what does not fit is cut), unless growing was asked for.
     void setText(const QString& text);
+    // For a message whose length the caller cannot bound (a list of what a repair reset): when the
+    // box is shown, a message longer than the label holds grows the label and the box downwards, so
+    // that none of it is cut. Off after construction.
+    void setGrowsToText(bool grows) { m_growsToText = grows; }
     // Makes Cancel visible (hidden after construction); callers that ask a question call it before
     // exec().
     void showCancel(bool show = true);
@@ -31,9 +36,14 @@ public slots:
     void btnOk_click();
     void btnCancel_click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_text = nullptr;
     QLabel* m_icon = nullptr;
+    QWidget* m_buttonRow = nullptr;
+    bool m_growsToText = false;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     Icon m_iconKind = Icon::Warning;

@@ -13,6 +13,7 @@
 #include "CAppContext.h"
 #include "ConfigRepair.h"
 #include "ConfigValue.h"
+#include "DamagedConfig.h"
 #include "SafeFile.h"
 #include "ScratchTree.h"
 
@@ -236,6 +237,63 @@ private slots:
         QCOMPARE(check.Damaged(), dropped || !replaced.isEmpty());
     }
 
+    // The notice names every group of settings that went back to its defaults, whole or in part:
+    // values replaced, lines lost with the file's damage (a key missing that is written with others
+    // of its group that are left), groups with nothing left.
+    void noticeSaysWhatWasReset_data()
+    {
+        // Every group as the login, the first-run wizard and the system configuration write it.
+        const QByteArray whole =
+            "[Alarm]\nAcceptAll=true\nAlarm_Alarm=a.wav\nAlarm_Analyze=a.wav\nAlarm_Disconnect=a.wav\n"
+            "Alarm_DiskError=a.wav\nAlarm_DiskFul=a.wav\nAlarm_Lost=a.wav\nAlarm_Motion=a.wav\n"
+            "Alarm_Shelter=a.wav\nEventDialog=false\nPopDialog=true\nPopEmap=false\n"
+            "[Basic]\nAutoPower=false\nInit=0\nRecoverPreview=true\nReplayTime=5\nStartRecordPlan=false\n"
+            "[Device]\nAutoFill=true\nPassWord=x\nPort=37777\nUserName=admin\n"
+            "[Login]\nAnswer1=A1\nAnswer2=A2\nAnswer3=A3\nAutoLogin=false\nFirst=false\nPW=99\n"
+            "Question1=Q1\nQuestion2=Q2\nQuestion3=Q3\nRemeberPW=true\nUser=admin\n"
+            "[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n"
+            "[Storage]\nBackupRecordPath=/d/b\nHandlePackInterval=30\nHandleRecordPath=/d/h\n"
+            "MiniLimitSpace=2\nPicture=0\nPicturePath=/d/p\nRecord=0\nRemoteRecordPath=/d/r\n"
+            "TimePackInterval=30\nisCover=true\n"
+            "[System]\nCheckDate=0\nCheckTime=02:00:00\nLanguage=English\nMaxtype=false\nisCheck=false\n"
+            "[style]\nstyle=2\n";
+        // A line of binary garbage in place of each line that holds one of the texts.
+        const auto damaged = [whole](const QList<QByteArray>& lines) {
+            QByteArray text = whole;
+            for (const QByteArray& line : lines)
+                text.replace(line, QByteArray("\x89\x01\x00", 3) + line);
+            return text;
+        };
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing readable") << ConfigGarbage() << "Every setting is back at its default.";
+        QTest::newRow("questions and storage folders lost")
+            << damaged({"Question1=", "Question2=", "Question3=", "Answer1=", "Answer2=", "Answer3=",
+                        "PicturePath=", "HandleRecordPath=", "RemoteRecordPath=", "BackupRecordPath="})
+            << "Back at their defaults: security questions, storage folders.";
+        QTest::newRow("one alarm switch lost, one value replaced")
+            << damaged({"PopDialog="}).replace("Init=0", "Init=x")
+            << "Back at their defaults: start-up (in part), alarm switches (in part).";
+        QTest::newRow("only the skin kept") << QByteArray("[style]\nstyle=2\n") + ConfigGarbage()
+                                            << "Every setting but skin is back at its default.";
+        QTest::newRow("garbage after a whole file")
+            << whole + ConfigGarbage() << "Unreadable lines were removed.";
+    }
+    void noticeSaysWhatWasReset()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, told);
+        const QString path = tree->Path("Organization/Config.ini");
+        tree->Write(QStringLiteral("Organization/Config.ini"), config);
+        const ConfigRepair repair = RepairConfigFile(path, {"English"});
+        QVERIFY(repair.written);
+        // No language is loaded: each text reads as its key, whose English follows the group.
+        const QStringList lines =
+            ConfigRepairText(repair).remove(QStringLiteral("Main.")).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], told);
+    }
+
     void repairKeepsTheDamagedFileAndSaysItOnce()
     {
         const QByteArray damaged("[style]\nstyle=abc\n[Login]\nUser=bob\nAutoLogin=yes\n\x01\x02=\x03\n");
@@ -254,9 +312,12 @@ private slots:
         QCOMPARE(fresh.value("Login/AutoLogin").toString(), QString("false"));
         QCOMPARE(fresh.value("System/Language").toString(), QString("English"));
         QCOMPARE(fresh.allKeys().size(), 4);
+        // The skin, the language and every group with nothing left went back to their defaults; of
+        // the login, the user was kept.
         const QString text = ConfigRepairText(repair);
-        QVERIFY2(text.contains("Config.ini.damaged") && text.contains("style/style") &&
-                     text.contains("Login/AutoLogin"),
+        QVERIFY2(text.contains("Config.ini.damaged") &&
+                     QString(text).remove("Main.").endsWith(
+                         "\nEvery setting but login (in part) is back at its default."),
                  qPrintable(text));
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(ctx->nSkinType, 1);

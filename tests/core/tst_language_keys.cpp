@@ -285,9 +285,14 @@ private slots:
     // that begin with a file name.
     void englishTextsReadAsText()
     {
-        const QSet<QString> pieces = {QStringLiteral("Event.records."), QStringLiteral("channels"),
-                                      QStringLiteral("channel"),
-                                      QStringLiteral("User.role and all users under this role?")};
+        QSet<QString> pieces = {QStringLiteral("Event.records."), QStringLiteral("channels"),
+                                QStringLiteral("channel"),
+                                QStringLiteral("User.role and all users under this role?")};
+        // The groups of settings a repaired Config.ini names within its notice's sentence.
+        for (const char* group :
+             {"login", "security questions", "start-up", "alarm switches", "alarm sounds", "device defaults",
+              "system", "storage folders", "recording", "logs", "language", "skin"})
+            pieces.insert(QStringLiteral("Main.") + QLatin1String(group));
         static const QRegularExpression joined(QStringLiteral(R"(\b[A-Za-z][a-z]+[A-Z]\w*)"));
         static const QRegularExpression fileName(QStringLiteral(R"(\w+\.(?:xml|ini|db)\b)"));
         QStringList wrong;

@@ -146,16 +146,29 @@ private slots:
     {
         QTest::addColumn<int>("skinIndex");
         QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("loginText");
         const QByteArray garbage = ConfigGarbage();
-        QTest::newRow("dark, unknown skin") << 0 << ConfigWithUnknownSkin();
-        QTest::newRow("dark, only garbage") << 0 << garbage + garbage;
+        QTest::newRow("dark, unknown skin") << 0 << ConfigWithUnknownSkin() << "Login";
+        QTest::newRow("dark, only garbage") << 0 << garbage + garbage << "Login";
         QTest::newRow("light, garbage language")
-            << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage;
+            << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage << "Login";
+        // Half the groups of settings left: the notice names the other half, a list longer than the
+        // box's first size, in both languages.
+        const QByteArray half =
+            "[Login]\nUser=admin\nPW=99\nRemeberPW=true\nAutoLogin=false\n[Device]\nAutoFill=true\nPort=1\n"
+            "UserName=a\nPassWord=b\n[System]\nMaxtype=false\nisCheck=false\nCheckDate=0\n"
+            "CheckTime=02:00:00\n[Logs]\nAlarmLogSaveTime=30\nSystemLogSaveTime=30\n";
+        QTest::newRow("dark, half lost")
+            << 0 << half + "[style]\nstyle=1\n[System]\nLanguage=English\n" + garbage << "Login";
+        QTest::newRow("light, half lost, Chinese")
+            << 1 << half + "[style]\nstyle=2\n[System]\nLanguage=Chinese\n" + garbage
+            << QString::fromUtf8("\xe7\x99\xbb\xe5\xbd\x95");
     }
     void damagedConfig()
     {
         QFETCH(int, skinIndex);
         QFETCH(QByteArray, config);
+        QFETCH(QString, loginText);
         const LookRow& look = kLooks[skinIndex];
         LoginFixture tree(kSkins[skinIndex].style);
         tree.Tree().Write(QStringLiteral("Organization/Config.ini"), config);
@@ -179,7 +192,7 @@ private slots:
                   [&](const QImage& grab) { return DistinctColours(grab, closeRect) > 2; });
         QVERIFY2(Distance(shot.pixel(60, 300), look.card) < 24, "no background card");
         QVERIFY2(DistinctColours(shot, closeRect) > 2, "no close button");
-        QCOMPARE(login.form().butLogin->text(), QString("Login")); // a text, not its key
+        QCOMPARE(login.form().butLogin->text(), loginText); // a text, not its key
         QVERIFY(close->isVisible());
         close->click();
         QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), 5000);
@@ -187,6 +200,7 @@ private slots:
         // The notice start-up shows once: its whole text fits the box.
         CInformation box;
         box.setText(ConfigRepairText(repair));
+        box.setGrowsToText(true); // as start-up shows it
         box.move(40, 40);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));

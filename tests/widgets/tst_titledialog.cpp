@@ -253,11 +253,29 @@ private slots:
                  QStringLiteral("MyCtrl.Informasion"));
         QCOMPARE(box.findChild<QPushButton*>(QStringLiteral("btnOk"))->size(), QSize(75, 23));
         // A long message wraps and the box does not grow.
-        box.setText(QString(400, QLatin1Char('x'))
-                        .replace(QRegularExpression(QStringLiteral("(x{9})")), QStringLiteral("\\1 ")));
+        const QString longText =
+            QString(400, QLatin1Char('x'))
+                .replace(QRegularExpression(QStringLiteral("(x{9})")), QStringLiteral("\\1 "));
+        box.setText(longText);
         box.show();
         QCOMPARE(box.size(), QSize(325, 169));
         QCOMPARE(text->size(), QSize(231, 81));
+
+        // Asked to grow, it shows the whole message: the label and the box grow downwards, the same
+        // width, OK below the text and inside the box.
+        CInformation grown;
+        grown.setGrowsToText(true);
+        grown.setText(longText);
+        grown.show();
+        auto* grownText = grown.findChild<QLabel*>(QStringLiteral("labtext"));
+        QVERIFY2(grownText->height() >= grownText->heightForWidth(grownText->width()), "the message is cut");
+        QVERIFY(grownText->height() > 81);
+        QCOMPARE(grown.width(), 325);
+        QCOMPARE(grown.height(), 169 + grownText->height() - 81);
+        auto* ok = grown.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        const QRect okRect(ok->mapTo(&grown, QPoint(0, 0)), ok->size());
+        QVERIFY(okRect.top() > grownText->mapTo(&grown, QPoint(0, grownText->height() - 1)).y());
+        QVERIFY(grown.rect().contains(okRect));
     }
 };
 
