@@ -82,8 +82,8 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget* parent) : CTitleDialog(parent, true)
     setTitle(Translate("Device.ManualAdd"));
     m_labDeviceName->setText(Translate("Device.Decice Name:"));
     m_labMethodAdd->setText(Translate("Device.Method to add:"));
-    m_labModel->setText(Translate("Device.Model"));
-    m_labType->setText(Translate("Device.Type"));
+    m_labModel->setText(Translate("Device.Model:"));
+    m_labType->setText(Translate("Device.Type:"));
     m_labIPDomain->setText(Translate(DeviceAddRules::kIpDomainLabel));
     m_labPort->setText(Translate("Device.Port:"));
     m_labGroup->setText(Translate("Device.Group name:"));

@@ -50,6 +50,7 @@ void CDeviceExport::butFile_click()
     FileChooserRequest request;
     request.kind = FileChooserRequest::SaveFile;
     request.caption = Translate("Device.save");
+    // A name only: the chooser opens where the operator saved last in this run, else at home.
     request.startPath = QStringLiteral("device");
     request.filter = Translate("Device.XML Files (*.xml)");
     const QString chosen = ChooseFile(this, request);
@@ -64,5 +65,6 @@ void CDeviceExport::btnCancel_click()
 
 void CDeviceExport::btnBackup_click()
 {
-    accept();
+    if (!m_export || m_export(GetLocalPath()))
+        accept();
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The export dialog of the device list page: the path of the DeviceList file to write, chosen with a
-// save-file chooser (FileChooser.h) behind the path field's button. "Device.Back up" accepts the
-// dialog whatever the path (the page reports a path it cannot write), Cancel and the close button
-// reject it.
+// save-file chooser (FileChooser.h) behind the path field's button. "Device.Back up" runs the export
+// given with SetExport while the dialog stays open: a written file accepts the dialog, a refused or
+// failed export (it says why) leaves it open for another choice; without an export Back up accepts
+// the dialog whatever the path. Cancel and the close button reject it.
 //
 // GUI thread only. Built on the stack without parent and run once with exec().
+#include <functional>
+
 #include "CTitleDialog.h"
 
 class QLabel;
@@ -19,6 +22,8 @@ public:
     ~CDeviceExport() override;
 
     QString GetLocalPath() const;
+    // What Back up runs with the path: true when the file is written.
+    void SetExport(std::function<bool(const QString& path)> exportTo) { m_export = std::move(exportTo); }
 
 public slots:
     void butFile_click();
@@ -32,4 +37,5 @@ private:
     QPushButton* m_butFile = nullptr;
     QPushButton* m_btnBackup = nullptr;
     QPushButton* m_btnCancel = nullptr;
+    std::function<bool(const QString& path)> m_export;
 };

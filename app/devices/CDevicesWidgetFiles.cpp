@@ -22,9 +22,9 @@ void CDevicesWidget::btnBackup_click()
 {
     CDeviceExport dialog;
     dialog.resize(DeviceFileDialog::kWidthPx, DeviceFileDialog::kHeightPx);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    ExportDevices(dialog.GetLocalPath());
+    // The export runs from the open dialog: after a refusal the operator chooses again there.
+    dialog.SetExport([this](const QString& path) { return ExportDevices(path); });
+    dialog.exec();
 }
 
 void CDevicesWidget::btnImport_click()
@@ -38,10 +38,10 @@ void CDevicesWidget::btnImport_click()
 
 bool CDevicesWidget::ExportDevices(const QString& path)
 {
-    // The dialog's path field takes no typed text: the file is chosen with its button.
+    // The dialog's path field takes no typed text: the file is chosen with its button. Nothing was
+    // tried, so the hint alone says what to do.
     if (path.isEmpty()) {
         ShowMessage(
-            Translate("Device.Failed to export device config file!") + QLatin1Char('\n') +
             Translate(TEXT_KEY("Device.No file is chosen: choose one with the button at the end of the "
                                "path field.")));
         return false;

@@ -1,6 +1,5 @@
 #include "CEditMapSources.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,8 +85,8 @@ void CEditMapSources::on_browse_clicked()
     FileChooserRequest request;
     request.kind = FileChooserRequest::OpenFile;
     request.caption = Translate(TEXT_KEY("Emap.Browse"));
-    request.startPath = QDir::currentPath();
-    request.filter = QStringLiteral("Images (*.png *.xpm *.jpg *.bmp)");
+    // No start of its own: the chooser opens in the last folder chosen in this run, else at home.
+    request.filter = Translate(TEXT_KEY("Emap.Images (*.png *.xpm *.jpg *.bmp)"));
     // A cancelled choice empties the field.
     filepath->setText(ChooseFile(this, request));
 }

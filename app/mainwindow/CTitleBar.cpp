@@ -28,7 +28,6 @@
 #include "CInitLanguage.h"
 #include "CPUandRAM.h"
 #include "CPageTabs.h"
-#include "ConfigValue.h"
 #include "PageTabRules.h"
 #include "SafeFile.h"
 #include "TabWindowRules.h"
@@ -83,11 +82,6 @@ CTitleBar::CTitleBar(QWidget* parent) : QWidget(parent)
         parent->installEventFilter(this);
     m_paintedCount = CAppContext::GetInstance()->nEventCount[1];
     m_countTimer = startTimer(kCountCheckMs);
-    // An earlier run's "No longer remind" holds.
-    const QString config = CAppContext::GetInstance()->ConfigPath();
-    if (!config.isEmpty())
-        m_loadWarnEnabled =
-            !SettingFlag(QSettings(config, QSettings::IniFormat), QLatin1String(kNoLoadRemindKey));
     FollowParent();
 }
 
@@ -598,12 +592,12 @@ void CTitleBar::slot_full(bool memory)
                             memory ? Tr(TEXT_KEY("Main.Excessive RAM will cause program exceptions."))
                                    : Tr(TEXT_KEY("Main.Excessive CPU will cause program exceptions.")),
                             2);
-    // "No longer remind" ends the warnings for good; the notice's close button for this run (its tip
-    // says so).
-    notice->SetCloseTip(Tr(TEXT_KEY("Main.Close: no more warnings until the program restarts.")));
+    // "No longer remind" ends the warnings until the program restarts; the close button closes this
+    // notice only. Each says so in its tool tip.
+    notice->SetRemindTip(Tr(TEXT_KEY("Main.No more load warnings until the program restarts.")));
+    notice->SetCloseTip(Tr(TEXT_KEY("Main.Close this notice: later load warnings still show.")));
     connect(notice, &CHintDialog::sig_hintbutton_click, this, &CTitleBar::slot_hintbutton_click,
             Qt::UniqueConnection);
-    connect(notice, &CHintDialog::sig_closedByUser, this, &CTitleBar::EndLoadWarnings, Qt::UniqueConnection);
     m_loadNotices.removeAll(QPointer<CHintDialog>());
     if (!m_loadNotices.contains(notice))
         m_loadNotices.append(notice);
@@ -611,19 +605,8 @@ void CTitleBar::slot_full(bool memory)
 
 void CTitleBar::slot_hintbutton_click()
 {
+    // The answer holds for this run only: nothing is kept for the next start.
     EndLoadWarnings();
-    if (m_noLoadRemindKept)
-        return;
-    m_noLoadRemindKept = true;
-    // Kept in Config.ini, so that later starts warn no more either. A write the disk refuses is kept
-    // and written again (the exit names the file while it waits); the choice holds for this run.
-    const QString config = CAppContext::GetInstance()->ConfigPath();
-    QString error;
-    if (config.isEmpty() ||
-        !SafeWriteIni(
-            config, [](QSettings& s) { s.setValue(QLatin1String(kNoLoadRemindKey), QStringLiteral("true")); },
-            &error, WriteFailure::Keep))
-        qWarning("load warnings: \"No longer remind\" not written to Config.ini: %s", qPrintable(error));
 }
 
 void CTitleBar::EndLoadWarnings()

@@ -42,8 +42,6 @@ class CTitleBar : public QWidget {
 public:
     static constexpr int kTipDelayMs = 1000;
     static constexpr int kMaxOpenTabs = 18; // the new-tab button adds nothing from this count on
-    // The Config.ini flag that keeps a load warning's "No longer remind".
-    static constexpr const char* kNoLoadRemindKey = "System/NoLoadRemind";
 
     explicit CTitleBar(QWidget* parent);
     ~CTitleBar() override;
@@ -62,16 +60,12 @@ public:
     int HoverButton() const { return m_hover; }
     bool TitlePressed() const { return m_titlePressed; }
     bool LoadRed() const { return m_loadRed; }
-    // False after a warning notice's close button (this run) or its "No longer remind" (this run and
-    // every later one: Config.ini kNoLoadRemindKey "true", read when the bar is made).
+    // False after a warning notice's "No longer remind", for the rest of the run: the answer is kept in
+    // memory only, so every start warns again (nothing of it is read from or written to Config.ini).
     bool LoadWarnEnabled() const { return m_loadWarnEnabled; }
-    // Load warnings on again in this run, as at a start without "No longer remind" (for tests: the
-    // program only ever turns them off).
-    void ResumeLoadWarnings()
-    {
-        m_loadWarnEnabled = true;
-        m_noLoadRemindKept = false;
-    }
+    // Load warnings on again in this run, as at a start (for tests: the program only ever turns them
+    // off).
+    void ResumeLoadWarnings() { m_loadWarnEnabled = true; }
     QRect NormalGeometry() const { return m_normalGeometry; }
     // The part of the strip that holds no button or tab (between the new-tab button and the lower
     // row), in global coordinates; empty while the window is hidden, has no room there, or another
@@ -108,7 +102,8 @@ public slots:
     void slo_About_click();
     // The system-load popup: red indicator on and off, a load warning (true memory, false CPU: a
     // notice, folded into the one still shown), and the warning notice's "No longer remind" (no more
-    // warnings, now or after a restart: kNoLoadRemindKey written; the notices and the popup close).
+    // warnings until the program restarts; the notices and the popup close). A notice's close button
+    // closes that notice only: a later warning shows again.
     void slo_red();
     void slo_normal();
     void slot_full(bool memory);
@@ -126,8 +121,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // No more load warnings in this run (a warning notice's close button); the warning notices and
-    // the popup close.
+    // No more load warnings in this run; the warning notices and the popup close.
     void EndLoadWarnings();
     void FollowParent();
     void StackUnderTabBar();
@@ -159,7 +153,6 @@ private:
     QRect m_normalGeometry;
     bool m_loadRed = false;
     bool m_loadWarnEnabled = true;
-    bool m_noLoadRemindKept = false; // "No longer remind" written in this run
     int m_paintedCount = 0;
     int m_countTimer = 0;
 };

@@ -15,6 +15,7 @@
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
+#include "FileChooser.h"
 #include "LiveRules.h"
 #include "MakeFolder.h"
 #include "PlayWndDeviceName.h"
@@ -71,8 +72,12 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
                 Translate(TEXT_KEY("PlayBack.Multiplaying now,please first close multiplay!")));
             return;
         }
-        const QString folder = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
-        const QString filter = tr("records (*.dav *.h264 *.264 *.h265 *.265 *.avi)");
+        // The recordings folder; without one where every chooser starts (never the working folder).
+        FileChooserRequest start;
+        start.startPath = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
+        const QString folder = ChooserStartPath(start);
+        const QString filter =
+            Translate(TEXT_KEY("PlayBack.Records (*.dav *.h264 *.264 *.h265 *.265 *.avi)"));
         QString path;
         if (PageHooks().openFile)
             path = PageHooks().openFile(folder, filter);

@@ -3,15 +3,12 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <climits>
@@ -375,11 +372,8 @@ void CLogWidget::StartExport()
     FileChooserRequest request;
     request.kind = FileChooserRequest::SaveFile;
     request.caption = Translate("Log.Save");
-    // The desktop folder, or the home folder where there is none (a missing folder would be offered
-    // as the file's name).
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    request.startPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
-    request.filter = QStringLiteral("XML files(*.xml)");
+    // No start of its own: the chooser opens where the operator saved last in this run, else at home.
+    request.filter = Translate(TEXT_KEY("Log.XML files(*.xml)"));
     // The file is written where the guard judged it, through no link the writer could follow otherwise.
     m_exportFileName = WriteTargetPath(ChooseFile(this, request));
     // An export written over a store of the data folder, a file of the program or a device would

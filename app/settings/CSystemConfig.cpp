@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -746,9 +744,8 @@ void CSystemConfig::slot_btnBackupClick()
     FileChooserRequest request;
     request.kind = FileChooserRequest::SaveFile;
     request.caption = Translate("Main.Buckup");
-    // Proposed on the desktop: the program's current folder is nothing the user knows.
-    request.startPath = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                            .filePath(QStringLiteral("SystemConfig"));
+    // A name only: the chooser opens where the operator saved last in this run, else at home.
+    request.startPath = QStringLiteral("SystemConfig");
     request.filter = Translate("Main.Config Files (*.ini)");
     // The file is written where the guard judged it, through no link the writer could follow otherwise.
     const QString path = WriteTargetPath(ChooseFile(this, request));
@@ -779,8 +776,8 @@ void CSystemConfig::slot_btnRestoreClick()
 {
     FileChooserRequest request;
     request.kind = FileChooserRequest::OpenFile;
-    request.caption = QStringLiteral("Restore");
-    request.filter = QStringLiteral("Config File(*.ini)");
+    request.caption = Translate(TEXT_KEY("Main.Restore"));
+    request.filter = Translate(TEXT_KEY("Main.Config File(*.ini)"));
     const QString path = ChooseFile(this, request);
     if (path.isEmpty()) {
         Notice(TEXT_KEY("Main.System config is restore failed."), QString(), false);

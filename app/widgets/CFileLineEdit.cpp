@@ -1,6 +1,5 @@
 #include "CFileLineEdit.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -39,11 +38,10 @@ FileChooserRequest CFileLineEdit::RequestFor(int fileMode, bool binFilter, const
     } else if (binFilter) {
         request.filter = QStringLiteral("*.bin;;*.*");
     } else {
-        // The folder chooser starts at the current path (the working folder while there is none)
-        // and says what it is for.
+        // The folder chooser starts at the current path (while there is none, where ChooseFile starts
+        // a chooser without one) and says what it is for.
         request.kind = FileChooserRequest::Folder;
         request.caption = Translate("MyCtrl.Select a folder");
-        request.startPath = current.isEmpty() ? QDir::currentPath() : current;
     }
     return request;
 }

@@ -48,8 +48,6 @@ constexpr int kMinBandWidthPx = 60;
 constexpr int kCornerMarginPx = 9;
 // Between the lines of a notice in the strip, which stand side by side.
 constexpr int kStripLineGapPx = 8;
-// A reason shortened below this many pixels of words says nothing: it leaves the strip.
-constexpr int kMinReasonWordsPx = 48;
 // Between two notices that rest side by side in the strip, or one above the other in the corner.
 constexpr int kNoticeGapPx = 4;
 
@@ -194,9 +192,9 @@ void CHintDialog::myShow()
     adjustSize();
 
     // The corner is the notice's place while no window of the program lies there; else it rests in
-    // the title strip's free part, where it covers no control of a page, when its verdict fits there
-    // whole. A verdict the strip would cut goes to the corner all the same: a notice nobody can read
-    // tells nothing.
+    // the title strip's free part, where it covers no control of a page, when every text of it fits
+    // there whole. A text the strip would cut goes to the corner all the same: a verdict or a reason
+    // nobody can read tells nothing.
     if (!NoticeCornerIsFree(CornerSlide().end, this) && RestInFreeBand()) {
         show();
         return;
@@ -410,12 +408,10 @@ void CHintDialog::SetStripForm(bool strip)
                         .arg(kStripButtonPaddingPx / 2)
                   : QString());
     }
-    // Every text whole again; the strip's fitting shortens reasons afresh.
+    // Every text whole.
     for (QPushButton* text : textButtons()) {
         text->setText(text->property("fullText").toString());
         text->setToolTip(text->property("fullText").toString());
-        text->setMinimumWidth(0);
-        text->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -426,6 +422,12 @@ void CHintDialog::SetCloseTip(const QString& tip)
 {
     m_closeTip = tip;
     ShowCloseTip();
+}
+
+void CHintDialog::SetRemindTip(const QString& tip)
+{
+    for (QPushButton* remind : findChildren<QPushButton*>(QStringLiteral("hintRemindButton")))
+        remind->setToolTip(tip);
 }
 
 void CHintDialog::ShowCloseTip()
@@ -455,39 +457,14 @@ bool CHintDialog::RestInBand(const QRect& band)
     SetStripForm(false);
     SetStripForm(true);
     Relayout();
-    const QList<QPushButton*> texts = textButtons();
-    // Reasons give way before the verdict: the last reason shortens first, and one left with too
-    // little room goes from the strip (its words stay in the verdict's tool tip).
-    QStringList hidden;
-    for (qsizetype i = texts.size() - 1; i >= 1; --i) {
-        const int excess = sizeHint().width() - band.width();
-        if (excess <= 0)
-            break;
-        QPushButton* reason = texts.at(i);
-        const QString full = reason->property("fullText").toString();
-        const int natural = reason->sizeHint().width();
-        // The icon and the padding keep their part of the button; the words take the rest.
-        const int aside = natural - reason->fontMetrics().horizontalAdvance(full);
-        const int room = natural - excess;
-        if (room - aside < kMinReasonWordsPx) {
-            reason->parentWidget()->hide();
-            hidden.prepend(full);
-        } else {
-            reason->setText(reason->fontMetrics().elidedText(full, Qt::ElideRight, room - aside));
-            reason->setFixedWidth(room);
-        }
-        Relayout();
-    }
     const QSize want = sizeHint();
     if (want.width() > band.width() || want.height() > band.height()) {
-        // The verdict or one of the notice's choices would be cut or left out: the strip cannot hold
-        // this notice. The choices ("No longer remind", the close) stay the same at every width.
+        // One of its texts (the verdict or a reason) or of its choices would be cut or left out: the
+        // strip cannot hold this notice, which reads whole in the corner. The choices ("No longer
+        // remind", the close) stay the same at every width.
         SetStripForm(false);
         return false;
     }
-    if (!texts.isEmpty() && !hidden.isEmpty())
-        texts.first()->setToolTip(
-            (QStringList{texts.first()->property("fullText").toString()} + hidden).join(QLatin1Char('\n')));
     adjustSize();
     const QSize fitted(std::min(width(), band.width()), std::min(height(), band.height()));
     setFixedSize(fitted);

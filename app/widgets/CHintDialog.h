@@ -12,12 +12,11 @@
 //
 // Where it rests: the corner of the screen, when no window of the program lies there; else the free
 // part of the main window's title strip (SetFreeBand), as one slim line with its own close button
-// and its lines side by side, so that it covers no control of a page. The first line (the verdict)
-// is never cut: the later lines (reasons) shorten or leave the strip first. A notice offers the same
-// choices at every width, each visible with its own words: its "No longer remind" and folder buttons
-// and its close button stay, and a notice whose verdict and choices the strip cannot hold whole takes
-// the corner all the same. The close button only closes (sig_closedByUser), in either form. A notice
-// never takes the keyboard focus or activation.
+// and its lines side by side, so that it covers no control of a page. No text is cut there: a notice
+// offers the same texts and choices at every width, each visible with its own words (its verdict, its
+// reasons, its "No longer remind" and folder buttons and its close button), and a notice whose texts
+// and choices the strip cannot hold whole takes the corner all the same. The close button only closes
+// (sig_closedByUser), in either form. A notice never takes the keyboard focus or activation.
 //
 // The stay and close timers and the two animations are reachable for tests, which drive them (emit a
 // timer's timeout, set an animation's current time) instead of waiting.
@@ -85,13 +84,15 @@ public:
 
     // How many notices this one holds (1 unless folded).
     int count() const { return m_count; }
-    // The text buttons of the lines, in order (their tool tips hold the whole texts).
+    // The text buttons of the lines, in order (their tool tips hold their texts).
     QList<QPushButton*> textButtons() const;
     // Whether the notice rests in the title strip.
     bool inStrip() const { return m_inStrip; }
     // The tool tip of the close button, in both forms: what closing means for the caller (a load
-    // warning's close ends the warnings until the program starts again).
+    // warning's close closes that notice only).
     void SetCloseTip(const QString& tip);
+    // The tool tip of the "No longer remind" buttons: what the answer stops, and for how long.
+    void SetRemindTip(const QString& tip);
 
     QString folder() const { return m_folder; }
     QTimer* stayTimer() const { return m_stayTimer; }
@@ -116,10 +117,10 @@ protected:
 
 private:
     // Lays the notice out as one slim line for the title strip and puts it in the band's right end;
-    // false (the corner form kept) when its verdict does not fit the band whole.
+    // false (the corner form kept) when its texts and choices do not fit the band whole.
     bool RestInBand(const QRect& band);
     // RestInBand in the rightmost part of the free band that the other notices leave and that holds
-    // the verdict whole; false when none does (or there is no band).
+    // the notice whole; false when none does (or there is no band).
     bool RestInFreeBand();
     // The other notices on the screen (shown, not closing).
     QList<const CHintDialog*> OtherShownNotices() const;

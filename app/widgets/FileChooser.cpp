@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
@@ -17,8 +19,10 @@
 #include <QTreeView>
 #include <array>
 
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "ProgramDir.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -26,6 +30,22 @@ FileChooser& Installed()
 {
     static FileChooser chooser;
     return chooser;
+}
+
+// The folder of the last path a chooser gave in this run; empty before the first.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Whether a chooser of kind may open in folder: an existing folder, given whole, and for a file to save
+// one outside the program's own folders.
+bool UsableStart(FileChooserRequest::Kind kind, const QString& folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
+        return false;
+    return kind != FileChooserRequest::SaveFile || ProgramFolderOf(folder).isEmpty();
 }
 
 // The file model's columns after the name: sizes, types, modification dates.
@@ -76,7 +96,9 @@ public:
     {
         Qt::ItemFlags f =
             QIdentityProxyModel::flags(index) & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-        if ((f & Qt::ItemIsEditable) && IsProtected(index))
+        // Only a folder is named in place (the one New Folder made, or another of the operator's); a
+        // file is never renamed from a chooser.
+        if ((f & Qt::ItemIsEditable) && (!IsFolder(index) || IsProtected(index)))
             f &= ~Qt::ItemIsEditable;
         return f;
     }
@@ -98,6 +120,12 @@ public:
     }
 
 private:
+    bool IsFolder(const QModelIndex& index) const
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        return files && files->isDir(mapToSource(index));
+    }
+
     bool IsProtected(const QModelIndex& index) const
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
@@ -115,8 +143,8 @@ private:
     mutable QHash<QString, bool> m_protected; // by path, as the model names items
 };
 
-// The folder chooser makes folders (New Folder, named in place) but neither renames nor deletes one
-// from its menu or its Delete key.
+// The folder and save choosers make folders (New Folder, named in place) but neither rename nor delete
+// anything from their menus or their Delete key.
 void RemoveRenameAndDelete(QFileDialog* dialog)
 {
     for (const char* name : {"qt_rename_action", "qt_delete_action"})
@@ -223,17 +251,74 @@ void OfferNewFolderOutsideTheProgram(QFileDialog* dialog, QFileSystemModel* file
     QTimer::singleShot(0, dialog, judge);
 }
 
+// Qt's file dialog that takes a name to save under only in a folder that exists: Qt's own accepts a
+// typed path into a missing folder, and the write then fails with the system's words.
+class ChooserDialog : public QFileDialog {
+public:
+    ChooserDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+        : QFileDialog(parent, caption, start, filter)
+    {
+    }
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (acceptMode() == AcceptSave && !chosen.isEmpty() && !QFileInfo(chosen).isDir()) {
+            const QString folder = QFileInfo(chosen).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                CInformation box(this);
+                box.setText(CInitLanguage::GetInstance()
+                                ->Translate(TEXT_KEY(
+                                    "MyCtrl.The folder %1 does not exist: choose a folder that does, "
+                                    "or make one with New Folder."))
+                                .arg(QDir::toNativeSeparators(folder)));
+                box.exec();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+// Keeps the folder of what a chooser gave for the next one.
+QString NoteChosen(FileChooserRequest::Kind kind, const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        LastFolder() = kind == FileChooserRequest::Folder
+                           ? QDir::cleanPath(QFileInfo(chosen).absoluteFilePath())
+                           : QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 } // namespace
 
-QString ChooseFile(QWidget* parent, const FileChooserRequest& request)
+QString ChooserStartPath(const FileChooserRequest& request)
 {
+    QString folder = request.startPath;
+    QString name;
+    if (request.kind != FileChooserRequest::Folder && !request.startPath.isEmpty() &&
+        !QFileInfo(request.startPath).isDir()) {
+        const QFileInfo proposed(request.startPath);
+        name = proposed.fileName();
+        folder = proposed.isAbsolute() ? proposed.absolutePath() : QString();
+    }
+    if (!UsableStart(request.kind, folder))
+        folder = UsableStart(request.kind, LastFolder()) ? LastFolder() : QDir::homePath();
+    folder = QDir::cleanPath(folder);
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
+QString ChooseFile(QWidget* parent, const FileChooserRequest& asked)
+{
+    FileChooserRequest request = asked;
+    request.startPath = ChooserStartPath(asked);
     if (Installed())
-        return Installed()(parent, request);
+        return NoteChosen(request.kind, Installed()(parent, request));
     // Declared before the dialog: its file model reads types through the provider until it is gone.
     ChooserIconProvider icons;
     // Qt's own dialog, not the desktop's: the rules below (and the language) hold only there.
-    QFileDialog dialog(parent, request.caption, request.startPath,
-                       request.kind == FileChooserRequest::Folder ? QString() : request.filter);
+    ChooserDialog dialog(parent, request.caption, request.startPath,
+                         request.kind == FileChooserRequest::Folder ? QString() : request.filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     // Qt's own texts follow the installed translation; the dates follow the language's locale too,
@@ -252,20 +337,23 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& request)
         OfferNewFolderOutsideTheProgram(&dialog, dialog.findChild<QFileSystemModel*>());
         break;
     case FileChooserRequest::SaveFile:
-        // The file choosers only name a file: their model is read-only, so nothing is renamed, deleted,
-        // moved or made from them (it would reach the program's own stores).
+        // A file to save may go to a new folder, made as in the folder chooser; nothing else is
+        // renamed, deleted or moved from it (it would reach the program's own stores).
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::ReadOnly);
+        RemoveRenameAndDelete(&dialog);
+        OfferNewFolderOutsideTheProgram(&dialog, dialog.findChild<QFileSystemModel*>());
         break;
     case FileChooserRequest::OpenFile:
+        // The open chooser only names a file: its model is read-only, so nothing is renamed, deleted,
+        // moved or made from it.
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly);
         break;
     }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return dialog.selectedFiles().value(0);
+    return NoteChosen(request.kind, dialog.selectedFiles().value(0));
 }
 
 void SetFileChooser(FileChooser chooser)

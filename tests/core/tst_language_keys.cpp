@@ -159,12 +159,14 @@ const char* const kNames[] = {"IP",   "P2P",    "DDNS", "DVR",     "NVR", "HVR",
                               "MAC",  "SN",     "PTZ",  "CPU",     "RAM", "XML", "ID",
                               "RTSP", "Zorvik", "Quen", "Merocam", "KB",  "MB",  "GB"};
 
-// The words of a text that are not names: runs of Latin letters of two or more, file names and
-// placeholders left out, and words with digits ("P2P", "V1", "H264") taken as names.
+// The words of a text that are not names: runs of Latin letters of two or more, file names, the file
+// patterns of a chooser's filter ("*.jpg") and placeholders left out, and words with digits ("P2P",
+// "V1", "H264") taken as names.
 QStringList PlainWords(const QString& text)
 {
     static const QRegularExpression word(QStringLiteral(R"([A-Za-z][A-Za-z0-9]*)"));
-    static const QRegularExpression fileName(QStringLiteral(R"([\w*]+\.(?:xml|ini|info|db|wav|png)\b)"));
+    static const QRegularExpression fileName(
+        QStringLiteral(R"([\w*]+\.(?:xml|ini|info|db|wav|png)\b|\*\.\w+)"));
     QString rest = text;
     rest.remove(fileName);
     QStringList words;

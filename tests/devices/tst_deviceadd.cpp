@@ -463,6 +463,21 @@ private slots:
         QCOMPARE(fx.TakeOperationLogs(), QStringList{QStringLiteral("Device.Add device,Ip:10.0.0.1")});
     }
 
+    // Every field of the form is named alike: its label ends with a colon ("Model:" and "Type:" as
+    // "Port:").
+    void everyFieldLabelEndsWithAColon()
+    {
+        Fixture fx("[Device]\nPort=9000\n");
+        CDeviceAddDialog dialog;
+        dialog.InitDialog(0, nullptr);
+        for (const char* name : {"labDeviceName", "labMethodAdd", "labModel", "labType", "labIPDomain",
+                                 "labPort", "labGroup", "labUserName", "labPassword"}) {
+            const QString text = Child<QLabel>(&dialog, name)->text();
+            QVERIFY2(text.endsWith(QLatin1Char(':')),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), text)));
+        }
+    }
+
     // A cloud-id method hides the port row, relabels the address, selects its family and resets the
     // form; the device is stored by its cloud id and logged under it.
     void cloudMethodChangesTheForm()

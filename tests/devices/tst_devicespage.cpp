@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -887,8 +888,9 @@ private slots:
         QVERIFY(!page.findChild<QProgressBar*>(QStringLiteral("barProgress")));
     }
 
-    // A failed export names its reason under the failure, with the warning sign: no file chosen (the
-    // path field takes no typed text), a folder that is missing, a target that is no ordinary file.
+    // A failed export names its reason under the failure, with the warning sign: a folder that is
+    // missing, a target that is no ordinary file; with no file chosen (the path field takes no typed
+    // text) the hint alone says how to choose one.
     void failedExportIsReported_data()
     {
         QTest::addColumn<QString>("relative");
@@ -911,6 +913,12 @@ private slots:
         BoxAnswerer boxes;
         QVERIFY(!page.ExportDevices(path));
         QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Warning});
+        if (relative.isEmpty()) {
+            // Nothing was tried: the hint alone says what to do.
+            QCOMPARE(boxes.texts[0], Translate(reason.toUtf8().constData()));
+            return;
+        }
         const QString failed = QStringLiteral("Device.Failed to export device config file!\n");
         QVERIFY2(boxes.texts[0].startsWith(failed), qPrintable(boxes.texts[0]));
         const QString line = boxes.texts[0].mid(failed.size());
@@ -1110,6 +1118,62 @@ private slots:
         }
         QCOMPARE(shown, QStringLiteral("CDeviceImport"));
         QCOMPARE(DevicesFixture::DeviceCount(), 1);
+    }
+
+    // Devices -> Backup as the operator meets it: the chooser opens where the operator can write (a
+    // folder outside the program's, the name "device" proposed); Back up without a file says only how
+    // to choose one, and a file the export refuses (the data folder's, the program folder's) says why;
+    // after each the dialog stays open, and the next choice writes the list and closes it.
+    void exportDialogStaysOpenAfterARefusal()
+    {
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        const ScratchTree& tree = data.Tree();
+        tree.MakeDir(QStringLiteral("bin"));
+        QTemporaryDir outside;
+        const QString written = outside.filePath(QStringLiteral("list.xml"));
+        QStringList answers{tree.Path(QStringLiteral("Organization/list.xml")),
+                            tree.Path(QStringLiteral("bin/list.xml")), written};
+        QList<FileChooserRequest> asked;
+        SetFileChooser([&](QWidget*, const FileChooserRequest& r) {
+            asked << r;
+            return answers.takeFirst();
+        });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
+        CDevicesWidget page;
+        QList<bool> openAfter; // the dialog still shown after each Back up
+        WhenModal([&](QWidget* w) {
+            auto* backup = w->findChild<QPushButton*>(QStringLiteral("btnBackup"));
+            auto* file = w->findChild<QPushButton*>(QStringLiteral("butFile"));
+            backup->click();
+            openAfter << w->isVisible();
+            for (int i = 0; i < 3 && w->isVisible(); ++i) {
+                file->click();
+                backup->click();
+                openAfter << w->isVisible();
+            }
+            if (w->isVisible())
+                w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        BoxAnswerer boxes;
+        page.ui.btnBackup->click();
+        const QString failed = Translate("Device.Failed to export device config file!") + QLatin1Char('\n');
+        QCOMPARE(
+            boxes.texts,
+            (QStringList{Translate(TEXT_KEY("Device.No file is chosen: choose one with the button at the end "
+                                            "of the path field.")),
+                         failed + Translate(kDataFolderTargetKey),
+                         failed + Translate(kProgramFolderTargetKey)
+                                      .arg(QDir::toNativeSeparators(tree.Path(QStringLiteral("bin")))),
+                         Translate("Device.Successfully exported device config filr!")}));
+        QCOMPARE(openAfter, (QList<bool>{true, true, true, false}));
+        QVERIFY(QFile::exists(written));
+        QVERIFY(!asked.isEmpty());
+        const QFileInfo start(asked.first().startPath);
+        QVERIFY2(start.isAbsolute() && start.dir().exists() &&
+                     ProgramFolderOf(start.absolutePath()).isEmpty(),
+                 qPrintable(asked.first().startPath));
+        QCOMPARE(start.fileName(), QStringLiteral("device"));
     }
 };
 

@@ -2,6 +2,7 @@
 // they ask for, maximise and restore, dragging, hover marks, the menus, load warnings, switch user.
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -11,15 +12,18 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
 
 #include "CAppContext.h"
 #include "CHintDialog.h"
+#include "CInitLanguage.h"
 #include "CTitleBar.h"
 #include "ConfigRepair.h"
 #include "SkinFixture.h"
+#include "TextKey.h"
 
 namespace {
 
@@ -274,50 +278,87 @@ private slots:
         QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Playback"));
     }
 
-    // "No longer remind" closes its notice at once, and no warning comes back, in this run nor after
-    // a restart (Config.ini keeps the answer); the notice's close button ends them for this run only.
-    // A warning while its notice is still shown adds no second notice.
-    void loadWarningsStopAfterTheNoticeButton_data()
+    // "No longer remind" closes its notice at once and no warning comes back in this run; the notice's
+    // close button closes that notice only, and the next warning shows again. A warning while its
+    // notice is still shown adds no second notice. Each choice's tool tip says what it does. Neither
+    // answer reaches Config.ini.
+    void loadWarningNoticeChoices_data()
     {
         QTest::addColumn<bool>("remind");
         QTest::newRow("No longer remind") << true;
         QTest::newRow("close button") << false;
     }
-    void loadWarningsStopAfterTheNoticeButton()
+    void loadWarningNoticeChoices()
     {
         QFETCH(bool, remind);
         Window w(1);
+        const QString config = CAppContext::GetInstance()->ConfigPath();
+        QFile before(config);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray configBefore = before.readAll();
+        before.close();
         w.bar->slot_full(true);
         w.bar->slot_full(true);
         const QList<CHintDialog*> notices = w.tabs.findChildren<CHintDialog*>();
         QCOMPARE(notices.size(), 1);
         QPointer<CHintDialog> notice = notices.first();
+        auto* remindButton = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(remindButton);
+        QCOMPARE(remindButton->toolTip(),
+                 Translate(TEXT_KEY("Main.No more load warnings until the program restarts.")));
+        for (QToolButton* close : notice->findChildren<QToolButton*>(QStringLiteral("close")))
+            QCOMPARE(close->toolTip(),
+                     Translate(TEXT_KEY("Main.Close this notice: later load warnings still show.")));
         if (remind)
-            notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
+            remindButton->click();
         else
             notice->slot_Closewindow();
-        QVERIFY(!w.bar->LoadWarnEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!notice, 1000); // long before its six seconds
+        QCOMPARE(w.bar->LoadWarnEnabled(), !remind);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice || !notice->isVisible(), 1000); // long before its six seconds
+        for (CHintDialog* n : w.tabs.findChildren<CHintDialog*>())
+            if (n == notice)
+                delete n; // the closed one goes with its close timer; the test does not wait for it
         w.bar->slot_full(false);
         w.bar->slot_full(true);
-        QVERIFY(w.tabs.findChildren<CHintDialog*>().isEmpty());
+        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), remind ? 0 : 2);
         w.bar->slo_red();
         QVERIFY(w.bar->LoadRed());
         w.bar->slo_normal();
         QVERIFY(!w.bar->LoadRed());
+        QFile after(config);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), configBefore);
+        for (CHintDialog* n : w.tabs.findChildren<CHintDialog*>())
+            delete n;
+    }
 
-        // The next start: a bar made anew reads Config.ini.
-        const QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
-        QCOMPARE(config.value(QLatin1String(CTitleBar::kNoLoadRemindKey)).toString(),
-                 remind ? QStringLiteral("true") : QString());
-        QCOMPARE(config.value(QStringLiteral("style/style")).toString(), QStringLiteral("1")); // kept
+    // A start warns again after "No longer remind", even where Config.ini still holds the line
+    // System/NoLoadRemind=true: the answer lasts for the run that gave it.
+    void aRestartWarnsAgain()
+    {
+        Window w(1);
+        // The run that answered: no more warnings.
+        w.bar->slot_full(false);
+        QCOMPARE(w.tabs.findChildren<CHintDialog*>().size(), 1);
+        w.tabs.findChildren<CHintDialog*>()
+            .first()
+            ->findChild<QPushButton*>(QStringLiteral("hintRemindButton"))
+            ->click();
+        QVERIFY(!w.bar->LoadWarnEnabled());
+        // The next start, with the line an earlier build kept in Config.ini.
+        const QString config = CAppContext::GetInstance()->ConfigPath();
+        QVERIFY(!config.isEmpty());
+        {
+            QSettings s(config, QSettings::IniFormat);
+            s.setValue(QStringLiteral("System/NoLoadRemind"), QStringLiteral("true"));
+        }
         QTabWidget restarted;
         restarted.addTab(new QLabel, QStringLiteral("Tab 0"));
         auto* bar = new CTitleBar(&restarted);
         bar->SetTabWidget(&restarted);
-        QCOMPARE(bar->LoadWarnEnabled(), !remind);
+        QVERIFY(bar->LoadWarnEnabled());
         bar->slot_full(false);
-        QCOMPARE(restarted.findChildren<CHintDialog*>().size(), remind ? 0 : 1);
+        QCOMPARE(restarted.findChildren<CHintDialog*>().size(), 1);
         for (CHintDialog* notice : restarted.findChildren<CHintDialog*>())
             delete notice;
     }

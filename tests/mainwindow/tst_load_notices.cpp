@@ -5,8 +5,8 @@
 // or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it with
 // both its choices it takes the screen's corner, which it may cover); the screen under every other
 // control looks as before (pixels); the first real click after the warning reaches its control; and
-// the notice's close button ends the warnings for the rest of the run. Screenshots are saved beside the
-// binary (load_<page>_<skin>_<language>.png).
+// the notice's close button closes that notice only, its "No longer remind" ends the warnings for the
+// rest of the run. Screenshots are saved beside the binary (load_<page>_<skin>_<language>.png).
 //
 // The skin comes from ZORVIK_TEST_SKIN (2 light, else dark), the language from ZORVIK_TEST_LANGUAGE
 // (a language file's name, English by default): the main window's page registry lives as long as
@@ -231,7 +231,8 @@ private slots:
             QTRY_COMPARE(window->count(), 1);
         }
 
-        // A close of the warning holds for the rest of the run.
+        // A close of the warning closes that one only: the next warning shows again. Its "No longer
+        // remind" holds for the rest of the run.
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
         CHintDialog* warning = ShownNotices().first();
@@ -243,6 +244,16 @@ private slots:
                 close = b;
         QVERIFY(close);
         QVERIFY(RealClick(close->mapToGlobal(close->rect().center())));
+        QTRY_VERIFY(ShownNotices().isEmpty());
+        QVERIFY(bar->LoadWarnEnabled());
+        QVERIFY(ForceWarning(popup));
+        QTRY_VERIFY(ShownNotices().size() == 1);
+        warning = ShownNotices().first();
+        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
+            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
+        auto* remind = warning->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(remind && remind->isVisible());
+        QVERIFY(RealClick(remind->mapToGlobal(remind->rect().center())));
         QTRY_VERIFY(ShownNotices().isEmpty());
         for (int i = 0; i < 3; ++i)
             QVERIFY(ForceWarning(popup));

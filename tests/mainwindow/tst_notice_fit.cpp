@@ -1,11 +1,11 @@
-// Notices over the main window at its default size (1024 x 768) on a real X server of that size, so the
-// screen's corner lies on the window, with 1, 4 and 12 tabs open: the verdict of every notice reads
-// whole. Its button carries all its words (read back) at the width they need, lies whole on the screen
-// and inside the notice, and the screen shows it as the button draws itself (pixels); a reason gives
-// way before the verdict; a notice that rests in the title strip covers no tab or button of it, and
-// one whose verdict the strip cannot hold takes the corner. With the e-map viewer over the strip, a
-// warning does not float in the strip over the viewer. Screenshots are saved beside the binary
-// (notice_<skin>_<tabs>_<notice>.png).
+// Notices over the main window as large as a real X server of 1024 x 768 (the window's default size) or
+// 1366 x 768, so the screen's corner lies on the window, with 1, 4 and 12 tabs open: every text of every
+// notice reads whole, its verdict and its reasons (an export's refusal among them). Each text's button
+// carries all its words (read back) at the width they need, lies whole on the screen and inside the
+// notice, and the screen shows it as the button draws itself (pixels); a notice that rests in the title
+// strip covers no tab or button of it, and one whose texts the strip cannot hold whole takes the
+// corner. With the e-map viewer over the strip, a warning does not float in the strip over the viewer.
+// Screenshots are saved beside the binary (notice_<skin>_<width>_<tabs>_<notice>.png).
 //
 // The skin comes from ZORVIK_TEST_SKIN (2 light, else dark): the main window's page registry lives as
 // long as the process, so each skin runs in a process of its own.
@@ -31,7 +31,7 @@ namespace {
 
 struct NoticeRow {
     const char* name;
-    const char* verdictKey; // the first line, whose words must read whole
+    const char* verdictKey; // the first line
     const char* reason;     // a second line (empty: none)
     bool loadWarning;       // raised by the title bar's load warning (a kind-2 line)
 };
@@ -41,6 +41,12 @@ const NoticeRow kNotices[] = {
     {"queued", TEXT_KEY("PlayBack.Insert to the download list!"), "", false},
     {"download", TEXT_KEY("PlayBack.Download successful!"), "", false},
     {"alarmscheme", TEXT_KEY("EventCfg.Alarm scheme is saved sucessfully."), "", false},
+    {"refused", TEXT_KEY("Main.System config is buckup failed."),
+     "The folder /opt/zorvik/bin keeps the program's own files: choose a place outside it.", false},
+    {"notafile", TEXT_KEY("Main.System config is buckup failed."),
+     "/home/operator/SystemConfig.ini is not an ordinary file (it is a device, a pipe or a folder) and is "
+     "not replaced: choose another name.",
+     false},
     {"cpu", TEXT_KEY("Main.Excessive CPU will cause program exceptions."), "", true},
 };
 const int kTabCounts[] = {1, 4, 12};
@@ -80,6 +86,7 @@ class TstNoticeFit : public QObject {
     std::unique_ptr<LanguageTree> m_tree;
     std::unique_ptr<FatherTabWidget> m_window;
     int m_style = 1;
+    QSize m_screen;
 
     // Shows a notice of the row as its callers do; returns the notice on the screen.
     CHintDialog* Raise(const NoticeRow& row)
@@ -106,9 +113,11 @@ class TstNoticeFit : public QObject {
 private slots:
     void initTestCase()
     {
-        // The looks run on a screen of the window's default size (their own entries of the suite).
-        if (QGuiApplication::primaryScreen()->geometry().size() != QSize(1024, 768))
-            QSKIP("runs on a 1024x768 screen (tst_notice_fit_dark, tst_notice_fit_light)");
+        // The looks run on a screen of the window's default size or of 1366 x 768 (their own entries of
+        // the suite).
+        m_screen = QGuiApplication::primaryScreen()->geometry().size();
+        if (m_screen != QSize(1024, 768) && m_screen != QSize(1366, 768))
+            QSKIP("runs on a 1024x768 or 1366x768 screen (tst_notice_fit_dark, tst_notice_fit_light, ...)");
         m_style = qEnvironmentVariableIntValue("ZORVIK_TEST_SKIN") == 2 ? 2 : 1;
         QGuiApplication::setQuitOnLastWindowClosed(false);
         m_tree =
@@ -116,7 +125,7 @@ private slots:
         QVERIFY(!m_tree->Repaired());
         QVERIFY(DressApplication());
         m_window = AdminMainWindow(*m_tree);
-        m_window->setGeometry(QRect(QPoint(0, 0), QSize(1024, 768)));
+        m_window->setGeometry(QRect(QPoint(0, 0), m_screen));
         m_window->AddHomeTab();
         // The machine's own load must raise no warning of its own among the notices under test (a
         // busy machine would); the CPU warning's row raises it as the title bar does.
@@ -133,7 +142,7 @@ private slots:
         m_tree.reset();
     }
 
-    void verdictReadsWhole_data()
+    void everyTextReadsWhole_data()
     {
         QTest::addColumn<int>("tabs");
         QTest::addColumn<int>("notice");
@@ -142,7 +151,7 @@ private slots:
                 QTest::addRow("%d tabs, %s", tabs, kNotices[n].name) << tabs << n;
     }
 
-    void verdictReadsWhole()
+    void everyTextReadsWhole()
     {
         QFETCH(int, tabs);
         QFETCH(int, notice);
@@ -156,28 +165,38 @@ private slots:
         QVERIFY(shown);
         const auto done = qScopeGuard([] { CloseNotices(); });
         const QImage screen = GrabWholeScreen();
-        screen.save(ShotPath(QStringLiteral("notice_%1_%2_%3")
+        screen.save(ShotPath(QStringLiteral("notice_%1_%2_%3_%4")
                                  .arg(QLatin1String(m_style == 2 ? "light" : "dark"))
+                                 .arg(m_screen.width())
                                  .arg(tabs)
                                  .arg(QLatin1String(row.name))));
 
-        const QString verdict = Translate(row.verdictKey);
-        QPushButton* text = shown->textButtons().first();
-        QCOMPARE(text->text(), verdict);
-        QVERIFY2(text->isVisible() && text->width() >= text->sizeHint().width(),
-                 qPrintable(QStringLiteral("the verdict has %1 of the %2 pixels it needs")
-                                .arg(text->width())
-                                .arg(text->sizeHint().width())));
-        const QRect onScreen = GlobalRect(text);
-        QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(onScreen));
-        QVERIFY(shown->geometry().contains(onScreen));
-        const double unlike = ShareUnlike(screen, onScreen, text->grab().toImage());
-        QVERIFY2(unlike < 0.05, qPrintable(QStringLiteral("%1 of the verdict's pixels differ").arg(unlike)));
-
-        // A reason shown beside the verdict stays apart from it.
-        for (QPushButton* other : shown->textButtons().mid(1))
-            if (other->isVisible())
-                QVERIFY(!GlobalRect(other).intersects(onScreen));
+        QStringList texts{Translate(row.verdictKey)};
+        if (*row.reason)
+            texts << QString::fromUtf8(row.reason);
+        const QList<QPushButton*> buttons = shown->textButtons();
+        QCOMPARE(buttons.size(), texts.size());
+        QList<QRect> taken;
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton* text = buttons[i];
+            QCOMPARE(text->text(), texts[i]);
+            QVERIFY2(text->isVisible() && text->width() >= text->sizeHint().width(),
+                     qPrintable(QStringLiteral("\"%1\" has %2 of the %3 pixels it needs")
+                                    .arg(texts[i])
+                                    .arg(text->width())
+                                    .arg(text->sizeHint().width())));
+            const QRect onScreen = GlobalRect(text);
+            QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(onScreen));
+            QVERIFY(shown->geometry().contains(onScreen));
+            const double unlike = ShareUnlike(screen, onScreen, text->grab().toImage());
+            QVERIFY2(
+                unlike < 0.05,
+                qPrintable(QStringLiteral("%1 of the pixels of \"%2\" differ").arg(unlike).arg(texts[i])));
+            // Each text stays apart from the others.
+            for (const QRect& other : std::as_const(taken))
+                QVERIFY(!other.intersects(onScreen));
+            taken << onScreen;
+        }
 
         if (shown->inStrip()) {
             CTitleBar* bar = m_window->TitleBar();

@@ -4,10 +4,10 @@
 // window, so the notices rest in the title strip where it holds them whole, else in the corner. At
 // every width the two notices each read whole on the screen (words read back, pixels), neither lies
 // over the other, and the warning offers the same two choices, each whole on the screen: "No longer
-// remind" and the close button, whose tool tip says what closing does. A real click on the close
-// ends the warnings for this run only (Config.ini untouched); a real click on "No longer remind" ends
-// them for good (Config.ini System/NoLoadRemind); either way the warning goes at once, the other
-// notice stays and a later warning shows nothing. The screenshots are saved beside the binary
+// remind" and the close button, each with a tool tip that says what it does. A real click on the close
+// closes that warning only: a later warning shows again. A real click on "No longer remind" ends the
+// warnings until the program restarts: a later warning shows nothing. Either way the warning goes at
+// once, the other notice stays and Config.ini is untouched. The screenshots are saved beside the binary
 // (notice_pair_<skin>_<language>_<width>_<tabs>tabs.png).
 //
 // The skin comes from ZORVIK_TEST_SKIN (2 light, else dark), the language from ZORVIK_TEST_LANGUAGE
@@ -98,7 +98,7 @@ class TstNoticePair : public QObject {
     QString NoLoadRemind() const
     {
         const QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
-        return config.value(QLatin1String(CTitleBar::kNoLoadRemindKey)).toString();
+        return config.value(QStringLiteral("System/NoLoadRemind")).toString();
     }
 
     // A memory or CPU warning as the load popup raises it, held on the screen; null when none shows.
@@ -152,7 +152,7 @@ private slots:
             notice->myClose();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
-        config.remove(QLatin1String(CTitleBar::kNoLoadRemindKey));
+        config.remove(QStringLiteral("System/NoLoadRemind"));
         config.sync();
         if (m_window)
             Bar()->ResumeLoadWarnings();
@@ -240,18 +240,18 @@ private slots:
         QCOMPARE(queuedVerdict->text(), queuedText);
         QCOMPARE(remind->text(), Translate(TEXT_KEY("No longer remind")));
         QCOMPARE(close->toolTip(),
-                 Translate(TEXT_KEY("Main.Close: no more warnings until the program restarts.")));
+                 Translate(TEXT_KEY("Main.Close this notice: later load warnings still show.")));
+        QCOMPARE(remind->toolTip(),
+                 Translate(TEXT_KEY("Main.No more load warnings until the program restarts.")));
 
-        // The close: no more warnings in this run, nothing kept for the next.
+        // The close: that warning goes, the next one shows again.
         QVERIFY(RealClick(GlobalRect(close).center()));
         QTRY_VERIFY_WITH_TIMEOUT(!warning || !warning->isVisible(), kScreenWaitMs);
         QVERIFY(queued && queued->isVisible());
-        QVERIFY(!bar->LoadWarnEnabled());
+        QVERIFY(bar->LoadWarnEnabled());
         QCOMPARE(NoLoadRemind(), QString());
-        QVERIFY(!RaiseWarning());
 
-        // "No longer remind", on a warning of a run that warns again: kept for later runs too.
-        bar->ResumeLoadWarnings();
+        // "No longer remind", on the next warning: no more in this run, nothing kept for the next.
         warning = RaiseWarning(memory);
         QVERIFY(warning);
         remind = warning->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
@@ -261,7 +261,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!warning, kScreenWaitMs);
         QVERIFY(queued && queued->isVisible());
         QVERIFY(!bar->LoadWarnEnabled());
-        QCOMPARE(NoLoadRemind(), QStringLiteral("true"));
+        QCOMPARE(NoLoadRemind(), QString());
         QVERIFY(!RaiseWarning());
         QCOMPARE(ShownNotices(), QList<CHintDialog*>{queued.data()});
     }

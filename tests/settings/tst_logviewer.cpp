@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(chooser.requests.size(), 1);
         QCOMPARE(chooser.requests[0].kind, FileChooserRequest::SaveFile);
         QCOMPARE(chooser.requests[0].caption, QStringLiteral("Save"));
-        QCOMPARE(chooser.requests[0].filter, QStringLiteral("XML files(*.xml)"));
+        QCOMPARE(chooser.requests[0].filter, Translate(TEXT_KEY("Log.XML files(*.xml)")));
         // The table changes at once; the file holds it as it was.
         page.ui.cmbLogType->setCurrentIndex(1 - kind);
         page.slot_btnSearchClick();

@@ -15,7 +15,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
@@ -91,6 +90,7 @@ private slots:
     void refusedRestoreChangesNothing();
     void failedOrCancelledBackupIsReported();
     void languageWithoutFileFallsBackToEnglish();
+    void backupAndRestoreChoosersSpeakTheLanguage();
 
 private:
     std::unique_ptr<CSystemConfig> Make(FakeAutostart* autostart, std::function<void()> restart = {},
@@ -385,8 +385,11 @@ void SystemConfigTest::backupChangeRestoreRoundTrip()
     dialog->show();
     Find<QPushButton>(dialog.get(), "btnBackup")->click();
     QCOMPARE(asked.kind, FileChooserRequest::SaveFile);
-    QCOMPARE(asked.startPath, QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                  .filePath(QStringLiteral("SystemConfig")));
+    // The name proposed where the operator can write: never in the program's folders.
+    const QFileInfo start(asked.startPath);
+    QCOMPARE(start.fileName(), QStringLiteral("SystemConfig"));
+    QVERIFY2(start.isAbsolute() && start.dir().exists() && ProgramFolderOf(start.absolutePath()).isEmpty(),
+             qPrintable(asked.startPath));
     QCOMPARE(Notices(dialog.get()), QStringList{Translate("Main.System config is buckup successfully.")});
     QCOMPARE(QSettings(backup, QSettings::IniFormat).value("Zorvik/ConfigType").toString(),
              QStringLiteral("SystemConfig"));
@@ -405,8 +408,8 @@ void SystemConfigTest::backupChangeRestoreRoundTrip()
 
     Find<QPushButton>(dialog.get(), "btnRestore")->click();
     QCOMPARE(asked.kind, FileChooserRequest::OpenFile);
-    QCOMPARE(asked.caption, QStringLiteral("Restore"));
-    QCOMPARE(asked.filter, QStringLiteral("Config File(*.ini)"));
+    QCOMPARE(asked.caption, Translate("Main.Restore"));
+    QCOMPARE(asked.filter, Translate("Main.Config File(*.ini)"));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(Notices(), QStringList{Translate("Main.System config is restore successfully.")});
     QCOMPARE(tree.ConfigBytes(), savedBefore);
@@ -587,6 +590,33 @@ void SystemConfigTest::languageWithoutFileFallsBackToEnglish()
     const QSettings saved(tree.ConfigPath(), QSettings::IniFormat);
     QCOMPARE(saved.value("System/Language").toString(), QStringLiteral("English"));
     QCOMPARE(restarts, 0); // English is what the program shows already
+}
+
+// The backup and restore choosers in Chinese: their titles and filters in the language, as the
+// dialog's own texts are.
+void SystemConfigTest::backupAndRestoreChoosersSpeakTheLanguage()
+{
+    ConfigDialogTree tree(1);
+    {
+        QSettings config(tree.ConfigPath(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("System/Language"), QStringLiteral("Chinese"));
+    }
+    tree.Start();
+    FakeAutostart autostart;
+    QList<FileChooserRequest> asked;
+    SetFileChooser([&](QWidget*, const FileChooserRequest& request) {
+        asked << request;
+        return QString(); // cancelled
+    });
+    auto dialog = Make(&autostart);
+    dialog->show();
+    Find<QPushButton>(dialog.get(), "btnBackup")->click();
+    Find<QPushButton>(dialog.get(), "btnRestore")->click();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0].caption, QStringLiteral("备份"));
+    QCOMPARE(asked[0].filter, QStringLiteral("配置文件 (*.ini)"));
+    QCOMPARE(asked[1].caption, QStringLiteral("恢复"));
+    QCOMPARE(asked[1].filter, QStringLiteral("配置文件(*.ini)"));
 }
 
 QTEST_MAIN(SystemConfigTest)

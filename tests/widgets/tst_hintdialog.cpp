@@ -317,10 +317,9 @@ private slots:
 
     // Where a window of the program covers the screen's corner, the notice rests in the free band
     // (the main window's title strip) as one line with its own close button, taking no activation.
-    // Its verdict (the first line) is never cut there: a reason gives way first, shortened or gone
-    // from the strip into the verdict's tool tip, and a verdict the band cannot hold whole takes the
-    // corner instead.
-    void restsInTheFreeBandOnlyWithItsVerdictWhole_data()
+    // No text of it is cut there: a notice whose verdict, reasons and choices the band cannot hold
+    // whole takes the corner instead, every text whole.
+    void restsInTheFreeBandOnlyWhole_data()
     {
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<int>("kind");
@@ -333,7 +332,10 @@ private slots:
         QTest::addRow("long") << QStringLiteral(
                                      "Excessive CPU will cause program exceptions, and a long tail")
                               << 0 << QString() << 260 << false;
-        QTest::addRow("reason gives way") << QStringLiteral("Not restored.") << 0 << why << 260 << true;
+        QTest::addRow("a reason the band would cut")
+            << QStringLiteral("Not restored.") << 0 << why << 260 << false;
+        QTest::addRow("a reason whole in the band")
+            << QStringLiteral("Not restored.") << 0 << QStringLiteral("Disk full.") << 400 << true;
         QTest::addRow("remind button beside the verdict")
             << QStringLiteral("Excessive CPU load.") << 2 << QString() << 600 << true;
         // The choices stay whole too: without room for the remind button the notice takes the corner
@@ -341,7 +343,7 @@ private slots:
         QTest::addRow("no room for the remind button")
             << QStringLiteral("Excessive CPU load.") << 2 << QString() << 230 << false;
     }
-    void restsInTheFreeBandOnlyWithItsVerdictWhole()
+    void restsInTheFreeBandOnlyWhole()
     {
         QFETCH(QString, verdict);
         QFETCH(int, kind);
@@ -372,7 +374,12 @@ private slots:
         QCOMPARE(notice->inStrip(), inStrip);
         QPushButton* text = notice->textButtons().first();
         QCOMPARE(text->text(), verdict);
-        QVERIFY(text->width() >= text->sizeHint().width());
+        // Every text whole, in either form.
+        for (QPushButton* line : notice->textButtons()) {
+            QCOMPARE(line->text(), line->property("fullText").toString());
+            QVERIFY(line->isVisibleTo(notice));
+            QVERIFY(line->width() >= line->sizeHint().width());
+        }
         if (!inStrip) {
             // The corner's form: the title bar with its close, every line whole with its buttons;
             // above the notice already there.
@@ -390,12 +397,8 @@ private slots:
                                                                    .arg(notice->width())
                                                                    .arg(notice->height())));
         QCOMPARE(notice->geometry().right(), band.right());
-        if (!reason.isEmpty()) {
-            // The reason gave way; its words stay in a tool tip.
-            QPushButton* why = notice->textButtons().at(1);
-            QVERIFY(why->text() != reason);
-            QVERIFY((why->isVisibleTo(notice) ? why : text)->toolTip().contains(reason));
-        }
+        if (!reason.isEmpty())
+            QCOMPARE(notice->textButtons().at(1)->text(), reason);
         QToolButton* close = nullptr;
         for (QToolButton* b : notice->findChildren<QToolButton*>(QStringLiteral("close")))
             if (b->isVisibleTo(notice))

@@ -15,12 +15,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "BoxAnswerer.h"
 #include "CFileLineEdit.h"
 #include "CInitLanguage.h"
 #include "CPasswordlineEdit.h"
 #include "CSearchEdit.h"
 #include "FileChooser.h"
 #include "LanguageTree.h"
+#include "ProgramDir.h"
 #include "ScratchTree.h"
 
 namespace {
@@ -320,9 +322,98 @@ private slots:
         QCOMPARE(r.startPath, QStringLiteral("/data/x")); // the folder chooser starts at the current path
     }
 
-    void folderChooserWithoutPathStartsInWorkingFolder()
+    // Where each chooser opens, as the chooser is asked: a file to save never in the program's own
+    // folders (where the export guard refuses it) nor in a folder that is missing, and no chooser in the
+    // working folder (the program's) for want of a start; there the last folder a chooser gave in this
+    // run, with the proposed name, else the home folder. A start the operator can use is kept.
+    void choosersStartWhereTheOperatorCanWork()
     {
-        QCOMPARE(CFileLineEdit::RequestFor(0, false, QString()).startPath, QDir::currentPath());
+        ScratchTree tree;
+        for (const char* folder : {"Organization", "sound", "exports"})
+            tree.MakeDir(QLatin1String(folder));
+        tree.Write(QStringLiteral("sound/alarm.wav"), "RIFF");
+        QTemporaryDir used, other;
+        QString asked;
+        QString answer = used.filePath(QStringLiteral("first.xml"));
+        SetFileChooser([&](QWidget*, const FileChooserRequest& r) {
+            asked = r.startPath;
+            return answer;
+        });
+        const auto ask = [&](FileChooserRequest::Kind kind, const QString& start) {
+            FileChooserRequest request;
+            request.kind = kind;
+            request.startPath = start;
+            ChooseFile(nullptr, request);
+            return asked;
+        };
+        using K = FileChooserRequest;
+        ask(K::SaveFile, other.filePath(QStringLiteral("x.xml"))); // gives the folder "used"
+        answer.clear();                                            // cancelled from now on
+        const QString last = QDir::cleanPath(used.path());
+        struct Case {
+            const char* name;
+            K::Kind kind;
+            QString start;
+            QString expected;
+        };
+        const Case cases[] = {
+            {"a bare name", K::SaveFile, QStringLiteral("device"), last + QStringLiteral("/device")},
+            {"no start", K::SaveFile, QString(), last},
+            {"the program folder", K::SaveFile, tree.Path(QStringLiteral("bin/x.xml")),
+             last + QStringLiteral("/x.xml")},
+            {"the data folder", K::SaveFile, tree.Path(QStringLiteral("Organization/x.xml")),
+             last + QStringLiteral("/x.xml")},
+            {"a missing folder", K::SaveFile, other.filePath(QStringLiteral("no/x.xml")),
+             last + QStringLiteral("/x.xml")},
+            {"the operator's folder", K::SaveFile, tree.Path(QStringLiteral("exports/x.xml")),
+             tree.Path(QStringLiteral("exports/x.xml"))},
+            {"open without a start", K::OpenFile, QString(), last},
+            {"open a sound of the program", K::OpenFile, tree.Path(QStringLiteral("sound/alarm.wav")),
+             tree.Path(QStringLiteral("sound/alarm.wav"))},
+            {"folder without a start", K::Folder, QString(), last},
+            {"folder kept", K::Folder, other.path(), QDir::cleanPath(other.path())},
+        };
+        for (const Case& c : cases)
+            QVERIFY2(ask(c.kind, c.start) == c.expected,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), asked)));
+        // The last folder given is the program's: a file to save starts at home, a file to open there.
+        answer = tree.Path(QStringLiteral("bin/libMP4.so"));
+        ask(K::OpenFile, QString());
+        answer.clear();
+        QCOMPARE(ask(K::SaveFile, QStringLiteral("device")),
+                 QDir(QDir::homePath()).filePath(QStringLiteral("device")));
+        QCOMPARE(ask(K::OpenFile, QString()), tree.Bin());
+        // A storage-folder field without a path leaves the start to the chooser.
+        QCOMPARE(CFileLineEdit::RequestFor(0, false, QString()).startPath, QString());
+    }
+
+    // A name to save under, typed into a folder that does not exist, is refused in the language with
+    // the folder named; the chooser stays open for another choice, and nothing is made.
+    void saveChooserRefusesAMissingFolder()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing"));
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::SaveFile;
+        request.startPath = dir.filePath(QStringLiteral("list.xml"));
+        request.filter = QStringLiteral("Xml File(*.xml)");
+        BoxAnswerer boxes;
+        bool stillOpen = false;
+        const QString chosen = RunChooser(request, [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(QStringLiteral("missing/list.xml"));
+            static_cast<QDialog*>(dialog)->accept(); // as its Save button does
+            stillOpen = dialog->isVisible();
+        });
+        QCOMPARE(boxes.texts,
+                 QStringList{Translate(TEXT_KEY("MyCtrl.The folder %1 does not exist: choose a folder that "
+                                                "does, or make one with New Folder."))
+                                 .arg(QDir::toNativeSeparators(missing))});
+        QVERIFY(stillOpen);
+        QCOMPARE(chosen, QString());
+        QVERIFY(!QFileInfo::exists(missing));
     }
 
     void fileResults()
@@ -337,7 +428,8 @@ private slots:
         auto* edit = new CFileLineEdit(&form);
         QCOMPARE(edit->focusPolicy(), Qt::NoFocus);
         edit->fileMode = 2;
-        edit->setText(QStringLiteral("/previous/b.xml"));
+        const QString previous = dir.filePath(QStringLiteral("b.xml")); // in a folder that exists
+        edit->setText(previous);
         QString answer;
         FileChooserRequest asked;
         SetFileChooser([&](QWidget*, const FileChooserRequest& r) {
@@ -347,12 +439,12 @@ private slots:
 
         answer.clear(); // cancelled
         edit->browseButton()->click();
-        QCOMPARE(asked.startPath, QStringLiteral("/previous/b.xml"));
-        QCOMPARE(edit->text(), QStringLiteral("/previous/b.xml"));
+        QCOMPARE(asked.startPath, previous);
+        QCOMPARE(edit->text(), previous);
 
         answer = dir.filePath(QStringLiteral("missing.xml")); // cannot be opened: not taken
         edit->browseButton()->click();
-        QCOMPARE(edit->text(), QStringLiteral("/previous/b.xml"));
+        QCOMPARE(edit->text(), previous);
 
         answer = dir.path() + QStringLiteral("/./a.xml");
         edit->browseButton()->click();
@@ -482,22 +574,27 @@ private slots:
     // The storage-folder chooser makes a new folder, named in place, and chooses it wherever such a
     // folder can be named: outside the tree, in a folder the operator made in it, in the tree itself.
     // In the program's own folders (the data folder and what is in it, bin) it offers no New Folder,
-    // neither its button nor its menu: a folder made there could be neither named nor removed.
+    // neither its button nor its menu: a folder made there could be neither named nor removed. The
+    // save chooser of the exports makes and names one the same way.
     void folderChooserMakesAndNamesANewFolder_data()
     {
         QTest::addColumn<QString>("start"); // relative to the tree; "-" a folder outside it
         QTest::addColumn<bool>("offered");
-        QTest::newRow("outside the tree") << "-" << true;
-        QTest::newRow("the operator's folder in the tree") << "exports" << true;
-        QTest::newRow("the tree") << "" << true;
-        QTest::newRow("the data folder") << "Organization" << false;
-        QTest::newRow("a folder in the data folder") << "Organization/Picture" << false;
-        QTest::newRow("the program folder") << "bin" << false;
+        QTest::addColumn<bool>("save"); // the save chooser, else the folder chooser
+        QTest::newRow("outside the tree") << "-" << true << false;
+        QTest::newRow("the operator's folder in the tree") << "exports" << true << false;
+        QTest::newRow("the tree") << "" << true << false;
+        QTest::newRow("the data folder") << "Organization" << false << false;
+        QTest::newRow("a folder in the data folder") << "Organization/Picture" << false << false;
+        QTest::newRow("the program folder") << "bin" << false << false;
+        QTest::newRow("save, outside the tree") << "-" << true << true;
+        QTest::newRow("save, the operator's folder in the tree") << "exports" << true << true;
     }
     void folderChooserMakesAndNamesANewFolder()
     {
         QFETCH(QString, start);
         QFETCH(bool, offered);
+        QFETCH(bool, save);
         ScratchTree tree;
         for (const char* folder : {"exports/old", "Organization/Picture/day1", "bin/SDK"})
             tree.MakeDir(QLatin1String(folder));
@@ -508,7 +605,7 @@ private slots:
                                                            : tree.Path(start);
         const QStringList before = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         FileChooserRequest request;
-        request.kind = FileChooserRequest::Folder;
+        request.kind = save ? FileChooserRequest::SaveFile : FileChooserRequest::Folder;
         request.startPath = folder;
         const QString made = QDir(folder).filePath(QStringLiteral("Records"));
         bool buttonEnabled = true, named = false;
@@ -529,6 +626,8 @@ private slots:
                 return;
             TypeIntoEditor(dialog, QStringLiteral("Records"));
             named = QTest::qWaitFor([&] { return QFileInfo(made).isDir(); }, 5000);
+            if (save)
+                return; // a save chooser chooses a file, in the new folder or elsewhere
             const QModelIndex row = Listed(dialog, made);
             if (!row.isValid())
                 return;
@@ -540,7 +639,7 @@ private slots:
         QCOMPARE(menu.newFolder, offered);
         if (offered) {
             QVERIFY(named);
-            QCOMPARE(chosen, made);
+            QCOMPARE(chosen, save ? QString() : made);
         } else {
             QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
         }
