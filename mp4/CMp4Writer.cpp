@@ -388,7 +388,9 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
 
 bool CMp4Writer::OpenOwnOutput()
 {
-    m_fd = ::open(m_fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Made new: a name that exists, a link among them, is never written through (and so never removed
+    // by a failure below, which removes only this file).
+    m_fd = ::open(m_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (m_fd < 0)
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "CInitLanguage.h"
@@ -107,8 +109,17 @@ Outcome WriteContainer(QFile& in, const QString& target, const QString& format, 
 Outcome WriteRaw(QFile& in, const QString& target, const StopCheck& stopped, mediaframe::MediaCodec* codec,
                  QString* reason)
 {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Made new at the name the device's stream left: a link or file another process put there since is
+    // never written through.
+    const int fd = ::open(QFile::encodeName(target).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *reason = Reason(SystemText(errno));
+        return Outcome::Failed;
+    }
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         *reason = Reason(out.errorString());
         return Outcome::Failed;
     }

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "CInitLanguage.h"
 #include "DownloadConversion.h"
@@ -108,12 +110,25 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
                          QString::fromStdString(ec.message()));
         return false;
     }
-    QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"), file.errorString());
+    // The device's plug-in makes the partial file new (never through a link at its name), so nothing
+    // may stand there: what does is this process's own (its process id is in the name), an earlier try
+    // of the same file, or something planted, and goes (the name itself; no link is followed). The folder
+    // is tried with a file made and removed at once.
+    const QByteArray name = QFile::encodeName(partial);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
+                         QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    file.close();
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
+                         QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    ::unlink(name.constData());
     return true;
 }
 

@@ -47,10 +47,12 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
 // process's id.
 QString PartialPath(const QString& finalPath);
 
-// Makes the folder of finalPath (with its missing parents) and an empty partial file in it, so a folder
-// that cannot be written fails before anything is asked of the device. False with a reason (a language
-// text followed by the system's) when the folder cannot be made, the file cannot be created, or the
-// partial path does not fit a request; nothing is left behind then.
+// Makes the folder of finalPath (with its missing parents) and leaves the partial name free for the
+// device's plug-in, which makes that file new: whatever stands at the name goes (no link is followed),
+// and a file is made there and removed, so a folder that cannot be written fails before anything is
+// asked of the device. False with a reason (a language text followed by the system's) when the folder
+// cannot be made, the file cannot be created, or the partial path does not fit a request; nothing is
+// left behind then.
 bool PrepareTarget(const QString& finalPath, QString* reason);
 // Writes the device's stream in the complete partial file of finalPath as the type finalPath names
 // (DownloadConversion; a raw stream's extension follows its codec), then moves it into its folder under

@@ -6,6 +6,9 @@
 
 // An absolute path for the preview of the picture fetched under playNo; the process id keeps two
 // running programs apart. The folder is "<temporary folder>/zorvik-<user id>", made for this user alone
-// (mode 0700) when missing; dataFolder is used when that folder cannot be had (the temporary folder
-// cannot be written, or another user holds that name). Empty when neither is there.
+// (mode 0700) when missing, narrowed to 0700 and emptied when others could write it; dataFolder is used
+// when that folder cannot be had (the temporary folder cannot be written, another user holds that name,
+// or a folder that was open to others cannot be emptied). Whatever stands at the returned name is
+// removed (the name, never a link's target): the device's plug-in makes the picture new there. Empty
+// when neither folder is there.
 QString PicturePreviewPath(int playNo, const QString& dataFolder = QString());

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using linkwright::addSearchAnswer;
@@ -527,6 +529,16 @@ LW_API LW_BOOL LW_PlayBackControl(int handle, int command, int value)
 
 namespace {
 
+// Removes the file at path when it is still the one this call made (device and inode), never a file
+// another process put in its place since.
+void removeIfMade(const char* path, const struct stat& made)
+{
+    struct stat now {};
+    if (made.st_ino != 0 && ::lstat(path, &now) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino)
+        ::unlink(path);
+}
+
 int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, void* user, MsgType type,
                   const void* record, size_t recordSize)
 {
@@ -535,9 +547,19 @@ int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, vo
     auto s = sessionOf(loginHandle);
     if (!s)
         return 0;
-    FILE* f = std::fopen(localFile, "wb");
-    if (!f)
+    // Made new by this call, never an existing file nor through a link at its name (a name in a folder
+    // other users could write would otherwise let them aim the download at any file of this user's),
+    // readable by its owner only: the pictures and recordings are a camera's.
+    const int fd = ::open(localFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
         return fail(LW_ERR_FILE);
+    struct stat made {};
+    FILE* f = ::fstat(fd, &made) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        ::close(fd);
+        removeIfMade(localFile, made);
+        return fail(LW_ERR_FILE);
+    }
     auto sink = std::make_shared<Sink>(Sink::Kind::Download, Module::instance().newHandle(), loginHandle);
     sink->file = f;
     sink->pos = pos;
@@ -547,7 +569,7 @@ int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, vo
     const int h = startSink(s, sink, type, w, kDefaultCallMs);
     if (!h) {
         sink->closeFile();
-        ::unlink(localFile);
+        removeIfMade(localFile, made);
     }
     return h;
 }

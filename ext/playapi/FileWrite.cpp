@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace playapi {
@@ -12,6 +13,21 @@ std::string temporaryNameFor(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     return path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+FILE* createNewFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const int why = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = why;
+    }
+    return f;
 }
 
 namespace {
@@ -27,7 +43,7 @@ bool failWith(int why, const std::string& what, std::string* error)
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error)
 {
     const std::string tmp = temporaryNameFor(path);
-    FILE* f = std::fopen(tmp.c_str(), "wb");
+    FILE* f = createNewFile(tmp);
     if (!f)
         return failWith(errno, "cannot create " + tmp, error);
     // The first step that fails gives the reason (a full disk fails the write or the flush).

@@ -1,9 +1,10 @@
 #pragma once
 // Files this library writes appear whole or not at all: they are written under a temporary name in the
-// target folder and renamed into place. Both functions are reentrant and run on the caller's thread.
+// target folder and renamed into place. The functions are reentrant and run on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace playapi {
@@ -14,5 +15,10 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
 
 // A temporary name beside path for a file that is written over time and renamed when complete.
 std::string temporaryNameFor(const std::string& path);
+
+// Opens path for writing as a file made new by this call (mode 0666 less the umask, as fopen makes
+// it): an existing name, a link among them, is never opened nor written through, so that a name
+// another user put in a shared folder cannot aim the write at another file. nullptr with errno set.
+FILE* createNewFile(const std::string& path);
 
 } // namespace playapi

@@ -62,12 +62,14 @@ RecordFile::~RecordFile()
 
 bool RecordFile::open()
 {
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Both made new: a name that exists (a link another user put in a shared folder among them) is
+    // never written through.
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         m_error = errno;
         return false;
     }
-    m_reserveFd = ::open(m_reservePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_reserveFd = ::open(m_reservePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (m_reserveFd < 0) {
         m_error = errno;
         return false;

@@ -48,7 +48,7 @@ void header(uint8_t* h, int rate, int channels, uint32_t dataBytes)
 WavWriter::WavWriter(std::string path, int sampleRate, int channels)
     : m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_rate(sampleRate), m_channels(channels)
 {
-    m_file = std::fopen(m_tmp.c_str(), "wb");
+    m_file = createNewFile(m_tmp);
     if (m_file) {
         uint8_t h[44];
         header(h, m_rate, m_channels, 0);

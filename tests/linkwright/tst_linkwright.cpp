@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -471,33 +473,91 @@ private slots:
         LW_Logout(h);
     }
 
-    // A local file that cannot be written (here a full disk) fails the download at once with the
-    // system's reason, once, and never reports it complete.
+    // A local file that cannot be written (here past the process's file size limit, which the kernel
+    // refuses as it refuses a full disk) fails the download at once with the system's reason, once, and
+    // never reports it complete.
     void downloadToAFullDiskReportsItsReasonAndNoEnd()
     {
         PosLog bad, good;
         const LoginGuard h(login());
         LW_RECORD_FILE files[4];
         QVERIFY(findMorningFiles(h, files, 4));
-        const int d1 = LW_DownloadByFile(h, &files[0], "/dev/full", onPos, &bad);
-        QVERIFY(d1 > 0);
-        // The same file to a real disk, started later: once it ends, the first has been sent whole.
         QTemporaryDir dir;
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QByteArray full = dir.filePath(QStringLiteral("full.zvmf")).toLocal8Bit();
+        const int d1 = LW_DownloadByFile(h, &files[0], full.constData(), onPos, &bad);
+        const bool failed =
+            d1 > 0 &&
+            bad.waitFor([&] { return !bad.positions.empty() && bad.positions.back().second < -1; }, 20000);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(d1 > 0);
+        QVERIFY(failed);
+        // The same file to the disk again, started later: once it ends, the first has been sent whole.
         const QByteArray path = dir.filePath(QStringLiteral("dl.zvmf")).toLocal8Bit();
         const int d2 = LW_DownloadByFile(h, &files[0], path.constData(), onPos, &good);
         QVERIFY(d2 > 0);
         QVERIFY(good.waitFor([&] { return good.ended; }, 20000));
-        QVERIFY(
-            bad.waitFor([&] { return !bad.positions.empty() && bad.positions.back().second < -1; }, 20000));
         QCOMPARE(LW_StopDownload(d1), 1);
         QCOMPARE(LW_StopDownload(d2), 1);
         std::lock_guard<std::mutex> lock(bad.m);
         QVERIFY(!bad.ended);
         // Progress may come before the first failed write (the file is buffered); the failure once, last.
-        QCOMPARE(bad.positions.back(), std::make_pair(int(ENOSPC), int(LW_POS_FILE_FAILED)));
+        QCOMPARE(bad.positions.back(), std::make_pair(int(EFBIG), int(LW_POS_FILE_FAILED)));
         QCOMPARE(std::count_if(bad.positions.begin(), bad.positions.end(),
                                [](const std::pair<int, int>& p) { return p.second < -1; }),
                  1);
+    }
+
+    // The local file is made new: a name that exists (a link to another file of the user's, a dangling
+    // link, a file, a device) fails the download at once and is left as it was, and so is what a link
+    // names.
+    void aDownloadNeverWritesThroughAnExistingName_data()
+    {
+        QTest::addColumn<QString>("inPlace");
+        QTest::newRow("link to a store") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("file") << "file";
+        QTest::newRow("device") << "device";
+    }
+    void aDownloadNeverWritesThroughAnExistingName()
+    {
+        QFETCH(QString, inPlace);
+        PosLog log;
+        const LoginGuard h(login());
+        LW_RECORD_FILE files[4];
+        QVERIFY(findMorningFiles(h, files, 4));
+        QTemporaryDir dir;
+        const QByteArray store = QFile::encodeName(dir.filePath(QStringLiteral("data.xml")));
+        {
+            QFile f(QString::fromLocal8Bit(store));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<Devices/>");
+        }
+        QByteArray name = QFile::encodeName(dir.filePath(QStringLiteral("zorvik-preview-1-5.jpg")));
+        if (inPlace == QLatin1String("link"))
+            QCOMPARE(::symlink(store.constData(), name.constData()), 0);
+        else if (inPlace == QLatin1String("dangling"))
+            QCOMPARE(::symlink(QFile::encodeName(dir.filePath("missing.xml")).constData(), name.constData()),
+                     0);
+        else if (inPlace == QLatin1String("file"))
+            QCOMPARE(::link(store.constData(), name.constData()), 0);
+        else
+            name = "/dev/null";
+        QCOMPARE(LW_DownloadByFile(h, &files[0], name.constData(), onPos, &log), 0);
+        QCOMPARE(LW_GetLastError(), LW_ERR_FILE);
+        QFile f(QString::fromLocal8Bit(store));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<Devices/>"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("missing.xml")));
+        if (inPlace != QLatin1String("device"))
+            QVERIFY(QFileInfo(QFile::decodeName(name)).isSymLink() ||
+                    QFileInfo(QFile::decodeName(name)).isFile());
     }
 
     // devsim's hold stalls a download: nothing arrives while it lasts; then the ten-minute file comes

@@ -380,7 +380,8 @@ private slots:
         const int dev = DownloadFixture::AddDevice("Gate");
         rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
         rig.dialog.PumpQueue();
-        QVERIFY(QFile::remove(rig.fixture.starts[0].path));
+        // The fake plug-in made no file at the partial name (the list leaves that name free for it).
+        QVERIFY(!QFileInfo::exists(rig.fixture.starts[0].path));
         rig.pose(rig.lastNumber(), DownloadRules::kComplete);
         QTRY_COMPARE_WITH_TIMEOUT(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED, kFinishWaitMs);
         QCOMPARE(rig.exported()->rowCount(), 0);

@@ -146,15 +146,24 @@ private slots:
         QVERIFY(path.toUtf8().size() < kMaxPathBytes - int(qstrlen(kPartialSuffix)));
     }
 
-    void prepareMakesFolderAndEmptyPartial()
+    // The folder is made and the partial name left free for the plug-in, which makes that file new: a
+    // link found there goes, the file it names stays as it was.
+    void prepareMakesFolderAndFreesThePartialName()
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("a/b/02_Gate_1_20160307_080500.avi"));
         QString reason;
         QVERIFY2(PrepareTarget(final, &reason), qPrintable(reason));
-        QVERIFY(QFileInfo(PartialPath(final)).isFile());
-        QCOMPARE(QFileInfo(PartialPath(final)).size(), 0);
+        QVERIFY(QFileInfo(QFileInfo(final).absolutePath()).isDir());
+        QVERIFY(!QFileInfo::exists(PartialPath(final)));
         QVERIFY(!QFileInfo::exists(final));
+
+        Write(dir.filePath(QStringLiteral("store.xml")), "<Devices/>");
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("store.xml")), PartialPath(final)));
+        QVERIFY2(PrepareTarget(final, &reason), qPrintable(reason));
+        QVERIFY(!QFileInfo(PartialPath(final)).isSymLink());
+        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        QCOMPARE(Read(dir.filePath(QStringLiteral("store.xml"))), QByteArray("<Devices/>"));
     }
 
     void prepareFailsInAFolderThatCannotBeWritten_data()

@@ -367,6 +367,56 @@ private slots:
         qputenv("TMPDIR", saved);
         QVERIFY2(none.isEmpty(), qPrintable(none + QLatin1Char(' ') + QDir::tempPath()));
     }
+
+    // The private folder was open to others: what another user put there meanwhile (a link at the
+    // preview's own name to a store, a link to a folder, a folder of files) goes with the narrowing,
+    // never what the links name; a folder that was private keeps what is in it but the preview's name.
+    void aFolderOpenToOthersIsEmptiedWithoutFollowingLinks()
+    {
+        QTemporaryDir temporary;
+        QTemporaryDir elsewhere;
+        const QString own = temporary.filePath(QStringLiteral("zorvik-%1").arg(::getuid()));
+        QVERIFY(QDir().mkdir(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+        const QString store = elsewhere.filePath(QStringLiteral("data.xml"));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<Devices/>");
+        }
+        const QString name =
+            QStringLiteral("zorvik-preview-%1-17.jpg").arg(QCoreApplication::applicationPid());
+        QVERIFY(QFile::link(store, own + QLatin1Char('/') + name));
+        QVERIFY(QFile::link(elsewhere.path(), own + QStringLiteral("/folder-link")));
+        QVERIFY(QDir(own).mkpath(QStringLiteral("planted/deeper")));
+        {
+            QFile f(own + QStringLiteral("/planted/deeper/x"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const QString path = PicturePreviewPath(17, QString());
+        qputenv("TMPDIR", saved);
+        QCOMPARE(path, own + QLatin1Char('/') + name);
+        QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<Devices/>"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"data.xml"});
+
+        // Private now: an earlier file of the user's stays; only the preview's own name is cleared.
+        {
+            QFile keep(own + QStringLiteral("/kept"));
+            QVERIFY(keep.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(store, path));
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        QCOMPARE(PicturePreviewPath(17, QString()), path);
+        qputenv("TMPDIR", saved);
+        QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"kept"});
+    }
 };
 
 QTEST_MAIN(TestPlaybackResults)
