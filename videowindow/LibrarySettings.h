@@ -58,7 +58,8 @@ public:
     // into the custom table. Never writes the file.
     void buildPresets();
     // True after the last load found a SplitInfo.xml it refused (damaged or hostile). The next
-    // saveSplitInfo keeps that file as SplitInfo.xml.damaged before writing, so it is not lost silently.
+    // saveSplitInfo keeps that file as SplitInfo.xml.damaged (.damaged2 ... when that name is taken)
+    // before writing, so it is not lost silently.
     bool splitInfoRefused() const { return m_refused; }
     void setSplitInfoRefused(bool refused) { m_refused = refused; }
 

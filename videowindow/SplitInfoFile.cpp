@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <climits>
@@ -152,9 +153,11 @@ bool saveSplitInfo(LibrarySettings& settings)
     }
     const QString path = settings.splitInfoPath();
     if (settings.splitInfoRefused() && QFile::exists(path)) {
-        // The refused file is kept beside the new one rather than overwritten unseen.
-        const QString kept = path + QStringLiteral(".damaged");
-        QFile::remove(kept);
+        // The refused file is kept beside the new one rather than overwritten unseen, under the first
+        // free name: a copy kept before (or the operator's file of that name) stays.
+        QString kept = path + QStringLiteral(".damaged");
+        for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+            kept = path + QStringLiteral(".damaged") + QString::number(n);
         if (!QFile::rename(path, kept)) {
             qWarning() << "Paneron: cannot keep the refused" << path << "- not saving the split layouts";
             return false;

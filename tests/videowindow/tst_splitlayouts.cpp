@@ -261,9 +261,11 @@ private slots:
         QVERIFY(TablesArePresets(s));
         QCOMPARE(tree.read(tree.splitInfo()), file); // loading never writes
 
-        // The next save keeps the refused file beside the new one.
+        // The next save keeps the refused file beside the new one; a file kept before stays.
+        tree.write(tree.splitInfo() + QStringLiteral(".damaged"), "kept before");
         QVERIFY(saveSplitInfo(s));
-        QCOMPARE(tree.read(tree.splitInfo() + QStringLiteral(".damaged")), file);
+        QCOMPARE(tree.read(tree.splitInfo() + QStringLiteral(".damaged")), QByteArray("kept before"));
+        QCOMPARE(tree.read(tree.splitInfo() + QStringLiteral(".damaged2")), file);
         LibrarySettings again(tree.bin());
         QCOMPARE(loadSplitInfo(again), 1);
         QVERIFY(!again.splitInfoRefused());
