@@ -83,7 +83,9 @@ QString ProgramFolderOf(const QString& path);
 // program's own folders (ProgramFolderOf) and replace or add to its files, or because the file it
 // would replace is no regular file (a device, a pipe, a socket, a folder, a chain of links without
 // end), which the writer would replace by a regular file. *reason, when given, gets the refusal in the
-// language in use. Call it with the path WriteTargetPath gives and write there. Any thread.
+// language in use. Call it with the path WriteTargetPath gives and write there with
+// WriteFailure::Export (SafeFile.h), which judges again what it opens, so that nothing swapped in since
+// this check is followed. Any thread.
 bool IsProtectedTarget(const QString& path, QString* reason = nullptr);
 
 // Whether the open folder folderFd (a descriptor of a folder, O_RDONLY or O_PATH) is one of the
