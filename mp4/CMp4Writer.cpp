@@ -355,8 +355,7 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
         if (!OpenOwnOutput())
             return false;
         av_dict_set(&options, "movflags", kFragmentFlags, 0);
-    } else if (!(format->flags & AVFMT_NOFILE) &&
-               avio_open(&m_context->pb, m_fileName, AVIO_FLAG_WRITE) < 0) {
+    } else if (!(format->flags & AVFMT_NOFILE) && !OpenPlainOutput()) {
         return false;
     }
     int written = avformat_write_header(m_context, &options);
@@ -377,12 +376,31 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
             unlink(m_fileName);
         } else if (!(format->flags & AVFMT_NOFILE)) {
             avio_closep(&m_context->pb);
+            CloseOutput();
             unlink(m_fileName);
         }
         return false;
     }
     m_headerWritten = true;
     m_readableBytes = m_writtenBytes;
+    return true;
+}
+
+bool CMp4Writer::OpenPlainOutput()
+{
+    // Made new, as OpenOwnOutput makes its file; FFmpeg's file writer then opens it by the name of the
+    // descriptor, which is this very file whatever stands at m_fileName by then (the muxer seeks back
+    // to finish its header, which the writer's own output does not offer).
+    m_fd = ::open(m_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return false;
+    char byDescriptor[64];
+    std::snprintf(byDescriptor, sizeof byDescriptor, "/proc/self/fd/%d", m_fd);
+    if (avio_open(&m_context->pb, byDescriptor, AVIO_FLAG_WRITE) < 0) {
+        CloseOutput();
+        unlink(m_fileName);
+        return false;
+    }
     return true;
 }
 

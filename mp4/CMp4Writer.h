@@ -74,6 +74,9 @@ private:
     // The fragmented MP4's own output: the descriptor and the I/O context over it. False (errno kept)
     // when the file cannot be made.
     bool OpenOwnOutput();
+    // Another format's output: the file made new (never through an existing name) and FFmpeg's file
+    // writer opened on its descriptor, kept in m_fd until CloseOutput. False when it cannot be made.
+    bool OpenPlainOutput();
     void CloseOutput();
     // Ends the fragment in progress and hands every byte to the descriptor; the bytes up to here are
     // then the file's readable part. 0, or the failed write's error (sticky: nothing more is written).
@@ -101,7 +104,8 @@ private:
     g711aToAcc* m_converter = nullptr;      // one of m_codecs, chosen when the file is opened
     AVPacket* m_packet = nullptr;           // reused for every packet
 
-    // The fragmented MP4's output (m_fragmented): the file is ours, written through m_io.
+    // The output file, made new by the writer: the fragmented MP4 (m_fragmented) written through m_io,
+    // another format through FFmpeg's file writer opened on m_fd.
     bool m_fragmented = false;
     int m_fd = -1;
     struct AVIOContext* m_io = nullptr;

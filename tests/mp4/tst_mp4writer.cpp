@@ -594,6 +594,49 @@ private slots:
         QCOMPARE(decodeErrors(file), QString());
     }
 
+    // The output is made new: a link at the name (to another file of the user's, or dangling) or a file
+    // there is never written through, in the fragmented MP4 and in a format FFmpeg writes itself; the
+    // stream is refused and what the name held stays. A free name is written as before.
+    void anExistingNameIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inPlace");
+        for (const char* name : {"taken.mp4", "taken.avi"}) {
+            QTest::addRow("%s, link", name) << name << "link";
+            QTest::addRow("%s, dangling link", name) << name << "dangling";
+            QTest::addRow("%s, file", name) << name << "file";
+            QTest::addRow("%s, free", name) << name << "free";
+        }
+    }
+    void anExistingNameIsNeverWrittenThrough()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, inPlace);
+        QTemporaryDir here;
+        const QString store = here.filePath("data.xml");
+        QVERIFY(testmedia::writeFile(store.toStdString(), std::vector<uint8_t>{'<', 'D', '/', '>'}));
+        const QString file = here.filePath(name);
+        if (inPlace == "link")
+            QVERIFY(QFile::link(store, file));
+        else if (inPlace == "dangling")
+            QVERIFY(QFile::link(here.filePath("missing.xml"), file));
+        else if (inPlace == "file")
+            QVERIFY(QFile::copy(store, file));
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        OwnedFrame key = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, key.get()), inPlace == "free" ? 0 : -1);
+        m.close(h);
+        std::vector<uint8_t> bytes;
+        QVERIFY(testmedia::readFile(store.toStdString(), bytes));
+        QCOMPARE(bytes.size(), size_t(4));
+        QVERIFY(!QFile::exists(here.filePath("missing.xml")));
+        if (inPlace == "free")
+            QVERIFY(probe(file).ok);
+        else
+            QVERIFY(QFileInfo(file).isSymLink() || QFileInfo(file).size() == 4);
+    }
+
     // A file that cannot be finished is reported by CloseMP4, not passed off as written.
     void failedFinishIsReported()
     {

@@ -748,6 +748,10 @@ private slots:
             const QString target = QString::fromUtf8(start.text1);
             if (target.contains(QStringLiteral(".jpg.part-")))
                 pictures << target;
+            // The device library makes the file at the name the list left free for it.
+            QFile made(target);
+            QVERIFY(made.open(QIODevice::NewOnly));
+            made.close();
             Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(start.param[0]), 10000);
             QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + int(started));
             QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), started);
