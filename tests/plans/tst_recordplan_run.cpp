@@ -40,17 +40,14 @@ bool PortFree()
 
 // The record-plan devices and one of the family the built plug-in serves (12 "Yard", family 0): a
 // channel of it gives the helper a device session to record with.
-const char kRunDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<GlobalID ID="30"/>
-<OrgInfo>
-    <Org ID="0" OrgID="0" OrgName="Device group" OrgType="0"/>
-</OrgInfo>
-<DeviceInfo>
-    <Device ID="10" DevName="Gate" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="0" DevFac="3" DevType="1" OrgID="0"/>
-    <Device ID="11" DevName="Lobby" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="0"/>
-    <Device ID="12" DevName="Yard" bIp="0" Adress="127.0.0.1" Port="1" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="1" OrgID="0"/>
-</DeviceInfo>
-)";
+QByteArray RunDataXml()
+{
+    return QByteArray(kRecordPlanDataXml)
+        .replace("</DeviceInfo>",
+                 "    <Device ID=\"12\" DevName=\"Yard\" bIp=\"0\" Adress=\"127.0.0.1\" Port=\"1\" "
+                 "TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
+                 "DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>");
+}
 constexpr int kYard = 12;
 
 // backup.xml holding the given channels.
@@ -95,6 +92,23 @@ class TstRecordPlanRun : public QObject {
         m_window->BackupClient()->SetSettings(settings);
     }
 
+    // The page as ShowPage makes it, with its Run button and its state label.
+    struct RunPage {
+        std::unique_ptr<QWidget> made;
+        CRecordPlanWidget* page = nullptr;
+        QPushButton* run = nullptr;
+        QLabel* label = nullptr;
+    };
+    void ShowRunPage(RunPage* shown)
+    {
+        ShowPage(&shown->made);
+        shown->page = qobject_cast<CRecordPlanWidget*>(shown->made.get());
+        QVERIFY(shown->page);
+        shown->run = shown->page->findChild<QPushButton*>("btnRun");
+        shown->label = shown->page->findChild<QLabel*>("labRun");
+        QVERIFY(shown->run && shown->label);
+    }
+
     // The page as the page registry makes it, wired to the window, shown.
     void ShowPage(std::unique_ptr<QWidget>* page)
     {
@@ -115,7 +129,7 @@ private slots:
         QVERIFY(LinkTree(TestPaths::BinDir(), m_skin->Tree().Bin()));
         m_log = m_skin->Tree().Path(QStringLiteral("commands.log"));
         qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
-        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRunDataXml);
+        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), RunDataXml());
         // The folder the helper records into (none: it records nothing, and says so).
         {
             QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
@@ -154,22 +168,19 @@ private slots:
 
         MakeWindow();
         QVERIFY(m_window->BackupClient()->IsAdopted());
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
-        QVERIFY(run->isChecked());
-        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+        QVERIFY(shown.run->isChecked());
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Running"));
         QVERIFY(Commands().contains(QStringLiteral("qprocess::status")));
 
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
         QFile::remove(m_log);
     }
 
@@ -196,31 +207,28 @@ private slots:
         QFile::remove(m_log);
         if (!m_window)
             MakeWindow();
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(State(), 0);
         if (pick)
-            page->ChannelWidget()->AddChannel(kYard, 0);
+            shown.page->ChannelWidget()->AddChannel(kYard, 0);
 
         BoxAnswerer boxes({saveAtRun});
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->BackupClient()->HasProcess(), 10000);
         // Two status answers handled: the state is the helper's, not the click's.
         QTRY_VERIFY_WITH_TIMEOUT(Commands().count(QStringLiteral("qprocess::status")) >= 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(State(), state, 10000);
-        QCOMPARE(run->isChecked(), state == kBackupStateRecording);
-        QCOMPARE(label->text(), state == kBackupStateRecording
-                                    ? Translate("RecordPlan.Running")
-                                    : Translate("RecordPlan.Stopped: no channel to record"));
+        QCOMPARE(shown.run->isChecked(), state == kBackupStateRecording);
+        QCOMPARE(shown.label->text(), state == kBackupStateRecording
+                                          ? Translate("RecordPlan.Running")
+                                          : Translate("RecordPlan.Stopped: no channel to record"));
         QCOMPARE(boxes.texts.size(), pick ? 1 : 0);
         CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
         QCOMPARE(store.GetFirstChannel() != nullptr, saveAtRun);
-        QCOMPARE(page->ChannelWidget()->HasUnsavedChanges(), pick && !saveAtRun);
-        QCOMPARE(page->ChannelWidget()->Entries().size(), size_t(pick ? 1 : 0));
+        QCOMPARE(shown.page->ChannelWidget()->HasUnsavedChanges(), pick && !saveAtRun);
+        QCOMPARE(shown.page->ChannelWidget()->Entries().size(), size_t(pick ? 1 : 0));
 
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
@@ -232,35 +240,32 @@ private slots:
         // A plan with a channel the helper records.
         StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
         QVERIFY(!QTest::currentTestFailed());
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
         QVERIFY(m_window->BackupClient()->HasProcess());
-        QVERIFY(run->isChecked());
-        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+        QVERIFY(shown.run->isChecked());
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Running"));
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!run->isChecked(), 5000);
-        QCOMPARE(label->text(), Translate("RecordPlan.Stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.run->isChecked(), 5000);
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Stop"));
         QVERIFY(Commands().contains(QStringLiteral("qprocess::pause")));
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(run->isChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.run->isChecked(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::start")), 5000);
 
         // A saved plan, the restart accepted: the helper is told to read its configuration again.
         BoxAnswerer boxes({true});
-        QTest::mouseClick(page->TimeWidget()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        QTest::mouseClick(shown.page->TimeWidget()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::restart")), 10000);
         QCOMPARE(boxes.texts.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
@@ -269,7 +274,7 @@ private slots:
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
         // The helper wrote into the scratch data folder.
         QVERIFY(QFile::exists(m_skin->Tree().Path(QStringLiteral("Organization/Rivelta.log"))));
