@@ -109,7 +109,7 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
     if (XMLUserInfo::CreateUserFile() != 0 || XMLUserInfo::AddUser(user) != 0)
         return Fail(error, CannotWrite(ctx->strUserInfoPath));
 
-    if (XMLViewInfo::CreateViewFile() != 0 || XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
+    if (XMLViewInfo::CreateViewFile(Translate("ViewGroud")) != 0)
         return Fail(error, CannotWrite(ctx->strViewInfoPath));
 
     if (!HoldsDevices(data + QStringLiteral("/data.xml")) &&

@@ -89,6 +89,7 @@ private slots:
         m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRecordPlanDataXml);
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = 0xFFFF; // the administrator saves the record plan
         ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         ctx->bEventDialog = false;
         ctx->bStartRecordPlan = false;
