@@ -4,6 +4,7 @@
 
 #include "CDataManager.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -136,6 +137,9 @@ LinkageEditor::SaveResult LinkageEditor::Save()
 {
     if (!HasSource())
         return SaveResult::NoSource;
+    // Checked before the store entry takes the working copy, so a refusal changes nothing.
+    if (!UserRights::MayChange(MenuRights::kEventCfg, "save the alarm linkage"))
+        return SaveResult::NoRight;
     {
         AlarmLinkLock lock(m_data);
         StoreEntryLocked()->CopyFrom(&m_working);
@@ -151,6 +155,8 @@ const char* LinkageEditor::SaveNoticeKey(SaveResult result)
     switch (result) {
     case SaveResult::NoSource:
         return nullptr;
+    case SaveResult::NoRight:
+        return UserRights::NoChangeRightKey();
     case SaveResult::Saved:
         return TEXT_KEY("EventCfg.Alarm scheme is saved sucessfully.");
     case SaveResult::Refused:

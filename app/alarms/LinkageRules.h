@@ -63,6 +63,7 @@ public:
     // The outcome of a save and the text key of the notice the page shows for it (null: no notice).
     enum class SaveResult {
         NoSource, // no source chosen yet: nothing happened
+        NoRight,  // the user lacks the Event Config page's right: nothing changed, in memory or file
         Saved,    // the store entry holds the working copy and alarmlink.xml was written
         Refused,  // alarmlink.xml was found damaged at load: the store holds the copy, the file is kept
         Failed,   // writing alarmlink.xml failed: the store holds the copy, the file is as before

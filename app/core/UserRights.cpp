@@ -67,6 +67,51 @@ bool MayDrivePtz(int devId, int channel)
     return false;
 }
 
+namespace {
+// The page whose right a menu-rights bit is, as the log names it.
+const char* PageOfBit(int bit)
+{
+    switch (bit) {
+    case MenuRights::kLiveView:
+        return "Live View";
+    case MenuRights::kPlayback:
+        return "Playback";
+    case MenuRights::kEvent:
+        return "Event";
+    case MenuRights::kLog:
+        return "Log";
+    case MenuRights::kDevices:
+        return "Devices";
+    case MenuRights::kDevicesCfg:
+        return "Devices CFG";
+    case MenuRights::kEventCfg:
+        return "Event Config";
+    case MenuRights::kTourTask:
+        return "Tour & Task";
+    case MenuRights::kRecordPlan:
+        return "Record Plan";
+    case MenuRights::kUsers:
+        return "Users";
+    case MenuRights::kSystemCfg:
+        return "System Config";
+    case MenuRights::kEmap:
+        return "E-Map";
+    default:
+        return "another";
+    }
+}
+} // namespace
+
+bool MayChange(int bit, const char* action)
+{
+    if (HasMenuRight(bit))
+        return true;
+    const CAppContext* ctx = CAppContext::GetInstance();
+    qWarning("refused to %s: the user \"%s\" lacks the right of the %s page; nothing is changed",
+             action ? action : "change a store", qPrintable(ctx->strUserName), PageOfBit(bit));
+    return false;
+}
+
 bool HasChannelRight(const QString& key, int kind)
 {
     return ChannelRights::HasRight(CAppContext::GetInstance()->mapChannelRight, key, kind);
@@ -108,6 +153,11 @@ const char* NoPreviewRightKey()
 const char* NoSystemConfigRightKey()
 {
     return TEXT_KEY("Main.You have no right to open the system configuration.");
+}
+
+const char* NoChangeRightKey()
+{
+    return TEXT_KEY("Main.You have no right to make this change.");
 }
 
 } // namespace UserRights

@@ -54,6 +54,14 @@ bool MayChangeDevice(tab_type type, const char* request, int devId);
 // panel's presets and the cruise editor ask here before they send. The alarm linkage's preset call is
 // the system's, not the user's, and does not ask.
 bool MayDrivePtz(int devId, int channel);
+
+// The last gate of an action that changes a store or the system configuration on a user's request,
+// whichever page, tree, drag or dialog reaches it: whether the user holds bit (the menu right of the
+// page that owns the store). A refusal is logged with action (what was asked, e.g. "save the view");
+// the caller then changes nothing and returns its failure. What the program writes on its own (the
+// first-run wizard, start-up defaults, migrations, build tools) does not come through here.
+bool MayChange(int bit, const char* action);
+
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key
 // (ChannelRights::Key: "device id:channel").
 bool HasChannelRight(const QString& key, int kind);
@@ -71,5 +79,7 @@ bool MayHearOfAlarm(int devId, int channel, int kind);
 // The refusals the user reads: a channel it may not watch, the system configuration it may not open.
 const char* NoPreviewRightKey();
 const char* NoSystemConfigRightKey();
+// The refusal of a change the user lacks the page's right for (MayChange).
+const char* NoChangeRightKey();
 
 } // namespace UserRights

@@ -74,7 +74,8 @@ public:
     // (0 done; -101 without a data folder; -102 the file cannot be read or written).
     // LoadAlarmLinks and HasAlarmLink take the alarm-link lock: never call them holding it.
     // SaveAlarmLinks reads the store without the lock (its changes are made on the GUI thread, which
-    // saves).
+    // saves); it is refused (-103, the file untouched) when the logged-in user lacks the Event Config
+    // page's right (UserRights::MayChange).
     int LoadAlarmLinks();
     int SaveAlarmLinks();
     bool HasAlarmLink(int devId, int channel, int channelType);

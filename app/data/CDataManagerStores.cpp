@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "CDataManager.h"
+#include "StoreErrors.h"
+#include "UserRights.h"
 
 StartupLoadReport CDataManager::LoadAll()
 {
@@ -65,6 +67,8 @@ int CDataManager::LoadAlarmLinks()
 
 int CDataManager::SaveAlarmLinks()
 {
+    if (!MayChangeStore(MenuRights::kEventCfg, "save the alarm linkage"))
+        return kStoreNoRight;
     return m_alarmLinks.Save(StorePath("/alarmlink.xml").toUtf8().constData());
 }
 

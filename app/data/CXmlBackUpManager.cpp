@@ -2,6 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include "StoreErrors.h"
+#include "UserRights.h"
+
 namespace {
 
 using tinyxml2::XMLElement;
@@ -60,6 +63,8 @@ int CXmlBackUpManager::Save()
 {
     if (m_path.isEmpty())
         return kStoreNoPath;
+    if (!MayChangeStore(MenuRights::kRecordPlan, "save the record plan's channels"))
+        return kStoreNoRight;
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");
     XMLElement* root = doc.NewElement("BackupManager");

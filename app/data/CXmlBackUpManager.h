@@ -40,7 +40,8 @@ public:
     // stays), else 0. The main values change only as far as Maininfo says.
     int Load(const char* path);
     // -101 without a remembered path; -102 when the file cannot be written, or when the last load
-    // found it damaged (it is not replaced by what little was read); else 0.
+    // found it damaged (it is not replaced by what little was read); -103 (the file untouched, a log
+    // line) when the logged-in user lacks the Record Plan page's right (UserRights::MayChange); else 0.
     int Save();
 
     CXmlBackupChannel* AddChannel(int devId, int channelNo, const char* name, int channelType);

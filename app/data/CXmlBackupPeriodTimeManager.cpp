@@ -2,6 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include "StoreErrors.h"
+#include "UserRights.h"
+
 using tinyxml2::XMLElement;
 
 CXmlBackupPeriod* CXmlBackupWeek::AddPeriod(int id, int status, int startTime, int endTime, int type)
@@ -50,6 +53,8 @@ int CXmlBackupPeriodTimeManager::Save()
 {
     if (m_path.isEmpty())
         return kStoreNoPath;
+    if (!MayChangeStore(MenuRights::kRecordPlan, "save the record plan's times"))
+        return kStoreNoRight;
 
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");

@@ -54,7 +54,8 @@ public:
     // week by the file's: 0.
     int Load(const char* path);
     // -101 without a remembered path; -102 when the file cannot be written or the last load found
-    // it damaged; else 0.
+    // it damaged; -103 (the file untouched, a log line) when the logged-in user lacks the Record Plan
+    // page's right (UserRights::MayChange); else 0.
     int Save();
 
     CXmlBackupWeek* AddWeek(int weekNo);

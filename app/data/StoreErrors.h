@@ -20,6 +20,10 @@ void NoteStoreError(const QString& reason);
 // A page's text for a store operation that failed with kStoreFileError, and on a line of its own
 // LastStoreError.
 QString WithStoreReason(const QString& text);
+// The last gate of a store change asked for by a user (UserRights::MayChange with the menu right of
+// the page that owns the store, and action for the log line): false when refused, and then
+// LastStoreError reads the refusal, so a page that shows the store's reason shows it.
+bool MayChangeStore(int right, const char* action);
 
 // As SaveXmlDocument and XmlStoreFile::Save, but a failed write is only reported: nothing is kept.
 int SaveXmlDocumentWithoutKeeping(const QString& path, const tinyxml2::XMLDocument& doc);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <tinyxml2.h>
 
+#include "StoreErrors.h"
+#include "UserRights.h"
+
 using tinyxml2::XMLElement;
 
 namespace {
@@ -152,6 +155,8 @@ int XMLMonitorScheme::Save()
 {
     if (m_path.isEmpty())
         return Fail(kStoreNoPath, "Invalid Param");
+    if (!MayChangeStore(MenuRights::kTourTask, "save the tour plans"))
+        return Fail(kStoreNoRight, "No Right");
 
     tinyxml2::XMLDocument doc;
     AddXmlDeclaration(&doc, "UTF-8");

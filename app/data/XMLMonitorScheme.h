@@ -33,7 +33,9 @@ public:
     // refuses to write over it until a load succeeds.
     int Load(const char* path);
     // Writes the whole store to the remembered path: -101 "Invalid Param" without one, -102 "Save
-    // File Failed" when it cannot be written (or the last load found it damaged), else 0.
+    // File Failed" when it cannot be written (or the last load found it damaged), -103 "No Right"
+    // (the file untouched, a log line) when the logged-in user lacks the Tour & Task page's right
+    // (UserRights::MayChange), else 0.
     int Save();
     // The text of the last error; a successful call leaves it as it was.
     const char* GetLastError() const { return m_lastError.c_str(); }

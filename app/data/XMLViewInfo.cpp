@@ -1,6 +1,8 @@
 #include "XMLViewInfo.h"
 
 #include "CAppContext.h"
+#include "StoreErrors.h"
+#include "UserRights.h"
 #include "XmlRecordFile.h"
 
 using tinyxml2::XMLElement;
@@ -67,6 +69,18 @@ bool NameExists(const char* tag, const QString& name)
     return Open(&doc) == kStoreOk && FindRecord(doc.root, tag, "Name", name);
 }
 
+// Saved views belong to the Live View page: a change needs its right.
+bool MayChangeViews(const char* action)
+{
+    return MayChangeStore(MenuRights::kLiveView, action);
+}
+
+int AddGroupRecord(const QString& name)
+{
+    return AddRecord(ViewFilePath(), kGroups,
+                     [&](XMLElement* group) { group->SetAttribute("Name", name.toUtf8().constData()); });
+}
+
 // Inserts id -> Name of every tag element in the root's first list element (only those of the
 // group, when one is given).
 int ListNames(const char* list, const char* tag, const QString* groupId, QMap<QString, QString>& out)
@@ -88,26 +102,34 @@ int ListNames(const char* list, const char* tag, const QString* groupId, QMap<QS
 
 namespace XMLViewInfo {
 
-int CreateViewFile()
+int CreateViewFile(const QString& firstGroup)
 {
     tinyxml2::XMLDocument doc;
     BuildFreshRecordDocument(&doc, kGroups);
-    return SaveXmlDocumentWithoutKeeping(ViewFilePath(), doc);
+    const int result = SaveXmlDocumentWithoutKeeping(ViewFilePath(), doc);
+    if (result != kStoreOk || firstGroup.isEmpty())
+        return result;
+    return AddGroupRecord(firstGroup);
 }
 
 int AddViewGroup(const QString& name)
 {
-    return AddRecord(ViewFilePath(), kGroups,
-                     [&](XMLElement* group) { group->SetAttribute("Name", name.toUtf8().constData()); });
+    if (!MayChangeViews("add a view group"))
+        return kStoreNoRight;
+    return AddGroupRecord(name);
 }
 
 int RenameViewGroup(const QString& id, const QString& name)
 {
+    if (!MayChangeViews("rename a view group"))
+        return kStoreNoRight;
     return SetName(kGroup, id, name);
 }
 
 int DeleteViewGroup(const QString& id)
 {
+    if (!MayChangeViews("delete a view group"))
+        return kStoreNoRight;
     return Remove(kGroup, id);
 }
 
@@ -123,6 +145,8 @@ int GetViewGroups(QMap<QString, QString>& out)
 
 int AddView(const VIEW_INFO& view)
 {
+    if (!MayChangeViews("save a view"))
+        return kStoreNoRight;
     return AddRecord(ViewFilePath(), kViews, [&](XMLElement* e) {
         e->SetAttribute("Groudid", view.Groudid.toUtf8().constData());
         e->SetAttribute("ScreenNumber", view.ScreenNumber.toUtf8().constData());
@@ -143,11 +167,15 @@ int AddView(const VIEW_INFO& view)
 
 int RenameView(const QString& id, const QString& name)
 {
+    if (!MayChangeViews("rename a view"))
+        return kStoreNoRight;
     return SetName(kView, id, name);
 }
 
 int DeleteView(const QString& id)
 {
+    if (!MayChangeViews("delete a view"))
+        return kStoreNoRight;
     return Remove(kView, id);
 }
 

@@ -7,8 +7,13 @@
 // whole (through a temporary file and a rename) when it changed something. A missing file is
 // started fresh; a file that exists but cannot be read, or has another root, is never replaced and
 // the operation fails. Results: 0 done, -1 no such group or view, -101 no path, -102 the file
-// cannot be read or written, -201 wrong root, -202 MaxID, ViewGroud or View is missing or no id is
-// left. GUI thread only; no lock.
+// cannot be read or written, -103 refused, -201 wrong root, -202 MaxID, ViewGroud or View is missing
+// or no id is left. GUI thread only; no lock.
+//
+// The saved views belong to the Live View page: every change of a group or a view (add, rename,
+// delete) is refused (-103, the file untouched, a log line) when the logged-in user lacks its right
+// (UserRights::MayChange), whichever page, tree or dialog asks. CreateViewFile is the program's own
+// write (the first-run wizard) and is not gated.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -39,8 +44,9 @@ struct VIEW_INFO {
 
 namespace XMLViewInfo {
 
-// Writes a fresh file (MaxID 0, no groups, no views) over any existing one.
-int CreateViewFile();
+// Writes a fresh file (MaxID 0, no groups, no views) over any existing one, then, when firstGroup
+// is given, adds a group of that name.
+int CreateViewFile(const QString& firstGroup = QString());
 
 int AddViewGroup(const QString& name);
 int RenameViewGroup(const QString& id, const QString& name);

@@ -7,9 +7,11 @@
 #include <tinyxml2.h>
 #include <utility>
 
+#include "CInitLanguage.h"
 #include "SafeFile.h"
 #include "StoreErrors.h"
 #include "UnwrittenFiles.h"
+#include "UserRights.h"
 #include "XmlParse.h"
 
 namespace {
@@ -48,6 +50,14 @@ QString LastStoreError()
 void NoteStoreError(const QString& reason)
 {
     t_lastStoreError = reason;
+}
+
+bool MayChangeStore(int right, const char* action)
+{
+    if (UserRights::MayChange(right, action))
+        return true;
+    NoteStoreError(Translate(UserRights::NoChangeRightKey()));
+    return false;
 }
 
 QString WithStoreReason(const QString& text)

@@ -19,6 +19,7 @@ constexpr int kStoreOk = 0;
 constexpr int kStoreNotFound = -1;      // no such record, or already present
 constexpr int kStoreNoPath = -101;      // no path or no document
 constexpr int kStoreFileError = -102;   // the file cannot be loaded or written
+constexpr int kStoreNoRight = -103;     // the user lacks the right of the page that owns the store
 constexpr int kStoreNoRoot = -201;      // the root element is missing
 constexpr int kStoreNoAttribute = -202; // a required attribute is missing (record plans, tours, accounts)
 constexpr int kStoreNoRequired = -401;  // a required attribute is missing (alarm links); user id (user list)

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "EmapKeys.h"
 #include "StoreErrors.h"
+#include "UserRights.h"
 #include "XmlStoreFile.h"
 
 using tinyxml2::XMLElement;
@@ -141,6 +143,16 @@ void EmapDocument::Mend()
 }
 
 bool EmapDocument::Save(QString* error)
+{
+    if (!UserRights::MayChange(MenuRights::kEmap, "save the e-map")) {
+        if (error)
+            *error = Translate(UserRights::NoChangeRightKey());
+        return false;
+    }
+    return SaveProgramMade(error);
+}
+
+bool EmapDocument::SaveProgramMade(QString* error)
 {
     if (m_path.isEmpty()) {
         if (error)

@@ -57,8 +57,13 @@ public:
 
     // Writes the whole document through a temporary file and a rename, creating the folder first.
     // False, with *error set, when the folder cannot be made, the file cannot be written, or the
-    // path holds a damaged file that was never read.
+    // path holds a damaged file that was never read. The editor's save on a user's request: it is
+    // refused (false, the file untouched, a log line) when the logged-in user lacks the E-Map page's
+    // right (UserRights::MayChange).
     bool Save(QString* error = nullptr);
+    // The same write for a map the program made itself (the demo data's build tool): no user asks,
+    // so no right is checked.
+    bool SaveProgramMade(QString* error = nullptr);
 
     tinyxml2::XMLDocument& Xml() { return m_doc; }
     const QString& Path() const { return m_path; }

@@ -4,10 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "CInitLanguage.h"
+#include "UserRights.h"
 #include "UtilityFunctions.h"
 
 bool CopyPictureIntoMaps(const QString& source, const QString& folder, QString* fileName, QString* error)
 {
+    if (!UserRights::MayChange(MenuRights::kEmap, "add a picture to the e-map")) {
+        *error = Translate(UserRights::NoChangeRightKey());
+        return false;
+    }
     const QFileInfo from(source);
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("%1: the folder cannot be made").arg(folder);

@@ -16,6 +16,7 @@
 #include "MyMimeData.h"
 #include "StoreErrors.h"
 #include "UnwrittenFiles.h"
+#include "UserRights.h"
 
 using namespace RecordPlan;
 
@@ -118,6 +119,13 @@ void CChannelWidget::slot_Delete()
 
 void CChannelWidget::SaveChannels()
 {
+    // The store's save refuses too; asked first, a refusal leaves the plan in memory as it was.
+    if (!UserRights::MayChange(MenuRights::kRecordPlan, "save the record plan's channels")) {
+        CInformation box;
+        box.setText(Translate(UserRights::NoChangeRightKey()));
+        box.exec();
+        return;
+    }
     CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
     WriteChannels(m_entries, store);
     if (store.Save() != 0) {

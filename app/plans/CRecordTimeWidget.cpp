@@ -14,6 +14,7 @@
 #include "CTimeSect.h"
 #include "StoreErrors.h"
 #include "UnwrittenFiles.h"
+#include "UserRights.h"
 
 using namespace RecordPlan;
 using DayPeriods::kDays;
@@ -168,6 +169,13 @@ void CRecordTimeWidget::EditDay(int day)
 
 void CRecordTimeWidget::slot_btnSaveclick()
 {
+    // The store's save refuses too; asked first, a refusal leaves the plan in memory as it was.
+    if (!UserRights::MayChange(MenuRights::kRecordPlan, "save the record plan's times")) {
+        CInformation box;
+        box.setText(Translate(UserRights::NoChangeRightKey()));
+        box.exec();
+        return;
+    }
     CXmlBackupPeriodTimeManager& store = CDataManager::GetInstance()->GetBackupPeriodStore();
     WriteWeek(Week(), store);
     if (store.Save() != 0) {

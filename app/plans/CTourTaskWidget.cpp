@@ -22,6 +22,7 @@
 #include "TextKey.h"
 #include "TourTaskRules.h"
 #include "UnwrittenFiles.h"
+#include "UserRights.h"
 #include "XMLMonitorScheme.h"
 
 namespace {
@@ -239,8 +240,15 @@ void CTourTaskWidget::closeEditor(QListWidgetItem*)
 
 void CTourTaskWidget::slot_save()
 {
-    if (Store().Save() == kStoreOk)
+    const int saved = Store().Save();
+    if (saved == kStoreOk)
         return;
+    if (saved == kStoreNoRight) {
+        CInformation box(this);
+        box.setText(Translate(UserRights::NoChangeRightKey()));
+        box.exec();
+        return;
+    }
     // Every edit saves: the operator hears once for each spell in which the file cannot be written
     // (a file kept for being damaged is not written at all, and was told at its load).
     const QString path = CDataManager::GetInstance()->strDataPath + QStringLiteral("/MonitorScheme.xml");

@@ -682,6 +682,12 @@ void CSystemConfig::slot_btnSoundclick()
 bool CSystemConfig::SaveConfig()
 {
     const SaveOutcome out = SaveSystemConfig(Values(), *m_context, m_host.autostart);
+    if (out.refused) {
+        CInformation box;
+        box.setText(out.configError);
+        box.exec();
+        return false;
+    }
     if (m_host.refreshEventDialog)
         m_host.refreshEventDialog();
     if (!out.Ok()) {

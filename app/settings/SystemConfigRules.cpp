@@ -6,9 +6,11 @@
 
 #include "AutostartEntry.h"
 #include "CAppContext.h"
+#include "CInitLanguage.h"
 #include "ConfigValue.h"
 #include "ProgramDir.h"
 #include "SafeFile.h"
+#include "UserRights.h"
 
 namespace SystemConfigRules {
 
@@ -232,6 +234,11 @@ SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& cont
                              IAutostartEntry* autostart)
 {
     SaveOutcome out;
+    if (!UserRights::MayChange(MenuRights::kSystemCfg, "save the system configuration")) {
+        out.refused = true;
+        out.configError = out.autostartError = Translate(UserRights::NoChangeRightKey());
+        return out;
+    }
     const bool languageChanged = values.language != context.strLanguage;
     // The tree's alarm sounds of the old language become those of the new one (a sound the operator
     // chose elsewhere stays), written as the first run writes them: relative to the program folder.

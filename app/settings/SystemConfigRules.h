@@ -112,6 +112,8 @@ struct SaveOutcome {
     // The language or the skin differs from the one in use, and Config.ini holds the new values,
     // so a restart shows them.
     bool restartWanted = false;
+    // The logged-in user lacks the System Config right: nothing was written or changed.
+    bool refused = false;
     bool Ok() const { return configWritten && autostartWritten; }
 };
 
@@ -122,6 +124,9 @@ struct SaveOutcome {
 // chose), then sets or removes the start-with-the-session entry (when autostart is null that counts
 // as a failure). A change of language moves the alarm sounds of the tree's old language folder to
 // the new language's (SoundForLanguage). Nothing is left unreported: each failure is in the outcome.
+// A user's save (the dialog's Apply, Save and Restore come here): refused, with nothing written,
+// nothing put into the context and the start entry left alone (refused, and a log line), when the
+// logged-in user lacks the System Config right (UserRights::MayChange).
 SaveOutcome SaveSystemConfig(const SystemConfigValues& values, CAppContext& context,
                              IAutostartEntry* autostart);
 

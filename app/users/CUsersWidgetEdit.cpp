@@ -271,7 +271,7 @@ void CUsersWidget::deleteRoleOrUser()
         }
         if (ShowMessage(Translate("User.Delete User ") + name + QStringLiteral("?"), true) != 1)
             return;
-        result = XMLUserInfo::DeleteUser(name);
+        result = UserEditRules::DeleteUser(name);
     } else {
         if (IsAdmin(name)) {
             ShowMessage(Translate("User.Admin role can not be deleted."), false);
@@ -281,7 +281,7 @@ void CUsersWidget::deleteRoleOrUser()
                             Translate("User.role and all users under this role?"),
                         true) != 1)
             return;
-        result = XMLRoleInfo::DeleteRole(name);
+        result = UserEditRules::DeleteRole(name);
     }
     if (result != 0)
         ShowMessage(WithStoreReason(Translate("User.The deletion could not be saved.")), false);

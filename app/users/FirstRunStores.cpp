@@ -131,7 +131,8 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
         XMLUserInfo::GetUserRoleId(kAdmin) != roleId || XMLUserInfo::GetUserRight(kAdmin) != rights)
         return Fail(error, CannotWrite(ctx->strUserInfoPath));
 
-    if (viewGroups.isEmpty() && XMLViewInfo::AddViewGroup(Translate("ViewGroud")) != 0)
+    // A view group only where there is none: the file then holds nothing to keep, and is made anew.
+    if (viewGroups.isEmpty() && XMLViewInfo::CreateViewFile(Translate("ViewGroud")) != 0)
         return Fail(error, CannotWrite(ctx->strViewInfoPath));
 
     if (!HoldsDevices(data + QStringLiteral("/data.xml")) &&

@@ -4,10 +4,13 @@
 
 #include "LoginRules.h"
 #include "MenuRights.h"
+#include "StoreErrors.h"
 #include "TextKey.h"
 #include "UserFieldLimits.h"
+#include "UserRights.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
+#include "XmlStoreFile.h"
 
 namespace UserEditRules {
 
@@ -104,6 +107,13 @@ const char* SaveUser(const EditInput& in, const QString& right)
     return result == 0 ? nullptr : kSaveFailed;
 }
 
+// Roles and users belong to the Users page: a change needs its right (a refusal is the store's
+// reason the page shows).
+bool MayChangeUsers(const char* action)
+{
+    return MayChangeStore(MenuRights::kUsers, action);
+}
+
 } // namespace
 
 bool IsAdmin(const QString& name)
@@ -172,6 +182,8 @@ const char* Save(const EditInput& in)
     const bool user = in.mode == kEditUser || in.mode == kAddUser;
     if (!role && !user)
         return nullptr;
+    if (!MayChangeUsers(role ? "save a role" : "save a user"))
+        return UserRights::NoChangeRightKey();
     const bool editing = in.mode == kEditRole || in.mode == kEditUser;
 
     if (role) {
@@ -197,6 +209,8 @@ const char* Save(const EditInput& in)
 
 int MoveUserToRole(const QString& user, const QString& role)
 {
+    if (!MayChangeUsers("move a user to another role"))
+        return kStoreNoRight;
     const int mask = MenuRights::DecipherMask(XMLUserInfo::GetUserRight(user), user) &
                      MenuRights::DecipherMask(XMLRoleInfo::GetRoleRight(role), role);
     QString right;
@@ -209,6 +223,20 @@ int MoveUserToRole(const QString& user, const QString& role)
         ChannelRights::AndWithRole(roleMap, userMap);
     return XMLUserInfo::ModifyUser(XMLUserInfo::GetUserId(user), user, XMLRoleInfo::GetRoleId(role).toUInt(),
                                    XMLUserInfo::GetUserDesc(user), right, userMap);
+}
+
+int DeleteUser(const QString& name)
+{
+    if (!MayChangeUsers("delete a user"))
+        return kStoreNoRight;
+    return XMLUserInfo::DeleteUser(name);
+}
+
+int DeleteRole(const QString& name)
+{
+    if (!MayChangeUsers("delete a role"))
+        return kStoreNoRight;
+    return XMLRoleInfo::DeleteRole(name);
 }
 
 } // namespace UserEditRules

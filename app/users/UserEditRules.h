@@ -13,6 +13,10 @@
 //   the new name, and a password left unchanged is deciphered with the old name and enciphered
 //   again with the new one, so the user still logs in and unlocks.
 // - A store call that fails is reported (kSaveFailed) and the editor keeps what was typed.
+// - Roles and users belong to the Users page: every change here (save, move, delete) is the stores'
+//   entry for a user's request and is refused, with nothing written and a log line, when the
+//   logged-in user lacks that page's right (UserRights::MayChange), whichever road asks. The
+//   first-run wizard writes its stores itself (FirstRunStores.h), on no user's request.
 //
 // GUI thread (the stores are GUI-thread only); no state of its own.
 #include <QString>
@@ -72,12 +76,18 @@ struct EditInput {
 };
 
 // Checks the input and writes it to the stores. Null when it was saved (or the mode saves nothing),
-// else the language key of the message to show; nothing is written then.
+// else the language key of the message to show (UserRights::NoChangeRightKey() without the Users
+// right); nothing is written then.
 const char* Save(const EditInput& in);
 
 // Moves the user to the role: its menu mask becomes its own AND the role's, its channel rights are
 // cut to the role's (kept whole under the role "admin"); password and remark stay. 0 when written,
-// else the store's error code.
+// else the store's error code (kStoreNoRight without the Users right).
 int MoveUserToRole(const QString& user, const QString& role);
+
+// Deletes the user of that name (XMLUserInfo::DeleteUser), or the role and its users
+// (XMLRoleInfo::DeleteRole): the store's result, kStoreNoRight without the Users right.
+int DeleteUser(const QString& name);
+int DeleteRole(const QString& name);
 
 } // namespace UserEditRules

@@ -20,6 +20,7 @@ public:
     explicit EventCfgFixture(const QByteArray& alarmLinkXml = QByteArray(), int style = 1)
         : SkinFixture(style, true)
     {
+        Context()->nUserRight = 0xFFFF; // the Event Config page's user saves the linkage
         CDataManager* mgr = LoadScratchData(Tree(), kRootOnlyDataXml);
         if (!mgr)
             return;

@@ -219,6 +219,7 @@ private slots:
         });
         SystemConfigValues values = SystemConfigRules::ValuesFromContext(*ctx, 0);
         values.acceptAll = accept;
+        ctx->nUserRight = 0xFFFF; // the System Config page's user saves the settings
         QVERIFY(SystemConfigRules::SaveSystemConfig(values, *ctx, nullptr).configWritten);
         ctx->bAcceptAll = !accept;
         ctx->LoadConfig();

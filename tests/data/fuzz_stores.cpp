@@ -14,6 +14,7 @@
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "CXmlUserList.h"
+#include "UserRights.h"
 #include "XMLDrivesInfo.h"
 #include "XMLMonitorScheme.h"
 #include "XMLRoleInfo.h"
@@ -175,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || WorkDir().isEmpty())
         return 0;
+    // The stores are changed as their pages' users change them, holding every right.
+    CAppContext::GetInstance()->nUserRight = MenuRights::kAll;
     const uint8_t which = data[0] % 9;
     ++data;
     --size;

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "AlarmLinkStore.h"
+#include "CAppContext.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "SafeFile.h"
+#include "UserRights.h"
 #include "XMLDeviceInfo.h"
 #include "XMLMonitorScheme.h"
 
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
+    // Saves as the stores' pages' users save, holding every right.
+    CAppContext::GetInstance()->nUserRight = MenuRights::kAll;
     const QByteArray store = argv[1];
     const QString path = QString::fromLocal8Bit(argv[2]) + QLatin1Char('/') + QString::fromLatin1(store);
     const QByteArray path8 = path.toUtf8();

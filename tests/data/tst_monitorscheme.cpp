@@ -3,6 +3,7 @@
 // damaged files.
 #include <QtTest>
 
+#include "AdminRights.h"
 #include "StoreTestUtil.h"
 #include "XMLMonitorScheme.h"
 
@@ -41,7 +42,11 @@ class TstMonitorScheme : public QObject {
     const QString& path = file.path;
 
 private slots:
-    void init() { file.Remove(); }
+    void init()
+    {
+        file.Remove();
+        HoldAllMenuRights(); // the Tour & Task page's user saves the tours
+    }
 
     void emptyStore()
     {

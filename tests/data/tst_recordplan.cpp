@@ -2,6 +2,7 @@
 // keeps and defaults, the error codes, and damaged files.
 #include <QtTest>
 
+#include "AdminRights.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
 #include "StoreTestUtil.h"
@@ -21,7 +22,11 @@ class TstRecordPlan : public QObject {
     const QString& path = file.path;
 
 private slots:
-    void init() { file.Remove(); }
+    void init()
+    {
+        file.Remove();
+        HoldAllMenuRights(); // the Record Plan page's user saves the plans
+    }
 
     void backupRoundTripAndStructure()
     {

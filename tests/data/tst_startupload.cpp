@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "AdminRights.h"
 #include "CDataManager.h"
 #include "DataTestUtil.h"
 #include "ScratchTree.h"
@@ -81,6 +82,7 @@ private slots:
         tree = new ScratchTree;
         tree->MakeDir(QStringLiteral("Organization"));
         data = QDir(tree->Path(QStringLiteral("Organization"))).absolutePath();
+        HoldAllMenuRights(); // the stores are written as their pages' users write them
     }
     void cleanup()
     {

@@ -2,6 +2,7 @@
 // exact names, and damaged files that are never replaced.
 #include <QtTest>
 
+#include "AdminRights.h"
 #include "CAppContext.h"
 #include "ScratchTree.h"
 #include "StoreTestUtil.h"
@@ -46,6 +47,7 @@ private slots:
         tree->MakeDir(QStringLiteral("Organization"));
         path = CAppContext::GetInstance()->strViewInfoPath;
         QVERIFY(!path.isEmpty());
+        HoldAllMenuRights(); // the Live View page's user changes the views
     }
     void cleanup()
     {

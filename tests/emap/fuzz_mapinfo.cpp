@@ -11,8 +11,10 @@
 
 #include "../testlib/FuzzRequire.h"
 #include "../testlib/FuzzScratch.h"
+#include "CAppContext.h"
 #include "EmapFile.h"
 #include "EmapKeys.h"
+#include "UserRights.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string path = fuzzScratchPath("map.info");
     static const std::string copy = fuzzScratchPath("copy.info");
     writeFuzzFile(path, data, size);
+    // The e-map is saved as the E-Map page's user saves it.
+    CAppContext::GetInstance()->nUserRight = MenuRights::kAll;
     EmapDocument doc(QString::fromStdString(path));
     const EmapDocument::LoadResult result = doc.Load();
     Require(doc.Root() && doc.GlobalId() && doc.ImgInfo() && doc.MapInfo());

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <tinyxml2.h>
 
+#include "AdminRights.h"
 #include "CAppContext.h"
 #include "EmapFile.h"
 #include "EmapKeys.h"
@@ -50,7 +51,7 @@ private slots:
         m_tree = std::make_unique<ScratchTree>();
         m_tree->MakeDir(QStringLiteral("Organization"));
         CAppContext::Destroy();
-        CAppContext::GetInstance();
+        HoldAllMenuRights(); // the E-Map page's user saves the maps
     }
     void cleanup()
     {

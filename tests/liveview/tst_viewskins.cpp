@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "AdminRights.h"
 #include "CDeviceTreeWidget.h"
 #include "CSaveViewDialog.h"
 #include "CVideoGroupAddDialog.h"
@@ -115,6 +116,7 @@ private slots:
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
         QVERIFY(DressApplication());
+        HoldAllMenuRights(); // the Live View page's user keeps the views
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
         CSaveViewDialog dialog;
@@ -132,6 +134,7 @@ private slots:
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
         QVERIFY(DressApplication());
+        HoldAllMenuRights(); // the Live View page's user keeps the views
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Entrance hall")), 0);
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Car park")), 0);
         for (const char* name : {"Doors", "Stairs and lifts"}) {

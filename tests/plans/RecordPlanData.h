@@ -2,7 +2,9 @@
 // The installation the record-plan tests work on: two devices in the root group (id 10 "Gate" with
 // four channels, id 11 "Lobby" with one), loaded into a fresh data manager with the record-plan
 // stores read from the tree (none there at first, so the first save creates them), as after a login.
-// The caller destroys the manager (CDataManager::DestroyInstance). GUI thread.
+// The user holds every right, as the Record Plan page's user saving the plan does. The caller destroys
+// the manager (CDataManager::DestroyInstance). GUI thread.
+#include "AdminRights.h"
 #include "ScratchData.h"
 
 inline const char kRecordPlanDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -22,6 +24,7 @@ inline bool LoadRecordPlanData(const ScratchTree& tree)
     CDataManager* mgr = LoadScratchData(tree, kRecordPlanDataXml);
     if (!mgr)
         return false;
+    HoldAllMenuRights();
     mgr->LoadRecordPlans();
     return true;
 }

@@ -17,6 +17,7 @@ class TourPagesFixture {
 public:
     explicit TourPagesFixture(int style = 1) : m_skin(style, true)
     {
+        m_skin.Context()->nUserRight = 0xFFFF; // the Tour & Task page's user saves the tours
         LoadScratchData(m_skin.Tree(), kRootOnlyDataXml);
         gate = AddNamedDevice("Gate", "10.0.0.1");
         yard = AddNamedDevice("Yard", "10.0.0.2");

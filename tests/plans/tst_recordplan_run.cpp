@@ -138,6 +138,7 @@ private slots:
         }
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = 0xFFFF; // the administrator saves the record plan
         ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
         ctx->bEventDialog = false;
         ctx->bStartRecordPlan = false;

@@ -21,6 +21,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "AdminRights.h"
 #include "BackupHelperPort.h"
 #include "BackupState.h"
 #include "CAppContext.h"
@@ -104,6 +105,7 @@ class TstRecorder : public QObject {
             ini.setValue(QStringLiteral("Storage/BackupRecordPath"), m_folder);
             ini.setValue(QStringLiteral("Storage/TimePackInterval"), 0);
         }
+        HoldAllMenuRights(); // the plan is written as the Record Plan page's user writes it
         CXmlBackUpManager channels;
         channels.Load((Org() + QStringLiteral("/backup.xml")).toUtf8().constData());
         channels.ClearChannels();

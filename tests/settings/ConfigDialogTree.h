@@ -56,6 +56,7 @@ public:
         CInitLanguage::GetInstance()->SelectLanguage(ConfigPath());
         LibrarySettings::resetInstance(tree.Bin());
         context = CAppContext::GetInstance();
+        context->nUserRight = 0xFFFF; // the administrator: the System Config page's user saves the settings
         return context;
     }
     // Storage folders inside the tree, named as a real Config.ini names them (a configuration backup

@@ -44,11 +44,13 @@ public:
     }
     ~SystemConfigFixture() { CAppContext::Destroy(); }
 
-    // A new context reading Config.ini, as a restarted program does.
+    // A new context reading Config.ini, as a restarted program does, with the administrator logged in
+    // (the System Config page's user saves the settings).
     CAppContext* Reload()
     {
         CAppContext::Destroy();
         context = CAppContext::GetInstance();
+        context->nUserRight = 0xFFFF;
         return context;
     }
     QString ConfigPath() const { return tree.Path(QStringLiteral("Organization/Config.ini")); }

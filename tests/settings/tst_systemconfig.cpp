@@ -566,6 +566,7 @@ void SystemConfigTest::languageWithoutFileFallsBackToEnglish()
     CInitLanguage::Release();
     const ConfigRepair repair = StartLanguageAndSettings(tree.tree.Bin());
     tree.context = CAppContext::GetInstance();
+    tree.context->nUserRight = 0xFFFF; // the administrator, who saves the settings below
     QVERIFY(!repair.check.Damaged());
     QVERIFY(ConfigRepairText(repair).isEmpty());
     QCOMPARE(tree.ConfigBytes(), config);

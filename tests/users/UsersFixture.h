@@ -1,7 +1,8 @@
 #pragma once
 // Scratch role and user stores for the users tests: an installation tree with a skin (and, on
-// request, the English texts), fresh roleinfo.xml and userinfo.xml, and helpers that store roles and
-// users with plain masks and passwords and read them back deciphered, as the login does.
+// request, the English texts), fresh roleinfo.xml and userinfo.xml, the administrator's rights (the
+// Users page's user changes roles and users), and helpers that store roles and users with plain masks
+// and passwords and read them back deciphered, as the login does.
 #include <QtTest>
 
 #include "MenuRights.h"
@@ -15,6 +16,7 @@ class UsersFixture : public SkinFixture {
 public:
     explicit UsersFixture(int style = 1, bool english = false) : SkinFixture(style, english)
     {
+        Context()->nUserRight = MenuRights::kAll;
         XMLRoleInfo::CreateRoleFile();
         XMLUserInfo::CreateUserFile();
     }

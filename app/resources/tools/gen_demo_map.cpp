@@ -143,7 +143,7 @@ int main(int argc, char** argv)
             Place(scene, device.id, 0, 0, origin + QPoint(100, 250));
     }
     QString error;
-    if (!doc.Save(&error)) {
+    if (!doc.SaveProgramMade(&error)) {
         std::fprintf(stderr, "gen_demo_map: %s\n", qPrintable(error));
         return 1;
     }
