@@ -5,3 +5,4 @@ constexpr int kBackupStateNone = 0;      // no helper under control (never start
 constexpr int kBackupStateRecording = 2; // recording by plan
 constexpr int kBackupStatePaused = 3;    // running, recording paused
 constexpr int kBackupStateNoSpace = 4;   // running, recording stopped for lack of disk space
+constexpr int kBackupStateNoChannel = 5; // running, but the plan it read records no channel

@@ -55,10 +55,11 @@ const CodeText kPlaybackOpenTexts[] = {
     {-7, TEXT_KEY("toolFuction.The device is removed!")},
 };
 
-// Codes 0..5 are the commands; 6 is only a reply (recording stopped for lack of space).
+// Codes 0..5 are the commands; 6 and 7 are only replies (recording stopped for lack of space; the plan
+// records no channel).
 const char* const kBackupCommands[] = {
     "qprocess::start\n",   "qprocess::pause\n",  "qprocess::resum\n",    "qprocess::quite\n",
-    "qprocess::restart\n", "qprocess::status\n", "qprocess::diskfull\n",
+    "qprocess::restart\n", "qprocess::status\n", "qprocess::diskfull\n", "qprocess::nochannel\n",
 };
 constexpr int kBackupCommandCount = int(sizeof kBackupCommands / sizeof kBackupCommands[0]);
 

@@ -2,7 +2,8 @@
 // The backup controller: finds out whether the backup helper (bin/Rivelta.exe) already runs, starts
 // or adopts it, sends it one-line commands over TCP 127.0.0.1:9800 (one command per connection),
 // turns its replies into the shared backup state (CAppContext RunState.nBackupState, BackupState.h:
-// 0 none, 2 recording, 3 paused, 4 recording stopped for lack of space) and reports when it ends.
+// 0 none, 2 recording, 3 paused, 4 recording stopped for lack of space, 5 running with a plan that
+// records no channel) and reports when it ends.
 //
 // A helper already running is the process that listens on the port when it runs from this
 // installation's helper program file (ProgramPath), or, with nothing on the port, one running from

@@ -70,6 +70,7 @@ void CChannelWidget::LoadChannels()
     }
     m_tiles.clear();
     m_entries.clear();
+    m_unsaved = false;
     CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
     for (CXmlBackupChannel* c = store.GetFirstChannel(); c; c = store.GetNextChannel())
         if (AddTile(c->nDevID, c->nChannelNo))
@@ -91,8 +92,10 @@ void CChannelWidget::AddChannel(int devId, int channelNo)
         box.exec();
         return;
     }
-    if (AddTile(devId, channelNo))
+    if (AddTile(devId, channelNo)) {
         m_entries.push_back({devId, channelNo, kVideoChannel});
+        m_unsaved = true;
+    }
 }
 
 void CChannelWidget::slot_Delete()
@@ -105,6 +108,7 @@ void CChannelWidget::slot_Delete()
     });
     if (entry != m_entries.end())
         m_entries.erase(entry);
+    m_unsaved = true;
     m_tiles.removeOne(tile);
     m_layout->removeWidget(tile);
     tile->hide();
@@ -126,6 +130,7 @@ void CChannelWidget::SaveChannels()
         box.exec();
         return;
     }
+    m_unsaved = false;
     emit sig_save();
 }
 

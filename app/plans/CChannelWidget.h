@@ -33,6 +33,8 @@ public:
     void SaveChannels();
 
     const std::vector<RecordPlan::RecordChannelEntry>& Entries() const { return m_entries; }
+    // A channel was added or deleted since the list was read or saved.
+    bool HasUnsavedChanges() const { return m_unsaved; }
     const QList<CChannelItem*>& Tiles() const { return m_tiles; }
 
 signals:
@@ -57,4 +59,5 @@ private:
     FlowLayout* m_layout = nullptr;
     QList<CChannelItem*> m_tiles;
     std::vector<RecordPlan::RecordChannelEntry> m_entries;
+    bool m_unsaved = false;
 };

@@ -160,6 +160,11 @@ void CRecordPlanWidget::slot_btnSaveclick()
 
 void CRecordPlanWidget::slot_save()
 {
+    // Saved for a run: the run itself makes the helper read the plan, so no restart is asked.
+    if (m_savingForRun) {
+        CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
+        return;
+    }
     CInformation box;
     box.showCancel();
     box.setText(Translate("RecordPlan.Restart the backup progress to use the configure?"));
@@ -168,9 +173,34 @@ void CRecordPlanWidget::slot_save()
     CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
 }
 
+bool CRecordPlanWidget::SaveBeforeRun()
+{
+    const bool channels = m_channels->HasUnsavedChanges();
+    const bool week = m_time->HasUnsavedChanges();
+    if (!channels && !week)
+        return false;
+    CInformation box;
+    box.showCancel();
+    box.setText(
+        Translate(TEXT_KEY("RecordPlan.The channels or the record plan are changed but not saved; the "
+                           "backup records what is saved. Save the changes now?")));
+    if (box.exec() != 1)
+        return false;
+    m_savingForRun = true;
+    if (channels)
+        m_channels->SaveChannels();
+    if (week)
+        m_time->slot_btnSaveclick();
+    m_savingForRun = false;
+    return true;
+}
+
 void CRecordPlanWidget::slot_btnRunclick()
 {
-    switch (CAppContext::GetInstance()->GetRunState().nBackupState) {
+    const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
+    // A click that starts a run records what is saved: unsaved picks are asked about first.
+    const bool saved = state != kBackupStateRecording && SaveBeforeRun();
+    switch (state) {
     case kBackupStateNone:
         emit sig_StartBackUpProcess(true);
         break;
@@ -179,7 +209,13 @@ void CRecordPlanWidget::slot_btnRunclick()
         break;
     case kBackupStatePaused:
     case kBackupStateNoSpace: // try again: the helper records if there is room now
-        emit sig_SendBackUpStart();
+        if (saved)
+            emit sig_SendBackUpProgressInfo(kRestartBackup); // reads the plan just saved
+        else
+            emit sig_SendBackUpStart();
+        break;
+    case kBackupStateNoChannel: // the helper reads the plan again: it may name channels now
+        emit sig_SendBackUpProgressInfo(kRestartBackup);
         break;
     default:
         break;
@@ -196,6 +232,8 @@ void CRecordPlanWidget::slot_ChangeBackUpBtn()
         m_labRun->setText(Translate("RecordPlan.Running"));
     else if (state == kBackupStateNoSpace)
         m_labRun->setText(Translate("RecordPlan.Stopped: disk full"));
+    else if (state == kBackupStateNoChannel)
+        m_labRun->setText(Translate(TEXT_KEY("RecordPlan.Stopped: no channel to record")));
     else
         m_labRun->setText(Translate("RecordPlan.Stop"));
 }

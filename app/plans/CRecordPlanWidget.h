@@ -6,11 +6,14 @@
 // new configuration (yes: sig_SendBackUpProgressInfo(4)) and writes an operation-log entry.
 //
 // The Run button shows the backup state of the application context (0 not started, 2 recording by
-// plan, 3 paused): a click asks to start the process with timed recording (state 0), to pause (2)
-// or to resume (3) through the signals below, which the program connects to the main window's
-// backup controller; the controller's sig_BackStatusChange() is connected to
-// slot_ChangeBackUpBtn(), which sets the button back from the state after every command and every
-// state the process reports.
+// plan, 3 paused, 4 stopped for lack of space, 5 running with a plan that records no channel, as the
+// helper answered): a click asks to start the process with timed recording (state 0), to pause (2),
+// to resume (3, 4) or to read the plan again (5) through the signals below, which the program
+// connects to the main window's backup controller; the controller's sig_BackStatusChange() is
+// connected to slot_ChangeBackUpBtn(), which sets the button back from the state after every command
+// and every state the process reports. A click that starts or resumes a run first asks to save the
+// channel or plan changes not saved yet, since the helper records what is saved (a resume after such
+// a save has the helper read the plan again).
 //
 // GUI thread only. The page registry creates the page once, without a parent.
 #include <QWidget>
@@ -52,6 +55,9 @@ public slots:
 
 private:
     void BuildForm();
+    // When the channel list or the weekly plan holds unsaved changes: asks whether to save them and
+    // saves them on OK (without the restart question). True when something was saved.
+    bool SaveBeforeRun();
 
     QWidget* m_tabWidget = nullptr;
     QFrame* m_frame = nullptr;
@@ -64,4 +70,5 @@ private:
     CChannelWidget* m_channels = nullptr;
     QPushButton* m_btnSave = nullptr;
     CRecordTimeWidget* m_time = nullptr;
+    bool m_savingForRun = false; // SaveBeforeRun is saving
 };

@@ -110,6 +110,12 @@ void CRecordTimeWidget::LoadPlan()
     const RecordWeek week = ReadWeek(CDataManager::GetInstance()->GetBackupPeriodStore());
     for (int d = 0; d < kDays; ++d)
         m_tables[d]->SetPeriods(week[d]);
+    m_savedWeek = Week();
+}
+
+bool CRecordTimeWidget::HasUnsavedChanges() const
+{
+    return Week() != m_savedWeek;
 }
 
 RecordWeek CRecordTimeWidget::Week() const
@@ -175,5 +181,6 @@ void CRecordTimeWidget::slot_btnSaveclick()
         box.exec();
         return;
     }
+    m_savedWeek = Week();
     emit sig_save();
 }

@@ -33,6 +33,8 @@ public:
     void EditDay(int day);
     // The plan as the tables hold it.
     RecordPlan::RecordWeek Week() const;
+    // The tables differ from the plan read or saved last.
+    bool HasUnsavedChanges() const;
 
     CRecordTable* DayTable(int day) const { return m_tables[day]; }
 
@@ -52,4 +54,5 @@ private:
     QCheckBox* m_ckbMD = nullptr;
     QCheckBox* m_ckbAlarm = nullptr;
     QPushButton* m_btnSave = nullptr;
+    RecordPlan::RecordWeek m_savedWeek{}; // the plan as read or saved last
 };

@@ -69,6 +69,8 @@ QByteArray CommandServer::StateReply() const
         return "qprocess::pause\n";
     case RecorderState::NoSpace:
         return "qprocess::diskfull\n";
+    case RecorderState::NoChannels:
+        return "qprocess::nochannel\n";
     }
     return "qprocess::start\n";
 }

@@ -8,7 +8,8 @@
 //   status       -> replies with the state
 //   quite        -> replies "qprocess::quite\n", then the event loop ends with code 0
 // The state: "qprocess::start\n" while recording, "qprocess::pause\n" while paused,
-// "qprocess::diskfull\n" while recording is stopped for lack of space.
+// "qprocess::diskfull\n" while recording is stopped for lack of space, "qprocess::nochannel\n" while
+// recording but the plan read last records no channel (nothing is being recorded).
 // Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
 // The log names the process that sent a quit (its id and program file). A connection is served only
 // when its client's end is found in /proc/net/tcp or tcp6 and belongs to this user; one from another

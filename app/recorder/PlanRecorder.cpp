@@ -68,6 +68,8 @@ RecorderState PlanRecorder::CurrentState() const
 {
     if (!m_recording)
         return RecorderState::Paused;
+    if (m_noChannels)
+        return RecorderState::NoChannels;
     return m_noSpace ? RecorderState::NoSpace : RecorderState::Recording;
 }
 
@@ -110,6 +112,7 @@ void PlanRecorder::Load()
     m_folder = context->GetStorageFolders().backupRecord;
     m_packSeconds = context->nTimePackInterval.load() > 0 ? context->nTimePackInterval.load() * 60 : 0;
     m_applied = false;
+    m_noChannels = true; // until a device session records a channel of the plan
     if (m_dataFolder.isEmpty()) {
         qWarning("recorder: there is no data folder beside the program; nothing is recorded");
         return;
@@ -167,6 +170,7 @@ void PlanRecorder::Load()
         entry.thread->start();
         m_sessions.push_back(std::move(entry));
     }
+    m_noChannels = m_sessions.empty();
     qInfo("recorder: %zu devices, %zu channels planned, files in %s%s", m_sessions.size(), planned.size(),
           qPrintable(m_folder), m_plan.IsEmpty() ? "; the weekly plan is empty" : "");
 }

@@ -48,7 +48,8 @@ public:
     // Pause (false) or resume (true) the timed recording: the files in progress are closed at once.
     void SetRecording(bool on);
     bool IsRecording() const { return m_recording; }
-    // Paused wins over a lack of space: the controller's pause holds whatever the disk does.
+    // Paused wins over the rest: the controller's pause holds whatever the plan or the disk does; a
+    // plan that records no channel wins over a lack of space.
     RecorderState CurrentState() const;
     // Reads the plan, the devices and the settings again (the files in progress are closed first).
     void Reload();
@@ -85,6 +86,7 @@ private:
     std::vector<Session> m_sessions;
     QTimer m_timer;
     bool m_noSpace = false;     // recording stopped for lack of space
+    bool m_noChannels = true;   // the plan read last gave no device session: nothing is recorded
     QElapsedTimer m_spaceCheck; // since the free space was last looked at
     bool m_applied = false;     // the sessions heard the current window
     bool m_active = false;

@@ -260,8 +260,10 @@ private slots:
         QCOMPARE(code, -2);
 
         QString command = "unchanged";
-        GetBackupCommandText(7, &command);
+        GetBackupCommandText(8, &command);
         QCOMPARE(command, QString("unchanged"));
+        GetBackupCommandText(7, &command); // a reply only: the plan records no channel
+        QCOMPARE(command, QString("qprocess::nochannel\n"));
         GetBackupCommandText(6, &command); // a reply only: recording stopped for lack of space
         QCOMPARE(command, QString("qprocess::diskfull\n"));
         GetBackupCommandText(2, &command);

@@ -4,6 +4,7 @@
 // ends by itself; the status poll shows what the helper does meanwhile. Peers the client never is (a
 // listener on both stacks, a client over IPv6 or from 127.0.0.2, another user's) are tcp_peer.cpp.
 #include "TestPaths.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -20,7 +21,10 @@
 
 namespace {
 
-const QString kHelper = (TestPaths::BinDir() + QStringLiteral("/Rivelta.exe"));
+// The helper of the test's own tree (initTestCase): the program's files linked, the demo data folder's
+// settings and devices, and a plan that records the demo recorder's first channel, so that the helper
+// answers as recording (with no channel to record it would say so, "qprocess::nochannel").
+QString kHelper;
 const QString kTcpPeer = TestPaths::BuildDir() + QStringLiteral("/" TCP_PEER);
 const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
                               "RIVELTA_NO_REPLY",    "RIVELTA_SLOW_MS",     "RIVELTA_GARBAGE",
@@ -111,9 +115,23 @@ class TestBackupClient : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(kHelper));
         QVERIFY2(PortFree(), "port 9800 is taken");
         QVERIFY(m_dir.isValid());
+        QVERIFY(LinkTree(TestPaths::BinDir(), m_dir.filePath(QStringLiteral("tree/bin"))));
+        const QString org = m_dir.filePath(QStringLiteral("tree/Organization"));
+        QVERIFY(QDir().mkpath(org));
+        for (const char* file : {"Config.ini", "data.xml"})
+            QVERIFY(
+                QFile::copy(TestPaths::BinDir() + QStringLiteral("/../Organization/") + QLatin1String(file),
+                            org + QLatin1Char('/') + QLatin1String(file)));
+        QFile plan(org + QStringLiteral("/backup.xml"));
+        QVERIFY(plan.open(QIODevice::WriteOnly));
+        plan.write("<?xml version=\"1.0\"?><BackupManager><ChannelS>"
+                   "<Channel DevID=\"1\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
+                   "</ChannelS></BackupManager>");
+        plan.close();
+        kHelper = m_dir.filePath(QStringLiteral("tree/bin/Rivelta.exe"));
+        QVERIFY(QFile::exists(kHelper));
         m_log = m_dir.filePath(QStringLiteral("commands.log"));
     }
 

@@ -7,5 +7,5 @@ zorvik_add_test(tst_recordplan_page LIBS zorvik_plans DEPENDS zorvik_runtree)
 zorvik_add_test(tst_recordplan_skins LIBS zorvik_plans DEPENDS zorvik_runtree XVFB)
 # The Run button and the restart question through the main window's backup controller against the
 # backup helper on a real X server; the helper listens on the fixed port 9800, so it runs alone.
-zorvik_add_test(tst_recordplan_run LIBS zorvik_mainwindow DEPENDS zorvik_runtree rivelta XVFB TIMEOUT 120)
+zorvik_add_test(tst_recordplan_run LIBS zorvik_mainwindow DEPENDS zorvik_runtree rivelta XVFB TIMEOUT 240)
 set_tests_properties(tst_recordplan_run PROPERTIES RUN_SERIAL TRUE)

@@ -2,7 +2,9 @@
 // window) against the backup helper (bin/Rivelta.exe on 127.0.0.1:9800) on a real X server: a helper
 // left recording by a client that crashed is shown by the window of the next client as it is; Run
 // starts the helper with timed recording, a second click pauses it and a third resumes it, each
-// shown by the button once the helper answered; a saved plan with the restart accepted restarts it.
+// shown by the button once the helper answered; a saved plan with the restart accepted restarts it. A
+// run whose plan records no channel says so from the helper's answer, and channels picked but not
+// saved are asked about when Run is clicked.
 // What the helper received is read from its command log. The helper runs from the scratch tree's
 // bin/ (hard links of the built one), so it writes its log, index and recordings into the scratch
 // data folder, never into the runnable tree's demo data.
@@ -10,11 +12,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 #include <memory>
 
 #include "BackupHelperPort.h"
+#include "BackupState.h"
 #include "BoxAnswerer.h"
+#include "CChannelWidget.h"
 #include "CClient.h"
 #include "CGuiCenter.h"
 #include "CRecordPlanWidget.h"
@@ -23,6 +28,7 @@
 #include "LinkTree.h"
 #include "ProgramPages.h"
 #include "RecordPlanData.h"
+#include "RecordPlanRules.h"
 #include "SkinFixture.h"
 
 namespace {
@@ -30,6 +36,29 @@ namespace {
 bool PortFree()
 {
     return HelperPortFree();
+}
+
+// The record-plan devices and one of the family the built plug-in serves (12 "Yard", family 0): a
+// channel of it gives the helper a device session to record with.
+const char kRunDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GlobalID ID="30"/>
+<OrgInfo>
+    <Org ID="0" OrgID="0" OrgName="Device group" OrgType="0"/>
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="10" DevName="Gate" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="0" DevFac="3" DevType="1" OrgID="0"/>
+    <Device ID="11" DevName="Lobby" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="0"/>
+    <Device ID="12" DevName="Yard" bIp="0" Adress="127.0.0.1" Port="1" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="1" OrgID="0"/>
+</DeviceInfo>
+)";
+constexpr int kYard = 12;
+
+// backup.xml holding the given channels.
+void StoreChannels(const std::vector<RecordPlan::RecordChannelEntry>& entries)
+{
+    CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
+    RecordPlan::WriteChannels(entries, store);
+    QCOMPARE(store.Save(), 0);
 }
 
 } // namespace
@@ -86,7 +115,13 @@ private slots:
         QVERIFY(LinkTree(TestPaths::BinDir(), m_skin->Tree().Bin()));
         m_log = m_skin->Tree().Path(QStringLiteral("commands.log"));
         qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
-        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRecordPlanDataXml);
+        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRunDataXml);
+        // The folder the helper records into (none: it records nothing, and says so).
+        {
+            QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
+            config.setValue(QStringLiteral("Storage/BackupRecordPath"),
+                            m_skin->Tree().Path(QStringLiteral("BackupRecord")));
+        }
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("admin");
         ctx->mapChannelRight.insert(QStringLiteral("admin"), QStringLiteral("admin"));
@@ -102,6 +137,9 @@ private slots:
     // page ends it.
     void helperLeftByACrashedClientIsShown()
     {
+        // The plan it records: a channel of a device it has a plug-in for.
+        StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
+        QVERIFY(!QTest::currentTestFailed());
         // The crashed client: a shell that starts the helper with timed recording and ends.
         const QString ended = m_skin->Tree().Path(QStringLiteral("client-ends"));
         QProcess client;
@@ -135,8 +173,65 @@ private slots:
         QFile::remove(m_log);
     }
 
+    // The page shows what the helper answers about the plan it read, not only that it started.
+    // Rows: nothing picked; a channel picked and not saved, saved at Run's question; the same left
+    // unsaved there (the run records what is saved: nothing, and says so; the pick stays on the page).
+    void runSaysWhetherItRecords_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<bool>("saveAtRun");
+        QTest::addColumn<int>("state");
+        QTest::newRow("nothing picked") << false << false << kBackupStateNoChannel;
+        QTest::newRow("picked, saved at Run") << true << true << kBackupStateRecording;
+        QTest::newRow("picked, left unsaved") << true << false << kBackupStateNoChannel;
+    }
+
+    void runSaysWhetherItRecords()
+    {
+        QFETCH(bool, pick);
+        QFETCH(bool, saveAtRun);
+        QFETCH(int, state);
+        StoreChannels({});
+        QVERIFY(!QTest::currentTestFailed());
+        QFile::remove(m_log);
+        if (!m_window)
+            MakeWindow();
+        std::unique_ptr<QWidget> made;
+        ShowPage(&made);
+        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
+        QVERIFY(page);
+        auto* run = page->findChild<QPushButton*>("btnRun");
+        auto* label = page->findChild<QLabel*>("labRun");
+        QCOMPARE(State(), 0);
+        if (pick)
+            page->ChannelWidget()->AddChannel(kYard, 0);
+
+        BoxAnswerer boxes({saveAtRun});
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->BackupClient()->HasProcess(), 10000);
+        // Two status answers handled: the state is the helper's, not the click's.
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().count(QStringLiteral("qprocess::status")) >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), state, 10000);
+        QCOMPARE(run->isChecked(), state == kBackupStateRecording);
+        QCOMPARE(label->text(), state == kBackupStateRecording
+                                    ? Translate("RecordPlan.Running")
+                                    : Translate("RecordPlan.Stopped: no channel to record"));
+        QCOMPARE(boxes.texts.size(), pick ? 1 : 0);
+        CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
+        QCOMPARE(store.GetFirstChannel() != nullptr, saveAtRun);
+        QCOMPARE(page->ChannelWidget()->HasUnsavedChanges(), pick && !saveAtRun);
+        QCOMPARE(page->ChannelWidget()->Entries().size(), size_t(pick ? 1 : 0));
+
+        SendBackUpProgress(m_window.get(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
+    }
+
     void runPauseResumeRestart()
     {
+        // A plan with a channel the helper records.
+        StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
+        QVERIFY(!QTest::currentTestFailed());
         std::unique_ptr<QWidget> made;
         ShowPage(&made);
         auto* page = qobject_cast<CRecordPlanWidget*>(made.get());

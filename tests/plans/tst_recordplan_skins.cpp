@@ -91,31 +91,41 @@ private slots:
             shot.save(ShotPath(QStringLiteral("recordplan_%1_channels").arg(skin.name)));
             QCOMPARE(LayoutFault(&page, page.ChannelWidget()->Tiles()), QString());
 
-            // Recording stopped for lack of space: said whole beside the Run button.
+            // Recording stopped for lack of space, and a plan that records no channel: said whole
+            // beside the Run button.
             RunStateInfo run = CAppContext::GetInstance()->GetRunState();
-            run.nBackupState = 4;
-            CAppContext::GetInstance()->SetRunState(run);
             auto* state = page.findChild<QLabel*>("labRun");
             auto* runButton = page.findChild<QPushButton*>("btnRun");
-            const QImage stopped = shot.copy(RectIn(state, &page));
-            page.slot_ChangeBackUpBtn();
-            QCOMPARE(state->text(), Translate("RecordPlan.Stopped: disk full"));
-            QVERIFY(!runButton->isChecked());
-            QVERIFY(QTest::qWaitFor( // painted: the label's pixels changed
-                [&] {
-                    shot = GrabArea(&page);
-                    return shot.copy(RectIn(state, &page)) != stopped &&
-                           DistinctColours(shot, RectIn(state, &page), 2) > 2;
-                },
-                5000));
-            shot.save(ShotPath(QStringLiteral("recordplan_%1_nospace").arg(skin.name)));
-            QCOMPARE(LayoutFault(&page, QList<QWidget*>{state, runButton}), QString());
-            QVERIFY2(state->fontMetrics()
-                                 .boundingRect(state->contentsRect(), Qt::TextWordWrap, state->text())
-                                 .height() <= state->contentsRect().height() &&
-                         state->fontMetrics().horizontalAdvance(state->text().split(' ').first()) <=
-                             state->contentsRect().width(),
-                     "the state text is cut");
+            const struct {
+                int state;
+                const char* key;
+                const char* shot;
+            } stops[] = {{4, "RecordPlan.Stopped: disk full", "nospace"},
+                         {5, "RecordPlan.Stopped: no channel to record", "nochannel"}};
+            for (const auto& stop : stops) {
+                run.nBackupState = stop.state;
+                CAppContext::GetInstance()->SetRunState(run);
+                const QImage before = shot.copy(RectIn(state, &page));
+                page.slot_ChangeBackUpBtn();
+                QCOMPARE(state->text(), Translate(stop.key));
+                QVERIFY(!runButton->isChecked());
+                QVERIFY(QTest::qWaitFor( // painted: the label's pixels changed
+                    [&] {
+                        shot = GrabArea(&page);
+                        return shot.copy(RectIn(state, &page)) != before &&
+                               DistinctColours(shot, RectIn(state, &page), 2) > 2;
+                    },
+                    5000));
+                shot.save(
+                    ShotPath(QStringLiteral("recordplan_%1_%2").arg(skin.name, QLatin1String(stop.shot))));
+                QCOMPARE(LayoutFault(&page, QList<QWidget*>{state, runButton}), QString());
+                QVERIFY2(state->fontMetrics()
+                                     .boundingRect(state->contentsRect(), Qt::TextWordWrap, state->text())
+                                     .height() <= state->contentsRect().height() &&
+                             state->fontMetrics().horizontalAdvance(state->text().split(' ').first()) <=
+                                 state->contentsRect().width(),
+                         qPrintable(QStringLiteral("the state text is cut: ") + state->text()));
+            }
             run.nBackupState = 0;
             CAppContext::GetInstance()->SetRunState(run);
             page.slot_ChangeBackUpBtn();
