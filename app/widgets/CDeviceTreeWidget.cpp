@@ -83,22 +83,26 @@ void CDeviceTreeWidget::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_dragStartPoint).manhattanLength() >=
             QApplication::startDragDistance() &&
-        m_canDrag)
-        startItemDrag();
+        m_canDrag && startItemDrag())
+        // The drag ran to its end (the button is up, the items may have moved): the view's own handling
+        // of this move would select, and make current, the item now under the point where the drag
+        // started (the row that slid into a moved item's place).
+        return;
     QTreeView::mouseMoveEvent(event);
 }
 
-void CDeviceTreeWidget::startItemDrag()
+bool CDeviceTreeWidget::startItemDrag()
 {
     // The drag runs to its end inside the call, in which the tree may go with its owner.
     const QPointer<CDeviceTreeWidget> self(this);
     m_dragging = true;
     const bool dragged = RunTreeItemDrag(this, currentItem(), dragTag);
     if (!self)
-        return;
+        return true;
     m_dragging = false;
     if (dragged)
         emit sig_dragFinished();
+    return dragged;
 }
 
 void CDeviceTreeWidget::AcceptIfOurs(QDragMoveEvent* event)

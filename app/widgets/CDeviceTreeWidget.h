@@ -86,7 +86,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void startItemDrag();
+    // Runs the drag of the current item; true when a drag ran (the move that started it is then used
+    // up) or the tree went during it.
+    bool startItemDrag();
     // The test of drag enter and drag move: accepts the event, or leaves it untouched.
     void AcceptIfOurs(QDragMoveEvent* event);
 

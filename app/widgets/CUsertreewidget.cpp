@@ -34,16 +34,18 @@ void CUsertreewidget::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - m_dragStartPoint).manhattanLength() >=
             QApplication::startDragDistance() &&
-        dragEnabled())
-        startItemDrag();
+        dragEnabled() && startItemDrag())
+        // The drag ran to its end (the button is up, the user may have moved): the view's own handling
+        // of this move would select, and make current, the item now under the point where the drag
+        // started, or start a drag of its own.
+        return;
     QTreeView::mouseMoveEvent(event);
 }
 
-void CUsertreewidget::startItemDrag()
+bool CUsertreewidget::startItemDrag()
 {
     QTreeWidgetItem* item = currentItem();
-    if (IsDraggableUser(item))
-        RunTreeItemDrag(this, item, DragTag());
+    return IsDraggableUser(item) && RunTreeItemDrag(this, item, DragTag());
 }
 
 void CUsertreewidget::dragEnterEvent(QDragEnterEvent* event)

@@ -32,7 +32,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void startItemDrag();
+    // Runs the drag of the current user; true when a drag ran (the move that started it is then used
+    // up).
+    bool startItemDrag();
 
     QPoint m_dragStartPoint;
 };

@@ -2,7 +2,8 @@
 // logged-in recorder with its channels and alarm outputs under nested groups. The screenshot must
 // show the skin's tree background, a drawn icon and text on every visible row, and the search line
 // inside the frame. The screenshots are saved beside the test binary (livetree_<skin>.png) for a look
-// by eye.
+// by eye. A device moved to another group by a real drag (the X server's pointer, as the operator
+// drags) stays the tree's current item (livetree_drag_<skin>.png).
 #include <QApplication>
 #include <QScreen>
 #include <QTreeWidgetItemIterator>
@@ -13,11 +14,14 @@
 #include "CDeviceTreeWidget.h"
 #include "COrganizationswnd.h"
 #include "CSearchEdit.h"
+#include "LiveTreeFinders.h"
 #include "MainWindowLink.h"
+#include "RealDrag.h"
 #include "ScratchData.h"
 #include "SkinFixture.h"
 #include "SkinShots.h"
 #include "TestWaits.h"
+#include "TreeFakes.h"
 
 namespace {
 
@@ -121,6 +125,56 @@ private slots:
             QVERIFY(frame.contains(search));
             QVERIFY(search.bottom() < tree.Devicetree->mapTo(&tree, QPoint(0, 0)).y());
             QVERIFY(search.height() >= 23);
+        }
+        CDataManager::DestroyInstance();
+        qApp->setStyleSheet(QString());
+    }
+
+    // The administrator drags "Lobby camera" from Office onto Warehouse with the pointer: the device
+    // moves (tree and data.xml) and stays the current, selected item; the row that took its place
+    // (or any other) does not become current.
+    void dragKeepsTheMovedDeviceCurrent_data() { AddSkinRows(); }
+    void dragKeepsTheMovedDeviceCurrent()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        QVERIFY(DressApplication());
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->LoadImages();
+        ctx->strUserName = QStringLiteral("admin");
+        ctx->nUserRight = 0xFFFF;
+        ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
+        CDataManager* mgr = LoadScratchData(skin.Tree(), kDataXml);
+        QVERIFY(mgr);
+        {
+            TreeFrame frame;
+            COrganizationswnd tree(0);
+            tree.Devicetree->expandAll();
+            tree.move(100, 80);
+            tree.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&tree, kScreenWaitMs));
+            QTreeWidget* view = tree.Devicetree;
+            QTreeWidgetItem* lobby = LiveTreeItem(view, kTreeDevice, 11);
+            QTreeWidgetItem* warehouse = LiveTreeItem(view, kTreeGroup, 5);
+            QVERIFY(lobby && warehouse);
+            QVERIFY(lobby->parent() != warehouse);
+
+            RealDrag drag;
+            QVERIFY(drag.Start(view->viewport(), view->visualItemRect(lobby), view->viewport(),
+                               view->visualItemRect(warehouse)));
+            QVERIFY(drag.Finish(kScreenWaitMs));
+            QTRY_COMPARE_WITH_TIMEOUT(lobby->parent(), warehouse, kScreenWaitMs);
+            {
+                DeviceRef moved{mgr->GetDevice(11)};
+                QCOMPARE(moved->nOrgID, 5);
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(view->currentItem());
+            QCOMPARE(view->currentItem()->text(0), lobby->text(0));
+            QVERIFY(lobby->isSelected());
+            QCOMPARE(view->selectedItems(), QList<QTreeWidgetItem*>{lobby});
+            GrabScreen(&tree).save(ShotPath(QStringLiteral("livetree_drag_") + QLatin1String(skinRow.name)));
         }
         CDataManager::DestroyInstance();
         qApp->setStyleSheet(QString());
