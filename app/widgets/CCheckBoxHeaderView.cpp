@@ -1,10 +1,12 @@
 #include "CCheckBoxHeaderView.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 
 #include "SkinStyleSheet.h"
@@ -25,12 +27,34 @@ void CCheckBoxHeaderView::setCheckState(int state)
     viewport()->update();
 }
 
-QRect CCheckBoxHeaderView::checkBoxRect() const
+QRect CCheckBoxHeaderView::cellPart(QStyle::SubElement part) const
 {
-    int x = 16;
+    const auto* view = qobject_cast<const QAbstractItemView*>(parentWidget());
+    if (!view)
+        return QRect();
+    int x = 0;
     for (int i = 0; i < m_checkSection; ++i)
         x += sectionSize(i);
-    return QRect(x, 7, 15, 15);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = QRect(x, 0, sectionSize(m_checkSection), height());
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Unchecked;
+    return view->style()->subElementRect(part, &option, view);
+}
+
+QRect CCheckBoxHeaderView::checkBoxRect() const
+{
+    int x = 0;
+    for (int i = 0; i < m_checkSection; ++i)
+        x += sectionSize(i);
+    const QRect rowBox = cellPart(QStyle::SE_ItemViewItemCheckIndicator);
+    // Over the rows' own boxes, so that the label beside it stands over the rows' texts (the numbers of
+    // a numbered table), in the middle of the header's height; without a table at the fixed place.
+    if (!rowBox.isValid())
+        return QRect(x + 16, 7, kBoxSize, kBoxSize);
+    return QRect(std::max(x, rowBox.center().x() - kBoxSize / 2), std::max(0, (height() - kBoxSize) / 2),
+                 kBoxSize, kBoxSize);
 }
 
 void CCheckBoxHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
@@ -39,8 +63,8 @@ void CCheckBoxHeaderView::paintSection(QPainter* painter, const QRect& rect, int
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
-    // The check section: its frame as any other, its text right of the box (never under it), elided
-    // when the rest of the section is too narrow.
+    // The check section: its frame as any other, its text left-aligned right of the box (never under
+    // it) where the rows' texts start, elided when the rest of the section is too narrow.
     const QRect box = checkBoxRect();
     QStyleOptionHeader header;
     initStyleOption(&header);
@@ -48,7 +72,14 @@ void CCheckBoxHeaderView::paintSection(QPainter* painter, const QRect& rect, int
     header.rect = rect;
     painter->save();
     style()->drawControl(QStyle::CE_HeaderSection, &header, painter, this);
-    header.rect = rect.adjusted(std::max(0, box.right() + 5 - rect.left()), 0, 0, 0);
+    // The label starts where the rows' texts start, never under the box.
+    const QRect rowText = cellPart(QStyle::SE_ItemViewItemText);
+    // The rows' delegate draws its text inside a margin of the text rectangle.
+    const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int labelLeft =
+        std::max(box.right() + 3, rowText.isValid() ? rowText.left() + textMargin : box.right() + 5);
+    header.rect = rect.adjusted(std::max(0, labelLeft - rect.left()), 0, 0, 0);
+    header.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     header.text = fontMetrics().elidedText(header.text, Qt::ElideRight, header.rect.width() - 4);
     style()->drawControl(QStyle::CE_HeaderLabel, &header, painter, this);
     painter->restore();

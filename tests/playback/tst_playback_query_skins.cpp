@@ -1,7 +1,8 @@
 // The record query pane and the search results on a real X server (Xvfb) in both skins, under the
 // program's style sheet and the playback page's sheet: the pane with two channels checked and a record
 // type with its mark, the tick box of the selected row showing its state, the condition header open
-// and closed, and the results with their row buttons lie whole and apart in the skin's colours. The
+// and closed, and the results with their row buttons lie whole and apart in the skin's colours, the
+// header's check-all box over the rows' boxes and its "ID" over the rows' numbers. The
 // screenshots are saved beside the test binary (playback_query_<what>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +57,21 @@ QImage Shot(QWidget* w, const QString& name)
     const QImage shot = w->grab().toImage();
     shot.save(ShotPath(name));
     return shot;
+}
+
+// The first and last column of rect holding a pixel unlike background; (-1, -1) when there is none.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& rect, QRgb background)
+{
+    std::pair<int, int> ink{-1, -1};
+    for (int x = rect.left(); x <= rect.right(); ++x)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (Distance(image.pixel(x, y), background) > 90) {
+                if (ink.first < 0)
+                    ink.first = x;
+                ink.second = x;
+                break;
+            }
+    return ink;
 }
 
 VG_Record_Result_Info Rows(int devId, int count)
@@ -176,6 +192,35 @@ private slots:
             }
         }
         QCOMPARE(dlg.labQueryChannel_d->text(), QStringLiteral("Gate NVR:1"));
+
+        // The ID column: the header's box stands over the rows' boxes, its "ID" over the rows' numbers.
+        QTableWidget* table = dlg.tableWidget;
+        auto* idHeader = qobject_cast<CCheckBoxHeaderView*>(table->horizontalHeader());
+        QVERIFY(idHeader);
+        const QRect cell = table->visualItemRect(table->item(0, CSeachResultsDialog::kColId));
+        const QRect rowBox = ItemTickBox(table, cell, Qt::Unchecked, &dlg);
+        const QRect headerBox =
+            idHeader->checkBoxRect().translated(idHeader->viewport()->mapTo(&dlg, QPoint(0, 0)));
+        QVERIFY2(qAbs(headerBox.center().x() - rowBox.center().x()) <= 2,
+                 qPrintable(QStringLiteral("header box at x %1, the rows' at x %2")
+                                .arg(headerBox.center().x())
+                                .arg(rowBox.center().x())));
+        const QRect section(idHeader->viewport()->mapTo(&dlg, QPoint(0, 0)),
+                            QSize(idHeader->sectionSize(CSeachResultsDialog::kColId), idHeader->height()));
+        const QRect label(headerBox.right() + 1, section.top() + 3, section.right() - headerBox.right() - 1,
+                          section.height() - 6);
+        const QRect number(rowBox.right() + 1, RectIn(table->viewport(), &dlg).top() + cell.top() + 3,
+                           section.right() - rowBox.right() - 1, cell.height() - 6);
+        const auto labelInk = InkColumns(shot, label, shot.pixel(section.right() - 2, section.top() + 2));
+        const auto numberInk = InkColumns(shot, number, shot.pixel(number.right() - 1, number.top() + 1));
+        QVERIFY2(labelInk.first >= 0 && numberInk.first >= 0,
+                 "the header's label or the row's number is not drawn");
+        QVERIFY2(labelInk.first <= numberInk.second && numberInk.first <= labelInk.second,
+                 qPrintable(QStringLiteral("\"ID\" at x %1..%2, the number at x %3..%4")
+                                .arg(labelInk.first)
+                                .arg(labelInk.second)
+                                .arg(numberInk.first)
+                                .arg(numberInk.second)));
         QVERIFY(PixelsNear(shot, RectIn(dlg.btnPlayselected, &dlg), skin.accent, 40) > 500);
     }
 };

@@ -1,8 +1,8 @@
 // The users and roles page on a real X server (Xvfb) in both skins, under the program's own style
 // sheet: its info page and its edit page must show the skin's panels, the drawn tree icons and
 // tool buttons, and the rights trees with their channels, whose tick boxes show their state on the
-// selected row. The screenshots are saved beside the test binary (userspage_<page>_<skin>.png) for a
-// look by eye.
+// selected row, and its rights check boxes, whose ticked box shows a tick on its fill. The screenshots are
+// saved beside the test binary (userspage_<page>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,11 +43,24 @@ struct PageSkin {
     QRgb panel;
     QRgb title;
     QRgb selection; // a selected row of the rights trees
+    QRgb accent;    // the fill of a ticked check box (mystylesheet.qss)
 };
 const PageSkin kPageSkins[] = {
-    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x26, 0x28, 0x2c), qRgb(0x3d, 0x8b, 0xfd)},
-    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1), qRgb(0xcf, 0xe0, 0xfb)},
+    {1, "dark", qRgb(0x2b, 0x2d, 0x31), qRgb(0x26, 0x28, 0x2c), qRgb(0x3d, 0x8b, 0xfd),
+     qRgb(0x3d, 0x8b, 0xfd)},
+    {2, "light", qRgb(0xf4, 0xf5, 0xf7), qRgb(0xec, 0xee, 0xf1), qRgb(0xcf, 0xe0, 0xfb),
+     qRgb(0x0b, 0x66, 0xe4)},
 };
+
+// The box of a check box as its style places it, in the coordinates of top.
+QRect CheckIndicator(const QCheckBox* box, const QWidget* top)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()
+        ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+        .translated(box->mapTo(top, QPoint(0, 0)));
+}
 
 } // namespace
 
@@ -122,6 +135,22 @@ private slots:
                      qPrintable(QStringLiteral("%1x%2").arg(bar2.width()).arg(bar2.height())));
             QCOMPARE(edit.pixel(bar2.center()), qRgb(237, 70, 2));
             QCOMPARE(edit.pixel(bar3.center()), qRgb(20, 25, 30));
+
+            // A ticked rights box carries a tick on its fill; an unticked one is not filled.
+            QCheckBox* tickedCheck = page.menuChecks().first();
+            QCheckBox* untickedCheck = page.menuChecks().last();
+            tickedCheck->setChecked(true);
+            untickedCheck->setChecked(false);
+            const QImage boxes = page.grab().toImage();
+            boxes.save(ShotPath(QStringLiteral("userspage_rights_%1").arg(QLatin1String(skin.name))));
+            const QRect tickedBox = CheckIndicator(tickedCheck, &page).adjusted(2, 2, -2, -2);
+            const QRect untickedBox = CheckIndicator(untickedCheck, &page).adjusted(2, 2, -2, -2);
+            QVERIFY(!tickedBox.isEmpty());
+            QVERIFY2(PixelsNear(boxes, tickedBox, skin.accent, 30) > 0, "the ticked box is not filled");
+            const int tick = PixelsUnlike(boxes, tickedBox, skin.accent, 150);
+            QVERIFY2(tick >= 6,
+                     qPrintable(QStringLiteral("%1 pixels of a tick on the ticked box").arg(tick)));
+            QCOMPARE(PixelsNear(boxes, untickedBox, skin.accent, 30), 0);
 
             // A click on a channel's box ticks it and turns its device partly ticked. Made the current
             // row, each box shows its state on the selection, unlike an unticked box.

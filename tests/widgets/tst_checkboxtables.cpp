@@ -1,6 +1,7 @@
 // The check-box tables: the header's tri-state box and its clicks, the header box from the rows'
 // boxes, the sortable columns, the address order of the IP item, check-all, row numbering and the
 // column widths that fill a table.
+#include <QStyleOptionViewItem>
 #include <QtTest>
 
 #include "CCheckBoxHeaderView.h"
@@ -197,7 +198,19 @@ private slots:
     {
         SkinFixture skin(1);
         WiredTable t;
-        QCOMPARE(t.header->checkBoxRect(), QRect(16, 7, 15, 15));
+        // In a table's header: over the rows' own boxes of its column.
+        QStyleOptionViewItem cell;
+        cell.initFrom(&t.table);
+        cell.rect = t.table.visualItemRect(t.table.item(0, 0));
+        cell.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasCheckIndicator;
+        const QRect rowBox =
+            t.table.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, &t.table);
+        const QRect box = t.header->checkBoxRect();
+        QCOMPARE(box.size(), QSize(15, 15));
+        QVERIFY(qAbs(box.center().y() - t.header->height() / 2) <= 1);
+        QVERIFY2(qAbs(box.center().x() - rowBox.center().x()) <= 1,
+                 qPrintable(QStringLiteral("%1 against %2").arg(box.center().x()).arg(rowBox.center().x())));
+        // Without a table: at x 16 of its section.
         CCheckBoxHeaderView second(1, Qt::Horizontal);
         second.setModel(t.table.model());
         second.resizeSection(0, 120);
