@@ -34,7 +34,7 @@ bool AppRestartActions::ConfirmRestart()
     if (box.exec() != 1)
         return false;
     // The program ends: edits the pages hold unsaved are asked about first.
-    CGuiCenter::GetInstance()->AskPagesToSave();
+    CGuiCenter::AskPagesToSave();
     return true;
 }
 

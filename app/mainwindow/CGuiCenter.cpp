@@ -37,11 +37,14 @@ bool OnGuiThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
+
+CGuiCenter* g_program = nullptr; // the program's registry once GetInstance made it
 } // namespace
 
 CGuiCenter* CGuiCenter::GetInstance()
 {
-    static CGuiCenter* instance = new CGuiCenter; // lives as long as the program (pages point at it)
+    // Lives as long as the program (pages point at it).
+    static CGuiCenter* instance = g_program = new CGuiCenter;
     return instance;
 }
 
@@ -104,8 +107,10 @@ QWidget* CGuiCenter::PeekPage(int type, int liveIndex) const
 
 void CGuiCenter::AskPagesToSave()
 {
-    std::vector<QWidget*> pages(std::begin(m_livePages), std::end(m_livePages));
-    pages.insert(pages.end(), std::begin(m_pages), std::end(m_pages));
+    if (!g_program)
+        return;
+    std::vector<QWidget*> pages(std::begin(g_program->m_livePages), std::end(g_program->m_livePages));
+    pages.insert(pages.end(), std::begin(g_program->m_pages), std::end(g_program->m_pages));
     for (QWidget* page : pages)
         if (auto* unsaved = dynamic_cast<UnsavedPage*>(page))
             unsaved->AskToSaveChanges();

@@ -60,9 +60,10 @@ public:
     QWidget* GetEMapWidget() { return GetPage(kEmap); }
     // GUI thread: the page if it exists, never creating it.
     QWidget* PeekPage(int type, int liveIndex = 0) const;
-    // GUI thread: every page made so far that can hold unsaved edits (UnsavedPage) asks the operator
-    // whether to save them. Before the program ends or restarts and before the user is switched.
-    void AskPagesToSave();
+    // GUI thread: every page of the program's registry made so far that can hold unsaved edits
+    // (UnsavedPage) asks the operator whether to save them; nothing while there is no registry (a page is
+    // never made for it). Before the program ends or restarts and before the user is switched.
+    static void AskPagesToSave();
 
 private slots:
     // GUI thread: creates the page of the type (live view: at liveIndex) unless it exists.

@@ -558,7 +558,7 @@ void CTitleBar::slo_Switch_click()
 bool CTitleBar::SwitchUserConfirmed()
 {
     // The program ends for the next user's login: edits the pages hold unsaved are asked about first.
-    CGuiCenter::GetInstance()->AskPagesToSave();
+    CGuiCenter::AskPagesToSave();
     const QString config = CAppContext::GetInstance()->ConfigPath();
     QString error;
     // The login dialog's own "false": anything but "true" turns automatic login off, and the next

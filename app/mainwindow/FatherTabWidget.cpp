@@ -584,7 +584,7 @@ int FatherTabWidget::CheckTimeSync(const QDateTime& now)
 void FatherTabWidget::closeEvent(QCloseEvent* event)
 {
     // Closed by the window manager as well: unsaved edits are asked about first (nothing once asked).
-    CGuiCenter::GetInstance()->AskPagesToSave();
+    CGuiCenter::AskPagesToSave();
     QApplication::closeAllWindows();
     event->accept();
 }
@@ -594,7 +594,7 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
     if (bShowTip && !m_hooks.confirmExit())
         return;
     // Edits the pages hold unsaved are saved or dropped as the operator answers, before anything ends.
-    CGuiCenter::GetInstance()->AskPagesToSave();
+    CGuiCenter::AskPagesToSave();
     CAppContext* ctx = CAppContext::GetInstance();
     RunStateInfo state = ctx->GetRunState();
     state.bExitArg = bExit ? 1 : 0;
