@@ -45,6 +45,20 @@ const char kDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The tree widget's background in each skin (mystylesheet.qss).
 const QRgb kTreeBackground[] = {qRgb(0x1f, 0x20, 0x23), qRgb(0xff, 0xff, 0xff)};
 
+// The administrator of the skin's installation, every right, with the tree's devices loaded under the
+// skin's sheet; the data manager, null when the devices could not be loaded.
+CDataManager* AdminTree(const SkinFixture& skin)
+{
+    if (!DressApplication())
+        return nullptr;
+    CAppContext* ctx = CAppContext::GetInstance();
+    ctx->LoadImages();
+    ctx->strUserName = QStringLiteral("admin");
+    ctx->nUserRight = 0xFFFF;
+    ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
+    return LoadScratchData(skin.Tree(), kDataXml);
+}
+
 } // namespace
 
 class TstLiveTreeSkins : public QObject {
@@ -56,12 +70,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        QVERIFY(DressApplication());
-        CAppContext* ctx = CAppContext::GetInstance();
-        ctx->LoadImages();
-        ctx->strUserName = QStringLiteral("admin");
-        ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
-        CDataManager* mgr = LoadScratchData(skin.Tree(), kDataXml);
+        CDataManager* mgr = AdminTree(skin);
         QVERIFY(mgr);
         {
             DeviceRef d{mgr->GetDevice(10)};
@@ -139,13 +148,7 @@ private slots:
         QFETCH(int, skinIndex);
         const SkinRow& skinRow = kSkins[skinIndex];
         SkinFixture skin(skinRow.style, true);
-        QVERIFY(DressApplication());
-        CAppContext* ctx = CAppContext::GetInstance();
-        ctx->LoadImages();
-        ctx->strUserName = QStringLiteral("admin");
-        ctx->nUserRight = 0xFFFF;
-        ctx->mapChannelRight = {{QStringLiteral("admin"), QStringLiteral("admin")}};
-        CDataManager* mgr = LoadScratchData(skin.Tree(), kDataXml);
+        CDataManager* mgr = AdminTree(skin);
         QVERIFY(mgr);
         {
             TreeFrame frame;

@@ -40,17 +40,14 @@ bool PortFree()
 
 // The record-plan devices and one of the family the built plug-in serves (12 "Yard", family 0): a
 // channel of it gives the helper a device session to record with.
-const char kRunDataXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<GlobalID ID="30"/>
-<OrgInfo>
-    <Org ID="0" OrgID="0" OrgName="Device group" OrgType="0"/>
-</OrgInfo>
-<DeviceInfo>
-    <Device ID="10" DevName="Gate" bIp="0" Adress="10.0.0.1" Port="80" TotalChannel="4" DigitChannel="0" AlarmChannel="0" DevFac="3" DevType="1" OrgID="0"/>
-    <Device ID="11" DevName="Lobby" bIp="0" Adress="10.0.0.2" Port="80" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="1" DevType="2" OrgID="0"/>
-    <Device ID="12" DevName="Yard" bIp="0" Adress="127.0.0.1" Port="1" TotalChannel="2" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="1" OrgID="0"/>
-</DeviceInfo>
-)";
+QByteArray RunDataXml()
+{
+    return QByteArray(kRecordPlanDataXml)
+        .replace("</DeviceInfo>",
+                 "    <Device ID=\"12\" DevName=\"Yard\" bIp=\"0\" Adress=\"127.0.0.1\" Port=\"1\" "
+                 "TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
+                 "DevType=\"1\" OrgID=\"0\"/>\n</DeviceInfo>");
+}
 constexpr int kYard = 12;
 
 // backup.xml holding the given channels.
@@ -95,6 +92,23 @@ class TstRecordPlanRun : public QObject {
         m_window->BackupClient()->SetSettings(settings);
     }
 
+    // The page as ShowPage makes it, with its Run button and its state label.
+    struct RunPage {
+        std::unique_ptr<QWidget> made;
+        CRecordPlanWidget* page = nullptr;
+        QPushButton* run = nullptr;
+        QLabel* label = nullptr;
+    };
+    void ShowRunPage(RunPage* shown)
+    {
+        ShowPage(&shown->made);
+        shown->page = qobject_cast<CRecordPlanWidget*>(shown->made.get());
+        QVERIFY(shown->page);
+        shown->run = shown->page->findChild<QPushButton*>("btnRun");
+        shown->label = shown->page->findChild<QLabel*>("labRun");
+        QVERIFY(shown->run && shown->label);
+    }
+
     // The page as the page registry makes it, wired to the window, shown.
     void ShowPage(std::unique_ptr<QWidget>* page)
     {
@@ -115,7 +129,7 @@ private slots:
         QVERIFY(LinkTree(TestPaths::BinDir(), m_skin->Tree().Bin()));
         m_log = m_skin->Tree().Path(QStringLiteral("commands.log"));
         qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
-        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), kRunDataXml);
+        m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), RunDataXml());
         // The folder the helper records into (none: it records nothing, and says so).
         {
             QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
@@ -154,12 +168,11 @@ private slots:
 
         MakeWindow();
         QVERIFY(m_window->BackupClient()->IsAdopted());
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
+        QPushButton* run = shown.run;
+        QLabel* label = shown.label;
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
         QVERIFY(run->isChecked());
         QCOMPARE(label->text(), Translate("RecordPlan.Running"));
@@ -196,12 +209,12 @@ private slots:
         QFile::remove(m_log);
         if (!m_window)
             MakeWindow();
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
+        CRecordPlanWidget* page = shown.page;
+        QPushButton* run = shown.run;
+        QLabel* label = shown.label;
         QCOMPARE(State(), 0);
         if (pick)
             page->ChannelWidget()->AddChannel(kYard, 0);
@@ -232,12 +245,12 @@ private slots:
         // A plan with a channel the helper records.
         StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
         QVERIFY(!QTest::currentTestFailed());
-        std::unique_ptr<QWidget> made;
-        ShowPage(&made);
-        auto* page = qobject_cast<CRecordPlanWidget*>(made.get());
-        QVERIFY(page);
-        auto* run = page->findChild<QPushButton*>("btnRun");
-        auto* label = page->findChild<QLabel*>("labRun");
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
+        CRecordPlanWidget* page = shown.page;
+        QPushButton* run = shown.run;
+        QLabel* label = shown.label;
         QCOMPARE(State(), 0);
         QVERIFY(!run->isChecked());
 
