@@ -171,18 +171,16 @@ private slots:
         RunPage shown;
         ShowRunPage(&shown);
         QVERIFY(!QTest::currentTestFailed());
-        QPushButton* run = shown.run;
-        QLabel* label = shown.label;
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
-        QVERIFY(run->isChecked());
-        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+        QVERIFY(shown.run->isChecked());
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Running"));
         QVERIFY(Commands().contains(QStringLiteral("qprocess::status")));
 
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
         QFile::remove(m_log);
     }
 
@@ -212,28 +210,25 @@ private slots:
         RunPage shown;
         ShowRunPage(&shown);
         QVERIFY(!QTest::currentTestFailed());
-        CRecordPlanWidget* page = shown.page;
-        QPushButton* run = shown.run;
-        QLabel* label = shown.label;
         QCOMPARE(State(), 0);
         if (pick)
-            page->ChannelWidget()->AddChannel(kYard, 0);
+            shown.page->ChannelWidget()->AddChannel(kYard, 0);
 
         BoxAnswerer boxes({saveAtRun});
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->BackupClient()->HasProcess(), 10000);
         // Two status answers handled: the state is the helper's, not the click's.
         QTRY_VERIFY_WITH_TIMEOUT(Commands().count(QStringLiteral("qprocess::status")) >= 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(State(), state, 10000);
-        QCOMPARE(run->isChecked(), state == kBackupStateRecording);
-        QCOMPARE(label->text(), state == kBackupStateRecording
-                                    ? Translate("RecordPlan.Running")
-                                    : Translate("RecordPlan.Stopped: no channel to record"));
+        QCOMPARE(shown.run->isChecked(), state == kBackupStateRecording);
+        QCOMPARE(shown.label->text(), state == kBackupStateRecording
+                                          ? Translate("RecordPlan.Running")
+                                          : Translate("RecordPlan.Stopped: no channel to record"));
         QCOMPARE(boxes.texts.size(), pick ? 1 : 0);
         CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
         QCOMPARE(store.GetFirstChannel() != nullptr, saveAtRun);
-        QCOMPARE(page->ChannelWidget()->HasUnsavedChanges(), pick && !saveAtRun);
-        QCOMPARE(page->ChannelWidget()->Entries().size(), size_t(pick ? 1 : 0));
+        QCOMPARE(shown.page->ChannelWidget()->HasUnsavedChanges(), pick && !saveAtRun);
+        QCOMPARE(shown.page->ChannelWidget()->Entries().size(), size_t(pick ? 1 : 0));
 
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
@@ -248,32 +243,29 @@ private slots:
         RunPage shown;
         ShowRunPage(&shown);
         QVERIFY(!QTest::currentTestFailed());
-        CRecordPlanWidget* page = shown.page;
-        QPushButton* run = shown.run;
-        QLabel* label = shown.label;
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
         QVERIFY(m_window->BackupClient()->HasProcess());
-        QVERIFY(run->isChecked());
-        QCOMPARE(label->text(), Translate("RecordPlan.Running"));
+        QVERIFY(shown.run->isChecked());
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Running"));
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 3, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!run->isChecked(), 5000);
-        QCOMPARE(label->text(), Translate("RecordPlan.Stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.run->isChecked(), 5000);
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Stop"));
         QVERIFY(Commands().contains(QStringLiteral("qprocess::pause")));
 
-        QTest::mouseClick(run, Qt::LeftButton);
+        QTest::mouseClick(shown.run, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(run->isChecked(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.run->isChecked(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::start")), 5000);
 
         // A saved plan, the restart accepted: the helper is told to read its configuration again.
         BoxAnswerer boxes({true});
-        QTest::mouseClick(page->TimeWidget()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        QTest::mouseClick(shown.page->TimeWidget()->findChild<QPushButton*>("btnSave"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::restart")), 10000);
         QCOMPARE(boxes.texts.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 5000);
@@ -282,7 +274,7 @@ private slots:
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
         QCOMPARE(State(), 0);
-        QVERIFY(!run->isChecked());
+        QVERIFY(!shown.run->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 5000);
         // The helper wrote into the scratch data folder.
         QVERIFY(QFile::exists(m_skin->Tree().Path(QStringLiteral("Organization/Rivelta.log"))));
