@@ -195,8 +195,10 @@ void CMapLabelItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void CMapLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
+    const bool moving = m_pressed;
     m_pressed = false;
-    if (m_removable && event->button() == Qt::LeftButton) {
+    // A click that leaves the hot spot where it was (to see its camera) changes nothing on the map.
+    if (moving && event->button() == Qt::LeftButton && pos() != m_pressPos) {
         if (m_element) {
             const QPoint p = pos().toPoint();
             m_element->SetAttribute("posx", p.x());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <tinyxml2.h>
 
+#include "AdminRights.h"
 #include "AlarmLinkStore.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
@@ -154,7 +155,11 @@ QByteArray LoadedText(const QString& path)
 class TstStoreFullDisk : public QObject {
     Q_OBJECT
 private slots:
-    void init() { UnwrittenFiles::Instance()->Clear(); }
+    void init()
+    {
+        UnwrittenFiles::Instance()->Clear();
+        HoldAllMenuRights(); // the stores are saved as the users of their pages save them
+    }
     void cleanup()
     {
         SetWriteFaultForTests({});

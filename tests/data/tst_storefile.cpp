@@ -6,6 +6,7 @@
 #include <memory>
 #include <tinyxml2.h>
 
+#include "AdminRights.h"
 #include "AlarmLinkStore.h"
 #include "CXmlBackUpManager.h"
 #include "CXmlBackupPeriodTimeManager.h"
@@ -123,7 +124,11 @@ class TstStoreFile : public QObject {
     const QString& path = file.path;
 
 private slots:
-    void init() { file.Remove(); }
+    void init()
+    {
+        file.Remove();
+        HoldAllMenuRights(); // the record plan's stores are saved as the Record Plan page's user saves them
+    }
 
     void loadOutcomes_data()
     {

@@ -6,7 +6,9 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -400,20 +402,31 @@ private slots:
             QVERIFY(!session.SetSaveFileName(""));
             QCOMPARE(session.StartByTime(true, &span), 0);
         }
-        // A file that cannot be written (a full disk): one failure at once, with the system's reason,
-        // long before the stall time.
+        // A file that cannot be written (the process may write no more than 64 KiB into a file, as on a
+        // disk that fills): one failure at once, with the system's reason, long before the stall time.
+        // The download makes its file new, so a device such as /dev/full cannot stand in for the disk.
         {
             Events events;
             PlaybackSession session(&events, &m_registry, &m_pool);
             session.SetStallTimeoutMs(600000);
-            QVERIFY(session.SetSaveFileName("/dev/full"));
-            QVERIFY(session.StartByTime(true, &span) > 0);
-            QVERIFY(events.WaitFailure(20000, ENOSPC));
+            QVERIFY(session.SetSaveFileName(dir.filePath(QStringLiteral("full.zvmf")).toUtf8().constData()));
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool started = session.StartByTime(true, &span) > 0;
+            const bool failed = started && events.WaitFailure(20000, EFBIG);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QVERIFY(started);
+            QVERIFY(failed);
             QTest::qWait(kStallMs * 2);
             // Progress may come before the first failed write (the file is buffered); the failure once,
             // last, and no end.
-            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, ENOSPC), 1);
-            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, ENOSPC));
+            QCOMPARE(events.Count(PLAYBACK_EVENT_FAILED, EFBIG), 1);
+            QCOMPARE(events.Copy().back(), std::make_pair(PLAYBACK_EVENT_FAILED, EFBIG));
             QCOMPARE(events.Count(PLAYBACK_EVENT_PROGRESS, PLAYBACK_PROGRESS_END), 0);
             QVERIFY(session.Stop());
         }
