@@ -6,9 +6,7 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "CallbackWaiter.h"
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
+#include "FileSizeLimit.h"
 #include "MediaFrame.h"
 #include "NewPlayer.h"
 #include "PlaybackSession.h"
@@ -410,16 +409,11 @@ private slots:
             PlaybackSession session(&events, &m_registry, &m_pool);
             session.SetStallTimeoutMs(600000);
             QVERIFY(session.SetSaveFileName(dir.filePath(QStringLiteral("full.zvmf")).toUtf8().constData()));
-            rlimit saved{};
-            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.Held());
             const bool started = session.StartByTime(true, &span) > 0;
             const bool failed = started && events.WaitFailure(20000, EFBIG);
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
+            limit.Release();
             QVERIFY(started);
             QVERIFY(failed);
             QTest::qWait(kStallMs * 2);

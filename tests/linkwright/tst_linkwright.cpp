@@ -2,6 +2,7 @@
 
 #include "CallbackWaiter.h"
 #include "DevsimProcess.h"
+#include "FileSizeLimit.h"
 #include "Linkwright.h"
 #include "LwWire.h"
 #include "MediaFrame.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -483,19 +482,14 @@ private slots:
         LW_RECORD_FILE files[4];
         QVERIFY(findMorningFiles(h, files, 4));
         QTemporaryDir dir;
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.Held());
         const QByteArray full = dir.filePath(QStringLiteral("full.zvmf")).toLocal8Bit();
         const int d1 = LW_DownloadByFile(h, &files[0], full.constData(), onPos, &bad);
         const bool failed =
             d1 > 0 &&
             bad.waitFor([&] { return !bad.positions.empty() && bad.positions.back().second < -1; }, 20000);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        limit.Release();
         QVERIFY(d1 > 0);
         QVERIFY(failed);
         // The same file to the disk again, started later: once it ends, the first has been sent whole.
