@@ -886,6 +886,9 @@ private slots:
         down->click();
         QTRY_VERIFY_WITH_TIMEOUT(list->IsBusy() && list->CurrentRow() == row, kScreenWaitMs);
 
+        // The NVR answers its logins "busy" until the test lets it back: else the retry thread may log it
+        // in again before the pane is read (on a busy machine), and the pane says it is back.
+        QVERIFY(session.sim.control(QStringLiteral("fail %1 login 7 1000000").arg(nvr)).startsWith("OK"));
         QCOMPARE(session.sim.control(QStringLiteral("drop %1").arg(nvr)), QStringLiteral("OK 1"));
         // Bounded well below the download's 30 s stall and the live page's reconnection rounds.
         constexpr int kToldWithinMs = 10000;
@@ -942,6 +945,7 @@ private slots:
         QCOMPARE(surface->OverlayText(), failure);
         // Back online, a new play of the window takes the text away.
         QCOMPARE(session.sim.control(QStringLiteral("hold %1 0").arg(nvr)), QStringLiteral("OK"));
+        QVERIFY(session.sim.control(QStringLiteral("fail %1 login 0").arg(nvr)).startsWith("OK"));
         constexpr int kLoggedIn = 2; // the login table's state of a device logged in
         QTRY_COMPARE_WITH_TIMEOUT(CDataManager::GetInstance()->GetDeviceLoginState(dev), kLoggedIn, 60000);
         QVERIFY(SearchYesterday({0}));
