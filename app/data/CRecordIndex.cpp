@@ -83,6 +83,12 @@ bool CRecordIndex::NoteRecording(const VG_Record_File_Info& entry)
     return index && index->m_db.InsertOpen(entry, QCoreApplication::applicationPid());
 }
 
+int CRecordIndex::RowsOfFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out)
+{
+    CRecordIndex* index = s_instance;
+    return index ? index->m_db.SelectByFileNames(names, out) : -1;
+}
+
 // ---- Recovery at start ------------------------------------------------------------------------------
 
 void CRecordIndex::StartRecovery(const QStringList& folders)

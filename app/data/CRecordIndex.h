@@ -25,6 +25,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "CMyThread.h"
 #include "CRecordIndexDb.h"
@@ -59,6 +60,10 @@ public:
     // start), so that a later start finds and indexes what is left of it if this process is killed.
     // Any thread; false when the program's index does not exist or the note was not stored.
     static bool NoteRecording(const VG_Record_File_Info& entry);
+    // What the program's index holds of files of these names (CRecordIndexDb::SelectByFileNames): their
+    // rows, appended to out. Any thread; the count, or -1 when the program's index does not exist or the
+    // lookup failed.
+    static int RowsOfFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out);
 
     // Recovers, on a thread of its own, what killed processes left in the folders (LeftoverRecordings:
     // recordings made readable and indexed, partial files and stale reserves removed); the counts are

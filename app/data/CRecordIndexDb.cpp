@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstring>
+#include <utility>
 
 #include "FieldText.h"
 #include "UtilityFunctions.h"
@@ -270,6 +271,49 @@ int CRecordIndexDb::SelectByDrive(const QString& drive, std::vector<VG_Record_Fi
             continue;
         out->push_back(e);
         ++n;
+    }
+    return n;
+}
+
+int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out)
+{
+    QSqlDatabase db = m_pool.ForThisThread();
+    if (!db.isOpen())
+        return -1;
+    QStringList wanted = names;
+    wanted.removeDuplicates();
+    wanted.removeAll(QString());
+    // The file name of a row's path: the path without what rtrim leaves of it once every character but
+    // "/" is trimmed from its end, i.e. its folder with the last "/".
+    const QString fileName =
+        QStringLiteral("replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '')");
+    // Each table with the columns EntryOfRow reads.
+    const std::pair<const char*, const char*> tables[] = {
+        {kTableNames[RECORD_TABLE_MANUAL], kColumns},
+        {kTableNames[RECORD_TABLE_TIME], kColumns},
+        {kTableNames[RECORD_TABLE_PICTURE], kColumns},
+        {"OpenRecord", "devID, channelNo, startTime, 0, recordType, 0, filePath"}};
+    constexpr qsizetype kNamesPerStatement = 400; // well below SQLite's least limit of bound values
+    int n = 0;
+    for (qsizetype first = 0; first < wanted.size(); first += kNamesPerStatement) {
+        const QStringList chunk = wanted.mid(first, kNamesPerStatement);
+        QVariantList values;
+        for (const QString& name : chunk)
+            values << SqlText(name);
+        const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
+        for (const auto& [table, columns] : tables) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!Prepared(q,
+                          QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY rowid")
+                              .arg(QLatin1String(columns), QLatin1String(table), fileName, marks),
+                          values))
+                return -1;
+            while (q.next()) {
+                out->push_back(EntryOfRow(q));
+                ++n;
+            }
+        }
     }
     return n;
 }

@@ -8,6 +8,7 @@
 //
 // Threads: any thread; each runs its statements on its own connection (SqlConnectionPool).
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
                       const std::function<bool(const VG_Record_File_Info&)>& accept = {});
     // Deletes the kind's rows with that path.
     bool DeleteByFilePath(const QString& path, RecordTableKind kind);
+    // Appends the rows of ManualRecord, TimeRecord, Picture and OpenRecord whose path's file name (the
+    // text after its last "/") is one of names, compared exactly: what the index holds of files of those
+    // names, wherever they lie (an open row's end and size are 0). Returns the count, or -1 when a
+    // statement fails.
+    int SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out);
 
     // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,
     // channelNo, startTime, recordType, writerPid): a writer notes a file when it begins it and

@@ -291,6 +291,41 @@ private slots:
         QCOMPARE(pathOf(Query(kTen, kTen + 60, 4, 1, 8)), QStringLiteral("0"));       // another device
     }
 
+    // The rows of files of given names come from every table, the files being written among them, by the
+    // exact name after the path's last "/": "_" and "%" are plain characters, case counts, a folder of
+    // the same name is no match, and a name of several bytes in UTF-8 is one name.
+    void rowsAreFoundByTheirFilesNames()
+    {
+        const QString manual = records + QStringLiteral("/00_Gate_3_20260310_080000.h264");
+        const QString timed = dir->filePath(QStringLiteral("plans/00_Tür_1_20260310_080000.mp4"));
+        const QString picture =
+            dir->filePath(QStringLiteral("pictures/clip.jpg/00_Gate_3_20260310_080000.h264x"));
+        const QString open = records + QStringLiteral("/100%_2.avi");
+        QVERIFY(index->AddRecord(Entry(manual, kTen, kTen + 60, 4, 2, 7)));
+        QVERIFY(index->AddRecord(Entry(timed, kTen, kTen + 60, 3, 0, 8)));
+        QVERIFY(index->AddRecord(Entry(picture, kTen, kTen, 4, 5, 9, true)));
+        QVERIFY(index->Db().InsertOpen(Entry(open, kTen, 0, 4, 6, 7), 1));
+
+        const auto found = [&](const QStringList& names) {
+            std::vector<VG_Record_File_Info> rows;
+            const int n = index->Db().SelectByFileNames(names, &rows);
+            QStringList seen;
+            for (const VG_Record_File_Info& row : rows)
+                seen << QStringLiteral("%1:%2 %3")
+                            .arg(row.nDeviceId)
+                            .arg(row.byChannel)
+                            .arg(CRecordIndexDb::EntryPath(row));
+            return n == int(rows.size()) ? seen : QStringList{QStringLiteral("count %1").arg(n)};
+        };
+        QCOMPARE(found({QStringLiteral("00_Gate_3_20260310_080000.h264")}), QStringList{"7:2 " + manual});
+        QCOMPARE(found({QStringLiteral("00_Tür_1_20260310_080000.mp4"), QStringLiteral("100%_2.avi")}),
+                 QStringList({"8:0 " + timed, "7:6 " + open}));
+        QCOMPARE(found({QStringLiteral("00_gate_3_20260310_080000.h264"), QStringLiteral("clip.jpg"),
+                        QStringLiteral("00_Gate_3_20260310_0800%"), QStringLiteral("100__2.avi")}),
+                 QStringList());
+        QCOMPARE(found({QStringLiteral("00_Gate_3_20260310_080000.h264x")}), QStringList{"9:5 " + picture});
+    }
+
     void vanishedFilesLeaveTheIndex()
     {
         AddRecordings(3);

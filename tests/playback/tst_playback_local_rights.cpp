@@ -1,14 +1,19 @@
-// The playback page offscreen with a restricted user logged in as the login dialog logs one in: its role
-// and itself hold the Playback page and, on the NVR "Demo NVR", the Playback right of camera 1 and only
-// the Preview right of camera 2; on a device without a name (recordings name it by its address) the
-// Playback right of camera 1. A file of the program's recording folders (manual recordings, downloads,
-// the record plan's files) whose name names a channel it may not play back, by any name the program gives
-// a recording or through a link, is refused with a message and nothing plays: by the open-file button, the
-// download list's Open, a Local result and the playback handle itself. Its own channels' files, files that
-// name no device channel and files outside the recording folders play.
+// The playback page offscreen with restricted users made as the Users page makes them (Preview and
+// Playback bits only) and logged in as the login dialog logs one in. The viewer holds the Playback page
+// and, on the NVR "Demo NVR", the Playback right of camera 1 and only the Preview right of camera 2; on a
+// device without a name (recordings name it by its address) and on "Hall NVR" (renamed from "Old NVR"
+// after it recorded) the Playback right of camera 1. The keeper holds the Playback right on every channel
+// of every device. A file of the program's recording folders (manual recordings, downloads, the record
+// plan's files) is judged by the device and channel the recording index holds for it, else by the channel
+// its name names (by any name the program gives a recording, or through a link); a file there of a
+// channel the viewer may not play back, or whose channel nothing tells (a name of no device, a deleted
+// device's recording), is refused with a message and nothing plays: by the open-file button, the
+// download list's Open, a Local result and the playback handle itself. The viewer's own channels' files
+// and files outside the recording folders play; the keeper plays the files whose channel nothing tells.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -21,6 +26,7 @@
 #include "CPlayBackWidget.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
+#include "CRecordIndex.h"
 #include "LogicFakes.h"
 #include "LogicTestData.h"
 #include "PageHooksRecorder.h"
@@ -37,6 +43,19 @@ const char* const kFolders[] = {"records", "downloads", "plans", "pictures", "el
 
 enum Road { kOpenFileButton, kDownloadOpen, kLocalResult, kHandle };
 
+const QString kDay = QStringLiteral("20260310_080000");
+constexpr int kChannels = 8;
+
+int AddDeviceOfChannels(const char* name, const char* address)
+{
+    DEVICE_INFO d;
+    CopyUtf8Field(d.szDevName, name);
+    CopyUtf8Field(d.szDevIP, address);
+    d.dwPort = 8000;
+    d.nTotalChannel = kChannels;
+    return CDataManager::GetInstance()->AddDevice(d);
+}
+
 } // namespace
 
 class TstPlaybackLocalRights : public QObject {
@@ -50,6 +69,48 @@ class TstPlaybackLocalRights : public QObject {
 
     CAppContext* ctx() { return CAppContext::GetInstance(); }
     QString Path(const QString& relative) const { return folders.filePath(relative); }
+
+    // Indexes the file below the temporary folder as a recording of the device's channel, as the live
+    // view (record type 4) or the record plan (3) indexes its files.
+    void Index(const QString& file, int devId, int channel, int recordType)
+    {
+        VG_Record_File_Info entry{};
+        entry.nDeviceId = devId;
+        entry.byChannel = uint8_t(channel);
+        entry.byRecordType = uint8_t(recordType);
+        entry.tStart = 1773129600;
+        entry.tEnd = entry.tStart + 60;
+        const QByteArray path = Path(file).toUtf8();
+        std::memcpy(entry.szFileName, path.constData(), size_t(path.size()));
+        QVERIFY(CRecordIndex::GetInstance()->AddRecord(entry));
+    }
+
+    // Makes the file (and the link to it) below the temporary folder, plays it by every road and checks
+    // that it plays or is refused with the message naming it.
+    void CheckEveryRoad(const QString& file, const QString& link, bool plays)
+    {
+        QFile made(Path(file));
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        QString path = Path(file);
+        if (!link.isEmpty()) {
+            path = Path(link);
+            QFile::remove(path);
+            QVERIFY(QFile::link(Path(file), path));
+        }
+        const QString refusal = QStringLiteral("You have no right to play back the channel of this file: ") +
+                                QFileInfo(path).fileName();
+        for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
+            recorder.messages.clear();
+            recorder.opened.clear();
+            const bool played = PlayBy(road, {path});
+            QVERIFY2(played == plays, qPrintable(QStringLiteral("road %1").arg(int(road))));
+            QVERIFY(recorder.opened.isEmpty());
+            // The handle refuses without a word: the page that asked it says why.
+            const QStringList said = plays || road == kHandle ? QStringList() : QStringList{refusal};
+            QCOMPARE(recorder.messages, said);
+        }
+    }
 
     // Plays the paths by the road (a Local result or the handle take them as one series); whether a play
     // was stored (its request under a new play number).
@@ -104,22 +165,50 @@ private slots:
             QVERIFY(QDir().mkpath(Path(QLatin1String(folder))));
         skin = std::make_unique<SkinFixture>(1, true);
         QVERIFY(LoadScratchData(skin->Tree(), kRootOnlyDataXml));
-        const int nvr = AddNamedDevice("Demo NVR", "10.0.0.1");
-        const int unnamed = AddNamedDevice("", "10.0.0.2");
-        QVERIFY(nvr > 0 && unnamed > 0);
-        QCOMPARE(CDataManager::GetInstance()->SaveDeviceFile(), 0);
+        CDataManager* mgr = CDataManager::GetInstance();
+        const int nvr = AddDeviceOfChannels("Demo NVR", "10.0.0.1");
+        const int unnamed = AddDeviceOfChannels("", "10.0.0.2");
+        // "Hall NVR" recorded as "Old NVR"; "Lost NVR" recorded, was deleted and came back as "Found NVR".
+        const int renamed = AddDeviceOfChannels("Old NVR", "10.0.0.3");
+        const int lost = AddDeviceOfChannels("Lost NVR", "10.0.0.4");
+        QVERIFY(nvr > 0 && unnamed > 0 && renamed > 0 && lost > 0);
+        {
+            DeviceRef stored(mgr->GetDevice(renamed));
+            QVERIFY(stored);
+            DEVICE_INFO hall(*stored);
+            CopyUtf8Field(hall.szDevName, "Hall NVR");
+            QCOMPARE(mgr->ModifyDevice(renamed, &hall), 0);
+        }
+        mgr->DeleteDevice(lost);
+        const int found = AddDeviceOfChannels("Found NVR", "10.0.0.4");
+        QVERIFY(found > 0 && found != lost);
+        QCOMPARE(mgr->SaveDeviceFile(), 0);
+        ChannelRightsMap every;
+        for (int dev : {nvr, unnamed, renamed, found})
+            for (int c = 0; c < kChannels; ++c)
+                every.insert(ChannelRights::Key(dev, c), QStringLiteral("3"));
+        LogInRestrictedUser(QStringLiteral("keeper"), QStringLiteral("Keeper#2026"), MenuRights::kPlayback,
+                            every);
+        QVERIFY(!QTest::currentTestFailed());
         LogInRestrictedUser(QStringLiteral("viewer"), QStringLiteral("Viewer#2026"), MenuRights::kPlayback,
                             {{ChannelRights::Key(nvr, 0), QStringLiteral("2")},
                              {ChannelRights::Key(nvr, 1), QStringLiteral("1")},
-                             {ChannelRights::Key(unnamed, 0), QStringLiteral("2")}});
+                             {ChannelRights::Key(unnamed, 0), QStringLiteral("2")},
+                             {ChannelRights::Key(renamed, 0), QStringLiteral("3")}});
         QVERIFY(!QTest::currentTestFailed());
         QVERIFY(!UserRights::HasChannelRight(ChannelRights::Key(nvr, 6), ChannelRights::kPlayback));
+        QVERIFY(!UserRights::HasChannelRight(ChannelRights::Key(renamed, 6), ChannelRights::kPlayback));
         StorageFolders f;
         f.handleRecord = Path(QStringLiteral("records"));
         f.remoteRecord = Path(QStringLiteral("downloads"));
         f.backupRecord = Path(QStringLiteral("plans"));
         f.picture = Path(QStringLiteral("pictures"));
         ctx()->SetStorageFolders(f);
+
+        Index("records/00_Old NVR_7_" + kDay + ".h264", renamed, 6, 4);
+        Index("records/00_Old NVR_1_" + kDay + ".h264", renamed, 0, 4);
+        Index("plans/00_Lost NVR_7_" + kDay + ".mp4", lost, 6, 3);
+        QVERIFY(!QTest::currentTestFailed());
 
         requests = std::make_unique<FakeRequestEntry>(true);
         CPlayBackWidget::SetHooks(recorder.Hooks());
@@ -134,6 +223,7 @@ private slots:
     {
         EndPlaybackPage(&page);
         requests.reset();
+        CRecordIndex::DestroyInstance();
         CDataManager::DestroyInstance();
         skin.reset();
     }
@@ -143,7 +233,7 @@ private slots:
         QTest::addColumn<QString>("file"); // below the temporary folder
         QTest::addColumn<QString>("link"); // when set, the file is reached through this link to it
         QTest::addColumn<bool>("plays");
-        const QString day = QStringLiteral("20260310_080000");
+        const QString& day = kDay;
         QTest::newRow("own camera") << "records/00_Demo NVR_1_" + day + ".h264" << QString() << true;
         QTest::newRow("preview only") << "records/00_Demo NVR_2_" + day + ".h264" << QString() << false;
         QTest::newRow("no right") << "records/00_Demo NVR_7_" + day + ".h264" << QString() << false;
@@ -159,8 +249,16 @@ private slots:
         QTest::newRow("dot-dot") << "records/../records/00_Demo NVR_7_" + day + ".h264" << QString() << false;
         QTest::newRow("link from outside")
             << "records/00_Demo NVR_7_" + day + ".dav" << QStringLiteral("elsewhere/clip.dav") << false;
-        QTest::newRow("no channel named") << QStringLiteral("records/clip.h264") << QString() << true;
-        QTest::newRow("no such device") << "records/00_Gone_7_" + day + ".h264" << QString() << true;
+        QTest::newRow("renamed device's camera, indexed")
+            << "records/00_Old NVR_7_" + day + ".h264" << QString() << false;
+        QTest::newRow("renamed device's own camera, indexed")
+            << "records/00_Old NVR_1_" + day + ".h264" << QString() << true;
+        QTest::newRow("link to a renamed device's recording")
+            << "records/00_Old NVR_7_" + day + ".h264" << QStringLiteral("elsewhere/hall.h264") << false;
+        QTest::newRow("deleted and re-added device, indexed")
+            << "plans/00_Lost NVR_7_" + day + ".mp4" << QString() << false;
+        QTest::newRow("no channel named") << QStringLiteral("records/clip.h264") << QString() << false;
+        QTest::newRow("no such device") << "records/00_Gone_7_" + day + ".h264" << QString() << false;
         QTest::newRow("outside the folders")
             << "elsewhere/00_Demo NVR_7_" + day + ".h264" << QString() << true;
     }
@@ -169,27 +267,24 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, link);
         QFETCH(bool, plays);
-        QFile made(Path(file));
-        QVERIFY(made.open(QIODevice::WriteOnly));
-        made.close();
-        QString path = Path(file);
-        if (!link.isEmpty()) {
-            path = Path(link);
-            QFile::remove(path);
-            QVERIFY(QFile::link(Path(file), path));
-        }
-        const QString refusal = QStringLiteral("You have no right to play back the channel of this file: ") +
-                                QFileInfo(path).fileName();
-        for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
-            recorder.messages.clear();
-            recorder.opened.clear();
-            const bool played = PlayBy(road, {path});
-            QVERIFY2(played == plays, qPrintable(QStringLiteral("road %1").arg(int(road))));
-            QVERIFY(recorder.opened.isEmpty());
-            // The handle refuses without a word: the page that asked it says why.
-            const QStringList said = plays || road == kHandle ? QStringList() : QStringList{refusal};
-            QCOMPARE(recorder.messages, said);
-        }
+        CheckEveryRoad(file, link, plays);
+    }
+
+    // A user who may play back every channel plays the files of the folders whose channel nothing tells,
+    // which the viewer may not.
+    void aFileWhoseChannelNothingTellsPlaysForEveryChannel_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("deleted and re-added device") << "plans/00_Lost NVR_7_" + kDay + ".mp4";
+        QTest::newRow("no channel named") << QStringLiteral("records/clip.h264");
+        QTest::newRow("no such device") << "records/00_Gone_7_" + kDay + ".h264";
+    }
+    void aFileWhoseChannelNothingTellsPlaysForEveryChannel()
+    {
+        QFETCH(QString, file);
+        ApplyLogin(QStringLiteral("keeper"));
+        const auto back = qScopeGuard([] { ApplyLogin(QStringLiteral("viewer")); });
+        CheckEveryRoad(file, QString(), true);
     }
 
     // A Local result of several files, one of them of a channel the user may not play back, plays none of
