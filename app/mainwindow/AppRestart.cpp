@@ -32,6 +32,7 @@ bool AppRestartActions::ConfirmRestart()
 {
     CInformation box;
     box.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you restarting?")));
+    box.setGrowsToText(true); // the recording note takes more lines than the box holds
     box.showCancel();
     if (box.exec() != 1)
         return false;

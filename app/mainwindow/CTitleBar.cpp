@@ -545,6 +545,7 @@ void CTitleBar::slo_Switch_click()
 {
     CInformation question;
     question.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you sure to switch user now?")));
+    question.setGrowsToText(true); // the recording note takes more lines than the box holds
     question.showCancel();
     if (question.exec() == 1)
         SwitchUserConfirmed();

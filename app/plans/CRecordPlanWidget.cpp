@@ -210,6 +210,7 @@ bool CRecordPlanWidget::AskToSave(AskFor why)
         return false;
     CInformation box;
     box.showCancel();
+    box.setGrowsToText(true);
     box.setText(
         why == AskFor::Run
             ? Translate(TEXT_KEY("RecordPlan.The channels or the record plan are changed but not saved; "

@@ -6,7 +6,9 @@
 // road. The program's own exit, switch-user and restart questions say that scheduled recording ends
 // with the program while the helper records, and only then.
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -50,6 +52,14 @@ void SetBackupState(int state)
     RunStateInfo run = CAppContext::GetInstance()->GetRunState();
     run.nBackupState = state;
     CAppContext::GetInstance()->SetRunState(run);
+}
+
+// The box's text is shown whole: the label holds it at its width and lies inside the box.
+bool TextFits(const CInformation* box)
+{
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("labtext"));
+    return label && label->heightForWidth(label->width()) <= label->height() &&
+           box->rect().contains(label->geometry());
 }
 
 } // namespace
@@ -154,7 +164,8 @@ private slots:
         QList<bool> answers{save, false};
         if (AsksFirst(road))
             answers.prepend(true);
-        BoxAnswerer answerer(answers);
+        bool allFit = true;
+        BoxAnswerer answerer(answers, [&](CInformation* box) { allFit = allFit && TextFits(box); });
         Leave(page, road);
         QVERIFY(!QTest::currentTestFailed());
         const QString question = Translate(kQuestion);
@@ -162,6 +173,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->HasUnsavedChanges(), kScreenWaitMs);
         QCoreApplication::processEvents(); // a second question would come with the events now due
         QCOMPARE(answerer.texts.count(question), 1);
+        QVERIFY(allFit);
         QCOMPARE(answerer.texts.count(Translate(kRestart)), save && ProgramGoesOn(road) ? 1 : 0);
 
         const QByteArray after = ReadAll(ChannelsPath());
@@ -216,7 +228,15 @@ private slots:
         QFETCH(QString, road);
         QFETCH(int, state);
         SetBackupState(state);
-        BoxAnswerer answerer({false});
+        // The box as shown: its text whole (the box grows to it), kept as a screenshot.
+        bool fits = false;
+        BoxAnswerer answerer({false}, [&](CInformation* box) {
+            fits = TextFits(box);
+            box->grab().save(
+                ShotPath(QStringLiteral("endquestion_%1")
+                             .arg(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_"))));
+        });
         if (road == QLatin1String("exit")) {
             m_window->on_closeBtn_clicked(true, true);
         } else if (road == QLatin1String("switch user")) {
@@ -226,6 +246,7 @@ private slots:
             QVERIFY(!actions.ConfirmRestart());
         }
         QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY(fits);
         const QString text = answerer.texts.first();
         const QString question =
             Translate(road == QLatin1String("exit")          ? kExit
