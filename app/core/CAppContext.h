@@ -38,7 +38,7 @@ struct RunStateInfo {
     int bTourRunning = 0; // 1 while a tour runs
     QString strTourName;
     int nTourID = -1;     // -1 none
-    int nBackupState = 0; // 0 not started, 2 running, 3 paused
+    int nBackupState = 0; // BackupState.h: 0 not started, 2 recording, 3 paused, 4..7 stopped
     uint8_t bExiting = 0; // exit confirmed while the backup process ran; repeat it when it ends
     uint8_t bExitArg = 0; // the flag argument of that exit
 };

@@ -55,11 +55,12 @@ const CodeText kPlaybackOpenTexts[] = {
     {-7, TEXT_KEY("toolFuction.The device is removed!")},
 };
 
-// Codes 0..5 are the commands; 6 and 7 are only replies (recording stopped for lack of space; the plan
-// records no channel).
+// Codes 0..5 are the commands; 6..9 are only replies (recording stopped for lack of space; the plan
+// records no channel; the weekly plan holds no period; no usable backup recording folder).
 const char* const kBackupCommands[] = {
-    "qprocess::start\n",   "qprocess::pause\n",  "qprocess::resum\n",    "qprocess::quite\n",
-    "qprocess::restart\n", "qprocess::status\n", "qprocess::diskfull\n", "qprocess::nochannel\n",
+    "qprocess::start\n",   "qprocess::pause\n",    "qprocess::resum\n",    "qprocess::quite\n",
+    "qprocess::restart\n", "qprocess::status\n",   "qprocess::diskfull\n", "qprocess::nochannel\n",
+    "qprocess::noweek\n",  "qprocess::nofolder\n",
 };
 constexpr int kBackupCommandCount = int(sizeof kBackupCommands / sizeof kBackupCommands[0]);
 

@@ -4,10 +4,12 @@
 #include <QProcess>
 #include <QWidget>
 
+#include "BackupState.h"
 #include "CClient.h"
 #include "CGuiCenter.h"
 #include "CInformation.h"
 #include "CInitLanguage.h"
+#include "TextKey.h"
 
 bool RestartApp(IRestartActions& actions)
 {
@@ -29,7 +31,8 @@ AppRestartActions::AppRestartActions(CClient* backup, QWidget* window) : m_backu
 bool AppRestartActions::ConfirmRestart()
 {
     CInformation box;
-    box.setText(Translate("Main.Are you restarting?"));
+    box.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you restarting?")));
+    box.setGrowsToText(true); // the recording note takes more lines than the box holds
     box.showCancel();
     if (box.exec() != 1)
         return false;

@@ -20,7 +20,8 @@ class QWidget;
 class IRestartActions {
 public:
     virtual ~IRestartActions() = default;
-    // Asks "Main.Are you restarting?" with a cancel button; true when accepted (the program's actions then
+    // Asks "Main.Are you restarting?" (ProgramEndQuestion: said first when scheduled recording runs)
+    // with a cancel button; true when accepted (the program's actions then
     // let the pages with unsaved edits ask about them, CGuiCenter::AskPagesToSave).
     virtual bool ConfirmRestart() = 0;
     virtual void QuitBackup() = 0;

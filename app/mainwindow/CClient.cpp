@@ -24,6 +24,8 @@ constexpr int kCodeRestart = 4;
 constexpr int kCodeStatus = 5;
 constexpr int kCodeDiskFull = 6;     // a reply only
 constexpr int kCodeNoChannel = 7;    // a reply only
+constexpr int kCodeEmptyWeek = 8;    // a reply only
+constexpr int kCodeNoFolder = 9;     // a reply only
 constexpr int kMaxReplyBytes = 256;  // a reply without a line feed this long is dropped
 constexpr int kRefusedRetryMs = 50;  // pause between connects while a fresh helper opens its port
 constexpr int kKilledGraceMs = 5000; // after a kill, how long the watch waits to see the end
@@ -498,6 +500,10 @@ void CClient::slot_OnDataReceive()
         state = kBackupStateNoSpace;
     } else if (code == kCodeNoChannel) {
         state = kBackupStateNoChannel;
+    } else if (code == kCodeEmptyWeek) {
+        state = kBackupStateEmptyWeek;
+    } else if (code == kCodeNoFolder) {
+        state = kBackupStateNoFolder;
     } else {
         return;
     }

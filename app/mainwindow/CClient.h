@@ -3,7 +3,8 @@
 // or adopts it, sends it one-line commands over TCP 127.0.0.1:9800 (one command per connection),
 // turns its replies into the shared backup state (CAppContext RunState.nBackupState, BackupState.h:
 // 0 none, 2 recording, 3 paused, 4 recording stopped for lack of space, 5 running with a plan that
-// records no channel) and reports when it ends.
+// records no channel, 6 with an empty weekly plan, 7 without a usable recording folder) and reports
+// when it ends.
 //
 // A helper already running is the process that listens on the port when it runs from this
 // installation's helper program file (ProgramPath), or, with nothing on the port, one running from

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "BackupState.h"
 #include "CAboutDialog.h"
 #include "CAction.h"
 #include "CAlarmEventDialog.h"
@@ -543,7 +544,8 @@ void CTitleBar::slo_Help_click()
 void CTitleBar::slo_Switch_click()
 {
     CInformation question;
-    question.setText(Tr(TEXT_KEY("Main.Are you sure to switch user now?")));
+    question.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you sure to switch user now?")));
+    question.setGrowsToText(true); // the recording note takes more lines than the box holds
     question.showCancel();
     if (question.exec() == 1)
         SwitchUserConfirmed();

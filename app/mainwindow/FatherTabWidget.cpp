@@ -9,6 +9,7 @@
 
 #include "AlarmService.h"
 #include "AppRestart.h"
+#include "BackupState.h"
 #include "CAlarmEventDialog.h"
 #include "CAlarmHandle.h"
 #include "CAlarmVideoDlg.h"
@@ -85,7 +86,8 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
     if (!m_hooks.confirmExit) {
         m_hooks.confirmExit = [] {
             CInformation box;
-            box.setText(Translate("Main.Are you sure to exit application?"));
+            box.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you sure to exit application?")));
+            box.setGrowsToText(true); // the recording note takes more lines than the box holds
             box.showCancel();
             return box.exec() == 1;
         };

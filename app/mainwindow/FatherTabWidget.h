@@ -60,7 +60,8 @@ class FatherTabWidget : public QTabWidget, public IMainFrame {
 public:
     // Tests replace the questions and the program end; the program keeps the defaults.
     struct Hooks {
-        // The exit confirmation: true to go on. Default: a CInformation box with Cancel.
+        // The exit confirmation: true to go on. Default: a CInformation box with Cancel asking
+        // ProgramEndQuestion("Main.Are you sure to exit application?").
         std::function<bool()> confirmExit;
         // Ends the event loop with an exit code. Default: QCoreApplication::exit.
         std::function<void(int code)> exitLoop;

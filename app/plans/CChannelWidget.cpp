@@ -71,11 +71,11 @@ void CChannelWidget::LoadChannels()
     }
     m_tiles.clear();
     m_entries.clear();
-    m_unsaved = false;
     CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
     for (CXmlBackupChannel* c = store.GetFirstChannel(); c; c = store.GetNextChannel())
         if (AddTile(c->nDevID, c->nChannelNo))
             m_entries.push_back({c->nDevID, c->nChannelNo, c->nChannelType});
+    m_savedEntries = m_entries;
 }
 
 bool CChannelWidget::bExitChannel(int ndevid, int nchannelno)
@@ -95,7 +95,6 @@ void CChannelWidget::AddChannel(int devId, int channelNo)
     }
     if (AddTile(devId, channelNo)) {
         m_entries.push_back({devId, channelNo, kVideoChannel});
-        m_unsaved = true;
     }
 }
 
@@ -109,7 +108,6 @@ void CChannelWidget::slot_Delete()
     });
     if (entry != m_entries.end())
         m_entries.erase(entry);
-    m_unsaved = true;
     m_tiles.removeOne(tile);
     m_layout->removeWidget(tile);
     tile->hide();
@@ -138,7 +136,7 @@ void CChannelWidget::SaveChannels()
         box.exec();
         return;
     }
-    m_unsaved = false;
+    m_savedEntries = m_entries;
     emit sig_save();
 }
 

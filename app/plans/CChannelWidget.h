@@ -33,8 +33,9 @@ public:
     void SaveChannels();
 
     const std::vector<RecordPlan::RecordChannelEntry>& Entries() const { return m_entries; }
-    // A channel was added or deleted since the list was read or saved.
-    bool HasUnsavedChanges() const { return m_unsaved; }
+    // The list differs from the one read or saved last (a channel added and deleted again is no
+    // change; the order counts, as it is the order written).
+    bool HasUnsavedChanges() const { return m_entries != m_savedEntries; }
     const QList<CChannelItem*>& Tiles() const { return m_tiles; }
 
 signals:
@@ -59,5 +60,5 @@ private:
     FlowLayout* m_layout = nullptr;
     QList<CChannelItem*> m_tiles;
     std::vector<RecordPlan::RecordChannelEntry> m_entries;
-    bool m_unsaved = false;
+    std::vector<RecordPlan::RecordChannelEntry> m_savedEntries; // as read or saved last
 };

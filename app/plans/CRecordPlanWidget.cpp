@@ -2,10 +2,12 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "BackupState.h"
@@ -37,6 +39,24 @@ CIconButton* NavButton(QWidget* parent, const char* name, const char* strip, con
 }
 
 } // namespace
+
+const char* CRecordPlanWidget::RunStateKey(int state)
+{
+    switch (state) {
+    case kBackupStateRecording:
+        return TEXT_KEY("RecordPlan.Running");
+    case kBackupStateNoSpace:
+        return TEXT_KEY("RecordPlan.Stopped: disk full");
+    case kBackupStateNoChannel:
+        return TEXT_KEY("RecordPlan.Stopped: no channel to record");
+    case kBackupStateEmptyWeek:
+        return TEXT_KEY("RecordPlan.Stopped: the weekly plan is empty");
+    case kBackupStateNoFolder:
+        return TEXT_KEY("RecordPlan.Stopped: no writable recording folder");
+    default:
+        return TEXT_KEY("RecordPlan.Stop");
+    }
+}
 
 CRecordPlanWidget::CRecordPlanWidget(QWidget* parent) : QWidget(parent)
 {
@@ -160,20 +180,29 @@ void CRecordPlanWidget::slot_btnSaveclick()
 
 void CRecordPlanWidget::slot_save()
 {
-    // Saved for a run: the run itself makes the helper read the plan, so no restart is asked.
-    if (m_savingForRun) {
-        CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
-        return;
-    }
+    // Saved for a run, a leave or the program's end: the caller decides on the restart.
+    if (m_quietSave)
+        ++m_quietSaves;
+    else
+        OfferRestart();
+    CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
+}
+
+void CRecordPlanWidget::OfferRestart()
+{
     CInformation box;
     box.showCancel();
     box.setText(Translate("RecordPlan.Restart the backup progress to use the configure?"));
     if (box.exec() == 1)
         emit sig_SendBackUpProgressInfo(kRestartBackup);
-    CRecordIndex::PostOperationLog(Translate("RecordPlan.Edit backup configure!"));
 }
 
-bool CRecordPlanWidget::SaveBeforeRun()
+bool CRecordPlanWidget::HasUnsavedChanges() const
+{
+    return m_channels->HasUnsavedChanges() || m_time->HasUnsavedChanges();
+}
+
+bool CRecordPlanWidget::AskToSave(AskFor why)
 {
     const bool channels = m_channels->HasUnsavedChanges();
     const bool week = m_time->HasUnsavedChanges();
@@ -181,25 +210,61 @@ bool CRecordPlanWidget::SaveBeforeRun()
         return false;
     CInformation box;
     box.showCancel();
+    box.setGrowsToText(true);
     box.setText(
-        Translate(TEXT_KEY("RecordPlan.The channels or the record plan are changed but not saved; the "
-                           "backup records what is saved. Save the changes now?")));
-    if (box.exec() != 1)
+        why == AskFor::Run
+            ? Translate(TEXT_KEY("RecordPlan.The channels or the record plan are changed but not saved; "
+                                 "the backup records what is saved. Save the changes now?"))
+            : Translate(TEXT_KEY("RecordPlan.The channels or the record plan are changed but not "
+                                 "saved. Save the changes now?")));
+    if (box.exec() != 1) {
+        if (why != AskFor::Run) {
+            // Dropped: the page shows what is saved again.
+            if (channels)
+                m_channels->LoadChannels();
+            if (week)
+                m_time->LoadPlan();
+        }
         return false;
-    m_savingForRun = true;
+    }
+    // A save that is refused or fails says so itself and keeps the change on the page.
+    m_quietSave = true;
+    m_quietSaves = 0;
     if (channels)
         m_channels->SaveChannels();
     if (week)
         m_time->slot_btnSaveclick();
-    m_savingForRun = false;
-    return true;
+    m_quietSave = false;
+    const bool saved = m_quietSaves > 0;
+    if (saved && why == AskFor::Leave)
+        OfferRestart();
+    return saved;
+}
+
+void CRecordPlanWidget::AskToSaveChanges()
+{
+    AskToSave(AskFor::End);
+}
+
+void CRecordPlanWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window hides its pages too (spontaneously): that leaves nothing.
+    if (event->spontaneous() || !HasUnsavedChanges())
+        return;
+    // Asked once the tab change is done; a page moved into another window is shown there again by
+    // then and stays as it is.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            AskToSave(AskFor::Leave);
+    });
 }
 
 void CRecordPlanWidget::slot_btnRunclick()
 {
     const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
     // A click that starts a run records what is saved: unsaved picks are asked about first.
-    const bool saved = state != kBackupStateRecording && SaveBeforeRun();
+    const bool saved = state != kBackupStateRecording && AskToSave(AskFor::Run);
     switch (state) {
     case kBackupStateNone:
         emit sig_StartBackUpProcess(true);
@@ -214,7 +279,9 @@ void CRecordPlanWidget::slot_btnRunclick()
         else
             emit sig_SendBackUpStart();
         break;
-    case kBackupStateNoChannel: // the helper reads the plan again: it may name channels now
+    case kBackupStateNoChannel: // the helper reads the plan and the folder again: they may be mended
+    case kBackupStateEmptyWeek:
+    case kBackupStateNoFolder:
         emit sig_SendBackUpProgressInfo(kRestartBackup);
         break;
     default:
@@ -228,12 +295,5 @@ void CRecordPlanWidget::slot_ChangeBackUpBtn()
 {
     const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
     m_btnRun->setChecked(state == kBackupStateRecording);
-    if (state == kBackupStateRecording)
-        m_labRun->setText(Translate("RecordPlan.Running"));
-    else if (state == kBackupStateNoSpace)
-        m_labRun->setText(Translate("RecordPlan.Stopped: disk full"));
-    else if (state == kBackupStateNoChannel)
-        m_labRun->setText(Translate(TEXT_KEY("RecordPlan.Stopped: no channel to record")));
-    else
-        m_labRun->setText(Translate("RecordPlan.Stop"));
+    m_labRun->setText(Translate(RunStateKey(state)));
 }

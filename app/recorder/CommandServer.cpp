@@ -71,6 +71,10 @@ QByteArray CommandServer::StateReply() const
         return "qprocess::diskfull\n";
     case RecorderState::NoChannels:
         return "qprocess::nochannel\n";
+    case RecorderState::EmptyWeek:
+        return "qprocess::noweek\n";
+    case RecorderState::NoFolder:
+        return "qprocess::nofolder\n";
     }
     return "qprocess::start\n";
 }

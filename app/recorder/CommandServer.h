@@ -3,13 +3,15 @@
 // ("qprocess::start\n" ...) and gets one reply line, then the helper closes it:
 //   start, resum -> recording, replies with the state (below)
 //   pause        -> paused, replies "qprocess::pause\n"
-//   restart      -> the plan is read again and recording, replies "qprocess::start\n" (the controller
-//                   takes only start, resum, pause and diskfull replies as a state)
+//   restart      -> the plan is read again and recording, replies "qprocess::start\n" (the plan is
+//                   read after the reply: the next status tells what it records)
 //   status       -> replies with the state
 //   quite        -> replies "qprocess::quite\n", then the event loop ends with code 0
 // The state: "qprocess::start\n" while recording, "qprocess::pause\n" while paused,
-// "qprocess::diskfull\n" while recording is stopped for lack of space, "qprocess::nochannel\n" while
-// recording but the plan read last records no channel (nothing is being recorded).
+// "qprocess::diskfull\n" while recording is stopped for lack of space; while recording but nothing can
+// be recorded: "qprocess::nofolder\n" when the backup recording folder is not set or cannot be made or
+// written, else "qprocess::nochannel\n" when the plan read last records no channel, else
+// "qprocess::noweek\n" when its weekly plan holds no period.
 // Any other line closes the connection without a reply; a line longer than 256 bytes drops it.
 // The log names the process that sent a quit (its id and program file). A connection is served only
 // when its client's end is found in /proc/net/tcp or tcp6 and belongs to this user; one from another

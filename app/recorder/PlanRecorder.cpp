@@ -2,14 +2,18 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <unistd.h>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "DdnsServerInfo.h"
 #include "FieldText.h"
 #include "LiveRules.h"
+#include "MakeFolder.h"
 #include "NetSdkApi.h"
 #include "SdkRegistry.h"
 
@@ -68,8 +72,12 @@ RecorderState PlanRecorder::CurrentState() const
 {
     if (!m_recording)
         return RecorderState::Paused;
+    if (m_noFolder)
+        return RecorderState::NoFolder;
     if (m_noChannels)
         return RecorderState::NoChannels;
+    if (m_plan.IsEmpty())
+        return RecorderState::EmptyWeek;
     return m_noSpace ? RecorderState::NoSpace : RecorderState::Recording;
 }
 
@@ -113,6 +121,8 @@ void PlanRecorder::Load()
     m_packSeconds = context->nTimePackInterval.load() > 0 ? context->nTimePackInterval.load() * 60 : 0;
     m_applied = false;
     m_noChannels = true; // until a device session records a channel of the plan
+    m_noFolder = false;
+    m_plan = WeekPlan();
     if (m_dataFolder.isEmpty()) {
         qWarning("recorder: there is no data folder beside the program; nothing is recorded");
         return;
@@ -123,10 +133,20 @@ void PlanRecorder::Load()
         qWarning("recorder: data.xml (%d) or the record plan (%d) cannot be read", devices, plans);
     m_plan = WeekPlanFromStore(data->GetBackupPeriodStore());
     const std::vector<PlannedChannel> planned = PlannedChannels(data->GetBackupStore());
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
-        qWarning(
-            "recorder: the backup recording folder \"%s\" of Config.ini cannot be used; nothing is recorded",
-            qPrintable(m_folder));
+    if (m_folder.isEmpty()) {
+        m_noFolder = true;
+        qWarning("recorder: Config.ini names no backup recording folder; nothing is recorded");
+        return;
+    }
+    // A folder that cannot be written would only show as files that never come.
+    int error = MakeFolder(m_folder);
+    if (error == 0 && ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error != 0) {
+        m_noFolder = true;
+        qWarning("recorder: the backup recording folder \"%s\" of Config.ini cannot be used (%s); nothing "
+                 "is recorded",
+                 qPrintable(m_folder), std::strerror(error));
         return;
     }
     if (!m_link.Poll() && !StartWriter())

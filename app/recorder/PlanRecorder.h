@@ -48,8 +48,9 @@ public:
     // Pause (false) or resume (true) the timed recording: the files in progress are closed at once.
     void SetRecording(bool on);
     bool IsRecording() const { return m_recording; }
-    // Paused wins over the rest: the controller's pause holds whatever the plan or the disk does; a
-    // plan that records no channel wins over a lack of space.
+    // Paused wins over the rest: the controller's pause holds whatever the plan or the disk does. Then
+    // what keeps anything from being recorded, in this order: no folder to record into, no channel,
+    // an empty weekly plan; these win over a lack of space.
     RecorderState CurrentState() const;
     // Reads the plan, the devices and the settings again (the files in progress are closed first).
     void Reload();
@@ -87,6 +88,7 @@ private:
     QTimer m_timer;
     bool m_noSpace = false;     // recording stopped for lack of space
     bool m_noChannels = true;   // the plan read last gave no device session: nothing is recorded
+    bool m_noFolder = false;    // the backup recording folder is not set or cannot be made or written
     QElapsedTimer m_spaceCheck; // since the free space was last looked at
     bool m_applied = false;     // the sessions heard the current window
     bool m_active = false;

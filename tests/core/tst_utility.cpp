@@ -260,8 +260,12 @@ private slots:
         QCOMPARE(code, -2);
 
         QString command = "unchanged";
-        GetBackupCommandText(8, &command);
+        GetBackupCommandText(10, &command);
         QCOMPARE(command, QString("unchanged"));
+        GetBackupCommandText(9, &command); // a reply only: no usable recording folder
+        QCOMPARE(command, QString("qprocess::nofolder\n"));
+        GetBackupCommandText(8, &command); // a reply only: the weekly plan holds no period
+        QCOMPARE(command, QString("qprocess::noweek\n"));
         GetBackupCommandText(7, &command); // a reply only: the plan records no channel
         QCOMPARE(command, QString("qprocess::nochannel\n"));
         GetBackupCommandText(6, &command); // a reply only: recording stopped for lack of space

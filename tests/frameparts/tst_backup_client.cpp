@@ -22,8 +22,9 @@
 namespace {
 
 // The helper of the test's own tree (initTestCase): the program's files linked, the demo data folder's
-// settings and devices, and a plan that records the demo recorder's first channel, so that the helper
-// answers as recording (with no channel to record it would say so, "qprocess::nochannel").
+// settings and devices, and a plan that records the demo recorder's first channel all week, so that
+// the helper answers as recording (without a channel or a period it would say so, "qprocess::nochannel"
+// or "qprocess::noweek").
 QString kHelper;
 const QString kTcpPeer = TestPaths::BuildDir() + QStringLiteral("/" TCP_PEER);
 const char* const kKnobs[] = {"RIVELTA_COMMAND_LOG", "RIVELTA_IGNORE_QUIT", "RIVELTA_CRASH",
@@ -130,6 +131,16 @@ private slots:
                    "<Channel DevID=\"1\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
                    "</ChannelS></BackupManager>");
         plan.close();
+        QFile week(org + QStringLiteral("/backupPeriod.xml"));
+        QVERIFY(week.open(QIODevice::WriteOnly));
+        week.write("<?xml version=\"1.0\"?><BackupManager><Weeks>");
+        for (int day = 0; day < 7; ++day)
+            week.write(QStringLiteral("<Week WeekNo=\"%1\"><Period Status=\"2\" StartTime=\"0\" "
+                                      "EndTime=\"86400\" type=\"4\"/></Week>")
+                           .arg(day)
+                           .toUtf8());
+        week.write("</Weeks></BackupManager>");
+        week.close();
         kHelper = m_dir.filePath(QStringLiteral("tree/bin/Rivelta.exe"));
         QVERIFY(QFile::exists(kHelper));
         m_log = m_dir.filePath(QStringLiteral("commands.log"));

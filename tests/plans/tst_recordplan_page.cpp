@@ -531,6 +531,92 @@ private slots:
         QVERIFY(!run->isChecked());
     }
 
+    // A run that records nothing says why, as the helper answered; Run has it read the plan and the
+    // settings again (they may be mended by now) and neither starts, pauses nor resumes.
+    void stoppedStateSaysWhy_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no channel") << 5 << "RecordPlan.Stopped: no channel to record";
+        QTest::newRow("empty weekly plan") << 6 << "RecordPlan.Stopped: the weekly plan is empty";
+        QTest::newRow("no folder") << 7 << "RecordPlan.Stopped: no writable recording folder";
+    }
+    void stoppedStateSaysWhy()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        CRecordPlanWidget page;
+        auto* run = page.findChild<QPushButton*>("btnRun");
+        auto* label = page.findChild<QLabel*>("labRun");
+        QSignalSpy progress(&page, &CRecordPlanWidget::sig_SendBackUpProgressInfo);
+        QSignalSpy start(&page, &CRecordPlanWidget::sig_StartBackUpProcess);
+        QSignalSpy pause(&page, &CRecordPlanWidget::sig_SendBackUpPause);
+        QSignalSpy resume(&page, &CRecordPlanWidget::sig_SendBackUpStart);
+        SetBackupState(state);
+        page.slot_ChangeBackUpBtn();
+        QCOMPARE(label->text(), text);
+        QVERIFY(!run->isChecked());
+        run->click();
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(progress.first().first().toInt(), 4);
+        QCOMPARE(start.count() + pause.count() + resume.count(), 0);
+        QVERIFY(!run->isChecked());
+        QCOMPARE(label->text(), text);
+        SetBackupState(0);
+    }
+
+    // Unsaved means unlike what is saved: edits that come back to it leave nothing to ask about.
+    // Rows: the edits on the stored list Gate:1, Lobby:1 (a: add Gate:3, a0/a1: add Gate:1/Lobby:1,
+    // d<n>: delete the tile at n, w: draw on the week and erase it again, W: draw on the week).
+    void unsavedMeansUnlikeTheSaved_data()
+    {
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("added then deleted") << "a d2" << false;
+        QTest::newRow("last deleted then added back") << "d1 a1" << false;
+        QTest::newRow("first deleted then added back") << "d0 a0" << true; // written in a new order
+        QTest::newRow("added") << "a" << true;
+        QTest::newRow("deleted") << "d0" << true;
+        QTest::newRow("week drawn then erased") << "w" << false;
+        QTest::newRow("week drawn") << "W" << true;
+    }
+    void unsavedMeansUnlikeTheSaved()
+    {
+        QFETCH(QString, edits);
+        QFETCH(bool, unsaved);
+        m_skin->Tree().Write(QStringLiteral("Organization/backup.xml"),
+                             "<?xml version=\"1.0\"?><BackupManager><ChannelS>"
+                             "<Channel DevID=\"10\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
+                             "<Channel DevID=\"11\" ChannelNo=\"0\" Name=\"Channel0\" channeltype=\"2\"/>"
+                             "</ChannelS></BackupManager>");
+        CDataManager::GetInstance()->LoadRecordPlans();
+        CRecordPlanWidget page;
+        CChannelWidget* list = page.ChannelWidget();
+        QCOMPARE(list->Tiles().size(), 2);
+        QVERIFY(!page.HasUnsavedChanges());
+        for (const QString& edit : edits.split(' ', Qt::SkipEmptyParts)) {
+            if (edit == QLatin1String("a")) {
+                list->AddChannel(10, 2);
+            } else if (edit == QLatin1String("a0")) {
+                list->AddChannel(10, 0);
+            } else if (edit == QLatin1String("a1")) {
+                list->AddChannel(11, 0);
+            } else if (edit.startsWith('d')) {
+                list->Tiles()[edit.mid(1).toInt()]->findChild<QPushButton*>("btnDelete")->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                CRecordTable* monday = page.TimeWidget()->DayTable(1);
+                const RecordDay before = monday->Periods();
+                monday->SetPeriods(Day({P(9 * H, 10 * H, kRegularMask)}));
+                if (edit == QLatin1String("w"))
+                    monday->SetPeriods(before);
+            }
+        }
+        QCOMPARE(page.HasUnsavedChanges(), unsaved);
+        QCOMPARE(list->HasUnsavedChanges(), edits.contains('a') || edits.contains('d') ? unsaved : false);
+    }
+
 private:
     std::unique_ptr<SkinFixture> m_skin;
 };

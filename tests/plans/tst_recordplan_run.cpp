@@ -3,8 +3,8 @@
 // left recording by a client that crashed is shown by the window of the next client as it is; Run
 // starts the helper with timed recording, a second click pauses it and a third resumes it, each
 // shown by the button once the helper answered; a saved plan with the restart accepted restarts it. A
-// run whose plan records no channel says so from the helper's answer, and channels picked but not
-// saved are asked about when Run is clicked.
+// run that records nothing says why from the helper's answer (no channel, an empty weekly plan, no
+// usable recording folder), and channels picked but not saved are asked about when Run is clicked.
 // What the helper received is read from its command log. The helper runs from the scratch tree's
 // bin/ (hard links of the built one), so it writes its log, index and recordings into the scratch
 // data folder, never into the runnable tree's demo data.
@@ -55,6 +55,18 @@ void StoreChannels(const std::vector<RecordPlan::RecordChannelEntry>& entries)
 {
     CXmlBackUpManager& store = CDataManager::GetInstance()->GetBackupStore();
     RecordPlan::WriteChannels(entries, store);
+    QCOMPARE(store.Save(), 0);
+}
+
+// backupPeriod.xml holding every day whole (allDay) or no period at all.
+void StoreWeek(bool allDay)
+{
+    RecordPlan::RecordWeek week{};
+    if (allDay)
+        for (RecordPlan::RecordDay& day : week)
+            day[0] = RecordPlan::FromSpan({0, 86400, RecordPlan::kRegularMask});
+    CXmlBackupPeriodTimeManager& store = CDataManager::GetInstance()->GetBackupPeriodStore();
+    RecordPlan::WriteWeek(week, store);
     QCOMPARE(store.Save(), 0);
 }
 
@@ -131,11 +143,7 @@ private slots:
         qputenv("RIVELTA_COMMAND_LOG", m_log.toLocal8Bit());
         m_skin->Tree().Write(QStringLiteral("Organization/data.xml"), RunDataXml());
         // The folder the helper records into (none: it records nothing, and says so).
-        {
-            QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
-            config.setValue(QStringLiteral("Storage/BackupRecordPath"),
-                            m_skin->Tree().Path(QStringLiteral("BackupRecord")));
-        }
+        SetBackupFolder(BackupFolder());
         CAppContext* ctx = CAppContext::GetInstance();
         ctx->strUserName = QStringLiteral("admin");
         ctx->nUserRight = 0xFFFF; // the administrator saves the record plan
@@ -145,6 +153,15 @@ private slots:
         CDataManager* mgr = CDataManager::GetInstance();
         mgr->currentUserName = QStringLiteral("admin");
         mgr->LoadAll();
+        // The weekly plan records all day: a run records whenever it has a channel.
+        StoreWeek(true);
+    }
+
+    QString BackupFolder() const { return m_skin->Tree().Path(QStringLiteral("BackupRecord")); }
+    void SetBackupFolder(const QString& folder)
+    {
+        QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
+        config.setValue(QStringLiteral("Storage/BackupRecordPath"), folder);
     }
 
     // A client crashed and left its helper recording: the next client's window, started without
@@ -234,6 +251,83 @@ private slots:
         SendBackUpProgress(m_window.get(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
+    }
+
+    // A run that records nothing says why, from the helper's answer: no channel saved, a weekly plan
+    // without a period, no recording folder set, or one that cannot be made (a file stands in its
+    // path). Each is mended where the operator mends it, and the next Run records.
+    void runSaysWhyItRecordsNothing_data()
+    {
+        QTest::addColumn<bool>("channel");
+        QTest::addColumn<bool>("week");
+        QTest::addColumn<QString>("folder"); // "ok", "unset" or "under a file"
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no channel") << false << true << "ok" << kBackupStateNoChannel
+                                    << "RecordPlan.Stopped: no channel to record";
+        QTest::newRow("empty weekly plan") << true << false << "ok" << kBackupStateEmptyWeek
+                                           << "RecordPlan.Stopped: the weekly plan is empty";
+        QTest::newRow("no folder set") << true << true << "unset" << kBackupStateNoFolder
+                                       << "RecordPlan.Stopped: no writable recording folder";
+        QTest::newRow("folder cannot be made") << true << true << "under a file" << kBackupStateNoFolder
+                                               << "RecordPlan.Stopped: no writable recording folder";
+    }
+
+    void runSaysWhyItRecordsNothing()
+    {
+        QFETCH(bool, channel);
+        QFETCH(bool, week);
+        QFETCH(QString, folder);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        if (channel)
+            StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
+        else
+            StoreChannels({});
+        StoreWeek(week);
+        QVERIFY(!QTest::currentTestFailed());
+        const QString blocker = m_skin->Tree().Path(QStringLiteral("a-file"));
+        if (folder == QLatin1String("unset")) {
+            SetBackupFolder(QString());
+        } else if (folder == QLatin1String("under a file")) {
+            m_skin->Tree().Write(QStringLiteral("a-file"), "not a folder");
+            SetBackupFolder(blocker + QStringLiteral("/BackupRecord"));
+        }
+        QFile::remove(m_log);
+        if (!m_window)
+            MakeWindow();
+        RunPage shown;
+        ShowRunPage(&shown);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(State(), 0);
+
+        QTest::mouseClick(shown.run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->BackupClient()->HasProcess(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().count(QStringLiteral("qprocess::status")) >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), state, 10000);
+        QVERIFY(!shown.run->isChecked());
+        QCOMPARE(shown.label->text(), CInitLanguage::GetInstance()->Translate(text));
+
+        // Mended: Run has the helper read the plan and the settings again, and it records.
+        StoreChannels({{kYard, 0, RecordPlan::kVideoChannel}});
+        StoreWeek(true);
+        SetBackupFolder(BackupFolder());
+        QTest::mouseClick(shown.run, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Commands().contains(QStringLiteral("qprocess::restart")), 10000);
+        // The restart's own reply says "start": the state counts once two status answers came after it.
+        const auto statusAfterRestart = [this] {
+            const QStringList commands = Commands();
+            return commands.mid(commands.lastIndexOf(QStringLiteral("qprocess::restart")))
+                .count(QStringLiteral("qprocess::status"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(statusAfterRestart() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(State(), kBackupStateRecording, 10000);
+        QCOMPARE(shown.label->text(), Translate("RecordPlan.Running"));
+
+        SendBackUpProgress(m_window.get(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->BackupClient()->HasProcess(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(PortFree(), 10000);
+        QFile::remove(blocker);
     }
 
     void runPauseResumeRestart()

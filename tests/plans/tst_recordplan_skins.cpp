@@ -1,9 +1,9 @@
 // The record-plan page on a real X server (Xvfb) in both skins: two channels listed, a weekly plan
 // drawn with the mouse (a regular, a motion and an alarm period, each in its own row and colour),
 // both saved through the page's Save buttons, then a new page built from the saved files shows the
-// same; the state "stopped for lack of space" beside the Run button, whole. Screenshots beside the test
-// binary (recordplan_<skin>_channels.png, recordplan_<skin>_nospace.png, recordplan_<skin>_plan.png,
-// timesect_<skin>.png) for a look by eye.
+// same; each stopped state (no space, no channel, an empty weekly plan, no folder) beside the Run
+// button, whole. Screenshots beside the test binary (recordplan_<skin>_channels.png,
+// recordplan_<skin>_<state>.png, recordplan_<skin>_plan.png, timesect_<skin>.png) for a look by eye.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -91,8 +91,8 @@ private slots:
             shot.save(ShotPath(QStringLiteral("recordplan_%1_channels").arg(skin.name)));
             QCOMPARE(LayoutFault(&page, page.ChannelWidget()->Tiles()), QString());
 
-            // Recording stopped for lack of space, and a plan that records no channel: said whole
-            // beside the Run button.
+            // Each reason recording stopped (no space, no channel, an empty weekly plan, no folder):
+            // said whole beside the Run button.
             RunStateInfo run = CAppContext::GetInstance()->GetRunState();
             auto* state = page.findChild<QLabel*>("labRun");
             auto* runButton = page.findChild<QPushButton*>("btnRun");
@@ -101,7 +101,9 @@ private slots:
                 const char* key;
                 const char* shot;
             } stops[] = {{4, "RecordPlan.Stopped: disk full", "nospace"},
-                         {5, "RecordPlan.Stopped: no channel to record", "nochannel"}};
+                         {5, "RecordPlan.Stopped: no channel to record", "nochannel"},
+                         {6, "RecordPlan.Stopped: the weekly plan is empty", "noweek"},
+                         {7, "RecordPlan.Stopped: no writable recording folder", "nofolder"}};
             for (const auto& stop : stops) {
                 run.nBackupState = stop.state;
                 CAppContext::GetInstance()->SetRunState(run);

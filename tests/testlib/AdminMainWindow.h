@@ -1,7 +1,8 @@
 #pragma once
 // The main window as the administrator sees it on a scratch installation (a LanguageTree): data.xml
 // with the root group only, every right, no floating badge and no record plan, the exit question
-// answered yes and the exit and the record-stop wait left to the test. Built, not shown. GUI thread.
+// answered yes (ownExitQuestion: the program's own question box is asked) and the exit and the
+// record-stop wait left to the test. Built, not shown. GUI thread.
 #include <memory>
 
 #include "CAppContext.h"
@@ -10,7 +11,8 @@
 #include "LanguageTree.h"
 #include "LogicTestData.h"
 
-inline std::unique_ptr<FatherTabWidget> AdminMainWindow(const LanguageTree& tree)
+inline std::unique_ptr<FatherTabWidget> AdminMainWindow(const LanguageTree& tree,
+                                                        bool ownExitQuestion = false)
 {
     tree.Tree().Write(QStringLiteral("Organization/data.xml"), kRootOnlyDataXml);
     CAppContext* ctx = CAppContext::GetInstance();
@@ -24,7 +26,8 @@ inline std::unique_ptr<FatherTabWidget> AdminMainWindow(const LanguageTree& tree
     mgr->LoadAll();
 
     FatherTabWidget::Hooks hooks;
-    hooks.confirmExit = [] { return true; };
+    if (!ownExitQuestion)
+        hooks.confirmExit = [] { return true; };
     hooks.exitLoop = [](int) {};
     hooks.recordStopWait = [](int) {};
     return std::make_unique<FatherTabWidget>(nullptr, hooks);
