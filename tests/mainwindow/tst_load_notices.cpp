@@ -1,9 +1,10 @@
 // The system-load popup and its warning notice over the pages, on a real X server whose screen the main
 // window fills (so the screen's corner, where a notice slides in, lies on the window): with the load
 // forced high (the popup fed /proc figures of a busy machine), the popup and the "Excessive CPU"
-// notice cover no control of the Playback, Devices, Log, Record Plan and E-Map pages, nor a button
-// or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it with
-// both its choices it takes the screen's corner, which it may cover); the screen under every other
+// notice cover no control of the Live View, Playback, Devices, Log, Record Plan and E-Map pages, nor a
+// button or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it
+// with both its choices it takes the screen's corner, where it rises above the page's buttons but may
+// cover a view or a list for its time); the screen under every other
 // control looks as before (pixels); the first real click after the warning reaches its control; and
 // the notice's close button closes that notice only, its "No longer remind" ends the warnings for the
 // rest of the run. Screenshots are saved beside the binary (load_<page>_<skin>_<language>.png).
@@ -62,6 +63,7 @@ bool IsControl(const QWidget* w)
 struct Control {
     QString name;
     QRect global;
+    bool button = false; // a button or chooser a person clicks (a notice in the corner stands clear)
 };
 
 // The shown controls of a window, in global coordinates, cut to what the window shows of them.
@@ -79,7 +81,7 @@ QList<Control> ControlsOf(QWidget* window)
         if (r.width() > 2 && r.height() > 2)
             out << Control{
                 QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className())),
-                r};
+                r, qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)};
     }
     return out;
 }
@@ -134,17 +136,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
         auto* popup = window->findChild<CPUandRAM*>();
         QVERIFY(popup);
+        // The window's monitor is held (AdminMainWindow): the machine's own load raises no warning,
+        // the test feeds the popup every reading.
         CTitleBar* bar = window->TitleBar();
         const QString look =
             QStringLiteral("%1_%2").arg(QLatin1String(skin.name), QString::fromUtf8(language));
 
         bool clickChecked = false;
-        for (tab_type type : {kTabPlayback, kTabDevices, kTabLog, kTabRecordPlan, kTabEmap}) {
+        for (tab_type type : {kTabLiveView, kTabPlayback, kTabDevices, kTabLog, kTabRecordPlan, kTabEmap}) {
             QVERIFY(window->OpenTabByType(type) == 1);
             const int page = window->count() - 1;
             window->setCurrentIndex(page);
             QTest::qWait(300); // the page lays itself out and paints
-            QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty() && !popup->isVisible(), 8000);
+            // What an earlier step left on the screen goes now rather than at the end of its time.
+            for (CHintDialog* earlier : ShownNotices())
+                earlier->myClose();
+            popup->hide();
+            QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty() && !popup->isVisible(), kScreenWaitMs);
             const QImage before = GrabWholeScreen();
 
             QVERIFY(ForceWarning(popup));
@@ -191,6 +199,12 @@ private slots:
                 QVERIFY2(noticeFault.isEmpty(), qPrintable(noticeFault));
             } else {
                 QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(cover));
+                // In the corner it rises above the page's buttons there (split, full screen, Save).
+                for (const Control& c : controls)
+                    QVERIFY2(!c.button || !c.global.intersects(cover),
+                             qPrintable(QStringLiteral("page %1: the corner notice covers %2")
+                                            .arg(int(type))
+                                            .arg(c.name)));
             }
             // The load indicator shows the figures the test has just raised: it may change, but
             // nothing may cover it.
