@@ -101,6 +101,22 @@ QImage GrabWholeScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The screen once it has stopped changing: two grabs 100 ms apart alike (a page still laying itself
+// out or painting on a busy machine is waited for, not guessed). Bounded by kScreenWaitMs.
+QImage SettledScreen()
+{
+    QImage last = GrabWholeScreen();
+    QDeadlineTimer deadline(kScreenWaitMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(100);
+        QImage now = GrabWholeScreen();
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
 } // namespace
 
 class TstLoadNotices : public QObject {
@@ -147,23 +163,19 @@ private slots:
             QVERIFY(window->OpenTabByType(type) == 1);
             const int page = window->count() - 1;
             window->setCurrentIndex(page);
-            QTest::qWait(300); // the page lays itself out and paints
             // What an earlier step left on the screen goes now rather than at the end of its time.
             for (CHintDialog* earlier : ShownNotices())
                 earlier->myClose();
             popup->hide();
             QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty() && !popup->isVisible(), kScreenWaitMs);
-            const QImage before = GrabWholeScreen();
+            const QImage before = SettledScreen(); // the page laid out and painted
 
             QVERIFY(ForceWarning(popup));
             QTRY_VERIFY(ShownNotices().size() == 1);
             CHintDialog* notice = ShownNotices().first();
             QVERIFY(!notice->isActiveWindow());
-            // In the corner it slides in: at rest at once.
-            if (notice->slideAnimation()->state() == QAbstractAnimation::Running)
-                notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
-            QTest::qWait(200);
-            const QImage after = GrabWholeScreen();
+            HoldNotice(notice); // at rest at once, and for as long as the checks take
+            const QImage after = SettledScreen();
             after.save(ShotPath(QStringLiteral("load_page%1_%2").arg(int(type)).arg(look)));
 
             QList<Control> controls = ControlsOf(window.get());
@@ -234,6 +246,7 @@ private slots:
                 // The first real click after a warning reaches what it is aimed at: the home tab.
                 QVERIFY(ForceWarning(popup));
                 QTRY_VERIFY(ShownNotices().size() == 1);
+                HoldNotice(ShownNotices().first());
                 const QRect home = window->tabBar()->tabRect(0);
                 QVERIFY(RealClick(window->tabBar()->mapToGlobal(home.center())));
                 QTRY_COMPARE(window->currentIndex(), 0);
@@ -250,8 +263,7 @@ private slots:
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
         CHintDialog* warning = ShownNotices().first();
-        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
-            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
+        HoldNotice(warning);
         QToolButton* close = nullptr;
         for (QToolButton* b : warning->findChildren<QToolButton*>(QStringLiteral("close")))
             if (b->isVisible())
@@ -263,8 +275,7 @@ private slots:
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
         warning = ShownNotices().first();
-        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
-            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
+        HoldNotice(warning);
         auto* remind = warning->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
         QVERIFY(remind && remind->isVisible());
         QVERIFY(RealClick(remind->mapToGlobal(remind->rect().center())));
