@@ -1,6 +1,8 @@
 #include "CHintDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -14,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "CAppContext.h"
@@ -62,6 +65,30 @@ QList<QPointer<CHintDialog>>& Foldable()
 {
     static QList<QPointer<CHintDialog>> notices;
     return notices;
+}
+
+// The buttons and choosers a person may be about to use: those shown in the program's windows (not
+// in notices, menus or tool tips), in global coordinates, cut to what their window and parents show.
+QList<QRect> ShownControls()
+{
+    QList<QRect> controls;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->isMinimized() || qobject_cast<CHintDialog*>(window) ||
+            window->windowType() == Qt::ToolTip || window->windowType() == Qt::Popup)
+            continue;
+        const QRect shown(window->mapToGlobal(QPoint(0, 0)), window->size());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!(qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) ||
+                w->window() != window || !w->isVisible())
+                continue;
+            QRect r = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & shown;
+            for (QWidget* p = w->parentWidget(); p && p != window && !r.isEmpty(); p = p->parentWidget())
+                r &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+            if (!r.isEmpty())
+                controls << r;
+        }
+    }
+    return controls;
 }
 
 } // namespace
@@ -263,7 +290,36 @@ NoticeSlide CHintDialog::CornerSlide() const
     }
     if (bottom - height() >= screenRect.top())
         screenRect.setBottom(bottom);
-    return NoticeSlideFor(screenRect, size());
+    // A window's buttons may lie in the corner (a dialog's Save and Cancel, a page's split and
+    // full-screen buttons): the notice rises above those it would cover, in the same right-hand
+    // column, while the screen has room; where every place there covers one, it takes the place
+    // that covers the fewest, the lowest of them.
+    const QList<QRect> controls = ShownControls();
+    QRect area = screenRect;
+    NoticeSlide best = NoticeSlideFor(area, size());
+    int fewest = -1;
+    for (;;) {
+        const NoticeSlide slide = NoticeSlideFor(area, size());
+        int covered = 0;
+        int highest = area.bottom();
+        for (const QRect& control : controls) {
+            if (control.intersects(slide.end)) {
+                ++covered;
+                highest = std::min(highest, control.top());
+            }
+        }
+        if (fewest < 0 || covered < fewest) {
+            best = slide;
+            fewest = covered;
+        }
+        if (covered == 0)
+            break;
+        const int next = highest - kNoticeGapPx;
+        if (next - height() < screenRect.top())
+            break;
+        area.setBottom(next);
+    }
+    return best;
 }
 
 void CHintDialog::ShowInCorner(bool slideIn)
@@ -499,6 +555,16 @@ void CHintDialog::filebutton_click()
 {
     // A local-file URL of the folder; "file:///" glued to an absolute POSIX path would name "//path".
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
+}
+
+bool CHintDialog::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this && windowHandle() && modal->windowHandle())
+            windowHandle()->setTransientParent(modal->windowHandle());
+    }
+    return CTitleDialog::event(event);
 }
 
 void CHintDialog::enterEvent(QEnterEvent* event)

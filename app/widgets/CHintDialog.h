@@ -16,7 +16,9 @@
 // offers the same texts and choices at every width, each visible with its own words (its verdict, its
 // reasons, its "No longer remind" and folder buttons and its close button), and a notice whose texts
 // and choices the strip cannot hold whole takes the corner all the same. The close button only closes
-// (sig_closedByUser), in either form. A notice never takes the keyboard focus or activation.
+// (sig_closedByUser), in either form. A notice never takes the keyboard focus or activation. In the
+// corner it rises above the buttons and choosers of the program's windows that it would cover there
+// (a dialog's Save and Cancel), while the screen has room above them.
 //
 // The stay and close timers and the two animations are reachable for tests, which drive them (emit a
 // timer's timeout, set an animation's current time) instead of waiting.
@@ -112,6 +114,11 @@ public slots:
     void slot_Closewindow() override;
 
 protected:
+    // A modal dialog opened before or while the notice shows (System Config, the task editor, a
+    // message box) would take the notice's buttons from the operator: its close, folder and "No longer
+    // remind" would do nothing. On being blocked the notice's window becomes the modal dialog's
+    // transient, where its buttons answer; it stays when the dialog closes.
+    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -130,7 +137,8 @@ private:
     void SetStripForm(bool strip);
     // Shows the notice in the screen's corner, sliding in or placed at once.
     void ShowInCorner(bool slideIn);
-    // The slide into the corner, above the notices resting there.
+    // The slide into the corner, above the notices resting there and above the shown buttons it
+    // would cover there.
     NoticeSlide CornerSlide() const;
     // Gives the close buttons the close tip.
     void ShowCloseTip();

@@ -431,10 +431,13 @@ private slots:
             PlaybackSession session(&events, &m_registry, &m_pool);
             session.SetStallTimeoutMs(kStallMs);
             QVERIFY(session.SetSaveFileName(dir.filePath(QStringLiteral("held.zvmf")).toUtf8().constData()));
-            QCOMPARE(m_sim.control(QStringLiteral("hold nvr %1").arg(kStallMs * 3)), QStringLiteral("OK"));
+            // Held until the failure is seen, however slowly the machine gets there, then let go.
+            QCOMPARE(m_sim.control(QStringLiteral("hold nvr 600000")), QStringLiteral("OK"));
             const Time_Play_Info_t shortSpan = ByTime(from, from + 20, -1, nullptr);
             QVERIFY(session.StartByTime(true, &shortSpan) > 0);
-            QVERIFY(events.WaitFailure(kStallMs + 5000));
+            const bool failed = events.WaitFailure(60000);
+            QCOMPARE(m_sim.control(QStringLiteral("hold nvr 0")), QStringLiteral("OK"));
+            QVERIFY(failed);
             QTRY_VERIFY_WITH_TIMEOUT(session.Current() == session.Total() && session.Total() > 0, 15000);
             QTest::qWait(300);
             QCOMPARE(events.Copy(), (std::vector<std::pair<int, int>>{{PLAYBACK_EVENT_FAILED, 0}}));

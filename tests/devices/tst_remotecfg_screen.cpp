@@ -24,6 +24,7 @@
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "LibrarySettings.h"
 #include "LivePanes.h"
 #include "PixelChecks.h"
@@ -73,6 +74,7 @@ private slots:
         DressApplication();
 
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         window->resize(1280, 860);
         window->move(0, 0);
         window->RestoreStartPage();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -20,8 +21,10 @@
 #include "CAppContext.h"
 #include "CHintDialog.h"
 #include "CInitLanguage.h"
+#include "CPUandRAM.h"
 #include "CTitleBar.h"
 #include "ConfigRepair.h"
+#include "ShownNotices.h"
 #include "SkinFixture.h"
 #include "TextKey.h"
 
@@ -361,6 +364,73 @@ private slots:
         QCOMPARE(restarted.findChildren<CHintDialog*>().size(), 1);
         for (CHintDialog* notice : restarted.findChildren<CHintDialog*>())
             delete notice;
+    }
+
+    // "No longer remind" holds for the rest of the run wherever the warning finds the operator: over
+    // the pages, or over a modal dialog (System Config, the task editor, a message box) open before
+    // the warning or opened while it shows. The answer is a click through the window system, as a
+    // person gives it; then a long run of overloads reported by the load monitor, with dialogs coming
+    // and going, shows no warning.
+    void noLongerRemindHoldsForTheRun_data()
+    {
+        QTest::addColumn<int>("dialog"); // 0 none, 1 open before the warning, 2 opened while it shows
+        QTest::newRow("over the pages") << 0;
+        QTest::newRow("over a dialog open before") << 1;
+        QTest::newRow("over a dialog opened after") << 2;
+    }
+    void noLongerRemindHoldsForTheRun()
+    {
+        QFETCH(int, dialog);
+        Window w(1);
+        auto* popup = new CPUandRAM(&w.tabs);
+        popup->Stop(); // only the test's readings
+        w.bar->SetLoadPopup(popup);
+        const auto cleanup = qScopeGuard([] {
+            for (CHintDialog* n : ShownNotices())
+                delete n;
+        });
+        int sample = 0;
+        const QByteArray memInfo = "MemTotal:       1000000 kB\nMemAvailable:    600000 kB\n";
+        // One check of the monitor on a machine whose CPU is busy all the time, the program using
+        // bigMb of memory.
+        const auto check = [&](int bigMb) {
+            ++sample;
+            popup->Update("cpu  " + QByteArray::number(100000 + 1000 * sample) + " 0 0 5000 0 0 0 0 0 0\n",
+                          memInfo, bigMb);
+        };
+        const auto newModal = [&w] {
+            auto* box = new QDialog(&w.tabs);
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setGeometry(w.tabs.geometry().adjusted(100, 100, -100, -100));
+            box->show();
+            return box;
+        };
+
+        std::unique_ptr<QDialog> modal(dialog == 1 ? newModal() : nullptr);
+        for (int i = 0; i < 20 && ShownNotices().isEmpty(); ++i)
+            check(100);
+        QCOMPARE(ShownNotices().size(), 1);
+        CHintDialog* notice = ShownNotices().first();
+        if (dialog == 2)
+            modal.reset(newModal());
+        QVERIFY(QTest::qWaitForWindowExposed(notice));
+        auto* remind = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(remind && remind->isVisible());
+        QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, {},
+                          remind->mapTo(notice, remind->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty(), 1000);
+        QVERIFY(!w.bar->LoadWarnEnabled());
+
+        // A long run: both kinds of overload, reported every ten checks, with a dialog opened and
+        // closed now and then.
+        QSignalSpy reported(popup, &CPUandRAM::sig_full);
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 500 == 0)
+                modal.reset(modal ? nullptr : newModal());
+            check(i % 1000 < 500 ? 100 : 900);
+            QVERIFY2(ShownNotices().isEmpty(), qPrintable(QStringLiteral("a warning after check %1").arg(i)));
+        }
+        QVERIFY(reported.size() > 300);
     }
 
     void switchUserTurnsAutomaticLoginOff()

@@ -6,6 +6,7 @@
 // installation and the same running devsim, in the light skin) shows the names in its tree as the
 // device reports them at login, and in the editor. Screenshots of the editor and the tree are checked
 // by their pixels and left beside the test binary (channelnames_devsim_<skin>.png).
+#include "HeldLoadMonitor.h"
 #include "TestPaths.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,7 @@ class TstChannelNamesDevsim : public QObject {
         StartAdminSession(root + QStringLiteral("/bin"), root + QStringLiteral("/Organization/Config.ini"));
         qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance())); // as the program's start does
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         window->resize(1280, 860);
         window->move(0, 0);
         window->RestoreStartPage();

@@ -32,6 +32,7 @@
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "LibrarySettings.h"
 #include "LivePanes.h"
 #include "MyMimeData.h"
@@ -144,6 +145,7 @@ private slots:
         StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
 
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         window->resize(1280, 860);
         window->move(0, 0);
         window->RestoreStartPage();

@@ -45,6 +45,7 @@
 #include "EventListRules.h"
 #include "FatherTabWidget.h"
 #include "FirstRunStores.h"
+#include "HeldLoadMonitor.h"
 #include "LivePanes.h"
 #include "LiveService.h"
 #include "MenuDriving.h"
@@ -185,6 +186,7 @@ private slots:
         LinkMotion(kOwnCamera);
 
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         window->resize(1280, 860);
         window->move(0, 0);
         window->RestoreStartPage();

@@ -1,9 +1,10 @@
 // The system-load popup and its warning notice over the pages, on a real X server whose screen the main
 // window fills (so the screen's corner, where a notice slides in, lies on the window): with the load
 // forced high (the popup fed /proc figures of a busy machine), the popup and the "Excessive CPU"
-// notice cover no control of the Playback, Devices, Log, Record Plan and E-Map pages, nor a button
-// or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it with
-// both its choices it takes the screen's corner, which it may cover); the screen under every other
+// notice cover no control of the Live View, Playback, Devices, Log, Record Plan and E-Map pages, nor a
+// button or tab of the title strip, while the notice rests in the strip (where the strip cannot hold it
+// with both its choices it takes the screen's corner, where it rises above the page's buttons but may
+// cover a view or a list for its time); the screen under every other
 // control looks as before (pixels); the first real click after the warning reaches its control; and
 // the notice's close button closes that notice only, its "No longer remind" ends the warnings for the
 // rest of the run. Screenshots are saved beside the binary (load_<page>_<skin>_<language>.png).
@@ -62,6 +63,7 @@ bool IsControl(const QWidget* w)
 struct Control {
     QString name;
     QRect global;
+    bool button = false; // a button or chooser a person clicks (a notice in the corner stands clear)
 };
 
 // The shown controls of a window, in global coordinates, cut to what the window shows of them.
@@ -79,7 +81,7 @@ QList<Control> ControlsOf(QWidget* window)
         if (r.width() > 2 && r.height() > 2)
             out << Control{
                 QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className())),
-                r};
+                r, qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)};
     }
     return out;
 }
@@ -97,6 +99,22 @@ double ChangedShare(const QImage& before, const QImage& after, const QRect& r)
 QImage GrabWholeScreen()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen once it has stopped changing: two grabs 100 ms apart alike (a page still laying itself
+// out or painting on a busy machine is waited for, not guessed). Bounded by kScreenWaitMs.
+QImage SettledScreen()
+{
+    QImage last = GrabWholeScreen();
+    QDeadlineTimer deadline(kScreenWaitMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(100);
+        QImage now = GrabWholeScreen();
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
 }
 
 } // namespace
@@ -134,28 +152,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
         auto* popup = window->findChild<CPUandRAM*>();
         QVERIFY(popup);
+        // The window's monitor is held (AdminMainWindow): the machine's own load raises no warning,
+        // the test feeds the popup every reading.
         CTitleBar* bar = window->TitleBar();
         const QString look =
             QStringLiteral("%1_%2").arg(QLatin1String(skin.name), QString::fromUtf8(language));
 
         bool clickChecked = false;
-        for (tab_type type : {kTabPlayback, kTabDevices, kTabLog, kTabRecordPlan, kTabEmap}) {
+        for (tab_type type : {kTabLiveView, kTabPlayback, kTabDevices, kTabLog, kTabRecordPlan, kTabEmap}) {
             QVERIFY(window->OpenTabByType(type) == 1);
             const int page = window->count() - 1;
             window->setCurrentIndex(page);
-            QTest::qWait(300); // the page lays itself out and paints
-            QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty() && !popup->isVisible(), 8000);
-            const QImage before = GrabWholeScreen();
+            // What an earlier step left on the screen goes now rather than at the end of its time.
+            for (CHintDialog* earlier : ShownNotices())
+                earlier->myClose();
+            popup->hide();
+            QTRY_VERIFY_WITH_TIMEOUT(ShownNotices().isEmpty() && !popup->isVisible(), kScreenWaitMs);
+            const QImage before = SettledScreen(); // the page laid out and painted
 
             QVERIFY(ForceWarning(popup));
             QTRY_VERIFY(ShownNotices().size() == 1);
             CHintDialog* notice = ShownNotices().first();
             QVERIFY(!notice->isActiveWindow());
-            // In the corner it slides in: at rest at once.
-            if (notice->slideAnimation()->state() == QAbstractAnimation::Running)
-                notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
-            QTest::qWait(200);
-            const QImage after = GrabWholeScreen();
+            HoldNotice(notice); // at rest at once, and for as long as the checks take
+            const QImage after = SettledScreen();
             after.save(ShotPath(QStringLiteral("load_page%1_%2").arg(int(type)).arg(look)));
 
             QList<Control> controls = ControlsOf(window.get());
@@ -191,6 +211,12 @@ private slots:
                 QVERIFY2(noticeFault.isEmpty(), qPrintable(noticeFault));
             } else {
                 QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(cover));
+                // In the corner it rises above the page's buttons there (split, full screen, Save).
+                for (const Control& c : controls)
+                    QVERIFY2(!c.button || !c.global.intersects(cover),
+                             qPrintable(QStringLiteral("page %1: the corner notice covers %2")
+                                            .arg(int(type))
+                                            .arg(c.name)));
             }
             // The load indicator shows the figures the test has just raised: it may change, but
             // nothing may cover it.
@@ -220,6 +246,7 @@ private slots:
                 // The first real click after a warning reaches what it is aimed at: the home tab.
                 QVERIFY(ForceWarning(popup));
                 QTRY_VERIFY(ShownNotices().size() == 1);
+                HoldNotice(ShownNotices().first());
                 const QRect home = window->tabBar()->tabRect(0);
                 QVERIFY(RealClick(window->tabBar()->mapToGlobal(home.center())));
                 QTRY_COMPARE(window->currentIndex(), 0);
@@ -236,8 +263,7 @@ private slots:
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
         CHintDialog* warning = ShownNotices().first();
-        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
-            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
+        HoldNotice(warning);
         QToolButton* close = nullptr;
         for (QToolButton* b : warning->findChildren<QToolButton*>(QStringLiteral("close")))
             if (b->isVisible())
@@ -249,8 +275,7 @@ private slots:
         QVERIFY(ForceWarning(popup));
         QTRY_VERIFY(ShownNotices().size() == 1);
         warning = ShownNotices().first();
-        if (warning->slideAnimation()->state() == QAbstractAnimation::Running)
-            warning->slideAnimation()->setCurrentTime(warning->slideAnimation()->duration());
+        HoldNotice(warning);
         auto* remind = warning->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
         QVERIFY(remind && remind->isVisible());
         QVERIFY(RealClick(remind->mapToGlobal(remind->rect().center())));

@@ -27,6 +27,7 @@
 #include "DataNotifier.h"
 #include "FatherTabWidget.h"
 #include "FrameRules.h"
+#include "HeldLoadMonitor.h"
 #include "IMainFrame.h"
 #include "ITourExecutor.h"
 #include "Inner_Msg_ID.h"
@@ -119,6 +120,7 @@ private slots:
                 onWait();
         };
         window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        HoldLoadMonitor(*window);
         window->resize(1024, 768);
     }
 

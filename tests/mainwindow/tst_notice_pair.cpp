@@ -59,15 +59,6 @@ double HiddenShare(QWidget* w)
     return double(unlike) / double(drawn.width() * drawn.height());
 }
 
-// Keeps a notice on the screen for the test's time (a loaded machine may take seconds).
-void Hold(CHintDialog* notice)
-{
-    notice->stayTimer()->stop();
-    notice->closeTimer()->stop();
-    if (notice->slideAnimation()->state() == QAbstractAnimation::Running)
-        notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
-}
-
 // The close button the notice shows (its title bar's in the corner, its first line's in the strip).
 QToolButton* ShownClose(const CHintDialog* notice)
 {
@@ -109,7 +100,7 @@ class TstNoticePair : public QObject {
             return nullptr;
         for (CHintDialog* notice : ShownNotices()) {
             if (!before.contains(notice)) {
-                Hold(notice);
+                HoldNotice(notice);
                 return notice;
             }
         }
@@ -197,7 +188,7 @@ private slots:
         QVERIFY(warning);
         const QString queuedText = Translate(TEXT_KEY("PlayBack.Insert to the download list!"));
         QPointer<CHintDialog> queued = CHintDialog::Notify(m_window.get(), queuedText, 0);
-        Hold(queued);
+        HoldNotice(queued);
         QCOMPARE(ShownNotices().size(), 2);
 
         // What the screen shows: each verdict and both of the warning's choices as they draw

@@ -8,6 +8,7 @@
 // What the helper received is read from its command log. The helper runs from the scratch tree's
 // bin/ (hard links of the built one), so it writes its log, index and recordings into the scratch
 // data folder, never into the runnable tree's demo data.
+#include "HeldLoadMonitor.h"
 #include "TestPaths.h"
 #include <QFile>
 #include <QLabel>
@@ -97,6 +98,7 @@ class TstRecordPlanRun : public QObject {
         hooks.exitLoop = [](int) {};
         hooks.recordStopWait = [](int) {};
         m_window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+        HoldLoadMonitor(*m_window);
         CClient::Settings settings = m_window->BackupClient()->GetSettings();
         settings.programPath = Helper();
         settings.quitTimeoutMs = 5000;

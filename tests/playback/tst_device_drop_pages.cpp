@@ -43,6 +43,7 @@
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "MyMimeData.h"
 #include "ProgramStart.h"
 #include "ScratchTree.h"
@@ -188,6 +189,7 @@ private slots:
         StartAdminSession(tree->Bin(), tree->Path(QStringLiteral("Organization/Config.ini")));
         qApp->setStyleSheet(ProgramStyleSheet(CAppContext::GetInstance()));
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         window->resize(1280, 860);
         window->move(0, 0);
         window->RestoreStartPage();

@@ -140,18 +140,67 @@ int connectLocal(uint16_t port)
     return fd;
 }
 
-// Sends until the relay takes no more for a second: true once it stalls.
-bool pushUntilStalled(int fd)
+// What became of a connection pushed full.
+enum class Push {
+    Stalled, // nothing more was taken for a second: bytes wait in the relay for the device
+    Closed,  // the relay closed it (its own stall limit ran out while the bytes were still going in)
+    Failed,  // another error, or far more bytes taken than any chain of buffers holds
+};
+
+// True when the other end has closed the connection (a reset, or the end of its stream); pending
+// input is discarded.
+bool closedByPeer(int fd)
+{
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+}
+
+// Sends until the relay takes no more for a second. On a busy machine filling the buffers may take
+// longer than the relay's own stall limit, which then closes the connection: that is told apart
+// from a failure rather than waited out.
+Push pushUntilStalled(int fd)
 {
     static const std::vector<char> chunk(64 * 1024, 'x');
     for (qint64 total = 0; total < 512LL * 1024 * 1024;) {
         pollfd p{fd, POLLOUT, 0};
         if (poll(&p, 1, 1000) == 0)
-            return true;
+            return Push::Stalled;
+        if ((p.revents & (POLLERR | POLLHUP)) && closedByPeer(fd))
+            return Push::Closed;
         const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno != EAGAIN)
-            return false;
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+            return Push::Closed;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return Push::Failed;
         total += std::max<ssize_t>(n, 0);
+    }
+    return Push::Failed;
+}
+
+// Keeps the connection full (whatever the relay takes is replaced at once, so a pause of the relay's
+// thread on a busy machine cannot leave it empty) until the relay closes it: true then, false when it
+// is still open after ms. The device reads nothing, so the buffers on the way fill and stay full
+// however slowly the relay runs, and the relay's own stall limit must end the connection.
+bool keptFullUntilClosed(int fd, int ms)
+{
+    static const std::vector<char> chunk(64 * 1024, 'x');
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        pollfd p{fd, POLLIN | POLLOUT, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && closedByPeer(fd))
+            return true;
+        if (p.revents & POLLOUT) {
+            const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
+                return true;
+        }
     }
     return false;
 }
@@ -160,17 +209,17 @@ bool pushUntilStalled(int fd)
 bool closedWithin(int fd, int ms)
 {
     QDeadlineTimer deadline(ms);
-    char buf[64 * 1024];
     while (!deadline.hasExpired()) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN))
+        if (poll(&p, 1, 200) > 0 && closedByPeer(fd))
             return true;
     }
     return false;
 }
+
+// The bound on a call or a close that must come: it only tells a hang from an answer, which comes as
+// soon as the relay runs, so it may be generous on a busy machine.
+constexpr int kHangMs = 60000;
 
 // PORTW_DNP_DelPort on a thread of its own: false when it has not returned within ms.
 bool delPortWithin(int server, uint16_t port, int ms, int* result)
@@ -298,11 +347,15 @@ private slots:
         QVERIFY(local > 0);
         const int client = connectLocal(local);
         QVERIFY(client >= 0);
-        QVERIFY(pushUntilStalled(client));
+        // Either the bytes wait in the relay, or the relay has already dropped the connection for
+        // its stall: the port's removal must return in both.
+        const Push pushed = pushUntilStalled(client);
+        QVERIFY(pushed != Push::Failed);
         int rc = -1;
-        QVERIFY2(delPortWithin(server, local, 5000, &rc), "DelPort did not return within 5 s");
+        // The bound only tells a hang from a return; the relay answers within its poll period.
+        QVERIFY2(delPortWithin(server, local, kHangMs, &rc), "DelPort did not return");
         QCOMPARE(rc, PORTW_OK);
-        QVERIFY(closedWithin(client, 5000));
+        QVERIFY(closedWithin(client, kHangMs));
         close(client);
     }
 
@@ -316,11 +369,18 @@ private slots:
         QVERIFY(local > 0);
         const int client = connectLocal(local);
         QVERIFY(client >= 0);
-        QVERIFY(pushUntilStalled(client));
-        QVERIFY2(closedWithin(client, 40000), "the stalled connection was kept");
+        QVERIFY2(keptFullUntilClosed(client, kHangMs), "the stalled connection was kept");
         close(client);
+        // Closed for its stall, not for another reason (the relay logs why before it closes).
+        QByteArray log;
+        static char text[32 * 1024];
+        for (int got = 1; got > 0;) {
+            QCOMPARE(PORTW_DNP_GetLogData(int(sizeof text), &got, text, 0), PORTW_OK);
+            log += QByteArray(text, got);
+        }
+        QVERIFY2(log.contains("took no data"), log.constData());
         int rc = -1;
-        QVERIFY(delPortWithin(server, local, 5000, &rc));
+        QVERIFY(delPortWithin(server, local, kHangMs, &rc));
         QCOMPARE(rc, PORTW_OK);
     }
 

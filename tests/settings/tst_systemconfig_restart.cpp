@@ -25,6 +25,7 @@
 #include "CTitleBar.h"
 #include "ConfigDialogTree.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "LogicTestData.h"
 #include "ModalDriver.h"
 #include "ProgramDir.h"
@@ -71,6 +72,7 @@ private:
         tree.context->LoadImages();
         qApp->setStyleSheet(ProgramStyleSheet(tree.context));
         auto window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         ShowMainWindow(*window, QStringLiteral("Zorvik"));
         return window;
     }
@@ -243,6 +245,7 @@ int RunRestarted(const QString& root)
     ctx->LoadImages();
     qApp->setStyleSheet(ProgramStyleSheet(ctx));
     FatherTabWidget window;
+    HoldLoadMonitor(window);
     ShowMainWindow(window, QStringLiteral("Zorvik"));
     if (!QTest::qWaitForWindowExposed(&window, kScreenWaitMs))
         return 2;

@@ -2,12 +2,14 @@
 // The main window as the administrator sees it on a scratch installation (a LanguageTree): data.xml
 // with the root group only, every right, no floating badge and no record plan, the exit question
 // answered yes (ownExitQuestion: the program's own question box is asked) and the exit and the
-// record-stop wait left to the test. Built, not shown. GUI thread.
+// record-stop wait left to the test; the load monitor held (HoldLoadMonitor). Built, not shown.
+// GUI thread.
 #include <memory>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "LanguageTree.h"
 #include "LogicTestData.h"
 
@@ -30,5 +32,7 @@ inline std::unique_ptr<FatherTabWidget> AdminMainWindow(const LanguageTree& tree
         hooks.confirmExit = [] { return true; };
     hooks.exitLoop = [](int) {};
     hooks.recordStopWait = [](int) {};
-    return std::make_unique<FatherTabWidget>(nullptr, hooks);
+    auto window = std::make_unique<FatherTabWidget>(nullptr, hooks);
+    HoldLoadMonitor(*window);
+    return window;
 }

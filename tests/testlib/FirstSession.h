@@ -35,6 +35,7 @@
 #include "ConfigValue.h"
 #include "DevsimFleet.h"
 #include "FatherTabWidget.h"
+#include "HeldLoadMonitor.h"
 #include "InstallDefaults.h"
 #include "LibrarySettings.h"
 #include "MenuDriving.h"
@@ -242,6 +243,7 @@ public:
     {
         ShowDamagedDeviceFile();
         window = std::make_unique<FatherTabWidget>();
+        HoldLoadMonitor(*window);
         ShowMainWindow(*window, QStringLiteral("Zorvik"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), kScreenWaitMs));
     }

@@ -490,6 +490,59 @@ private slots:
         QVERIFY(remind->isVisibleTo(cpu));
     }
 
+    // A window's buttons in the screen's corner (a dialog's Save and Cancel, a page's split and
+    // full-screen buttons) stay in view: the notice rises above them in the right-hand column.
+    void cornerNoticeLeavesButtonsInView_data()
+    {
+        QTest::addColumn<QList<QRect>>("buttons"); // from the screen's bottom-right corner (x, y <= 0)
+        QTest::addColumn<bool>("clear");           // a place in the column covers none of them
+        QTest::newRow("none in the corner") << QList<QRect>{QRect(-700, -40, 80, 30)} << true;
+        QTest::newRow("Save and Cancel")
+            << QList<QRect>{QRect(-200, -50, 80, 30), QRect(-100, -50, 80, 30)} << true;
+        QTest::newRow("two rows") << QList<QRect>{QRect(-60, -40, 40, 30), QRect(-60, -140, 40, 30)} << true;
+        QTest::newRow("a column from top to bottom")
+            << QList<QRect>{QRect(-60, -100000, 40, 100000)} << false;
+    }
+    void cornerNoticeLeavesButtonsInView()
+    {
+        QFETCH(QList<QRect>, buttons);
+        QFETCH(bool, clear);
+        SkinFixture skin(1);
+        const auto clean = qScopeGuard([] { DeleteNotices(); });
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setGeometry(screen);
+        QList<QPushButton*> shown;
+        for (QRect r : buttons) {
+            auto* button = new QPushButton(QStringLiteral("Cancel"), &window);
+            r.translate(screen.width(), screen.height());
+            button->setGeometry(r & QRect(QPoint(0, 0), screen.size()));
+            shown << button;
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* notice = new CHintDialog;
+        notice->addHint(QStringLiteral("The backup names a folder that cannot be made."), 0);
+        notice->myShow();
+        QVERIFY(!notice->inStrip());
+        const QRect end = notice->slideAnimation()->endValue().toRect();
+        QVERIFY(screen.contains(end));
+        QCOMPARE(end.right(), screen.right() - 1); // in the right-hand column all the same
+        for (QPushButton* button : shown) {
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (clear)
+                QVERIFY2(!at.intersects(end),
+                         qPrintable(QStringLiteral("the notice at %1,%2 %3x%4 covers a button")
+                                        .arg(end.x())
+                                        .arg(end.y())
+                                        .arg(end.width())
+                                        .arg(end.height())));
+        }
+        // Nothing to stand clear of: the corner itself.
+        if (clear && buttons.size() == 1)
+            QCOMPARE(end, NoticeSlideFor(screen, notice->size()).end);
+    }
+
     void neverShownStillGoes()
     {
         SkinFixture skin(1);

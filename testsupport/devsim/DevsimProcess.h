@@ -26,8 +26,10 @@ public:
 
     // Writes the config text to a temporary file (every port key is forced to 0) and starts devsim on it,
     // waiting for its READY line (at most timeoutMs). With an empty text the default fleet is started on
-    // its fixed ports. False with error() set on failure.
-    bool start(const QString& configText, int timeoutMs = 30000);
+    // its fixed ports. False with error() set on failure. The wait ends at the READY line, so the bound
+    // only tells a devsim that never gets ready from a slow start: a sanitizer build on a machine busy
+    // several times over its cores takes well over half a minute.
+    bool start(const QString& configText, int timeoutMs = 120000);
     void stop();
 
     int controlPort() const { return m_ports.value(QStringLiteral("control")); }
