@@ -143,7 +143,7 @@ private slots:
         const QByteArray name(300, 'x');
         const QString path = DownloadPath(QStringLiteral("/d"), 2, name.constData(), size_t(name.size()), "",
                                           0, 0, Local(2016, 3, 7, 8, 5, 0), QStringLiteral(".avi"));
-        QVERIFY(path.toUtf8().size() < kMaxPathBytes - int(qstrlen(kPartialSuffix)));
+        QVERIFY(PartialPath(path).toUtf8().size() < kMaxPathBytes);
     }
 
     // The folder is made and the partial name left free for the plug-in, which makes that file new: a
