@@ -524,14 +524,6 @@ private slots:
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(f + name) +
                                                                " is not a regular file of this user"));
         const LeftoverCounts counts = Recover(index, {folder.path()});
-        QCOMPARE(counts.recovered, 1);
-        QCOMPARE(counts.removed + counts.reserves, 0);
-
-        QStringList expected{"00_B_1_20231114_221320.h264", "holiday.avi", "wedding.mp4", name};
-        expected.sort();
-        QCOMPARE(Listing(folder.path()), expected);
-        QCOMPARE(Contents(f + "holiday.avi"), QByteArray("the operator's holiday"));
-        QCOMPARE(Contents(f + "wedding.mp4"), QByteArray("the operator's wedding"));
         if (link) {
             QCOMPARE(QFileInfo(f + name).symLinkTarget(), target);
         } else {
@@ -539,7 +531,13 @@ private slots:
             QCOMPARE(Contents(f + name), own);
         }
         QCOMPARE(Contents(target), store);
-        QCOMPARE(QFileInfo(target).size(), qint64(store.size()));
+        QCOMPARE(Contents(f + "holiday.avi"), QByteArray("the operator's holiday"));
+        QCOMPARE(Contents(f + "wedding.mp4"), QByteArray("the operator's wedding"));
+        QCOMPARE(counts.recovered, 1);
+        QCOMPARE(counts.removed + counts.reserves, 0);
+        QStringList expected{"00_B_1_20231114_221320.h264", "holiday.avi", "wedding.mp4", name};
+        expected.sort();
+        QCOMPARE(Listing(folder.path()), expected);
     }
 
     // The AVI rewrite writes only a file it makes: at a name where a link stands (planted in a shared
