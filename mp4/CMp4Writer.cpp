@@ -1,6 +1,7 @@
 #include "CMp4Writer.h"
 
 #include "Flowtap.h"
+#include "OwnFiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -391,7 +392,7 @@ bool CMp4Writer::OpenPlainOutput()
     // Made new, as OpenOwnOutput makes its file; FFmpeg's file writer then opens it by the name of the
     // descriptor, which is this very file whatever stands at m_fileName by then (the muxer seeks back
     // to finish its header, which the writer's own output does not offer).
-    m_fd = ::open(m_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd = ownfiles::CreateNewFile(m_fileName);
     if (m_fd < 0)
         return false;
     char byDescriptor[64];
@@ -408,7 +409,7 @@ bool CMp4Writer::OpenOwnOutput()
 {
     // Made new: a name that exists, a link among them, is never written through (and so never removed
     // by a failure below, which removes only this file).
-    m_fd = ::open(m_fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_fd = ownfiles::CreateNewFile(m_fileName);
     if (m_fd < 0)
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sys/statvfs.h>
 
+#include "OwnFiles.h"
 #include "ProgramDir.h"
 
 QString ToRelativePath(const QString& path)
@@ -66,11 +67,7 @@ int CopyToCharBuffer(const QString& text, char* buf, int size)
 
 QString NumberedFileName(const QString& fileName, int n)
 {
-    if (n == 0)
-        return fileName;
-    const QFileInfo info(fileName);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return QStringLiteral("%1_%2%3").arg(info.completeBaseName()).arg(n).arg(suffix);
+    return QString::fromStdString(ownfiles::NumberedName(fileName.toStdString(), n));
 }
 
 bool LiesInsideFolder(const QString& path, const QString& folder)

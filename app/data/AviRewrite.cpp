@@ -6,7 +6,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "OwnFiles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -25,14 +28,72 @@ struct InputCloser {
 };
 using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
 
+constexpr int kIoBufferBytes = 64 * 1024;
+
+// The writer's output on a file made new (ownfiles::CreateNewFile): FFmpeg writes and seeks through
+// the descriptor, never by the name, so nothing put at the name meanwhile is written to.
+int FdOf(const AVIOContext* pb)
+{
+    return int(reinterpret_cast<intptr_t>(pb->opaque));
+}
+
+int WriteOut(void* opaque, uint8_t* data, int size)
+{
+    const int fd = int(reinterpret_cast<intptr_t>(opaque));
+    int left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return AVERROR(n < 0 ? errno : EIO);
+        data += n;
+        left -= int(n);
+    }
+    return size;
+}
+
+int64_t SeekOut(void* opaque, int64_t offset, int whence)
+{
+    const int fd = int(reinterpret_cast<intptr_t>(opaque));
+    if (whence & AVSEEK_SIZE) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
+// Closes the output's descriptor (its buffer flushed first) and frees it; the close's error or 0.
+int CloseOut(AVFormatContext* c)
+{
+    if (!c->pb)
+        return 0;
+    avio_flush(c->pb);
+    int err = c->pb->error < 0 ? c->pb->error : 0;
+    const int fd = FdOf(c->pb);
+    av_freep(&c->pb->buffer);
+    avio_context_free(&c->pb);
+    if (::close(fd) != 0 && err == 0)
+        err = AVERROR(errno);
+    return err;
+}
+
 struct OutputCloser {
     void operator()(AVFormatContext* c) const
     {
-        avio_closep(&c->pb);
+        CloseOut(c);
         avformat_free_context(c);
     }
 };
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+// Removes the file the copy made at path (the very file: a name put there since stays).
+void RemoveMade(const QString& path, const struct stat& made)
+{
+    if (made.st_ino != 0)
+        ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), made);
+}
 
 struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
@@ -59,7 +120,7 @@ InputPtr OpenAvi(const QString& path)
 // refused whether the writer refused the stream (its parameters come from the leftover) rather than
 // the disk the file.
 OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational frameTime, QString* error,
-                    bool* refused)
+                    bool* refused, struct stat* made)
 {
     *refused = false;
     const QByteArray name = QFile::encodeName(path);
@@ -77,10 +138,27 @@ OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational fram
     }
     stream->time_base = frameTime;
     stream->avg_frame_rate = av_inv_q(frameTime);
-    if ((err = avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE)) < 0) {
-        *error = AvErrorText(err);
+    const int fd = ownfiles::CreateNewFile(name.toStdString());
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         return OutputPtr();
     }
+    if (::fstat(fd, made) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return OutputPtr();
+    }
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    out->pb = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, reinterpret_cast<void*>(intptr_t(fd)),
+                                          nullptr, &WriteOut, &SeekOut)
+                     : nullptr;
+    if (!out->pb) {
+        av_free(buffer);
+        ::close(fd);
+        *error = QStringLiteral("out of memory");
+        return OutputPtr();
+    }
+    out->flags |= AVFMT_FLAG_CUSTOM_IO;
     if ((err = avformat_write_header(out.get(), nullptr)) < 0) {
         *error = AvErrorText(out->pb->error < 0 ? out->pb->error : err);
         *refused = out->pb->error >= 0 && err != AVERROR(ENOMEM);
@@ -89,27 +167,27 @@ OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational fram
     return out;
 }
 
-// Completes the AVI (header sizes, frame counts, index), closes it and flushes it to the disk.
-bool FinishAvi(OutputPtr out, const QString& path, QString* error)
+// Completes the AVI (header sizes, frame counts, index), flushes it to the disk and closes it.
+bool FinishAvi(OutputPtr out, QString* error)
 {
     int err = av_write_trailer(out.get());
     if (err >= 0 && out->pb->error < 0)
         err = out->pb->error;
-    const int closed = avio_closep(&out->pb);
+    if (err >= 0) {
+        avio_flush(out->pb);
+        err = out->pb->error;
+    }
+    // On the disk before it replaces the only other copy.
+    if (err >= 0 && ::fsync(FdOf(out->pb)) != 0)
+        err = AVERROR(errno);
+    const int closed = CloseOut(out.get());
     if (err >= 0)
         err = closed;
     if (err < 0) {
         *error = AvErrorText(err);
         return false;
     }
-    // On the disk before it replaces the only other copy.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (!synced)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
+    return true;
 }
 
 } // namespace
@@ -135,6 +213,7 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
         return copy;
     }
     OutputPtr out;
+    struct stat made {};
     int64_t last = -1;
     for (;;) {
         if (stop) {
@@ -160,7 +239,7 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
             continue;
         }
         bool refused = false;
-        if (!out && !(out = CreateAvi(to, source, frameTime, &copy.error, &refused))) {
+        if (!out && !(out = CreateAvi(to, source, frameTime, &copy.error, &refused, &made))) {
             av_packet_unref(pkt.get());
             if (!refused)
                 copy.result = AviCopy::Result::Failed;
@@ -189,17 +268,17 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
     if (copy.result == AviCopy::Result::Unreadable) {
         if (copy.frames == 0) {
             out.reset();
-            QFile::remove(to);
+            RemoveMade(to, made);
             return copy; // not one readable frame
         }
-        if (FinishAvi(std::move(out), to, &copy.error)) {
+        if (FinishAvi(std::move(out), &copy.error)) {
             copy.result = AviCopy::Result::Copied;
             return copy;
         }
         copy.result = AviCopy::Result::Failed;
     }
     out.reset();
-    QFile::remove(to);
+    RemoveMade(to, made);
     return copy;
 }
 

@@ -28,8 +28,10 @@ struct AviCopy {
     QString error;      // why the copy failed
 };
 
-// Copies the video frames of the AVI at `from` into a new AVI at `to` (created or truncated). Paths
-// are UTF-8 on disk. `stop` ends the copy between two frames.
+// Copies the video frames of the AVI at `from` into a new AVI at `to`, a file this call makes new
+// (ownfiles::CreateNewFile: nothing standing at the name, a link among them, is opened or written
+// through; the writer writes by the descriptor); a copy that does not complete removes that very file.
+// Paths are UTF-8 on disk. `stop` ends the copy between two frames.
 AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<bool>& stop);
 
 // The video length, in ms, that the header of a whole AVI states; -1 when it cannot be read or is

@@ -5,34 +5,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "AviRewrite.h"
 #include "FieldText.h"
 #include "IProcessProbe.h"
 #include "Mp4Fragments.h"
+#include "OwnFiles.h"
 
 namespace {
-
-// The names a process gives what it writes: "<final>.part-<pid>" (a download),
-// "<final>.part-<pid>-<n>" (a recording, a picture) and ".<final>.part-<pid>-<n>.reserve".
-const QRegularExpression& PartialName()
-{
-    static const QRegularExpression re(QStringLiteral("^(.+)\\.part-(\\d{1,10})(-\\d{1,10})?$"));
-    return re;
-}
-const QRegularExpression& ReserveName()
-{
-    static const QRegularExpression re(QStringLiteral("^\\..+\\.part-(\\d{1,10})-\\d{1,10}\\.reserve$"));
-    return re;
-}
 
 bool IsRecordingName(const QString& finalName)
 {
@@ -49,22 +38,6 @@ bool HasSuffix(const QString& name, const char* suffix)
 bool IsMp4Name(const QString& name)
 {
     return HasSuffix(name, "mp4");
-}
-
-// A name for a recovered file beside finalPath that no file takes: finalPath itself, else
-// "<base>-<k>.<ext>" (the family key and the time at the front of the name stay as they are).
-QString FreeName(const QString& finalPath)
-{
-    if (!QFileInfo::exists(finalPath))
-        return finalPath;
-    const QFileInfo info(finalPath);
-    for (int k = 1; k < 1000; ++k) {
-        const QString candidate = info.dir().filePath(
-            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(k).arg(info.suffix()));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return QString();
 }
 
 void SetEntryPath(VG_Record_File_Info* entry, const QString& path)
@@ -127,30 +100,39 @@ public:
 private:
     bool Dead(qint64 pid) const { return pid > 0 && pid != m_self && !m_probe.IsAlive(pid); }
 
+    // Only names of the program's own forms (ownfiles::ParseOwnName) are looked at, and only a regular
+    // file of this OS user there (judged on the opened file, no link followed) is put right; the
+    // operator's files, those of the program's former name forms among them, are left alone.
     void Search(const QString& folder)
     {
         const QDir dir(folder);
-        const QStringList names = dir.entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        const QStringList names =
+            dir.entryList({QStringLiteral(".*.zorvik-*")}, QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : names) {
             if (m_stop)
                 return;
-            const QString path = dir.filePath(name);
-            if (QFileInfo(path).isSymLink())
+            ownfiles::OwnName own;
+            if (!ownfiles::ParseOwnName(QFile::encodeName(name).toStdString(), &own) || !Dead(own.pid))
                 continue;
-            const QRegularExpressionMatch reserve = ReserveName().match(name);
-            if (reserve.hasMatch()) {
-                if (Dead(reserve.captured(1).toLongLong()) && QFile::remove(path))
-                    ++m_counts.reserves;
+            const QString path = dir.filePath(name);
+            struct stat st;
+            const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+            if (fd < 0) {
+                qInfo("recovery: %s is not a regular file of this user; left alone", qPrintable(path));
                 continue;
             }
-            const QRegularExpressionMatch partial = PartialName().match(name);
-            if (!partial.hasMatch() || !Dead(partial.captured(2).toLongLong()))
-                continue;
-            const QString finalName = partial.captured(1);
-            if (partial.captured(3).isEmpty() || !IsRecordingName(finalName))
-                Remove(path, "a partial file of a process that ended");
-            else
-                Recover(path, dir.filePath(finalName));
+            ::close(fd);
+            const QString finalName = QFile::decodeName(QByteArray::fromStdString(own.finalName));
+            if (own.kind == ownfiles::OwnName::Kind::Reserve) {
+                if (Remove(path, st, "a reserve of a recording that ended"))
+                    ++m_counts.reserves;
+            } else if (own.kind == ownfiles::OwnName::Kind::Source || !own.numbered ||
+                       !IsRecordingName(finalName)) {
+                if (Remove(path, st, "a partial file of a process that ended"))
+                    ++m_counts.removed;
+            } else {
+                Recover(path, st, dir.filePath(finalName));
+            }
         }
     }
 
@@ -163,13 +145,14 @@ private:
         return extent.fragmented ? extent.videoMs : -1;
     }
 
-    void Recover(const QString& leftover, const QString& finalPath)
+    void Recover(const QString& leftover, const struct stat& st, const QString& finalPath)
     {
         int64_t videoMs = -1;
         if (IsMp4Name(finalPath)) {
             const Mp4Extent extent = ScanMp4File(leftover);
             if (extent.fragments == 0) {
-                Remove(leftover, "a recording without a complete fragment");
+                if (Remove(leftover, st, "a recording without a complete fragment"))
+                    ++m_counts.removed;
                 return;
             }
             if (!CutMp4File(leftover, extent)) {
@@ -179,19 +162,25 @@ private:
             }
             videoMs = extent.videoMs;
         } else if (HasSuffix(finalPath, "avi")) {
-            if (!RewriteAvi(leftover, finalPath, &videoMs))
+            if (!RewriteAvi(leftover, st, finalPath, &videoMs))
                 return;
-        } else if (QFileInfo(leftover).size() == 0) {
-            Remove(leftover, "an empty recording");
+        } else if (st.st_size == 0) {
+            if (Remove(leftover, st, "an empty recording"))
+                ++m_counts.removed;
             return;
         }
-        const QString target = FreeName(finalPath);
-        if (target.isEmpty() || !QFile::rename(leftover, target)) {
-            qWarning("recovery: %s cannot be renamed to %s; left as it is", qPrintable(leftover),
-                     qPrintable(finalPath));
+        // Its own name, or the first numbered one beside it that no file takes: nothing is replaced.
+        std::string kept;
+        const int error = ownfiles::MoveToFreeName(QFile::encodeName(leftover).toStdString(),
+                                                   QFile::encodeName(finalPath).toStdString(), &kept);
+        if (error != 0) {
+            qWarning("recovery: %s cannot be renamed to %s (%s); left as it is", qPrintable(leftover),
+                     qPrintable(finalPath), std::strerror(error));
             return;
         }
+        const QString target = QFile::decodeName(QByteArray::fromStdString(kept));
         ++m_counts.recovered;
+        qInfo("recovery: %s recovered as %s", qPrintable(leftover), qPrintable(target));
         const auto noted = m_noted.find(QDir::cleanPath(finalPath));
         if (noted == m_noted.end() || m_taken.contains(noted->first)) {
             qWarning("recovery: %s was recovered; no note names its device, so it is not indexed",
@@ -205,17 +194,20 @@ private:
     // Writes an AVI leftover again whole (its header and index complete) and puts the rewrite in its
     // place; videoMs: the rewrite's video length. False when the leftover was removed (nothing
     // readable) or is left as it is (the rewrite failed or was stopped).
-    bool RewriteAvi(const QString& leftover, const QString& finalPath, int64_t* videoMs)
+    bool RewriteAvi(const QString& leftover, const struct stat& st, const QString& finalPath,
+                    int64_t* videoMs)
     {
-        // A name that the next start removes, should this process die before the rename: the
-        // leftover stays whole until the rewrite replaces it.
-        const QString rewrite = QStringLiteral("%1.part-%2").arg(finalPath).arg(m_self);
+        // A partial file of this process, which the next start removes should this process die before
+        // the rename: the leftover stays whole until the rewrite replaces it.
+        const QString rewrite = QFile::decodeName(
+            QByteArray::fromStdString(ownfiles::NewPartialPath(QFile::encodeName(finalPath).toStdString())));
         const AviCopy copy = CopyAviFrames(leftover, rewrite, m_stop);
         switch (copy.result) {
         case AviCopy::Result::Copied:
             break;
         case AviCopy::Result::Unreadable:
-            Remove(leftover, "a recording without a readable frame");
+            if (Remove(leftover, st, "a recording without a readable frame"))
+                ++m_counts.removed;
             return false;
         case AviCopy::Result::Failed:
             qWarning("recovery: %s cannot be written again (%s); left as it is", qPrintable(leftover),
@@ -253,14 +245,15 @@ private:
             qWarning("recovery: %s cannot be indexed", qPrintable(path));
     }
 
-    void Remove(const QString& path, const char* what)
+    // Removes the leftover at path, the very file judged as st.
+    static bool Remove(const QString& path, const struct stat& st, const char* what)
     {
-        if (QFile::remove(path)) {
-            ++m_counts.removed;
+        if (ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), st)) {
             qInfo("recovery: %s (%s) removed", qPrintable(path), what);
-        } else {
-            qWarning("recovery: %s (%s) cannot be removed", qPrintable(path), what);
+            return true;
         }
+        qWarning("recovery: %s (%s) cannot be removed: %s", qPrintable(path), what, std::strerror(errno));
+        return false;
     }
 
     CRecordIndexDb& m_db;

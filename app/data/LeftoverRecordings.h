@@ -1,22 +1,25 @@
 #pragma once
 // What a client killed while it recorded, downloaded or saved a picture leaves in its folders, put
-// right at the next start:
-//   - a local recording is written to "<name>.part-<pid>-<n>" (beside it the hidden reserve
-//     ".<name>.part-<pid>-<n>.reserve") and noted in StoryageInfo.db's OpenRecord table under its final
-//     name while it runs. A leftover of a dead process becomes "<name>" again (or "<base>-<k>.<ext>" when
-//     that name is taken): an MP4 (fragmented) cut after its last complete fragment, an AVI written
-//     again whole from its complete frames (AviRewrite: a kill leaves it without index and header
-//     counts; the rewrite replaces it only once it is complete on the disk, and one that the disk does
-//     not take leaves it as it is), a raw stream as it stands; it is indexed with the span it holds
-//     (an MP4's or a rewritten AVI's video length, else its last write). A leftover that holds nothing
-//     readable (an MP4 without a complete fragment, an AVI without a readable frame, an empty file) is
-//     removed;
-//   - a download is written to "<name>.part-<pid>": the partial file of a dead process is removed, so
-//     nothing partial passes for a complete file. That includes a download that was complete and whose
-//     conversion the closing program stopped (its stream stays whole under the partial name until this
-//     start). The download list is not saved and starts nothing again: the device keeps the recording,
-//     and the operator downloads it again from a new search;
-//   - the partial file of any other kind (a picture) and every stale reserve are removed;
+// right at the next start. The program writes such files under names no operator gives a file
+// (OwnFiles.h), and only those names are looked at, and only where they hold a regular file of this
+// OS user (judged on the opened file; a link is never followed): everything else, the operator's files
+// and the program's former name forms among them, is left alone. Whatever is recovered or removed is
+// named in the log.
+//   - a local recording is written to ".<name>.zorvik-part-<pid>-<n>" (beside it the reserve
+//     ".<name>.zorvik-reserve-<pid>-<n>") and noted in StoryageInfo.db's OpenRecord table under its
+//     final name while it runs. A leftover of a dead process becomes "<name>" again (or the first free
+//     "<base>_<k>.<ext>" when that name is taken: nothing is replaced): an MP4 (fragmented) cut after
+//     its last complete fragment, an AVI written again whole from its complete frames (AviRewrite: a
+//     kill leaves it without index and header counts; the rewrite, a file made new, replaces it only
+//     once it is complete on the disk, and one that the disk does not take leaves it as it is), a raw
+//     stream as it stands; it is indexed with the span it holds (an MP4's or a rewritten AVI's video
+//     length, else its last write). A leftover that holds nothing readable (an MP4 without a complete
+//     fragment, an AVI without a readable frame, an empty file) is removed;
+//   - a download is written to ".<name>.zorvik-part-<pid>" (its stream waits as ".<name>.zorvik-src-<pid>"
+//     while it is converted): the partial file of a dead process is removed, so nothing partial passes
+//     for a complete file. The download list is not saved and starts nothing again: the device keeps
+//     the recording, and the operator downloads it again from a new search;
+//   - the partial file of any other kind (a picture, a sound file) and every stale reserve are removed;
 //   - a noted recording whose process died after it was complete but before it was indexed is indexed.
 // Files of a live process are never touched (a process id that was reused counts as live).
 //

@@ -7,6 +7,7 @@
 
 #include "Inner_Msg_t.h"
 #include "NewPlayer.h"
+#include "OwnFiles.h"
 #include "QMyLabel.h"
 #include "SdkRegistry.h"
 #include "SyncPlayClock.h"
@@ -364,15 +365,37 @@ bool CDecodeChannel::StopSoundShare()
 {
     DECODER_CALL(false, StopSoundShare(m_port));
 }
-bool CDecodeChannel::CatchPic(const char* path, int type, int* error)
+bool CDecodeChannel::CatchPic(const char* path, int type, int* error, QString* written)
 {
     PlaySdkApi* decoder = Decoder();
-    errno = 0;
-    const bool ok = decoder && decoder->CatchPic(m_port, path, type);
-    // Read at once: the decoder leaves the reason of a failed write in errno.
+    if (written)
+        written->clear();
     if (error)
-        *error = ok ? 0 : errno;
-    return ok;
+        *error = 0;
+    if (!decoder || !path)
+        return false;
+    // The decoder never writes over a file (EEXIST): a taken name gives the next numbered one.
+    const std::string wanted(path);
+    const size_t slash = wanted.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
+    const std::string name = wanted.substr(folder.size());
+    for (int n = 0; n < ownfiles::kMaxNumberedNames; ++n) {
+        const std::string target = folder + ownfiles::NumberedName(name, n);
+        errno = 0;
+        const bool ok = decoder->CatchPic(m_port, target.c_str(), type);
+        // Read at once: the decoder leaves the reason of a failed write in errno.
+        const int why = ok ? 0 : errno;
+        if (ok && written)
+            *written = QString::fromStdString(target);
+        if (ok || why != EEXIST) {
+            if (error)
+                *error = why;
+            return ok;
+        }
+    }
+    if (error)
+        *error = EEXIST;
+    return false;
 }
 bool CDecodeChannel::SetColor(int brightness, int contrast, int saturation, int hue)
 {

@@ -93,9 +93,11 @@ public:
     bool InputData(const unsigned char* data, int length, int dataType);
     bool PlaySound();
     bool StopSoundShare();
-    // A snapshot of the last picture into path; false with the system's error number of a failed write
-    // in *error (0 when the decoder had no picture or gave no reason).
-    bool CatchPic(const char* path, int type, int* error = nullptr);
+    // A snapshot of the last picture into path (UTF-8), or, when a file stands there, into the first
+    // free numbered name beside it ("<base>_1<ext>", ...): a file is never replaced. *written gets the
+    // path written. False with the system's error number of a failed write in *error (0 when the decoder
+    // had no picture or gave no reason).
+    bool CatchPic(const char* path, int type, int* error = nullptr, QString* written = nullptr);
     bool SetColor(int brightness, int contrast, int saturation, int hue);
     bool GetColor(int* brightness, int* contrast, int* saturation, int* hue);
     bool PlayFast();

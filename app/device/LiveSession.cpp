@@ -258,12 +258,12 @@ bool LiveSession::GetColor(int* brightness, int* contrast, int* saturation, int*
     return channel && channel->GetColor(brightness, contrast, saturation, hue);
 }
 
-bool LiveSession::CatchPic(const char* utf8Path, int pictureFormat, int* error)
+bool LiveSession::CatchPic(const char* utf8Path, int pictureFormat, int* error, QString* written)
 {
     if (error)
         *error = 0;
     CDecodeChannel* channel = PortChannel();
-    return channel && utf8Path && channel->CatchPic(utf8Path, pictureFormat, error);
+    return channel && utf8Path && channel->CatchPic(utf8Path, pictureFormat, error, written);
 }
 
 bool LiveSession::OpenSound(bool keepDeviceAudio)

@@ -63,8 +63,9 @@ public:
     void SetZoomRect(QWidget* window, int x1, int y1, int x2, int y2, bool on); // open channel
     bool SetColor(int brightness, int contrast, int saturation, int hue);       // open channel
     bool GetColor(int* brightness, int* contrast, int* saturation, int* hue);   // open channel
-    // false with the system's error number of a failed write in *error (CDecodeChannel::CatchPic).
-    bool CatchPic(const char* utf8Path, int pictureFormat, int* error = nullptr);
+    // false with the system's error number of a failed write in *error; *written: the path written,
+    // utf8Path or a numbered name beside it (CDecodeChannel::CatchPic).
+    bool CatchPic(const char* utf8Path, int pictureFormat, int* error = nullptr, QString* written = nullptr);
     // The decoder's sound; for family 0 without keepDeviceAudio also the device's audio of the stream
     // (QUENDA_AudioEnableSend), whose answer is returned then.
     bool OpenSound(bool keepDeviceAudio);

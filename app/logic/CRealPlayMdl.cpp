@@ -32,6 +32,8 @@ constexpr int kWndTour = 3;
 constexpr int kWndSingle = 4;
 constexpr int kWndEmap = 5;
 constexpr int kTextBytes = 256; // the text fields of Inner_Msg_t
+// A snapshot's path leaves room in the text for the number a taken name gets ("_9999").
+constexpr int kPicturePathBytes = kTextBytes - 5;
 
 enum RecordStopReason { kStopRequested = 0, kStopSplit = 1, kStopDiskFull = 2, kStopDeviceGone = 3 };
 
@@ -546,7 +548,7 @@ QString CRealPlayMdl::MakeCaptureFileName(int devId, int channel, int captureKin
     }
     const QString path = folder + QLatin1Char('/') + file;
     // The path travels in a 256-byte text; a cut path would name another file.
-    if (path.toUtf8().size() >= kTextBytes)
+    if (path.toUtf8().size() >= kPicturePathBytes)
         return QString();
     *captureTime = time_t(now.toSecsSinceEpoch());
     return path;
@@ -569,7 +571,7 @@ bool CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int cap
         QString path;
         if (givenPath.isEmpty()) {
             path = MakeCaptureFileName(devId, channel, captureKind, &when, &writeError);
-        } else if (givenPath.toUtf8().size() < kTextBytes) {
+        } else if (givenPath.toUtf8().size() < kPicturePathBytes) {
             writeError = MakeFolder(QFileInfo(givenPath).absolutePath());
             if (writeError == 0) {
                 path = givenPath;
@@ -581,7 +583,10 @@ bool CRealPlayMdl::Capture(LiveSession* session, int devId, int channel, int cap
         if (!path.isEmpty()) {
             CopyText(path, msg.text1);
             msg.param[7] = when;
-            msg.result = session->CatchPic(msg.text1, pictureFormat, &writeError) ? 0 : -1;
+            QString written; // path, or a numbered name beside it when path is taken
+            msg.result = session->CatchPic(msg.text1, pictureFormat, &writeError, &written) ? 0 : -1;
+            if (msg.result == 0)
+                CopyText(written, msg.text1);
         }
     }
     msg.param[8] = writeError;

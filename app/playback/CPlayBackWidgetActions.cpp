@@ -2,6 +2,7 @@
 // the sliders, region zoom, the pane menu, and the names of snapshots and recordings.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 
@@ -18,6 +19,7 @@
 #include "FileChooser.h"
 #include "LiveRules.h"
 #include "MakeFolder.h"
+#include "OwnFiles.h"
 #include "PlayWndDeviceName.h"
 #include "PlaybackPageRules.h"
 #include "PlaybackWndFacts.h"
@@ -349,5 +351,13 @@ bool CPlayBackWidget::MakeFileName(int kind, int wnd, QString& path, int format,
         return false;
     }
     path = QDir(folder).filePath(name);
+    if (kind == kRecording) {
+        // A name taken already (a recording begun in the same second) gives the next numbered one; a
+        // snapshot's name is chosen as it is written (CDecodeChannel::CatchPic).
+        path = QFile::decodeName(
+            QByteArray::fromStdString(ownfiles::FirstFreeName(QFile::encodeName(path).toStdString())));
+        if (path.isEmpty())
+            return false;
+    }
     return true;
 }

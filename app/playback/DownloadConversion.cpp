@@ -12,6 +12,7 @@
 #include "CInitLanguage.h"
 #include "CMp4Writer.h"
 #include "MediaFrame.h"
+#include "OwnFiles.h"
 #include "TextKey.h"
 
 namespace DownloadConversion {
@@ -38,13 +39,11 @@ bool StartsWithFrameHeader(QFile& in)
            in.seek(0);
 }
 
-// "<final>.src.part-<pid>" for "<final>.part-<pid>".
-QString SourceName(const QString& partialPath)
+// Where the stream of the download of finalPath waits while it is converted.
+QString SourceName(const QString& finalPath)
 {
-    const int part = partialPath.lastIndexOf(QLatin1String(".part-"));
-    if (part < 0)
-        return partialPath + QLatin1String(".src");
-    return partialPath.left(part) + QLatin1String(".src") + partialPath.mid(part);
+    return QFile::decodeName(
+        QByteArray::fromStdString(ownfiles::DownloadSourcePath(QFile::encodeName(finalPath).toStdString())));
 }
 
 QString StoppedReason()
@@ -111,8 +110,7 @@ Outcome WriteRaw(QFile& in, const QString& target, const StopCheck& stopped, med
 {
     // Made new at the name the device's stream left: a link or file another process put there since is
     // never written through.
-    const int fd = ::open(QFile::encodeName(target).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ownfiles::CreateNewFile(QFile::encodeName(target).toStdString());
     if (fd < 0) {
         *reason = Reason(SystemText(errno));
         return Outcome::Failed;
@@ -187,7 +185,7 @@ Outcome ConvertInPlace(const QString& partialPath, QString* finalPath, QString* 
     }
     // The device's stream moves aside under a name that the next start removes as a partial file of
     // an ended process, should this one end meanwhile; the written file takes the partial name.
-    const QString source = SourceName(partialPath);
+    const QString source = SourceName(*finalPath);
     const QByteArray partialName = QFile::encodeName(partialPath);
     const QByteArray sourceName = QFile::encodeName(source);
     if (std::rename(partialName.constData(), sourceName.constData()) != 0) {

@@ -29,10 +29,11 @@ enum class Outcome {
     Stopped, // stopped: the device's stream is back whole under the partial name
 };
 
-// Rewrites the frame stream in partialPath ("<final>.part-<pid>", DownloadRules::PartialPath) as
-// finalPath's type; the written file takes the partial file's name. *finalPath gets the extension
-// the file's content calls for. While it runs, the stream waits as "<final>.src.part-<pid>", which a
-// later start removes as a partial file of an ended process should this one end meanwhile. Failed with
+// Rewrites the frame stream in partialPath (DownloadRules::PartialPath of *finalPath) as finalPath's
+// type; the written file takes the partial file's name (made new, the owner's alone). *finalPath gets
+// the extension the file's content calls for. While it runs, the stream waits under
+// ownfiles::DownloadSourcePath, which a later start removes as a leftover of an ended process should
+// this one end meanwhile. Failed with
 // a reason (a language text followed by the cause) when the stream holds no picture that can be
 // written or the file cannot be written. Stopped (with a reason) when stopped() turns true while it
 // writes: what it wrote is removed and the stream takes the partial name again, so a half-written file

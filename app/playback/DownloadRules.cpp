@@ -18,6 +18,7 @@
 
 #include "CInitLanguage.h"
 #include "DownloadConversion.h"
+#include "OwnFiles.h"
 #include "RecordFileName.h"
 #include "TextKey.h"
 #include "UtilityFunctions.h"
@@ -34,23 +35,6 @@ std::filesystem::path FsPath(const QString& path)
 QString Reason(const char* key, const QString& detail)
 {
     return Translate(key) + QLatin1Char(' ') + detail;
-}
-
-// How many numbered names a finished download tries beside a taken one before it gives up.
-constexpr int kMaxNumberedNames = 10000;
-
-// Renames from to to unless to exists: 0, or the errno (EEXIST when to is taken). The check and the
-// rename are one step where the file system can do it; elsewhere a file made between them is the
-// only one that can be lost.
-int MoveWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    if (QFileInfo::exists(QFile::decodeName(to)))
-        return EEXIST;
-    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -92,7 +76,8 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
 
 QString PartialPath(const QString& finalPath)
 {
-    return finalPath + QLatin1String(kPartialSuffix) + QString::number(QCoreApplication::applicationPid());
+    return QFile::decodeName(
+        QByteArray::fromStdString(ownfiles::DownloadPartialPath(QFile::encodeName(finalPath).toStdString())));
 }
 
 bool PrepareTarget(const QString& finalPath, QString* reason)
@@ -120,8 +105,7 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
                          QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ownfiles::CreateNewFile(name.toStdString());
     if (fd < 0) {
         *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
                          QString::fromLocal8Bit(std::strerror(errno)));
@@ -146,16 +130,12 @@ bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason,
         QFile::remove(partial);
         return false;
     }
-    const QByteArray from = QFile::encodeName(partial);
-    const QFileInfo wanted(wantedPath);
-    int error = EEXIST;
-    for (int n = 0; n < kMaxNumberedNames && error == EEXIST; ++n) {
-        const QString target = wanted.dir().filePath(NumberedFileName(wanted.fileName(), n));
-        error = MoveWithoutReplacing(from, QFile::encodeName(target));
-        if (error == 0) {
-            *keptPath = target;
-            return true;
-        }
+    std::string kept;
+    const int error = ownfiles::MoveToFreeName(QFile::encodeName(partial).toStdString(),
+                                               QFile::encodeName(wantedPath).toStdString(), &kept);
+    if (error == 0) {
+        *keptPath = QFile::decodeName(QByteArray::fromStdString(kept));
+        return true;
     }
     *reason = Reason(TEXT_KEY("PlayBack.The downloaded file cannot be kept:"),
                      QString::fromLocal8Bit(std::strerror(error)));

@@ -21,9 +21,6 @@ constexpr int kStatusFailed = 4;
 constexpr int kStatusRefused = 0;
 // The longest full path (UTF-8 bytes) a download request can carry.
 constexpr int kMaxPathBytes = 255;
-// What a download is written to until it is complete: the final path, this suffix and the id of the
-// process that downloads (so that a later start tells a dead process's leftovers from a live one's).
-constexpr const char* kPartialSuffix = ".part-";
 
 // t in local time as "yyyy.MM.dd    hh:mm:ss", every field zero-padded (2016.03.07    08:05:00).
 QString TimeCellText(time_t t);
@@ -43,8 +40,9 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
                      const char* address, size_t addressSize, int channel, time_t start,
                      const QString& extension);
 
-// The file a download is written to before it is complete: the final path, kPartialSuffix and this
-// process's id.
+// The file a download is written to before it is complete: ownfiles::DownloadPartialPath, a hidden name
+// beside the final one that holds this process's id (so that a later start tells a dead process's
+// leftovers from a live one's, and no operator's file is taken for one).
 QString PartialPath(const QString& finalPath);
 
 // Makes the folder of finalPath (with its missing parents) and leaves the partial name free for the

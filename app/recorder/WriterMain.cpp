@@ -31,6 +31,7 @@
 #include <malloc.h>
 #include <map>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "LiveRules.h"
 #include "MP4.h"
 #include "Mp4Fragments.h"
+#include "OwnFiles.h"
 #include "ProcProcessProbe.h"
 #include "RecorderLog.h"
 #include "RecorderWire.h"
@@ -148,6 +150,17 @@ public:
             if (row.entry.byRecordType == CRecordIndexDb::kManualRecordType || OtherWriterRuns(row.writerPid))
                 continue;
             const QString path = CRecordIndexDb::EntryPath(row.entry);
+            // Only a regular file of this user is cut or removed (no link is followed): a name noted by
+            // a writer that died may hold something else by now.
+            struct stat st;
+            const int own = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+            if (own < 0 && errno != ENOENT) {
+                qWarning("writer: %s, left unfinished, is not a regular file of this user; left alone",
+                         qPrintable(path));
+                continue;
+            }
+            if (own >= 0)
+                ::close(own);
             const Mp4Extent extent = ScanMp4File(path);
             if (!QFileInfo::exists(path) || extent.fragments == 0) {
                 if (QFileInfo::exists(path) && !QFile::remove(path))

@@ -5,6 +5,7 @@
 #include "LwDiscovery.h"
 #include "LwModule.h"
 #include "LwSession.h"
+#include "OwnFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -550,7 +551,7 @@ int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, vo
     // Made new by this call, never an existing file nor through a link at its name (a name in a folder
     // other users could write would otherwise let them aim the download at any file of this user's),
     // readable by its owner only: the pictures and recordings are a camera's.
-    const int fd = ::open(localFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ownfiles::CreateNewFile(localFile);
     if (fd < 0)
         return fail(LW_ERR_FILE);
     struct stat made {};

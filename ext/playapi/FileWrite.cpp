@@ -1,23 +1,23 @@
 #include "FileWrite.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "OwnFiles.h"
+
 namespace playapi {
 
 std::string temporaryNameFor(const std::string& path)
 {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return ownfiles::NewPartialPath(path);
 }
 
 FILE* createNewFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ownfiles::CreateNewFile(path);
     if (fd < 0)
         return nullptr;
     FILE* f = ::fdopen(fd, "wb");
@@ -60,10 +60,10 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t le
         std::remove(tmp.c_str());
         return failWith(why, "cannot write " + tmp, error);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = errno;
+    why = ownfiles::MoveWithoutReplacing(tmp, path);
+    if (why != 0) {
         std::remove(tmp.c_str());
-        return failWith(why, "cannot rename to " + path, error);
+        return failWith(why, why == EEXIST ? path + " exists" : "cannot rename to " + path, error);
     }
     return true;
 }

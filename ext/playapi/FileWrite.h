@@ -1,6 +1,7 @@
 #pragma once
 // Files this library writes appear whole or not at all: they are written under a temporary name in the
-// target folder and renamed into place. The functions are reentrant and run on the caller's thread.
+// target folder and renamed into place, never over a file that stands there. The functions are
+// reentrant and run on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +10,19 @@
 
 namespace playapi {
 
-// Writes len bytes to path through a temporary file; false (the old file untouched) on any error, with
-// the system's error number of the step that failed in errno.
+// Writes len bytes to path through a temporary file; false on any error, with the system's error number
+// of the step that failed in errno: EEXIST when a file (a link among them) stands at path, which is
+// never replaced.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error);
 
-// A temporary name beside path for a file that is written over time and renamed when complete.
+// A temporary name beside path for a file that is written over time and renamed when complete
+// (ownfiles::NewPartialPath: a name no operator gives a file, which the next start recovers or removes
+// should this process die).
 std::string temporaryNameFor(const std::string& path);
 
-// Opens path for writing as a file made new by this call (mode 0666 less the umask, as fopen makes
-// it): an existing name, a link among them, is never opened nor written through, so that a name
-// another user put in a shared folder cannot aim the write at another file. nullptr with errno set.
+// Opens path for writing as a file made new by this call (ownfiles::CreateNewFile: the owner's alone):
+// an existing name, a link among them, is never opened nor written through, so that a name another
+// user put in a shared folder cannot aim the write at another file. nullptr with errno set.
 FILE* createNewFile(const std::string& path);
 
 } // namespace playapi

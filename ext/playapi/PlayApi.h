@@ -224,12 +224,15 @@ PLAYAPI_EXPORT bool PlayApi_SetColor(int port, int region, int brightness, int c
                                      int hue);
 PLAYAPI_EXPORT bool PlayApi_GetColor(int port, int region, int* brightness, int* contrast, int* saturation,
                                      int* hue);
-// Writes the last picture shown (colours applied) as JPEG (type 0) or BMP (any other type). False
-// when the port has no picture yet or the file cannot be written; after a failed write errno holds the
-// system's reason (ENOSPC on a full disk), otherwise 0.
+// Writes the last picture shown (colours applied) as JPEG (type 0) or BMP (any other type). A file
+// that stands at path (a link among them) is never replaced. False when the port has no picture yet or
+// the file cannot be written; after a failed write errno holds the system's reason (ENOSPC on a full
+// disk, EEXIST when path is taken), otherwise 0.
 PLAYAPI_EXPORT bool PlayApi_CatchPic(int port, const char* path, int type);
 // Writes the video being decoded into a file from its next key frame on, through a temporary file that
-// becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too).
+// becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too);
+// when a file stands at `path` by then, it becomes the first free "<base>_<n><ext>" beside it (a log
+// line names it): a file is never replaced.
 PLAYAPI_EXPORT bool PlayApi_StartDataRecord(int port, const char* path, int type);
 PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int port); // false when nothing could be written
 // How the port's recording stands (PLAYAPI_RECORD_STATE_*): a recording that ended by itself (stream

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OwnFiles.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -40,18 +42,9 @@ RecordDisk* systemDisk()
     return &disk;
 }
 
-namespace {
-// The reserve lies beside the file, hidden: folder listings show the recording alone.
-std::string reservePathFor(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name) + "." + path.substr(name) + ".reserve";
-}
-} // namespace
-
 RecordFile::RecordFile(std::string path, RecordDisk* disk)
-    : m_path(std::move(path)), m_reservePath(reservePathFor(m_path)), m_disk(disk ? disk : systemDisk())
+    : m_path(std::move(path)), m_reservePath(ownfiles::ReservePathFor(m_path)),
+      m_disk(disk ? disk : systemDisk())
 {
 }
 
@@ -64,12 +57,12 @@ bool RecordFile::open()
 {
     // Both made new: a name that exists (a link another user put in a shared folder among them) is
     // never written through.
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    m_fd = ownfiles::CreateNewFile(m_path);
     if (m_fd < 0) {
         m_error = errno;
         return false;
     }
-    m_reserveFd = ::open(m_reservePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    m_reserveFd = ownfiles::CreateNewFile(m_reservePath);
     if (m_reserveFd < 0) {
         m_error = errno;
         return false;

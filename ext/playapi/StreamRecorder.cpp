@@ -2,6 +2,7 @@
 
 #include "FileWrite.h"
 #include "Log.h"
+#include "OwnFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,9 +316,17 @@ void StreamRecorder::end(bool ok)
         m_file.reset();
     }
     m_ok = ok && m_frames > 0;
-    if (m_ok && std::rename(m_tmp.c_str(), m_path.c_str()) != 0) {
-        logLimited(m_port, LogKind::Record, "cannot rename to %s: %s", m_path.c_str(), std::strerror(errno));
-        m_ok = false;
+    if (m_ok) {
+        // Never over a file: a name taken since the caller chose it gives the first free numbered one.
+        std::string kept;
+        const int error = ownfiles::MoveToFreeName(m_tmp, m_path, &kept);
+        if (error != 0) {
+            logLimited(m_port, LogKind::Record, "cannot rename to %s: %s", m_path.c_str(),
+                       std::strerror(error));
+            m_ok = false;
+        } else if (kept != m_path) {
+            logLine("port %d: %s exists; the recording is kept as %s", m_port, m_path.c_str(), kept.c_str());
+        }
     }
     if (!m_ok)
         std::remove(m_tmp.c_str());

@@ -1,10 +1,11 @@
 #pragma once
 // Local recording of a port's video: the elementary stream in Annex-B form (raw), or AVI or MP4
 // through libavformat. Recording begins at the next key frame; the file is written under a temporary
-// name and renamed to its path when the recording stops. A change of codec or picture size ends the
-// recording there (one file holds one stream). Video only: the talk and live audio codecs (G.711) have
-// no place in MP4. A key frame whose parameter sets the decoder refuses, or that carries H.265 sets
-// above the base layer (which the decoder never checks and FFmpeg's MP4 muxer parses), starts no
+// name (ownfiles::NewPartialPath) and renamed to its path when the recording stops, or beside it under
+// the first free numbered name when a file stands there by then (never over it). A change of codec or picture
+// size ends the recording there (one file holds one stream). Video only: the talk and live audio codecs
+// (G.711) have no place in MP4. A key frame whose parameter sets the decoder refuses, or that carries H.265
+// sets above the base layer (which the decoder never checks and FFmpeg's MP4 muxer parses), starts no
 // recording: the recording fails before any container is written, and a log line says why.
 //
 // A recording is evidence: when the disk fills, the recording ends after its last whole frame and the

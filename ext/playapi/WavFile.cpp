@@ -1,6 +1,7 @@
 #include "WavFile.h"
 
 #include "FileWrite.h"
+#include "OwnFiles.h"
 
 #include <cstring>
 
@@ -73,7 +74,8 @@ bool WavWriter::close()
     bool ok = std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, m_file) == sizeof h;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
-    ok = ok && std::rename(m_tmp.c_str(), m_path.c_str()) == 0;
+    std::string kept; // never over a file: the first free numbered name when m_path is taken
+    ok = ok && ownfiles::MoveToFreeName(m_tmp, m_path, &kept) == 0;
     if (!ok)
         std::remove(m_tmp.c_str());
     return ok;

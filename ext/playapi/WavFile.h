@@ -10,7 +10,8 @@
 
 namespace playapi {
 
-// Writes a WAV file under a temporary name; close() fills in the sizes and renames it into place.
+// Writes a WAV file under a temporary name; close() fills in the sizes and renames it into place, or
+// beside it under the first free numbered name when a file stands there (ownfiles::MoveToFreeName).
 class WavWriter {
 public:
     WavWriter(std::string path, int sampleRate, int channels);

@@ -15,11 +15,13 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AviRewrite.h"
 #include "CRecordIndex.h"
 #include "LeftoverRecordings.h"
+#include "OwnFiles.h"
 #include "ProcProcessProbe.h"
 #include "ReadBack.h"
 #include "StreamRecorder.h"
@@ -92,6 +94,19 @@ int RunChild(const QString& spec)
     return 0;
 }
 
+// The names the program gives a file being written (a recording's with its serial n, a download's
+// without) and a recording's reserve, for a process pid.
+QString Partial(const QString& finalName, qint64 pid, int n = -1)
+{
+    return QLatin1Char('.') + finalName + QLatin1String(ownfiles::kPartialMark) + QString::number(pid) +
+           (n >= 0 ? QStringLiteral("-%1").arg(n) : QString());
+}
+QString Reserve(const QString& finalName, qint64 pid, int n)
+{
+    return QLatin1Char('.') + finalName + QLatin1String(ownfiles::kReserveMark) +
+           QStringLiteral("%1-%2").arg(pid).arg(n);
+}
+
 // The id of a process that has ended.
 qint64 DeadPid()
 {
@@ -109,6 +124,19 @@ void Write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// The permission bits of the file at path (-1 when it cannot be read).
+int FileMode(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
 QStringList Listing(const QString& folder)
@@ -237,7 +265,7 @@ private slots:
             QCOMPARE(child.state(), QProcess::Running);
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(30'000));
-            QVERIFY2(!Listing(folder.path()).filter(QStringLiteral(".part-")).isEmpty(),
+            QVERIFY2(!Listing(folder.path()).filter(QLatin1String(ownfiles::kPartialMark)).isEmpty(),
                      "the kill left no leftover to recover");
 
             CRecordIndex index(data.path());
@@ -313,7 +341,7 @@ private slots:
             std::memcpy(bytes.data() + strh + 8 + 24, &rate, 4);
         } else
             bytes.truncate(firstFrame / 2);
-        const QString leftover = folder.filePath(FinalName(1) + QStringLiteral(".part-%1-0").arg(DeadPid()));
+        const QString leftover = folder.filePath(Partial(FinalName(1), DeadPid(), 0));
         Write(leftover, bytes);
 
         CRecordIndex index(data.path());
@@ -346,7 +374,7 @@ private slots:
         RecordWholeAvi(folder.path(), &places, &bytes);
         QVERIFY(!places.empty());
         bytes.truncate(qsizetype(places.back().first)); // no index, as a kill leaves it
-        const QString name = FinalName(1) + QStringLiteral(".part-%1-0").arg(DeadPid());
+        const QString name = Partial(FinalName(1), DeadPid(), 0);
         Write(folder.filePath(name), bytes);
         CRecordIndex index(data.path());
 
@@ -375,28 +403,29 @@ private slots:
         QVERIFY(data.isValid() && folder.isValid() && downloads.isValid());
         const qint64 dead = DeadPid();
         QVERIFY(dead > 0);
-        const QString live = QString::number(QCoreApplication::applicationPid());
         const QString gone = QString::number(dead);
         const QString f = folder.path() + QLatin1Char('/'), d = downloads.path() + QLatin1Char('/');
         // Dead: a raw recording (noted), one whose name is taken since, an MP4 without a complete
         // fragment, a picture, a reserve, and a complete recording that was never indexed (noted).
-        Write(f + "00_A_1_20231114_221320.h264.part-" + gone + "-0", QByteArray(5000, '\1'));
-        Write(f + "00_B_1_20231114_221320.h264.part-" + gone + "-1", QByteArray(3000, '\2'));
+        Write(f + Partial("00_A_1_20231114_221320.h264", dead, 0), QByteArray(5000, '\1'));
+        Write(f + Partial("00_B_1_20231114_221320.h264", dead, 1), QByteArray(3000, '\2'));
         Write(f + "00_B_1_20231114_221320.h264", "taken");
-        Write(f + "00_C_1_20231114_221320.mp4.part-" + gone + "-2", QByteArray("\0\0\0\x18"
-                                                                               "ftypisom",
-                                                                               12));
-        Write(f + "00_D_1_20231114_221320.jpg.part-" + gone + "-3", "half a picture");
-        Write(f + ".00_C_1_20231114_221320.mp4.part-" + gone + "-2.reserve", QByteArray(4096, '\0'));
+        Write(f + Partial("00_C_1_20231114_221320.mp4", dead, 2), QByteArray("\0\0\0\x18"
+                                                                             "ftypisom",
+                                                                             12));
+        Write(f + Partial("00_D_1_20231114_221320.jpg", dead, 3), "half a picture");
+        Write(f + Reserve("00_C_1_20231114_221320.mp4", dead, 2), QByteArray(4096, '\0'));
         Write(f + "00_E_1_20231114_221320.h264", QByteArray(2000, '\3'));
-        // Dead downloads: empty and with data.
-        Write(d + "02_Gate_1_20160307_080500.avi.part-" + gone, QByteArray());
-        Write(d + "02_Gate_2_20160307_080500.avi.part-" + gone, "some frames");
+        // Dead downloads: empty, with data, and a stream that was being converted.
+        Write(d + Partial("02_Gate_1_20160307_080500.avi", dead), QByteArray());
+        Write(d + Partial("02_Gate_2_20160307_080500.avi", dead), "some frames");
+        Write(d + "." + "02_Gate_4_20160307_080500.avi" + ownfiles::kSourceMark + gone, "a stream");
         // Live: a recording, its reserve, a download (this process), a recording of init.
-        Write(f + "00_F_1_20231114_221320.h264.part-" + live + "-4", "recording now");
-        Write(f + ".00_F_1_20231114_221320.h264.part-" + live + "-4.reserve", "room");
-        Write(d + "02_Gate_3_20160307_080500.avi.part-" + live, "downloading");
-        Write(f + "00_G_1_20231114_221320.h264.part-1-5", "init's");
+        const qint64 self = QCoreApplication::applicationPid();
+        Write(f + Partial("00_F_1_20231114_221320.h264", self, 4), "recording now");
+        Write(f + Reserve("00_F_1_20231114_221320.h264", self, 4), "room");
+        Write(d + Partial("02_Gate_3_20160307_080500.avi", self), "downloading");
+        Write(f + Partial("00_G_1_20231114_221320.h264", 1, 5), "init's");
 
         CRecordIndex index(data.path());
         QVERIFY(index.Db().InsertOpen(Entry(f + "00_A_1_20231114_221320.h264"), dead));
@@ -410,15 +439,18 @@ private slots:
 
         const LeftoverCounts counts = Recover(index, {folder.path(), downloads.path(), QString()});
         QCOMPARE(counts.recovered, 2);
-        QCOMPARE(counts.removed, 4);
+        QCOMPARE(counts.removed, 5);
         QCOMPARE(counts.reserves, 1);
-        QCOMPARE(Listing(folder.path()),
-                 (QStringList{".00_F_1_20231114_221320.h264.part-" + live + "-4.reserve",
-                              "00_A_1_20231114_221320.h264", "00_B_1_20231114_221320-1.h264",
-                              "00_B_1_20231114_221320.h264", "00_E_1_20231114_221320.h264",
-                              "00_F_1_20231114_221320.h264.part-" + live + "-4",
-                              "00_G_1_20231114_221320.h264.part-1-5"}));
-        QCOMPARE(Listing(downloads.path()), QStringList{"02_Gate_3_20160307_080500.avi.part-" + live});
+        QStringList left{Partial("00_F_1_20231114_221320.h264", self, 4),
+                         Reserve("00_F_1_20231114_221320.h264", self, 4),
+                         Partial("00_G_1_20231114_221320.h264", 1, 5),
+                         "00_A_1_20231114_221320.h264",
+                         "00_B_1_20231114_221320.h264",
+                         "00_B_1_20231114_221320_1.h264",
+                         "00_E_1_20231114_221320.h264"};
+        left.sort();
+        QCOMPARE(Listing(folder.path()), left);
+        QCOMPARE(Listing(downloads.path()), QStringList{Partial("02_Gate_3_20160307_080500.avi", self)});
         QCOMPARE(QFileInfo(f + "00_A_1_20231114_221320.h264").size(), 5000);
 
         // The noted ones are indexed (to their last write), their notes gone; the others stay noted.
@@ -436,6 +468,105 @@ private slots:
             noted << QFileInfo(CRecordIndexDb::EntryPath(row.entry)).fileName();
         noted.sort();
         QCOMPARE(noted, (QStringList{"00_F_1_20231114_221320.h264", "00_H_1_20231114_221320.mp4"}));
+    }
+
+    // The storage folders pointed at a folder of the operator's: a name of the program's former forms,
+    // or of its own form but no regular file of this user (a link planted by another user), is left as
+    // it is, and what a link points at is unchanged; a real leftover beside them is recovered and the
+    // log names it. %1 stands for the id of a process that has ended.
+    void operatorFilesAndLinksAreLeftAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("link"); // a link to a private copy of a store, else the operator's file
+        QTest::newRow("notes") << "notes.part-99999" << false;
+        QTest::newRow("raw clip") << "clip.h264.part-99998" << false;
+        QTest::newRow("talk") << "talk.avi.part-99997" << false;
+        QTest::newRow("hidden reserve") << ".song.part-99996-1.reserve" << false;
+        QTest::newRow("AVI over a final") << "holiday.avi.part-99994-2" << false;
+        QTest::newRow("MP4 over a final") << "wedding.mp4.part-99995-1" << false;
+        QTest::newRow("old form, dead process") << "00_A_1_20231114_221320.avi.part-%1-0" << false;
+        QTest::newRow("link as a recording") << ".holiday.avi.zorvik-part-%1-3" << true;
+        QTest::newRow("link as an empty recording") << ".empty.h264.zorvik-part-%1-0" << true;
+        QTest::newRow("link as a reserve") << ".holiday.avi.zorvik-reserve-%1-3" << true;
+        QTest::newRow("link as a download") << ".holiday.avi.zorvik-part-%1" << true;
+        QTest::newRow("link as a stream") << ".holiday.avi.zorvik-src-%1" << true;
+    }
+    void operatorFilesAndLinksAreLeftAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
+        const qint64 dead = DeadPid();
+        QVERIFY(dead > 0);
+        name = name.contains(QLatin1String("%1")) ? name.arg(dead) : name;
+        const QString f = folder.path() + QLatin1Char('/');
+        // The operator's finished files, which a recovered leftover of the old form would replace.
+        Write(f + "holiday.avi", "the operator's holiday");
+        Write(f + "wedding.mp4", "the operator's wedding");
+        const QString target = elsewhere.filePath(QStringLiteral("data.xml"));
+        const QByteArray store = "<data><device password=\"secret\"/></data>";
+        Write(target, store);
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QByteArray own = "bytes of the operator's own file";
+        if (link)
+            QVERIFY(QFile::link(target, f + name));
+        else
+            Write(f + name, own);
+        // A leftover of this user in the program's form: recovered, and the log says so.
+        const QString real = Partial("00_B_1_20231114_221320.h264", dead, 7);
+        Write(f + real, QByteArray(3000, '\2'));
+
+        CRecordIndex index(data.path());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(f + real) +
+                                                           " recovered as .*00_B_1_20231114_221320\\.h264$"));
+        if (link)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(f + name) +
+                                                               " is not a regular file of this user"));
+        const LeftoverCounts counts = Recover(index, {folder.path()});
+        if (link) {
+            QCOMPARE(QFileInfo(f + name).symLinkTarget(), target);
+        } else {
+            QVERIFY(!QFileInfo(f + name).isSymLink());
+            QCOMPARE(Contents(f + name), own);
+        }
+        QCOMPARE(Contents(target), store);
+        QCOMPARE(Contents(f + "holiday.avi"), QByteArray("the operator's holiday"));
+        QCOMPARE(Contents(f + "wedding.mp4"), QByteArray("the operator's wedding"));
+        QCOMPARE(counts.recovered, 1);
+        QCOMPARE(counts.removed + counts.reserves, 0);
+        QStringList expected{"00_B_1_20231114_221320.h264", "holiday.avi", "wedding.mp4", name};
+        expected.sort();
+        QCOMPARE(Listing(folder.path()), expected);
+    }
+
+    // The AVI rewrite writes only a file it makes: at a name where a link stands (planted in a shared
+    // folder by another user) it fails, the link stays and what it points at is unchanged.
+    void aviRewriteNeverWritesThroughALink()
+    {
+        QTemporaryDir folder, elsewhere;
+        QVERIFY(folder.isValid() && elsewhere.isValid());
+        std::vector<std::pair<int64_t, int>> places;
+        QByteArray bytes;
+        RecordWholeAvi(folder.path(), &places, &bytes);
+        QVERIFY(!places.empty());
+        const QString leftover = folder.filePath(Partial(FinalName(1), DeadPid(), 0));
+        Write(leftover, bytes);
+        const QString target = elsewhere.filePath(QStringLiteral("data.xml"));
+        const QByteArray store = "<data/>";
+        Write(target, store);
+        const QString rewrite = folder.filePath(QStringLiteral("rewrite.avi"));
+        QVERIFY(QFile::link(target, rewrite));
+        std::atomic<bool> stop{false};
+        const AviCopy copy = CopyAviFrames(leftover, rewrite, stop);
+        QCOMPARE(int(copy.result), int(AviCopy::Result::Failed));
+        QVERIFY(QFileInfo(rewrite).isSymLink());
+        QCOMPARE(Contents(target), store);
+        QCOMPARE(Contents(leftover), bytes);
+        // Made new, it is the owner's alone.
+        QVERIFY(QFile::remove(rewrite));
+        QCOMPARE(int(CopyAviFrames(leftover, rewrite, stop).result), int(AviCopy::Result::Copied));
+        QCOMPARE(FileMode(rewrite), 0600);
     }
 };
 

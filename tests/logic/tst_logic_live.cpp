@@ -3,6 +3,7 @@
 // panes on the frame store: pictures in the pane, the duplicate rule of a second open, close and
 // device close freeing the decode port, snapshots and local recordings under safe names that read
 // back, the disk check on a small (faked) volume, and the stall watcher's notifications.
+#include "OwnFiles.h"
 #include "TestPaths.h"
 #include <QDir>
 #include <QTemporaryDir>
@@ -296,7 +297,12 @@ private slots:
         const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
         // The new file is begun at the main stream's first key frame.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !QDir(records).entryList({QStringLiteral("*.part-*")}, QDir::Files).isEmpty(), 15000);
+            !QDir(records)
+                 .entryList(
+                     {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) + QStringLiteral("*")},
+                     QDir::Files | QDir::Hidden)
+                 .isEmpty(),
+            15000);
         QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
         QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 2);
         const Inner_Msg_t stopped = Last(MSG_GUI_RECORD_STOPPED);
@@ -370,6 +376,48 @@ private slots:
         QVERIFY(second.result == -1 || QFileInfo(QString::fromUtf8(second.text1)).size() > 0);
         QTest::qWait(1000); // five passes of the snapshot worker
         QCOMPARE(frame->Count(MSG_GUI_FILE_WRITTEN), 2);
+    }
+
+    // Snapshots asked for in a row at one name (three clicks within a second name one file): each is
+    // a file of its own beside the operator's file at that name, which stays as it was, and each
+    // report names the file written (the picture list's rows take it from there).
+    void snapshotsInOneSecondTakeFreeNames()
+    {
+        TestPane& a = *paneA;
+        Open(0, &a, WND_KIND_LIVE);
+        QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
+        const QString folder =
+            CAppContext::GetInstance()->GetStorageFolders().picture + QStringLiteral("/row");
+        QVERIFY(QDir().mkpath(folder));
+        const QString named = folder + QStringLiteral("/Gate_Channel_1-20240102_030405.jpg");
+        QFile operatorFile(named);
+        QVERIFY(operatorFile.open(QIODevice::WriteOnly));
+        operatorFile.write("the operator's picture");
+        operatorFile.close();
+        for (int i = 0; i < 3; ++i)
+            frame->Notify(MSG_RP_CAPTURE, {{0, 0}, {1, CRealPlayMdl::kCaptureLive}, {6, dev}},
+                          named.toUtf8().constData());
+        QVERIFY(frame->WaitNotices(MSG_GUI_FILE_WRITTEN, 3));
+        QStringList written;
+        for (const Inner_Msg_t& shot : frame->Notices()) {
+            if (shot.id != MSG_GUI_FILE_WRITTEN)
+                continue;
+            QCOMPARE(shot.result, 0);
+            written << QString::fromUtf8(shot.text1);
+        }
+        written.sort();
+        QCOMPARE(written, (QStringList{folder + "/Gate_Channel_1-20240102_030405_1.jpg",
+                                       folder + "/Gate_Channel_1-20240102_030405_2.jpg",
+                                       folder + "/Gate_Channel_1-20240102_030405_3.jpg"}));
+        for (const QString& path : written) {
+            std::vector<uint8_t> i420;
+            int w = 0, h = 0;
+            QVERIFY2(testmedia::readFirstPicture(QFile::encodeName(path).toStdString(), i420, &w, &h),
+                     qPrintable(path));
+        }
+        QVERIFY(operatorFile.open(QIODevice::ReadOnly));
+        QCOMPARE(operatorFile.readAll(), QByteArray("the operator's picture"));
     }
 
     // A snapshot lands in the picture folder under the made-safe device name and reads back as a

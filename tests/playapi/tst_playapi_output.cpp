@@ -3,6 +3,7 @@
 // itself.
 
 #include "DisplayProbe.h"
+#include "OwnFiles.h"
 #include "PlayApi.h"
 #include "ReadBack.h"
 #include "RecordFile.h"
@@ -50,9 +51,18 @@ bool feedFrames(int port, const EncodedVideo& v, int from, int to, uint64_t t0 =
     return true;
 }
 
+// The permission bits of the file at path (-1 when it cannot be read).
+int FileMode(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 QStringList leftovers(const QString& dir)
 {
-    return QDir(dir).entryList({"*.part-*"}, QDir::Files);
+    return QDir(dir).entryList(
+        {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) + QStringLiteral("*")},
+        QDir::Files | QDir::Hidden);
 }
 
 // A disk of limitBytes holding the files of one folder: a write or a reservation that would take the
@@ -111,6 +121,7 @@ private slots:
     void snapshotsAsTheTypeSays();
     void snapshotNeedsAPicture();
     void snapshotOnAFullDisk();
+    void existingFilesAreNeverReplaced();
     void recordingsAsTheTypeSays_data();
     void recordingsAsTheTypeSays();
     void recordingEndsWhenTheCodecChanges();
@@ -237,6 +248,53 @@ void TestPlayApiOutput::snapshotOnAFullDisk()
     QCOMPARE(leftovers(disk->Path()), QStringList());
     disk->Free();
     QVERIFY(PlayApi_CatchPic(kPort, file.toUtf8().constData(), 1));
+}
+
+// A file at the name (the operator's, or a link another user planted) is never written over nor
+// through: a snapshot there fails with EEXIST, a recording whose name is taken by its end is kept
+// beside it under the first free numbered name. What the library makes is its owner's alone.
+void TestPlayApiOutput::existingFilesAreNeverReplaced()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("data.xml"));
+    const auto write = [](const QString& at, const QByteArray& bytes) {
+        QFile f(at);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& at) {
+        QFile f(at);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(write(target, "<data/>"));
+    QVERIFY(write(path("mine.jpg"), "the operator's picture"));
+    QVERIFY(QFile::link(target, path("planted.jpg")));
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, shown));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 2));
+    QVERIFY(shown.waitForCount(2));
+    for (const char* name : {"mine.jpg", "planted.jpg"}) {
+        errno = 0;
+        QVERIFY(!PlayApi_CatchPic(kPort, path(name).toUtf8().constData(), 0));
+        QCOMPARE(errno, EEXIST);
+    }
+    QCOMPARE(read(path("mine.jpg")), QByteArray("the operator's picture"));
+    QCOMPARE(read(target), QByteArray("<data/>"));
+    QVERIFY(PlayApi_CatchPic(kPort, path("new.jpg").toUtf8().constData(), 0));
+    QCOMPARE(FileMode(path("new.jpg")), 0600);
+
+    const QByteArray file = path("rec.mp4").toUtf8();
+    QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), 2));
+    QVERIFY(feedFrames(kPort, m_h264, 2, 18));
+    QVERIFY(shown.waitForCount(18));
+    QVERIFY(write(path("rec.mp4"), "the operator's recording"));
+    QVERIFY(PlayApi_StopDataRecord(kPort));
+    QCOMPARE(read(path("rec.mp4")), QByteArray("the operator's recording"));
+    QCOMPARE(QString::fromStdString(readVideo(path("rec_1.mp4").toStdString())),
+             QStringLiteral("h264,352,288,13"));
+    QCOMPARE(FileMode(path("rec_1.mp4")), 0600);
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
 }
 
 void TestPlayApiOutput::recordingsAsTheTypeSays_data()

@@ -176,10 +176,10 @@ private slots:
         QCOMPARE(list.ItemOfRow(0)->state, DOWNLOAD_FAILED); // failed once, never retried
 
         // On disk: two whole files under their final names, nothing partial, nothing in the bad folder.
-        const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(files.size(), 2);
         for (const QString& name : files) {
-            QVERIFY2(!name.contains(QLatin1String(DownloadRules::kPartialSuffix)), qPrintable(name));
+            QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
             QVERIFY(QFileInfo(QDir(folder).filePath(name)).size() > 0);
         }
         QVERIFY(files[0].contains(QStringLiteral("_Demo NVR_2_")) &&

@@ -20,6 +20,7 @@
 #include "DownloadFixture.h"
 #include "DownloadRules.h"
 #include "MediaFrame.h"
+#include "OwnFiles.h"
 #include "ShownNotices.h"
 
 namespace {
@@ -38,7 +39,10 @@ QByteArray Read(const QString& path)
 
 QString FinalOf(const QString& partial)
 {
-    return partial.left(partial.lastIndexOf(QLatin1String(DownloadRules::kPartialSuffix)));
+    const QFileInfo info(partial);
+    QString name = info.fileName().mid(1); // past the dot that hides it
+    name.truncate(name.lastIndexOf(QLatin1String(ownfiles::kPartialMark)));
+    return info.dir().filePath(name);
 }
 
 // A device's stream in the frame format: frames of H.264 video, which the list writes as its file type.

@@ -4,6 +4,7 @@
 // opens.
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "DownloadRules.h"
 #include "TestMedia.h"
@@ -143,7 +144,7 @@ private slots:
         const QByteArray name(300, 'x');
         const QString path = DownloadPath(QStringLiteral("/d"), 2, name.constData(), size_t(name.size()), "",
                                           0, 0, Local(2016, 3, 7, 8, 5, 0), QStringLiteral(".avi"));
-        QVERIFY(path.toUtf8().size() < kMaxPathBytes - int(qstrlen(kPartialSuffix)));
+        QVERIFY(PartialPath(path).toUtf8().size() < kMaxPathBytes);
     }
 
     // The folder is made and the partial name left free for the plug-in, which makes that file new: a
@@ -273,6 +274,30 @@ private slots:
         QCOMPARE(Read(PartialPath(final)), stream);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(PartialPath(final)).fileName()});
+    }
+
+    // A download written as its type is made from camera data: its owner's alone, as the device's
+    // stream it came from, whatever the umask lets others have.
+    void finishedDownloadIsTheOwnersAlone_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {".mp4", ".avi", ".h264"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void finishedDownloadIsTheOwnersAlone()
+    {
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
+        Write(PartialPath(final), FrameStream(64 << 10));
+        const mode_t was = ::umask(022);
+        QString reason, where;
+        const bool finished = FinishTarget(final, &where, &reason);
+        ::umask(was);
+        QVERIFY2(finished, qPrintable(reason));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(where).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
     void dropRemovesOnlyThePartial()

@@ -39,6 +39,7 @@
 #include "LogicFakes.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
+#include "OwnFiles.h"
 #include "PageHooksRecorder.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
@@ -746,7 +747,7 @@ private slots:
                 break;
             const Inner_Msg_t start = starts[started++];
             const QString target = QString::fromUtf8(start.text1);
-            if (target.contains(QStringLiteral(".jpg.part-")))
+            if (target.contains(QStringLiteral(".jpg") + QLatin1String(ownfiles::kPartialMark)))
                 pictures << target;
             // The device library makes the file at the name the list left free for it.
             QFile made(target);
