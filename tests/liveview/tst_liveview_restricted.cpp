@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
@@ -437,6 +438,10 @@ private slots:
     void cameraWithoutPreviewIsNotSteered()
     {
         const auto rightsBefore = ctx()->mapChannelRight;
+        auto restore = qScopeGuard([&] {
+            ctx()->mapChannelRight = rightsBefore;
+            ctx()->BuildRightsMap();
+        });
         ctx()->mapChannelRight.insert(QStringLiteral("%1:0").arg(kNvr), QStringLiteral("2"));
         ctx()->BuildRightsMap();
         pan()->SetActiveWnd(0);
@@ -457,6 +462,7 @@ private slots:
         QGuiApplication::primaryScreen()->grabWindow(0).save(Shot(QStringLiteral("ptz_refused")));
         QVERIFY(!QTest::qWaitFor([&] { return PtzCount() != moves; }, 2000));
 
+        restore.dismiss();
         ctx()->mapChannelRight = rightsBefore;
         ctx()->BuildRightsMap();
         page->PtzPanel()->SetCurrentWnd(0);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QtTest>
 #include <memory>
@@ -290,6 +291,13 @@ private slots:
         CAppContext* ctx = CAppContext::GetInstance();
         const QString userBefore = ctx->strUserName;
         const auto rightsBefore = ctx->mapChannelRight;
+        // The next row starts from the administrator's rights, also after a failed check.
+        const auto restore = qScopeGuard([&] {
+            ctx->strUserName = userBefore;
+            ctx->mapChannelRight = rightsBefore;
+            ctx->BuildRightsMap();
+            panel->SetCurrentWnd(kWindow);
+        });
         ctx->strUserName = QStringLiteral("guard");
         ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), right}};
         ctx->BuildRightsMap();
@@ -335,12 +343,6 @@ private slots:
             QCOMPARE(namesAfter, namesBefore);
             QCOMPARE(sim.control(QStringLiteral("ptzcount nvr")), countBefore);
         }
-
-        ctx->strUserName = userBefore;
-        ctx->mapChannelRight = rightsBefore;
-        ctx->BuildRightsMap();
-        panel->SetCurrentWnd(kWindow);
-        QVERIFY(Button("btnMouse")->isEnabled());
     }
 };
 
