@@ -49,21 +49,19 @@ bool MayOpenPage(tab_type type)
     return bit == 0 || HasMenuRight(bit);
 }
 
-bool MayChangeDevice(tab_type type, const char* request, int devId)
+bool MaySteer(int devId, int channel)
 {
-    if (MayOpenPage(type))
-        return true;
-    qWarning("rights: user \"%s\" may not %s device %d without menu right 0x%04x: refused",
-             qUtf8Printable(CAppContext::GetInstance()->strUserName), request, devId, PageRightBit(type));
-    return false;
+    const QString key = ChannelRights::Key(devId, channel);
+    return HasChannelRight(key, ChannelRights::kPreview) || HasChannelRight(key, ChannelRights::kPtz);
 }
 
 bool MayDrivePtz(int devId, int channel)
 {
-    if (HasChannelRight(ChannelRights::Key(devId, channel), ChannelRights::kPtz))
+    if (MaySteer(devId, channel))
         return true;
-    qWarning("rights: user \"%s\" may not steer channel %d of device %d without its PTZ right: refused",
-             qUtf8Printable(CAppContext::GetInstance()->strUserName), channel + 1, devId);
+    qWarning("refused to steer channel %d of device %d: the user \"%s\" holds neither its Preview nor its "
+             "PTZ right; nothing is sent",
+             channel + 1, devId, qUtf8Printable(CAppContext::GetInstance()->strUserName));
     return false;
 }
 
@@ -102,13 +100,14 @@ const char* PageOfBit(int bit)
 }
 } // namespace
 
-bool MayChange(int bit, const char* action)
+bool MayChange(int bit, const QString& action)
 {
     if (HasMenuRight(bit))
         return true;
     const CAppContext* ctx = CAppContext::GetInstance();
     qWarning("refused to %s: the user \"%s\" lacks the right of the %s page; nothing is changed",
-             action ? action : "change a store", qPrintable(ctx->strUserName), PageOfBit(bit));
+             action.isEmpty() ? "change a store" : qUtf8Printable(action), qUtf8Printable(ctx->strUserName),
+             PageOfBit(bit));
     return false;
 }
 

@@ -35,32 +35,32 @@ constexpr int kAll = 0xFFFF;
 
 namespace UserRights {
 
-// Whether the user's menu-rights mask holds bit (one of MenuRights::k...).
+// Whether the user's menu-rights mask holds bit (one of MenuRights::k...): the one question of a
+// page's right, which every menu, button, page and gate asks (MayChange logs a refusal).
 bool HasMenuRight(int bit);
 // The menu-rights bit a page kind needs; 0 for the home tab and for kinds that name no page.
 int PageRightBit(tab_type type);
 // Whether the user may open a page of that kind: a page when its bit is set; the home tab and kinds
 // that name no page pass (they open no page).
 bool MayOpenPage(tab_type type);
-// Whether the user may send a request that changes a device (logging it in or out, setting its clock,
-// renaming its channels) which needs the right of the page `type` (the Devices page for the login and
-// the clock, the Devices CFG page for the device's own settings). A refusal is logged with the user,
-// the request (plain words, e.g. "log out") and the device: the handles that send such requests ask
-// here, whichever menu, button or page reached them.
-bool MayChangeDevice(tab_type type, const char* request, int devId);
-
-// Whether the user may steer the camera of the channel or change its presets and cruises: its PTZ
-// right. A refusal is logged with the user and the channel: the live handle's PTZ commands, the PTZ
-// panel's presets and the cruise editor ask here before they send. The alarm linkage's preset call is
-// the system's, not the user's, and does not ask.
+// Whether the user may steer the camera of the channel or change its presets and cruises, asked
+// without a word: what the PTZ panel, the pane menu and the cruise editor offer. Steering follows the
+// channel's Preview right, the one right of a channel the users page gives besides Playback; a PTZ
+// bit stored in a channel's rights by other means lets its holder steer as well.
+bool MaySteer(int devId, int channel);
+// The last gate of a PTZ request on a user's behalf (the live handle's PTZ commands, the PTZ panel's
+// presets, the cruise editor): MaySteer, and a refusal is logged with the user and the channel. The
+// alarm linkage's preset call is the system's, not the user's, and does not ask.
 bool MayDrivePtz(int devId, int channel);
 
-// The last gate of an action that changes a store or the system configuration on a user's request,
-// whichever page, tree, drag or dialog reaches it: whether the user holds bit (the menu right of the
-// page that owns the store). A refusal is logged with action (what was asked, e.g. "save the view");
-// the caller then changes nothing and returns its failure. What the program writes on its own (the
-// first-run wizard, start-up defaults, migrations, build tools) does not come through here.
-bool MayChange(int bit, const char* action);
+// The last gate of an action on a user's request that changes a store, the system configuration or
+// a device (logging it in or out, its clock, its channel names), whichever page, tree, menu, drag or
+// dialog reaches it: whether the user holds bit (the menu right of the page that owns it). A refusal
+// is logged in one form, with action (what was asked, e.g. "save the view", "log out device 3"), the
+// user and the page; the caller then changes and sends nothing and returns its failure. What the
+// program does on its own (the first-run wizard, start-up defaults, migrations, build tools) does not
+// come through here. What a menu or page offers asks HasMenuRight, which says nothing.
+bool MayChange(int bit, const QString& action);
 
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key
 // (ChannelRights::Key: "device id:channel").

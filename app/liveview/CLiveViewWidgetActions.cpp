@@ -25,6 +25,7 @@
 #include "LogicRoutes.h"
 #include "SdkRegistry.h"
 #include "TextKey.h"
+#include "UserRights.h"
 
 using namespace LiveViewRules;
 
@@ -108,6 +109,7 @@ void CLiveViewWidget::slot_OnRBtnWnd(int nWndNo)
             facts.totalChannels = device->nTotalChannel;
         }
         facts.recording = mgr->GetChannelRecording(ChannelKey(wnd.devId, wnd.channel)) != 0;
+        facts.maySteer = UserRights::MaySteer(wnd.devId, wnd.channel);
     }
     std::vector<MenuEntry> entries;
     if (!PaneMenuEntries(facts, &entries))

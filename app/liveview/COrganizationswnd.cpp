@@ -715,7 +715,7 @@ void COrganizationswnd::ActOnItem(QTreeWidgetItem* item, int target)
         if (!ipc) {
             // Logging it in changes it for every page: only with the Devices page's right.
             if (mgr->GetDeviceLoginState(record->nId) == kLoginStateLoggedOut &&
-                UserRights::MayOpenPage(kTabDevices))
+                UserRights::HasMenuRight(MenuRights::kDevices))
                 CRealPlayHandle::GetInstance()->LoginDevice(record->nId);
             return;
         }
@@ -825,7 +825,7 @@ void COrganizationswnd::slot_drag(QTreeWidgetItem* childpnode, QTreeWidgetItem* 
     if (!child || !father || child->nKind == kTreeChannel || father->nKind != kTreeGroup)
         return;
     // A move changes the device store: only a user with the Devices page's right makes it.
-    if (!UserRights::MayOpenPage(kTabDevices))
+    if (!UserRights::MayChange(MenuRights::kDevices, "move a device or group"))
         return;
     CDataManager* mgr = CDataManager::GetInstance();
     const int targetId = father->nId;

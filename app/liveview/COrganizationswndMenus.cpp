@@ -63,6 +63,24 @@ void RunMenu(COrganizationswnd* tree, const std::vector<TreeMenuEntry>& entries)
     CurrentTreeMenuPort().runMenu(menu);
 }
 
+// What a device entry that needs a page's right asks for, in the log's plain words.
+QString DeviceEntryAction(int id)
+{
+    switch (id) {
+    case kMenuLogin:
+        return QStringLiteral("log in");
+    case kMenuLogout:
+        return QStringLiteral("log out");
+    case kMenuSyncTime:
+        return QStringLiteral("set the clock of");
+    case kMenuRemoteConfig:
+        return QStringLiteral("open the remote configuration of");
+    case kMenuRefreshChanName:
+        return QStringLiteral("rename the channels of");
+    default:
+        return QStringLiteral("take menu entry %1 of").arg(id);
+    }
+}
 } // namespace
 
 void COrganizationswnd::slot_rightclick(const QModelIndex& index)
@@ -73,7 +91,6 @@ void COrganizationswnd::slot_rightclick(const QModelIndex& index)
     CAppContext* ctx = CAppContext::GetInstance();
     TreeMenuFacts facts;
     facts.kind = record->nKind;
-    facts.userRight = ctx->nUserRight;
     if (record->nKind == kTreeGroup) {
         facts.rootGroup = IsRootGroup(record->nId);
     } else {
@@ -96,7 +113,7 @@ void COrganizationswnd::slot_rightclick(const QModelIndex& index)
 
 void COrganizationswnd::slot_RClickAddGroup()
 {
-    RunMenu(this, TreeSpaceMenu(CAppContext::GetInstance()->nUserRight));
+    RunMenu(this, TreeSpaceMenu());
 }
 
 void COrganizationswnd::Onmenutriggered(QAction* action)
@@ -172,7 +189,9 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
     // Entries that change the device for every user act only with the right their menu asks for,
     // whatever reaches them (a menu of an earlier user's rights, a stray action); the request handles
     // check again.
-    if (!MayTakeDeviceEntry(id, ctx->nUserRight))
+    if (const int right = DeviceEntryRight(id);
+        right != 0 &&
+        !UserRights::MayChange(right, QStringLiteral("%1 device %2").arg(DeviceEntryAction(id)).arg(devId)))
         return;
     if (id == kMenuSyncTime) {
         port.syncTime(devId);
@@ -252,7 +271,7 @@ void COrganizationswnd::Onmenutriggered(QAction* action)
 // whatever reaches them (a menu of an earlier user's rights, a stray action).
 void COrganizationswnd::slot_AddGroup_click()
 {
-    if (!UserRights::MayOpenPage(kTabDevices))
+    if (!UserRights::MayChange(MenuRights::kDevices, "add a group"))
         return;
     CurrentTreeMenuPort().groupDialog(false, 0);
 }
@@ -260,7 +279,8 @@ void COrganizationswnd::slot_AddGroup_click()
 void COrganizationswnd::slot_EditGroup_click()
 {
     const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
-    if (!record || record->nKind != kTreeGroup || !UserRights::MayOpenPage(kTabDevices))
+    if (!record || record->nKind != kTreeGroup ||
+        !UserRights::MayChange(MenuRights::kDevices, "change a group"))
         return;
     CurrentTreeMenuPort().groupDialog(true, record->nId);
 }
@@ -268,8 +288,8 @@ void COrganizationswnd::slot_EditGroup_click()
 void COrganizationswnd::slot_DelGroup_click()
 {
     const TreeItemRecord* record = TreeRecordOf(Devicetree->currentItem());
-    if (!record || record->nKind != kTreeGroup || !UserRights::MayOpenPage(kTabDevices) ||
-        IsRootGroup(record->nId))
+    if (!record || record->nKind != kTreeGroup || IsRootGroup(record->nId) ||
+        !UserRights::MayChange(MenuRights::kDevices, "delete a group"))
         return;
     const int orgId = record->nId;
     if (!Ask(TEXT_KEY("LiveView.Are you sure to delete the groud?")))

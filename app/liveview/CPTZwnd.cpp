@@ -15,7 +15,6 @@
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CToollistdialog.h"
-#include "ChannelRights.h"
 #include "DelegateEditors.h"
 #include "LiveService.h"
 #include "LogicMessages.h"
@@ -350,7 +349,7 @@ void CPTZwnd::PostPresetRequest(int id, int presetNo, const QString& name, const
     const ActiveWindow active = ReadActiveWindow(m_page);
     if (!active.live)
         return;
-    if (!UserRights::MayDrivePtz(active.devId, active.channel)) {
+    if (!CRealPlayHandle::GetInstance()->MayDrivePtz(active.devId, active.channel)) {
         ui->comPrewset->setItemText(presetNo - 1, previousText);
         return;
     }
@@ -626,9 +625,8 @@ void CPTZwnd::SetCurrentWnd(int nWnd)
     const ActiveWindow wnd = ReadWindow(m_page, nWnd);
     if (!wnd.exists)
         return;
-    // Steering the camera and changing its presets and cruises need the PTZ right on the channel.
-    if (!wnd.live ||
-        !UserRights::HasChannelRight(ChannelRights::Key(wnd.devId, wnd.channel), ChannelRights::kPtz)) {
+    // The panel offers steering the camera and changing its presets and cruises where the user may.
+    if (!wnd.live || !UserRights::MaySteer(wnd.devId, wnd.channel)) {
         EnableControls(false, 0);
         ClearToggles(true);
         SyncToggleInputs();

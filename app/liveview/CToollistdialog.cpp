@@ -16,6 +16,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
+#include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "ComboboxDelegate.h"
 #include "DelegateEditors.h"
@@ -234,8 +235,8 @@ void CToollistdialog::LoadTours()
 void CToollistdialog::Post(int id, int devId, int channel, int param1, int param2, int param7, int param8,
                            int param9, int context)
 {
-    // Changing the camera's cruises needs the PTZ right on the channel; reading them does not.
-    if (id != MSG_PTZ_GET_PRESETS && id != MSG_PTZ_GET_CRUISES && !UserRights::MayDrivePtz(devId, channel))
+    // Changing the camera's cruises needs the right to steer it; reading them does not.
+    if (id != MSG_PTZ_GET_PRESETS && id != MSG_PTZ_GET_CRUISES && !UserRights::MaySteer(devId, channel))
         return;
     Inner_Msg_t msg = ZeroMsg();
     msg.id = id;
@@ -345,7 +346,8 @@ void CToollistdialog::btnOk_click()
             channel = wnd->nChannel;
         }
     }
-    if (live) {
+    // A refusal is logged and shown once for the whole cruise.
+    if (live && CRealPlayHandle::GetInstance()->MayDrivePtz(devId, channel)) {
         const int tour = index + 1;
         // The cruise is rewritten as a whole: deleted, then every row from the top as position 1, 2, ...
         Post(MSG_PTZ_DEL_CRUISE, devId, channel, tour, 0, 0, 0, 0, window);

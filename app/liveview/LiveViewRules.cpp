@@ -74,7 +74,7 @@ bool PaneMenuEntries(const PaneFacts& f, std::vector<MenuEntry>* out)
         out->push_back(FullScreen(f.fullScreen));
         return true;
     }
-    if (!IsNoMousePtzFamily(f.fac))
+    if (f.maySteer && !IsNoMousePtzFamily(f.fac))
         out->push_back(Action(kMenuPtzSimulate, TEXT_KEY("LiveView.Ptz simulate"), true, f.mouseMode == 1));
     if (!IsNoRegionFamily(f.fac))
         out->push_back(

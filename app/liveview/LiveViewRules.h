@@ -53,6 +53,7 @@ struct PaneFacts {
     bool deviceExists = false; // its device record was found
     int fac = 0;               // the device's SDK family
     int mouseMode = -1;        // the record's mouse mode
+    bool maySteer = false;     // the user may steer the channel's camera (UserRights::MaySteer)
     bool recording = false;    // the channel records locally
     int channel = 0;
     int totalChannels = 0; // the device's total channel count

@@ -38,24 +38,18 @@ constexpr int kFacSyncOnly = 10;  // clock sync always
 constexpr int kFacNoStreams = 12; // no stream entries; configuration through the request
 constexpr int kConnectCloud = 3;  // connection methods from 3 on go through a relay
 
-// Whether a menu-rights mask holds the right of the page.
-bool HoldsPageRight(int userRight, tab_type page)
+// Whether the user holds the right of the Devices page, which every change of groups and devices
+// from a device tree needs.
+bool MayEditDeviceStore()
 {
-    const int bit = UserRights::PageRightBit(page);
-    return (userRight & bit) == bit;
+    return UserRights::HasMenuRight(MenuRights::kDevices);
 }
 
-// Whether a menu-rights mask holds the right of the Devices page, which every change of groups and
-// devices from a device tree needs.
-bool MayEditDeviceStore(int userRight)
+// Adds the entry when the user holds the right it needs (DeviceEntryRight).
+void Offer(const TreeMenuEntry& entry, std::vector<TreeMenuEntry>* out)
 {
-    return HoldsPageRight(userRight, kTabDevices);
-}
-
-// Adds the entry when the mask may take it (MayTakeDeviceEntry).
-void Offer(const TreeMenuEntry& entry, int userRight, std::vector<TreeMenuEntry>* out)
-{
-    if (MayTakeDeviceEntry(entry.id, userRight))
+    const int right = DeviceEntryRight(entry.id);
+    if (right == 0 || UserRights::HasMenuRight(right))
         out->push_back(entry);
 }
 
@@ -67,30 +61,30 @@ void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
             out->push_back(kMainStream);
             out->push_back(kSubStream);
         }
-        Offer(kLogin, f.userRight, out);
+        Offer(kLogin, out);
         return;
     }
     if (f.loginState != 2)
         return;
     if (f.fac == kFacPlain) {
         if (single) {
-            Offer(kSyncTime, f.userRight, out);
+            Offer(kSyncTime, out);
             out->push_back(kMainStream);
             out->push_back(kSubStream);
         }
-        Offer(kLogout, f.userRight, out);
+        Offer(kLogout, out);
         return;
     }
     const bool configurable = f.fac == kFacConfigurable && f.devType != 3 &&
                               (f.connectMode != kConnectCloud || f.loginByte == 1) && f.loginWord == 0;
     if (configurable)
-        Offer(kRemoteConfig, f.userRight, out);
+        Offer(kRemoteConfig, out);
     if (configurable || f.fac == kFacSyncOnly)
-        Offer(kSyncTime, f.userRight, out);
+        Offer(kSyncTime, out);
     if (f.talkChannels > 0 && f.loginWord == 0)
         out->push_back(f.talking ? kStopTalk : kStartTalk);
     if (f.fac != kFacNoNames6 && f.fac != kFacNoNames7 && !single)
-        Offer(kRefreshNames, f.userRight, out);
+        Offer(kRefreshNames, out);
     if (single && f.fac != kFacNoStreams) {
         out->push_back(kMainStream);
         out->push_back(kSubStream);
@@ -107,25 +101,26 @@ void DeviceMenu(const TreeMenuFacts& f, std::vector<TreeMenuEntry>* out)
         }
         out->push_back(kCloseAll);
     }
-    Offer(kLogout, f.userRight, out);
+    Offer(kLogout, out);
 }
 
 } // namespace
 
-bool MayTakeDeviceEntry(int id, int userRight)
+int DeviceEntryRight(int id)
 {
     switch (id) {
     case kMenuLogin:
     case kMenuLogout:
     case kMenuSyncTime:
-        return HoldsPageRight(userRight, kTabDevices);
+        return MenuRights::kDevices;
     case kMenuRemoteConfig:
     case kMenuRefreshChanName:
-        return HoldsPageRight(userRight, kTabDeviceCfg);
+        return MenuRights::kDevicesCfg;
     default:
-        return true;
+        return 0;
     }
 }
+
 
 bool IsSingleChannelDevice(int devType)
 {
@@ -136,7 +131,7 @@ std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts)
 {
     std::vector<TreeMenuEntry> out;
     if (facts.kind == kTreeGroup) {
-        if (!MayEditDeviceStore(facts.userRight))
+        if (!MayEditDeviceStore())
             return out;
         if (!facts.rootGroup)
             out.push_back(kDelGroup);
@@ -152,9 +147,9 @@ std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts)
     return out;
 }
 
-std::vector<TreeMenuEntry> TreeSpaceMenu(int userRight)
+std::vector<TreeMenuEntry> TreeSpaceMenu()
 {
-    if (!MayEditDeviceStore(userRight))
+    if (!MayEditDeviceStore())
         return {};
     return {kAddGroup};
 }

@@ -2,8 +2,9 @@
 // The rules of the device tree's context menus and of opening channels that need no widget: which
 // entries an item's menu shows, which pane a double-click or a drop fills, how "open all channels"
 // spreads a device's channels over the panes shown, what one channel's stream entry does, and how a
-// channel item is labelled after the channel names were read. Plain functions of their arguments; any
-// thread (the labels translate through CInitLanguage).
+// channel item is labelled after the channel names were read. Plain functions of their arguments and,
+// for the entries that need a page's right, of the logged-in user's rights (UserRights::HasMenuRight);
+// any thread (the labels translate through CInitLanguage).
 #include <QString>
 #include <functional>
 #include <vector>
@@ -30,7 +31,7 @@ enum TreeMenuId : int {
 };
 
 // What the item menu depends on, copied from the item's record, its device record, the data
-// manager's login state and the application context.
+// manager's login state and the application context (the user's rights are asked of UserRights).
 struct TreeMenuFacts {
     int kind = 0;             // TreeItemKind of the item's record
     bool deviceKnown = false; // the data manager holds the record's device
@@ -41,7 +42,6 @@ struct TreeMenuFacts {
     int talkChannels = 0;
     int loginByte = 0;      // the login-answer byte
     int loginWord = 0;      // the login-answer word
-    int userRight = 0;      // menu-rights mask of the current user
     bool talking = false;   // the context's talk device is this device
     bool rootGroup = false; // the item is the root group, which nobody deletes
 };
@@ -53,17 +53,17 @@ struct TreeMenuEntry {
 
 // The entries of an item's menu in their order; empty when the item gets no menu. A group offers its
 // entries only to a user who holds the right of the Devices page (they change the device store), and
-// the root group offers no delete; a device offers the entries that change it only as far as
-// MayTakeDeviceEntry allows.
+// the root group offers no delete; a device offers the entries that change it only to a user who
+// holds their right (DeviceEntryRight).
 std::vector<TreeMenuEntry> TreeItemMenu(const TreeMenuFacts& facts);
-// Whether a user of the menu-rights mask may take the device entry: logging a device in or out and
+// The menu right (MenuRights::k...) a device entry needs, 0 for none: logging a device in or out and
 // setting its clock change it for every page and user and need the right of the Devices page; the
 // remote configuration and renaming its channels change its own settings and need the right of the
 // Devices CFG page. Every other entry (opening, closing, talk) is the live view's own.
-bool MayTakeDeviceEntry(int id, int userRight);
-// The menu on empty space: "Add Group" for a user (menu-rights mask) who holds the right of the
-// Devices page, else nothing.
-std::vector<TreeMenuEntry> TreeSpaceMenu(int userRight);
+int DeviceEntryRight(int id);
+// The menu on empty space: "Add Group" for a user who holds the right of the Devices page, else
+// nothing.
+std::vector<TreeMenuEntry> TreeSpaceMenu();
 // Single-camera devices (IPC).
 bool IsSingleChannelDevice(int devType);
 

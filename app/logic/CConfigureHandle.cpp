@@ -64,7 +64,8 @@ void CConfigureHandle::GetChannelName(long devId)
 
 bool CConfigureHandle::SetChannelName(long devId, VG_CHANNELNAME_CFG names)
 {
-    if (!UserRights::MayChangeDevice(kTabDeviceCfg, "rename the channels of", int(devId)))
+    if (!UserRights::MayChange(MenuRights::kDevicesCfg,
+                               QStringLiteral("rename the channels of device %1").arg(devId)))
         return false;
     CDataManager::GetInstance()->SetDeviceChannelNames(int(devId), names);
     Post(Request(MSG_CFG_SET_CHANNEL_NAMES, devId));
@@ -73,7 +74,7 @@ bool CConfigureHandle::SetChannelName(long devId, VG_CHANNELNAME_CFG names)
 
 bool CConfigureHandle::SyncTime(long devId)
 {
-    if (!UserRights::MayChangeDevice(kTabDevices, "set the clock of", int(devId)))
+    if (!UserRights::MayChange(MenuRights::kDevices, QStringLiteral("set the clock of device %1").arg(devId)))
         return false;
     Inner_Msg_t msg = Request(MSG_SYNC_TIME, devId);
     msg.kind = MSG_KIND_NOTIFY;

@@ -105,7 +105,7 @@ void CRealPlayHandle::PostStreamNotice(int id, const CPlayWndInfo& wnd, int para
 
 bool CRealPlayHandle::LoginDevice(int devId)
 {
-    if (!UserRights::MayChangeDevice(kTabDevices, "log in", devId))
+    if (!UserRights::MayChange(MenuRights::kDevices, QStringLiteral("log in device %1").arg(devId)))
         return false;
     Inner_Msg_t msg = NewMessage(MSG_LOGIN_DEVICE, MSG_KIND_REQUEST, devId);
     Post(&msg);
@@ -114,7 +114,7 @@ bool CRealPlayHandle::LoginDevice(int devId)
 
 bool CRealPlayHandle::LogoutDevice(int devId)
 {
-    if (!UserRights::MayChangeDevice(kTabDevices, "log out", devId))
+    if (!UserRights::MayChange(MenuRights::kDevices, QStringLiteral("log out device %1").arg(devId)))
         return false;
     const DeviceFacts device = ReadDeviceFacts(devId);
     if (device.exists && device.loginHandle != 0 && !CloseDeviceWindows(devId, true))
@@ -574,6 +574,15 @@ bool CRealPlayHandle::QueryLiveVolume(const CPlayWndInfo& wnd)
 
 // ---- PTZ and the device's own screen ------------------------------------------------------------------
 
+bool CRealPlayHandle::MayDrivePtz(int devId, int channel)
+{
+    if (UserRights::MayDrivePtz(devId, channel))
+        return true;
+    if (LiveService* frame = LiveService::Instance())
+        frame->showTipMessage(QString::fromUtf8(UserRights::NoPreviewRightKey()), true, 0);
+    return false;
+}
+
 void CRealPlayHandle::SendPtzCommand(int page, int command, int value, int speed)
 {
     CAppContext* ctx = CAppContext::GetInstance();
@@ -582,9 +591,21 @@ void CRealPlayHandle::SendPtzCommand(int page, int command, int value, int speed
     const int active = ctx->nActiveWnd[page].load();
     if (active < 0)
         return;
+    int devId = 0, channel = 0;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        const CPlayWndInfo* wnd = ctx->GetLiveWndState(page, active);
+        if (!wnd || wnd->nState != 1)
+            return;
+        devId = wnd->lDevID;
+        channel = wnd->nChannel;
+    }
+    // Asked outside the lock: a refusal shows a notice.
+    if (!MayDrivePtz(devId, channel))
+        return;
     const auto lock = CAppContext::LockWndStates();
     const CPlayWndInfo* wnd = ctx->GetLiveWndState(page, active);
-    if (!wnd || wnd->nState != 1 || !UserRights::MayDrivePtz(wnd->lDevID, wnd->nChannel))
+    if (!wnd || wnd->nState != 1 || wnd->lDevID != devId || wnd->nChannel != channel)
         return;
     if (speed == 0)
         speed = ctx->nPtzSpeed[page].load();

@@ -61,7 +61,7 @@ public:
 
     // ---- Requests (GUI thread) ---------------------------------------------------------------
     // Logging a device in or out changes it for every page and user of the client: both need the right
-    // of the Devices page (UserRights::MayChangeDevice); without it nothing is sent, the refusal is
+    // of the Devices page (UserRights::MayChange); without it nothing is sent, the refusal is
     // logged and false returned.
     bool LoginDevice(int devId);
     // Closes the device's windows and logs it out (after the close answer when windows were open),
@@ -117,8 +117,12 @@ public:
     bool QueryLiveColor(const CPlayWndInfo* wnd);
     bool SetLiveVolume(const CPlayWndInfo& wnd, int level);
     bool QueryLiveVolume(const CPlayWndInfo& wnd);
-    // A PTZ panel command for the active window of the page; nothing without the user's PTZ right on
-    // the window's channel (UserRights::MayDrivePtz).
+    // The gate of every PTZ request on the user's behalf (pad, lens, presets, functions, cruises, the
+    // window's mouse PTZ): whether the user may steer the channel's camera (UserRights::MayDrivePtz,
+    // which follows the channel's Preview right). A refusal is logged and the operator reads it in a
+    // notice. GUI thread, without the window-state lock.
+    bool MayDrivePtz(int devId, int channel);
+    // A PTZ panel command for the active window of the page; nothing when MayDrivePtz refuses.
     void SendPtzCommand(int page, int command, int value, int speed);
     // A click in a window showing a device's own screen, scaled to the screen; a window without size
     // sends nothing.

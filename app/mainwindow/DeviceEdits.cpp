@@ -29,12 +29,6 @@ void PostLogout(int devId, int loginHandle, int family)
     msg.param[1] = family;
     PostLogicMsg(&msg);
 }
-// Device and group edits change the device store: they need the right the Devices page needs, whichever
-// page, tree, drag or dialog asks.
-bool MayEditDevices()
-{
-    return UserRights::MayOpenPage(kTabDevices);
-}
 } // namespace
 
 DeviceEdits::DeviceEdits(QObject* parent) : QObject(parent), m_closeAndLogout(&PostLogout) {}
@@ -46,7 +40,7 @@ void DeviceEdits::SetCloseAndLogout(CloseAndLogoutFn fn)
 
 int DeviceEdits::AddDevice(DEVICE_INFO device)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "add a device"))
         return -1;
     const int devId = CDataManager::GetInstance()->AddDevice(device);
     if (devId <= 0)
@@ -58,7 +52,7 @@ int DeviceEdits::AddDevice(DEVICE_INFO device)
 
 std::vector<int> DeviceEdits::AddDevices(std::vector<DEVICE_INFO> devices)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "add devices"))
         return std::vector<int>(devices.size(), -1);
     const std::vector<int> ids = CDataManager::GetInstance()->AddDevices(devices);
     std::vector<int> results(ids.size(), -1);
@@ -74,7 +68,7 @@ std::vector<int> DeviceEdits::AddDevices(std::vector<DEVICE_INFO> devices)
 
 void DeviceEdits::DelDevice(DEVICE_INFO device)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "delete a device"))
         return;
     CDataManager* mgr = CDataManager::GetInstance();
     const int devId = device.nDevID;
@@ -97,7 +91,7 @@ void DeviceEdits::DelDevice(DEVICE_INFO device)
 
 int DeviceEdits::ModifyDevice(DEVICE_INFO device)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "change a device"))
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     DeviceRef stored(mgr->GetDevice(device.nDevID));
@@ -118,7 +112,7 @@ int DeviceEdits::ModifyDevice(DEVICE_INFO device)
 
 int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 {
-    if (!org || !MayEditDevices())
+    if (!org || !UserRights::MayChange(MenuRights::kDevices, "add a group"))
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     // The record's name field may fill all its bytes: the store sees it terminated.
@@ -135,7 +129,7 @@ int DeviceEdits::AddGroupOrg(ORG_INFO* org)
 
 int DeviceEdits::DelGroupOrg(ORG_INFO org)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "delete a group"))
         return -1;
     CDataManager* mgr = CDataManager::GetInstance();
     // The root group (its own parent) holds every group and device: it is never deleted.
@@ -157,7 +151,7 @@ int DeviceEdits::DelGroupOrg(ORG_INFO org)
 
 int DeviceEdits::EditGroupOrg(ORG_INFO org)
 {
-    if (!MayEditDevices())
+    if (!UserRights::MayChange(MenuRights::kDevices, "change a group"))
         return -1;
     const int result = CDataManager::GetInstance()->ModifyOrg(org);
     if (result == 0)

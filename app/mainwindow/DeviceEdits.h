@@ -28,9 +28,9 @@ public:
     explicit DeviceEdits(QObject* parent = nullptr);
     void SetCloseAndLogout(CloseAndLogoutFn fn);
 
-    // Every edit below changes the device store: each refuses (-1 or, for DelDevice, nothing done;
-    // nothing changed or announced) a user without the Devices page's right
-    // (UserRights::MayOpenPage(kTabDevices)), whichever page, tree or drag asks.
+    // Every edit below changes the device store, which belongs to the Devices page: each refuses (-1 or, for
+    // DelDevice, nothing done; nothing changed or announced, a log line) a user without the Devices page's
+    // right (UserRights::MayChange), whichever page, tree or drag asks.
     //
     // Stores a new device: 0 after DeviceAdded and notification 203; -1 when the store refused it
     // (same address and port or serial, unknown group), with nothing announced or posted.

@@ -16,6 +16,7 @@
 #include "CInformation.h"
 #include "CToollistdialog.h"
 #include "ChannelRights.h"
+#include "LiveService.h"
 #include "LogicMessages.h"
 #include "LogicTestData.h"
 #include "PtzFakes.h"
@@ -247,13 +248,15 @@ private slots:
         QVERIFY(frame->posted.empty());
     }
 
-    // A user who may watch the channel but holds no PTZ right on it changes no cruise of the camera:
-    // OK sends nothing (each request refused with a log line) and still hands the name on.
-    void okWithoutThePtzRight()
+    // A user who may not preview the channel (Playback only) changes no cruise of the camera: OK sends
+    // nothing, the refusal is logged and shown once for the cruise, and the name is still handed on. A
+    // user with Preview and no PTZ bit (what the Users page gives) sends the cruise.
+    void okFollowsThePreviewRight()
     {
         CAppContext* ctx = CAppContext::GetInstance();
+        const auto rightsBefore = ctx->mapChannelRight;
         ctx->strUserName = QStringLiteral("guard");
-        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("1")}};
+        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("2")}};
         ctx->BuildRightsMap();
         editor->SetCurrentTour(3);
         QTableWidget* table = editor->GetTourTable(4);
@@ -261,17 +264,34 @@ private slots:
         table->insertRow(0);
         table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("2")));
         table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10")));
-        const QRegularExpression refusal(QStringLiteral("^rights: user \"guard\" may not steer channel %1 of "
-                                                        "device %2 without its PTZ right")
-                                             .arg(kChannel + 1)
-                                             .arg(dev));
-        QTest::ignoreMessage(QtWarningMsg, refusal); // the cruise's delete
-        QTest::ignoreMessage(QtWarningMsg, refusal); // its point
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^refused to steer channel %1 of device %2: the "
+                                                            "user \"guard\" holds neither its Preview")
+                                                 .arg(kChannel + 1)
+                                                 .arg(dev)));
+        QSignalSpy notices(LiveService::Instance(), &LiveService::sig_showTipMessage);
         QSignalSpy named(editor.get(), &CToollistdialog::sig_upTourname);
         editor->btnOk_click();
         QCOMPARE(named.count(), 1);
         QVERIFY(frame->posted.empty());
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][0].toString(),
+                 QStringLiteral("LiveView.You have no right to preview this channel."));
+
+        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("3")}};
+        ctx->BuildRightsMap();
+        editor->SetCurrentTour(3);
+        table->setRowCount(0);
+        table->insertRow(0);
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("2")));
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10")));
+        editor->btnOk_click();
+        QCOMPARE(int(frame->posted.size()), 2); // the cruise's delete and its point
+        QCOMPARE(notices.count(), 1);
+        frame->posted.clear();
         ctx->strUserName = QStringLiteral("admin");
+        ctx->mapChannelRight = rightsBefore;
+        ctx->BuildRightsMap();
     }
 };
 

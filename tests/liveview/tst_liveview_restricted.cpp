@@ -1,19 +1,21 @@
 // A user of the live view, logged in, on the program's main window under Xvfb against devsim's default
-// fleet: its role and itself hold the Live View right and the Preview of the NVR's cameras 1 and 2, no
-// Devices and no E-Map right, stored as the Users page stores them and logged in by its
-// password. The device tree offers it no group change (the walk: a right-click on the root group
-// "Device Group", or on empty space, opens no menu, and the device list stays whole); the NVR's menu
-// offers no login, logout, clock sync or channel names, and such requests forced anyway leave the NVR
-// on devsim as it was; "Open All Channel" on the NVR plays the two cameras it may watch; the live
-// page's tool bar has no map button and the e-map does not come up; a motion alarm of a camera it may
-// not watch adds no event row, no count on the badge, no pop-up and no sound, while one of its own
-// cameras does; the PTZ panel offers nothing on a camera it has no PTZ right on. The skin comes from
+// fleet: its role and itself hold the Live View right and the Preview and Playback of the NVR's cameras
+// 1 and 2 (stored right="3", all the Users page lets an administrator give a channel), no Devices and
+// no E-Map right, saved by the Users page's own save and logged in by its password. The device tree offers it
+// no group change (the walk: a right-click on the root group "Device Group", or on empty space, opens
+// no menu, and the device list stays whole); the NVR's menu offers no login, logout, clock sync or channel
+// names, and such requests forced anyway leave the NVR on devsim as it was; "Open All Channel" on the NVR
+// plays the two cameras it may watch; the live page's tool bar has no map button and the e-map does not come
+// up; a motion alarm of a camera it may not watch adds no event row, no count on the badge, no pop-up and no
+// sound, while one of its own cameras does; the PTZ pad steers the camera it watches, and a camera it may not
+// preview is neither offered nor steered, with the refusal on the screen. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
 // (liveview_restricted_*_dark.png, _light.png).
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTreeWidget>
@@ -33,12 +35,15 @@
 #include "CEMapDlg.h"
 #include "CEventWidget.h"
 #include "CGuiCenter.h"
+#include "CHintDialog.h"
 #include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "COrganizationswnd.h"
+#include "CPTZButtons.h"
 #include "CPTZwnd.h"
 #include "CPaneron.h"
 #include "CPortTable.h"
+#include "CPushButton.h"
 #include "CRealPlayHandle.h"
 #include "DevsimFleet.h"
 #include "DevsimProcess.h"
@@ -55,6 +60,7 @@
 #include "TestWaits.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuRules.h"
+#include "UserEditRules.h"
 
 namespace {
 const char kNvrControl[] = "Demo_NVR"; // devsim's control name of the NVR
@@ -134,6 +140,39 @@ class TstLiveViewRestricted : public QObject {
             .save(Shot(name));
     }
 
+    // devsim's count of the PTZ commands the NVR took.
+    QString PtzCount() { return sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl)); }
+    // The texts of the pane's menu as a right-click brings it up (the menu is closed).
+    QStringList PaneMenuTexts(int pane)
+    {
+        QStringList shown;
+        WhenWindow([] { return PopupNamed(QStringLiteral("paneMenu")); },
+                   [&](QWidget* menu) {
+                       for (const QAction* action : menu->actions())
+                           shown << action->text();
+                       menu->close();
+                   },
+                   1000);
+        page->slot_OnRBtnWnd(pane);
+        return shown;
+    }
+    // Whether a notice on the screen says text.
+    static bool NoticeShown(const QString& text)
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            const auto* hint = qobject_cast<CHintDialog*>(w);
+            if (!hint || !hint->isVisible())
+                continue;
+            for (const QPushButton* line : hint->findChildren<QPushButton*>())
+                if (line->text() == text || line->toolTip() == text)
+                    return true;
+            for (const QLabel* line : hint->findChildren<QLabel*>())
+                if (line->text() == text)
+                    return true;
+        }
+        return false;
+    }
+
     // Right-clicks the tree at the point; the entries of any menu that came up within a second (the
     // menu is closed).
     QStringList MenuAt(const QPoint& at)
@@ -176,12 +215,31 @@ private slots:
         devices = StoredDevices();
         QVERIFY(devices >= 4);
 
-        // The administrator's role and user for the guard, then the guard's login.
-        LogInRestrictedUser(QStringLiteral("guard"), QStringLiteral("Guard#2026"), MenuRights::kLiveView,
-                            {{QStringLiteral("%1:0").arg(kNvr), QStringLiteral("1")},
-                             {QStringLiteral("%1:1").arg(kNvr), QStringLiteral("1")}});
-        QVERIFY(!QTest::currentTestFailed());
+        // The administrator saves the role "guards" and the user "guard" as the Users page does, with
+        // Preview and Playback ticked for cameras 1 and 2; then the guard logs in.
+        const ChannelRightsMap cameras{{QStringLiteral("%1:0").arg(kNvr), QStringLiteral("3")},
+                                       {QStringLiteral("%1:1").arg(kNvr), QStringLiteral("3")}};
+        UseDataFolderForUsers();
+        UserEditRules::EditInput role;
+        role.mode = UserEditRules::kAddRole;
+        role.name = QStringLiteral("guards");
+        role.menuMask = MenuRights::kLiveView;
+        role.chnl = cameras;
+        QCOMPARE(UserEditRules::Save(role), nullptr);
+        UserEditRules::EditInput user = role;
+        user.mode = UserEditRules::kAddUser;
+        user.name = QStringLiteral("guard");
+        user.roleName = role.name;
+        user.password = user.confirm = QStringLiteral("Guard#2026");
+        user.passwordGrade = UserEditRules::PasswordGrade(user.password);
+        QCOMPARE(UserEditRules::Save(user), nullptr);
+        ChannelRightsMap stored;
+        XMLUserInfo::GetUserChannelRights(stored, user.name);
+        QCOMPARE(stored, cameras);
+        QCOMPARE(CheckUserPassword(user.name, user.password), LoginCheck::Accepted);
+        ApplyLogin(user.name);
         QCOMPARE(ctx()->strUserName, QStringLiteral("guard"));
+        QCOMPARE(ctx()->nUserRight, int(MenuRights::kLiveView));
         LinkMotion(kForbiddenCamera);
         LinkMotion(kOwnCamera);
 
@@ -278,8 +336,8 @@ private slots:
         const QByteArray storedName(names.entries[5].szName);
 
         const QRegularExpression refusal(
-            QStringLiteral("^rights: user \"guard\" may not .* device %1 without menu right").arg(kNvr));
-        for (int i = 0; i < 3; ++i)
+            QStringLiteral("^refused to .* device %1: the user \"guard\" lacks the right of the").arg(kNvr));
+        for (int i = 0; i < 7; ++i) // the three handles and the four stray menu entries
             QTest::ignoreMessage(QtWarningMsg, refusal);
         QVERIFY(!CRealPlayHandle::GetInstance()->LogoutDevice(kNvr));
         QVERIFY(!CConfigureHandle::GetInstance()->SyncTime(kNvr));
@@ -354,27 +412,63 @@ private slots:
         popup->hide();
     }
 
-    // The guard watches camera 1 in pane 0 but holds no PTZ right on it: the PTZ tab's panel offers no
-    // control, and a pad command forced anyway leaves the camera unmoved on devsim.
-    void ptzPanelOffersNothingWithoutThePtzRight()
+    // The guard watches camera 1 in pane 0, on which it holds Preview and Playback: the PTZ tab's pad
+    // is offered and its "up" reaches the camera on devsim, and the pane's menu offers "PTZ Simulation".
+    void padSteersTheCameraTheUserWatches()
     {
         pan()->SetActiveWnd(0);
         QVERIFY(LivePanePlaying(0, 0));
         page->PtzButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->PtzPanel()->isVisible(), kScreenWaitMs);
+        CPTZButtons* pad = page->PtzPanel()->findChild<CPTZButtons*>();
+        QVERIFY(pad && pad->isEnabled());
         for (const char* name : {"btnMouse", "btnZoomInc", "btnMoreFunctions"})
-            QVERIFY2(!page->PtzPanel()->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
-        const QString moves = sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl));
-        QTest::ignoreMessage(
-            QtWarningMsg, QRegularExpression(QStringLiteral("^rights: user \"guard\" may not steer channel 1 "
-                                                            "of device %1 without its PTZ right")
-                                                 .arg(kNvr)));
-        page->PtzPanel()->slot_btnClicked(3, 0); // right
-        QVERIFY(!QTest::qWaitFor(
-            [&] { return sim.control(QStringLiteral("ptzcount ") + QLatin1String(kNvrControl)) != moves; },
-            2000));
+            QVERIFY2(page->PtzPanel()->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+        QVERIFY(PaneMenuTexts(0).contains(Translate("LiveView.Ptz simulate")));
+
+        const QString moves = PtzCount();
+        QTest::mousePress(pad->btnUp, Qt::LeftButton, {}, QPoint(pad->width() / 2, 12));
+        QTRY_VERIFY_WITH_TIMEOUT(PtzCount() != moves, kScreenWaitMs);
+        QTest::mouseRelease(pad->btnUp, Qt::LeftButton, {}, QPoint(pad->width() / 2, 12));
         QTest::qWait(200); // the tab's panel paints
         SaveWindow(QStringLiteral("ptz"));
+    }
+
+    // The camera of pane 0 without the guard's Preview right: the pad and "PTZ Simulation" are no longer
+    // offered, and a pad command forced anyway is refused with a log line and a notice on the screen,
+    // and the camera on devsim takes nothing.
+    void cameraWithoutPreviewIsNotSteered()
+    {
+        const auto rightsBefore = ctx()->mapChannelRight;
+        auto restore = qScopeGuard([&] {
+            ctx()->mapChannelRight = rightsBefore;
+            ctx()->BuildRightsMap();
+        });
+        ctx()->mapChannelRight.insert(QStringLiteral("%1:0").arg(kNvr), QStringLiteral("2"));
+        ctx()->BuildRightsMap();
+        pan()->SetActiveWnd(0);
+        QVERIFY(LivePanePlaying(0, 0));
+        page->PtzPanel()->SetCurrentWnd(0);
+        QVERIFY(!page->PtzPanel()->findChild<CPTZButtons*>()->isEnabled());
+        QVERIFY(!PaneMenuTexts(0).contains(Translate("LiveView.Ptz simulate")));
+
+        const QString moves = PtzCount();
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^refused to steer channel 1 of device %1: the "
+                                                            "user \"guard\" holds neither its Preview")
+                                                 .arg(kNvr)));
+        page->PtzPanel()->slot_btnClicked(0, 0); // up
+        const QString refusal = Translate(UserRights::NoPreviewRightKey());
+        QTRY_VERIFY_WITH_TIMEOUT(NoticeShown(refusal), kScreenWaitMs);
+        QTest::qWait(1200); // the notice slides in and paints, in the screen's corner
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Shot(QStringLiteral("ptz_refused")));
+        QVERIFY(!QTest::qWaitFor([&] { return PtzCount() != moves; }, 2000));
+
+        restore.dismiss();
+        ctx()->mapChannelRight = rightsBefore;
+        ctx()->BuildRightsMap();
+        page->PtzPanel()->SetCurrentWnd(0);
+        QVERIFY(page->PtzPanel()->findChild<CPTZButtons*>()->isEnabled());
     }
 };
 

@@ -103,20 +103,24 @@ private slots:
         QTest::addColumn<int>("fac");
         QTest::addColumn<int>("channel");
         QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("steer");           // the user may steer the channel's camera
         QTest::addColumn<std::vector<int>>("ids"); // -1 separator, -2 the ratio submenu
-        QTest::newRow("idle pane") << false << false << 0 << 0 << false << std::vector<int>{0, -2, -1, 5, 10};
+        QTest::newRow("idle pane") << false << false << 0 << 0 << false << true
+                                   << std::vector<int>{0, -2, -1, 5, 10};
         QTest::newRow("idle pane in full screen")
-            << false << false << 0 << 0 << true << std::vector<int>{0, -2, -1, 5, 11};
-        QTest::newRow("live, plain family")
-            << true << true << 0 << 0 << false << std::vector<int>{0, 2, 3, 6, 9, -1, -2, -1, 4, 5, 10};
+            << false << false << 0 << 0 << true << true << std::vector<int>{0, -2, -1, 5, 11};
+        QTest::newRow("live, plain family") << true << true << 0 << 0 << false << true
+                                            << std::vector<int>{0, 2, 3, 6, 9, -1, -2, -1, 4, 5, 10};
         QTest::newRow("family 12 has no mouse PTZ")
-            << true << true << 12 << 0 << false << std::vector<int>{0, 3, 6, 9, -1, -2, -1, 4, 5, 10};
+            << true << true << 12 << 0 << false << true << std::vector<int>{0, 3, 6, 9, -1, -2, -1, 4, 5, 10};
         QTest::newRow("family 4 has no region enlarge")
-            << true << true << 4 << 0 << false << std::vector<int>{0, 2, 6, 9, -1, -2, -1, 4, 5, 10};
+            << true << true << 4 << 0 << false << true << std::vector<int>{0, 2, 6, 9, -1, -2, -1, 4, 5, 10};
         QTest::newRow("family 9 has no region enlarge")
-            << true << true << 9 << 1 << true << std::vector<int>{0, 2, 6, 9, -1, -2, -1, 4, 5, 11};
-        QTest::newRow("the device's own screen")
-            << true << true << 0 << 4 << false << std::vector<int>{0, 2, 3, 6, 7, 9, -1, -2, -1, 4, 5, 10};
+            << true << true << 9 << 1 << true << true << std::vector<int>{0, 2, 6, 9, -1, -2, -1, 4, 5, 11};
+        QTest::newRow("the device's own screen") << true << true << 0 << 4 << false << true
+                                                 << std::vector<int>{0, 2, 3, 6, 7, 9, -1, -2, -1, 4, 5, 10};
+        QTest::newRow("a channel the user may not steer: no \"PTZ Simulation\"")
+            << true << true << 0 << 1 << false << false << std::vector<int>{0, 3, 6, 9, -1, -2, -1, 4, 5, 10};
     }
     void paneMenu()
     {
@@ -125,6 +129,7 @@ private slots:
         QFETCH(int, fac);
         QFETCH(int, channel);
         QFETCH(bool, full);
+        QFETCH(bool, steer);
         QFETCH(std::vector<int>, ids);
         PaneFacts f;
         f.live = live;
@@ -133,6 +138,7 @@ private slots:
         f.channel = channel;
         f.totalChannels = 4;
         f.fullScreen = full;
+        f.maySteer = steer;
         std::vector<MenuEntry> entries;
         QVERIFY(PaneMenuEntries(f, &entries));
         QCOMPARE(Ids(entries), ids);
@@ -149,6 +155,7 @@ private slots:
 
         f.deviceExists = true;
         f.totalChannels = 4;
+        f.maySteer = true;
         f.mouseMode = 1;
         QVERIFY(PaneMenuEntries(f, &entries));
         QVERIFY(Find(entries, 2)->checkable && Find(entries, 2)->checked);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QtTest>
 #include <memory>
@@ -268,49 +269,80 @@ private slots:
         QVERIFY(!Button("btnPanstart")->isChecked());
     }
 
-    // A guard who may preview the channel but holds no PTZ right on it: the panel offers no control,
-    // and a movement or a preset save or delete forced anyway is refused before it is sent, with a log
-    // line each; the camera takes no command and the preset list keeps its names.
-    void withoutThePtzRightNothingReachesTheCamera()
+    // Steering follows the channel's rights as the guard's login stored them: Preview (all the Users
+    // page gives besides Playback) steers, and so does a PTZ bit stored by hand; without either the
+    // panel offers no control, and a pad command or a preset save or delete forced anyway is refused
+    // before it is sent, with a log line and a notice each, the camera taking nothing.
+    void steeringFollowsThePreviewRight_data()
     {
+        QTest::addColumn<QString>("right"); // the channel's stored right-kind bits
+        QTest::addColumn<bool>("steers");
+        QTest::newRow("Preview and Playback, as the Users page saves them") << QStringLiteral("3") << true;
+        QTest::newRow("Preview") << QStringLiteral("1") << true;
+        QTest::newRow("a PTZ bit stored by hand") << QStringLiteral("8") << true;
+        QTest::newRow("Playback only") << QStringLiteral("2") << false;
+        QTest::newRow("Backup and E_focus") << QStringLiteral("20") << false;
+        QTest::newRow("nothing") << QStringLiteral("0") << false;
+    }
+    void steeringFollowsThePreviewRight()
+    {
+        QFETCH(QString, right);
+        QFETCH(bool, steers);
         CAppContext* ctx = CAppContext::GetInstance();
         const QString userBefore = ctx->strUserName;
         const auto rightsBefore = ctx->mapChannelRight;
+        // The next row starts from the administrator's rights, also after a failed check.
+        const auto restore = qScopeGuard([&] {
+            ctx->strUserName = userBefore;
+            ctx->mapChannelRight = rightsBefore;
+            ctx->BuildRightsMap();
+            panel->SetCurrentWnd(kWindow);
+        });
         ctx->strUserName = QStringLiteral("guard");
-        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), QStringLiteral("1")}};
+        ctx->mapChannelRight = {{ChannelRights::Key(dev, kChannel), right}};
         ctx->BuildRightsMap();
         panel->SetCurrentWnd(kWindow);
+        CPTZButtons* pad = panel->findChild<CPTZButtons*>();
+        QCOMPARE(pad->isEnabled(), steers);
         for (const char* name : {"btnMouse", "btnZoomInc", "btnMoreFunctions"})
-            QVERIFY2(!Button(name)->isEnabled(), name);
+            QVERIFY2(Button(name)->isEnabled() == steers, name);
         const QString countBefore = sim.control(QStringLiteral("ptzcount nvr"));
-        auto* presets = panel->findChild<QComboBox*>(QStringLiteral("comPrewset"));
-        QStringList namesBefore;
-        for (int i = 0; i < presets->count(); ++i)
-            namesBefore << presets->itemText(i);
         frame->ClearRecords();
 
-        const QRegularExpression refusal(
-            QStringLiteral(
-                "^rights: user \"guard\" may not steer channel %1 of device %2 without its PTZ right")
-                .arg(kChannel + 1)
-                .arg(dev));
-        for (int i = 0; i < 3; ++i)
-            QTest::ignoreMessage(QtWarningMsg, refusal);
-        CRealPlayHandle::GetInstance()->SendPtzCommand(kPage, 0, 0, 0); // up
-        panel->btnPrewsetSave_click();
-        panel->btnPrewsetDelete_click();
-        QVERIFY(frame->Posted().empty());
-        QStringList namesAfter;
-        for (int i = 0; i < presets->count(); ++i)
-            namesAfter << presets->itemText(i);
-        QCOMPARE(namesAfter, namesBefore);
-        QCOMPARE(sim.control(QStringLiteral("ptzcount nvr")), countBefore);
-
-        ctx->strUserName = userBefore;
-        ctx->mapChannelRight = rightsBefore;
-        ctx->BuildRightsMap();
-        panel->SetCurrentWnd(kWindow);
-        QVERIFY(Button("btnMouse")->isEnabled());
+        if (steers) {
+            emit pad->btnUp->sig_btnClick(pad->btnUp->code(), 0);
+            QVERIFY(Settle());
+            QCOMPARE(LastPtz().value(1), QStringLiteral("0")); // up
+            emit pad->btnUp->sig_btnClick(pad->btnUp->code(), 1);
+            QVERIFY(Settle());
+            QVERIFY(sim.control(QStringLiteral("ptzcount nvr")) != countBefore);
+            QVERIFY(frame->Calls("showTipMessage").empty());
+        } else {
+            auto* presets = panel->findChild<QComboBox*>(QStringLiteral("comPrewset"));
+            QStringList namesBefore;
+            for (int i = 0; i < presets->count(); ++i)
+                namesBefore << presets->itemText(i);
+            const QRegularExpression refusal(
+                QStringLiteral("^refused to steer channel %1 of device %2: the user \"guard\" holds neither "
+                               "its Preview nor its PTZ right; nothing is sent")
+                    .arg(kChannel + 1)
+                    .arg(dev));
+            for (int i = 0; i < 3; ++i)
+                QTest::ignoreMessage(QtWarningMsg, refusal);
+            emit pad->btnUp->sig_btnClick(pad->btnUp->code(), 0);
+            panel->btnPrewsetSave_click();
+            panel->btnPrewsetDelete_click();
+            QVERIFY(frame->Posted().empty());
+            const auto notices = frame->Calls("showTipMessage");
+            QCOMPARE(int(notices.size()), 3);
+            for (const auto& notice : notices)
+                QCOMPARE(notice.text, QStringLiteral("LiveView.You have no right to preview this channel."));
+            QStringList namesAfter;
+            for (int i = 0; i < presets->count(); ++i)
+                namesAfter << presets->itemText(i);
+            QCOMPARE(namesAfter, namesBefore);
+            QCOMPARE(sim.control(QStringLiteral("ptzcount nvr")), countBefore);
+        }
     }
 };
 

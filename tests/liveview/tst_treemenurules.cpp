@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "CAppContext.h"
 #include "TreeItemRecord.h"
 #include "TreeMenuRules.h"
 #include "UserRights.h"
@@ -17,11 +18,22 @@ QString Ids(const std::vector<TreeMenuEntry>& entries)
     return ids.join(' ');
 }
 
-// A logged-in device of the family and type, seen by a user of the mask (the administrator's unless
-// a row is about a right).
-TreeMenuFacts LoggedIn(int fac, int devType, int userRight = MenuRights::kAll)
+// The facts of a menu and the menu-rights mask of the user who opens it (the administrator's unless
+// a row is about a right), which the test logs in.
+struct Facts : TreeMenuFacts {
+    int userRight = MenuRights::kAll;
+};
+
+// The user's menu-rights mask, for the rules that ask UserRights.
+void LogInMask(int mask)
 {
-    TreeMenuFacts f;
+    CAppContext::GetInstance()->nUserRight = mask;
+}
+
+// A logged-in device of the family and type.
+Facts LoggedIn(int fac, int devType, int userRight = MenuRights::kAll)
+{
+    Facts f;
     f.kind = kTreeDevice;
     f.deviceKnown = true;
     f.loginState = 2;
@@ -33,7 +45,7 @@ TreeMenuFacts LoggedIn(int fac, int devType, int userRight = MenuRights::kAll)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TreeMenuFacts)
+Q_DECLARE_METATYPE(Facts)
 
 class TstTreeMenuRules : public QObject {
     Q_OBJECT
@@ -56,59 +68,59 @@ private slots:
 
 void TstTreeMenuRules::itemMenu_data()
 {
-    QTest::addColumn<TreeMenuFacts>("facts");
+    QTest::addColumn<Facts>("facts");
     QTest::addColumn<QString>("ids");
 
     // A group's entries change the device store: only the Devices page's right offers them, and the
     // root group offers no delete to anyone.
-    TreeMenuFacts group;
+    Facts group;
     group.kind = kTreeGroup;
     group.userRight = MenuRights::kDevices;
     QTest::newRow("group of type 0") << group << "319 321";
     group.userRight = MenuRights::kAll;
     QTest::newRow("group, administrator's mask") << group << "319 321";
-    TreeMenuFacts root = group;
+    Facts root = group;
     root.rootGroup = true;
     QTest::newRow("root group, administrator's mask") << root << "321";
-    TreeMenuFacts viewer = group;
+    Facts viewer = group;
     viewer.userRight = MenuRights::kAll & ~MenuRights::kDevices;
     QTest::newRow("group without the Devices right") << viewer << "";
     viewer.rootGroup = true;
     QTest::newRow("root group without the Devices right") << viewer << "";
-    TreeMenuFacts other = LoggedIn(0, 4);
+    Facts other = LoggedIn(0, 4);
     other.kind = kTreeOtherGroup;
     QTest::newRow("group of another type") << other << "";
-    TreeMenuFacts alarm = LoggedIn(0, 4);
+    Facts alarm = LoggedIn(0, 4);
     alarm.kind = kTreeAlarmOutput;
     QTest::newRow("alarm output") << alarm << "";
-    TreeMenuFacts channel = LoggedIn(0, 4);
+    Facts channel = LoggedIn(0, 4);
     channel.kind = kTreeChannel;
     channel.loginState = 0;
     QTest::newRow("channel, any state") << channel << "305 306";
-    TreeMenuFacts gone = channel;
+    Facts gone = channel;
     gone.deviceKnown = false;
     QTest::newRow("channel of an unknown device") << gone << "";
-    TreeMenuFacts goneDev = LoggedIn(0, 4);
+    Facts goneDev = LoggedIn(0, 4);
     goneDev.deviceKnown = false;
     QTest::newRow("unknown device") << goneDev << "";
 
-    TreeMenuFacts lost = LoggedIn(0, 4);
+    Facts lost = LoggedIn(0, 4);
     lost.loginState = 3;
     QTest::newRow("connection lost") << lost << "";
-    TreeMenuFacts out = LoggedIn(0, 4);
+    Facts out = LoggedIn(0, 4);
     out.loginState = 0;
     QTest::newRow("logged out NVR") << out << "328";
-    TreeMenuFacts outIpc = LoggedIn(0, 2);
+    Facts outIpc = LoggedIn(0, 2);
     outIpc.loginState = 0;
     QTest::newRow("logged out IPC") << outIpc << "305 306 328";
-    TreeMenuFacts outIpc12 = LoggedIn(12, 3);
+    Facts outIpc12 = LoggedIn(12, 3);
     outIpc12.loginState = 0;
     QTest::newRow("logged out IPC family 12") << outIpc12 << "328";
 
     QTest::newRow("family 1 NVR") << LoggedIn(1, 4) << "329";
     QTest::newRow("family 1 IPC") << LoggedIn(1, 2) << "301 305 306 329";
 
-    TreeMenuFacts cfg = LoggedIn(0, 4, MenuRights::kDevices | MenuRights::kDevicesCfg);
+    Facts cfg = LoggedIn(0, 4, MenuRights::kDevices | MenuRights::kDevicesCfg);
     QTest::newRow("family 0 NVR with the right") << cfg << "300 301 303 307 310 329";
     QTest::newRow("family 0 NVR without the right")
         << LoggedIn(0, 4, MenuRights::kAll & ~MenuRights::kDevicesCfg) << "301 307 310 329";
@@ -120,14 +132,14 @@ void TstTreeMenuRules::itemMenu_data()
     const int live = MenuRights::kLiveView;
     QTest::newRow("live view only: NVR") << LoggedIn(0, 4, live) << "307 310";
     QTest::newRow("live view only: IPC with talk") << [&] {
-        TreeMenuFacts f = LoggedIn(0, 2, live);
+        Facts f = LoggedIn(0, 2, live);
         f.talkChannels = 1;
         return f;
     }() << "302 305 306";
     QTest::newRow("live view only: family 1 IPC") << LoggedIn(1, 2, live) << "305 306";
     QTest::newRow("live view only: family 1 NVR") << LoggedIn(1, 4, live) << "";
     QTest::newRow("live view only: family 10 NVR") << LoggedIn(10, 4, live) << "307 310";
-    TreeMenuFacts liveOut = LoggedIn(0, 4, live);
+    Facts liveOut = LoggedIn(0, 4, live);
     liveOut.loginState = 0;
     QTest::newRow("live view only: logged out NVR") << liveOut << "";
     liveOut.devType = 2;
@@ -138,19 +150,19 @@ void TstTreeMenuRules::itemMenu_data()
         << LoggedIn(0, 4, live | MenuRights::kDevicesCfg) << "300 303 307 310";
     QTest::newRow("everything but the two device rights")
         << LoggedIn(0, 4, MenuRights::kAll & ~(MenuRights::kDevices | MenuRights::kDevicesCfg)) << "307 310";
-    TreeMenuFacts cloud = cfg;
+    Facts cloud = cfg;
     cloud.connectMode = 3;
     QTest::newRow("cloud, answer byte 0") << cloud << "303 309 310 329";
     cloud.loginByte = 1;
     QTest::newRow("cloud, answer byte 1") << cloud << "300 301 303 309 310 329";
-    TreeMenuFacts word = cfg;
+    Facts word = cfg;
     word.loginWord = 1;
     word.talkChannels = 1;
     QTest::newRow("answer word set: no config, no talk") << word << "303 307 310 329";
-    TreeMenuFacts merocam = cfg;
+    Facts merocam = cfg;
     merocam.devType = 3;
     QTest::newRow("family 0 Merocam") << merocam << "305 306 329";
-    TreeMenuFacts ipc = cfg;
+    Facts ipc = cfg;
     ipc.devType = 2;
     ipc.talkChannels = 1;
     QTest::newRow("family 0 IPC with talk") << ipc << "300 301 302 305 306 329";
@@ -161,21 +173,22 @@ void TstTreeMenuRules::itemMenu_data()
     QTest::newRow("family 10 NVR") << LoggedIn(10, 4) << "301 303 307 310 329";
     QTest::newRow("family 12 NVR") << LoggedIn(12, 4) << "303 310 329";
     QTest::newRow("family 12 IPC") << LoggedIn(12, 2) << "310 329";
-    TreeMenuFacts cloud4 = LoggedIn(4, 4);
+    Facts cloud4 = LoggedIn(4, 4);
     cloud4.connectMode = 3;
     QTest::newRow("family 4 over the cloud") << cloud4 << "303 309 310 329";
 }
 
 void TstTreeMenuRules::itemMenu()
 {
-    QFETCH(TreeMenuFacts, facts);
+    QFETCH(Facts, facts);
     QFETCH(QString, ids);
+    LogInMask(facts.userRight);
     QCOMPARE(Ids(TreeItemMenu(facts)), ids);
 }
 
 void TstTreeMenuRules::talkEntryFollowsTalkDevice()
 {
-    TreeMenuFacts f = LoggedIn(5, 4);
+    Facts f = LoggedIn(5, 4);
     f.talkChannels = 2;
     auto talkKey = [&] {
         for (const TreeMenuEntry& e : TreeItemMenu(f))
@@ -193,14 +206,17 @@ void TstTreeMenuRules::talkEntryFollowsTalkDevice()
 void TstTreeMenuRules::spaceMenu()
 {
     for (int mask : {int(MenuRights::kDevices), MenuRights::kAll}) {
-        const auto entries = TreeSpaceMenu(mask);
+        LogInMask(mask);
+        const auto entries = TreeSpaceMenu();
         QCOMPARE(entries.size(), size_t(1));
         QCOMPARE(entries[0].id, int(kMenuAddGroup));
         QCOMPARE(QString::fromUtf8(entries[0].key), QStringLiteral("LiveView.Add Group"));
     }
     // Adding a group changes the device store: nothing is offered without the Devices page's right.
-    for (int mask : {0, int(MenuRights::kLiveView), MenuRights::kAll & ~MenuRights::kDevices})
-        QVERIFY(TreeSpaceMenu(mask).empty());
+    for (int mask : {0, int(MenuRights::kLiveView), MenuRights::kAll & ~MenuRights::kDevices}) {
+        LogInMask(mask);
+        QVERIFY(TreeSpaceMenu().empty());
+    }
 }
 
 void TstTreeMenuRules::openAll_data()

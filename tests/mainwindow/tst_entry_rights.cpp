@@ -271,11 +271,12 @@ private slots:
 
         QTest::ignoreMessage(
             QtWarningMsg,
-            qPrintable(QStringLiteral("rights: user \"guard\" may not %1 device %2 without menu "
-                                      "right 0x%3: refused")
+            qPrintable(QStringLiteral("refused to %1 device %2: the user \"guard\" lacks the right of the "
+                                      "%3 page; nothing is changed")
                            .arg(request)
                            .arg(s.recorder)
-                           .arg(right, 4, 16, QLatin1Char('0'))));
+                           .arg(right == MenuRights::kDevices ? QStringLiteral("Devices")
+                                                              : QStringLiteral("Devices CFG"))));
         QVERIFY(!send());
         QVERIFY(s.requests.Posted().empty());
         QCOMPARE(firstName(), QStringLiteral("Gate"));
