@@ -12,11 +12,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <tinyxml2.h>
+
+#include "SafeReplace.h"
 
 namespace {
 
@@ -172,10 +173,11 @@ bool saveSplitInfo(LibrarySettings& settings)
     WriteTable(root, "CustoSplit", settings.customTable());
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(printer.CStr(), printer.CStrSize() - 1) != printer.CStrSize() - 1 || !file.commit()) {
-        qWarning() << "Paneron: cannot write" << path << file.errorString();
+    // CStrSize counts the terminating zero.
+    const int size = printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0;
+    QString error;
+    if (!SafeReplaceFile(path, QByteArray(printer.CStr(), size), &error)) {
+        qWarning() << "Paneron: cannot write the split layouts:" << error;
         return false;
     }
     settings.setSplitInfoRefused(false);

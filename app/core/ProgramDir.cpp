@@ -5,8 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <climits>
-#include <deque>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -104,122 +105,12 @@ QString DataFolder()
 
 namespace {
 
-// The kernel follows at most this many links in one lookup of a path (MAXSYMLINKS).
-constexpr int kMaxLinksPerLookup = 40;
-// The store writer (SafeFile.h) follows a final link to its target this many times at most; a chain
-// that goes on has the link itself replaced.
-constexpr int kMaxFinalLinks = 127;
-
-// The folder above a clean absolute path ("/" above "/").
-QByteArray ParentFolder(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray JoinName(const QByteArray& folder, const QByteArray& name)
-{
-    return folder == "/" ? '/' + name : folder + '/' + name;
-}
-
-// The working folder as the kernel holds it (no link in it).
-QByteArray WorkingFolder()
-{
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer))
-        return QByteArray(buffer);
-    return QFile::encodeName(QDir::currentPath());
-}
-
-// A link's text; empty when it cannot be read or does not fit.
-QByteArray LinkText(const QByteArray& link)
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
-    if (n <= 0 || size_t(n) >= sizeof buffer)
-        return QByteArray();
-    return QByteArray(buffer, n);
-}
-
-// Looks path up as the kernel does, from the folder base when it is relative: each link on the way is
-// replaced by its target (taken from the link's folder) before the names after it, a ".." is the
-// folder above what is found so far. A last name that is a link is not followed: *lastIsLink tells.
-// Where a name is missing, no folder, or too many links were followed, the lookup stops and that name
-// and the rest follow as written (a write there fails). The result is clean and absolute.
-QByteArray LookUp(const QByteArray& path, const QByteArray& base, bool* lastIsLink)
-{
-    std::deque<QByteArray> names;
-    for (const QByteArray& name : path.split('/'))
-        if (!name.isEmpty() && name != ".")
-            names.push_back(name);
-    QByteArray at = path.startsWith('/') ? QByteArray("/") : base;
-    int links = 0;
-    *lastIsLink = false;
-    while (!names.empty()) {
-        const QByteArray name = names.front();
-        names.pop_front();
-        if (name == "..") {
-            at = ParentFolder(at);
-            continue;
-        }
-        const QByteArray next = JoinName(at, name);
-        struct stat st;
-        const bool found = ::lstat(next.constData(), &st) == 0;
-        if (found && S_ISLNK(st.st_mode) && names.empty()) {
-            *lastIsLink = true;
-            return next;
-        }
-        QByteArray target;
-        if (found && S_ISLNK(st.st_mode) && ++links <= kMaxLinksPerLookup)
-            target = LinkText(next);
-        if (!found || (!S_ISDIR(st.st_mode) && !names.empty() && target.isEmpty())) {
-            QByteArray stopped = next;
-            for (const QByteArray& rest : names)
-                stopped += '/' + rest;
-            return stopped;
-        }
-        if (target.isEmpty()) { // a folder, or the last name
-            at = next;
-            continue;
-        }
-        const QList<QByteArray> inLink = target.split('/');
-        for (auto it = inLink.crbegin(); it != inLink.crend(); ++it)
-            if (!it->isEmpty() && *it != ".")
-                names.push_front(*it);
-        if (target.startsWith('/'))
-            at = "/";
-    }
-    return at;
-}
-
-// The file a write of path lands in (WriteTargetPath); *ended is cleared when a final link's chain
-// goes on without end, and the first final link is given.
-QByteArray ResolveWriteTarget(const QString& path, bool* ended)
-{
-    *ended = true;
-    if (path.isEmpty())
-        return QByteArray();
-    bool isLink = false;
-    QByteArray at = LookUp(QFile::encodeName(path), WorkingFolder(), &isLink);
-    const QByteArray first = at;
-    for (int hops = 0; isLink; ++hops) {
-        const QByteArray target = LinkText(at);
-        if (hops == kMaxFinalLinks || target.isEmpty()) {
-            *ended = false;
-            return first;
-        }
-        at = LookUp(target, ParentFolder(at), &isLink);
-    }
-    return at;
-}
+using writepath::LookUp;
+using writepath::ParentFolder;
+using writepath::ResolveWriteTarget;
+using writepath::WorkingFolder;
 
 } // namespace
-
-QString WriteTargetPath(const QString& path)
-{
-    bool ended = true;
-    return QFile::decodeName(ResolveWriteTarget(path, &ended));
-}
 
 namespace {
 
@@ -357,16 +248,23 @@ bool IsInProgramFolder(int folderFd, QString* reason)
         if (ended && ::stat(real.constData(), &k.st) == 0 && S_ISDIR(k.st.st_mode))
             known.push_back(k);
     }
+    // What cannot be judged counts as the program's: nothing is written there.
+    const auto unjudged = [reason](int why) {
+        if (reason)
+            *reason = Translate(kUnjudgedFolderTargetKey).arg(QString::fromLocal8Bit(std::strerror(why)));
+        return true;
+    };
     // The folder itself, then each folder above it as the system finds it (".." of what is open), up
     // to the root, whose ".." is itself.
     int at = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (at < 0)
-        return true; // what cannot be judged is not written
+        return unjudged(errno);
     for (int depth = 0; depth < 4096; ++depth) {
         struct stat st;
-        if (::fstat(at, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        const int why = ::fstat(at, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        if (why != 0) {
             ::close(at);
-            return true;
+            return unjudged(why);
         }
         for (const Known& k : known) {
             if (k.st.st_dev == st.st_dev && k.st.st_ino == st.st_ino) {
@@ -377,17 +275,21 @@ bool IsInProgramFolder(int folderFd, QString* reason)
             }
         }
         const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat upSt;
-        const bool top =
-            up < 0 || ::fstat(up, &upSt) != 0 || (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino);
+        const int openWhy = errno;
         ::close(at);
-        if (top) {
+        struct stat upSt;
+        if (up < 0 || ::fstat(up, &upSt) != 0) {
+            const int upWhy = up < 0 ? openWhy : errno;
             if (up >= 0)
                 ::close(up);
+            return unjudged(upWhy);
+        }
+        if (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino) {
+            ::close(up);
             return false;
         }
         at = up;
     }
     ::close(at);
-    return true;
+    return unjudged(ELOOP);
 }

@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "TextKey.h"
+#include "WritePath.h"
 
 // The folder of the program file: every installed folder (Organization, Language, the skins) is
 // found relative to it, never relative to the current directory. Works before the application
@@ -44,15 +45,7 @@ bool IsTreeSoundText(const QString& text);
 // The data folder of the installation ("<program folder>/../Organization"), absolute and clean.
 QString DataFolder();
 
-// The file that a write of path (SafeFile.h) puts its content in, found as the system finds it: a
-// relative path taken from the working folder, "~" a name like any other, every symbolic link of the
-// path replaced by its target before a ".." after it applies, and a final link (a dangling one too)
-// followed to the file it names, which the write then replaces or creates. The folders of the result
-// hold no link, so the file writer follows nothing more and writes where the guard below judged. From
-// the first name that is missing (or no folder) on, the rest stays as written: a write there fails.
-// A final link whose links never end (a loop) gives that link itself. An empty path gives an empty
-// text. Any thread.
-QString WriteTargetPath(const QString& path);
+// WriteTargetPath, where a write of a path lands: WritePath.h.
 
 // Whether a write of path would land in the data folder, where the program keeps its own stores
 // (data.xml, Config.ini, userinfo.xml ...), and replace or add to them. The target is the one
@@ -78,29 +71,34 @@ bool IsProgramTreeItem(const QString& path);
 // the tree, and the tree's folder itself, are not the program's. Any thread.
 QString ProgramFolderOf(const QString& path);
 
-// The one check of every write the user aims at a path (the device list export, the log export, the
-// configuration backup): whether the write must not happen, because it would land in one of the
-// program's own folders (ProgramFolderOf) and replace or add to its files, or because the file it
-// would replace is no regular file (a device, a pipe, a socket, a folder, a chain of links without
-// end), which the writer would replace by a regular file. *reason, when given, gets the refusal in the
-// language in use. Call it with the path WriteTargetPath gives and write there with
-// WriteFailure::Export (SafeFile.h), which judges again what it opens, so that nothing swapped in since
-// this check is followed. Any thread.
+// The check by name of every write the user aims at a path (the device list export, the log export, the
+// configuration backup), run by the writer of WriteFailure::Export (SafeFile.h) before it judges the
+// folder it opens (IsInProgramFolder); the pages call no check of their own. Whether the write must
+// not happen, because it would land in one of the program's own folders (ProgramFolderOf) and replace
+// or add to its files, or because the file it would replace is no regular file (a device, a pipe, a
+// socket, a folder, a chain of links without end), which the writer would replace by a regular file.
+// *reason, when given, gets the refusal in the language in use. Any thread.
 bool IsProtectedTarget(const QString& path, QString* reason = nullptr);
 
 // Whether the open folder folderFd (a descriptor of a folder, O_RDONLY or O_PATH) is one of the
 // program's own folders (ProgramFolderOf) or lies in one, told by device and inode of the folder and of
 // each folder above it as the system finds them from the descriptor, so that no link or rename of a
 // name on its path since it was opened changes the answer. *reason, when given, gets the refusal in the
-// language in use. A folder that cannot be judged counts as the program's. Any thread.
+// language in use. A folder that cannot be judged (a folder above it cannot be opened or read, no
+// descriptor is left, the chain of folders never ends) counts as the program's: true, and the refusal
+// names the system's reason (kUnjudgedFolderTargetKey). Any thread.
 bool IsInProgramFolder(int folderFd, QString* reason = nullptr);
 
 // The keys of the texts that refuse such targets (translate them with Translate()): the data folder;
-// another of the program's folders (%1 the folder); a target that is no regular file (%1 the target).
+// another of the program's folders (%1 the folder); a folder that cannot be judged (%1 the system's
+// reason); a target that is no regular file (%1 the target).
 constexpr const char* kDataFolderTargetKey =
     TEXT_KEY("Main.The data folder keeps the program's own files: choose a place outside it.");
 constexpr const char* kProgramFolderTargetKey =
     TEXT_KEY("Main.The folder %1 keeps the program's own files: choose a place outside it.");
+constexpr const char* kUnjudgedFolderTargetKey =
+    TEXT_KEY("Main.Where the chosen folder lies cannot be checked (%1), so nothing is written there: "
+             "choose another place.");
 constexpr const char* kNotAFileTargetKey =
     TEXT_KEY("Main.%1 is not an ordinary file (it is a device, a pipe or a folder) and is not replaced: "
              "choose another name.");

@@ -3,11 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "CInitLanguage.h"
+#include "ProcProcessProbe.h"
 #include "ProgramDir.h"
 #include "UnwrittenFiles.h"
 
@@ -37,240 +36,31 @@ bool ExistsButUnreadable(const QString& path)
     return info.exists() && (!info.isFile() || !info.isReadable());
 }
 
-// The paths whose save runs now in this process, so that one save never takes another's temporary
-// file for a stale one. Several threads save (the data.xml saver, the stores on the GUI thread).
-std::mutex g_savingMutex;
-std::multiset<QString> g_saving;
-
-// Marks a save of path as running while it lives; IsOnly tells whether no other save of the same
-// path runs at the same time.
-class SavingPath {
-public:
-    explicit SavingPath(const QString& path) : m_path(QFileInfo(path).absoluteFilePath())
-    {
-        std::lock_guard<std::mutex> lock(g_savingMutex);
-        m_only = g_saving.count(m_path) == 0;
-        g_saving.insert(m_path);
-    }
-    ~SavingPath()
-    {
-        std::lock_guard<std::mutex> lock(g_savingMutex);
-        g_saving.erase(g_saving.find(m_path));
-    }
-    SavingPath(const SavingPath&) = delete;
-    SavingPath& operator=(const SavingPath&) = delete;
-    bool IsOnly() const { return m_only; }
-
-private:
-    QString m_path;
-    bool m_only = false;
-};
-
-std::mutex g_faultMutex;
-std::function<int(const QString&)> g_fault;
-
-// The error number a test's fault hook gives the write of path; 0 without a fault.
-int InjectedFault(const QString& path)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    return g_fault ? g_fault(path) : 0;
-}
-
-// Writes all of data to the file descriptor; errno is kept from the failed write.
-bool WriteAll(int fd, const QByteArray& data)
-{
-    const char* at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        at += n;
-        left -= n;
-    }
-    return true;
-}
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The mark in the name of a save's temporary file: ".<target's name>.zorvik-save-" and six random
-// letters or digits, a name no operator gives a file, so that the leftovers of killed saves are told
-// apart from the operator's own copies beside the target ("Config.ini.backup", "data.xml.2024v1").
-constexpr char kSaveMark[] = ".zorvik-save-";
-constexpr int kRandomLetters = 6;
-constexpr int kNameMax = 255; // NAME_MAX of the file systems the program writes on
-
-// The temporary name's part before its random letters: a dot, the target's name (cut at a whole
-// character where the whole would not fit in a name) and the mark.
-QByteArray TemporaryPrefix(const QByteArray& name)
-{
-    const int room = kNameMax - 1 - int(sizeof kSaveMark - 1) - kRandomLetters;
-    QByteArray kept = name;
-    if (kept.size() > room) {
-        int cut = room;
-        while (cut > 0 && (uchar(kept.at(cut)) & 0xC0) == 0x80) // a UTF-8 continuation byte
-            --cut;
-        kept.truncate(cut);
-    }
-    return '.' + kept + kSaveMark;
-}
-
-QByteArray RandomLetters()
-{
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray letters;
-    for (int i = 0; i < kRandomLetters; ++i)
-        letters += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return letters;
-}
-
-// Whether the name is a temporary file a save of the target (its prefix) makes.
-bool IsOwnTemporaryName(const QByteArray& entry, const QByteArray& prefix)
-{
-    if (entry.size() != prefix.size() + kRandomLetters || !entry.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
-        const char c = entry.at(i);
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
-
-// A save that was killed leaves its temporary file behind, and every later save would leave it
-// there; the next save of the same file removes it (a plain file of this user with the save's mark in
-// its name; no link is followed), unless another save of that file runs now. Nothing else in the folder
-// is touched.
-void RemoveStaleTemporaries(int folder, const QByteArray& name, const QString& path, const SavingPath& saving)
-{
-    if (!saving.IsOnly())
-        return;
-    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return;
-    }
-    const QByteArray prefix = TemporaryPrefix(name);
-    std::vector<QByteArray> stale;
-    while (const dirent* entry = ::readdir(list)) {
-        const QByteArray entryName(entry->d_name);
-        struct stat st;
-        if (IsOwnTemporaryName(entryName, prefix) &&
-            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            stale.push_back(entryName);
-    }
-    ::closedir(list);
-    for (const QByteArray& entryName : stale) {
-        if (::unlinkat(folder, entryName.constData(), 0) != 0 && errno != ENOENT)
-            qWarning("%s: cannot remove the stale temporary file %s", qPrintable(path),
-                     entryName.constData());
-    }
-}
-
-// An open folder, closed with the object.
-class FolderFd {
-public:
-    explicit FolderFd(int fd) : m_fd(fd) {}
-    ~FolderFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Makes the temporary file of a save in the open folder: new, made by this call alone (never an
-// existing file or a link), readable and writable by the owner only. -1 with errno on failure.
-int MakeTemporary(int folder, const QByteArray& name, QByteArray* made)
-{
-    const QByteArray prefix = TemporaryPrefix(name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *made = prefix + RandomLetters();
-        const int fd = ::openat(folder, made->constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The write itself: a new temporary file made in the target's folder and renamed over the target's
-// name within that folder, nothing kept. A store (guarded false) is written where its name leads: a
-// final link is followed to the file it names, as the program's stores may be links to files
-// elsewhere. An export (guarded true) is written where the caller judged it: its folder is opened once
-// and refused when it is one of the program's folders or lies in one (judged on what was opened), the
-// name in it is refused when it holds something other than a regular file or a link, and a link there
+// The write itself (SafeReplaceFile): a new temporary file made in the folder where the name leads
+// and renamed over the name within that folder, nothing kept. An export (guarded true) is judged here,
+// and only here: the target is refused when it is one of the program's folders' files or no regular
+// file (IsProtectedTarget), then its folder, opened once, is refused when it is one of the program's
+// folders or lies in one (judged on what was opened, IsInProgramFolder), and the name in it when it
+// now holds something other than a regular file or a link; a link put there since the target was found
 // is replaced by the file, never followed.
 bool WriteThroughTemporary(const QString& path, const QByteArray& data, QString* error, bool guarded = false)
 {
-    if (path.isEmpty())
-        return Fail(error, QStringLiteral("no path given"));
-    const SavingPath saving(path);
+    if (!guarded)
+        return SafeReplaceFile(path, data, error);
     QString refusal;
-    if (guarded && IsProtectedTarget(path, &refusal))
+    if (IsProtectedTarget(path, &refusal))
         return Fail(error, refusal);
-    const QByteArray target =
-        QFile::encodeName(guarded ? QFileInfo(path).absoluteFilePath() : WriteTargetPath(path));
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folderName = slash <= 0 ? QByteArray("/") : target.left(slash);
-    const QByteArray name = target.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..")
-        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(EISDIR)));
-    const FolderFd folder(::open(folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0)
-        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(errno)));
-    if (guarded) {
-        if (IsInProgramFolder(folder.Get(), &refusal))
-            return Fail(error, refusal);
+    return SafeReplaceFile(path, data, error, [&path](int folder, const QByteArray& name, QString* why) {
+        if (IsInProgramFolder(folder, why))
+            return true;
         struct stat st;
-        if (::fstatat(folder.Get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-            return Fail(error, Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(path)));
-    }
-    RemoveStaleTemporaries(folder.Get(), name, path, saving);
-    QByteArray temporary;
-    const int fd = MakeTemporary(folder.Get(), name, &temporary);
-    if (fd < 0)
-        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(errno)));
-    // Any failure from here on removes the temporary file; the target stays as it was.
-    const auto failWith = [&](int why, bool open) {
-        if (open)
-            ::close(fd);
-        ::unlinkat(folder.Get(), temporary.constData(), 0);
-        return Fail(error, QStringLiteral("%1: %2").arg(path, SystemReason(why)));
-    };
-    // Readable by the owner only (whatever the umask made of the mode): the stores hold device
-    // passwords and the users' rights, an export the device list's passwords.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        return failWith(errno, true);
-    if (const int fault = InjectedFault(path))
-        return failWith(fault, true);
-    if (!WriteAll(fd, data))
-        return failWith(errno, true);
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        return failWith(errno, true);
-    if (::close(fd) != 0)
-        return failWith(errno, false);
-    if (::renameat(folder.Get(), temporary.constData(), folder.Get(), name.constData()) != 0)
-        return failWith(errno, false);
-    return true;
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+            !S_ISLNK(st.st_mode)) {
+            *why = Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(path));
+            return true;
+        }
+        return false;
+    });
 }
 
 UnwrittenFiles::Retry RetryOf(WriteFailure onFailure)
@@ -316,13 +106,112 @@ bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString
 
 namespace {
 
-// The settings writer edits a copy of content in the temporary folder: the content it gives is then
-// written like any other file (and kept when the disk is full), and no lock file of the settings
-// writer is ever left beside the real file. path names the file in the error texts.
+// The folders the settings writer edits its copies in: in the temporary folder, named
+// ".zorvik-ini-edit-<process id>-" and six letters or digits, a name no operator gives a folder, so that
+// the folder of a save killed while it edited (a whole copy of the file, passwords and all) is told
+// apart from everything else there and from the folders of saves that run now in other processes.
+constexpr char kEditFolderMark[] = ".zorvik-ini-edit-";
+
+// The process id in the name of an edit folder, 0 when the name is not of that form.
+qint64 EditFolderOwner(const QByteArray& name)
+{
+    if (!name.startsWith(kEditFolderMark))
+        return 0;
+    const QByteArray rest = name.mid(int(sizeof kEditFolderMark - 1));
+    const qsizetype dash = rest.indexOf('-');
+    if (dash <= 0 || dash > 10 || !IsRandomLetters(rest.mid(dash + 1)))
+        return 0;
+    qint64 pid = 0;
+    for (const char c : rest.left(dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Removes an edit folder a killed save left in the open temporary folder: only when it is a folder of
+// this user (not a link), and only its regular files of this user; the folder itself goes when that
+// leaves it empty. Nothing is followed. True when the folder was removed.
+bool RemoveEditFolder(int temporary, const QByteArray& name)
+{
+    const int fd = ::openat(temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    DIR* list = nullptr;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !(list = ::fdopendir(fd))) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<QByteArray> files;
+    while (const dirent* entry = ::readdir(list)) {
+        struct stat file;
+        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode) &&
+            file.st_uid == ::geteuid())
+            files.push_back(QByteArray(entry->d_name));
+    }
+    for (const QByteArray& file : files)
+        ::unlinkat(fd, file.constData(), 0);
+    ::closedir(list);
+    return ::unlinkat(temporary, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// The edit folders that saves killed in other processes of this user left in the temporary folder:
+// removed once per temporary folder and process, before the first edit there, each only when its
+// process has ended (named in the log).
+void RemoveKilledEditFolders(const QString& temporaryFolder)
+{
+    static std::mutex mutex;
+    static std::set<QString> swept;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!swept.insert(temporaryFolder).second)
+        return;
+    const int folder =
+        ::open(QFile::encodeName(temporaryFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const int listFd = ::dup(folder);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(folder);
+        return;
+    }
+    std::vector<QByteArray> killed;
+    const ProcProcessProbe probe;
+    while (const dirent* entry = ::readdir(list)) {
+        const QByteArray name(entry->d_name);
+        const qint64 owner = EditFolderOwner(name);
+        struct stat st;
+        if (owner != 0 && owner != qint64(::getpid()) &&
+            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == ::geteuid() && !probe.IsAlive(owner))
+            killed.push_back(name);
+    }
+    ::closedir(list);
+    for (const QByteArray& name : killed) {
+        if (RemoveEditFolder(folder, name))
+            qInfo("removed %s/%s, the copy a killed settings save left", qPrintable(temporaryFolder),
+                  name.constData());
+        else
+            qWarning("cannot remove %s/%s, the copy a killed settings save left", qPrintable(temporaryFolder),
+                     name.constData());
+    }
+    ::close(folder);
+}
+
+// The settings writer edits a copy of content in its own folder in the temporary folder: the content
+// it gives is then written like any other file (and kept when the disk is full), and no lock file of
+// the settings writer is ever left beside the real file. path names the file in the error texts.
 bool EditIniCopy(const QString& path, const QByteArray& content, const std::function<void(QSettings&)>& edit,
                  QByteArray* edited, QString* error)
 {
-    QTemporaryDir scratch;
+    const QString temporaryFolder = QDir::tempPath();
+    RemoveKilledEditFolders(temporaryFolder);
+    QTemporaryDir scratch(temporaryFolder + QLatin1Char('/') + QLatin1String(kEditFolderMark) +
+                          QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!scratch.isValid())
         return Fail(error, QStringLiteral("%1: no temporary folder to edit it in").arg(path));
     const QString copy = scratch.filePath(QStringLiteral("edit.ini"));
@@ -354,12 +243,15 @@ bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& ed
 {
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no path given"));
+    // An export is written whole (NewIniContent, SafeWriteFile), never merged with a file at its name.
+    if (onFailure == WriteFailure::Export)
+        return Fail(error, QStringLiteral("%1: an export is not written as an edit").arg(path));
     UnwrittenFiles* unwritten = UnwrittenFiles::Instance();
     const UnwrittenFiles::PathLock lock = unwritten->LockPath(path);
     QByteArray content;
     // An earlier change that is still unwritten is the base of this one, whatever this write's mode,
     // so that no later write of the file drops it.
-    const bool kept = onFailure != WriteFailure::Export && unwritten->Content(path, &content);
+    const bool kept = unwritten->Content(path, &content);
     if (!kept) {
         if (ExistsButUnreadable(path))
             return Fail(error, QStringLiteral("%1 exists but cannot be read; not replaced").arg(path));
@@ -374,8 +266,6 @@ bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& ed
     QByteArray edited;
     if (!EditIniCopy(path, content, edit, &edited, error))
         return false;
-    if (onFailure == WriteFailure::Export)
-        return WriteThroughTemporary(path, edited, error, true);
     if (onFailure == WriteFailure::Report && !kept)
         return WriteThroughTemporary(path, edited, error);
     // Written, it replaces what was kept; not written, it is kept in its place.
@@ -386,10 +276,4 @@ QString WriteFailureReason(const QString& path, const QString& error)
 {
     const QString prefix = path + QStringLiteral(": ");
     return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
-}
-
-void SetWriteFaultForTests(std::function<int(const QString& path)> fault)
-{
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    g_fault = std::move(fault);
 }

@@ -1,24 +1,20 @@
 #pragma once
-// The one way the program writes its XML, INI and exported files: the new content goes to a
-// temporary file beside the target, which is flushed and renamed over it, so a failed write leaves
-// the old file whole. A file that exists but cannot be read is never replaced by a fresh one.
-// Every function reports failure with false and, when asked, an error text that names the file and
-// the system's reason (for instance "No space left on device"). The temporary file is made new in the
-// target's folder (never through a link) under a name no operator gives a file: a dot, the target's
-// name, ".zorvik-save-" and six letters or digits. A save first removes such files that killed saves of
-// the same file left beside it (plain files of this user), unless another save of that file runs in
-// this process at the time; other files, the operator's copies among them ("Config.ini.backup"), are
-// never touched. Any thread.
-//
-// Every file written so is readable and writable by its owner only (0600): the stores hold device
-// passwords and the users' rights, a device list export the devices' passwords.
+// The one way the program writes its XML, INI and exported files, over SafeReplaceFile (SafeReplace.h):
+// a temporary file beside the target, flushed and renamed over it, so a failed write leaves the old
+// file whole; a final link followed; every file readable and writable by its owner only (0600): the
+// stores hold device passwords and the users' rights, a device list export the devices' passwords. A
+// file that exists but cannot be read is never replaced by a fresh one. Every function reports failure
+// with false and, when asked, an error text that names the file and the system's reason (for instance
+// "No space left on device"). Any thread.
 //
 // A store that keeps its records in memory writes with WriteFailure::Keep: when the write fails, what
 // the file should hold is kept in memory and written again later (UnwrittenFiles), and the store's
-// loads read it; an exported file is written with WriteFailure::Report and only reported.
+// loads read it; an exported file is written with WriteFailure::Export and only reported.
 #include <QByteArray>
 #include <QString>
 #include <functional>
+
+#include "SafeReplace.h"
 
 class QSettings;
 namespace tinyxml2 {
@@ -29,11 +25,13 @@ enum class WriteFailure {
     Report,       // nothing is kept: the caller reports the failure
     Keep,         // kept and written again every UnwrittenFiles::kRetryIntervalMs
     KeepForOwner, // kept; its owner writes it again on its own schedule (data.xml's saver)
-    Export,       // a file the user aimed at (an export, a backup): nothing is kept, and the write is
-                  // refused (the reason in the language in use, as IsProtectedTarget gives it) when the
-                  // folder it opens is, or lies in, one of the program's folders (IsInProgramFolder) or
-                  // the name holds no regular file; a link at the name is replaced, never followed, so
-                  // the caller passes the path it judged (WriteTargetPath) and the file lands there
+    Export,       // a file the user aimed at (an export, a backup), written with SafeWriteFile: the
+                  // one check of such a write, so the caller passes the chosen path and reports the
+                  // result. Nothing is kept, and the write is refused (the reason in the language in use,
+                  // as IsProtectedTarget and IsInProgramFolder give it) when where the name leads
+                  // (WriteTargetPath) is a file of the program's folders or no regular file, or the
+                  // folder it opens is, or lies in, one of the program's folders or cannot be judged; a
+                  // link put at the name after it was followed is replaced, never followed
 };
 
 // Writes bytes to path through a temporary file and a rename.
@@ -48,7 +46,10 @@ bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString
 // settings object over a copy of the file in the temporary folder (the kept content, when an earlier
 // write of the file failed and was kept), then the file is written like SafeWriteFile. Writes of one
 // file in this process are serialised from the read to the write. Refused, with nothing written, when
-// the file exists but cannot be read or parsed.
+// the file exists but cannot be read or parsed, and for WriteFailure::Export (an export holds only what
+// it sets: NewIniContent). The copy lies in a folder of its own, ".zorvik-ini-edit-<process id>-" and
+// six letters or digits, removed when the edit ends; such folders that killed saves of this user left
+// there are removed at the first edit of a process, once their process has ended.
 bool SafeWriteIni(const QString& path, const std::function<void(QSettings&)>& edit, QString* error = nullptr,
                   WriteFailure onFailure = WriteFailure::Report);
 
@@ -60,8 +61,3 @@ bool NewIniContent(const QString& path, const std::function<void(QSettings&)>& f
 
 // The system's reason in an error text of the functions above (the text after the file's path).
 QString WriteFailureReason(const QString& path, const QString& error);
-
-// Tests only: asked before every file write of the functions above with the target's path; a non-zero
-// answer fails that write with the answer as the system's error number (ENOSPC: a full disk) and
-// nothing of it is written. An empty function removes the hook.
-void SetWriteFaultForTests(std::function<int(const QString& path)> fault);

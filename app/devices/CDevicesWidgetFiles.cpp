@@ -14,7 +14,6 @@
 #include "DeviceListImport.h"
 #include "DeviceListRules.h"
 #include "IMainFrame.h"
-#include "ProgramDir.h"
 #include "TextKey.h"
 #include "XmlStoreFile.h"
 
@@ -46,15 +45,6 @@ bool CDevicesWidget::ExportDevices(const QString& path)
                                "path field.")));
         return false;
     }
-    // A device list written over a store of the data folder (userinfo.xml, data.xml), a file of the
-    // program (a library, a language file) or a device would replace it. The file is written where the
-    // guard judged it, through no link the writer could follow otherwise.
-    const QString target = WriteTargetPath(path);
-    QString refusal;
-    if (IsProtectedTarget(target, &refusal)) {
-        ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') + refusal);
-        return false;
-    }
     std::vector<DEVICE_INFO> devices;
     CDataManager* mgr = CDataManager::GetInstance();
     for (DEVICE_INFO* d = mgr->GetFirstDevice(); d;) {
@@ -66,7 +56,8 @@ bool CDevicesWidget::ExportDevices(const QString& path)
     }
     QStringList passwordsLeftOut;
     QString error;
-    if (!WriteDeviceList(target, devices, &passwordsLeftOut, &error)) {
+    // The writer refuses a store of the data folder, a file of the program or a device, and says why.
+    if (!WriteDeviceList(path, devices, &passwordsLeftOut, &error)) {
         ShowMessage(Translate("Device.Failed to export device config file!") + QLatin1Char('\n') + error);
         return false;
     }

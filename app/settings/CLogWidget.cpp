@@ -24,7 +24,6 @@
 #include "LogViewRules.h"
 #include "NamedWidget.h"
 #include "PlayWndDeviceName.h"
-#include "ProgramDir.h"
 #include "SkinStyleSheet.h"
 #include "TextKey.h"
 #include "WallClock.h"
@@ -374,15 +373,8 @@ void CLogWidget::StartExport()
     request.caption = Translate("Log.Save");
     // No start of its own: the chooser opens where the operator saved last in this run, else at home.
     request.filter = Translate(TEXT_KEY("Log.XML files(*.xml)"));
-    // The file is written where the guard judged it, through no link the writer could follow otherwise.
-    m_exportFileName = WriteTargetPath(ChooseFile(this, request));
-    // An export written over a store of the data folder, a file of the program or a device would
-    // replace it.
-    QString refusal;
-    if (IsProtectedTarget(m_exportFileName, &refusal)) {
-        AskUser(refusal, false);
-        return;
-    }
+    // The writer refuses a store of the data folder, a file of the program or a device, and says why.
+    m_exportFileName = ChooseFile(this, request);
     m_exportTable = TableSnapshot();
     m_exportError.clear();
     m_exportThread.start(QThread::InheritPriority);

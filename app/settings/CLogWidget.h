@@ -66,8 +66,8 @@ public:
 
     // The hidden tab choice: 1 client, 0 device.
     int TabChoice() const { return m_tabChoice; }
-    // The file the last export writes: the chosen name with its links followed (WriteTargetPath); empty
-    // when its dialog was cancelled.
+    // The file the last export writes: the chosen name (the writer follows a link there, WriteTargetPath);
+    // empty when its dialog was cancelled.
     QString ExportFileName() const { return m_exportFileName; }
     // The index of the first device filter entry whose item data is the id, -1 when there is none.
     int FindDeviceItem(long devId) const;

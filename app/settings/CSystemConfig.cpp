@@ -31,7 +31,6 @@
 #include "ConfigBackupRules.h"
 #include "FileChooser.h"
 #include "NamedWidget.h"
-#include "ProgramDir.h"
 #include "SafeFile.h"
 #include "SkinStyleSheet.h"
 #include "UnwrittenFiles.h"
@@ -753,21 +752,15 @@ void CSystemConfig::slot_btnBackupClick()
     // A name only: the chooser opens where the operator saved last in this run, else at home.
     request.startPath = QStringLiteral("SystemConfig");
     request.filter = Translate("Main.Config Files (*.ini)");
-    // The file is written where the guard judged it, through no link the writer could follow otherwise.
-    const QString path = WriteTargetPath(ChooseFile(this, request));
+    const QString path = ChooseFile(this, request);
     if (path.isEmpty()) {
         Notice(TEXT_KEY("Main.System config is buckup failed."), QString(), false);
         return;
     }
-    // A backup written over Config.ini or another store of the data folder, a file of the program or
-    // a device would replace it.
-    QString refusal;
-    if (IsProtectedTarget(path, &refusal)) {
-        Notice(TEXT_KEY("Main.System config is buckup failed."), refusal, false);
-        return;
-    }
     const SystemConfigValues values = Values();
     QString error;
+    // The writer refuses Config.ini or another store of the data folder, a file of the program or a
+    // device, and says why.
     if (!ConfigBackup::WriteBackup(path, values, &error)) {
         Notice(TEXT_KEY("Main.System config is buckup failed."), error, false);
         return;

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include "CAppContext.h"
 #include "ConfigRepair.h"
@@ -403,6 +405,99 @@ private slots:
         QCOMPARE(left, expected);
         for (const QString& name : beside)
             QCOMPARE(QFile(folder + "/" + name).size(), qint64(qstrlen("the operator's")));
+    }
+
+    // A save killed while it edits Config.ini leaves its copy (passwords and all) in the temporary
+    // folder. The first edit of a later process removes such a copy once the process that made it has
+    // ended, and nothing else: the copy of a save running in another process, a link in its place, a
+    // folder of another user, one that holds a link (the file it names keeps its bytes), the form older
+    // versions left, and look-alike names stay. The name planted is the one a real save edits in.
+    void killedIniEditsAreRemoved()
+    {
+        const QString savedTemp = qEnvironmentVariable("TMPDIR");
+        const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            if (hadTemp)
+                qputenv("TMPDIR", QFile::encodeName(savedTemp));
+            else
+                qunsetenv("TMPDIR");
+        });
+        const QString config = tree->Path(QStringLiteral("Organization/Config.ini"));
+        tree->Write(QStringLiteral("Organization/Config.ini"), "[Login]\nPassword=secret\n");
+        // The folder a real save edits in, caught while it runs in a temporary folder of its own.
+        tree->MakeDir(QStringLiteral("seen"));
+        qputenv("TMPDIR", QFile::encodeName(tree->Path(QStringLiteral("seen"))));
+        QString editFolder;
+        SetWriteFaultForTests([&](const QString& written) {
+            if (written.endsWith(QStringLiteral("/edit.ini")))
+                editFolder = QFileInfo(written).dir().dirName();
+            return 0;
+        });
+        QVERIFY(SafeWriteIni(config, [](QSettings& s) { s.setValue("a/b", 1); }));
+        SetWriteFaultForTests({});
+        QCOMPARE(QDir(tree->Path(QStringLiteral("seen")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        const QString mark = QStringLiteral(".zorvik-ini-edit-");
+        const QRegularExpression form(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(mark + QString::number(::getpid())) + "-[A-Za-z0-9]{6}"));
+        QVERIFY2(form.match(editFolder).hasMatch(), qPrintable(editFolder));
+
+        // A process that has ended.
+        const pid_t dead = ::fork();
+        if (dead == 0)
+            ::_exit(0);
+        QVERIFY(dead > 0);
+        QCOMPARE(::waitpid(dead, nullptr, 0), dead);
+        const QString gone = mark + QString::number(dead);
+        const QString running = mark + QString::number(::getppid());
+        tree->MakeDir(QStringLiteral("tmp"));
+        const auto plant = [&](const QString& folder, const QByteArray& file = "edit.ini") {
+            tree->Write("tmp/" + folder + "/" + QString::fromLatin1(file), "[Login]\nPassword=secret\n");
+        };
+        const QString killed = gone + "-Ab12Cd";
+        plant(killed);
+        plant(killed, "edit.ini.lock");
+        QStringList stay;
+        stay << running + "-Ef34Gh";
+        plant(stay.last());
+        tree->Write(QStringLiteral("op/keep/edit.ini"), "the operator's");
+        tree->Write(QStringLiteral("op/secret.ini"), "the operator's");
+        stay << gone + "-Ij56Kl";
+        QVERIFY(QFile::link(tree->Path(QStringLiteral("op/keep")), tree->Path("tmp/" + stay.last())));
+        stay << gone + "-Mn78Op";
+        plant(stay.last(), "edit.ini.lock");
+        QVERIFY(QFile::link(tree->Path(QStringLiteral("op/secret.ini")),
+                            tree->Path("tmp/" + stay.last() + "/edit.ini")));
+        if (::geteuid() == 0) {
+            stay << gone + "-Qr90St";
+            plant(stay.last());
+            QCOMPARE(::chown(QFile::encodeName(tree->Path("tmp/" + stay.last())).constData(), 65534, 65534),
+                     0);
+        }
+        for (const QString& lookAlike : {QStringLiteral("zorvik-Uv12Wx"), gone + "-Ab12Cd7",
+                                         gone + "x-Ab12Cd", mark + "-Ab12Cd", gone + "-Ab-2Cd"}) {
+            stay << lookAlike;
+            plant(lookAlike);
+        }
+        stay << gone + "-Yz34Ab";
+        tree->Write("tmp/" + stay.last(), "a file, not a folder");
+
+        qputenv("TMPDIR", QFile::encodeName(tree->Path(QStringLiteral("tmp"))));
+        QVERIFY(SafeWriteIni(config, [](QSettings& s) { s.setValue("a/b", 2); }));
+        QStringList left =
+            QDir(tree->Path(QStringLiteral("tmp")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        stay.sort();
+        QCOMPARE(left, stay);
+        QVERIFY(QFileInfo(tree->Path("tmp/" + gone + "-Ij56Kl")).isSymLink());
+        QVERIFY(QFileInfo(tree->Path("tmp/" + gone + "-Mn78Op/edit.ini")).isSymLink());
+        for (const char* file : {"op/keep/edit.ini", "op/secret.ini"}) {
+            QFile f(tree->Path(QLatin1String(file)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("the operator's"));
+        }
     }
 
     void failedWriteGivesTheSystemsReason()

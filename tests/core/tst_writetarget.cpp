@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "CInitLanguage.h"
 #include "ProgramDir.h"
@@ -312,6 +316,47 @@ private slots:
         QVERIFY(SafeWriteFile(WriteTargetPath(link), "<DeviceList/>\n"));
         QCOMPARE(Bytes(link), QByteArray("<DeviceList/>\n"));
         QCOMPARE(Bytes(tree.Path(QStringLiteral("Organization/userinfo.xml"))), kUsers);
+    }
+
+    // A folder whose place cannot be told counts as the program's: the guard refuses it and says why.
+    // Here the folder above cannot be opened, for the process has no descriptor left after the guard's
+    // own copy of the folder's.
+    void anUnjudgeableFolderIsRefused()
+    {
+        ScratchTree tree;
+        tree.MakeDir(QStringLiteral("out"));
+        const int folder = ::open(QFile::encodeName(tree.Path(QStringLiteral("out"))).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const auto closeFolder = qScopeGuard([&] { ::close(folder); });
+        QString reason;
+        QVERIFY(!IsInProgramFolder(folder, &reason));
+        QVERIFY(reason.isEmpty());
+        const QString expected =
+            Translate(kUnjudgedFolderTargetKey).arg(QString::fromLocal8Bit(std::strerror(EMFILE)));
+
+        struct rlimit before;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        struct rlimit few = before;
+        few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        std::vector<int> taken;
+        const auto giveBack = qScopeGuard([&] {
+            for (const int fd : taken)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        });
+        // Every descriptor taken but one.
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back(fd);
+        QCOMPARE(errno, EMFILE);
+        QVERIFY(!taken.empty());
+        ::close(taken.back());
+        taken.pop_back();
+        reason.clear();
+        const bool refused = IsInProgramFolder(folder, &reason);
+        QVERIFY(refused);
+        QCOMPARE(reason, expected);
     }
 
     void emptyPathIsNoTarget()

@@ -1,7 +1,8 @@
-// The device list export, the log export and the configuration backup write what their guard judged:
-// the folder opened once and judged by what was opened, the file made new in it and renamed within it.
-// A link at the file's name is replaced, never followed, and a folder that is, or leads to, the data
-// folder is refused, also when another thread swaps them in between the check and the write.
+// The device list export, the log export and the configuration backup are judged by their writer alone,
+// given the path the operator chose: where the name leads (a link the operator chose is followed to its
+// file), then the folder opened once and judged by what was opened, the file made new in it and renamed
+// within it. A link put at the file's name since is replaced, never followed, and a folder that is, or
+// leads to, the data folder is refused, also when another thread swaps them in during the write.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include "ConfigBackupRules.h"
 #include "DeviceListFile.h"
 #include "LogExport.h"
-#include "ProgramDir.h"
 #include "ScratchTree.h"
 #include "SystemConfigRules.h"
 
@@ -61,17 +61,16 @@ const QByteArray kDevices = "<Devices><Device name=\"the operator's\"/></Devices
 class TstExportWrites : public QObject {
     Q_OBJECT
 private slots:
-    // The export's name became a link after the guard judged it: a link to data.xml is refused (the
-    // reason said, the link and data.xml left as they are), a link to another file of the user's is
-    // replaced by the export, that file left as it is. A folder that became a link to the data folder is
-    // refused.
-    void aLinkSwappedInIsNeverFollowed_data()
+    // The chosen name is a link: a link to data.xml is refused (the reason said, the link and data.xml
+    // left as they are), a link to another file of the user's leads the export to that file, the link
+    // left as it is. A folder that is a link to the data folder is refused.
+    void aChosenLinkIsJudgedWhereItLeads_data()
     {
         QTest::addColumn<int>("which");
         for (int i = 0; i < Exports().size(); ++i)
             QTest::addRow("%s", Exports().at(i).first) << i;
     }
-    void aLinkSwappedInIsNeverFollowed()
+    void aChosenLinkIsJudgedWhereItLeads()
     {
         QFETCH(int, which);
         const Export write = Exports().at(which).second;
@@ -81,8 +80,6 @@ private slots:
         const QString data = tree.Path(QStringLiteral("Organization/data.xml"));
         const QString mine = tree.Path(QStringLiteral("op/mine.xml"));
         const QString path = tree.Path(QStringLiteral("op/export.xml"));
-        QVERIFY(!IsProtectedTarget(WriteTargetPath(path)));
-        // Swapped in after the check.
         QVERIFY(Link(data, path));
         QString error;
         QVERIFY(!write(path, &error));
@@ -94,12 +91,10 @@ private slots:
         QVERIFY(Link(mine, path));
         error.clear();
         QVERIFY2(write(path, &error), qPrintable(error));
-        QCOMPARE(Bytes(mine), kDevices);
-        QVERIFY(!QFileInfo(path).isSymLink());
-        QVERIFY(QFileInfo(path).isFile());
-        QVERIFY(Bytes(path) != kDevices);
+        QCOMPARE(QFileInfo(path).symLinkTarget(), mine);
+        QVERIFY(!Bytes(mine).isEmpty() && Bytes(mine) != kDevices);
 
-        // The folder judged was "out"; it is a link to the data folder by the time of the write.
+        // A folder that is a link to the data folder.
         const QString out = tree.Path(QStringLiteral("out"));
         QVERIFY(Link(tree.Path(QStringLiteral("Organization")), out));
         const QStringList before =
@@ -113,9 +108,9 @@ private slots:
     }
 
     // Another thread swaps the export's name between nothing and a link to data.xml, and its folder
-    // between itself and a link to the data folder, while the exports run one after another, each
-    // checked by the guard first as the pages do: data.xml stays byte for byte, and nothing is added to
-    // the data folder. Bounded in time, not in rounds, for a loaded machine.
+    // between itself and a link to the data folder, while the exports run one after another, given the
+    // chosen path as the pages give it: data.xml stays byte for byte, and nothing is added to the data
+    // folder. Bounded in time, not in rounds, for a loaded machine.
     void exportsRacingASwappedLinkLeaveTheStores()
     {
         ScratchTree tree;
@@ -161,11 +156,8 @@ private slots:
             const Export& write = exports.at(rounds % exports.size()).second;
             const QString chosen = rounds % 2 ? name : swapped + QStringLiteral("/data.xml");
             ++rounds;
-            const QString target = WriteTargetPath(chosen);
-            if (IsProtectedTarget(target))
-                continue;
             QString error;
-            if (write(target, &error))
+            if (write(chosen, &error))
                 ++written;
         }
         stop = true;

@@ -161,6 +161,12 @@ struct ChooserAnswer {
     QList<FileChooserRequest> requests;
 };
 
+// The page's word for an export the writer refused or could not write, with the writer's reason.
+QString NotWritten(const QString& reason)
+{
+    return Translate("Log.The file could not be written:") + QLatin1Char('\n') + reason;
+}
+
 } // namespace
 
 class TstLogViewer : public QObject {
@@ -608,14 +614,16 @@ private slots:
             QVERIFY(page.ui.btnBackup->isEnabled());
         }
         {
-            // A store of the data folder is never written over: refused before anything is written.
+            // A store of the data folder is never written over: the writer refuses it, and the page
+            // says the writer's reason.
             const QByteArray users = "<UserInfo><user name=\"admin\"/></UserInfo>\n";
             fx.Tree().Write(QStringLiteral("Organization/userinfo.xml"), users);
             ChooserAnswer store(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
             UrlCatcher opener;
             BoxAnswerer boxes;
             page.slot_btnBackup();
-            QCOMPARE(boxes.texts, QStringList{Translate(kDataFolderTargetKey)});
+            QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
+            QCOMPARE(boxes.texts, QStringList{NotWritten(Translate(kDataFolderTargetKey))});
             QCOMPARE(boxes.cancelShown, QList<bool>{false});
             QVERIFY(page.ui.btnBackup->isEnabled());
             QFile f(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
@@ -632,7 +640,8 @@ private slots:
             ChooserAnswer store(out.filePath(QStringLiteral("lnk/../userinfo.xml")));
             BoxAnswerer boxes;
             page.slot_btnBackup();
-            QCOMPARE(boxes.texts, QStringList{Translate(kDataFolderTargetKey)});
+            QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
+            QCOMPARE(boxes.texts, QStringList{NotWritten(Translate(kDataFolderTargetKey))});
             QVERIFY(page.ui.btnBackup->isEnabled());
             QFile f(fx.Tree().Path(QStringLiteral("Organization/userinfo.xml")));
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -661,7 +670,8 @@ private slots:
             UrlCatcher opener;
             BoxAnswerer boxes;
             page.slot_btnBackup();
-            QCOMPARE(boxes.texts, QStringList{reason});
+            QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000));
+            QCOMPARE(boxes.texts, QStringList{NotWritten(reason)});
             QCOMPARE(boxes.icons, QList<CInformation::Icon>{CInformation::Icon::Warning});
             QVERIFY(page.ui.btnBackup->isEnabled());
             QCOMPARE(opener.urls, QList<QUrl>{});

@@ -1,8 +1,11 @@
 // The split layouts: presets, the grid form, previews, SplitInfo.xml written and read back, damaged and
 // hostile files falling back to the presets without losing the file, and the library's text lookup.
 #include <QtTest>
+#include <cerrno>
+#include <sys/stat.h>
 
 #include "LibrarySettings.h"
+#include "SafeReplace.h"
 
 namespace {
 
@@ -215,6 +218,60 @@ private slots:
         QCOMPARE(again.layout(LibrarySettings::Custom, 4).paneCount, 0);
         QCOMPARE(again.layout(LibrarySettings::Normal, 9), presetLayout(9));
         QVERIFY(!again.splitInfoRefused());
+    }
+
+    // SplitInfo.xml is written as every store of the data folder: a full disk fails the save and leaves
+    // the file as it was; what a killed save leaves (its temporary file's name, caught from a real save)
+    // goes with the next save while the operator's copy beside it stays; the file is its owner's alone,
+    // and a link at its name leads the save to the file it names.
+    void savedAsEveryStore()
+    {
+        Tree tree;
+        const QString folder = tree.dir.path() + QStringLiteral("/Organization");
+        LibrarySettings s(tree.bin());
+        s.buildPresets();
+        QVERIFY(saveSplitInfo(s));
+        const QByteArray saved = tree.read(tree.splitInfo());
+        QVERIFY(!saved.isEmpty());
+        s.layout(LibrarySettings::Custom, 4) = SplitLayout{2, 2, 0, {}};
+        QStringList during;
+        SetWriteFaultForTests([&](const QString& written) {
+            if (written != tree.splitInfo())
+                return 0;
+            during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            return ENOSPC;
+        });
+        const bool failed = !saveSplitInfo(s);
+        SetWriteFaultForTests({});
+        QVERIFY(failed);
+        QCOMPARE(tree.read(tree.splitInfo()), saved);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"SplitInfo.xml"});
+        during.removeOne(QStringLiteral("SplitInfo.xml"));
+        QCOMPARE(during.size(), 1);
+        QVERIFY2(during.first().startsWith(QStringLiteral(".SplitInfo.xml.zorvik-save-")),
+                 qPrintable(during.first()));
+
+        tree.write(folder + QLatin1Char('/') + during.first(), "left by a killed save");
+        tree.write(tree.splitInfo() + QStringLiteral(".backup"), "the operator's");
+        QVERIFY(saveSplitInfo(s));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"SplitInfo.xml", "SplitInfo.xml.backup"}));
+        QCOMPARE(tree.read(tree.splitInfo() + QStringLiteral(".backup")), QByteArray("the operator's"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(tree.splitInfo()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        LibrarySettings again(tree.bin());
+        QCOMPARE(loadSplitInfo(again), 1);
+        again.buildPresets();
+        QCOMPARE(again.layout(LibrarySettings::Custom, 4).paneCount, 0);
+
+        // SplitInfo.xml kept elsewhere through a link: the save lands there and the link stays.
+        const QString elsewhere = tree.dir.path() + QStringLiteral("/SplitInfo-elsewhere.xml");
+        QVERIFY(QFile::rename(tree.splitInfo(), elsewhere));
+        QVERIFY(QFile::link(elsewhere, tree.splitInfo()));
+        QVERIFY(saveSplitInfo(s));
+        QCOMPARE(QFileInfo(tree.splitInfo()).symLinkTarget(), elsewhere);
+        QCOMPARE(tree.read(elsewhere), tree.read(tree.splitInfo()));
     }
 
     void damagedFilesFallBackToThePresets_data()
