@@ -1,14 +1,17 @@
 #include "ConfigRepair.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
+#include "InstallDefaults.h"
 #include "SafeFile.h"
 #include "TextKey.h"
 
@@ -154,11 +157,13 @@ struct SettingGroup {
     QStringList optional;
 };
 
+const char* const kQuestionsGroup = TEXT_KEY("Main.security questions");
+
 const QList<SettingGroup>& SettingGroups()
 {
     static const QList<SettingGroup> groups = {
         {TEXT_KEY("Main.login"), {"Login/User", "Login/PW", "Login/RemeberPW", "Login/AutoLogin"}, {}},
-        {TEXT_KEY("Main.security questions"),
+        {kQuestionsGroup,
          {"Login/Question1", "Login/Question2", "Login/Question3", "Login/Answer1", "Login/Answer2",
           "Login/Answer3"},
          {}},
@@ -198,34 +203,76 @@ const QList<SettingGroup>& SettingGroups()
     return groups;
 }
 
-// Sorts the groups of a damaged file: reset (no key left, or every key left replaced), partly reset
-// (some replaced or lost, some kept) and kept; a group of optional keys alone with none left is in
-// no list.
-void SortGroups(ConfigCheck* check)
+// Sorts the groups a damaged file held: reset (every key it held replaced), partly reset (some
+// replaced or lost, some kept) and kept. A key of a group is lost when it is missing while another of
+// its group is left and lines were unreadable (the damage may have taken it), or when it was given its
+// starting value. A group none of whose keys the file holds is named only where unreadable lines may
+// have held it: then it reads its defaults and is reset; a group of optional keys alone is never
+// named so (many files never had it), nor is any group of a file whose lines were all readable.
+void SortGroups(ConfigCheck* check, const QSet<QString>& read, const QSet<QString>& started)
 {
-    QSet<QString> left, replaced;
-    for (const auto& kv : check->values)
-        left.insert(kv.first);
+    QSet<QString> replaced;
     for (const ConfigReplacement& r : check->replaced)
         replaced.insert(r.key);
+    const bool linesLost = check->unreadableLines > 0;
     for (const SettingGroup& group : SettingGroups()) {
-        int leftKeys = 0, replacedKeys = 0, missingKeys = 0;
+        int heldKeys = 0, replacedKeys = 0, lostKeys = 0;
         for (const QString& key : group.keys + group.optional) {
-            leftKeys += left.contains(key) ? 1 : 0;
-            replacedKeys += replaced.contains(key) ? 1 : 0;
+            heldKeys += read.contains(key) ? 1 : 0;
+            replacedKeys += read.contains(key) && replaced.contains(key) ? 1 : 0;
         }
         for (const QString& key : group.keys)
-            missingKeys += left.contains(key) ? 0 : 1;
-        // A group of optional keys alone that has none is no news: many files never had it.
-        if (group.keys.isEmpty() && leftKeys == 0)
-            continue;
-        if (leftKeys == replacedKeys)
+            lostKeys += !read.contains(key) && (linesLost || started.contains(key)) ? 1 : 0;
+        if (heldKeys == 0) {
+            if (linesLost && !group.keys.isEmpty())
+                check->resetGroups.append(group.name);
+        } else if (heldKeys == replacedKeys) {
             check->resetGroups.append(group.name);
-        else if (replacedKeys > 0 || missingKeys > 0)
+        } else if (replacedKeys > 0 || lostKeys > 0) {
             check->partlyResetGroups.append(group.name);
-        else
+        } else {
             check->keptGroups.append(group.name);
+        }
     }
+}
+
+// The keys the first run writes that a damaged file lacks or lost, given their starting values: the
+// storage folders under the data folder where they are missing or empty (the program has no storage
+// without them, and no setting leaves them empty), the alarm sounds of the file's language where they
+// are missing or were unreadable (an empty sound the operator chose stays). Returns the keys set.
+QSet<QString> GiveFirstRunValues(ConfigCheck* check, const QString& dataPath)
+{
+    QHash<QString, int> at;
+    for (int i = 0; i < check->values.size(); ++i)
+        at.insert(check->values[i].first, i);
+    QSet<QString> replaced;
+    for (const ConfigReplacement& r : check->replaced)
+        replaced.insert(r.key);
+    QSet<QString> started;
+    const auto give = [&](const QString& key, const QString& value, bool emptyIsLost) {
+        const int i = at.value(key, -1);
+        if (i >= 0 && (!check->values[i].second.isEmpty() || !(emptyIsLost || replaced.contains(key))))
+            return;
+        started.insert(key);
+        if (i < 0) {
+            check->values.append({key, value});
+            check->replaced.append({key, QString(), value});
+            return;
+        }
+        check->values[i].second = value;
+        for (ConfigReplacement& r : check->replaced) {
+            if (r.key == key)
+                r.used = value;
+        }
+        if (!replaced.contains(key))
+            check->replaced.append({key, QString(), value});
+    };
+    for (const auto& folder : FirstRunStorageFolders(dataPath))
+        give(folder.first, folder.second, true);
+    const int language = at.value(QStringLiteral("System/Language"), -1);
+    for (const auto& sound : FirstRunAlarmSounds(language >= 0 ? check->values[language].second : QString()))
+        give(sound.first, sound.second, false);
+    return started;
 }
 
 // The groups' names, those partly reset marked so, in the order of the groups.
@@ -239,6 +286,45 @@ QString GroupNames(const QList<const char*>& names, const QList<const char*>& pa
             texts << Translate("Main.%1 (in part)").arg(Translate(group.name));
     }
     return texts.join(QStringLiteral(", "));
+}
+
+// The values of a file: every key written in one save (SafeWriteIni); false with the reason.
+bool WriteValues(const QString& path, const QList<QPair<QString, QString>>& values, QString* error)
+{
+    return SafeWriteIni(
+        path,
+        [&](QSettings& s) {
+            for (const auto& kv : values)
+                s.setValue(kv.first, kv.second);
+        },
+        error);
+}
+
+// A lost Config.ini is a damaged file of which nothing was readable: the skin and the language an
+// installation starts with (the language of a language file found, English first) and the first
+// run's storage folders and alarm sounds, through the same steps as the repair. Login/First is not
+// written: users exist, and the login dialog comes next.
+ConfigRepair RebuildMissingFile(const QString& path, const QStringList& languages)
+{
+    ConfigRepair repair;
+    repair.missing = true;
+    ConfigCheck& check = repair.check;
+    for (const auto& setting : InstallSettings()) {
+        const bool language = setting.first == QLatin1String("System/Language");
+        const QString fallback = FallbackLanguage(languages);
+        check.values.append({setting.first, language && !fallback.isEmpty() ? fallback : setting.second});
+    }
+    GiveFirstRunValues(&check, QDir::cleanPath(QFileInfo(path).absolutePath()));
+    check.replaced.clear();
+    QString error;
+    repair.written = WriteValues(path, check.values, &error);
+    if (repair.written)
+        qWarning("Config.ini was missing and is rebuilt: the skin, the language, the storage folders and "
+                 "the alarm sounds at their starting values; the security questions are gone");
+    else
+        qWarning("Config.ini is missing and cannot be written (%s); every setting reads as empty",
+                 qPrintable(error));
+    return repair;
 }
 
 } // namespace
@@ -271,9 +357,11 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
     }
     const QSettings settings(readPath, QSettings::IniFormat);
     const QStringList keys = settings.allKeys();
+    QSet<QString> read;
     for (const QString& key : keys) {
         if (key.isEmpty() || !Readable(key))
             continue;
+        read.insert(key);
         const Form form = KeyForms().value(key, Form::Text);
         const QString value = SettingText(settings, key);
         const QString used = UsableValue(form, value, languages);
@@ -293,14 +381,21 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
             check.replaced.append({QStringLiteral("System/Language"), QString(), fallback});
             check.values.append({QStringLiteral("System/Language"), fallback});
         }
-        SortGroups(&check);
+        const QSet<QString> started =
+            GiveFirstRunValues(&check, QDir::cleanPath(QFileInfo(path).absolutePath()));
+        check.startedKeys = QStringList(started.begin(), started.end());
+        SortGroups(&check, read, started);
     }
     return check;
 }
 
-ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
+ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages, MissingConfig missing)
 {
     ConfigRepair repair;
+    const QFileInfo info(path);
+    if (missing == MissingConfig::Rebuild && !path.isEmpty() && !info.exists() && !info.isSymLink() &&
+        info.absoluteDir().exists())
+        return RebuildMissingFile(path, languages);
     repair.check = CheckConfigFile(path, languages);
     if (!repair.check.Damaged())
         return repair;
@@ -311,13 +406,7 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
     }
     repair.keptPath = kept;
     QString error;
-    repair.written = SafeWriteIni(
-        path,
-        [&](QSettings& s) {
-            for (const auto& kv : repair.check.values)
-                s.setValue(kv.first, kv.second);
-        },
-        &error);
+    repair.written = WriteValues(path, repair.check.values, &error);
     if (!repair.written) {
         qWarning("Config.ini is damaged and cannot be written anew (%s); it is read as it is",
                  qPrintable(error));
@@ -333,7 +422,7 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages)
     return repair;
 }
 
-ConfigRepair StartLanguageAndSettings(const QString& programDir)
+ConfigRepair StartLanguageAndSettings(const QString& programDir, MissingConfig missing)
 {
     CInitLanguage* language = CInitLanguage::GetInstance();
     language->Init(programDir);
@@ -341,7 +430,7 @@ ConfigRepair StartLanguageAndSettings(const QString& programDir)
     for (const LanguageEntry& entry : language->GetLanguages())
         names << entry.name;
     const QString config = programDir + QStringLiteral("/../Organization/Config.ini");
-    ConfigRepair repair = RepairConfigFile(QFileInfo(config).absoluteFilePath(), names);
+    ConfigRepair repair = RepairConfigFile(QFileInfo(config).absoluteFilePath(), names, missing);
     language->SelectLanguage(config);
     language->InstallQtTranslations();
     return repair;
@@ -349,6 +438,19 @@ ConfigRepair StartLanguageAndSettings(const QString& programDir)
 
 QString ConfigRepairText(const ConfigRepair& repair)
 {
+    // The security questions have no starting value: without them the password reset cannot be
+    // offered, and the login dialog does not offer it.
+    const QString questionsGone =
+        QLatin1Char('\n') +
+        Translate("Main.The security questions are gone: %1 is not offered.")
+            .arg(QLatin1Char('"') + Translate("Login.Forget Password") + QLatin1Char('"'));
+    if (repair.missing) {
+        if (!repair.written)
+            return QString();
+        return Translate("Main.The settings file was missing and is rebuilt: every setting is at its "
+                         "default.") +
+               questionsGone;
+    }
     if (!repair.check.Damaged())
         return QString();
     QString text;
@@ -363,8 +465,10 @@ QString ConfigRepairText(const ConfigRepair& repair)
         // Only values of no group were replaced (the first-run flag, keys of other versions), or
         // lines dropped: the first of those keys.
         QStringList keys;
-        for (const ConfigReplacement& r : check.replaced)
-            keys << r.key;
+        for (const ConfigReplacement& r : check.replaced) {
+            if (!check.startedKeys.contains(r.key))
+                keys << r.key;
+        }
         if (keys.size() > kShownReplacements)
             keys = keys.mid(0, kShownReplacements) << QStringLiteral("...");
         text += keys.isEmpty() ? Translate("Main.Unreadable lines were removed.")
@@ -375,8 +479,14 @@ QString ConfigRepairText(const ConfigRepair& repair)
         text += Translate("Main.Back at their defaults: %1.")
                     .arg(GroupNames(check.resetGroups, check.partlyResetGroups));
     } else {
-        text += Translate("Main.Every setting but %1 is back at its default.")
+        text += Translate("Main.Back at their defaults: every setting except %1.")
                     .arg(GroupNames(check.keptGroups, check.partlyResetGroups));
     }
+    const auto named = [](const QList<const char*>& groups) {
+        return std::any_of(groups.begin(), groups.end(),
+                           [](const char* name) { return qstrcmp(name, kQuestionsGroup) == 0; });
+    };
+    if (named(check.resetGroups) || named(check.partlyResetGroups))
+        text += questionsGone;
     return text;
 }

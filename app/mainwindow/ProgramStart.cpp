@@ -221,14 +221,17 @@ int RunProgram()
     });
     // A process killed while it saved Config.ini leaves the file's lock behind.
     RemoveStaleConfigLock(dataFolder);
-    // A fresh runnable tree has no installer: a start without Config.ini writes the installation's
-    // settings. The first-run wizard is due only where no user exists; a folder whose settings were
-    // lost or removed keeps its users and goes to the login dialog.
-    WriteInstallDefaults(dataFolder,
-                         XMLUserInfo::FileHoldsNoUser(dataFolder + QStringLiteral("/userinfo.xml")));
+    // A fresh runnable tree has no installer: a start without Config.ini where no user exists writes
+    // the installation's settings, and the first-run wizard is due. A folder whose settings were lost
+    // or removed keeps its users: its Config.ini is rebuilt as a damaged one is, the operator is told,
+    // and the login dialog comes next.
+    const bool firstRunDue = XMLUserInfo::FileHoldsNoUser(dataFolder + QStringLiteral("/userinfo.xml"));
+    if (firstRunDue)
+        WriteInstallDefaults(dataFolder);
 
     // A damaged Config.ini is kept aside and written anew before anything reads it.
-    const ConfigRepair repair = StartLanguageAndSettings(programDir);
+    const ConfigRepair repair =
+        StartLanguageAndSettings(programDir, firstRunDue ? MissingConfig::Leave : MissingConfig::Rebuild);
 
     RegisterRecordTypes();
     // Qt 6 reads and writes UTF-8 throughout: there is no codec to set.

@@ -16,6 +16,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "LoginRules.h"
+#include "SecurityQuestions.h"
 #include "StartupSteps.h"
 #include "UserFieldLimits.h"
 
@@ -132,6 +133,7 @@ CLogin::CLogin(QWidget* parent) : QDialog(parent)
     ui.labPassword->setAlignment(Qt::AlignCenter);
 
     ui.butForget->hide();
+    m_resetPossible = QuestionsStored(ReadStoredQuestions(ctx->ConfigPath()));
     const LoginSettings settings = ReadLoginSettings(ctx->ConfigPath());
     ui.lineUserName->setText(CutToUtf8Bytes(settings.user, kMaxUserNameBytes));
     lineUserName_Changed(ui.lineUserName->text());
@@ -237,7 +239,7 @@ void CLogin::butLogin_click()
 
 void CLogin::lineUserName_Changed(const QString& text)
 {
-    ui.butForget->setVisible(text == kAdmin);
+    ui.butForget->setVisible(text == kAdmin && m_resetPossible);
 }
 
 void CLogin::mousePressEvent(QMouseEvent* event)

@@ -68,7 +68,9 @@ public slots:
     // Checks the typed name and password; accepts on success, otherwise shows the failure message
     // and leaves the dialog as it was.
     void butLogin_click();
-    // Shows Forget Password only for the user "admin" (exact).
+    // Shows Forget Password only for the user "admin" (exact), and only while Config.ini holds the
+    // three security questions with their answers (read when the dialog is made): without them no
+    // answer can match.
     void lineUserName_Changed(const QString& text);
 
 protected:
@@ -83,6 +85,7 @@ private:
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_loginFailed = false;
+    bool m_resetPossible = false; // the security questions are stored
     QPixmap m_background;
     QVBoxLayout* m_layout = nullptr;
 };

@@ -47,37 +47,31 @@ QString Encipher(const QString& text, const QString& owner)
     return EncipherOwnedText(text, owner, &hex) ? hex : QString();
 }
 
-// A readable device list with at least one device: the operator's devices and groups, which a
-// first run (after the other stores were lost or the wizard was forced) must not throw away.
-bool HoldsDevices(const QString& path)
+// A readable device list that holds something of the operator's: a device, a channel placed in a
+// group, a group besides the root (at any depth), or ids handed out before (GlobalID beyond 1). A
+// first run (after the other stores were lost or the wizard was forced) must not throw it away. A
+// missing file holds nothing; a damaged one is not readable here and is kept by CreateDefaultXml.
+bool HoldsSomethingToKeep(const QString& path)
 {
     XMLDeviceInfo store;
+    if (store.Load(path) != XMLDeviceInfo::kOk)
+        return false;
     DEVICE_INFO device;
-    return store.Load(path) == XMLDeviceInfo::kOk && store.GetFirstDevice(&device) == 0;
+    VIDEO_CHANNEL video;
+    if (store.GetFirstDevice(&device) == 0 || store.GetFirstVideo(&video) == 0)
+        return true;
+    ORG_INFO org;
+    for (int more = store.GetFirstOrg(&org); more == 0; more = store.GetNextOrg(&org)) {
+        std::vector<ORG_INFO> children;
+        store.GetChildOrgs(org.nOrgID, &children, false);
+        if (org.nOrgID != 0 || !children.empty())
+            return true;
+    }
+    int nextId = 0;
+    return store.ReadGlobalId(&nextId) == 0 && nextId > 1;
 }
 
 } // namespace
-
-QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& language)
-{
-    const QString folder = LanguageSoundFolder(language);
-    const bool named = language == QLatin1String("Chinese") || language == QLatin1String("English");
-    // Relative to the program's folder, which the program resolves when it reads them: a sound of
-    // the tree is found wherever the tree was installed or copied.
-    const auto value = [&](const char* name) {
-        return folder + (named ? QLatin1String(name) : QLatin1String("alarm sensor.wav"));
-    };
-    return {
-        {QStringLiteral("Alarm/Alarm_Motion"), value("motion detect.wav")},
-        {QStringLiteral("Alarm/Alarm_Shelter"), value("video shelter.wav")},
-        {QStringLiteral("Alarm/Alarm_Lost"), value("video lost.wav")},
-        {QStringLiteral("Alarm/Alarm_Analyze"), value("analyze.wav")},
-        {QStringLiteral("Alarm/Alarm_Alarm"), value("alarm sensor.wav")},
-        {QStringLiteral("Alarm/Alarm_DiskFul"), value("diskfull.wav")},
-        {QStringLiteral("Alarm/Alarm_DiskError"), value("disk error.wav")},
-        {QStringLiteral("Alarm/Alarm_Disconnect"), value("disconnect.wav")},
-    };
-}
 
 bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
 {
@@ -135,7 +129,8 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
     if (viewGroups.isEmpty() && XMLViewInfo::CreateViewFile(Translate("ViewGroud")) != 0)
         return Fail(error, CannotWrite(ctx->strViewInfoPath));
 
-    if (!HoldsDevices(data + QStringLiteral("/data.xml")) &&
+    // data.xml only where there is none or it holds nothing to keep (the root group alone).
+    if (!HoldsSomethingToKeep(data + QStringLiteral("/data.xml")) &&
         XMLDeviceInfo::CreateDefaultXml(data) != XMLDeviceInfo::kOk)
         return Fail(error, CannotWrite(data + QStringLiteral("/data.xml")));
 
@@ -152,10 +147,8 @@ bool WriteFirstRunStores(const FirstRunInput& input, QString* error)
             s.setValue(QStringLiteral("Login/Question%1").arg(i + 1), input.questions[i]);
         for (int i = 0; i < kSecurityQuestions; ++i)
             s.setValue(QStringLiteral("Login/Answer%1").arg(i + 1), answers[i]);
-        s.setValue(QStringLiteral("Storage/PicturePath"), data + QStringLiteral("/Picture"));
-        s.setValue(QStringLiteral("Storage/HandleRecordPath"), data + QStringLiteral("/HandleRecord"));
-        s.setValue(QStringLiteral("Storage/RemoteRecordPath"), data + QStringLiteral("/RemoteRecord"));
-        s.setValue(QStringLiteral("Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
+        for (const auto& folder : FirstRunStorageFolders(data))
+            s.setValue(folder.first, folder.second);
         for (const auto& sound : sounds)
             s.setValue(sound.first, sound.second);
     });

@@ -13,11 +13,13 @@
 //   2. the user "admin" set to the admin role, every menu right, "admin user" and the given password
 //      enciphered with the suffix "admin", its channel rights cleared (added where there is none);
 //   3. one view group named by the key "ViewGroud", only when viewinfo.xml holds no group;
-//   4. data.xml afresh with the default device group alone, unless it is readable and holds a device:
-//      then it is kept as it is, groups and devices (a damaged data.xml is kept and fails);
+//   4. data.xml afresh with the default device group alone where there is none or it holds nothing to
+//      keep (the root group alone, no id handed out); one that holds a device, a channel, a group
+//      besides the root or a GlobalID beyond 1 is kept as it is (a damaged data.xml is kept and fails);
 //   5. Config.ini, in one write through a temporary file: Login/First "false", the three questions
 //      and enciphered answers (SecurityQuestions.h), the four Storage folders under the data
-//      folder and the eight alarm sounds (FirstRunAlarmSounds). Nothing else of the file changes.
+//      folder (FirstRunStorageFolders) and the eight alarm sounds (FirstRunAlarmSounds), both of
+//      InstallDefaults.h. Nothing else of the file changes.
 // Config.ini is written last, so Login/First reads "false" only when every store was written: any
 // failure leaves the first run due, and the next start runs the wizard again. The store paths are
 // the application context's; the sound folder is found from the program folder (ProgramDir()).
@@ -27,6 +29,7 @@
 #include <QPair>
 #include <QString>
 
+#include "InstallDefaults.h"
 #include "SecurityQuestions.h"
 
 struct FirstRunInput {
@@ -38,10 +41,3 @@ struct FirstRunInput {
 // True when every file was written; otherwise false with a short reason in *error (which file
 // could not be written, by its name in the data folder).
 bool WriteFirstRunStores(const FirstRunInput& input, QString* error = nullptr);
-
-// The alarm-sound settings of a first run, key and value in the order they are written. The sound
-// folder lies beside the program folder, and the values are relative to the program folder (the
-// program resolves them as it reads them, ResolveProgramPath): "../sound/zh_cn/" for the language
-// "Chinese", "../sound/en/" for "English" and "../sound/else/" for any other (or none). Chinese and
-// English name one sound per alarm kind, any other language "alarm sensor.wav" for all.
-QList<QPair<QString, QString>> FirstRunAlarmSounds(const QString& language);

@@ -76,3 +76,12 @@ StoredQuestions ReadStoredQuestions(const QString& configPath)
     }
     return stored;
 }
+
+bool QuestionsStored(const StoredQuestions& stored)
+{
+    for (int i = 0; i < kSecurityQuestions; ++i) {
+        if (stored.questions[i].isEmpty() || stored.answers[i].isEmpty())
+            return false;
+    }
+    return true;
+}

@@ -48,3 +48,6 @@ struct StoredQuestions {
 };
 // Reads Login/Question1..3 and Login/Answer1..3 from the INI file; missing keys read as empty.
 StoredQuestions ReadStoredQuestions(const QString& configPath);
+// Every question and every answer is stored (not empty): only then can the password reset be
+// offered. A lost or rebuilt Config.ini holds none, and only the first-run wizard stores them.
+bool QuestionsStored(const StoredQuestions& stored);

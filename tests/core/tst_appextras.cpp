@@ -72,27 +72,17 @@ private slots:
     void installDefaultsOnlyOnFreshFolder()
     {
         ScratchTree tree;
-        QVERIFY(!WriteInstallDefaults(tree.Path("Organization"), true)); // no data folder
+        QVERIFY(!WriteInstallDefaults(tree.Path("Organization"))); // no data folder
         tree.MakeDir("Organization");
-        QVERIFY(WriteInstallDefaults(tree.Path("Organization"), true));
+        QVERIFY(WriteInstallDefaults(tree.Path("Organization")));
         QSettings written(tree.Path("Organization/Config.ini"), QSettings::IniFormat);
         QCOMPARE(written.value("Login/First").toString(), QString("true"));
         QCOMPARE(written.value("style/style").toString(), QString("1"));
         QCOMPARE(written.value("System/Language").toString(), QString("English"));
 
-        // Where users exist the wizard is not due: the settings without Login/First, so the login
-        // dialog comes next.
-        QVERIFY(QFile::remove(tree.Path("Organization/Config.ini")));
-        QVERIFY(WriteInstallDefaults(tree.Path("Organization"), false));
-        QFile kept(tree.Path("Organization/Config.ini"));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        const QByteArray text = kept.readAll();
-        kept.close();
-        QVERIFY2(!text.contains("First") && text.contains("style=1") && text.contains("Language=English"),
-                 text.constData());
-
+        // An existing file stays.
         tree.Write("Organization/Config.ini", "[Login]\nFirst=false\n");
-        QVERIFY(!WriteInstallDefaults(tree.Path("Organization"), true)); // an existing file stays
+        QVERIFY(!WriteInstallDefaults(tree.Path("Organization"))); // an existing file stays
         QFile f(tree.Path("Organization/Config.ini"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("[Login]\nFirst=false\n"));

@@ -16,6 +16,7 @@
 #include "ConfigRepair.h"
 #include "ConfigValue.h"
 #include "DamagedConfig.h"
+#include "InstallDefaults.h"
 #include "SafeFile.h"
 #include "ScratchTree.h"
 
@@ -231,12 +232,95 @@ private slots:
         tree->Write(QStringLiteral("Organization/Config.ini"), config);
         const ConfigCheck check =
             CheckConfigFile(tree->Path("Organization/Config.ini"), {"Deutsch", "English"});
-        QStringList got;
+        QStringList got, started;
         for (const ConfigReplacement& r : check.replaced)
-            got << r.key + "=" + r.used;
+            (check.startedKeys.contains(r.key) ? started : got) << r.key + "=" + r.used;
         QCOMPARE(got, replaced);
         QCOMPARE(check.unreadableLines > 0, dropped);
         QCOMPARE(check.Damaged(), dropped || !replaced.isEmpty());
+        // A damaged file that lacks the first run's storage folders and alarm sounds gets them: the
+        // folders under the data folder, the sounds of the file's language. A sound file is left as
+        // it is.
+        QStringList firstRun;
+        if (check.Damaged()) {
+            QString language;
+            for (const auto& kv : check.values)
+                language = kv.first == "System/Language" ? kv.second : language;
+            const QString data = QDir::cleanPath(tree->Path("Organization"));
+            for (const auto& kv : FirstRunStorageFolders(data) + FirstRunAlarmSounds(language))
+                firstRun << kv.first + "=" + kv.second;
+        }
+        started.sort();
+        firstRun.sort();
+        QCOMPARE(started, firstRun);
+    }
+
+    // The first run's keys a damaged file still holds stay as they are (an empty alarm sound is the
+    // operator's "no sound"); only missing ones, an empty storage folder (which nothing may leave
+    // empty) and unreadable values take their starting values.
+    void damagedFileKeepsItsFoldersAndSounds()
+    {
+        tree->Write(QStringLiteral("Organization/Config.ini"),
+                    "[style]\nstyle=abc\n[System]\nLanguage=Chinese\n"
+                    "[Storage]\nPicturePath=/mine/pictures\nHandleRecordPath=\nRemoteRecordPath=\\x1b\n"
+                    "[Alarm]\nAlarm_Motion=\nAlarm_Lost=/mine/lost.wav\nAlarm_Alarm=\\x1b\n");
+        const QString path = tree->Path("Organization/Config.ini");
+        const ConfigRepair repair = RepairConfigFile(path, {"Chinese", "English"});
+        QVERIFY(repair.written);
+        const QSettings fresh(path, QSettings::IniFormat);
+        const QString data = QDir::cleanPath(tree->Path("Organization"));
+        QCOMPARE(fresh.value("Storage/PicturePath").toString(), QString("/mine/pictures"));
+        QCOMPARE(fresh.value("Storage/HandleRecordPath").toString(), data + "/HandleRecord");
+        QCOMPARE(fresh.value("Storage/RemoteRecordPath").toString(), data + "/RemoteRecord");
+        QCOMPARE(fresh.value("Storage/BackupRecordPath").toString(), data + "/BackupRecordPath");
+        QCOMPARE(fresh.value("Alarm/Alarm_Motion").toString(), QString());
+        QCOMPARE(fresh.value("Alarm/Alarm_Lost").toString(), QString("/mine/lost.wav"));
+        QCOMPARE(fresh.value("Alarm/Alarm_Alarm").toString(), QString("../sound/zh_cn/alarm sensor.wav"));
+        QCOMPARE(fresh.value("Alarm/Alarm_DiskFul").toString(), QString("../sound/zh_cn/diskfull.wav"));
+        QVERIFY(!fresh.contains("Login/Question1") && !fresh.contains("Login/First"));
+    }
+
+    // A lost Config.ini where users exist is rebuilt as a damaged file of which nothing was readable
+    // (the dark skin, English, the storage folders, the alarm sounds), and the operator is told once,
+    // with the loss of the security questions. Left missing where a first run writes it; a link in
+    // its place is never written through.
+    void lostFileIsRebuilt()
+    {
+        const QString path = tree->Path("Organization/Config.ini");
+        QVERIFY(!RepairConfigFile(path, {"English"}).written);
+        QVERIFY(!QFileInfo::exists(path));
+
+        const ConfigRepair repair = RepairConfigFile(path, {"Chinese", "English"}, MissingConfig::Rebuild);
+        QVERIFY(repair.written && repair.missing);
+        const QString data = QDir::cleanPath(tree->Path("Organization"));
+        QStringList keys;
+        {
+            const QSettings fresh(path, QSettings::IniFormat);
+            QCOMPARE(fresh.value("style/style").toString(), QString("1"));
+            QCOMPARE(fresh.value("System/Language").toString(), QString("English"));
+            for (const auto& kv : FirstRunStorageFolders(data) + FirstRunAlarmSounds("English"))
+                QCOMPARE(fresh.value(kv.first).toString(), kv.second);
+            keys = fresh.allKeys();
+        }
+        QCOMPARE(keys.size(), 2 + 4 + 8);
+        QCOMPARE(ConfigRepairText(repair).remove("Main."),
+                 QString("The settings file was missing and is rebuilt: every setting is at its default.\n"
+                         "The security questions are gone: \"Login.Forget Password\" is not offered."));
+        CAppContext* ctx = CAppContext::GetInstance();
+        QCOMPARE(ctx->GetStorageFolders().picture, data + "/Picture");
+        QCOMPARE(ctx->GetStorageFolders().backupRecord, data + "/BackupRecordPath");
+        CAppContext::Destroy();
+
+        // Said once: the rebuilt file is sound.
+        const ConfigRepair again = RepairConfigFile(path, {"English"}, MissingConfig::Rebuild);
+        QVERIFY(!again.written && ConfigRepairText(again).isEmpty());
+
+        // A link where the file was: left alone, its target not made.
+        QVERIFY(QFile::remove(path));
+        const QString target = tree->Path("elsewhere.ini");
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(!RepairConfigFile(path, {"English"}, MissingConfig::Rebuild).written);
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     // The notice names every group of settings that went back to its defaults, whole or in part:
@@ -266,20 +350,43 @@ private slots:
                 text.replace(line, QByteArray("\x89\x01\x00", 3) + line);
             return text;
         };
+        // The settings file of the runnable tree: what the install and the first run wrote, and the
+        // login's user; no other group.
+        const QByteArray shipped =
+            "[Alarm]\nAlarm_Alarm=a.wav\nAlarm_Analyze=a.wav\nAlarm_Disconnect=a.wav\nAlarm_DiskError=a.wav\n"
+            "Alarm_DiskFul=a.wav\nAlarm_Lost=a.wav\nAlarm_Motion=a.wav\nAlarm_Shelter=a.wav\n"
+            "[Login]\nAnswer1=A1\nAnswer2=A2\nAnswer3=A3\nFirst=false\nQuestion1=Q1\nQuestion2=Q2\n"
+            "Question3=Q3\nUser=admin\n"
+            "[Storage]\nBackupRecordPath=/d/b\nHandleRecordPath=/d/h\nPicturePath=/d/p\nRemoteRecordPath=/d/"
+            "r\n"
+            "[System]\nLanguage=English\n[style]\nstyle=1\n";
+        const QString gone = "\nThe security questions are gone: \"Login.Forget Password\" is not offered.";
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("told");
-        QTest::newRow("nothing readable") << ConfigGarbage() << "Every setting is back at its default.";
+        QTest::newRow("nothing readable")
+            << ConfigGarbage() << "Every setting is back at its default." + gone;
         QTest::newRow("questions and storage folders lost")
             << damaged({"Question1=", "Question2=", "Question3=", "Answer1=", "Answer2=", "Answer3=",
                         "PicturePath=", "HandleRecordPath=", "RemoteRecordPath=", "BackupRecordPath="})
-            << "Back at their defaults: security questions, storage folders.";
+            << "Back at their defaults: security questions, storage folders." + gone;
+        QTest::newRow("one answer lost")
+            << damaged({"Answer2="}) << "Back at their defaults: security questions (in part)." + gone;
         QTest::newRow("one alarm switch lost, one value replaced")
             << damaged({"PopDialog="}).replace("Init=0", "Init=x")
             << "Back at their defaults: start-up (in part), alarm switches (in part).";
         QTest::newRow("only the skin kept") << QByteArray("[style]\nstyle=2\n") + ConfigGarbage()
-                                            << "Every setting but skin is back at its default.";
+                                            << "Back at their defaults: every setting except skin." + gone;
         QTest::newRow("garbage after a whole file")
             << whole + ConfigGarbage() << "Unreadable lines were removed.";
+        // Values of the wrong form, no line lost: the groups the file never had are not named.
+        QTest::newRow("two storage folders of control characters in the shipped file")
+            << QByteArray(shipped)
+                   .replace("PicturePath=/d/p", "PicturePath=\\x1b\\x1b")
+                   .replace("HandleRecordPath=/d/h", "HandleRecordPath=\\x7f")
+            << "Back at their defaults: storage folders (in part).";
+        QTest::newRow("recording values added to the shipped file")
+            << shipped + "[Storage]\nPicture=x\nRecord=y\n"
+            << "Back at their defaults: recording.";
     }
     void noticeSaysWhatWasReset()
     {
@@ -292,8 +399,7 @@ private slots:
         // No language is loaded: each text reads as its key, whose English follows the group.
         const QStringList lines =
             ConfigRepairText(repair).remove(QStringLiteral("Main.")).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[1], told);
+        QCOMPARE(lines.mid(1).join(QLatin1Char('\n')), told);
     }
 
     void repairKeepsTheDamagedFileAndSaysItOnce()
@@ -307,19 +413,21 @@ private slots:
         QFile kept(repair.keptPath);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
-        // The new file: the sound values kept, the damaged ones replaced, no garbage.
+        // The new file: the sound values kept, the damaged ones replaced, the first run's storage
+        // folders and alarm sounds given, no garbage.
         const QSettings fresh(path, QSettings::IniFormat);
         QCOMPARE(fresh.value("style/style").toString(), QString("1"));
         QCOMPARE(fresh.value("Login/User").toString(), QString("bob"));
         QCOMPARE(fresh.value("Login/AutoLogin").toString(), QString("false"));
         QCOMPARE(fresh.value("System/Language").toString(), QString("English"));
-        QCOMPARE(fresh.allKeys().size(), 4);
+        QCOMPARE(fresh.allKeys().size(), 4 + 4 + 8);
         // The skin, the language and every group with nothing left went back to their defaults; of
         // the login, the user was kept.
         const QString text = ConfigRepairText(repair);
         QVERIFY2(text.contains("Config.ini.damaged") &&
                      QString(text).remove("Main.").endsWith(
-                         "\nEvery setting but login (in part) is back at its default."),
+                         "\nBack at their defaults: every setting except login (in part).\n"
+                         "The security questions are gone: \"Login.Forget Password\" is not offered."),
                  qPrintable(text));
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(ctx->nSkinType, 1);

@@ -1,14 +1,20 @@
 // A data folder whose Config.ini was lost (or removed to reset the settings) but whose users remain:
 // the program's own start-up, run from this test's file on a runnable tree of the test's own, shows
 // the login dialog, not the first-run wizard, and the operator's user logs in with its own password;
-// its role and the other users are still there afterwards. In-process on a real X server.
+// its role and the other users are still there afterwards. The lost file is rebuilt as a damaged one
+// is, and the operator is told once: the storage folders are the data folder's again (a download and
+// a recording have a folder, System Config's backup restores), and the security questions are gone.
+// In-process on a real X server.
 #include <QProcess>
 #include <QtTest>
 
+#include "ConfigBackupRules.h"
+#include "DownloadRules.h"
 #include "FirstRunStores.h"
 #include "InstallDefaults.h"
 #include "LoginRules.h"
 #include "RestartedProgram.h"
+#include "SystemConfigRules.h"
 #include "TextCipher.h"
 #include "XMLRoleInfo.h"
 #include "XMLUserInfo.h"
@@ -40,7 +46,7 @@ private slots:
         tree.MakeDir(QStringLiteral("Organization"));
         const QString data = tree.Path(QStringLiteral("Organization"));
         // An installation in use: the first run done, a role and an operator of the administrator's.
-        QVERIFY(WriteInstallDefaults(data, true));
+        QVERIFY(WriteInstallDefaults(data));
         CAppContext::Destroy();
         FirstRunInput first;
         first.password = QStringLiteral("Admin-123");
@@ -92,6 +98,35 @@ private slots:
         const QSettings config(tree.Path(QStringLiteral("Organization/Config.ini")), QSettings::IniFormat);
         QCOMPARE(config.value("Login/First").toString(), QString());
         QCOMPARE(config.value("style/style").toInt(), 1);
+        QCOMPARE(config.value("Login/Question1").toString(), QString());
+
+        // Told once, before the login.
+        QCOMPARE(
+            started.Notices(),
+            QStringList{"The settings file was missing and is rebuilt: every setting is at its default.\n"
+                        "The security questions are gone: \"Forgot Password\" is not offered."});
+
+        // The storage folders are the data folder's: a download and a recording have a folder.
+        CAppContext* ctx = CAppContext::GetInstance();
+        const StorageFolders folders = ctx->GetStorageFolders();
+        QCOMPARE(folders.picture, ctx->strDataPath + "/Picture");
+        QCOMPARE(folders.handleRecord, ctx->strDataPath + "/HandleRecord");
+        QCOMPARE(folders.remoteRecord, ctx->strDataPath + "/RemoteRecord");
+        QCOMPARE(folders.backupRecord, ctx->strDataPath + "/BackupRecordPath");
+        const char name[] = "Demo NVR";
+        const char address[] = "127.0.0.1";
+        const QString download = DownloadRules::DownloadPath(folders.remoteRecord, 1, name, sizeof name,
+                                                             address, sizeof address, 0, 1700000000, ".h264");
+        QString reason;
+        QVERIFY2(!download.isEmpty() && DownloadRules::PrepareTarget(download, &reason), qPrintable(reason));
+        // An alarm has its sound.
+        QVERIFY(QFileInfo(ctx->strAlarmSound[1]).isFile());
+        // System Config's backup of these settings is restored by its own restore.
+        const SystemConfigValues values = SystemConfigRules::ValuesFromContext(*ctx, 1);
+        const QString backup = tree.Path(QStringLiteral("SystemConfig.ini"));
+        QVERIFY2(ConfigBackup::WriteBackup(backup, values, &error), qPrintable(error));
+        const ConfigBackup::RestoreResult restored = ConfigBackup::ReadBackup(backup, values, {"English"});
+        QVERIFY2(restored.ok, qPrintable(QString::fromLatin1(restored.reasonKey) + " " + restored.detail));
         CAppContext::Destroy();
     }
 };

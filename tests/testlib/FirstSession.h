@@ -137,7 +137,7 @@ public:
         QVERIFY2(sim.start(DevsimFleetText(nvrChannels)), qPrintable(sim.error()));
 
         // The program's start-up, step by step as main runs it.
-        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization")), true), skin != 2);
+        QCOMPARE(WriteInstallDefaults(tree->Path(QStringLiteral("Organization"))), skin != 2);
         CInitLanguage::Release();
         CInitLanguage::GetInstance()->Init(tree->Bin());
         CInitLanguage::GetInstance()->SelectLanguage(DataPath(QStringLiteral("Config.ini")));

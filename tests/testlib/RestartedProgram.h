@@ -6,8 +6,9 @@
 // typed with the user and password the test named; once its main window is up, it opens the launcher
 // in a new tab and the live page from it and leaves a report (the user, the skin, the launcher's tiles,
 // the live page's devices and channels) and a screenshot of its window, then ends by the title bar's
-// close button as the operator does. The test arms a RestartedProgram before the action that restarts,
-// and waits for the report and the end with WaitForEnd.
+// close button as the operator does. The notices start-up shows before the login dialog are answered
+// with OK and their texts kept in notices.ini. The test arms a RestartedProgram before the action that
+// restarts, and waits for the report and the end with WaitForEnd.
 //
 // GUI thread. Link zorvik_mainwindow, devsim_testsupport and devsim_core (FirstSession.h).
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "BoxAnswerer.h"
 #include "CDeviceTreeWidget.h"
 #include "CLiveViewWidget.h"
 #include "CLogin.h"
@@ -61,6 +63,13 @@ public:
         return QTest::qWaitFor([&] { return QFile::exists(Path(QStringLiteral("exit.ini"))); }, ms) &&
                QFile::exists(Path(QStringLiteral("report.ini")));
     }
+    // The texts of the notices the restarted program showed before its login dialog, in order.
+    QStringList Notices() const
+    {
+        return QSettings(Path(QStringLiteral("notices.ini")), QSettings::IniFormat)
+            .value("texts")
+            .toStringList();
+    }
     // What the restarted program saw: user, skin, tiles (the launcher's tile names), devices (the live
     // page's device names), channels ("device id:0-based channel" of the live page's tree: the channels
     // of devices with more than one camera), tile (the
@@ -104,6 +113,15 @@ private:
         QTimer::singleShot(kProgramWaitMs, [] { std::_Exit(4); });
         QDir().mkpath(out);
         OverrideProgramDir(root + QStringLiteral("/bin"));
+        // Start-up's notices come before the login dialog: each is kept and answered, until the
+        // dialog shows.
+        auto* notices = new BoxAnswerer({}, [out](CInformation* box) {
+            QSettings kept(out + QStringLiteral("/notices.ini"), QSettings::IniFormat);
+            const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext"));
+            kept.setValue("texts", kept.value("texts").toStringList() << (text ? text->text() : QString()));
+        });
+        WhenWindow([] { return VisibleTopLevel<CLogin>(); }, [notices](QWidget*) { notices->deleteLater(); },
+                   kProgramWaitMs);
         int colours = 0;
         DriveDialog([] { return VisibleTopLevel<CLogin>(); }, 20, &colours,
                     [user, password](QWidget* login) {

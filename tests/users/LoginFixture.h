@@ -13,6 +13,7 @@
 #include "CDataManager.h"
 #include "CInformation.h"
 #include "LoginRules.h"
+#include "SecurityQuestions.h"
 #include "SkinFixture.h"
 #include "XMLUserInfo.h"
 
@@ -50,6 +51,16 @@ public:
         QSettings config(ConfigPath(), QSettings::IniFormat);
         for (auto it = keys.begin(); it != keys.end(); ++it)
             config.setValue(QStringLiteral("Login/") + it.key(), it.value());
+    }
+    // The three security questions and their answers ("a", "b", "c"), as the first run stores them.
+    void StoreQuestions() const
+    {
+        SetLogin({{"Question1", "Q1?"},
+                  {"Question2", "Q2?"},
+                  {"Question3", "Q3?"},
+                  {"Answer1", EncipherAnswer("a")},
+                  {"Answer2", EncipherAnswer("b")},
+                  {"Answer3", EncipherAnswer("c")}});
     }
     QString LoginValue(const QString& key) const
     {

@@ -1,6 +1,7 @@
 // The login dialog as start-up runs it: automatic login without ever showing the dialog, the
 // failure message and the dialog after a failed automatic login, a failed then a correct attempt,
-// closing without a login, the Forget Password button for "admin" only, the coupled boxes, the
+// closing without a login, the Forget Password button for "admin" only and only while the security
+// questions are stored, the coupled boxes, the
 // remembered settings at construction, the length limits of the edits, and the loading splash.
 #include <QCheckBox>
 #include <QLineEdit>
@@ -212,6 +213,7 @@ private slots:
                        {"PW", RememberedPassword("admin", "Secret12")},
                        {"RemeberPW", "true"},
                        {"AutoLogin", "false"}});
+        tree.StoreQuestions();
         CLogin login;
         QCOMPARE(login.form().lineUserName->text(), QStringLiteral("admin"));
         QCOMPARE(login.form().linePassword->text(), QStringLiteral("Secret12"));
@@ -231,20 +233,34 @@ private slots:
         QCOMPARE(login.form().linePassword->echoMode(), QLineEdit::Password);
     }
 
+    // The reset is offered to "admin" only, and only where it can succeed: with the three questions
+    // and their answers stored. A rebuilt or fully repaired Config.ini holds none (blank questions
+    // that nothing can answer are no questions).
     void forgetButtonOnlyForAdmin_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("unstored"); // Login keys emptied after the questions were stored
         QTest::addColumn<bool>("shown");
-        QTest::newRow("admin") << "admin" << true;
-        QTest::newRow("Admin") << "Admin" << false;
-        QTest::newRow("admin and a blank") << "admin " << false;
-        QTest::newRow("other") << "bob" << false;
+        QTest::newRow("admin") << "admin" << QStringList{} << true;
+        QTest::newRow("Admin") << "Admin" << QStringList{} << false;
+        QTest::newRow("admin and a blank") << "admin " << QStringList{} << false;
+        QTest::newRow("other") << "bob" << QStringList{} << false;
+        QTest::newRow("admin, no question stored")
+            << "admin" << QStringList{"Question1", "Question2", "Question3", "Answer1", "Answer2", "Answer3"}
+            << false;
+        QTest::newRow("admin, blank questions")
+            << "admin" << QStringList{"Question1", "Question2", "Question3"} << false;
+        QTest::newRow("admin, an answer lost") << "admin" << QStringList{"Answer2"} << false;
     }
     void forgetButtonOnlyForAdmin()
     {
         QFETCH(QString, typed);
+        QFETCH(QStringList, unstored);
         QFETCH(bool, shown);
         LoginFixture tree;
+        tree.StoreQuestions();
+        for (const QString& key : unstored)
+            tree.SetLogin({{key, QString()}});
         CLogin login;
         QVERIFY(login.form().butForget->isHidden());
         QTest::keyClicks(login.form().lineUserName, typed);

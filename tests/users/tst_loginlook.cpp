@@ -60,6 +60,7 @@ private slots:
         const LookRow& look = kLooks[skinIndex];
         LoginFixture tree(skin.style);
         tree.SetLogin({{"User", "admin"}});
+        tree.StoreQuestions();
         QVERIFY(DressApplication());
         auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
 
@@ -141,7 +142,9 @@ private slots:
 
     // A damaged Config.ini: start-up repairs it before anything reads it, so the login still has its
     // skin, its texts and its close button, in the skin that survived (binary garbage and an unknown
-    // skin give the first skin).
+    // skin give the first skin). A lost one (no config: none) is rebuilt the same way, in the first
+    // skin. The security questions are lost either way: the notice says so, and the login offers no
+    // password reset.
     void damagedConfig_data()
     {
         QTest::addColumn<int>("skinIndex");
@@ -149,6 +152,7 @@ private slots:
         QTest::addColumn<QString>("loginText");
         const QByteArray garbage = ConfigGarbage();
         QTest::newRow("dark, unknown skin") << 0 << ConfigWithUnknownSkin() << "Login";
+        QTest::newRow("dark, lost") << 0 << QByteArray() << "Login";
         QTest::newRow("dark, only garbage") << 0 << garbage + garbage << "Login";
         QTest::newRow("light, garbage language")
             << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage << "Login";
@@ -171,11 +175,15 @@ private slots:
         QFETCH(QString, loginText);
         const LookRow& look = kLooks[skinIndex];
         LoginFixture tree(kSkins[skinIndex].style);
-        tree.Tree().Write(QStringLiteral("Organization/Config.ini"), config);
+        if (config.isEmpty())
+            QVERIFY(QFile::remove(tree.ConfigPath()));
+        else
+            tree.Tree().Write(QStringLiteral("Organization/Config.ini"), config);
         CAppContext::Destroy();
         CInitLanguage::Release();
-        const ConfigRepair repair = StartLanguageAndSettings(tree.Tree().Bin());
+        const ConfigRepair repair = StartLanguageAndSettings(tree.Tree().Bin(), MissingConfig::Rebuild);
         QVERIFY(repair.written);
+        QCOMPARE(repair.missing, config.isEmpty());
         QVERIFY(!ConfigRepairText(repair).isEmpty());
         QVERIFY(DressApplication());
         auto resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
@@ -193,6 +201,8 @@ private slots:
         QVERIFY2(Distance(shot.pixel(60, 300), look.card) < 24, "no background card");
         QVERIFY2(DistinctColours(shot, closeRect) > 2, "no close button");
         QCOMPARE(login.form().butLogin->text(), loginText); // a text, not its key
+        login.form().lineUserName->setText(QStringLiteral("admin"));
+        QVERIFY2(login.form().butForget->isHidden(), "a reset is offered without security questions");
         QVERIFY(close->isVisible());
         close->click();
         QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), 5000);
@@ -205,7 +215,13 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const auto* text = box.findChild<QLabel*>(QStringLiteral("labtext"));
-        QVERIFY(text->text().contains(QStringLiteral("Config.ini.damaged")));
+        QVERIFY(text->text().contains(config.isEmpty() ? QStringLiteral("missing and is rebuilt")
+                                                       : QStringLiteral("Config.ini.damaged")));
+        // The reset's button named as the login shows it.
+        QVERIFY2(
+            text->text().contains(QLatin1Char('"') + Translate("Login.Forget Password") + QLatin1Char('"')) &&
+                !text->text().contains(QStringLiteral("Login.")),
+            qPrintable(text->text()));
         QVERIFY2(text->heightForWidth(text->width()) <= text->height(), qPrintable(text->text()));
         auto* ok = box.findChild<QPushButton*>(QStringLiteral("btnOk"));
         QVERIFY(RectIn(text, &box).bottom() < RectIn(ok, &box).top());

@@ -461,37 +461,33 @@ private slots:
     }
 
     // A first run over a data folder that still has the operator's device list keeps it whole (its
-    // groups and devices); a list without any device is replaced by the default group alone.
+    // groups, devices and the ids it handed out); only a list with nothing to keep, the root group
+    // alone, or none at all, is made anew with the default group.
     void firstRunKeepsDeviceList_data()
     {
-        QTest::addColumn<bool>("withDevice");
-        QTest::newRow("list with a device is kept") << true;
-        QTest::newRow("list without devices is replaced") << false;
+        QTest::addColumn<QByteArray>("list"); // data.xml before the first run; empty: none
+        QTest::addColumn<bool>("kept");
+        const auto list = [](const char* global, const char* orgs, const char* devices) {
+            return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GlobalID ID=\"") + global +
+                   "\"/>\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\">" + orgs +
+                   "</Org>\n</OrgInfo>\n<DeviceInfo>" + devices + "</DeviceInfo>\n";
+        };
+        const char* device = "<Device ID=\"3\" DevName=\"Gate DVR\" OrgID=\"0\"/>";
+        QTest::newRow("a device") << list("4", "", device) << true;
+        QTest::newRow("a group, no device")
+            << list("5", "<Org ID=\"7\" OrgName=\"North Gate\" OrgID=\"0\" OrgType=\"0\"/>", "") << true;
+        QTest::newRow("the root alone, ids handed out") << list("5", "", "") << true;
+        QTest::newRow("the root alone") << list("1", "", "") << false;
+        QTest::newRow("no list") << QByteArray() << false;
     }
     void firstRunKeepsDeviceList()
     {
-        QFETCH(bool, withDevice);
+        QFETCH(QByteArray, list);
+        QFETCH(bool, kept);
         WizardTree tree;
         const QString path = tree.Data(QStringLiteral("data.xml"));
-        {
-            QCOMPARE(XMLDeviceInfo::CreateDefaultXml(tree.Data(QString())), int(XMLDeviceInfo::kOk));
-            XMLDeviceInfo store;
-            QCOMPARE(store.Load(path), int(XMLDeviceInfo::kOk));
-            ORG_INFO hall;
-            qstrncpy(hall.szOrgName, "Hall", sizeof hall.szOrgName);
-            QVERIFY(store.AddOrg(&hall) > 0);
-            if (withDevice) {
-                DEVICE_INFO dvr;
-                qstrncpy(dvr.szDevName, "Gate DVR", sizeof dvr.szDevName);
-                dvr.nOrgID = hall.nOrgID;
-                QVERIFY(store.AddDevice(&dvr) > 0);
-            }
-            QCOMPARE(store.Save(), int(XMLDeviceInfo::kOk));
-        }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray before = file.readAll();
-        file.close();
+        if (!list.isEmpty())
+            tree.Tree().Write(QStringLiteral("Organization/data.xml"), list);
 
         FirstRunInput input;
         input.password = QStringLiteral("abcd1234");
@@ -500,13 +496,17 @@ private slots:
         QVERIFY2(WriteFirstRunStores(input, &error), qPrintable(error));
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("false"));
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray after = file.readAll();
-        if (withDevice) {
-            QCOMPARE(after, before);
+        const QByteArray after = ReadFile(path);
+        if (kept) {
+            QCOMPARE(after, list);
         } else {
             QCOMPARE(XmlCount(path, "OrgInfo", "Org"), 1);
-            QVERIFY(!after.contains("Hall"));
+            QVERIFY(!after.contains("Site"));
+            XMLDeviceInfo store;
+            QCOMPARE(store.Load(path), int(XMLDeviceInfo::kOk));
+            int next = 0;
+            QCOMPARE(store.ReadGlobalId(&next), 0);
+            QCOMPARE(next, 1);
         }
     }
 

@@ -37,7 +37,7 @@ private slots:
         tree.MakeDir(QStringLiteral("Organization"));
         tree.MakeDir(QStringLiteral("sound/en"));
         const QString data = tree.Path(QStringLiteral("Organization"));
-        QVERIFY(WriteInstallDefaults(data, true));
+        QVERIFY(WriteInstallDefaults(data));
         CAppContext::Destroy();
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(int(FirstStep(ctx->ConfigPath())), int(StartStep::Wizard));

@@ -79,7 +79,7 @@ bool WriteDemoUsers(const QString& folder)
     // The stores' paths come from the program folder beside the data folder.
     OverrideProgramDir(QDir(folder + QStringLiteral("/../bin")).absolutePath());
     // Called only where there is no userinfo.xml: the first run is due.
-    if (!WriteInstallDefaults(folder, true))
+    if (!WriteInstallDefaults(folder))
         return false;
     SelectDemoLanguage(folder);
     FirstRunInput input;
