@@ -752,7 +752,7 @@ void CSystemConfig::slot_btnBackupClick()
     request.caption = Translate("Main.Buckup");
     // A name only: the chooser opens where the operator saved last in this run, else at home.
     request.startPath = QStringLiteral("SystemConfig");
-    request.filter = Translate("Main.Config Files (*.ini)");
+    request.filter = Translate(TEXT_KEY("Main.Config File(*.ini)"));
     // The file is written where the guard judged it, through no link the writer could follow otherwise.
     const QString path = WriteTargetPath(ChooseFile(this, request));
     if (path.isEmpty()) {
