@@ -109,6 +109,24 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    // The rename form of the dialog ("Edit View"): its own title and the Rename button whole.
+    void renameDialog_data() { skins_data(); }
+    void renameDialog()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        QVERIFY(DressApplication());
+        CVideoGroupAddDialog dialog;
+        dialog.SetGroupKind(2);
+        dialog.SetRenameMode();
+        dialog.resize(320, 120);
+        CheckNameDialog(&dialog, skinRow, QStringLiteral("renamedialog"),
+                        {"labGroudName", "lineGroudName", "labHint", "btnOk", "btnCancel"},
+                        {"labGroudName", "btnOk", "btnCancel"});
+        qApp->setStyleSheet(QString());
+    }
+
     void saveDialog_data() { skins_data(); }
     void saveDialog()
     {
