@@ -68,7 +68,7 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     buttons->addWidget(m_btnSaveContinue);
     m_btnOk = new QPushButton(central);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setFixedSize(75, kRowHeightPx);
+    m_btnOk->setFixedHeight(kRowHeightPx);
     buttons->addWidget(m_btnOk);
     m_btnCancel = new QPushButton(central);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
@@ -109,11 +109,14 @@ void CVideoGroupAddDialog::ShowModeTexts()
     if (m_addMode) {
         setTitle(Translate("LiveView.Add Group"));
         m_btnOk->setText(Translate("LiveView.Add"));
-        return;
+    } else {
+        // Titled as the menu entry that opened it, its button says what it does.
+        setTitle(
+            Translate(m_kind == kView ? TEXT_KEY("LiveView.Edit View") : TEXT_KEY("LiveView.Edit Group")));
+        m_btnOk->setText(Translate("LiveView.Rename"));
     }
-    // Titled as the menu entry that opened it, its button says what it does.
-    setTitle(Translate(m_kind == kView ? TEXT_KEY("LiveView.Edit View") : TEXT_KEY("LiveView.Edit Group")));
-    m_btnOk->setText(Translate("LiveView.Rename"));
+    // At least 75 wide, wider where the text and the skin's padding need it.
+    m_btnOk->setFixedWidth(qMax(75, m_btnOk->sizeHint().width()));
 }
 
 void CVideoGroupAddDialog::ShowHint(const QString& text)

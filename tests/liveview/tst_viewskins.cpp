@@ -124,6 +124,9 @@ private slots:
         CheckNameDialog(&dialog, skinRow, QStringLiteral("renamedialog"),
                         {"labGroudName", "lineGroudName", "labHint", "btnOk", "btnCancel"},
                         {"labGroudName", "btnOk", "btnCancel"});
+        // The skin's bold text and padding as the style measures them: "Rename" whole.
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        QVERIFY2(ok->width() >= ok->sizeHint().width(), qPrintable(ok->text()));
         qApp->setStyleSheet(QString());
     }
 
