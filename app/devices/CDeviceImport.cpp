@@ -3,8 +3,10 @@
 #include <QGridLayout>
 
 #include "CFileLineEdit.h"
+#include "CInformation.h"
 #include "CInitLanguage.h"
 #include "DeviceFileDialogParts.h"
+#include "TextKey.h"
 
 using namespace DeviceFileDialog;
 
@@ -58,6 +60,15 @@ QString CDeviceImport::GetLocalPath() const
 
 void CDeviceImport::btnImport_click()
 {
+    // No file chosen (the field takes no typed text, a cancelled chooser leaves it empty): nothing is
+    // read, and the hint says how to choose one, as the export's does; the dialog stays open.
+    if (GetLocalPath().isEmpty()) {
+        CInformation box(this);
+        box.setText(Translate(
+            TEXT_KEY("Device.No file is chosen: choose one with the button at the end of the path field.")));
+        box.exec();
+        return;
+    }
     accept();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The import dialog of the device list page: the path of a DeviceList file, chosen with the path
 // field's own XML-file chooser (CFileLineEdit). The P2P tab's user name and password are shown but
-// not used by the import. "Device.Import" accepts the dialog whatever the path (the page reports a
-// file it cannot read), Cancel and the close button reject it.
+// not used by the import. "Device.Import" accepts the dialog with a path (the page reports a file it
+// cannot read); with none chosen it says how to choose one and stays open. Cancel and the close
+// button reject it.
 //
 // GUI thread only. Built on the stack without parent and run once with exec().
 #include "CTitleDialog.h"

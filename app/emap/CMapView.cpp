@@ -130,7 +130,7 @@ XMLElement* CMapView::findImage(int id) const
 
 void CMapView::setMapInfo(XMLElement* mapInfo, XMLElement* imgInfo)
 {
-    clearScenes(false);
+    dropScenes(false);
     m_mapInfo = mapInfo;
     m_imgInfo = imgInfo;
     if (mapInfo)
@@ -138,6 +138,8 @@ void CMapView::setMapInfo(XMLElement* mapInfo, XMLElement* imgInfo)
              scene = scene->NextSiblingElement())
             setMapScene(scene, false, false);
     feedThumbnail();
+    // A pop-up stays open only while its hot spot is on the map read again.
+    closeGonePopup();
 }
 
 void CMapView::connectScene(CMapScene* scene)
@@ -153,6 +155,8 @@ void CMapView::connectScene(CMapScene* scene)
     connect(scene, &CMapScene::itemDoubleClickedItem, this, &CMapView::itemDoubleClickedItem);
     connect(scene, &CMapScene::itemChanged, this, &CMapView::mapChanged);
     connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
+    // Emitted after every removal of a hot spot (one, a device's, Clear).
+    connect(scene, &CMapScene::updateItems, this, &CMapView::closeGonePopup);
 }
 
 int CMapView::setMapScene(XMLElement* nodeInfo, bool bNew, bool bShow)
@@ -268,9 +272,16 @@ void CMapView::removeMapScene(int id)
     scene->releaseNode();
     m_scenes.remove(id);
     delete scene;
+    closeGonePopup();
 }
 
 void CMapView::clearScenes(bool deleteNodes)
+{
+    dropScenes(deleteNodes);
+    closeGonePopup();
+}
+
+void CMapView::dropScenes(bool deleteNodes)
 {
     showScene(nullptr);
     while (!m_scenes.isEmpty()) {
@@ -534,6 +545,13 @@ void CMapView::closePopup()
     m_openKey = -1;
 }
 
+void CMapView::closeGonePopup()
+{
+    const CMapScene* scene = m_scenes.value(m_openMapId, nullptr);
+    if (m_openKey >= 0 && (!scene || !scene->item(m_openKey)))
+        closePopup();
+}
+
 void CMapView::hideEvent(QHideEvent* event)
 {
     // The pop-up is a window of its own: it goes, with its stream, when its viewer closes or its
@@ -558,6 +576,7 @@ void CMapView::openview(qint64 key)
     m_popup->setMessage(QString());
     m_popup->show();
     m_openKey = key;
+    m_openMapId = m_curScene->mapId();
     const int devId = int(SpotId(key));
     const int channel = SpotChannel(key);
     // A channel the user may not watch is refused as the live page refuses it.

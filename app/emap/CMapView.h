@@ -56,6 +56,8 @@ public:
     void removeMapScene(int id);
     // Deletes every scene (and, with deleteNodes, their elements).
     void clearScenes(bool deleteNodes);
+    // Whatever takes the hot spot of the open pop-up away (its removal, the device's, Clear, its map's
+    // removal, a map file read again without it) closes the pop-up with its stream.
     void removeDeletedDevices();
     // Removes every camera and alarm-input hot spot of a device from every map, with its element (a
     // device being deleted is still known to the data manager when its deletion is announced).
@@ -128,6 +130,10 @@ protected:
 private:
     // Ends the pop-up's live video, hides it and forgets the open camera.
     void closePopup();
+    // closePopup when the open camera's hot spot is no longer on its map.
+    void closeGonePopup();
+    // Deletes every scene (and, with deleteNodes, their elements); the pop-up is judged by the caller.
+    void dropScenes(bool deleteNodes);
     void buildPanel();
     void showScene(CMapScene* scene);
     void feedThumbnail();
@@ -147,5 +153,6 @@ private:
     QPoint m_center;
     int m_wndIndex = -1;
     qint64 m_openKey = -1;
+    int m_openMapId = -1; // the map of the open camera's hot spot
     CViewDialog* m_popup = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "FieldText.h"
 #include "IMainFrame.h"
 #include "StoreErrors.h"
+#include "TextKey.h"
 #include "XMLViewInfo.h"
 #include "XmlStoreFile.h"
 
@@ -67,7 +68,7 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     buttons->addWidget(m_btnSaveContinue);
     m_btnOk = new QPushButton(central);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setFixedSize(75, kRowHeightPx);
+    m_btnOk->setFixedHeight(kRowHeightPx);
     buttons->addWidget(m_btnOk);
     m_btnCancel = new QPushButton(central);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
@@ -75,10 +76,9 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     buttons->addWidget(m_btnCancel);
     rows->addLayout(buttons);
 
-    setTitle(Translate("LiveView.Add Group"));
+    ShowModeTexts();
     m_labName->setText(Translate("LiveView.Groud Name:"));
     m_btnSaveContinue->setText(Translate("LiveView.Save Add Cantinue"));
-    m_btnOk->setText(Translate("LiveView.Add"));
     m_btnCancel->setText(Translate("LiveView.Cancel"));
     m_labHint->hide();
     // At least 130 wide, wider where the translated text and the skin's padding need it.
@@ -94,13 +94,29 @@ CVideoGroupAddDialog::~CVideoGroupAddDialog() = default;
 void CVideoGroupAddDialog::SetGroupKind(int kind)
 {
     m_kind = kind;
+    ShowModeTexts();
 }
 
 void CVideoGroupAddDialog::SetRenameMode()
 {
     m_addMode = false;
-    setTitle(Translate("LiveView.Rename"));
     m_btnSaveContinue->hide();
+    ShowModeTexts();
+}
+
+void CVideoGroupAddDialog::ShowModeTexts()
+{
+    if (m_addMode) {
+        setTitle(Translate("LiveView.Add Group"));
+        m_btnOk->setText(Translate("LiveView.Add"));
+    } else {
+        // Titled as the menu entry that opened it, its button says what it does.
+        setTitle(
+            Translate(m_kind == kView ? TEXT_KEY("LiveView.Edit View") : TEXT_KEY("LiveView.Edit Group")));
+        m_btnOk->setText(Translate("LiveView.Rename"));
+    }
+    // At least 75 wide, wider where the text and the skin's padding need it.
+    m_btnOk->setFixedWidth(qMax(75, m_btnOk->sizeHint().width()));
 }
 
 void CVideoGroupAddDialog::ShowHint(const QString& text)

@@ -28,7 +28,8 @@ public:
 
     // 0 organisation group, 1 view group, 2 saved view.
     void SetGroupKind(int kind);
-    // Renames the group or view m_nID: title "LiveView.Rename", no Save and Continue button.
+    // Renames the group or view m_nID: titled as the menu entry that opens it ("LiveView.Edit Group",
+    // "LiveView.Edit View" for kind 2), the OK button "LiveView.Rename", no Save and Continue button.
     void SetRenameMode();
 
     // Adds a group of the field's name: true when it was added. Views are never added here.
@@ -55,6 +56,8 @@ public slots:
 
 private:
     void ShowHint(const QString& text);
+    // The title and OK button of the mode and kind.
+    void ShowModeTexts();
 
     bool m_addMode = true;
     int m_kind = kOrgGroup;

@@ -57,8 +57,6 @@ public:
         std::function<int(const QString& text)> message;
         // Runs the pane menu; returns the chosen action or null.
         std::function<QAction*(QMenu* menu)> runMenu;
-        // The open-file dialog of button 12; an empty path is a cancel.
-        std::function<QString(const QString& folder, const QString& filter)> openFile;
         // Opens a file with the desktop's handler.
         std::function<bool(const QUrl& url)> openUrl;
         // The sliding notice of a saved snapshot.

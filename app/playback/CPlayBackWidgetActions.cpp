@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMenu>
 
 #include "CAppContext.h"
@@ -74,18 +73,13 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
                 Translate(TEXT_KEY("PlayBack.Multiplaying now,please first close multiplay!")));
             return;
         }
-        // The recordings folder; without one where every chooser starts (never the working folder).
-        FileChooserRequest start;
-        start.startPath = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
-        const QString folder = ChooserStartPath(start);
-        const QString filter =
-            Translate(TEXT_KEY("PlayBack.Records (*.dav *.h264 *.264 *.h265 *.265 *.avi)"));
-        QString path;
-        if (PageHooks().openFile)
-            path = PageHooks().openFile(folder, filter);
-        else
-            path = QFileDialog::getOpenFileName(this, Translate(TEXT_KEY("PlayBack.Select Files")), folder,
-                                                filter, nullptr, QFileDialog::ReadOnly);
+        // A recording to open, from the recordings folder (without one where every chooser starts).
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::OpenFile;
+        request.caption = Translate(TEXT_KEY("PlayBack.Select Files"));
+        request.startPath = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
+        request.filter = Translate(TEXT_KEY("PlayBack.Records (*.dav *.h264 *.264 *.h265 *.265 *.avi)"));
+        const QString path = ChooseFile(this, request);
         if (!path.isEmpty())
             PlayLocalPath(wnd, path);
         return;

@@ -751,7 +751,7 @@ void CSystemConfig::slot_btnBackupClick()
     request.caption = Translate("Main.Buckup");
     // A name only: the chooser opens where the operator saved last in this run, else at home.
     request.startPath = QStringLiteral("SystemConfig");
-    request.filter = Translate("Main.Config Files (*.ini)");
+    request.filter = Translate(TEXT_KEY("Main.Config File(*.ini)"));
     const QString path = ChooseFile(this, request);
     if (path.isEmpty()) {
         Notice(TEXT_KEY("Main.System config is buckup failed."), QString(), false);

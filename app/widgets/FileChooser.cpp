@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -46,6 +48,41 @@ bool UsableStart(FileChooserRequest::Kind kind, const QString& folder)
     if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
         return false;
     return kind != FileChooserRequest::SaveFile || ProgramFolderOf(folder).isEmpty();
+}
+
+// The patterns of a name filter as a chooser takes it: "Config File(*.ini)" gives "*.ini", a filter
+// without parentheses ("*.bin") its own words.
+QStringList FilterPatterns(const QString& filters)
+{
+    // Of several filters ("*.bin;;*.*") the first, which a chooser selects at first.
+    const QString nameFilter = filters.section(QStringLiteral(";;"), 0, 0);
+    static const QRegularExpression inParentheses(QStringLiteral("\\(([^()]*)\\)"));
+    const QRegularExpressionMatch m = inParentheses.match(nameFilter);
+    const QString patterns = m.hasMatch() ? m.captured(1) : nameFilter;
+    return patterns.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// A name to save under as the program writes it: a name that no pattern of the filter takes (none,
+// as the chooser lists names, case aside) gets the suffix of the filter's first "*.suffix" pattern, so
+// that the program's own open chooser of that filter shows the file ("SystemConfig" becomes
+// "SystemConfig.ini", "log.2026.12" becomes "log.2026.12.xml", "notes.txt" becomes "notes.txt.xml").
+// A filter without such a pattern ("*", "*.*") keeps every name.
+QString WithFilterSuffix(const QString& path, const QString& nameFilter)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        return path;
+    QString suffix;
+    for (const QString& pattern : FilterPatterns(nameFilter)) {
+        const QRegularExpression takes(QRegularExpression::wildcardToRegularExpression(pattern),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (takes.match(name).hasMatch())
+            return path;
+        static const QRegularExpression plainSuffix(QStringLiteral("^\\*\\.[^*?\\[\\]./]+$"));
+        if (suffix.isEmpty() && plainSuffix.match(pattern).hasMatch())
+            suffix = pattern.mid(1);
+    }
+    return path + suffix;
 }
 
 // The file model's columns after the name: sizes, types, modification dates.
@@ -251,8 +288,10 @@ void OfferNewFolderOutsideTheProgram(QFileDialog* dialog, QFileSystemModel* file
     QTimer::singleShot(0, dialog, judge);
 }
 
-// Qt's file dialog that takes a name to save under only in a folder that exists: Qt's own accepts a
-// typed path into a missing folder, and the write then fails with the system's words.
+// Qt's file dialog that takes a name to save under only in a folder that exists (Qt's own accepts a
+// typed path into a missing folder, and the write then fails with the system's words), and with the
+// suffix of its filter (WithFilterSuffix): the name is completed in the name field before Qt's own
+// accept, so that Qt asks about replacing the file that will be written.
 class ChooserDialog : public QFileDialog {
 public:
     ChooserDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
@@ -275,6 +314,12 @@ public:
                 box.exec();
                 return;
             }
+            const QString named = WithFilterSuffix(chosen, selectedNameFilter());
+            auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (named != chosen && field)
+                field->setText(QFileInfo(named).absolutePath() == directory().absolutePath()
+                                   ? QFileInfo(named).fileName()
+                                   : named);
         }
         QFileDialog::accept();
     }
@@ -302,8 +347,13 @@ QString ChooserStartPath(const FileChooserRequest& request)
         name = proposed.fileName();
         folder = proposed.isAbsolute() ? proposed.absolutePath() : QString();
     }
-    if (!UsableStart(request.kind, folder))
-        folder = UsableStart(request.kind, LastFolder()) ? LastFolder() : QDir::homePath();
+    // A start that cannot serve gives way to the last folder used, the home folder, the root, in
+    // that order: each may be missing (a home folder removed or never made).
+    for (const QString& next : {LastFolder(), QDir::homePath(), QDir::rootPath()}) {
+        if (UsableStart(request.kind, folder))
+            break;
+        folder = next;
+    }
     folder = QDir::cleanPath(folder);
     return name.isEmpty() ? folder : QDir(folder).filePath(name);
 }
@@ -312,8 +362,14 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& asked)
 {
     FileChooserRequest request = asked;
     request.startPath = ChooserStartPath(asked);
+    // A name to save under carries its filter's suffix whichever chooser gave it.
+    const auto named = [&request](const QString& chosen, const QString& nameFilter) {
+        return request.kind == FileChooserRequest::SaveFile && !chosen.isEmpty()
+                   ? WithFilterSuffix(chosen, nameFilter)
+                   : chosen;
+    };
     if (Installed())
-        return NoteChosen(request.kind, Installed()(parent, request));
+        return NoteChosen(request.kind, named(Installed()(parent, request), request.filter));
     // Declared before the dialog: its file model reads types through the provider until it is gone.
     ChooserIconProvider icons;
     // Qt's own dialog, not the desktop's: the rules below (and the language) hold only there.
@@ -353,7 +409,7 @@ QString ChooseFile(QWidget* parent, const FileChooserRequest& asked)
     }
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    return NoteChosen(request.kind, dialog.selectedFiles().value(0));
+    return NoteChosen(request.kind, named(dialog.selectedFiles().value(0), dialog.selectedNameFilter()));
 }
 
 void SetFileChooser(FileChooser chooser)

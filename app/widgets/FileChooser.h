@@ -24,8 +24,8 @@ using FileChooser = std::function<QString(QWidget* parent, const FileChooserRequ
 // (for a file, the folder it lies in, kept with its name) that the operator may use: for a file to save,
 // a folder outside the program's own folders (ProgramFolderOf), where the export guard refuses nothing.
 // Otherwise (no folder, a bare name, a folder that is missing or, for a save, the program's) the last
-// folder a chooser gave in this run when it passes the same judgement, else the home folder; a proposed
-// file name is kept there. Absolute.
+// folder a chooser gave in this run when it passes the same judgement, else the home folder, else (no
+// home folder) the root; a proposed file name is kept there. Absolute.
 QString ChooserStartPath(const FileChooserRequest& request);
 
 // Runs the installed chooser with the start path of ChooserStartPath; by default Qt's own file dialog
@@ -35,7 +35,11 @@ QString ChooserStartPath(const FileChooserRequest& request);
 // and folder choosers make a new folder outside the program's own folders and name it in place, but
 // delete nothing, rename no file and none of the program's own folders (IsProgramTreeItem); a name to
 // save under in a folder that does not exist is refused with a message in the language, and the
-// chooser stays open. The details list shows its columns whole, sizes and dates in the language. What
+// chooser stays open. A name to save under that no pattern of the filter takes (case aside) gets the
+// suffix of the filter's first "*.suffix" pattern, from either chooser ("SystemConfig" under
+// "Config File(*.ini)" is "SystemConfig.ini", "notes.txt" "notes.txt.ini"), so that the program's own
+// open chooser of that filter lists it; the dialog asks about replacing the file of that name. The
+// details list shows its columns whole, sizes and dates in the language. What
 // it returns (when not empty) gives the last folder used for the next chooser.
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.

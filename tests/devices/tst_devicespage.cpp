@@ -21,6 +21,7 @@
 #include "BoxAnswerer.h"
 #include "CCheckBoxHeaderView.h"
 #include "CDevicesWidget.h"
+#include "CFileLineEdit.h"
 #include "CIconButton.h"
 #include "CPortTable.h"
 #include "DataNotifier.h"
@@ -1118,6 +1119,66 @@ private slots:
         }
         QCOMPARE(shown, QStringLiteral("CDeviceImport"));
         QCOMPARE(DevicesFixture::DeviceCount(), 1);
+    }
+
+    // Devices -> Import with no file chosen: the cancelled chooser says nothing and leaves the field
+    // empty; Import then says how to choose a file (as the export does), nothing is read (no "cannot be
+    // read" without a name) and the dialog stays open for the choice.
+    void importWithoutAFileSaysHowToChooseOne()
+    {
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        int asked = 0;
+        SetFileChooser([&](QWidget*, const FileChooserRequest&) {
+            ++asked;
+            return QString(); // cancelled
+        });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
+        CDevicesWidget page;
+        QStringList afterChooser;
+        bool openAfterImport = false;
+        BoxAnswerer boxes;
+        WhenModal([&](QWidget* w) {
+            auto* path = w->findChild<CFileLineEdit*>(QStringLiteral("lineLocalPath"));
+            path->browseButton()->click();
+            afterChooser = boxes.texts;
+            QVERIFY(path->text().isEmpty());
+            w->findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
+            openAfterImport = w->isVisible();
+            w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        page.ui.btnImport->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(afterChooser, QStringList());
+        QCOMPARE(boxes.texts, QStringList{Translate(
+                                  TEXT_KEY("Device.No file is chosen: choose one with the button at the end "
+                                           "of the path field."))});
+        QVERIFY(openAfterImport);
+        QVERIFY(!page.IsImporting());
+        QVERIFY(!page.findChild<QProgressBar*>(QStringLiteral("barProgress")));
+        QCOMPARE(DevicesFixture::DeviceCount(), 1);
+    }
+
+    // The export's chooser names an XML file: the proposed "device" taken as it stands is written as
+    // "device.xml", which the import's chooser lists.
+    void exportChooserNamesAnXmlFile()
+    {
+        DevicesFixture data;
+        DevicesFixture::AddDevice("10.0.0.1");
+        QTemporaryDir outside;
+        SetFileChooser([&](QWidget*, const FileChooserRequest& r) {
+            return outside.filePath(QFileInfo(r.startPath).fileName());
+        });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
+        CDevicesWidget page;
+        QString field;
+        WhenModal([&](QWidget* w) {
+            w->findChild<QPushButton*>(QStringLiteral("butFile"))->click();
+            field = w->findChild<QLineEdit*>(QStringLiteral("lineLocalPath"))->text();
+            w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        page.ui.btnBackup->click();
+        QCOMPARE(field, outside.filePath(QStringLiteral("device.xml")));
     }
 
     // Devices -> Backup as the operator meets it: the chooser opens where the operator can write (a

@@ -353,6 +353,29 @@ private slots:
         }
         QCOMPARE(importDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceImport"))->count(), 2);
         QCOMPARE(exportDialog.findChild<QTabWidget*>(QStringLiteral("tabDeviceExport"))->count(), 1);
+
+        // Import with no file chosen: the hint in its box over the open dialog, its text drawn whole in
+        // the skin, and the dialog still open behind it.
+        importDialog.show();
+        QImage hintShot;
+        QRect hintText;
+        QString hintFault;
+        WhenModal([&](QWidget* box) {
+            QTest::qWait(200); // painted
+            hintShot = GrabScreen(box);
+            auto* text = box->findChild<QLabel*>(QStringLiteral("labtext"));
+            hintText = text ? RectIn(text, box) : QRect();
+            QList<QWidget*> controls{text, box->findChild<QWidget*>(QStringLiteral("btnOk"))};
+            hintFault = text ? LayoutFault(box, controls) : QStringLiteral("no text");
+            box->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        });
+        importDialog.findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
+        QVERIFY(importDialog.isVisible());
+        QVERIFY(!hintShot.isNull());
+        hintShot.save(ShotPath(QStringLiteral("devicespage_import_nofile_%1").arg(QLatin1String(skin.name))));
+        QVERIFY2(hintFault.isEmpty(), qPrintable(hintFault));
+        QVERIFY(PixelsUnlike(hintShot, hintText, hintShot.pixel(hintText.topLeft()), 60) > 100);
+        importDialog.hide();
     }
 
     // The chooser behind the import dialog's path field, as the operator opens it, in both skins and

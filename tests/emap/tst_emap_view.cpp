@@ -433,6 +433,50 @@ private slots:
         QVERIFY(!m_view->popup()->isVisible());
     }
 
+    // The pop-up goes with its stream when its camera's hot spot goes, by every road that takes hot
+    // spots away (the editor's Clear, its own removal, its device's, its map's); it stays while its
+    // hot spot stays (another spot removed, the map read again with it).
+    void popupClosesWhenItsHotSpotGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Clear") << "clear" << true;
+        QTest::newRow("its hot spot removed") << "spot" << true;
+        QTest::newRow("its device's hot spots removed") << "device" << true;
+        QTest::newRow("its map removed") << "map" << true;
+        QTest::newRow("another hot spot removed") << "link" << false;
+        QTest::newRow("the map read again with it") << "reload" << false;
+    }
+    void popupClosesWhenItsHotSpotGoes()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, closes);
+        MakeView(true);
+        m_view->setEmapWndIndex(1);
+        m_view->showMap(10001);
+        CMapScene* a = m_view->scene(10001);
+        emit a->itemClicked(Camera(m_dev, 0));
+        QVERIFY(m_view->popup()->isVisible());
+        CPlayWndInfo* rec = CAppContext::GetInstance()->GetEmapWndState(1);
+        QCOMPARE(rec->nState, 1);
+        if (road == QLatin1String("clear"))
+            a->removeAll(); // what the editor's Clear does
+        else if (road == QLatin1String("spot"))
+            a->removeItem(Camera(m_dev, 0));
+        else if (road == QLatin1String("device"))
+            m_view->removeDeviceSpots(m_dev);
+        else if (road == QLatin1String("map"))
+            m_view->removeMapScene(10001);
+        else if (road == QLatin1String("link"))
+            a->removeItem(LinkSpotKey(10002));
+        else
+            m_view->setMapInfo(m_doc->MapInfo(), m_doc->ImgInfo());
+        QCOMPARE(m_view->popup()->isVisible(), !closes);
+        QCOMPARE(rec->nState, closes ? 0 : 1);
+        QCOMPARE(m_fixture->posted.back().id, int(closes ? MSG_RP_CLOSE_VIEW : MSG_RP_OPEN_VIEW));
+        QCOMPARE(m_view->openKey(), closes ? qint64(-1) : Camera(m_dev, 0));
+    }
+
     // A camera of a device that is not logged in: the pop-up says the device is offline, as a live
     // pane does, and asks for no stream; the next camera's pop-up starts without the text.
     void devicesNotLoggedInSayTheyAreOffline()

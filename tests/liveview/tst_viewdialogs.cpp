@@ -234,13 +234,54 @@ private slots:
         QCOMPARE(GroupNames().size(), 3);
     }
 
+    // The title and the OK button fit what the dialog does, for each menu entry that opens it: an add
+    // is titled "Add Group" and adds; a rename is titled as its entry ("Edit Group", "Edit View") and
+    // its button renames, whichever of kind and mode the caller sets first.
+    void titleAndButtonFitTheAction_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<bool>("modeFirst");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ok");
+        QTest::newRow("device tree, add group") << 0 << false << false << "LiveView.Add Group"
+                                                << "LiveView.Add";
+        QTest::newRow("view tree, new group") << 1 << false << false << "LiveView.Add Group"
+                                              << "LiveView.Add";
+        QTest::newRow("device tree, edit group") << 0 << true << false << "LiveView.Edit Group"
+                                                 << "LiveView.Rename";
+        QTest::newRow("view tree, edit group") << 1 << true << false << "LiveView.Edit Group"
+                                               << "LiveView.Rename";
+        QTest::newRow("view tree, edit view") << 2 << true << false << "LiveView.Edit View"
+                                              << "LiveView.Rename";
+        QTest::newRow("edit view, mode set first") << 2 << true << true << "LiveView.Edit View"
+                                                   << "LiveView.Rename";
+    }
+    void titleAndButtonFitTheAction()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, rename);
+        QFETCH(bool, modeFirst);
+        QFETCH(QString, title);
+        QFETCH(QString, ok);
+        CVideoGroupAddDialog dialog;
+        if (rename && modeFirst)
+            dialog.SetRenameMode();
+        dialog.SetGroupKind(kind);
+        if (rename && !modeFirst)
+            dialog.SetRenameMode();
+        dialog.show();
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labtitle"))->text(), Translate(qPrintable(title)));
+        QCOMPARE(Button(&dialog, "btnOk")->text(), Translate(qPrintable(ok)));
+        QCOMPARE(Button(&dialog, "btnSaveContinue")->isVisible(), !rename);
+    }
+
     void renameModeLooksLikeARename()
     {
         CVideoGroupAddDialog dialog;
         dialog.SetGroupKind(1);
         dialog.SetRenameMode();
         dialog.show();
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labtitle"))->text(), Translate("LiveView.Rename"));
         QVERIFY(!Button(&dialog, "btnSaveContinue")->isVisible());
         QVERIFY(Button(&dialog, "btnOk")->isVisible());
         QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->text().isEmpty());

@@ -109,6 +109,27 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    // The rename form of the dialog ("Edit View"): its own title and the Rename button whole.
+    void renameDialog_data() { skins_data(); }
+    void renameDialog()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skinRow = kSkins[skinIndex];
+        SkinFixture skin(skinRow.style, true);
+        QVERIFY(DressApplication());
+        CVideoGroupAddDialog dialog;
+        dialog.SetGroupKind(2);
+        dialog.SetRenameMode();
+        dialog.resize(320, 120);
+        CheckNameDialog(&dialog, skinRow, QStringLiteral("renamedialog"),
+                        {"labGroudName", "lineGroudName", "labHint", "btnOk", "btnCancel"},
+                        {"labGroudName", "btnOk", "btnCancel"});
+        // The skin's bold text and padding as the style measures them: "Rename" whole.
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
+        QVERIFY2(ok->width() >= ok->sizeHint().width(), qPrintable(ok->text()));
+        qApp->setStyleSheet(QString());
+    }
+
     void saveDialog_data() { skins_data(); }
     void saveDialog()
     {

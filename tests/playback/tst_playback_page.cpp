@@ -519,6 +519,26 @@ private slots:
         QCOMPARE(Wnd(6)->nMouseMode, 0);
     }
 
+    // The open-file button asks the program's one file chooser for a recording, from the recordings
+    // folder; a cancelled chooser plays nothing and says nothing.
+    void openFileAsksTheOneChooser()
+    {
+        QVERIFY(QDir().mkpath(folders.filePath(QStringLiteral("records"))));
+        recorder.asked.clear();
+        chosenFile.clear();
+        messages.clear();
+        page->slot_BtnClicked(4, BTN_OPEN_FILE);
+        QCoreApplication::processEvents();
+        QCOMPARE(recorder.asked.size(), 1);
+        const FileChooserRequest& asked = recorder.asked.first();
+        QCOMPARE(asked.kind, FileChooserRequest::OpenFile);
+        QCOMPARE(asked.startPath, QDir::cleanPath(folders.filePath(QStringLiteral("records"))));
+        QCOMPARE(asked.caption, Translate("PlayBack.Select Files"));
+        QCOMPARE(asked.filter, Translate("PlayBack.Records (*.dav *.h264 *.264 *.h265 *.265 *.avi)"));
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(Wnd(4)->nState, 0);
+    }
+
     void openFileIsRefusedDuringPlayInStep()
     {
         page->StartTimePlayback({TimeRecord(0), TimeRecord(1)}, true);

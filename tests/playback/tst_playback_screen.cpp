@@ -44,6 +44,7 @@
 #include "CVideoWidget.h"
 #include "DecodeChannelPool.h"
 #include "DefDateTimeEdit.h"
+#include "FileChooser.h"
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "PaneMessage.h"
@@ -559,8 +560,9 @@ private slots:
         CPlayBackWidget::Hooks hooks;
         hooks.hint = [&](const QString& text) { hints << text; };
         QString chosen;
-        hooks.openFile = [&](const QString&, const QString&) { return chosen; };
         CPlayBackWidget::SetHooks(hooks);
+        SetFileChooser([&](QWidget*, const FileChooserRequest&) { return chosen; });
+        const auto noChooser = qScopeGuard([] { SetFileChooser({}); });
 
         const QString pictures = session.tree->Path(QStringLiteral("pictures"));
         QTest::mouseClick(Tool("m_screenshotBtn"), Qt::LeftButton);

@@ -523,18 +523,24 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("open");
-        QTest::newRow("alarms, opened") << 1 << true;
-        QTest::newRow("operations, not opened") << 0 << false;
+        QTest::addColumn<QString>("typed");   // the name given in the chooser
+        QTest::addColumn<QString>("written"); // the file written: an XML file whatever was typed
+        QTest::newRow("alarms, opened") << 1 << true << "log export.xml"
+                                        << "log export.xml";
+        QTest::newRow("operations, not opened, typed without .xml") << 0 << false << "log1"
+                                                                    << "log1.xml";
     }
     void exportReadsBack()
     {
         QFETCH(int, kind);
         QFETCH(bool, open);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
         LogViewerFixture fx(m_big);
         QVERIFY(fx.Ready());
         QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("log export.xml"));
-        ChooserAnswer chooser(path);
+        const QString path = out.filePath(written);
+        ChooserAnswer chooser(out.filePath(typed));
         UrlCatcher opener;
         BoxAnswerer boxes({open});
         CLogWidget page;
@@ -654,16 +660,16 @@ private slots:
         fx.Tree().Write(QStringLiteral("User/Config.ini"), ddns);
         QVERIFY(QFile::link(fx.Tree().Path(QStringLiteral("User/Config.ini")),
                             out.filePath(QStringLiteral("ddns.xml"))));
-        QVERIFY(::mkfifo(QFile::encodeName(out.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(out.filePath(QStringLiteral("fifo.xml"))).constData(), 0600) == 0);
         const QString user = QDir::toNativeSeparators(fx.Tree().Path(QStringLiteral("User")));
-        const QString device = MakeDeviceFile(out.filePath(QStringLiteral("null")));
+        const QString device = MakeDeviceFile(out.filePath(QStringLiteral("null.xml")));
         const QList<QPair<QString, QString>> refused{
             {fx.Tree().Path(QStringLiteral("User/Config.ini")), Translate(kProgramFolderTargetKey).arg(user)},
             {out.filePath(QStringLiteral("ddns.xml")), Translate(kProgramFolderTargetKey).arg(user)},
             {device, Translate(kNotAFileTargetKey).arg(QDir::toNativeSeparators(device))},
-            {out.filePath(QStringLiteral("fifo")),
+            {out.filePath(QStringLiteral("fifo.xml")),
              Translate(kNotAFileTargetKey)
-                 .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("fifo"))))},
+                 .arg(QDir::toNativeSeparators(out.filePath(QStringLiteral("fifo.xml"))))},
         };
         for (const auto& [chosen, reason] : refused) {
             ChooserAnswer answer(chosen);

@@ -369,11 +369,17 @@ void SystemConfigTest::backupChangeRestoreRoundTrip()
     ConfigDialogTree tree(1, "[Basic]\nInit=2\n[Alarm]\nAlarm_DiskError=/disk.wav\n[Device]\nPort=8000\n");
     tree.AddStorageFolders();
     FakeAutostart autostart;
+    // The backup is saved under the offered name as it stands; its file carries the suffix that the
+    // restore's chooser lists.
     const QString backup = tree.tree.Path(QStringLiteral("SystemConfig.ini"));
     FileChooserRequest asked;
+    QString backupFilter;
     SetFileChooser([&](QWidget*, const FileChooserRequest& request) {
         asked = request;
-        return backup;
+        if (request.kind != FileChooserRequest::SaveFile)
+            return backup;
+        backupFilter = request.filter;
+        return tree.tree.Path(QFileInfo(request.startPath).fileName());
     });
 
     auto dialog = Make(&autostart);
@@ -410,6 +416,8 @@ void SystemConfigTest::backupChangeRestoreRoundTrip()
     QCOMPARE(asked.kind, FileChooserRequest::OpenFile);
     QCOMPARE(asked.caption, Translate("Main.Restore"));
     QCOMPARE(asked.filter, Translate("Main.Config File(*.ini)"));
+    QCOMPARE(backupFilter, asked.filter);
+    QVERIFY(!QFile::exists(tree.tree.Path(QStringLiteral("SystemConfig"))));
     QVERIFY(!dialog->isVisible());
     QCOMPARE(Notices(), QStringList{Translate("Main.System config is restore successfully.")});
     QCOMPARE(tree.ConfigBytes(), savedBefore);
@@ -522,7 +530,7 @@ void SystemConfigTest::failedOrCancelledBackupIsReported()
     tree.tree.Write(QStringLiteral("Language/Klingon.ini"), language);
     tree.tree.Write(QStringLiteral("bin/libMP4.so"), "\x7f"
                                                      "ELF");
-    const QString device = MakeDeviceFile(outside.filePath(QStringLiteral("null")));
+    const QString device = MakeDeviceFile(outside.filePath(QStringLiteral("null.ini")));
     const QList<QPair<QString, QString>> refusals{
         {tree.tree.Path(QStringLiteral("Language/Klingon.ini")),
          Translate(kProgramFolderTargetKey)
@@ -615,7 +623,7 @@ void SystemConfigTest::backupAndRestoreChoosersSpeakTheLanguage()
     Find<QPushButton>(dialog.get(), "btnRestore")->click();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].caption, QStringLiteral("备份"));
-    QCOMPARE(asked[0].filter, QStringLiteral("配置文件 (*.ini)"));
+    QCOMPARE(asked[0].filter, QStringLiteral("配置文件(*.ini)"));
     QCOMPARE(asked[1].caption, QStringLiteral("恢复"));
     QCOMPARE(asked[1].filter, QStringLiteral("配置文件(*.ini)"));
 }

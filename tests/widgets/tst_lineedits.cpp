@@ -416,6 +416,143 @@ private slots:
         QVERIFY(!QFileInfo::exists(missing));
     }
 
+    // A name to save under carries its filter's suffix, so that the program's own open chooser of that
+    // filter lists the file: a name without it gets it, a name with it (capitals aside) keeps it, a name
+    // of another suffix or with dots of its own gets it after them. A filter that takes any name keeps
+    // the name, and a file to open is never renamed.
+    void saveNamesCarryTheFiltersSuffix_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        const int save = FileChooserRequest::SaveFile;
+        const QString ini = QStringLiteral("Config File(*.ini)");
+        const QString xml = QStringLiteral("XML files(*.xml)");
+        const QString records = QStringLiteral("Records (*.dav *.h264 *.avi)");
+        QTest::newRow("no suffix") << save << ini << "SystemConfig"
+                                   << "SystemConfig.ini";
+        QTest::newRow("its suffix") << save << ini << "backup.ini"
+                                    << "backup.ini";
+        QTest::newRow("its suffix in capitals") << save << ini << "BACKUP.INI"
+                                                << "BACKUP.INI";
+        QTest::newRow("another suffix") << save << xml << "notes.txt"
+                                        << "notes.txt.xml";
+        QTest::newRow("dots of its own") << save << xml << "log.2026.12"
+                                         << "log.2026.12.xml";
+        QTest::newRow("one of several patterns") << save << records << "clip.avi"
+                                                 << "clip.avi";
+        QTest::newRow("the first of several") << save << records << "clip"
+                                              << "clip.dav";
+        QTest::newRow("the first of several filters") << save << "*.bin;;*.*"
+                                                      << "fw"
+                                                      << "fw.bin";
+        QTest::newRow("any name") << save << "All (*)"
+                                  << "clip"
+                                  << "clip";
+        QTest::newRow("no filter") << save << ""
+                                   << "clip"
+                                   << "clip";
+        QTest::newRow("a file to open") << int(FileChooserRequest::OpenFile) << ini << "SystemConfig"
+                                        << "SystemConfig";
+    }
+    void saveNamesCarryTheFiltersSuffix()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        SetFileChooser([&](QWidget*, const FileChooserRequest&) { return dir.filePath(typed); });
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::Kind(kind);
+        request.filter = filter;
+        QCOMPARE(ChooseFile(nullptr, request), dir.filePath(written));
+    }
+
+    // The real save chooser completes a typed name with its filter's suffix before it accepts, so its
+    // question about replacing a file names the file that will be written: an operator's own file of
+    // the bare name is not asked about, the file with the suffix is.
+    void saveChooserAsksAboutTheFileItWillName_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("the bare name") << QStringLiteral("SystemConfig") << false;
+        QTest::newRow("the name with the suffix") << QStringLiteral("SystemConfig.ini") << true;
+    }
+    void saveChooserAsksAboutTheFileItWillName()
+    {
+        QFETCH(QString, existing);
+        QFETCH(bool, asked);
+        QTemporaryDir dir;
+        if (!existing.isEmpty()) {
+            QFile f(dir.filePath(existing));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        FileChooserRequest request;
+        request.kind = FileChooserRequest::SaveFile;
+        request.startPath = dir.filePath(QStringLiteral("SystemConfig"));
+        request.filter = QStringLiteral("Config File(*.ini)");
+        // One timer types the bare name into the chooser and accepts it as its Save button does; the
+        // other, alone in answering, reads the question that follows and answers Yes (a timer does not
+        // fire again while its own handler runs the question).
+        QStringList questions;
+        bool typed = false;
+        QTimer hand, answer;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || typed)
+                return;
+            typed = true;
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QStringLiteral("SystemConfig"));
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                    questions << box->text();
+                    yes->click();
+                }
+        });
+        hand.start(20);
+        answer.start(20);
+        const QString chosen = ChooseFile(nullptr, request);
+        QCOMPARE(chosen, dir.filePath(QStringLiteral("SystemConfig.ini")));
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions[0].contains(QStringLiteral("SystemConfig.ini")), qPrintable(questions[0]));
+    }
+
+    // Without a home folder (removed, or never made) and no usable last folder, a chooser starts at the
+    // root, as it gives way for any other missing folder.
+    void missingHomeFolderGivesWayToTheRoot()
+    {
+        QTemporaryDir gone;
+        const QString home = gone.filePath(QStringLiteral("home"));
+        SetFileChooser(
+            [&](QWidget*, const FileChooserRequest&) { return gone.filePath(QStringLiteral("x.xml")); });
+        FileChooserRequest first;
+        first.kind = FileChooserRequest::SaveFile;
+        ChooseFile(nullptr, first); // the last folder, removed below
+        QVERIFY(gone.remove());
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(home));
+        for (const auto kind : {FileChooserRequest::SaveFile, FileChooserRequest::OpenFile}) {
+            FileChooserRequest request;
+            request.kind = kind;
+            request.startPath = QStringLiteral("device");
+            QCOMPARE(ChooserStartPath(request), QDir::rootPath() + QStringLiteral("device"));
+        }
+        FileChooserRequest folder;
+        folder.kind = FileChooserRequest::Folder;
+        QCOMPARE(ChooserStartPath(folder), QDir::rootPath());
+    }
+
     void fileResults()
     {
         QTemporaryDir dir;
