@@ -27,8 +27,8 @@ namespace {
 
 const char kDarkLineFrame[] = "QFrame{background:#000000;}";
 const char kDarkTextButton[] =
-    "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: "
-    "url();background:#000000;border:0px;}QPushButton:hover{border-image: "
+    "QPushButton{padding-left:10px;text-align: left;color:#e6e6e6;background:#000000;border-image: "
+    "url();border:0px;}QPushButton:hover{border-image: "
     "url();color:#ffffff;}QPushButton:pressed{border-image: "
     "url();color:#ffffff;}QPushButton:disabled{border-image: url();}";
 const char kLightLineFrame[] = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
