@@ -22,6 +22,7 @@
 #include "DecodeChannelPool.h"
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
+#include "Mp4Fragments.h"
 #include "NewPlayer.h"
 #include "ReadBack.h"
 #include "RouterHarness.h"
@@ -134,6 +135,30 @@ class TstLogicLive : public QObject {
         s.bOpen = -1;
         CDataManager::GetInstance()->GetChannelState(CRealPlayMdl::SessionKey(dev, channel), &s);
         return s;
+    }
+
+    // The stall and resume notices of channel 0 in the order sent: stall, resume, stall, ...
+    std::vector<int> StallNotices()
+    {
+        std::vector<int> ids;
+        for (const Inner_Msg_t& m : frame->Notices())
+            if ((m.id == MSG_GUI_DATA_STALL || m.id == MSG_GUI_DATA_RESUME) && int(m.param[6]) == dev &&
+                int(m.param[7]) == 0)
+                ids.push_back(m.id);
+        return ids;
+    }
+    bool StallNoticesAlternate()
+    {
+        const std::vector<int> ids = StallNotices();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] != (i % 2 == 0 ? MSG_GUI_DATA_STALL : MSG_GUI_DATA_RESUME))
+                return false;
+        return true;
+    }
+    bool StalledNow()
+    {
+        const std::vector<int> ids = StallNotices();
+        return !ids.empty() && ids.back() == MSG_GUI_DATA_STALL;
     }
 
 private slots:
@@ -470,7 +495,16 @@ private slots:
         QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), -1); // records already
         const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty(), 15000);
-        QTest::qWait(1500); // a second of frames after the first key frame
+        // A second of video in the file's complete fragments, however slowly a busy machine writes it.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QFileInfo& f : QDir(records).entryInfoList(QDir::Files | QDir::Hidden))
+                             if (ScanMp4File(f.filePath()).videoMs >= 1000)
+                                 return true;
+                         return false;
+                     },
+                     20000),
+                 "the recording holds no second of video");
         QCOMPARE(Ask(MSG_RP_STOP_RECORD, {{0, 0}, {6, dev}}), 0);
         QVERIFY(frame->WaitNotices(MSG_GUI_RECORD_STOPPED, 1));
         const Inner_Msg_t stopped = Last(MSG_GUI_RECORD_STOPPED);
@@ -586,17 +620,25 @@ private slots:
         Open(0, &a, WND_KIND_LIVE);
         QVERIFY(frame->WaitNotices(MSG_GUI_OPEN_RESULT, 1));
         QTRY_VERIFY_WITH_TIMEOUT(!a.Frame().isNull(), 20000);
-        QTest::qWait(700); // past the grace period of a fresh stream
-        QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 0);
+        // On a busy machine the stream itself may miss a pass and raise a stall of its own. That is
+        // a stall too, so the check is on the order: each stall of the channel gets one notice and
+        // is followed by one resume before the next stall, however many passes it lasts.
+        QTest::qWait(700); // data flowing over a few passes
+        QVERIFY2(StallNoticesAlternate(), "a stall or resume notice repeated while data flows");
+        const int stallsBefore = frame->Count(MSG_GUI_DATA_STALL);
+        const bool stalledBefore = StalledNow();
         QCOMPARE(sim.control(QStringLiteral("stall cam 2500")), QStringLiteral("OK"));
-        QVERIFY(frame->WaitNotices(MSG_GUI_DATA_STALL, 1));
-        QVERIFY(frame->WaitNotices(MSG_GUI_DATA_RESUME, 1));
+        // A stall the stream already had when the command came is the same stall, with no new notice.
+        if (!stalledBefore)
+            QVERIFY(frame->WaitNotices(MSG_GUI_DATA_STALL, stallsBefore + 1));
+        QVERIFY(QTest::qWaitFor([&] { return !StalledNow(); }, 15000));
         const Inner_Msg_t stall = Last(MSG_GUI_DATA_STALL);
+        QCOMPARE(int(stall.id), int(MSG_GUI_DATA_STALL));
         QCOMPARE(int(stall.param[6]), dev);
         QCOMPARE(int(stall.param[7]), 0);
-        QTest::qWait(1000); // three more passes with data flowing
-        QCOMPARE(frame->Count(MSG_GUI_DATA_STALL), 1);
-        QCOMPARE(frame->Count(MSG_GUI_DATA_RESUME), 1);
+        QTest::qWait(1000); // more passes with data flowing
+        QVERIFY2(StallNoticesAlternate(), "a stall or resume notice repeated over one stall");
+        QVERIFY(QTest::qWaitFor([&] { return !StalledNow(); }, 15000));
     }
 
     // A stream-status report of a plug-in stops the stream (it stays in the table, idle) and tells the

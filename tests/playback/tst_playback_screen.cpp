@@ -434,8 +434,17 @@ private slots:
         QTest::mouseClick(Tool("m_playBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nPlayStatus, 2, kScreenWaitMs);
         QVERIFY(Tool("m_playBtn")->isChecked());
-        QTest::qWait(1500);
-        const QImage first = GrabScreenOf(Surface(0));
+        // The pictures and the report already on their way when the pause came are shown first: the
+        // pane is read once it has stopped changing, however late a busy machine paints them.
+        QImage first;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         first = GrabScreenOf(Surface(0));
+                         QTest::qWait(500);
+                         return ChangedShare(first, GrabScreenOf(Surface(0))) < 0.005;
+                     },
+                     kScreenWaitMs),
+                 "the paused pane goes on changing");
         const int at = Position(0);
         QTest::qWait(1500);
         // Still (the load popup's figures may change over a corner of the pane).

@@ -32,6 +32,7 @@
 #include "DevsimFleet.h"
 #include "FieldText.h"
 #include "LinkTree.h"
+#include "Mp4Fragments.h"
 #include "ProcProcessProbe.h"
 #include "StreamFixture.h"
 #include "XMLDeviceInfo.h"
@@ -94,6 +95,8 @@ class TstRecorder : public QObject {
     // Config.ini's backup folder, backup.xml with channel 1 of the devices (the NVR and the first camera),
     // and backupPeriod.xml with the one period [begin, end) (split at midnight), all through the program's
     // stores and settings format.
+    // A begin that is not valid writes the whole of every day: a plan that records for as long as
+    // a case takes, whenever it starts.
     void WritePlan(const QString& folderName, const QDateTime& begin, const QDateTime& end,
                    QVector<int> devices = {})
     {
@@ -118,7 +121,10 @@ class TstRecorder : public QObject {
         periods.ClearWeeks();
         for (int day = 0; day < 7; ++day)
             periods.AddWeek(day);
-        for (QDateTime from = begin; from < end;) {
+        if (!begin.isValid())
+            for (int day = 0; day < 7; ++day)
+                periods.FindWeek(day)->AddPeriod(0, 2, 0, 86400, 4);
+        for (QDateTime from = begin; begin.isValid() && from < end;) {
             const QDateTime midnight(from.date().addDays(1), QTime(0, 0));
             const QDateTime to = std::min(end, midnight);
             const int startSecond = from.time().msecsSinceStartOfDay() / 1000;
@@ -156,6 +162,38 @@ class TstRecorder : public QObject {
     QStringList Files() const
     {
         return QDir(m_folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+    }
+
+    // The files of the case that are not among `before`.
+    QStringList FilesBut(const QStringList& before) const
+    {
+        QStringList added;
+        for (const QString& name : Files())
+            if (!before.contains(name))
+                added << name;
+        return added;
+    }
+
+    // Waits until each of the files holds at least `ms` of video in complete fragments, as written
+    // so far: the recording itself is waited for, however slowly a busy machine writes it.
+    bool WaitVideo(const QStringList& names, int64_t ms) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QString& name : names)
+                    if (ScanMp4File(m_folder + QLatin1Char('/') + name).videoMs < ms)
+                        return false;
+                return !names.isEmpty();
+            },
+            kWaitMs);
+    }
+
+    // The plan records all day, and a recording changes files at midnight: a case that would run
+    // across it starts after it.
+    static void AwayFromMidnight()
+    {
+        if (QTime::currentTime() > QTime(23, 56))
+            QTest::qWaitFor([] { return QTime::currentTime() < QTime(0, 10); }, 5 * 60000);
     }
 
     // The channel's rows that the local search finds (TimeRecord, record type 3), files of this case
@@ -277,10 +315,15 @@ private slots:
     {
         // A period across midnight would give two files a channel.
         QVERIFY(QTest::qWaitFor([] { return QTime::currentTime() < QTime(23, 59, 30); }, 60000));
+        // The helper is started on a plan whose period lies an hour ahead and is given the period once
+        // it listens: its start-up, however long a busy machine makes it, comes before the period.
+        const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
+        WritePlan(QStringLiteral("period"), later, later.addSecs(12));
+        StartHelper();
         const QDateTime begin = QDateTime::currentDateTime().addSecs(3);
         const QDateTime end = begin.addSecs(12);
         WritePlan(QStringLiteral("period"), begin, end);
-        StartHelper();
+        QCOMPARE(Command("restart"), QByteArray("qprocess::start\n"));
         QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() == 1 && Rows(m_ipc).size() == 1; },
                                  int(QDateTime::currentDateTime().msecsTo(end)) + kWaitMs),
                  "no indexed file for each channel");
@@ -298,11 +341,11 @@ private slots:
     // finished on quit.
     void pauseResumeAndDrop()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        WritePlan(QStringLiteral("pause"), now.addSecs(-5), now.addSecs(120));
+        AwayFromMidnight();
+        WritePlan(QStringLiteral("pause"), QDateTime(), QDateTime());
         StartHelper();
         QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
-        QTest::qWait(2000); // some recording
+        QVERIFY2(WaitVideo(Files(), 2000), "no recording in the first files");
 
         QCOMPARE(Command("pause"), QByteArray("qprocess::pause\n"));
         QCOMPARE(Command("status"), QByteArray("qprocess::pause\n"));
@@ -310,25 +353,28 @@ private slots:
         QTest::qWait(2000); // paused inside the period: no new file
         QCOMPARE(Files().size(), 2);
 
+        const QStringList paused = Files();
         QCOMPARE(Command("resum"), QByteArray("qprocess::start\n"));
         QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 4; }, kWaitMs), "resume started no files");
-        QTest::qWait(2000);
+        QVERIFY2(WaitVideo(FilesBut(paused), 2000), "no recording after resume");
 
         const QString answer =
             m_sim.control(QStringLiteral("drop %1").arg(m_sim.port(QStringLiteral("Demo IPC 1"))));
         QVERIFY2(answer.startsWith(QStringLiteral("OK")), qPrintable(answer));
         QVERIFY2(QTest::qWaitFor([&] { return Rows(m_ipc).size() == 2; }, kWaitMs),
                  "the drop closed no file");
+        const QStringList beforeDrop = Files();
         QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 5; }, kWaitMs), "no new file after the drop");
-        QTest::qWait(2000);
+        QVERIFY2(WaitVideo(FilesBut(beforeDrop), 2000), "no recording after the drop");
         QCOMPARE(Rows(m_nvr).size(), 1); // the other device went on in its file
 
         // A plan without the camera, read again on restart: only the recorder goes on, in a new file.
-        WritePlan(QStringLiteral("pause"), now.addSecs(-5), now.addSecs(120), {m_nvr});
+        WritePlan(QStringLiteral("pause"), QDateTime(), QDateTime(), {m_nvr});
+        const QStringList beforeRestart = Files();
         QCOMPARE(Command("restart"), QByteArray("qprocess::start\n"));
         QVERIFY2(QTest::qWaitFor([&] { return Rows(m_ipc).size() == 3 && Files().size() == 6; }, kWaitMs),
                  "restart did not follow the new plan");
-        QTest::qWait(2000);
+        QVERIFY2(WaitVideo(FilesBut(beforeRestart), 2000), "no recording after restart");
         QCOMPARE(Files().size(), 6);
 
         QuitHelper();
@@ -343,11 +389,11 @@ private slots:
     // A helper killed by SIGKILL between two frames: its writer still finishes and indexes the files.
     void killedHelperLeavesReadableFiles()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        WritePlan(QStringLiteral("killed"), now.addSecs(-5), now.addSecs(120));
+        AwayFromMidnight();
+        WritePlan(QStringLiteral("killed"), QDateTime(), QDateTime());
         StartHelper();
         QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
-        QTest::qWait(3000);
+        QVERIFY2(WaitVideo(Files(), 2000), "no recording before the kill");
         m_helper.kill();
         QVERIFY(m_helper.waitForFinished(kWaitMs));
         QCOMPARE(m_helper.exitStatus(), QProcess::CrashExit);
@@ -362,11 +408,11 @@ private slots:
     // with what it holds, readable by ffprobe and ffmpeg.
     void killedWithItsWriterThenStarted()
     {
-        const QDateTime now = QDateTime::currentDateTime();
-        WritePlan(QStringLiteral("killedboth"), now.addSecs(-5), now.addSecs(120));
+        AwayFromMidnight();
+        WritePlan(QStringLiteral("killedboth"), QDateTime(), QDateTime());
         StartHelper();
         QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 2; }, kWaitMs), "recording did not start");
-        QTest::qWait(3500); // a few fragments
+        QVERIFY2(WaitVideo(Files(), 3000), "no fragments before the kill"); // a few fragments
         const QList<qint64> writers =
             ProcProcessProbe().FindProcesses(m_root.filePath(QStringLiteral("bin/RiveltaWriter")));
         QCOMPARE(writers.size(), 1);
@@ -392,7 +438,9 @@ private slots:
                 qPrintable(
                     QStringLiteral("%1: %2 s, row %3 s").arg(row.path).arg(video).arg(row.end - row.start)));
         }
-        QTest::qWait(2500); // the new files hold a few fragments
+        QVERIFY2(QTest::qWaitFor([&] { return Files().size() == 4; }, kWaitMs),
+                 "the start recorded no new files");
+        QVERIFY2(WaitVideo(FilesBut(killed), 2000), "the new files hold no fragments");
         QuitHelper();
         CheckFiles(Files().size(), Span::NeverMore);
     }
@@ -426,8 +474,8 @@ private slots:
             qputenv("MP4_TEST_DISK_BYTES", "160000");
             qputenv("RIVELTA_RESUME_FREE_MB", "100000000"); // the real disk never counts as room
         }
-        const QDateTime now = QDateTime::currentDateTime();
-        WritePlan(QStringLiteral("disk/records"), now.addSecs(-5), now.addSecs(300));
+        AwayFromMidnight();
+        WritePlan(QStringLiteral("disk/records"), QDateTime(), QDateTime());
         {
             CRecordIndexDb db; // made before the disk is full, as an installation has it
             QVERIFY(db.Open(Org()));
@@ -471,7 +519,9 @@ private slots:
             QVERIFY2(QTest::qWaitFor([&] { return Rows(m_nvr).size() + Rows(m_ipc).size() >= cut.size(); },
                                      kWaitMs),
                      "the files cut by the full disk were not indexed once there was room");
-            QTest::qWait(2500); // a few fragments of the new files
+            QVERIFY2(QTest::qWaitFor([&] { return Files().size() >= cut.size() + 2; }, kWaitMs),
+                     "no new file for each channel");
+            QVERIFY2(WaitVideo(FilesBut(cut), 2000), "the new files hold no fragments");
         }
         // Any process on the machine reaches the helper's fixed port: a helper gone by now was quit
         // by another client (its log, printed below, names the process) or crashed.

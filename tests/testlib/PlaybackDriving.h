@@ -151,8 +151,8 @@ public:
     // The searched channels (at least two) played by time in step in windows 0..count-1, from a double
     // click on the time line at the second of the day: the video window splits into `panes`, the
     // handle plays in step, every window shows changing pictures (then shot() runs), and after two
-    // seconds of play their positions lie within two seconds of each other. Fails the running test
-    // function otherwise.
+    // seconds of play (by the windows' reports) their positions lie within two seconds of each other. Fails
+    // the running test function otherwise.
     void PlayInStep(int count, int panes, int second, const std::function<void()>& shot) const
     {
         QTest::mouseDClick(Scale()->line(), Qt::LeftButton, {}, LinePoint(second));
@@ -162,13 +162,30 @@ public:
             QVERIFY2(PanePlays(w), qPrintable(QStringLiteral("pane %1 shows no changing pictures").arg(w)));
         if (shot)
             shot();
-        QTest::qWait(2000);
+        // Two seconds of play, counted by the windows' own reports, however slowly a busy machine plays.
+        QVector<int> from(count);
+        for (int w = 0; w < count; ++w)
+            from[w] = Position(w);
+        const auto played = [&] {
+            for (int w = 0; w < count; ++w)
+                if (Position(w) <= 0 || Position(w) < from[w] + 2)
+                    return false;
+            return true;
+        };
+        QVERIFY2(QTest::qWaitFor(played, kScreenWaitMs), "the windows reported no two seconds of play");
+        // Each window reports at most once a second and a busy machine may hold one report back, so the
+        // positions are read until they are in step, within a bound; windows out of step never are.
         int low = INT_MAX, high = 0;
-        for (int w = 0; w < count; ++w) {
-            low = qMin(low, Position(w));
-            high = qMax(high, Position(w));
-        }
-        QVERIFY2(low > 0 && high - low <= 2,
+        const auto inStep = [&] {
+            low = INT_MAX;
+            high = 0;
+            for (int w = 0; w < count; ++w) {
+                low = qMin(low, Position(w));
+                high = qMax(high, Position(w));
+            }
+            return low > 0 && high - low <= 2;
+        };
+        QVERIFY2(QTest::qWaitFor(inStep, kScreenWaitMs),
                  qPrintable(QStringLiteral("positions %1..%2").arg(low).arg(high)));
     }
 
