@@ -121,7 +121,6 @@ int DeviceEntryRight(int id)
     }
 }
 
-
 bool IsSingleChannelDevice(int devType)
 {
     return devType == 2 || devType == 3;

@@ -1,8 +1,8 @@
 #pragma once
 // What an offscreen playback page test answers for the page's hooks: every message is kept (and
 // answered OK), the file chooser (installed with the hooks) returns chosenFile and keeps what it was
-// asked, and what goes to the desktop's handler is kept and opens when desktopOpens. EndPlaybackPage deletes the page and the playback singletons it used,
-// hooks and chooser last. GUI thread.
+// asked, and what goes to the desktop's handler is kept and opens when desktopOpens. EndPlaybackPage deletes
+// the page and the playback singletons it used, hooks and chooser last. GUI thread.
 #include <QList>
 #include <QStringList>
 #include <QUrl>
