@@ -45,6 +45,7 @@
 #include "FirstSession.h"
 #include "LivePanes.h"
 #include "MenuDriving.h"
+#include "OwnFiles.h"
 #include "ScreenPixels.h"
 #include "TestWaits.h"
 #include "TreeItemRecord.h"
@@ -315,11 +316,16 @@ private slots:
             return ctx()->GetLiveWndState(0, 3)->bLocalRecord != 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(recording(), kScreenWaitMs);
-        // The recording grows while the pane records.
+        // The recording grows while the pane records, under its hidden name until it ends (its disk
+        // reserve beside it shrinks as it grows, so it is not counted).
         const auto recorded = [&] {
             qint64 bytes = 0;
-            for (const QString& f : FilesUnder(folders.handleRecord))
-                bytes += QFileInfo(f).size();
+            QDirIterator it(folders.handleRecord, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                if (!f.contains(QLatin1String(ownfiles::kReserveMark)))
+                    bytes += QFileInfo(f).size();
+            }
             return bytes;
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded() > 0, 15000);
