@@ -65,8 +65,9 @@ QStringList FilterPatterns(const QString& filters)
 // A name to save under as the program writes it: a name that no pattern of the filter takes (none,
 // as the chooser lists names, case aside) gets the suffix of the filter's first "*.suffix" pattern, so
 // that the program's own open chooser of that filter shows the file ("SystemConfig" becomes
-// "SystemConfig.ini", "log.2026.12" becomes "log.2026.12.xml", "notes.txt" becomes "notes.txt.xml").
-// A filter without such a pattern ("*", "*.*") keeps every name.
+// "SystemConfig.ini", "log.2026.12" becomes "log.2026.12.xml", "notes.txt" becomes "notes.txt.xml");
+// a name that ends in a dot takes the suffix after that dot ("backup." becomes "backup.ini"). A filter
+// without such a pattern ("*", "*.*") keeps every name.
 QString WithFilterSuffix(const QString& path, const QString& nameFilter)
 {
     const QString name = QFileInfo(path).fileName();
@@ -82,6 +83,8 @@ QString WithFilterSuffix(const QString& path, const QString& nameFilter)
         if (suffix.isEmpty() && plainSuffix.match(pattern).hasMatch())
             suffix = pattern.mid(1);
     }
+    if (!suffix.isEmpty() && name.endsWith(QLatin1Char('.')))
+        return path + suffix.mid(1);
     return path + suffix;
 }
 

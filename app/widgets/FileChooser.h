@@ -37,10 +37,10 @@ QString ChooserStartPath(const FileChooserRequest& request);
 // save under in a folder that does not exist is refused with a message in the language, and the
 // chooser stays open. A name to save under that no pattern of the filter takes (case aside) gets the
 // suffix of the filter's first "*.suffix" pattern, from either chooser ("SystemConfig" under
-// "Config File(*.ini)" is "SystemConfig.ini", "notes.txt" "notes.txt.ini"), so that the program's own
-// open chooser of that filter lists it; the dialog asks about replacing the file of that name. The
-// details list shows its columns whole, sizes and dates in the language. What
-// it returns (when not empty) gives the last folder used for the next chooser.
+// "Config File(*.ini)" is "SystemConfig.ini", "notes.txt" "notes.txt.ini", "backup." "backup.ini"), so that
+// the program's own open chooser of that filter lists it; the dialog asks about replacing the file of that
+// name. The details list shows its columns whole, sizes and dates in the language. What it returns (when not
+// empty) gives the last folder used for the next chooser.
 QString ChooseFile(QWidget* parent, const FileChooserRequest& request);
 // Installs a chooser in place of the dialogs; an empty function brings the dialogs back.
 void SetFileChooser(FileChooser chooser);

@@ -440,6 +440,8 @@ private slots:
                                         << "notes.txt.xml";
         QTest::newRow("dots of its own") << save << xml << "log.2026.12"
                                          << "log.2026.12.xml";
+        QTest::newRow("a dot at the end") << save << ini << "backup."
+                                          << "backup.ini";
         QTest::newRow("one of several patterns") << save << records << "clip.avi"
                                                  << "clip.avi";
         QTest::newRow("the first of several") << save << records << "clip"
