@@ -11,8 +11,17 @@ constexpr int kBackupStateNoChannel = 5; // running, but the plan it read record
 constexpr int kBackupStateEmptyWeek = 6; // running, but the weekly plan it read holds no period
 constexpr int kBackupStateNoFolder = 7;  // running, but its recording folder is not set or unusable
 
-// The translated question asked before the program ends (exit, switch user, restart; questionKey its
-// text key). The helper quits with the program and is started again at the next start only when
-// System Config's "Start time record" is ticked, so while it records by plan the question says so
-// first. Any thread (it reads the state under the context's lock).
-QString ProgramEndQuestion(const char* questionKey);
+// The ways the program ends while the backup helper may record by plan.
+enum class ProgramEnd {
+    Exit,       // the program ends
+    Restart,    // the program ends and starts again, to the login
+    SwitchUser, // the program ends and starts again for the next user's login
+};
+
+// The translated question asked before the program ends by that road ("Main.Are you sure to exit
+// application?", "Main.Are you restarting?", "Main.Are you sure to switch user now?"). The helper
+// quits with the program, and the main window starts it again after the next login, whoever logs in,
+// only when System Config's "Start time record" is ticked (Basic/StartRecordPlan): so while it records
+// by plan the question first says that recording stops and what follows on that road, as the setting
+// stands. Any thread (it reads the state and the setting under the context's lock).
+QString ProgramEndQuestion(ProgramEnd road);

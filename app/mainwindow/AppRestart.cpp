@@ -31,7 +31,7 @@ AppRestartActions::AppRestartActions(CClient* backup, QWidget* window) : m_backu
 bool AppRestartActions::ConfirmRestart()
 {
     CInformation box;
-    box.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you restarting?")));
+    box.setText(ProgramEndQuestion(ProgramEnd::Restart));
     box.setGrowsToText(true); // the recording note takes more lines than the box holds
     box.showCancel();
     if (box.exec() != 1)

@@ -544,7 +544,7 @@ void CTitleBar::slo_Help_click()
 void CTitleBar::slo_Switch_click()
 {
     CInformation question;
-    question.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you sure to switch user now?")));
+    question.setText(ProgramEndQuestion(ProgramEnd::SwitchUser));
     question.setGrowsToText(true); // the recording note takes more lines than the box holds
     question.showCancel();
     if (question.exec() == 1)

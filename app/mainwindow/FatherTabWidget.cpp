@@ -86,7 +86,7 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
     if (!m_hooks.confirmExit) {
         m_hooks.confirmExit = [] {
             CInformation box;
-            box.setText(ProgramEndQuestion(TEXT_KEY("Main.Are you sure to exit application?")));
+            box.setText(ProgramEndQuestion(ProgramEnd::Exit));
             box.setGrowsToText(true); // the recording note takes more lines than the box holds
             box.showCancel();
             return box.exec() == 1;

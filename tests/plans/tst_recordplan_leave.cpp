@@ -211,15 +211,34 @@ private slots:
     }
 
     // The exit, switch-user and restart questions while the backup helper records by plan say that the
-    // recording ends and when it starts again; in any other state they ask only.
+    // recording ends and what follows on that road as "Start time record" stands (the main window
+    // starts the helper after every login when it is ticked, whoever logs in); in any other state they
+    // ask only.
     void endQuestionSaysRecordingEnds_data()
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<int>("state");
-        for (const char* road : {"exit", "switch user", "restart"}) {
-            QTest::addRow("%s, recording", road) << QString::fromLatin1(road) << kBackupStateRecording;
-            QTest::addRow("%s, paused", road) << QString::fromLatin1(road) << kBackupStatePaused;
-            QTest::addRow("%s, no helper", road) << QString::fromLatin1(road) << kBackupStateNone;
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("told");
+        const QString off = "Main.It does not start again by itself: %1 is not ticked in System Config.";
+        const QList<QPair<const char*, QString>> roads = {
+            {"exit", "Main.It starts again when the program next starts and a user logs in, whichever user, "
+                     "as %1 is ticked in System Config."},
+            {"switch user",
+             "Main.It starts again when the next user logs in, whichever user, as %1 is ticked "
+             "in System Config."},
+            {"restart",
+             "Main.It starts again when a user logs in after the restart, whichever user, as %1 is "
+             "ticked in System Config."},
+        };
+        for (const auto& road : roads) {
+            const QString name = QString::fromLatin1(road.first);
+            QTest::addRow("%s, recording, ticked", road.first)
+                << name << kBackupStateRecording << true << road.second;
+            QTest::addRow("%s, recording, not ticked", road.first)
+                << name << kBackupStateRecording << false << off;
+            QTest::addRow("%s, paused", road.first) << name << kBackupStatePaused << true << QString();
+            QTest::addRow("%s, no helper", road.first) << name << kBackupStateNone << true << QString();
         }
     }
 
@@ -227,7 +246,11 @@ private slots:
     {
         QFETCH(QString, road);
         QFETCH(int, state);
+        QFETCH(bool, ticked);
+        QFETCH(QString, told);
         SetBackupState(state);
+        CAppContext::GetInstance()->bStartRecordPlan = ticked;
+        const auto untick = qScopeGuard([] { CAppContext::GetInstance()->bStartRecordPlan = false; });
         // The box as shown: its text whole (the box grows to it), kept as a screenshot.
         bool fits = false;
         BoxAnswerer answerer({false}, [&](CInformation* box) {
@@ -252,10 +275,11 @@ private slots:
             Translate(road == QLatin1String("exit")          ? kExit
                       : road == QLatin1String("switch user") ? "Main.Are you sure to switch user now?"
                                                              : kRestartProgram);
-        QVERIFY2(text.endsWith(question), qPrintable(text));
-        const bool recording = state == kBackupStateRecording;
-        QCOMPARE(text.contains(QStringLiteral("Scheduled recording is running")), recording);
-        QCOMPARE(text.contains(Translate("Main.Start time record")), recording);
+        const QString box = QChar(0x201C) + Translate("Main.Start time record") + QChar(0x201D);
+        QCOMPARE(text, told.isEmpty() ? question
+                                      : Translate("Main.Scheduled recording is running and stops with the "
+                                                  "program.") +
+                                            " " + Translate(qPrintable(told)).arg(box) + "\n" + question);
         // Cancelled: nothing ended.
         QCOMPARE(CAppContext::GetInstance()->GetRunState().nBackupState, state);
         SetBackupState(kBackupStateNone);
