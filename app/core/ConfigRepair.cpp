@@ -7,7 +7,8 @@
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CInitLanguage.h"
 #include "ConfigValue.h"
@@ -203,37 +204,44 @@ const QList<SettingGroup>& SettingGroups()
     return groups;
 }
 
-// Sorts the groups a damaged file held: reset (every key it held replaced), partly reset (some
-// replaced or lost, some kept) and kept. A key of a group is lost when it is missing while another of
-// its group is left and lines were unreadable (the damage may have taken it), or when it was given its
-// starting value. A group none of whose keys the file holds is named only where unreadable lines may
-// have held it: then it reads its defaults and is reset; a group of optional keys alone is never
-// named so (many files never had it), nor is any group of a file whose lines were all readable.
-void SortGroups(ConfigCheck* check, const QSet<QString>& read, const QSet<QString>& started)
+// Sorts the groups of a damaged file's settings by what the repair changed: reset (every key of it
+// the file held or was given replaced or given its starting value), partly reset (some of them) and
+// kept (none). A group of which the file held nothing and was given nothing is in no list: whether
+// unreadable lines held it cannot be known, and the notice says so once for all of them.
+void SortGroups(ConfigCheck* check, const QSet<QString>& read)
 {
-    QSet<QString> replaced;
+    QSet<QString> changed;
     for (const ConfigReplacement& r : check->replaced)
-        replaced.insert(r.key);
-    const bool linesLost = check->unreadableLines > 0;
+        changed.insert(r.key);
     for (const SettingGroup& group : SettingGroups()) {
-        int heldKeys = 0, replacedKeys = 0, lostKeys = 0;
+        int presentKeys = 0, changedKeys = 0;
         for (const QString& key : group.keys + group.optional) {
-            heldKeys += read.contains(key) ? 1 : 0;
-            replacedKeys += read.contains(key) && replaced.contains(key) ? 1 : 0;
+            presentKeys += read.contains(key) || changed.contains(key) ? 1 : 0;
+            changedKeys += changed.contains(key) ? 1 : 0;
         }
-        for (const QString& key : group.keys)
-            lostKeys += !read.contains(key) && (linesLost || started.contains(key)) ? 1 : 0;
-        if (heldKeys == 0) {
-            if (linesLost && !group.keys.isEmpty())
-                check->resetGroups.append(group.name);
-        } else if (heldKeys == replacedKeys) {
-            check->resetGroups.append(group.name);
-        } else if (replacedKeys > 0 || lostKeys > 0) {
-            check->partlyResetGroups.append(group.name);
-        } else {
+        if (presentKeys == 0)
+            continue;
+        if (changedKeys == 0)
             check->keptGroups.append(group.name);
-        }
+        else if (changedKeys == presentKeys)
+            check->resetGroups.append(group.name);
+        else
+            check->partlyResetGroups.append(group.name);
     }
+}
+
+// Whether the repaired values lack a security question or answer (the password reset needs all six).
+bool QuestionsIncomplete(const ConfigCheck& check)
+{
+    QHash<QString, QString> values;
+    for (const auto& kv : check.values)
+        values.insert(kv.first, kv.second);
+    for (int i = 1; i <= 3; ++i) {
+        if (values.value(QStringLiteral("Login/Question%1").arg(i)).isEmpty() ||
+            values.value(QStringLiteral("Login/Answer%1").arg(i)).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // The keys the first run writes that a damaged file lacks or lost, given their starting values: the
@@ -303,11 +311,11 @@ bool WriteValues(const QString& path, const QList<QPair<QString, QString>>& valu
 // A lost Config.ini is a damaged file of which nothing was readable: the skin and the language an
 // installation starts with (the language of a language file found, English first) and the first
 // run's storage folders and alarm sounds, through the same steps as the repair. Login/First is not
-// written: users exist, and the login dialog comes next.
-ConfigRepair RebuildMissingFile(const QString& path, const QStringList& languages)
+// written: users exist, and the login dialog comes next. was says what stood at path ("missing",
+// "empty", "without a readable setting") for the log; an empty file there is written over.
+ConfigRepair RebuildLostFile(const QString& path, const QStringList& languages, const char* was)
 {
     ConfigRepair repair;
-    repair.missing = true;
     ConfigCheck& check = repair.check;
     for (const auto& setting : InstallSettings()) {
         const bool language = setting.first == QLatin1String("System/Language");
@@ -319,10 +327,12 @@ ConfigRepair RebuildMissingFile(const QString& path, const QStringList& language
     QString error;
     repair.written = WriteValues(path, check.values, &error);
     if (repair.written)
-        qWarning("Config.ini was missing and is rebuilt: the skin, the language, the storage folders and "
-                 "the alarm sounds at their starting values; the security questions are gone");
+        qWarning(
+            "Config.ini was %s and is rebuilt: the skin, the language, the storage folders and the alarm "
+            "sounds at their starting values; the security questions are gone",
+            was);
     else
-        qWarning("Config.ini is missing and cannot be written (%s); every setting reads as empty",
+        qWarning("Config.ini is %s and cannot be written (%s); every setting reads as empty", was,
                  qPrintable(error));
     return repair;
 }
@@ -339,6 +349,7 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
     // would take them for keys, or give up on the lines after them. So are serialised values, which
     // the reader would decode trusting their lengths.
     const QByteArray bytes = file.read(kMaxConfigBytes);
+    check.empty = bytes.trimmed().isEmpty();
     QByteArray readable;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
@@ -369,6 +380,7 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
             check.replaced.append({key, value, used});
         check.values.append({key, used});
     }
+    check.heldNoSetting = read.isEmpty();
     // Binary garbage may have taken the skin's and the language's lines with it: the windows still
     // need a skin and texts.
     if (check.Damaged()) {
@@ -384,18 +396,67 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
         const QSet<QString> started =
             GiveFirstRunValues(&check, QDir::cleanPath(QFileInfo(path).absolutePath()));
         check.startedKeys = QStringList(started.begin(), started.end());
-        SortGroups(&check, read, started);
+        SortGroups(&check, read);
     }
     return check;
+}
+
+LostConfig SetAsideLostConfigFile(const QString& path, QString* keptPath)
+{
+    if (keptPath)
+        keptPath->clear();
+    struct stat judged {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &judged) != 0 ||
+        !S_ISREG(judged.st_mode) || judged.st_uid != ::geteuid())
+        return LostConfig::No;
+    const ConfigCheck check = CheckConfigFile(path, {});
+    if (!check.heldNoSetting)
+        return LostConfig::No;
+    if (check.empty)
+        return LostConfig::Empty; // nothing to keep: the new file is written over it
+    const QString kept = FreeKeptName(path);
+    if (!QFile::rename(path, kept)) {
+        qWarning("Config.ini holds no readable setting but cannot be kept as %s; it is read as it is",
+                 qPrintable(kept));
+        return LostConfig::No;
+    }
+    // What was moved is the file judged; anything put at the name meanwhile goes back.
+    struct stat moved {};
+    if (::lstat(QFile::encodeName(kept).constData(), &moved) != 0 || moved.st_dev != judged.st_dev ||
+        moved.st_ino != judged.st_ino) {
+        qWarning("Config.ini changed while it was judged; it is read as it is");
+        QFile::rename(kept, path);
+        return LostConfig::No;
+    }
+    if (keptPath)
+        *keptPath = kept;
+    return LostConfig::Unreadable;
 }
 
 ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages, MissingConfig missing)
 {
     ConfigRepair repair;
     const QFileInfo info(path);
-    if (missing == MissingConfig::Rebuild && !path.isEmpty() && !info.exists() && !info.isSymLink() &&
-        info.absoluteDir().exists())
-        return RebuildMissingFile(path, languages);
+    if (missing == MissingConfig::Rebuild && !path.isEmpty() && !info.isSymLink() &&
+        info.absoluteDir().exists()) {
+        if (!info.exists()) {
+            repair = RebuildLostFile(path, languages, "missing");
+            repair.missing = true;
+            return repair;
+        }
+        // A file that holds no setting was lost as surely as a missing one.
+        QString kept;
+        const LostConfig lost = SetAsideLostConfigFile(path, &kept);
+        if (lost != LostConfig::No) {
+            repair = RebuildLostFile(path, languages,
+                                     lost == LostConfig::Empty ? "empty" : "without a readable setting");
+            repair.lost = lost;
+            repair.keptPath = kept;
+            if (!repair.written && !kept.isEmpty() && QFile::rename(kept, path))
+                repair.keptPath.clear();
+            return repair;
+        }
+    }
     repair.check = CheckConfigFile(path, languages);
     if (!repair.check.Damaged())
         return repair;
@@ -444,12 +505,21 @@ QString ConfigRepairText(const ConfigRepair& repair)
         QLatin1Char('\n') +
         Translate("Main.The security questions are gone: %1 is not offered.")
             .arg(QLatin1Char('"') + Translate("Login.Forget Password") + QLatin1Char('"'));
-    if (repair.missing) {
+    if (repair.missing || repair.lost != LostConfig::No) {
         if (!repair.written)
             return QString();
-        return Translate("Main.The settings file was missing and is rebuilt: every setting is at its "
-                         "default.") +
-               questionsGone;
+        QString text;
+        if (repair.missing)
+            text = Translate("Main.The settings file was missing and is rebuilt: every setting is at its "
+                             "default.");
+        else if (repair.lost == LostConfig::Empty)
+            text = Translate("Main.The settings file was empty and is rebuilt: every setting is at its "
+                             "default.");
+        else
+            text = Translate("Main.The settings file held no readable setting and is rebuilt: every setting "
+                             "is at its default. The old one is kept as %1.")
+                       .arg(QFileInfo(repair.keptPath).fileName());
+        return text + questionsGone;
     }
     if (!repair.check.Damaged())
         return QString();
@@ -460,10 +530,12 @@ QString ConfigRepairText(const ConfigRepair& repair)
         text = Translate("Main.The settings file was damaged and is rebuilt. The old one is kept as %1.")
                    .arg(QFileInfo(repair.keptPath).fileName());
     const ConfigCheck& check = repair.check;
-    text += QLatin1Char('\n');
-    if (check.resetGroups.isEmpty() && check.partlyResetGroups.isEmpty()) {
-        // Only values of no group were replaced (the first-run flag, keys of other versions), or
-        // lines dropped: the first of those keys.
+    if (!check.resetGroups.isEmpty() || !check.partlyResetGroups.isEmpty()) {
+        text += QLatin1Char('\n') + Translate("Main.Back at their defaults: %1.")
+                                        .arg(GroupNames(check.resetGroups, check.partlyResetGroups));
+    } else {
+        // Only values of no group were replaced (the first-run flag, keys of other versions): the
+        // first of those keys.
         QStringList keys;
         for (const ConfigReplacement& r : check.replaced) {
             if (!check.startedKeys.contains(r.key))
@@ -471,22 +543,19 @@ QString ConfigRepairText(const ConfigRepair& repair)
         }
         if (keys.size() > kShownReplacements)
             keys = keys.mid(0, kShownReplacements) << QStringLiteral("...");
-        text += keys.isEmpty() ? Translate("Main.Unreadable lines were removed.")
-                               : Translate("Main.Replaced: %1").arg(keys.join(QStringLiteral(", ")));
-    } else if (check.keptGroups.isEmpty() && check.partlyResetGroups.isEmpty()) {
-        text += Translate("Main.Every setting is back at its default.");
-    } else if (check.resetGroups.size() <= check.keptGroups.size()) {
-        text += Translate("Main.Back at their defaults: %1.")
-                    .arg(GroupNames(check.resetGroups, check.partlyResetGroups));
-    } else {
-        text += Translate("Main.Back at their defaults: every setting except %1.")
-                    .arg(GroupNames(check.keptGroups, check.partlyResetGroups));
+        if (!keys.isEmpty())
+            text += QLatin1Char('\n') + Translate("Main.Replaced: %1").arg(keys.join(QStringLiteral(", ")));
     }
-    const auto named = [](const QList<const char*>& groups) {
-        return std::any_of(groups.begin(), groups.end(),
-                           [](const char* name) { return qstrcmp(name, kQuestionsGroup) == 0; });
-    };
-    if (named(check.resetGroups) || named(check.partlyResetGroups))
+    // What the dropped lines held cannot be known: said once, for all of them.
+    if (check.unreadableLines > 0)
+        text +=
+            QLatin1Char('\n') +
+            Translate("Main.Unreadable lines were dropped: any setting they held is back at its default.");
+    bool questionReplaced = false;
+    for (const ConfigReplacement& r : check.replaced)
+        questionReplaced = questionReplaced || r.key.startsWith(QLatin1String("Login/Question")) ||
+                           r.key.startsWith(QLatin1String("Login/Answer"));
+    if ((check.unreadableLines > 0 || questionReplaced) && QuestionsIncomplete(check))
         text += questionsGone;
     return text;
 }

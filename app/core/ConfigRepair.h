@@ -9,7 +9,10 @@
 // damaged file is kept beside the new one, and the caller tells the user once which values were
 // replaced. A language named without a language file is not damage: CInitLanguage::SelectLanguage
 // uses English and says so. A lost file, where users exist, is rebuilt the same way as a damaged file
-// of which nothing was readable, and told once too.
+// of which nothing was readable, and told once too: a missing file, and a file that holds no readable
+// setting (empty after a write never flushed or a full disk, or only unreadable lines), which would
+// otherwise leave the program without its language (the windows would show their text keys), its
+// storage folders and its skin, and read as sound once a login had written its keys.
 //
 // Plain functions; main calls RepairConfigFile once on the GUI thread, after the language files
 // were listed and before anything reads Config.ini.
@@ -26,14 +29,14 @@ struct ConfigReplacement {
 struct ConfigCheck {
     QList<ConfigReplacement> replaced;
     int unreadableLines = 0;               // lines that are no text (binary garbage), dropped
+    bool empty = false;                    // the file holds nothing but blanks
+    bool heldNoSetting = false;            // a file was read and no line of it is a readable key
     QList<QPair<QString, QString>> values; // every readable key with the value to keep
-    // Of a damaged file, the groups of settings the file held, as the operator knows them (their
-    // language keys, in a fixed order: the login, the security questions, ... the skin): reset,
-    // every key of it the file held replaced; partly reset, some of its values replaced or lost and
-    // some kept; kept, the others. A key is lost when it is missing while others of its group are
-    // left and unreadable lines may have held it, or when it took its starting value. A group of
-    // which the file holds nothing is reset only where unreadable lines may have held it; otherwise
-    // the file never held it, and it is in no list.
+    // Of a damaged file, the groups of settings as the operator knows them (their language keys, in a
+    // fixed order: the login, the security questions, ... the skin) by what the repair changed: reset,
+    // every key of it the file held or was given replaced or given its starting value; partly reset,
+    // some of them; kept, none. A group of which the file holds nothing and was given nothing is in
+    // no list: what unreadable lines held cannot be known (the notice says they were dropped).
     QList<const char*> resetGroups;
     QList<const char*> partlyResetGroups;
     QList<const char*> keptGroups;
@@ -45,24 +48,41 @@ struct ConfigCheck {
 // list leaves System/Language unchecked). A missing file is not damaged.
 ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages);
 
-struct ConfigRepair {
-    ConfigCheck check;
-    bool missing = false; // there was no file, and one with the starting values was written
-    QString keptPath;     // where the damaged file was kept; empty when nothing was repaired
-    bool written = false; // the repaired Config.ini was written
+// A Config.ini that holds no readable setting, as SetAsideLostConfigFile found it.
+enum class LostConfig {
+    No,         // no such file: missing, a link, not a regular file, or it holds a setting
+    Empty,      // nothing but blanks (a write never flushed, a full disk): written over
+    Unreadable, // only unreadable lines: kept aside as a damaged file is
 };
 
-// What a missing file is: left missing (a first run writes it), or rebuilt (users exist, the file was
-// lost or removed to reset the settings).
+// A regular file of this user (no link followed) at path that holds no readable setting is a lost
+// Config.ini:
+// one holding more than blanks is renamed to path + ".damaged" (or ".damaged2", ...) and keptPath
+// names it; an empty one is left for the new file to be written over. Returns what it found, No
+// (nothing done) also when the lost file cannot be kept aside. GUI thread, at start-up.
+LostConfig SetAsideLostConfigFile(const QString& path, QString* keptPath);
+
+struct ConfigRepair {
+    ConfigCheck check;
+    bool missing = false;             // there was no file, and one with the starting values was written
+    LostConfig lost = LostConfig::No; // the file held no setting, and is rebuilt as a missing one
+    QString keptPath;                 // where the damaged file was kept; empty when nothing was repaired
+    bool written = false;             // the repaired Config.ini was written
+};
+
+// What a missing or lost file is: left (a first run writes it: WriteInstallDefaults, which also
+// takes a lost file's place), or rebuilt (users exist, the file was lost or removed to reset the
+// settings).
 enum class MissingConfig { Leave, Rebuild };
 
 // When the file at path is damaged: renames it to path + ".damaged" (or ".damaged2", ... when that
 // name is taken), writes the repaired values to path and logs what it replaced. When the new file
 // cannot be written the damaged one is put back (the program then reads it with the same rules).
-// With MissingConfig::Rebuild, a path where nothing is (no file, no link) in an existing folder gets
-// a file with the starting values of a damaged file of which nothing was readable: the dark skin,
-// the language (English where its file was found), the storage folders and the alarm sounds; no
-// security questions and no Login/First.
+// With MissingConfig::Rebuild, a path where nothing is (no file, no link) in an existing folder, or
+// a lost file there (SetAsideLostConfigFile), gets a file with the starting values of a damaged file
+// of which nothing was readable: the dark skin, the language (English where its file was found), the
+// storage folders and the alarm sounds; no security questions and no Login/First. Where the new file
+// cannot be written, a lost file kept aside is put back.
 ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages,
                               MissingConfig missing = MissingConfig::Leave);
 
@@ -73,10 +93,11 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages,
 ConfigRepair StartLanguageAndSettings(const QString& programDir,
                                       MissingConfig missing = MissingConfig::Leave);
 
-// One text for the user: the file was damaged, where it was kept, and which groups of settings are
-// back at their defaults: every group, the groups reset, or every group except those kept, whichever
-// list is shorter, the groups partly reset named in either list as such (the message box does not
-// grow; the log has every key with its values). A rebuilt missing file: every setting is at its
-// default. Either way, when the security questions were lost, that they are gone and "Forgot
-// Password" is not offered. Empty when nothing was repaired or rebuilt.
+// One text for the user: the file was damaged, where it was kept, the groups of settings back at
+// their defaults, whole or in part (the log has every key with its values), and, where unreadable
+// lines were dropped, that any setting they held is at its default too. A rebuilt lost file: it was
+// missing, empty, or held no readable setting (and where it is kept), every setting at its default.
+// When the security questions are lost (a lost file; a damaged one whose lines were dropped or whose
+// question values were replaced, left without all six), that they are gone and "Forgot Password" is
+// not offered. Empty when nothing was repaired or rebuilt.
 QString ConfigRepairText(const ConfigRepair& repair);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "ConfigRepair.h"
 #include "ProgramDir.h"
 #include "SafeFile.h"
 
@@ -12,8 +13,15 @@ bool WriteInstallDefaults(const QString& dataPath)
     if (dataPath.isEmpty() || !QDir(dataPath).exists())
         return false;
     const QString config = dataPath + QStringLiteral("/Config.ini");
-    if (QFileInfo::exists(config) || QFileInfo(config).isSymLink())
+    // A file that holds no setting is a lost one: it makes way (kept aside when it holds more than
+    // blanks), and the installation's settings are written in its place.
+    QString kept;
+    const LostConfig lost = SetAsideLostConfigFile(config, &kept);
+    if (lost == LostConfig::No && (QFileInfo::exists(config) || QFileInfo(config).isSymLink()))
         return false;
+    if (lost != LostConfig::No)
+        qWarning("Config.ini held no setting%s%s; the installation's settings are written",
+                 kept.isEmpty() ? "" : ", kept as ", qPrintable(kept));
     return SafeWriteIni(config, [](QSettings& s) {
         s.setValue(QStringLiteral("Login/First"), QStringLiteral("true"));
         for (const auto& setting : InstallSettings())

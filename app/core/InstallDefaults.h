@@ -15,9 +15,10 @@
 // for the first-run wizard, which writes the rest. Where users exist (Config.ini lost, or removed to
 // reset the settings) main does not call this: the file is rebuilt as a damaged one is
 // (RepairConfigFile with MissingConfig::Rebuild) and the login dialog comes next, not a wizard that
-// sets admin's password anew. An existing Config.ini, readable or not, or a link in its place, is
-// never touched. Returns true when the file was written. Called once by main on the GUI thread,
-// before the language is selected.
+// sets admin's password anew. A Config.ini that holds no setting (empty, or only unreadable lines) is
+// a lost one and makes way (SetAsideLostConfigFile); any other existing Config.ini, readable or not,
+// or a link in its place, is never touched. Returns true when the file was written. Called once by main on
+// the GUI thread, before the language is selected.
 bool WriteInstallDefaults(const QString& dataPath);
 
 // The skin and the language an installation starts with: style/style "1" (the dark skin,

@@ -86,6 +86,24 @@ private slots:
         QFile f(tree.Path("Organization/Config.ini"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("[Login]\nFirst=false\n"));
+        f.close();
+
+        // A lost one (empty after a write never flushed, or no readable line) makes way: the first run
+        // is due again, and what held more than blanks is kept aside.
+        for (const QByteArray& lost : {QByteArray(), QByteArray("\x89PNG\r\n\x1a\n\x7f\x01=\x03\n")}) {
+            QFile::remove(tree.Path("Organization/Config.ini.damaged"));
+            tree.Write("Organization/Config.ini", lost);
+            QVERIFY(WriteInstallDefaults(tree.Path("Organization")));
+            QSettings again(tree.Path("Organization/Config.ini"), QSettings::IniFormat);
+            QCOMPARE(again.value("Login/First").toString(), QString("true"));
+            QCOMPARE(again.value("System/Language").toString(), QString("English"));
+            QFile kept(tree.Path("Organization/Config.ini.damaged"));
+            QCOMPARE(kept.exists(), !lost.isEmpty());
+            if (!lost.isEmpty()) {
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), lost);
+            }
+        }
     }
 
     void singleInstance()

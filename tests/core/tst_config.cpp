@@ -282,16 +282,41 @@ private slots:
 
     // A lost Config.ini where users exist is rebuilt as a damaged file of which nothing was readable
     // (the dark skin, English, the storage folders, the alarm sounds), and the operator is told once,
-    // with the loss of the security questions. Left missing where a first run writes it; a link in
-    // its place is never written through.
+    // with the loss of the security questions: a missing file, an empty one (a write never flushed,
+    // a full disk), one of blanks, and one of unreadable lines only (kept aside). Left as it is where
+    // a first run writes it; a link in its place is never written through.
+    void lostFileIsRebuilt_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("missing")
+            << false << QByteArray()
+            << "The settings file was missing and is rebuilt: every setting is at its default.";
+        const QString empty = "The settings file was empty and is rebuilt: every setting is at its default.";
+        QTest::newRow("empty") << true << QByteArray() << empty;
+        QTest::newRow("blanks") << true << QByteArray("\n \r\n\t\n") << empty;
+        const QString kept = "The settings file held no readable setting and is rebuilt: every setting is at "
+                             "its default. The old one is kept as Config.ini.damaged.";
+        QTest::newRow("unreadable lines only") << true << ConfigGarbage() + ConfigGarbage() << kept;
+        QTest::newRow("groups without keys") << true << QByteArray("[Login]\n[style]\n; note\n") << kept;
+    }
     void lostFileIsRebuilt()
     {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, told);
         const QString path = tree->Path("Organization/Config.ini");
-        QVERIFY(!RepairConfigFile(path, {"English"}).written);
-        QVERIFY(!QFileInfo::exists(path));
+        if (present)
+            tree->Write(QStringLiteral("Organization/Config.ini"), content);
+        if (content.trimmed().isEmpty()) {
+            QVERIFY(!RepairConfigFile(path, {"English"}).written);
+            QCOMPARE(QFileInfo::exists(path), present);
+        }
 
         const ConfigRepair repair = RepairConfigFile(path, {"Chinese", "English"}, MissingConfig::Rebuild);
-        QVERIFY(repair.written && repair.missing);
+        QVERIFY(repair.written);
+        QCOMPARE(repair.missing, !present);
         const QString data = QDir::cleanPath(tree->Path("Organization"));
         QStringList keys;
         {
@@ -304,8 +329,15 @@ private slots:
         }
         QCOMPARE(keys.size(), 2 + 4 + 8);
         QCOMPARE(ConfigRepairText(repair).remove("Main."),
-                 QString("The settings file was missing and is rebuilt: every setting is at its default.\n"
-                         "The security questions are gone: \"Login.Forget Password\" is not offered."));
+                 told + "\nThe security questions are gone: \"Login.Forget Password\" is not offered.");
+        // What held more than blanks is kept as it was.
+        if (told.contains("kept as")) {
+            QFile kept(path + ".damaged");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        } else {
+            QVERIFY(!QFileInfo::exists(path + ".damaged"));
+        }
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(ctx->GetStorageFolders().picture, data + "/Picture");
         QCOMPARE(ctx->GetStorageFolders().backupRecord, data + "/BackupRecordPath");
@@ -315,12 +347,19 @@ private slots:
         const ConfigRepair again = RepairConfigFile(path, {"English"}, MissingConfig::Rebuild);
         QVERIFY(!again.written && ConfigRepairText(again).isEmpty());
 
-        // A link where the file was: left alone, its target not made.
+        // A link where the file was: its target neither made nor written.
         QVERIFY(QFile::remove(path));
         const QString target = tree->Path("elsewhere.ini");
+        if (present)
+            tree->Write(QStringLiteral("elsewhere.ini"), content);
         QVERIFY(QFile::link(target, path));
-        QVERIFY(!RepairConfigFile(path, {"English"}, MissingConfig::Rebuild).written);
-        QVERIFY(!QFileInfo::exists(target));
+        RepairConfigFile(path, {"English"}, MissingConfig::Rebuild);
+        QCOMPARE(QFileInfo::exists(target), present);
+        if (present) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
     }
 
     // The notice names every group of settings that went back to its defaults, whole or in part:
@@ -363,21 +402,31 @@ private slots:
         const QString gone = "\nThe security questions are gone: \"Login.Forget Password\" is not offered.";
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("told");
-        QTest::newRow("nothing readable")
-            << ConfigGarbage() << "Every setting is back at its default." + gone;
+        // Lines dropped: said once, apart from the groups whose values were replaced or given.
+        const QString dropped =
+            "\nUnreadable lines were dropped: any setting they held is back at its default.";
         QTest::newRow("questions and storage folders lost")
             << damaged({"Question1=", "Question2=", "Question3=", "Answer1=", "Answer2=", "Answer3=",
                         "PicturePath=", "HandleRecordPath=", "RemoteRecordPath=", "BackupRecordPath="})
-            << "Back at their defaults: security questions, storage folders." + gone;
-        QTest::newRow("one answer lost")
-            << damaged({"Answer2="}) << "Back at their defaults: security questions (in part)." + gone;
+            << "Back at their defaults: storage folders." + dropped + gone;
+        QTest::newRow("one answer lost") << damaged({"Answer2="}) << dropped.mid(1) + gone;
         QTest::newRow("one alarm switch lost, one value replaced")
             << damaged({"PopDialog="}).replace("Init=0", "Init=x")
-            << "Back at their defaults: start-up (in part), alarm switches (in part).";
-        QTest::newRow("only the skin kept") << QByteArray("[style]\nstyle=2\n") + ConfigGarbage()
-                                            << "Back at their defaults: every setting except skin." + gone;
-        QTest::newRow("garbage after a whole file")
-            << whole + ConfigGarbage() << "Unreadable lines were removed.";
+            << "Back at their defaults: start-up (in part)." + dropped;
+        QTest::newRow("only the skin kept")
+            << QByteArray("[style]\nstyle=2\n") + ConfigGarbage()
+            << "Back at their defaults: alarm sounds, storage folders, language." + dropped + gone;
+        QTest::newRow("garbage after a whole file") << whole + ConfigGarbage() << dropped.mid(1);
+        // The shipped file with one unreadable line: the groups it never held are not named.
+        QTest::newRow("one unreadable line in the shipped file")
+            << QByteArray(shipped).replace("[System]", QByteArray("\x89\x01\x00\n[System]", 4 + 8))
+            << dropped.mid(1);
+        QTest::newRow("an unknown skin and an alarm sound lost in the shipped file")
+            << QByteArray(shipped)
+                   .replace("style=1", "style=9")
+                   .replace("Alarm_Lost=a.wav", QByteArray("\x89\x01"
+                                                           "Alarm_Lost=a.wav"))
+            << "Back at their defaults: alarm sounds (in part), skin." + dropped;
         // Values of the wrong form, no line lost: the groups the file never had are not named.
         QTest::newRow("two storage folders of control characters in the shipped file")
             << QByteArray(shipped)
@@ -394,7 +443,7 @@ private slots:
         QFETCH(QString, told);
         const QString path = tree->Path("Organization/Config.ini");
         tree->Write(QStringLiteral("Organization/Config.ini"), config);
-        const ConfigRepair repair = RepairConfigFile(path, {"English"});
+        const ConfigRepair repair = RepairConfigFile(path, {"English"}, MissingConfig::Rebuild);
         QVERIFY(repair.written);
         // No language is loaded: each text reads as its key, whose English follows the group.
         const QStringList lines =
@@ -424,11 +473,13 @@ private slots:
         // The skin, the language and every group with nothing left went back to their defaults; of
         // the login, the user was kept.
         const QString text = ConfigRepairText(repair);
-        QVERIFY2(text.contains("Config.ini.damaged") &&
-                     QString(text).remove("Main.").endsWith(
-                         "\nBack at their defaults: every setting except login (in part).\n"
-                         "The security questions are gone: \"Login.Forget Password\" is not offered."),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains("Config.ini.damaged") &&
+                QString(text).remove("Main.").endsWith(
+                    "\nBack at their defaults: login (in part), alarm sounds, storage folders, language, "
+                    "skin.\nUnreadable lines were dropped: any setting they held is back at its default.\n"
+                    "The security questions are gone: \"Login.Forget Password\" is not offered."),
+            qPrintable(text));
         CAppContext* ctx = CAppContext::GetInstance();
         QCOMPARE(ctx->nSkinType, 1);
         QCOMPARE(ctx->strLanguage, QString("English"));

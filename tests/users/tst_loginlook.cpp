@@ -142,9 +142,10 @@ private slots:
 
     // A damaged Config.ini: start-up repairs it before anything reads it, so the login still has its
     // skin, its texts and its close button, in the skin that survived (binary garbage and an unknown
-    // skin give the first skin). A lost one (no config: none) is rebuilt the same way, in the first
-    // skin. The security questions are lost either way: the notice says so, and the login offers no
-    // password reset.
+    // skin give the first skin). A lost one (no config: none; an empty file, here a line break, as a
+    // write never flushed leaves it; a file of garbage alone) is rebuilt the same way, in the first
+    // skin, in English rather than its text keys. The security questions are lost either way: the
+    // notice says so, and the login offers no password reset.
     void damagedConfig_data()
     {
         QTest::addColumn<int>("skinIndex");
@@ -153,11 +154,11 @@ private slots:
         const QByteArray garbage = ConfigGarbage();
         QTest::newRow("dark, unknown skin") << 0 << ConfigWithUnknownSkin() << "Login";
         QTest::newRow("dark, lost") << 0 << QByteArray() << "Login";
+        QTest::newRow("dark, empty") << 0 << QByteArray("\n") << "Login";
         QTest::newRow("dark, only garbage") << 0 << garbage + garbage << "Login";
         QTest::newRow("light, garbage language")
             << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage << "Login";
-        // Half the groups of settings left: the notice names the other half, a list longer than the
-        // box's first size, in both languages.
+        // Half the groups of settings left, lines of garbage after them, in both languages.
         const QByteArray half =
             "[Login]\nUser=admin\nPW=99\nRemeberPW=true\nAutoLogin=false\n[Device]\nAutoFill=true\nPort=1\n"
             "UserName=a\nPassWord=b\n[System]\nMaxtype=false\nisCheck=false\nCheckDate=0\n"
@@ -215,8 +216,9 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const auto* text = box.findChild<QLabel*>(QStringLiteral("labtext"));
-        QVERIFY(text->text().contains(config.isEmpty() ? QStringLiteral("missing and is rebuilt")
-                                                       : QStringLiteral("Config.ini.damaged")));
+        QVERIFY(text->text().contains(config.trimmed().isEmpty()
+                                          ? QStringLiteral("is rebuilt: every setting is at its default.")
+                                          : QStringLiteral("Config.ini.damaged")));
         // The reset's button named as the login shows it.
         QVERIFY2(
             text->text().contains(QLatin1Char('"') + Translate("Login.Forget Password") + QLatin1Char('"')) &&
