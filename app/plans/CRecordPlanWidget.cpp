@@ -263,6 +263,9 @@ void CRecordPlanWidget::hideEvent(QHideEvent* event)
 void CRecordPlanWidget::slot_btnRunclick()
 {
     const int state = CAppContext::GetInstance()->GetRunState().nBackupState;
+    // Qt toggled the check mark before this slot: the switch shows the state, not the click, while the
+    // question below is open (on only once the run has started).
+    slot_ChangeBackUpBtn();
     // A click that starts a run records what is saved: unsaved picks are asked about first.
     const bool saved = state != kBackupStateRecording && AskToSave(AskFor::Run);
     switch (state) {
@@ -287,7 +290,7 @@ void CRecordPlanWidget::slot_btnRunclick()
     default:
         break;
     }
-    // Qt toggled the check mark; the state decides it (again at once when nothing is connected).
+    // The state decides the switch (again at once when nothing is connected).
     slot_ChangeBackUpBtn();
 }
 

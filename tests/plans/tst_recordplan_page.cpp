@@ -531,6 +531,40 @@ private slots:
         QVERIFY(!run->isChecked());
     }
 
+    // Run with picks not saved: while its save question is open the switch shows the state (off: nothing
+    // runs yet), whichever the answer; it shows on only once the run has started, and stays off where
+    // no run answers.
+    void runSwitchShowsTheRunNotTheClick_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("runStarts");
+        QTest::newRow("saved, run starts") << true << true;
+        QTest::newRow("cancelled, run starts") << false << true;
+        QTest::newRow("cancelled, no run") << false << false;
+    }
+    void runSwitchShowsTheRunNotTheClick()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, runStarts);
+        CRecordPlanWidget page;
+        auto* run = page.findChild<QPushButton*>("btnRun");
+        QSignalSpy start(&page, &CRecordPlanWidget::sig_StartBackUpProcess);
+        if (runStarts)
+            connect(&page, &CRecordPlanWidget::sig_StartBackUpProcess, this, [] { SetBackupState(2); });
+        SetBackupState(0);
+        page.slot_ChangeBackUpBtn();
+        page.ChannelWidget()->AddChannel(10, 2);
+        QVERIFY(page.HasUnsavedChanges());
+        QList<bool> onDuringQuestion;
+        BoxAnswerer boxes({save}, [&](CInformation*) { onDuringQuestion << run->isChecked(); });
+        run->click();
+        QCOMPARE(onDuringQuestion, QList<bool>{false});
+        QCOMPARE(start.count(), 1);
+        QCOMPARE(run->isChecked(), runStarts);
+        QCOMPARE(page.HasUnsavedChanges(), !save);
+        SetBackupState(0);
+    }
+
     // A run that records nothing says why, as the helper answered; Run has it read the plan and the
     // settings again (they may be mended by now) and neither starts, pauses nor resumes.
     void stoppedStateSaysWhy_data()
