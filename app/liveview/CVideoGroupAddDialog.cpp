@@ -77,7 +77,6 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget* parent) : CTitleDialog(paren
     rows->addLayout(buttons);
 
     ShowModeTexts();
-    m_labName->setText(Translate("LiveView.Groud Name:"));
     m_btnSaveContinue->setText(Translate("LiveView.Save Add Cantinue"));
     m_btnCancel->setText(Translate("LiveView.Cancel"));
     m_labHint->hide();
@@ -117,6 +116,30 @@ void CVideoGroupAddDialog::ShowModeTexts()
     }
     // At least 75 wide, wider where the text and the skin's padding need it.
     m_btnOk->setFixedWidth(qMax(75, m_btnOk->sizeHint().width()));
+    // A view is named as a view (its kind is only ever renamed here); groups as groups.
+    m_labName->setText(
+        Translate(m_kind == kView ? TEXT_KEY("LiveView.View Name:") : TEXT_KEY("LiveView.Groud Name:")));
+}
+
+QString CVideoGroupAddDialog::EmptyNameHint() const
+{
+    return Translate(m_kind == kView ? TEXT_KEY("LiveView.Please input a view name!")
+                                     : TEXT_KEY("LiveView.Place input a Groud Name."));
+}
+
+void CVideoGroupAddDialog::showEvent(QShowEvent* event)
+{
+    CTitleDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Edit View starts from the view's name, to be changed rather than typed anew.
+    if (!m_addMode && m_kind == kView && m_lineName->text().isEmpty()) {
+        VIEW_INFO view;
+        if (XMLViewInfo::GetView(view, QString::number(m_nID)) == kStoreOk)
+            m_lineName->setText(view.Name);
+        m_lineName->selectAll();
+    }
 }
 
 void CVideoGroupAddDialog::ShowHint(const QString& text)
@@ -129,7 +152,7 @@ bool CVideoGroupAddDialog::AddStep()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint(Translate("LiveView.Place input a Groud Name."));
+        ShowHint(EmptyNameHint());
         return false;
     }
     if (m_kind == kOrgGroup) {
@@ -162,7 +185,7 @@ bool CVideoGroupAddDialog::RenameStep()
 {
     const QString name = m_lineName->text();
     if (name.isEmpty()) {
-        ShowHint(Translate("LiveView.Place input a Groud Name."));
+        ShowHint(EmptyNameHint());
         return false;
     }
     if (m_kind == kOrgGroup) {

@@ -30,6 +30,9 @@ public:
     void SetGroupKind(int kind);
     // Renames the group or view m_nID: titled as the menu entry that opens it ("LiveView.Edit Group",
     // "LiveView.Edit View" for kind 2), the OK button "LiveView.Rename", no Save and Continue button.
+    // A view (kind 2) is named as a view: its field labelled "LiveView.View Name:", an empty name
+    // refused with "LiveView.Please input a view name!", and the field shows the view's current name
+    // when the dialog is first shown. Groups keep "LiveView.Groud Name:" and an empty field.
     void SetRenameMode();
 
     // Adds a group of the field's name: true when it was added. Views are never added here.
@@ -54,12 +57,18 @@ public slots:
     void slot_btnSave();
     void slot_btnCancel();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowHint(const QString& text);
+    // The refusal of an empty name, as the kind names it.
+    QString EmptyNameHint() const;
     // The title and OK button of the mode and kind.
     void ShowModeTexts();
 
     bool m_addMode = true;
+    bool m_shownOnce = false; // the view's name was put in the field at the first show
     int m_kind = kOrgGroup;
     QLabel* m_labName = nullptr;
     QLineEdit* m_lineName = nullptr;

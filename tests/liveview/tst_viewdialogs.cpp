@@ -143,8 +143,11 @@ private slots:
         QTest::newRow("view group added") << 1 << false << "Hall" << false << 0 << true << ""
                                           << "Hall" << 1;
         QTest::newRow("empty name") << 1 << false << "" << false << 0 << false << empty << "" << 0;
-        QTest::newRow("empty name when renaming")
-            << 2 << true << "" << false << 0 << false << empty << "" << 0;
+        QTest::newRow("empty group name when renaming")
+            << 1 << true << "" << false << 0 << false << empty << "" << 0;
+        QTest::newRow("empty view name when renaming")
+            << 2 << true << "" << false << 0 << false << "LiveView.Please input a view name!"
+            << "" << 0;
         QTest::newRow("existing view group")
             << 1 << false << "Lobby" << false << 0 << false << existed << "Lobby" << 0;
         QTest::newRow("existing view group, save and continue")
@@ -563,7 +566,9 @@ private slots:
         QCOMPARE(TreeTexts(tree), QStringList{"Hall"});
     }
 
-    // Edit View from the menu: the dialog renames the view and every tree follows.
+    // Edit View from the menu: the dialog names the view as a view and starts from its name, refuses
+    // an empty one as a view's, renames the view and every tree follows. Edit Group from the same tree
+    // keeps the group's label and starts empty.
     void editViewFromTheMenu()
     {
         QCOMPARE(XMLViewInfo::AddViewGroup(QStringLiteral("Hall")), 0);
@@ -571,13 +576,33 @@ private slots:
         CViewTreeWidget tree(0);
         tree.Tree()->setCurrentItem(FindItem(tree, QStringLiteral("Doors")));
         std::unique_ptr<QMenu> menu(tree.BuildMenu(CViewTreeWidget::kViewItem));
-        WhenModal([](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("lineGroudName"))
-                ->setText(QStringLiteral("Back doors"));
+        QString label, startedWith, emptyRefused;
+        WhenModal([&](QWidget* dialog) {
+            auto* line = dialog->findChild<QLineEdit*>(QStringLiteral("lineGroudName"));
+            label = dialog->findChild<QLabel*>(QStringLiteral("labGroudName"))->text();
+            startedWith = line->text();
+            line->clear();
+            Button(dialog, "btnOk")->click();
+            emptyRefused = ShownHint(dialog);
+            line->setText(QStringLiteral("Back doors"));
             Button(dialog, "btnOk")->click();
         });
         menu->actions().at(1)->trigger(); // 326
+        QCOMPARE(label, Tr("LiveView.View Name:"));
+        QCOMPARE(startedWith, QStringLiteral("Doors"));
+        QCOMPARE(emptyRefused, Tr("LiveView.Please input a view name!"));
         QCOMPARE(TreeTexts(tree), (QStringList{"Hall", "Hall/Back doors"}));
+
+        tree.Tree()->setCurrentItem(FindItem(tree, QStringLiteral("Hall")));
+        std::unique_ptr<QMenu> groupMenu(tree.BuildMenu(CViewTreeWidget::kGroupItem));
+        WhenModal([&](QWidget* dialog) {
+            label = dialog->findChild<QLabel*>(QStringLiteral("labGroudName"))->text();
+            startedWith = dialog->findChild<QLineEdit*>(QStringLiteral("lineGroudName"))->text();
+            Button(dialog, "btnCancel")->click();
+        });
+        groupMenu->actions().at(1)->trigger(); // 324
+        QCOMPARE(label, Tr("LiveView.Groud Name:"));
+        QCOMPARE(startedWith, QString());
     }
 
     // A double-click closes the page's windows first, whatever item it hits; on a view the page then
