@@ -91,6 +91,12 @@ CInitialization::CInitialization(QWidget* parent)
         m_answers[i] = AddQuestionRows(box2Layout, i, m_questions[i], 23);
         m_answerErrors[i] = ErrorLabel(box2, QStringLiteral("labError%1").arg(i + 3));
         box2Layout->addWidget(m_answerErrors[i]);
+        // The message goes once its answer is filled in.
+        QLabel* error = m_answerErrors[i];
+        connect(m_answers[i], &QLineEdit::textChanged, error, [error](const QString& text) {
+            if (!text.isEmpty())
+                error->hide();
+        });
     }
     box2Layout->addStretch(1);
     // The question box starts just above the sign's lower edge: the sign stays whole on top.

@@ -1,5 +1,6 @@
 #include "LoginDialogParts.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,11 @@ QLabel* ErrorLabel(QWidget* parent, const QString& name)
     QFont font = label->font();
     font.setPointSize(12);
     label->setFont(font);
+    // Its line is kept, shown or not: a message comes and goes without moving the fields around it.
+    label->setMinimumHeight(QFontMetrics(font).height());
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
     label->hide();
     return label;
 }

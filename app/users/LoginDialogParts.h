@@ -24,7 +24,8 @@ QPushButton* PageButton(QWidget* page, const char* name, const QRect& geometry, 
 // The skin's information sign at a fixed place.
 QLabel* InformationIcon(QWidget* page, const char* name, const QRect& geometry);
 
-// A red 12-point message label, hidden until there is something to say.
+// A red 12-point message label, hidden until there is something to say. Its line is kept in the
+// layout while it is hidden, so that showing it moves nothing.
 QLabel* ErrorLabel(QWidget* parent, const QString& name);
 
 // A fixed-place box on a page with a vertical layout without margins; returns the layout.

@@ -73,6 +73,15 @@ NewPasswordFields::NewPasswordFields(QWidget* parent, QVBoxLayout* layout, int l
 
     error2 = ErrorLabel(parent, QStringLiteral("labError2"));
     layout->addWidget(error2);
+
+    // A message about the lines goes once either is edited; the check runs again on confirming.
+    QLabel* const errors[2] = {error1, error2};
+    for (QLineEdit* line : {passwordLine, confirmLine}) {
+        QObject::connect(line, &QLineEdit::textEdited, error1, [errors] {
+            errors[0]->hide();
+            errors[1]->hide();
+        });
+    }
 }
 
 void NewPasswordFields::UpdateMeter(const QString& text)

@@ -21,7 +21,7 @@ class NewPasswordFields {
 public:
     // Builds the five rows (password, its error, strength, confirmation, its error) into layout,
     // whose widget is parent. lineMinHeight is the lines' minimum height (0 for none). The error
-    // labels start hidden and the bars dark.
+    // labels start hidden and the bars dark; a shown one hides again when the user edits either line.
     NewPasswordFields(QWidget* parent, QVBoxLayout* layout, int lineMinHeight);
 
     // Recomputes the grade from the password line's text and restyles the three bars.

@@ -263,7 +263,8 @@ private slots:
         QCOMPARE(answer->text().toUtf8().size(), kMaxAnswerBytes / 3 * 3);
     }
 
-    // The first empty answer alone shows its message; nothing is written.
+    // The first empty answer alone shows its message, in a line of its own that moves no field, and
+    // the message goes once that answer is filled in; nothing is written.
     void answersRequired_data()
     {
         QTest::addColumn<QStringList>("answers");
@@ -278,9 +279,24 @@ private slots:
         QFETCH(int, shown);
         WizardTree tree;
         CInitialization wizard;
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         PassPasswordPage(wizard, QStringLiteral("abcd1234"));
+        // Where the questions and the answers lie, as the layout has them at the moment.
+        const auto places = [&wizard] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> rects;
+            for (int i = 1; i <= 3; ++i) {
+                rects
+                    << Child<QWidget>(&wizard, qPrintable(QStringLiteral("comQuestion%1").arg(i)))->geometry()
+                    << Child<QWidget>(&wizard, qPrintable(QStringLiteral("lineAnswer%1").arg(i)))->geometry();
+            }
+            return rects;
+        };
+        const QList<QRect> unsaid = places();
         // An earlier message under another answer disappears.
         Child<QPushButton>(&wizard, "btnOk")->click();
+        QCOMPARE(places(), unsaid);
         TypeAnswers(wizard, answers);
         QSignalSpy finished(&wizard, &QDialog::finished);
         Child<QPushButton>(&wizard, "btnOk")->click();
@@ -288,9 +304,14 @@ private slots:
             auto* label = Child<QLabel>(&wizard, qPrintable(QStringLiteral("labError%1").arg(n)));
             QCOMPARE(!label->isHidden(), n == shown);
         }
-        QCOMPARE(Child<QLabel>(&wizard, qPrintable(QStringLiteral("labError%1").arg(shown)))->text(),
-                 QStringLiteral("Login.Please fill in answer!"));
+        auto* message = Child<QLabel>(&wizard, qPrintable(QStringLiteral("labError%1").arg(shown)));
+        QCOMPARE(message->text(), QStringLiteral("Login.Please fill in answer!"));
+        QCOMPARE(places(), unsaid);
         QCOMPARE(finished.count(), 0);
+        QTest::keyClicks(Child<QLineEdit>(&wizard, qPrintable(QStringLiteral("lineAnswer%1").arg(shown - 2))),
+                         QStringLiteral("x"));
+        QVERIFY(message->isHidden());
+        QCOMPARE(places(), unsaid);
         QCOMPARE(Setting(tree.ConfigPath(), "Login/First"), QStringLiteral("true"));
         QVERIFY(!QFileInfo::exists(tree.Data(QStringLiteral("userinfo.xml"))));
     }
