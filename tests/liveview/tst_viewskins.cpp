@@ -127,6 +127,29 @@ private slots:
         // The skin's bold text and padding as the style measures them: "Rename" whole.
         auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOk"));
         QVERIFY2(ok->width() >= ok->sizeHint().width(), qPrintable(ok->text()));
+
+        // Opened on a saved view, it starts from the view's name, drawn in the field.
+        HoldAllMenuRights();
+        VIEW_INFO view;
+        view.Groudid = QStringLiteral("0");
+        view.Name = QStringLiteral("Stairs and lifts");
+        view.ScreenNumber = QStringLiteral("4");
+        QCOMPARE(XMLViewInfo::AddView(view), 0);
+        QMap<QString, QString> views;
+        QCOMPARE(XMLViewInfo::GetViewsOfGroup(views, view.Groudid), 0);
+        QCOMPARE(views.size(), 1);
+        CVideoGroupAddDialog edit;
+        edit.SetGroupKind(2);
+        edit.SetRenameMode();
+        edit.m_nID = views.firstKey().toInt();
+        edit.resize(320, 120);
+        edit.move(200, 150);
+        const QImage shot = ShowAndGrab(&edit, skinRow);
+        const QString file = ShotPath(QStringLiteral("views_editview_") + QLatin1String(skinRow.name));
+        QVERIFY(shot.save(file));
+        auto* line = edit.findChild<QLineEdit*>(QStringLiteral("lineGroudName"));
+        QCOMPARE(line->text(), view.Name);
+        QVERIFY2(InkPixels(shot, &edit, line) > 20, qPrintable(file));
         qApp->setStyleSheet(QString());
     }
 
