@@ -1,7 +1,8 @@
-// A data folder whose Config.ini was lost (or removed to reset the settings) but whose users remain:
-// the program's own start-up, run from this test's file on a runnable tree of the test's own, shows
-// the login dialog, not the first-run wizard, and the operator's user logs in with its own password;
-// its role and the other users are still there afterwards. The lost file is rebuilt as a damaged one
+// A data folder whose Config.ini was lost (removed to reset the settings, or left empty by a write
+// never flushed) but whose users remain: the program's own start-up, run from this test's file on a
+// runnable tree of the test's own, shows the login dialog, not the first-run wizard, and the
+// operator's user logs in with its own password; its role and the other users are still there
+// afterwards. The lost file is rebuilt as a damaged one
 // is, and the operator is told once: the storage folders are the data folder's again (a download and
 // a recording have a folder, System Config's backup restores), and the security questions are gone.
 // In-process on a real X server.
@@ -39,8 +40,20 @@ class TstLostSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    // Lost: removed, or left empty by a write never flushed (a power loss, a full disk).
+    void loginWithoutConfigIni_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("missing")
+            << false << "The settings file was missing and is rebuilt: every setting is at its default.";
+        QTest::newRow("empty")
+            << true << "The settings file was empty and is rebuilt: every setting is at its default.";
+    }
     void loginWithoutConfigIni()
     {
+        QFETCH(bool, empty);
+        QFETCH(QString, told);
         ScratchTree tree;
         LinkProgramFiles(tree);
         tree.MakeDir(QStringLiteral("Organization"));
@@ -66,6 +79,8 @@ private slots:
         CAppContext::Destroy();
         // The settings are lost.
         QVERIFY(QFile::remove(tree.Path(QStringLiteral("Organization/Config.ini"))));
+        if (empty)
+            tree.Write(QStringLiteral("Organization/Config.ini"), QByteArray());
 
         // The program's start-up: the login dialog is typed with op1's password; a wizard in its
         // place is never answered, and the program leaves no report.
@@ -103,8 +118,7 @@ private slots:
         // Told once, before the login.
         QCOMPARE(
             started.Notices(),
-            QStringList{"The settings file was missing and is rebuilt: every setting is at its default.\n"
-                        "The security questions are gone: \"Forgot Password\" is not offered."});
+            QStringList{told + "\nThe security questions are gone: \"Forgot Password\" is not offered."});
 
         // The storage folders are the data folder's: a download and a recording have a folder.
         CAppContext* ctx = CAppContext::GetInstance();
