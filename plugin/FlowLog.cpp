@@ -2,9 +2,12 @@
 
 #include "PluginTrace.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
+#include "OwnFiles.h"
 #include "Portwarden.h"
 
 namespace quensdk {
@@ -42,10 +45,20 @@ void FlowLog::Run(std::string path)
         text[0] = 0;
         PORTW_DNP_GetLogData(kTakeBytes, &taken, text.data(), kLineWaitMs);
         if (taken > 0) {
-            if (FILE* f = std::fopen(path.c_str(), "a")) {
-                std::fwrite(text.data(), 1, size_t(taken), f);
-                std::fputc('\n', f);
-                std::fclose(f);
+            // Only this user's regular file: a link at the name is never written through.
+            const int fd = ownfiles::OpenOwnFileToAppend(path, 0644);
+            if (fd >= 0) {
+                // The module's count is not trusted past the buffer; the line ends after its text.
+                const size_t length = std::min(size_t(taken), text.size() - 1);
+                text[length] = '\n';
+                const char* p = text.data();
+                size_t left = length + 1;
+                ssize_t n = 0;
+                while (left > 0 && (n = ::write(fd, p, left)) > 0) {
+                    p += n;
+                    left -= size_t(n);
+                }
+                ::close(fd);
             } else {
                 Trace("cannot open file\n");
             }

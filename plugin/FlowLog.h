@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostic loop of the P2P port-mapping module: every 50 ms it fetches the module's log lines and
-// appends them to "flow.txt" in a folder. Started by Quenda_InitSDK when the environment variable
+// appends them to "flow.txt" in a folder (only ever this OS user's regular file: a link at the name is
+// never written through). Started by Quenda_InitSDK when the environment variable
 // QUENSDK_FLOW_LOG names that folder, stopped and joined with the context.
 
 #include <condition_variable>

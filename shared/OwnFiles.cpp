@@ -47,22 +47,23 @@ bool Digits(const std::string& s, size_t at, int64_t* value, size_t* end)
     return true;
 }
 
+// The process id and a serial number of this process, new on every call.
+std::string PidAndSerial()
+{
+    static std::atomic<unsigned> serial{0};
+    return Pid() + "-" + std::to_string(serial++);
+}
+
 } // namespace
 
 std::string NewPartialPath(const std::string& finalPath)
 {
-    static std::atomic<unsigned> serial{0};
-    return Hidden(finalPath, kPartialMark, Pid() + "-" + std::to_string(serial++));
+    return Hidden(finalPath, kPartialMark, PidAndSerial());
 }
 
-std::string DownloadPartialPath(const std::string& finalPath)
+std::string NewDownloadPath(const std::string& finalPath)
 {
-    return Hidden(finalPath, kPartialMark, Pid());
-}
-
-std::string DownloadSourcePath(const std::string& finalPath)
-{
-    return Hidden(finalPath, kSourceMark, Pid());
+    return Hidden(finalPath, kSourceMark, PidAndSerial());
 }
 
 std::string ReservePathFor(const std::string& partialPath)
@@ -104,9 +105,8 @@ bool ParseOwnName(const std::string& name, OwnName* out)
                 continue;
             own.numbered = true;
         }
-        // A download's source has no serial number, a recording's reserve always one.
-        if ((own.kind == OwnName::Kind::Source && own.numbered) ||
-            (own.kind == OwnName::Kind::Reserve && !own.numbered))
+        // A recording's reserve always has a serial number.
+        if (own.kind == OwnName::Kind::Reserve && !own.numbered)
             continue;
         if (own.finalName.find('/') != std::string::npos || own.finalName == "." || own.finalName == "..")
             continue;
@@ -119,6 +119,21 @@ bool ParseOwnName(const std::string& name, OwnName* out)
 int CreateNewFile(const std::string& path)
 {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCameraFileMode);
+}
+
+int OpenOwnFileToAppend(const std::string& path, mode_t mode)
+{
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
 }
 
 int OpenOwnFile(const std::string& path, struct stat* st)

@@ -3,10 +3,13 @@
 // sound files), named and made in one place, so that what writes them and what later puts right what a
 // killed process left agree, and nothing of the operator's is taken for the program's:
 //   - a file being written carries a name no operator gives a file: a dot, the final name, a mark and
-//     the writer's process id (".<final>.zorvik-part-<pid>-<n>", a download ".<final>.zorvik-part-<pid>",
-//     a download's stream while it is converted ".<final>.zorvik-src-<pid>", a recording's reserve
-//     ".<final>.zorvik-reserve-<pid>-<n>"). Only such names are ever recovered or removed, and only when
-//     they hold a regular file of this OS user (judged on the opened file; no link is followed);
+//     the writer's process id and a serial number of that process, so that two writers of one final
+//     name never meet (".<final>.zorvik-part-<pid>-<n>" a recording, picture or sound file; a download's
+//     files, the device's stream and what it is converted into, ".<final>.zorvik-src-<pid>-<n>"; a
+//     recording's reserve ".<final>.zorvik-reserve-<pid>-<n>"). Only such names, and the forms without
+//     a serial number that earlier downloads used (".<final>.zorvik-part-<pid>",
+//     ".<final>.zorvik-src-<pid>"), are ever recovered or removed, and only when they hold a regular
+//     file of this OS user (judged on the opened file; no link is followed);
 //   - every such file is made new (O_CREAT | O_EXCL | O_NOFOLLOW: an existing name, a link among them,
 //     is never opened nor written through), readable and writable by its owner only (kCameraFileMode):
 //     the pictures and recordings are a camera's;
@@ -25,7 +28,8 @@ namespace ownfiles {
 // recordings): the owner's alone.
 constexpr mode_t kCameraFileMode = S_IRUSR | S_IWUSR;
 
-// The mark of each kind of name, as it stands between the final name and the process id.
+// The mark of each kind of name, as it stands between the final name and the process id. A download's
+// files carry kSourceMark: never taken for a recording that a later start would put in place.
 constexpr char kPartialMark[] = ".zorvik-part-";
 constexpr char kSourceMark[] = ".zorvik-src-";
 constexpr char kReserveMark[] = ".zorvik-reserve-";
@@ -33,10 +37,9 @@ constexpr char kReserveMark[] = ".zorvik-reserve-";
 // A file being written that will become finalPath: a fresh serial number of this process each call
 // (two writers of one final name never share it).
 std::string NewPartialPath(const std::string& finalPath);
-// The one partial file of a download of finalPath by this process (the same on every call).
-std::string DownloadPartialPath(const std::string& finalPath);
-// Where a download's stream waits while it is converted into DownloadPartialPath(finalPath).
-std::string DownloadSourcePath(const std::string& finalPath);
+// A file of a download that will become finalPath (the device's stream, or what it is converted into):
+// a fresh serial number of this process each call, as NewPartialPath.
+std::string NewDownloadPath(const std::string& finalPath);
 // The reserve beside the partial file partialPath (a NewPartialPath): the same final name, process id
 // and serial number under the reserve's mark. A path of another form gets a reserve of its own name.
 std::string ReservePathFor(const std::string& partialPath);
@@ -47,7 +50,7 @@ struct OwnName {
     Kind kind = Kind::Partial;
     std::string finalName; // the name the file was to take
     int64_t pid = 0;       // the process that wrote it
-    bool numbered = false; // carries a serial number (a recording, picture or sound file; not a download)
+    bool numbered = false; // carries a serial number (every name made now; not an earlier download's)
 };
 // False for a name of any other form (the operator's "notes.part-99999" among them).
 bool ParseOwnName(const std::string& name, OwnName* out);
@@ -55,6 +58,12 @@ bool ParseOwnName(const std::string& name, OwnName* out);
 // Makes path new for writing (O_CREAT | O_EXCL | O_NOFOLLOW, kCameraFileMode less the umask): the fd,
 // or -1 with errno (EEXIST when anything, a link too, stands at the name).
 int CreateNewFile(const std::string& path);
+
+// Opens the file at path for appending, made when nothing stands there (mode less the umask), when it is
+// a regular file of this OS user, judged on the opened file: a link at the name is never followed, a
+// fifo never waited on. The fd, or -1 with errno (ELOOP for a link, EPERM for a file that is not this
+// user's regular file, the system's for the rest). For logs that go on in a file of an earlier run.
+int OpenOwnFileToAppend(const std::string& path, mode_t mode);
 
 // Opens the file at path for reading when it is a regular file of this OS user, judged on the opened
 // file (no link is followed): the fd (st filled in), or -1 (errno ELOOP for a link, EPERM for a file

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "OwnFiles.h"
 
 const char* LogLevelName(LogLevel level)
 {
@@ -74,14 +77,24 @@ bool CFileLogHandler::OpenNewFile()
     const QDateTime now = FileTimeNow();
     const QDate d = now.date();
     const QTime t = now.time();
-    const QString name = QString::asprintf("%s_%02d_%02d_%02d_%02d_%02d_%02d.log", qPrintable(m_prefix),
-                                           d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    m_fd = fd;
-    m_fileName = name;
-    return true;
+    const QString first = QString::asprintf("%s_%02d_%02d_%02d_%02d_%02d_%02d.log", qPrintable(m_prefix),
+                                            d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    const std::string folder = QFile::encodeName(QFileInfo(first).path()).toStdString() + "/";
+    const std::string name = QFile::encodeName(QFileInfo(first).fileName()).toStdString();
+    // The name's own file of this user goes on (a switch within one second); a name where something
+    // else stands (a link, a folder, another user's file) gives the next numbered name.
+    for (int n = 0; n < kMaxFileNames; ++n) {
+        const std::string path = folder + ownfiles::NumberedName(name, n);
+        const int fd = ownfiles::OpenOwnFileToAppend(path, 0644);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_fileName = n == 0 ? first : QFile::decodeName(QByteArray::fromStdString(path));
+            return true;
+        }
+        if (errno != ELOOP && errno != EPERM && errno != EISDIR && errno != ENXIO && errno != EACCES)
+            return false;
+    }
+    return false;
 }
 
 void CFileLogHandler::Append(const char* data, size_t size, size_t* taken)

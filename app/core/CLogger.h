@@ -1,8 +1,10 @@
 #pragma once
 // Developers' diagnostic traces: the logger "MulitCLog" hands each record to up to 128 handlers;
 // CFileLogHandler writes records to the standard error stream or to log files that roll over by
-// size and are named by their start time ("<prefix>_YYYY_MM_DD_hh_mm_ss.log"). The program's alarm
-// and operation logs are a database, not this.
+// size and are named by their start time ("<prefix>_YYYY_MM_DD_hh_mm_ss.log"). A log file is only ever
+// this OS user's regular file (ownfiles::OpenOwnFileToAppend): a link at its name is never written
+// through, and a name where something else stands gives the first free "<name>_<n>.log" beside it. The
+// program's alarm and operation logs are a database, not this.
 //
 // Threads: every hand-out of a record and every change of the handler slots happens under the
 // logger's mutex, so a handler driven by the logger is called by one thread at a time.
@@ -58,6 +60,8 @@ public:
     // A write error other than a full disk opens a new file and tries again; after this many
     // failures in a row the handler gives up and stays silent.
     static constexpr int kMaxReopenAttempts = 3;
+    // How many names a new file tries: "<prefix>_<time>.log", then "<prefix>_<time>_1.log", ...
+    static constexpr int kMaxFileNames = 100;
 
     // toStdErr: write to the standard error stream; otherwise, unless the threshold is LOG_OFF,
     // create the prefix's folders and open a first file.

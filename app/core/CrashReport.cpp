@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kMaxPathBytes = 4096;
 constexpr int kMaxFrames = 64;
+// The mark of the report's name while it is written, and how many such names are tried.
+constexpr char kReportMark[] = ".zorvik-crash-";
+constexpr long kMaxReportAttempts = 100;
 // Room for the handler, backtrace() and the formatting, with margin for a deep overflow.
 constexpr size_t kAltStackBytes = 64 * 1024;
 
@@ -50,11 +55,11 @@ void PutText(int fd, const char* text)
     }
 }
 
-void PutDecimal(int fd, long value)
+// The decimal digits of value written at out (no terminating zero); the end of what was written.
+char* PutDecimalAt(char* out, long value)
 {
     char buf[24];
     char* p = buf + sizeof buf;
-    *--p = 0;
     const bool negative = value < 0;
     unsigned long v = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
@@ -63,7 +68,16 @@ void PutDecimal(int fd, long value)
     } while (v);
     if (negative)
         *--p = '-';
-    PutText(fd, p);
+    const size_t n = static_cast<size_t>(buf + sizeof buf - p);
+    memcpy(out, p, n);
+    return out + n;
+}
+
+void PutDecimal(int fd, long value)
+{
+    char buf[24];
+    *PutDecimalAt(buf, value) = 0;
+    PutText(fd, buf);
 }
 
 void PutHex(int fd, uintptr_t value)
@@ -114,7 +128,36 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
 
 bool WriteCrashDump(const char* path, int sig, const void* faultAddress)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The report is written to a file made new beside path ("." the name, kReportMark, the process id
+    // and a try number: a name no operator gives a file) and then renamed onto path. The file is made
+    // with O_EXCL | O_NOFOLLOW, so nothing standing at a name, a link among them, is ever written
+    // through; the rename replaces what stands at path itself (a link, not what it names).
+    char temporary[kMaxPathBytes + 64];
+    size_t folderBytes = 0;
+    const size_t pathBytes = strlen(path);
+    if (pathBytes == 0 || pathBytes >= kMaxPathBytes)
+        return false;
+    for (size_t i = 0; i < pathBytes; ++i)
+        if (path[i] == '/')
+            folderBytes = i + 1;
+    int fd = -1;
+    for (long attempt = 0; attempt < kMaxReportAttempts && fd < 0; ++attempt) {
+        char* p = temporary;
+        memcpy(p, path, folderBytes);
+        p += folderBytes;
+        *p++ = '.';
+        memcpy(p, path + folderBytes, pathBytes - folderBytes);
+        p += pathBytes - folderBytes;
+        memcpy(p, kReportMark, sizeof kReportMark - 1);
+        p += sizeof kReportMark - 1;
+        p = PutDecimalAt(p, static_cast<long>(getpid()));
+        *p++ = '-';
+        p = PutDecimalAt(p, attempt);
+        *p = 0;
+        fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     PutText(fd, "Zorvik crash report\nSignal: ");
@@ -133,6 +176,12 @@ bool WriteCrashDump(const char* path, int sig, const void* faultAddress)
     CopyFile(fd, "/proc/self/maps");
     fsync(fd);
     close(fd);
+    if (rename(temporary, path) != 0) {
+        // path cannot take the report (a folder, another user's file in a sticky folder): the file
+        // made above, which no one else can have made at its name, goes.
+        unlink(temporary);
+        return false;
+    }
     return true;
 }
 

@@ -15,9 +15,10 @@
 //     stream as it stands; it is indexed with the span it holds (an MP4's or a rewritten AVI's video
 //     length, else its last write). A leftover that holds nothing readable (an MP4 without a complete
 //     fragment, an AVI without a readable frame, an empty file) is removed;
-//   - a download is written to ".<name>.zorvik-part-<pid>" (its stream waits as ".<name>.zorvik-src-<pid>"
-//     while it is converted): the partial file of a dead process is removed, so nothing partial passes
-//     for a complete file. The download list is not saved and starts nothing again: the device keeps
+//   - a download's files (the device's stream, and what it is converted into) are written to
+//     ".<name>.zorvik-src-<pid>-<n>" (earlier downloads: ".<name>.zorvik-part-<pid>" and
+//     ".<name>.zorvik-src-<pid>"): those of a dead process are removed, so nothing partial passes for a
+//     complete file. The download list is not saved and starts nothing again: the device keeps
 //     the recording, and the operator downloads it again from a new search;
 //   - the partial file of any other kind (a picture, a sound file) and every stale reserve are removed;
 //   - a noted recording whose process died after it was complete but before it was indexed is indexed.

@@ -529,13 +529,17 @@ bool CDownloadDialog::StartItem(int row, DownloadItem* item)
     m_currentRow = row;
     item->state = DOWNLOAD_RUNNING;
     item->strSavedPath = path;
+    // What an earlier fetch of the row (paused, failed) left goes: this one fetches the file afresh
+    // under a name of its own.
+    DownloadRules::DropPartial(item->strPartialPath);
+    item->strPartialPath.clear();
     item->nDownloadNo = 0;
     QString reason;
     if (path.isEmpty()) {
         FailRow(row, item, Translate("PlayBack.No download folder is set"));
         return false;
     }
-    if (!DownloadRules::PrepareTarget(path, &reason)) {
+    if (!DownloadRules::PrepareTarget(path, &item->strPartialPath, &reason)) {
         FailRow(row, item, reason);
         return false;
     }
@@ -543,8 +547,8 @@ bool CDownloadDialog::StartItem(int row, DownloadItem* item)
     request.nDevId = item->nDevId;
     request.nChannel = item->nChannel;
     request.files = item->files;
-    if (!m_downloader.start(&request, DownloadRules::PartialPath(path))) {
-        DownloadRules::DropPartial(path);
+    if (!m_downloader.start(&request, item->strPartialPath)) {
+        DownloadRules::DropPartial(item->strPartialPath);
         FailRow(row, item, Translate("PlayBack.The download could not start"));
         return false;
     }
@@ -601,7 +605,8 @@ void CDownloadDialog::BeginFinish(int row, DownloadItem* item)
     // Once the program's event loop has ended, the stream stays under its partial name (cleared at the
     // next start as any partial download).
     if (m_finisher)
-        m_finisher->Finish(IdOfRow(m_tableExporting, row), item->strSavedPath, m_downloader.finish);
+        m_finisher->Finish(IdOfRow(m_tableExporting, row), item->strSavedPath, item->strPartialPath,
+                           m_downloader.finish);
 }
 
 bool CDownloadDialog::Finished(const DownloadFinisher::Result& result)
@@ -628,7 +633,7 @@ bool CDownloadDialog::Finished(const DownloadFinisher::Result& result)
 void CDownloadDialog::FailRow(int row, DownloadItem* item, const QString& reason)
 {
     item->state = DOWNLOAD_FAILED;
-    DownloadRules::DropPartial(item->strSavedPath);
+    DownloadRules::DropPartial(item->strPartialPath);
     if (row == m_currentRow) {
         m_busy = false;
         m_currentRow = -1;
@@ -706,11 +711,11 @@ void CDownloadDialog::DeleteRow(int row, bool exporting)
             return;
         if (item->state == DOWNLOAD_RUNNING) {
             m_downloader.stop(item->nDownloadNo);
-            DownloadRules::DropPartial(item->strSavedPath);
+            DownloadRules::DropPartial(item->strPartialPath);
             m_busy = false;
         }
     } else if (exporting && item && item->state != DOWNLOAD_COMPLETED) {
-        DownloadRules::DropPartial(item->strSavedPath);
+        DownloadRules::DropPartial(item->strPartialPath);
     }
     if (exporting)
         RemoveItem(id);

@@ -10,16 +10,16 @@
 // The queue: a 1000 ms timer pumps. A row waits while its device is offline or while a playback window
 // plays its channel remotely (the row says so, and only as long as a window plays it: the mark follows
 // the windows at every tick and when the page tells of a stopped window); while no download runs the
-// first other waiting row, top to bottom, starts. A download is written to a hidden partial name
-// (DownloadRules::PartialPath) and moved onto its final name only once complete, so no partial file
-// ever carries the final name. A complete download is written as its file type on the finishing thread
-// (DownloadFinisher): its row says "Converting" meanwhile (it can be neither paused nor deleted then)
-// and the queue goes on with the next row; the row then moves to "Exported", or fails when the file
-// cannot be written. A folder that cannot be written, a failure of the logic layer (a full disk, a lost
-// device) or a refused start fails the row once: its status shows the error icon and the reason, its
-// pause button is pressed, and the queue goes on with the next row; Start (or releasing the row's pause
-// button) queues it again. Pause stops a download; resume fetches the file again from its beginning
-// under a new download number.
+// first other waiting row, top to bottom, starts. A download is written to a hidden name of its own
+// (DownloadRules::PrepareTarget: two downloads of one final name never share one) and moved onto its
+// final name only once complete, so no partial file ever carries the final name. A complete download is
+// written as its file type on the finishing thread (DownloadFinisher): its row says "Converting" meanwhile
+// (it can be neither paused nor deleted then) and the queue goes on with the next row; the row then moves to
+// "Exported", or fails when the file cannot be written. A folder that cannot be written, a failure of the
+// logic layer (a full disk, a lost device) or a refused start fails the row once: its status shows the error
+// icon and the reason, its pause button is pressed, and the queue goes on with the next row; Start (or
+// releasing the row's pause button) queues it again. Pause stops a download; resume fetches the file again
+// from its beginning under a new download number.
 //
 // Threads: GUI thread, except SetDownLoadPose, which the page calls on the message-pump thread and which
 // only emits sig_downLoadPose (queued to the dialog's own slot). AddDownload, the pump, the progress slot,

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,13 +39,6 @@ bool StartsWithFrameHeader(QFile& in)
     char magic[4] = {};
     return in.read(magic, sizeof magic) == qint64(sizeof magic) && std::memcmp(magic, "ZVMF", 4) == 0 &&
            in.seek(0);
-}
-
-// Where the stream of the download of finalPath waits while it is converted.
-QString SourceName(const QString& finalPath)
-{
-    return QFile::decodeName(
-        QByteArray::fromStdString(ownfiles::DownloadSourcePath(QFile::encodeName(finalPath).toStdString())));
 }
 
 QString StoppedReason()
@@ -104,13 +99,14 @@ Outcome WriteContainer(QFile& in, const QString& target, const QString& format, 
     return Outcome::Written;
 }
 
-// The device's Annex-B video alone; *codec gets its codec.
-Outcome WriteRaw(QFile& in, const QString& target, const StopCheck& stopped, mediaframe::MediaCodec* codec,
-                 QString* reason)
+// The device's Annex-B video alone, in a file made new at a free download name of finalPath
+// (*target); *codec gets its codec.
+Outcome WriteRaw(QFile& in, const QString& finalPath, QString* target, const StopCheck& stopped,
+                 mediaframe::MediaCodec* codec, QString* reason)
 {
-    // Made new at the name the device's stream left: a link or file another process put there since is
-    // never written through.
-    const int fd = ownfiles::CreateNewFile(QFile::encodeName(target).toStdString());
+    // Made new: a name where anything stands (a link, a file planted there) is never written through,
+    // and gives the next name.
+    const int fd = CreateDownloadFile(finalPath, target);
     if (fd < 0) {
         *reason = Reason(SystemText(errno));
         return Outcome::Failed;
@@ -169,50 +165,97 @@ Outcome WriteRaw(QFile& in, const QString& target, const StopCheck& stopped, med
 
 } // namespace
 
-Outcome ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason,
-                       const StopCheck& stopped)
+int CreateDownloadFile(const QString& finalPath, QString* path)
 {
+    const std::string final = QFile::encodeName(finalPath).toStdString();
+    for (int attempt = 0; attempt < ownfiles::kMaxNumberedNames; ++attempt) {
+        const std::string name = ownfiles::NewDownloadPath(final);
+        const int fd = ownfiles::CreateNewFile(name);
+        if (fd >= 0) {
+            *path = QFile::decodeName(QByteArray::fromStdString(name));
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+QString ReserveDownloadName(const QString& finalPath)
+{
+    QString path;
+    const int fd = CreateDownloadFile(finalPath, &path);
+    if (fd < 0)
+        return QString();
+    struct stat st;
+    const bool removed =
+        ::fstat(fd, &st) == 0 && ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), st);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return removed ? path : QString();
+}
+
+bool DropOwnFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const std::string name = QFile::encodeName(path).toStdString();
+    struct stat st;
+    const int fd = ownfiles::OpenOwnFile(name, &st);
+    if (fd < 0)
+        return false;
+    const bool removed = ownfiles::RemoveOwnFile(name, st);
+    ::close(fd);
+    return removed;
+}
+
+Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenPath, QString* reason,
+                const StopCheck& stopped)
+{
+    *writtenPath = streamPath;
     const QString suffix = QFileInfo(*finalPath).suffix().toLower();
     const bool container = suffix == QLatin1String("mp4") || suffix == QLatin1String("avi");
     const bool raw = suffix == QLatin1String("h264") || suffix == QLatin1String("h265");
     if (!container && !raw)
         return Outcome::Written;
-    {
-        QFile in(partialPath);
-        // A partial file that cannot be read is left to the move into place, which tells why.
-        if (!in.open(QIODevice::ReadOnly) || !StartsWithFrameHeader(in))
-            return Outcome::Written;
+    // The stream is read from the file judged this user's own (no link followed); one that cannot be
+    // read is left to the move into place, which tells why.
+    struct stat st;
+    const int fd = ownfiles::OpenOwnFile(QFile::encodeName(streamPath).toStdString(), &st);
+    if (fd < 0)
+        return Outcome::Written;
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Outcome::Written;
     }
-    // The device's stream moves aside under a name that the next start removes as a partial file of
-    // an ended process, should this one end meanwhile; the written file takes the partial name.
-    const QString source = SourceName(*finalPath);
-    const QByteArray partialName = QFile::encodeName(partialPath);
-    const QByteArray sourceName = QFile::encodeName(source);
-    if (std::rename(partialName.constData(), sourceName.constData()) != 0) {
-        *reason = Reason(SystemText(errno));
-        return Outcome::Failed;
-    }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *reason = Reason(in.errorString());
-        QFile::remove(source);
-        return Outcome::Failed;
-    }
+    if (!StartsWithFrameHeader(in))
+        return Outcome::Written;
+    // The written file takes a download name of its own; the stream stays whole under its name until
+    // the written file is complete.
+    QString target;
     mediaframe::MediaCodec codec = mediaframe::MediaCodec::Unknown;
-    const Outcome outcome = container ? WriteContainer(in, partialPath, suffix, stopped, reason)
-                                      : WriteRaw(in, partialPath, stopped, &codec, reason);
+    Outcome outcome = Outcome::Failed;
+    if (container) {
+        // The library makes its file new at a name free just now.
+        target = ReserveDownloadName(*finalPath);
+        if (target.isEmpty())
+            *reason = Reason(SystemText(errno));
+        else
+            outcome = WriteContainer(in, target, suffix, stopped, reason);
+    } else {
+        outcome = WriteRaw(in, *finalPath, &target, stopped, &codec, reason);
+    }
     in.close();
-    if (outcome == Outcome::Stopped) {
-        // What was written goes; the stream takes the partial name again, whole.
-        QFile::remove(partialPath);
-        std::rename(sourceName.constData(), partialName.constData());
+    if (outcome != Outcome::Written) {
+        // What was written goes (only the file made here: a name another process holds is not this
+        // user's file, or was never written); the stream stays.
+        DropOwnFile(target);
         return outcome;
     }
-    QFile::remove(source);
-    if (outcome == Outcome::Failed) {
-        QFile::remove(partialPath);
-        return outcome;
-    }
+    *writtenPath = target;
     if (codec == mediaframe::MediaCodec::H265)
         *finalPath = WithSuffix(*finalPath, QStringLiteral("h265"));
     else if (codec == mediaframe::MediaCodec::H264)

@@ -24,21 +24,34 @@ namespace DownloadConversion {
 using StopCheck = std::function<bool()>;
 
 enum class Outcome {
-    Written, // the file holds its type (or was left as it is) under the partial name
-    Failed,  // nothing of the download stays behind
-    Stopped, // stopped: the device's stream is back whole under the partial name
+    Written, // the file holds its type (or the stream was left as it is): *writtenPath
+    Failed,  // what was written is gone; the stream stays (the caller removes it)
+    Stopped, // stopped: what was written is gone; the stream stays whole under its name
 };
 
-// Rewrites the frame stream in partialPath (DownloadRules::PartialPath of *finalPath) as finalPath's
-// type; the written file takes the partial file's name (made new, the owner's alone). *finalPath gets
-// the extension the file's content calls for. While it runs, the stream waits under
-// ownfiles::DownloadSourcePath, which a later start removes as a leftover of an ended process should
-// this one end meanwhile. Failed with
-// a reason (a language text followed by the cause) when the stream holds no picture that can be
-// written or the file cannot be written. Stopped (with a reason) when stopped() turns true while it
-// writes: what it wrote is removed and the stream takes the partial name again, so a half-written file
-// never stands in for the download.
-Outcome ConvertInPlace(const QString& partialPath, QString* finalPath, QString* reason,
-                       const StopCheck& stopped = {});
+// Writes the frame stream in streamPath (the download's file the device wrote, a download name:
+// ownfiles::NewDownloadPath of *finalPath) as finalPath's type, into a file made new under a download
+// name of its own (the owner's alone; a name where anything stands is passed over for the next);
+// *writtenPath gets that file's path, or streamPath when the stream is left as it is. The stream is
+// read from the file judged this OS user's regular file (no link followed) and stays whole under its
+// name whatever the outcome. *finalPath gets the extension the file's content calls for. Failed with a
+// reason (a language text followed by the cause) when the stream holds no picture that can be written
+// or the file cannot be written. Stopped (with a reason) when stopped() turns true while it writes.
+// Either way what was written is removed, so a half-written file never stands in for the download.
+Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenPath, QString* reason,
+                const StopCheck& stopped = {});
+
+// Makes a file new (ownfiles::CreateNewFile) under a download name of finalPath
+// (ownfiles::NewDownloadPath): a name where anything stands (a file, a link, another user's file) is
+// passed over for the next. The fd with *path, or -1 with errno.
+int CreateDownloadFile(const QString& finalPath, QString* path);
+// A download name of finalPath free just now, for a writer that makes its file new itself: the file
+// made there by CreateDownloadFile and removed at once (the very file made, judged by its descriptor).
+// Empty with errno when none can be made (the folder cannot be written).
+QString ReserveDownloadName(const QString& finalPath);
+
+// Removes the file at path when it is this OS user's regular file, judged on the opened file (no
+// link followed) and still at the name when removed: true when removed.
+bool DropOwnFile(const QString& path);
 
 } // namespace DownloadConversion

@@ -22,13 +22,13 @@ DownloadFinisher::~DownloadFinisher()
         m_thread.join();
 }
 
-void DownloadFinisher::Finish(int id, const QString& finalPath, Work work)
+void DownloadFinisher::Finish(int id, const QString& finalPath, const QString& partialPath, Work work)
 {
     if (!work)
         work = DownloadRules::FinishTarget;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{id, finalPath, std::move(work)});
+        m_jobs.push_back(Job{id, finalPath, partialPath, std::move(work)});
     }
     m_wake.notify_one();
     if (!m_thread.joinable())
@@ -50,7 +50,7 @@ void DownloadFinisher::Run()
         }
         Result result;
         result.id = job.id;
-        result.ok = job.work(job.finalPath, &result.keptPath, &result.reason, stopped);
+        result.ok = job.work(job.finalPath, job.partialPath, &result.keptPath, &result.reason, stopped);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping)

@@ -30,9 +30,10 @@ public:
         QString keptPath; // where the file went
         QString reason;   // why it is not kept (ok false)
     };
-    // Finishes the download of finalPath; stopped() turns true when the finisher is being destroyed.
-    using Work = std::function<bool(const QString& finalPath, QString* keptPath, QString* reason,
-                                    const std::function<bool()>& stopped)>;
+    // Finishes the download of finalPath written to partialPath (its own hidden name); stopped() turns
+    // true when the finisher is being destroyed.
+    using Work = std::function<bool(const QString& finalPath, const QString& partialPath, QString* keptPath,
+                                    QString* reason, const std::function<bool()>& stopped)>;
     using Done = std::function<void(const Result&)>;
 
     // done is called on receiver's thread with each result.
@@ -42,12 +43,13 @@ public:
     DownloadFinisher& operator=(const DownloadFinisher&) = delete;
 
     // Queues the download of id; work empty: DownloadRules::FinishTarget.
-    void Finish(int id, const QString& finalPath, Work work = {});
+    void Finish(int id, const QString& finalPath, const QString& partialPath, Work work = {});
 
 private:
     struct Job {
         int id = 0;
         QString finalPath;
+        QString partialPath;
         Work work;
     };
     void Run();            // the finisher's thread

@@ -23,5 +23,6 @@ struct DownloadItem {
     std::vector<VG_Record_File_Info> files; // the file to fetch (exactly one entry)
     int nDownloadNo = 0;                    // play number of the last start; 0 before the first
     DownloadState state = DOWNLOAD_WAITING;
-    QString strSavedPath; // full path of the local file of the last start; empty before
+    QString strSavedPath;   // full path of the local file of the last start; empty before
+    QString strPartialPath; // the last start's own hidden name (DownloadRules::PrepareTarget); empty before
 };

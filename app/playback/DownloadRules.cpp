@@ -74,19 +74,18 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
     return QDir(folder).filePath(file);
 }
 
-QString PartialPath(const QString& finalPath)
+bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason)
 {
-    return QFile::decodeName(
-        QByteArray::fromStdString(ownfiles::DownloadPartialPath(QFile::encodeName(finalPath).toStdString())));
-}
-
-bool PrepareTarget(const QString& finalPath, QString* reason)
-{
-    const QString partial = PartialPath(finalPath);
-    if (partial.toUtf8().size() > kMaxPathBytes) {
+    partialPath->clear();
+    const std::string final = QFile::encodeName(finalPath).toStdString();
+    const auto tooLong = [&](const std::string& name) {
+        if (QFile::decodeName(QByteArray::fromStdString(name)).toUtf8().size() <= kMaxPathBytes)
+            return false;
         *reason = Translate("PlayBack.The path of the download is too long:") + QLatin1Char(' ') + finalPath;
+        return true;
+    };
+    if (tooLong(ownfiles::NewDownloadPath(final)))
         return false;
-    }
     const QString folder = QFileInfo(finalPath).absolutePath();
     std::error_code ec;
     std::filesystem::create_directories(FsPath(folder), ec);
@@ -95,58 +94,66 @@ bool PrepareTarget(const QString& finalPath, QString* reason)
                          QString::fromStdString(ec.message()));
         return false;
     }
-    // The device's plug-in makes the partial file new (never through a link at its name), so nothing
-    // may stand there: what does is this process's own (its process id is in the name), an earlier try
-    // of the same file, or something planted, and goes (the name itself; no link is followed). The folder
-    // is tried with a file made and removed at once.
-    const QByteArray name = QFile::encodeName(partial);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+    // The download's own name: a fresh serial number, so that two downloads of one final name never
+    // meet. The device's plug-in makes the file new (never through what stands at its name), so a name
+    // where anything stands (a file, a link, another user's file) is passed over for the next, never
+    // removed; making the file there (and removing it at once) tries the folder before anything is
+    // asked of the device.
+    *partialPath = DownloadConversion::ReserveDownloadName(finalPath);
+    if (partialPath->isEmpty()) {
         *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
                          QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const int fd = ownfiles::CreateNewFile(name.toStdString());
-    if (fd < 0) {
-        *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
-                         QString::fromLocal8Bit(std::strerror(errno)));
+    if (tooLong(QFile::encodeName(*partialPath).toStdString())) {
+        partialPath->clear();
         return false;
     }
-    ::close(fd);
-    ::unlink(name.constData());
     return true;
 }
 
-bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason,
+bool FinishTarget(const QString& finalPath, const QString& partialPath, QString* keptPath, QString* reason,
                   const std::function<bool()>& stopped)
 {
-    const QString partial = PartialPath(finalPath);
     QString wantedPath = finalPath;
-    switch (DownloadConversion::ConvertInPlace(partial, &wantedPath, reason, stopped)) {
+    QString written;
+    switch (DownloadConversion::Convert(partialPath, &wantedPath, &written, reason, stopped)) {
     case DownloadConversion::Outcome::Written:
         break;
     case DownloadConversion::Outcome::Stopped:
         return false;
     case DownloadConversion::Outcome::Failed:
-        QFile::remove(partial);
+        DropPartial(partialPath);
         return false;
     }
+    // Only this user's regular file is moved into place (a link or another user's file at the
+    // download's name is not the download).
+    struct stat st;
+    const std::string from = QFile::encodeName(written).toStdString();
+    const int fd = ownfiles::OpenOwnFile(from, &st);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
     std::string kept;
-    const int error = ownfiles::MoveToFreeName(QFile::encodeName(partial).toStdString(),
-                                               QFile::encodeName(wantedPath).toStdString(), &kept);
+    if (error == 0)
+        error = ownfiles::MoveToFreeName(from, QFile::encodeName(wantedPath).toStdString(), &kept);
     if (error == 0) {
         *keptPath = QFile::decodeName(QByteArray::fromStdString(kept));
+        if (written != partialPath)
+            DropPartial(partialPath);
         return true;
     }
     *reason = Reason(TEXT_KEY("PlayBack.The downloaded file cannot be kept:"),
                      QString::fromLocal8Bit(std::strerror(error)));
-    QFile::remove(partial);
+    if (written != partialPath)
+        DownloadConversion::DropOwnFile(written);
+    DropPartial(partialPath);
     return false;
 }
 
-void DropPartial(const QString& finalPath)
+void DropPartial(const QString& partialPath)
 {
-    if (!finalPath.isEmpty())
-        QFile::remove(PartialPath(finalPath));
+    DownloadConversion::DropOwnFile(partialPath);
 }
 
 bool SameFile(const DownloadItem& a, const DownloadItem& b)

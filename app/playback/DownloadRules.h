@@ -40,31 +40,30 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
                      const char* address, size_t addressSize, int channel, time_t start,
                      const QString& extension);
 
-// The file a download is written to before it is complete: ownfiles::DownloadPartialPath, a hidden name
-// beside the final one that holds this process's id (so that a later start tells a dead process's
-// leftovers from a live one's, and no operator's file is taken for one).
-QString PartialPath(const QString& finalPath);
-
-// Makes the folder of finalPath (with its missing parents) and leaves the partial name free for the
-// device's plug-in, which makes that file new: whatever stands at the name goes (no link is followed),
-// and a file is made there and removed, so a folder that cannot be written fails before anything is
-// asked of the device. False with a reason (a language text followed by the system's) when the folder
-// cannot be made, the file cannot be created, or the partial path does not fit a request; nothing is
-// left behind then.
-bool PrepareTarget(const QString& finalPath, QString* reason);
-// Writes the device's stream in the complete partial file of finalPath as the type finalPath names
-// (DownloadConversion; a raw stream's extension follows its codec), then moves it into its folder under
-// that name or, when a file of that name is there already, under the first free numbered name
-// ("<base>_1<ext>", ...): a download never replaces a file the folder holds. *keptPath is where the
-// file went. False with a reason when the stream cannot be written as that type, the partial file is
-// missing or cannot be moved, or no name is free; the partial file is removed then. stopped is asked
-// while the stream is written: true ends the work there, false is returned and the stream stays whole
-// under the partial name (nothing takes the final name). Any thread; a large recording takes a while.
-bool FinishTarget(const QString& finalPath, QString* keptPath, QString* reason,
+// Makes the folder of finalPath (with its missing parents) and gives the download its own hidden
+// name, which its files carry until it is complete (*partialPath: ownfiles::NewDownloadPath, beside the
+// final name, holding this process's id, so that a later start tells a dead process's leftovers from a
+// live one's, and a serial number, so that two downloads of one final name never meet). The device's
+// plug-in makes that file new: a name where anything stands (a file, a link, another user's file) is
+// passed over for the next, never removed; the name is tried with a file made and removed at once, so
+// a folder that cannot be written fails before anything is asked of the device. False with a reason (a
+// language text followed by the system's) when the folder cannot be made, no file can be created, or
+// the name does not fit a request; nothing is left behind then.
+bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason);
+// Writes the device's stream in the complete download file partialPath (PrepareTarget's) as the type
+// finalPath names (DownloadConversion; a raw stream's extension follows its codec), then moves it into
+// its folder under that name or, when a file of that name is there already, under the first free
+// numbered name ("<base>_1<ext>", ...): a download never replaces a file the folder holds. *keptPath
+// is where the file went. False with a reason when the stream cannot be written as that type, the
+// download's file is missing or not this user's regular file, or cannot be moved, or no name is free;
+// the download's own files are removed then. stopped is asked while the stream is written: true ends
+// the work there, false is returned and the stream stays whole under partialPath (nothing takes the
+// final name). Any thread; a large recording takes a while.
+bool FinishTarget(const QString& finalPath, const QString& partialPath, QString* keptPath, QString* reason,
                   const std::function<bool()>& stopped = {});
-// Removes what a download that did not complete left behind (its partial file). The final file is
-// never touched.
-void DropPartial(const QString& finalPath);
+// Removes what a download that did not complete left behind: its file at partialPath, when that is this
+// user's regular file (no link followed). The final file is never touched; an empty path does nothing.
+void DropPartial(const QString& partialPath);
 
 // Whether two items fetch the same file: the same device, channel and first entry (picture flag, start,
 // end and the device's file name).

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "OwnFiles.h"
 
 namespace {
 
@@ -22,9 +25,15 @@ void WriteLine(QtMsgType type, const QMessageLogContext&, const QString& text)
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logPath.isEmpty())
         return;
-    QFile file(g_logPath);
-    if (file.open(QIODevice::Append))
+    // Only this user's regular file: a link at the name is never written through.
+    const int fd = ownfiles::OpenOwnFileToAppend(QFile::encodeName(g_logPath).toStdString(), 0644);
+    if (fd < 0)
+        return;
+    QFile file;
+    if (file.open(fd, QIODevice::Append, QFileDevice::AutoCloseHandle))
         file.write(line);
+    else
+        ::close(fd);
 }
 
 } // namespace
@@ -35,8 +44,15 @@ QString RecorderLogPath(const QString& dataFolder)
         return QString();
     const QString path = dataFolder + QStringLiteral("/Rivelta.log");
     constexpr qint64 kMaxBytes = 4 << 20;
-    if (QFileInfo(path).size() > kMaxBytes)
-        QFile::remove(path);
+    // Only this user's regular file is removed (judged on the opened file; a link is never followed).
+    struct stat st;
+    const std::string name = QFile::encodeName(path).toStdString();
+    const int fd = ownfiles::OpenOwnFile(name, &st);
+    if (fd >= 0) {
+        if (st.st_size > kMaxBytes)
+            ownfiles::RemoveOwnFile(name, st);
+        ::close(fd);
+    }
     return path;
 }
 

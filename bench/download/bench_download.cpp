@@ -145,11 +145,17 @@ public:
     Run Download(int port, const LW_RECORD_FILE& file, const QString& final)
     {
         Run run;
-        m_out = std::fopen(QFile::encodeName(DownloadRules::PartialPath(final)).constData(), "wb");
-        if (!m_out || !Fetch(port, file, &run))
+        QString kept, reason, partial;
+        if (!DownloadRules::PrepareTarget(final, &partial, &reason)) {
+            std::fprintf(stderr, "bare reader: %s\n", qPrintable(reason));
             return run;
-        QString kept, reason;
-        run.ok = DownloadRules::FinishTarget(final, &kept, &reason);
+        }
+        m_out = std::fopen(QFile::encodeName(partial).constData(), "wb");
+        if (!m_out || !Fetch(port, file, &run)) {
+            DownloadRules::DropPartial(partial);
+            return run;
+        }
+        run.ok = DownloadRules::FinishTarget(final, partial, &kept, &reason);
         if (!reason.isEmpty())
             std::fprintf(stderr, "bare reader: %s\n", qPrintable(reason));
         run.seconds = m_clock->wall();
@@ -335,9 +341,8 @@ struct ProgramRig {
     Run Download(const LW_RECORD_FILE& lw, const QString& final)
     {
         Run run;
-        const QString partial = DownloadRules::PartialPath(final);
-        QString reason;
-        if (!DownloadRules::PrepareTarget(final, &reason)) {
+        QString reason, partial;
+        if (!DownloadRules::PrepareTarget(final, &partial, &reason)) {
             std::fprintf(stderr, "program: %s\n", qPrintable(reason));
             return run;
         }
@@ -370,7 +375,7 @@ struct ProgramRig {
         // As the list does at the end: the download stops and its file goes to the finishing thread.
         handle->StopDownloadByFile(playNo);
         if (run.ok) {
-            finisher->Finish(playNo, final);
+            finisher->Finish(playNo, final, partial);
             // The result is taken the moment the event loop delivers it.
             QEventLoop loop;
             waiting = &loop;
@@ -388,6 +393,7 @@ struct ProgramRig {
             frame->WaitAnswer(closes.back().seq, nullptr, 10000);
         if (finished)
             QFile::remove(finished->keptPath);
+        DownloadRules::DropPartial(partial);
         return run;
     }
 };
@@ -461,7 +467,6 @@ int main(int argc, char** argv)
                 run = program.Download(file, final);
                 sizes.push_back(run.bytes / (1024.0 * 1024.0));
             }
-            QFile::remove(DownloadRules::PartialPath(final));
             if (!run.ok) {
                 std::fprintf(stderr, "repetition %d: the %s download did not end as a written file\n",
                              rep + 1, kNames[side]);

@@ -1,5 +1,6 @@
 // The crash report: a child process that faults writes Test.dmp into its current directory with the
-// signal, a backtrace and its memory map, and still ends by the signal.
+// signal, a backtrace and its memory map, readable by its owner only, never through a link at the
+// name, and still ends by the signal.
 #include <QtTest>
 #include <csignal>
 
@@ -45,6 +46,69 @@ private slots:
         QVERIFY(text.contains("\nMaps:\n"));
         QVERIFY(text.contains("[stack]"));
         QVERIFY(!text.contains("xxxxxxxx"));
+        QCOMPARE(QFileInfo(report).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFile::Permissions());
+    }
+
+    // The report is never written through a link at its name: the link itself is replaced by the
+    // report, and what it names stays as it was (or is never made). Where no file can take the name (a
+    // folder stands there), no report is written and nothing is left behind.
+    void reportNeverFollowsALink_data()
+    {
+        QTest::addColumn<QString>("inPlace");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("link to a file") << "link" << true;
+        QTest::newRow("dangling link") << "dangling" << true;
+        QTest::newRow("folder") << "folder" << false;
+    }
+    void reportNeverFollowsALink()
+    {
+        QFETCH(QString, inPlace);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("notes.txt");
+        const QString name = dir.filePath("Test.dmp");
+        if (inPlace == QLatin1String("link")) {
+            QFile notes(target);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("the operator's notes");
+            notes.close();
+        }
+        if (inPlace == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir("Test.dmp"));
+        else
+            QVERIFY(QFile::link(target, name));
+
+        QProcess child;
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(CRASH_CHILD), {QStringLiteral("segv")});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        if (inPlace == QLatin1String("link")) {
+            QFile notes(target);
+            QVERIFY(notes.open(QIODevice::ReadOnly));
+            QCOMPARE(notes.readAll(), QByteArray("the operator's notes"));
+        } else {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        const QFileInfo report(name);
+        QVERIFY(!report.isSymLink());
+        QCOMPARE(report.isFile(), written);
+        if (written) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().startsWith("Zorvik crash report\nSignal: 11 (SIGSEGV)"));
+        }
+        // Nothing but what the test made and the report.
+        QStringList expected{QStringLiteral("Test.dmp")};
+        if (inPlace == QLatin1String("link"))
+            expected << QStringLiteral("notes.txt");
+        expected.sort();
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+            expected);
     }
 };
 

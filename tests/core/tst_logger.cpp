@@ -1,5 +1,6 @@
 // The diagnostic file logger: thresholds and sequence numbers, the record forms, rolling files named
-// by time, handler slots, and what a full disk or a persistent write error does.
+// by time and never written through a link, handler slots, and what a full disk or a persistent
+// write error does.
 #include <QtTest>
 #include <cerrno>
 
@@ -109,6 +110,47 @@ private slots:
         QCOMPARE(h.CurrentFileName(), dir.filePath("Roll_2031_01_02_03_04_05.log"));
         QVERIFY(h.Handle(next));
         QCOMPARE(ReadAll(h.CurrentFileName()), "next\n" + QByteArray(30, 'x') + "\nnext\n");
+    }
+
+    // A log file is only ever this user's own regular file: what else stands at a file's name (a link
+    // to another file, a dangling link, a folder) is left as it is, and the log goes to the first free
+    // numbered name beside it.
+    void neverWritesThroughWhatStandsAtItsName_data()
+    {
+        QTest::addColumn<QString>("inPlace");
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("folder") << "folder";
+    }
+    void neverWritesThroughWhatStandsAtItsName()
+    {
+        QFETCH(QString, inPlace);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("notes.txt");
+        if (inPlace == QLatin1String("link")) {
+            QFile notes(target);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("notes");
+        }
+        TestHandler h(LOG_ALL, dir.filePath("Roll"), 20, false, false);
+        h.clock = QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5));
+        const QString taken = dir.filePath("Roll_2031_01_02_03_04_05.log");
+        if (inPlace == QLatin1String("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(QFileInfo(taken).fileName()));
+        else
+            QVERIFY(QFile::link(target, taken));
+        LogRecord r = Record(LOG_INFO, "0123456789abcdefghij"); // reaches the limit: a new file
+        QVERIFY(h.Handle(r));
+        LogRecord next = Record(LOG_INFO, "next");
+        QVERIFY(h.Handle(next));
+        QCOMPARE(h.CurrentFileName(), dir.filePath("Roll_2031_01_02_03_04_05_1.log"));
+        QCOMPARE(ReadAll(h.CurrentFileName()), QByteArray("next\n"));
+        QCOMPARE(QFileInfo(h.CurrentFileName()).isSymLink(), false);
+        if (inPlace == QLatin1String("link"))
+            QCOMPARE(ReadAll(target), QByteArray("notes"));
+        else
+            QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(inPlace == QLatin1String("folder") ? QFileInfo(taken).isDir() : QFileInfo(taken).isSymLink());
     }
 
     void longRecordIsWrittenWhole()

@@ -420,11 +420,16 @@ private slots:
         Write(d + Partial("02_Gate_1_20160307_080500.avi", dead), QByteArray());
         Write(d + Partial("02_Gate_2_20160307_080500.avi", dead), "some frames");
         Write(d + "." + "02_Gate_4_20160307_080500.avi" + ownfiles::kSourceMark + gone, "a stream");
+        // A download's file of the numbered form holding a raw stream: removed, never kept as a recording.
+        Write(d + "." + "02_Gate_5_20160307_080500.h264" + ownfiles::kSourceMark + gone + "-7", "a stream");
         // Live: a recording, its reserve, a download (this process), a recording of init.
         const qint64 self = QCoreApplication::applicationPid();
         Write(f + Partial("00_F_1_20231114_221320.h264", self, 4), "recording now");
         Write(f + Reserve("00_F_1_20231114_221320.h264", self, 4), "room");
         Write(d + Partial("02_Gate_3_20160307_080500.avi", self), "downloading");
+        const QString liveDownload = QStringLiteral(".02_Gate_6_20160307_080500.h264") +
+                                     ownfiles::kSourceMark + QString::number(self) + "-8";
+        Write(d + liveDownload, "downloading");
         Write(f + Partial("00_G_1_20231114_221320.h264", 1, 5), "init's");
 
         CRecordIndex index(data.path());
@@ -439,7 +444,7 @@ private slots:
 
         const LeftoverCounts counts = Recover(index, {folder.path(), downloads.path(), QString()});
         QCOMPARE(counts.recovered, 2);
-        QCOMPARE(counts.removed, 5);
+        QCOMPARE(counts.removed, 6);
         QCOMPARE(counts.reserves, 1);
         QStringList left{Partial("00_F_1_20231114_221320.h264", self, 4),
                          Reserve("00_F_1_20231114_221320.h264", self, 4),
@@ -450,7 +455,9 @@ private slots:
                          "00_E_1_20231114_221320.h264"};
         left.sort();
         QCOMPARE(Listing(folder.path()), left);
-        QCOMPARE(Listing(downloads.path()), QStringList{Partial("02_Gate_3_20160307_080500.avi", self)});
+        QStringList downloading{Partial("02_Gate_3_20160307_080500.avi", self), liveDownload};
+        downloading.sort();
+        QCOMPARE(Listing(downloads.path()), downloading);
         QCOMPARE(QFileInfo(f + "00_A_1_20231114_221320.h264").size(), 5000);
 
         // The noted ones are indexed (to their last write), their notes gone; the others stay noted.

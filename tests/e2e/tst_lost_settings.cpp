@@ -131,8 +131,9 @@ private slots:
         const char address[] = "127.0.0.1";
         const QString download = DownloadRules::DownloadPath(folders.remoteRecord, 1, name, sizeof name,
                                                              address, sizeof address, 0, 1700000000, ".h264");
-        QString reason;
-        QVERIFY2(!download.isEmpty() && DownloadRules::PrepareTarget(download, &reason), qPrintable(reason));
+        QString reason, partial;
+        QVERIFY2(!download.isEmpty() && DownloadRules::PrepareTarget(download, &partial, &reason),
+                 qPrintable(reason));
         // An alarm has its sound.
         QVERIFY(QFileInfo(ctx->strAlarmSound[1]).isFile());
         // System Config's backup of these settings is restored by its own restore.

@@ -32,7 +32,7 @@ class HeldFinish {
 public:
     DownloadFinisher::Work Work()
     {
-        return [this](const QString& final, QString* kept, QString* reason,
+        return [this](const QString& final, const QString& partial, QString* kept, QString* reason,
                       const std::function<bool()>& stopped) {
             onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             ++entered;
@@ -45,7 +45,7 @@ public:
                     m_cv.wait_for(lock, std::chrono::milliseconds(5));
             }
             sawStop = stopped();
-            return DownloadRules::FinishTarget(final, kept, reason, stopped);
+            return DownloadRules::FinishTarget(final, partial, kept, reason, stopped);
         };
     }
     void Release()

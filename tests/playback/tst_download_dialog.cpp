@@ -41,7 +41,7 @@ QString FinalOf(const QString& partial)
 {
     const QFileInfo info(partial);
     QString name = info.fileName().mid(1); // past the dot that hides it
-    name.truncate(name.lastIndexOf(QLatin1String(ownfiles::kPartialMark)));
+    name.truncate(name.lastIndexOf(QLatin1String(ownfiles::kSourceMark)));
     return info.dir().filePath(name);
 }
 
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(rig.fixture.starts.size(), size_t(1));
         const QString final = rig.fixture.Context()->GetStorageFolders().remoteRecord +
                               QStringLiteral("/02_Gate_1_20160307_080000.avi");
-        QCOMPARE(rig.fixture.starts[0].path, DownloadRules::PartialPath(final));
+        QCOMPARE(FinalOf(rig.fixture.starts[0].path), final);
         QCOMPARE(rig.fixture.starts[0].request.nDevId, dev);
         QCOMPARE(rig.fixture.starts[0].request.files.size(), size_t(1));
         QVERIFY(rig.dialog.IsBusy());
@@ -173,7 +173,7 @@ private slots:
         rig.complete("frames of the file");
         QCOMPARE(rig.fixture.stops, std::vector<int>{rig.fixture.starts[0].number});
         QCOMPARE(Read(final), QByteArray("frames of the file"));
-        QVERIFY(!QFileInfo::exists(DownloadRules::PartialPath(final)));
+        QVERIFY(!QFileInfo::exists(rig.fixture.starts[0].path));
         QCOMPARE(rig.exporting()->rowCount(), 1);
         QCOMPARE(rig.exported()->rowCount(), 1);
         QCOMPARE(Cell(rig.exported(), 0, 0), QStringLiteral("Gate:1"));
@@ -275,6 +275,7 @@ private slots:
         rig.dialog.PumpQueue();
         const int first = rig.lastNumber();
         rig.pose(first, 300);
+        rig.fixture.WriteLast("the first part");
         rig.pause(0)->click();
         QCOMPARE(rig.fixture.stops, std::vector<int>{first});
         QCOMPARE(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_PAUSED);
@@ -291,7 +292,9 @@ private slots:
         rig.dialog.PumpQueue();
         QCOMPARE(rig.fixture.starts.size(), size_t(2));
         QVERIFY(rig.lastNumber() != first);
-        QCOMPARE(rig.fixture.starts[1].path, rig.fixture.starts[0].path);
+        // Under a hidden name of its own; what the stopped fetch wrote is gone.
+        QCOMPARE(FinalOf(rig.fixture.starts[1].path), FinalOf(rig.fixture.starts[0].path));
+        QVERIFY(!QFileInfo::exists(rig.fixture.starts[0].path));
         rig.pose(first, 500); // the stopped download's late news
         QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 0);
 
@@ -454,6 +457,43 @@ private slots:
         QCOMPARE(rig.dialog.CurrentRow(), 0);
         rig.pose(rig.lastNumber(), 250);
         QCOMPARE(rig.dialog.ProgressBarOfRow(0)->value(), 250);
+    }
+
+    // Two record files of one channel starting in one second have one final name: the queue starts the
+    // second while the first is still being written, and each keeps its own file, under its own name,
+    // holding its own data.
+    void twoDownloadsOfOneNameWhileTheFirstIsWrittenKeepTheirOwnFiles()
+    {
+        HeldFinish held;
+        Rig rig;
+        rig.fixture.Attach(&rig.dialog, held.Work());
+        const int dev = DownloadFixture::AddDevice("Gate");
+        DownloadItem* other = DownloadFixture::Item(dev, 0, 8);
+        std::strcpy(other->files.front().szFileName, "ch01_20160307_b");
+        QVERIFY(rig.dialog.AddDownload(DownloadFixture::Item(dev, 0, 8)));
+        QVERIFY(rig.dialog.AddDownload(other));
+        QCOMPARE(rig.exporting()->rowCount(), 2);
+        rig.dialog.PumpQueue();
+        const DownloadFixture::Start first = rig.fixture.starts.back();
+        rig.fixture.WriteLast("frames of the first file");
+        rig.pose(first.number, DownloadRules::kComplete);
+        QTRY_COMPARE_WITH_TIMEOUT(held.entered.load(), 1, kFinishWaitMs);
+
+        rig.dialog.PumpQueue();
+        QCOMPARE(rig.fixture.starts.size(), size_t(2));
+        const DownloadFixture::Start second = rig.fixture.starts.back();
+        QCOMPARE(FinalOf(second.path), FinalOf(first.path));
+        QVERIFY(second.path != first.path);
+        QCOMPARE(Read(first.path), QByteArray("frames of the first file"));
+        rig.fixture.WriteLast("frames of the second file");
+        rig.pose(second.number, DownloadRules::kComplete);
+        held.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.exported()->rowCount(), 2, kFinishWaitMs);
+        QCOMPARE(rig.exporting()->rowCount(), 0);
+        const QString final = FinalOf(first.path);
+        QCOMPARE(Read(final), QByteArray("frames of the first file"));
+        QCOMPARE(Read(final.chopped(4) + QStringLiteral("_1.avi")), QByteArray("frames of the second file"));
+        QCOMPARE(QFileInfo(final).dir().entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // The program closes while a complete download is written, by ending its event loop (its pages live

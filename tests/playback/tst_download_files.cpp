@@ -1,5 +1,5 @@
 // Downloads from devsim as the download list finishes them (the playback handle, the program's plug-in,
-// DownloadRules' partial file and FinishTarget): for each record setting (0 raw, 1 AVI, 2 MP4) and each
+// DownloadRules' own hidden name and FinishTarget): for each record setting (0 raw, 1 AVI, 2 MP4) and each
 // video codec the NVR records (H.264 on its first channel, H.265 on its second), the kept file is what
 // its name says, as an outside program reads it (ffprobe: its container, its video codec, its length),
 // and the client's own playback of local files (what Open on an Exported row does) shows its pictures.
@@ -131,15 +131,15 @@ private slots:
         const QString final =
             DownloadRules::DownloadPath(folder, 0, name, sizeof name, "", 1, channel, time_t(file.tStart),
                                         DownloadRules::FileExtension(false, 0, recordSetting));
-        QString reason;
-        QVERIFY2(DownloadRules::PrepareTarget(final, &reason), qPrintable(reason));
+        QString reason, partialPath;
+        QVERIFY2(DownloadRules::PrepareTarget(final, &partialPath, &reason), qPrintable(reason));
 
         Series_Play_Info_t s;
         s.nReserved = 0;
         s.nDevId = dev;
         s.nChannel = channel;
         s.files = {file};
-        QVERIFY(handle->DownloadByFile(&s, DownloadRules::PartialPath(final)));
+        QVERIFY(handle->DownloadByFile(&s, partialPath));
         QCOMPARE(Answer(MSG_PB_OPEN, s.nPlayNo), 0);
         QVERIFY(frame->WaitNotices(
             MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, s.nPlayNo); }, 60000));
@@ -148,9 +148,9 @@ private slots:
         page.Clear();
 
         QString kept;
-        QVERIFY2(DownloadRules::FinishTarget(final, &kept, &reason), qPrintable(reason));
+        QVERIFY2(DownloadRules::FinishTarget(final, partialPath, &kept, &reason), qPrintable(reason));
         QCOMPARE(QFileInfo(kept).suffix(), suffix);
-        QVERIFY(!QFileInfo::exists(DownloadRules::PartialPath(final)));
+        QVERIFY(!QFileInfo::exists(partialPath));
         // Nothing beside it: neither the device's stream nor a partial file.
         QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(kept).fileName()});
@@ -227,12 +227,13 @@ private slots:
             h.payloadLen = uint32_t(payload.size());
             QVERIFY(mediaframe::appendFrame(h, payload.data(), payload.size(), stream));
         }
-        QFile partial(DownloadRules::PartialPath(final));
+        QString kept, reason, partialPath;
+        QVERIFY2(DownloadRules::PrepareTarget(final, &partialPath, &reason), qPrintable(reason));
+        QFile partial(partialPath);
         QVERIFY(partial.open(QIODevice::WriteOnly));
         partial.write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
         partial.close();
-        QString kept, reason;
-        QVERIFY(!DownloadRules::FinishTarget(final, &kept, &reason));
+        QVERIFY(!DownloadRules::FinishTarget(final, partialPath, &kept, &reason));
         QVERIFY2(reason.contains(QStringLiteral("cannot be written as its file type")), qPrintable(reason));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
                  QStringList());

@@ -1,12 +1,15 @@
 // The download list's rules without widgets: the row texts, the names and folders of downloaded files
-// (with hostile device names), the partial file a download is written to, which row the pump starts,
+// (with hostile device names), the hidden file of its own a download is written to (two downloads of one
+// name never meet, a name planted in a shared folder is passed over), which row the pump starts,
 // what progress values and status codes do, where the current row goes, and which file a finished row
 // opens.
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "DownloadRules.h"
+#include "OwnFiles.h"
 #include "TestMedia.h"
 
 using namespace DownloadRules;
@@ -47,6 +50,44 @@ QByteArray FrameStream(int bytes)
     for (size_t i = 0; int(stream.size()) < bytes; ++i)
         testmedia::appendVideo(stream, clip, i % clip.frames.size(), 1457337600000ull + i * 40);
     return QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size()));
+}
+
+// The download's own name PrepareTarget gives finalPath (empty, with a warning, when it fails).
+QString Prepared(const QString& finalPath)
+{
+    QString partial, reason;
+    if (!PrepareTarget(finalPath, &partial, &reason))
+        qWarning("prepare: %s", qPrintable(reason));
+    return partial;
+}
+
+// The serial number of a download's own name (-1 when it is not of the numbered form).
+int SerialOf(const QString& partial)
+{
+    ownfiles::OwnName own;
+    if (!ownfiles::ParseOwnName(QFile::encodeName(QFileInfo(partial).fileName()).toStdString(), &own) ||
+        !own.numbered)
+        return -1;
+    return partial.mid(partial.lastIndexOf(QLatin1Char('-')) + 1).toInt();
+}
+
+// The download name of finalPath with this process's id and serial n.
+QString DownloadName(const QString& finalPath, int n)
+{
+    const QFileInfo final(finalPath);
+    return final.dir().filePath(QLatin1Char('.') + final.fileName() + QLatin1String(ownfiles::kSourceMark) +
+                                QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(n));
+}
+
+// A scratch folder every user may write in and only a file's owner may remove from (mode 1777), as a
+// shared download folder is.
+QString StickyFolder(const QTemporaryDir& dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    if (!QDir(dir.path()).mkdir(QStringLiteral("shared")) ||
+        ::chmod(QFile::encodeName(folder).constData(), 01777) != 0)
+        return QString();
+    return folder;
 }
 
 } // namespace
@@ -144,27 +185,143 @@ private slots:
         const QByteArray name(300, 'x');
         const QString path = DownloadPath(QStringLiteral("/d"), 2, name.constData(), size_t(name.size()), "",
                                           0, 0, Local(2016, 3, 7, 8, 5, 0), QStringLiteral(".avi"));
-        QVERIFY(PartialPath(path).toUtf8().size() < kMaxPathBytes);
+        QVERIFY(ownfiles::NewDownloadPath(path.toStdString()).size() < size_t(kMaxPathBytes));
     }
 
-    // The folder is made and the partial name left free for the plug-in, which makes that file new: a
-    // link found there goes, the file it names stays as it was.
-    void prepareMakesFolderAndFreesThePartialName()
+    // The folder is made and the download gets a hidden name of its own beside the final one, left free
+    // for the plug-in, which makes that file new: two downloads of one final name get two names.
+    void prepareMakesFolderAndGivesEachDownloadItsOwnName()
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("a/b/02_Gate_1_20160307_080500.avi"));
-        QString reason;
-        QVERIFY2(PrepareTarget(final, &reason), qPrintable(reason));
+        QString partial, reason;
+        QVERIFY2(PrepareTarget(final, &partial, &reason), qPrintable(reason));
         QVERIFY(QFileInfo(QFileInfo(final).absolutePath()).isDir());
-        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        QCOMPARE(QFileInfo(partial).absolutePath(), QFileInfo(final).absolutePath());
+        QVERIFY(QFileInfo(partial).fileName().startsWith(QStringLiteral(".02_Gate_1_20160307_080500.avi")));
+        QVERIFY(SerialOf(partial) >= 0);
+        QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(!QFileInfo::exists(final));
+        const QString second = Prepared(final);
+        QVERIFY(!second.isEmpty() && second != partial);
+        QVERIFY(QDir(QFileInfo(final).absolutePath()).isEmpty());
+    }
 
-        Write(dir.filePath(QStringLiteral("store.xml")), "<Devices/>");
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("store.xml")), PartialPath(final)));
-        QVERIFY2(PrepareTarget(final, &reason), qPrintable(reason));
-        QVERIFY(!QFileInfo(PartialPath(final)).isSymLink());
-        QVERIFY(!QFileInfo::exists(PartialPath(final)));
-        QCOMPARE(Read(dir.filePath(QStringLiteral("store.xml"))), QByteArray("<Devices/>"));
+    // Whatever stands at a download's hidden names in a shared (sticky) folder, a file of this user, a
+    // link, another user's file, is left as it is: the download takes the next free name, its stream is
+    // written as its type under a free name too, and it is kept under its final name.
+    void aNameTakenAtTheHiddenNamesIsPassedOver_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a file of this user") << "file";
+        QTest::newRow("a link to the operator's file") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("another user's file") << "other";
+    }
+    void aNameTakenAtTheHiddenNamesIsPassedOver()
+    {
+        QFETCH(QString, planted);
+        if (planted == QLatin1String("other") && ::geteuid() != 0)
+            QSKIP("only root can make another user's file");
+        QTemporaryDir dir;
+        const QString folder = StickyFolder(dir);
+        QVERIFY(!folder.isEmpty());
+        const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+        Write(notes, "the operator's notes");
+        const QString final = folder + QStringLiteral("/02_Gate_1_20160307_080500.h264");
+        const int last = SerialOf(Prepared(final));
+        QVERIFY(last >= 0);
+        // Every name of the next 40 serial numbers but one is taken: the download takes that one, and its
+        // written file the first free name past them.
+        constexpr int kTaken = 40, kFree = 21;
+        QStringList names;
+        for (int n = last + 1; n <= last + kTaken; ++n) {
+            if (n == last + kFree)
+                continue;
+            const QString name = DownloadName(final, n);
+            names << name;
+            if (planted == QLatin1String("link"))
+                QVERIFY(QFile::link(notes, name));
+            else if (planted == QLatin1String("dangling"))
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing")), name));
+            else
+                Write(name, "planted");
+            if (planted == QLatin1String("other"))
+                QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+        }
+        const QString partial = Prepared(final);
+        QCOMPARE(partial, DownloadName(final, last + kFree));
+        const QByteArray stream = FrameStream(64 << 10);
+        Write(partial, stream);
+        QString reason, where;
+        QVERIFY2(FinishTarget(final, partial, &where, &reason), qPrintable(reason));
+        QCOMPARE(where, final);
+        QVERIFY(Read(where).size() > 0);
+        QVERIFY(!QFileInfo::exists(partial));
+        for (const QString& name : names) {
+            const QFileInfo info(name);
+            QVERIFY2(info.isSymLink() || info.exists(), qPrintable(name));
+            if (planted == QLatin1String("file") || planted == QLatin1String("other"))
+                QCOMPARE(Read(name), QByteArray("planted"));
+        }
+        QCOMPARE(Read(notes), QByteArray("the operator's notes"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+        // Nothing of the download's own is left beside what was planted.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), names.size() + 1);
+    }
+
+    // Two downloads of one final name (two record files of a channel starting in one second) run one
+    // after another through the real finishing functions, the second one prepared and written while the
+    // first is being written as its type: both are kept, under two names, each holding what its own
+    // stream makes (the same as each gives alone).
+    void twoDownloadsOfOneFinalNameKeepTheirOwnFiles_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {".mp4", ".avi", ".h264"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void twoDownloadsOfOneFinalNameKeepTheirOwnFiles()
+    {
+        QFETCH(QString, extension);
+        const QByteArray streams[2] = {FrameStream(3 << 20), FrameStream(700000)};
+        // What each stream gives when it is the only download of its name.
+        QByteArray alone[2];
+        for (int i = 0; i < 2; ++i) {
+            QTemporaryDir own;
+            const QString final = own.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
+            const QString partial = Prepared(final);
+            QVERIFY(!partial.isEmpty());
+            Write(partial, streams[i]);
+            QString reason, where;
+            QVERIFY2(FinishTarget(final, partial, &where, &reason), qPrintable(reason));
+            alone[i] = Read(where);
+        }
+        QVERIFY(alone[0] != alone[1]);
+
+        QTemporaryDir dir;
+        const QString final = dir.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
+        const QString first = Prepared(final);
+        QVERIFY(!first.isEmpty());
+        Write(first, streams[0]);
+        QString second;
+        int asked = 0;
+        QString reason, kept[2];
+        // The queue starts the next download while the first one is written as its type.
+        const bool firstKept = FinishTarget(final, first, &kept[0], &reason, [&] {
+            if (++asked == 2) {
+                second = Prepared(final);
+                Write(second, streams[1]);
+            }
+            return false;
+        });
+        QVERIFY2(firstKept, qPrintable(reason));
+        QVERIFY2(asked >= 2, "the second download was never started");
+        QVERIFY(!second.isEmpty() && second != first);
+        QVERIFY2(FinishTarget(final, second, &kept[1], &reason), qPrintable(reason));
+        QVERIFY(kept[0] != kept[1]);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(Read(kept[i]) == alone[i], qPrintable(kept[i]));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void prepareFailsInAFolderThatCannotBeWritten_data()
@@ -179,8 +336,9 @@ private slots:
         QFETCH(QString, relative);
         QTemporaryDir dir;
         Write(dir.filePath(QStringLiteral("file")), "data");
-        QString reason;
-        QVERIFY(!PrepareTarget(dir.filePath(relative), &reason));
+        QString reason, partial;
+        QVERIFY(!PrepareTarget(dir.filePath(relative), &partial, &reason));
+        QVERIFY(partial.isEmpty());
         QVERIFY(reason.contains(QStringLiteral("cannot be written")));
         QVERIFY2(reason.contains(QStringLiteral("directory"), Qt::CaseInsensitive), qPrintable(reason));
         QCOMPARE(Read(dir.filePath(QStringLiteral("file"))), QByteArray("data"));
@@ -190,8 +348,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QString(kMaxPathBytes, QLatin1Char('y')));
-        QString reason;
-        QVERIFY(!PrepareTarget(final, &reason));
+        QString reason, partial;
+        QVERIFY(!PrepareTarget(final, &partial, &reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
     }
@@ -227,12 +385,14 @@ private slots:
                 Write(dir.filePath(p), p.toUtf8());
         }
         const QString final = dir.filePath(name);
-        Write(PartialPath(final), "frames");
+        const QString partial = Prepared(final);
+        QVERIFY(!partial.isEmpty());
+        Write(partial, "frames");
         QString reason, where;
-        QVERIFY2(FinishTarget(final, &where, &reason), qPrintable(reason));
+        QVERIFY2(FinishTarget(final, partial, &where, &reason), qPrintable(reason));
         QCOMPARE(where, dir.filePath(kept));
         QCOMPARE(Read(where), QByteArray("frames"));
-        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        QVERIFY(!QFileInfo::exists(partial));
         for (const QString& p : present)
             if (!p.endsWith(QLatin1Char('/')))
                 QCOMPARE(Read(dir.filePath(p)), p.toUtf8());
@@ -242,8 +402,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("x.avi"));
+        const QString partial = Prepared(final);
+        QVERIFY(!partial.isEmpty());
         QString reason, where;
-        QVERIFY(!FinishTarget(final, &where, &reason));
+        QVERIFY(!FinishTarget(final, partial, &where, &reason));
         QVERIFY(!reason.isEmpty());
         QVERIFY(where.isEmpty());
         QVERIFY(!QFileInfo::exists(final));
@@ -264,16 +426,18 @@ private slots:
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
         const QByteArray stream = FrameStream(3 << 20); // the work reads a MiB at a time
-        Write(PartialPath(final), stream);
+        const QString partial = Prepared(final);
+        QVERIFY(!partial.isEmpty());
+        Write(partial, stream);
         int asked = 0;
         QString reason, where;
-        QVERIFY(!FinishTarget(final, &where, &reason, [&] { return ++asked > 1; }));
+        QVERIFY(!FinishTarget(final, partial, &where, &reason, [&] { return ++asked > 1; }));
         QVERIFY2(asked >= 2, "stopped before it began");
         QVERIFY(!reason.isEmpty());
         QVERIFY(where.isEmpty());
-        QCOMPARE(Read(PartialPath(final)), stream);
+        QCOMPARE(Read(partial), stream);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QFileInfo(PartialPath(final)).fileName()});
+                 QStringList{QFileInfo(partial).fileName()});
     }
 
     // A download written as its type is made from camera data: its owner's alone, as the device's
@@ -289,10 +453,12 @@ private slots:
         QFETCH(QString, extension);
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("02_Gate_1_20160307_080500") + extension);
-        Write(PartialPath(final), FrameStream(64 << 10));
+        const QString partial = Prepared(final);
+        QVERIFY(!partial.isEmpty());
+        Write(partial, FrameStream(64 << 10));
         const mode_t was = ::umask(022);
         QString reason, where;
-        const bool finished = FinishTarget(final, &where, &reason);
+        const bool finished = FinishTarget(final, partial, &where, &reason);
         ::umask(was);
         QVERIFY2(finished, qPrintable(reason));
         struct stat st;
@@ -300,14 +466,21 @@ private slots:
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 
+    // Only the download's own file goes: a link at its name is left, and so is what it names.
     void dropRemovesOnlyThePartial()
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("x.avi"));
         Write(final, "kept");
-        Write(PartialPath(final), "half");
-        DropPartial(final);
-        QVERIFY(!QFileInfo::exists(PartialPath(final)));
+        const QString partial = Prepared(final);
+        QVERIFY(!partial.isEmpty());
+        Write(partial, "half");
+        DropPartial(partial);
+        QVERIFY(!QFileInfo::exists(partial));
+        QCOMPARE(Read(final), QByteArray("kept"));
+        QVERIFY(QFile::link(final, partial));
+        DropPartial(partial);
+        QVERIFY(QFileInfo(partial).isSymLink());
         QCOMPARE(Read(final), QByteArray("kept"));
     }
 

@@ -767,7 +767,7 @@ private slots:
                 break;
             const Inner_Msg_t start = starts[started++];
             const QString target = QString::fromUtf8(start.text1);
-            if (target.contains(QStringLiteral(".jpg") + QLatin1String(ownfiles::kPartialMark)))
+            if (target.contains(QStringLiteral(".jpg") + QLatin1String(ownfiles::kSourceMark)))
                 pictures << target;
             // The device library makes the file at the name the list left free for it.
             QFile made(target);
