@@ -694,6 +694,31 @@ private slots:
         QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), path);
     }
 
+    // A recording noted by a process that died, whose final name holds another user's link to the
+    // operator's file by the next start: the link is no recording, so it is not indexed (the recycler
+    // would later remove what the index names) and its target keeps its bytes; the note goes.
+    void notedNameHoldingALinkIsNotIndexed()
+    {
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
+        const QString operatorFile = elsewhere.filePath(QStringLiteral("takings.xls"));
+        const QByteArray own(40000, '\x11');
+        Write(operatorFile, own);
+        const QString noted = folder.filePath(FinalName(0));
+        QVERIFY(QFile::link(operatorFile, noted));
+        GiveToAnotherUser(noted);
+        CRecordIndex index(data.path());
+        QVERIFY(index.Db().InsertOpen(Entry(noted), DeadPid()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("is not a regular file of this user; not indexed"));
+        Recover(index, {folder.path()});
+        QVERIFY(Indexed(index).empty());
+        std::vector<CRecordIndexDb::OpenRow> open;
+        QCOMPARE(index.Db().SelectOpen(&open), 0);
+        QCOMPARE(QFileInfo(noted).symLinkTarget(), operatorFile);
+        QCOMPARE(Contents(operatorFile), own);
+    }
+
     // The one parser of the program's hidden names, which every cleaner of leftovers asks (the start-up
     // recovery, the saves of the stores, the settings edits): the forms this version writes and those
     // earlier versions left are told, look-alikes of the operator's are not.
