@@ -237,8 +237,8 @@ int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const s
 {
     const std::string opened = "/proc/self/fd/" + std::to_string(fd);
     int error = EEXIST;
-    // A name taken between the look and the link is looked for again (a few times: each try that
-    // loses means a file was made there meanwhile).
+    // A name taken between the look and the link is looked for again: each try that loses means a
+    // file was made there meanwhile.
     for (int attempt = 0; attempt < kMaxNumberedNames && error == EEXIST; ++attempt) {
         const std::string target = FirstFreeName(wanted);
         if (target.empty())
