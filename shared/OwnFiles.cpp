@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace ownfiles {
@@ -61,6 +62,18 @@ std::string NewPartialPath(const std::string& finalPath)
     return Hidden(finalPath, kPartialMark, PidAndSerial());
 }
 
+int CreateNewPartialFile(const std::string& finalPath, std::string* made)
+{
+    for (int n = 0; n < kMaxNumberedNames; ++n) {
+        *made = NewPartialPath(finalPath);
+        const int fd = CreateNewFile(*made);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 std::string NewDownloadPath(const std::string& finalPath)
 {
     return Hidden(finalPath, kSourceMark, PidAndSerial());
@@ -78,10 +91,43 @@ std::string ReservePathFor(const std::string& partialPath)
     return Hidden(partialPath, kReserveMark, Pid());
 }
 
+bool IsRandomLetters(const std::string& text)
+{
+    if (text.size() != size_t(kSaveLetters))
+        return false;
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 bool ParseOwnName(const std::string& name, OwnName* out)
 {
     if (name.size() < 2 || name[0] != '.')
         return false;
+    // A settings edit's folder: ".zorvik-ini-edit-<pid>-XXXXXX".
+    const size_t editMark = sizeof kEditFolderMark - 1;
+    if (name.compare(0, editMark, kEditFolderMark) == 0) {
+        OwnName own;
+        own.kind = OwnName::Kind::EditFolder;
+        size_t end = 0;
+        if (!Digits(name, editMark, &own.pid, &end) || end >= name.size() || name[end] != '-' ||
+            !IsRandomLetters(name.substr(end + 1)))
+            return false;
+        *out = own;
+        return true;
+    }
+    // A save's temporary file: ".<name>.zorvik-save-XXXXXX".
+    const size_t save = name.rfind(kSaveMark);
+    if (save != std::string::npos && save >= 2 && IsRandomLetters(name.substr(save + sizeof kSaveMark - 1))) {
+        OwnName own;
+        own.kind = OwnName::Kind::Save;
+        own.finalName = name.substr(1, save - 1);
+        if (own.finalName == "." || own.finalName == "..")
+            return false;
+        *out = own;
+        return true;
+    }
     struct Form {
         const char* mark;
         OwnName::Kind kind;
@@ -118,7 +164,7 @@ bool ParseOwnName(const std::string& name, OwnName* out)
 
 int CreateNewFile(const std::string& path)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCameraFileMode);
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCameraFileMode);
 }
 
 int OpenOwnFileToAppend(const std::string& path, mode_t mode)
@@ -136,30 +182,108 @@ int OpenOwnFileToAppend(const std::string& path, mode_t mode)
     return fd;
 }
 
-int OpenOwnFile(const std::string& path, struct stat* st)
+namespace {
+
+std::mutex g_hookMutex;
+std::function<void(const std::string&)> g_judgedHook;
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+void SetJudgedHookForTests(std::function<void(const std::string& name)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_judgedHook = std::move(hook);
+}
+
+int OpenOwnEntry(int folder, const std::string& name, struct stat* st, OpenFor how)
 {
     // O_NONBLOCK: a fifo planted at the name must not hold the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    flags |= how == OpenFor::Writing ? O_RDWR : O_RDONLY;
+    if (how == OpenFor::Folder)
+        flags |= O_DIRECTORY;
+    const int fd = ::openat(folder, name.c_str(), flags);
     if (fd < 0)
         return -1;
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_uid != ::geteuid()) {
+    if (::fstat(fd, st) != 0 || !(how == OpenFor::Folder ? S_ISDIR(st->st_mode) : S_ISREG(st->st_mode)) ||
+        st->st_uid != ::geteuid()) {
         ::close(fd);
         errno = EPERM;
         return -1;
     }
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_judgedHook;
+    }
+    if (hook)
+        hook(name);
     return fd;
+}
+
+int OpenOwnFile(const std::string& path, struct stat* st, OpenFor how)
+{
+    return OpenOwnEntry(AT_FDCWD, path, st, how);
+}
+
+bool RemoveOwnEntry(int folder, const std::string& name, const struct stat& st)
+{
+    struct stat now;
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!SameFile(now, st)) {
+        errno = ESTALE;
+        return false;
+    }
+    return ::unlinkat(folder, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 bool RemoveOwnFile(const std::string& path, const struct stat& st)
 {
-    struct stat now;
-    if (::lstat(path.c_str(), &now) != 0)
-        return false;
-    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        errno = ESTALE;
-        return false;
+    return RemoveOwnEntry(AT_FDCWD, path, st);
+}
+
+int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const std::string& wanted,
+                 std::string* kept)
+{
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    int error = EEXIST;
+    // A name taken between the look and the link is looked for again: each try that loses means a
+    // file was made there meanwhile.
+    for (int attempt = 0; attempt < kMaxNumberedNames && error == EEXIST; ++attempt) {
+        const std::string target = FirstFreeName(wanted);
+        if (target.empty())
+            return EEXIST;
+        if (::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *kept = target;
+            // The hidden name goes while it still holds the file; whatever stands there else stays.
+            RemoveOwnFile(from, st);
+            return 0;
+        }
+        error = errno;
     }
-    return ::unlink(path.c_str()) == 0;
+    if (error == EEXIST)
+        return EEXIST;
+    // The opened file cannot be linked: renamed by its name, looked at before and after.
+    struct stat now;
+    if (::lstat(from.c_str(), &now) != 0)
+        return errno;
+    if (!SameFile(now, st))
+        return ESTALE;
+    error = MoveToFreeName(from, wanted, kept);
+    if (error != 0)
+        return error;
+    if (::lstat(kept->c_str(), &now) == 0 && SameFile(now, st))
+        return 0;
+    // Another name was put at `from` between the look and the rename: it goes back where it stood.
+    MoveWithoutReplacing(*kept, from);
+    kept->clear();
+    return ESTALE;
 }
 
 std::string NumberedName(const std::string& name, int n)

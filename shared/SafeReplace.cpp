@@ -1,4 +1,5 @@
 #include "SafeReplace.h"
+#include "OwnFiles.h"
 #include "WritePath.h"
 
 #include <QFile>
@@ -87,18 +88,17 @@ QString SystemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The mark in the name of a save's temporary file: ".<target's name>.zorvik-save-" and six random
-// letters or digits, a name no operator gives a file, so that the leftovers of killed saves are told
-// apart from the operator's own copies beside the target ("Config.ini.backup", "data.xml.2024v1").
-constexpr char kSaveMark[] = ".zorvik-save-";
-constexpr int kRandomLetters = 6;
+// The name of a save's temporary file (ownfiles::OwnName::Kind::Save): ".<target's name>.zorvik-save-"
+// and six random letters or digits, a name no operator gives a file, so that the leftovers of killed
+// saves are told apart from the operator's own copies beside the target ("Config.ini.backup",
+// "data.xml.2024v1").
 constexpr int kNameMax = 255; // NAME_MAX of the file systems the program writes on
 
-// The temporary name's part before its random letters: a dot, the target's name (cut at a whole
-// character where the whole would not fit in a name) and the mark.
-QByteArray TemporaryPrefix(const QByteArray& name)
+// The target's name as the temporary name carries it: cut at a whole character where the whole
+// temporary name would not fit in a name.
+QByteArray NameInTemporary(const QByteArray& name)
 {
-    const int room = kNameMax - 1 - int(sizeof kSaveMark - 1) - kRandomLetters;
+    const int room = kNameMax - 1 - int(sizeof ownfiles::kSaveMark - 1) - ownfiles::kSaveLetters;
     QByteArray kept = name;
     if (kept.size() > room) {
         int cut = room;
@@ -106,28 +106,23 @@ QByteArray TemporaryPrefix(const QByteArray& name)
             --cut;
         kept.truncate(cut);
     }
-    return '.' + kept + kSaveMark;
+    return kept;
 }
 
 QByteArray RandomLetters()
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray letters;
-    for (int i = 0; i < kRandomLetters; ++i)
+    for (int i = 0; i < ownfiles::kSaveLetters; ++i)
         letters += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     return letters;
 }
 
-// Whether the name is a temporary file a save of the target (its prefix) makes.
-bool IsOwnTemporaryName(const QByteArray& entry, const QByteArray& prefix)
-{
-    return entry.startsWith(prefix) && IsRandomLetters(entry.mid(prefix.size()));
-}
-
 // A save that was killed leaves its temporary file behind, and every later save would leave it
-// there; the next save of the same file removes it (a plain file of this user with the save's mark in
-// its name; no link is followed), unless another save of that file runs now. Nothing else in the folder
-// is touched.
+// there; the next save of the same file removes it (the program's one parser of its hidden names and
+// its one judgement of a leftover: a regular file of this user, judged on the opened file, no link
+// followed, removed while the name still holds it), unless another save of that file runs now.
+// Nothing else in the folder is touched.
 void RemoveStaleTemporaries(int folder, const QByteArray& name, const QString& path, const SavingPath& saving)
 {
     if (!saving.IsOnly())
@@ -139,21 +134,24 @@ void RemoveStaleTemporaries(int folder, const QByteArray& name, const QString& p
             ::close(listFd);
         return;
     }
-    const QByteArray prefix = TemporaryPrefix(name);
-    std::vector<QByteArray> stale;
+    const std::string target = NameInTemporary(name).toStdString();
+    std::vector<std::pair<std::string, struct stat>> stale;
     while (const dirent* entry = ::readdir(list)) {
-        const QByteArray entryName(entry->d_name);
+        ownfiles::OwnName own;
+        if (!ownfiles::ParseOwnName(entry->d_name, &own) || own.kind != ownfiles::OwnName::Kind::Save ||
+            own.finalName != target)
+            continue;
         struct stat st;
-        if (IsOwnTemporaryName(entryName, prefix) &&
-            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
-            stale.push_back(entryName);
+        const int fd = ownfiles::OpenOwnEntry(folder, entry->d_name, &st);
+        if (fd < 0)
+            continue;
+        ::close(fd);
+        stale.emplace_back(entry->d_name, st);
     }
     ::closedir(list);
-    for (const QByteArray& entryName : stale) {
-        if (::unlinkat(folder, entryName.constData(), 0) != 0 && errno != ENOENT)
-            qWarning("%s: cannot remove the stale temporary file %s", qPrintable(path),
-                     entryName.constData());
+    for (const auto& [entryName, st] : stale) {
+        if (!ownfiles::RemoveOwnEntry(folder, entryName, st) && errno != ENOENT)
+            qWarning("%s: cannot remove the stale temporary file %s", qPrintable(path), entryName.c_str());
     }
 }
 
@@ -178,7 +176,7 @@ private:
 // existing file or a link), readable and writable by the owner only. -1 with errno on failure.
 int MakeTemporary(int folder, const QByteArray& name, QByteArray* made)
 {
-    const QByteArray prefix = TemporaryPrefix(name);
+    const QByteArray prefix = '.' + NameInTemporary(name) + ownfiles::kSaveMark;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *made = prefix + RandomLetters();
         const int fd = ::openat(folder, made->constData(),
@@ -191,16 +189,6 @@ int MakeTemporary(int folder, const QByteArray& name, QByteArray* made)
 }
 
 } // namespace
-
-bool IsRandomLetters(const QByteArray& text)
-{
-    if (text.size() != kRandomLetters)
-        return false;
-    for (const char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
 
 bool SafeReplaceFile(const QString& path, const QByteArray& data, QString* error, const FolderCheck& check)
 {

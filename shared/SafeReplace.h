@@ -4,8 +4,9 @@
 // flushed and renamed over it, so a failed write leaves the old file whole. The target is where the
 // name leads (WriteTargetPath): a final link is followed to the file it names. The temporary file is
 // made new in the target's folder (never through a link) under a name no operator gives a file: a dot,
-// the target's name, ".zorvik-save-" and six letters or digits. A save first removes such files that
-// killed saves of the same file left beside it (plain files of this user), unless another save of that
+// the target's name, ".zorvik-save-" and six letters or digits (OwnFiles.h). A save first removes such
+// files that killed saves of the same file left beside it (plain files of this user, told by the
+// program's one parser of its hidden names and judged as every leftover is), unless another save of that
 // file runs in this process at the time; other files, the operator's copies among them
 // ("Config.ini.backup"), are never touched. Every file written so is readable and writable by its owner
 // only (0600). Failure is false and, when asked, an error text that names the file and the system's
@@ -21,10 +22,6 @@ using FolderCheck = std::function<bool(int folder, const QByteArray& name, QStri
 // Writes data to path through a temporary file and a rename, refused where check says so.
 bool SafeReplaceFile(const QString& path, const QByteArray& data, QString* error = nullptr,
                      const FolderCheck& check = {});
-
-// Whether text is the six letters or digits that end a temporary name of the write above (and of the
-// other scratch names the program makes, QTemporaryDir's among them).
-bool IsRandomLetters(const QByteArray& text);
 
 // Tests only: asked before every file write of SafeReplaceFile (SafeFile.h's writes included) with the
 // target's path; a non-zero answer fails that write with the answer as the system's error number

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CInitLanguage.h"
+#include "OwnFiles.h"
 #include "ProcProcessProbe.h"
 #include "ProgramDir.h"
 #include "UnwrittenFiles.h"
@@ -107,54 +108,39 @@ bool SafeWriteXml(const QString& path, const tinyxml2::XMLDocument& doc, QString
 namespace {
 
 // The folders the settings writer edits its copies in: in the temporary folder, named
-// ".zorvik-ini-edit-<process id>-" and six letters or digits, a name no operator gives a folder, so that
-// the folder of a save killed while it edited (a whole copy of the file, passwords and all) is told
-// apart from everything else there and from the folders of saves that run now in other processes.
-constexpr char kEditFolderMark[] = ".zorvik-ini-edit-";
+// ".zorvik-ini-edit-<process id>-" and six letters or digits (ownfiles::OwnName::Kind::EditFolder), a
+// name no operator gives a folder, so that the folder of a save killed while it edited (a whole copy
+// of the file, passwords and all) is told apart from everything else there and from the folders of
+// saves that run now in other processes.
 
-// The process id in the name of an edit folder, 0 when the name is not of that form.
-qint64 EditFolderOwner(const QByteArray& name)
-{
-    if (!name.startsWith(kEditFolderMark))
-        return 0;
-    const QByteArray rest = name.mid(int(sizeof kEditFolderMark - 1));
-    const qsizetype dash = rest.indexOf('-');
-    if (dash <= 0 || dash > 10 || !IsRandomLetters(rest.mid(dash + 1)))
-        return 0;
-    qint64 pid = 0;
-    for (const char c : rest.left(dash)) {
-        if (c < '0' || c > '9')
-            return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    return pid;
-}
-
-// Removes an edit folder a killed save left in the open temporary folder: only when it is a folder of
-// this user (not a link), and only its regular files of this user; the folder itself goes when that
-// leaves it empty. Nothing is followed. True when the folder was removed.
+// Removes an edit folder a killed save left in the open temporary folder, judged as every leftover is
+// (ownfiles::OpenOwnEntry: a folder of this user, not a link), and in it only its regular files of this
+// user; the folder itself goes when that leaves it empty. Nothing is followed. True when the folder
+// was removed.
 bool RemoveEditFolder(int temporary, const QByteArray& name)
 {
-    const int fd = ::openat(temporary, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    const int fd = ownfiles::OpenOwnEntry(temporary, name.toStdString(), &st, ownfiles::OpenFor::Folder);
     if (fd < 0)
         return false;
-    struct stat st;
-    DIR* list = nullptr;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !(list = ::fdopendir(fd))) {
+    DIR* list = ::fdopendir(fd);
+    if (!list) {
         ::close(fd);
         return false;
     }
-    std::vector<QByteArray> files;
+    std::vector<std::pair<std::string, struct stat>> files;
     while (const dirent* entry = ::readdir(list)) {
         struct stat file;
-        if (::fstatat(fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode) &&
-            file.st_uid == ::geteuid())
-            files.push_back(QByteArray(entry->d_name));
+        const int own = ownfiles::OpenOwnEntry(fd, entry->d_name, &file);
+        if (own < 0)
+            continue;
+        ::close(own);
+        files.emplace_back(entry->d_name, file);
     }
-    for (const QByteArray& file : files)
-        ::unlinkat(fd, file.constData(), 0);
+    for (const auto& [file, judged] : files)
+        ownfiles::RemoveOwnEntry(fd, file, judged);
     ::closedir(list);
-    return ::unlinkat(temporary, name.constData(), AT_REMOVEDIR) == 0;
+    return ownfiles::RemoveOwnEntry(temporary, name.toStdString(), st);
 }
 
 // The edit folders that saves killed in other processes of this user left in the temporary folder:
@@ -183,11 +169,9 @@ void RemoveKilledEditFolders(const QString& temporaryFolder)
     const ProcProcessProbe probe;
     while (const dirent* entry = ::readdir(list)) {
         const QByteArray name(entry->d_name);
-        const qint64 owner = EditFolderOwner(name);
-        struct stat st;
-        if (owner != 0 && owner != qint64(::getpid()) &&
-            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_uid == ::geteuid() && !probe.IsAlive(owner))
+        ownfiles::OwnName own;
+        if (ownfiles::ParseOwnName(entry->d_name, &own) && own.kind == ownfiles::OwnName::Kind::EditFolder &&
+            own.pid != 0 && own.pid != qint64(::getpid()) && !probe.IsAlive(own.pid))
             killed.push_back(name);
     }
     ::closedir(list);
@@ -210,7 +194,7 @@ bool EditIniCopy(const QString& path, const QByteArray& content, const std::func
 {
     const QString temporaryFolder = QDir::tempPath();
     RemoveKilledEditFolders(temporaryFolder);
-    QTemporaryDir scratch(temporaryFolder + QLatin1Char('/') + QLatin1String(kEditFolderMark) +
+    QTemporaryDir scratch(temporaryFolder + QLatin1Char('/') + QLatin1String(ownfiles::kEditFolderMark) +
                           QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!scratch.isValid())
         return Fail(error, QStringLiteral("%1: no temporary folder to edit it in").arg(path));

@@ -1,15 +1,12 @@
 #include "AviRewrite.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "OwnFiles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -23,15 +20,10 @@ constexpr int kMaxFrameSeconds = 60;     // fewer frames than one a minute: dama
 constexpr int64_t kChunkHeaderBytes = 8; // every frame of an AVI, an empty one too, takes a chunk header
 constexpr int64_t kMaxVideoMs = int64_t(400) * 24 * 3600 * 1000; // longer than any recording: damaged
 
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
-
 constexpr int kIoBufferBytes = 64 * 1024;
 
 // The writer's output on a file made new (ownfiles::CreateNewFile): FFmpeg writes and seeks through
-// the descriptor, never by the name, so nothing put at the name meanwhile is written to.
+// a duplicate of the descriptor, never by the name, so nothing put at the name meanwhile is written to.
 int FdOf(const AVIOContext* pb)
 {
     return int(reinterpret_cast<intptr_t>(pb->opaque));
@@ -88,13 +80,6 @@ struct OutputCloser {
 };
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
 
-// Removes the file the copy made at path (the very file: a name put there since stays).
-void RemoveMade(const QString& path, const struct stat& made)
-{
-    if (made.st_ino != 0)
-        ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), made);
-}
-
 struct PacketFree {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -106,26 +91,109 @@ QString AvErrorText(int err)
     return QString::fromUtf8(text);
 }
 
-// The file read as an AVI whatever its bytes look like (a leftover's name says nothing of its kind).
-InputPtr OpenAvi(const QString& path)
+// The input read through a descriptor at offsets (its position is left alone).
+struct FdInput {
+    int fd = -1;
+    int64_t at = 0;
+};
+
+int ReadIn(void* opaque, uint8_t* data, int size)
 {
-    const AVInputFormat* avi = av_find_input_format("avi");
-    AVFormatContext* ctx = nullptr;
-    if (!avi || avformat_open_input(&ctx, QFile::encodeName(path).constData(), avi, nullptr) < 0)
-        return InputPtr();
-    return InputPtr(ctx);
+    auto* in = static_cast<FdInput*>(opaque);
+    for (;;) {
+        const ssize_t n = ::pread(in->fd, data, size_t(size), off_t(in->at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        if (n == 0)
+            return AVERROR_EOF;
+        in->at += n;
+        return int(n);
+    }
 }
 
-// An AVI at path with one video stream like `source`, its header written; error says why not, and
-// refused whether the writer refused the stream (its parameters come from the leftover) rather than
-// the disk the file.
-OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational frameTime, QString* error,
-                    bool* refused, struct stat* made)
+int64_t SeekIn(void* opaque, int64_t offset, int whence)
+{
+    auto* in = static_cast<FdInput*>(opaque);
+    struct stat st;
+    if (::fstat(in->fd, &st) != 0)
+        return AVERROR(errno);
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return int64_t(st.st_size);
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += in->at;
+        break;
+    case SEEK_END:
+        offset += int64_t(st.st_size);
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0)
+        return AVERROR(EINVAL);
+    in->at = offset;
+    return offset;
+}
+
+// An AVI demuxer over a descriptor, with what it reads through.
+class Input {
+public:
+    Input() = default;
+    ~Input()
+    {
+        avformat_close_input(&m_ctx);
+        if (m_pb) {
+            av_freep(&m_pb->buffer);
+            avio_context_free(&m_pb);
+        }
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // The file read as an AVI whatever its bytes look like (a leftover's name says nothing of its kind).
+    bool Open(int fd)
+    {
+        m_source.fd = fd;
+        const AVInputFormat* avi = av_find_input_format("avi");
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+        m_pb = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, &m_source, &ReadIn, nullptr, &SeekIn)
+                      : nullptr;
+        if (!m_pb) {
+            av_free(buffer);
+            return false;
+        }
+        m_ctx = avformat_alloc_context();
+        if (!avi || !m_ctx)
+            return false;
+        m_ctx->pb = m_pb;
+        m_ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (avformat_open_input(&m_ctx, nullptr, avi, nullptr) < 0) {
+            m_ctx = nullptr; // freed by the failed open
+            return false;
+        }
+        return true;
+    }
+    AVFormatContext* get() const { return m_ctx; }
+    AVFormatContext* operator->() const { return m_ctx; }
+
+private:
+    FdInput m_source;
+    AVIOContext* m_pb = nullptr;
+    AVFormatContext* m_ctx = nullptr;
+};
+
+// An AVI written through (a duplicate of) fd with one video stream like `source`, its header
+// written; error says why not, and refused whether the writer refused the stream (its parameters come
+// from the leftover) rather than the disk the file.
+OutputPtr CreateAvi(int to, const AVStream* source, AVRational frameTime, QString* error, bool* refused)
 {
     *refused = false;
-    const QByteArray name = QFile::encodeName(path);
     AVFormatContext* raw = nullptr;
-    int err = avformat_alloc_output_context2(&raw, nullptr, "avi", name.constData());
+    int err = avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
     if (err < 0 || !raw) {
         *error = AvErrorText(err);
         return OutputPtr();
@@ -138,14 +206,9 @@ OutputPtr CreateAvi(const QString& path, const AVStream* source, AVRational fram
     }
     stream->time_base = frameTime;
     stream->avg_frame_rate = av_inv_q(frameTime);
-    const int fd = ownfiles::CreateNewFile(name.toStdString());
+    const int fd = ::fcntl(to, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
-        return OutputPtr();
-    }
-    if (::fstat(fd, made) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
         return OutputPtr();
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
@@ -192,11 +255,12 @@ bool FinishAvi(OutputPtr out, QString* error)
 
 } // namespace
 
-AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<bool>& stop)
+AviCopy CopyAviFrames(int from, int to, const std::atomic<bool>& stop)
 {
     AviCopy copy;
-    const InputPtr in = OpenAvi(from);
-    const int video = in ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    Input in;
+    const int video =
+        in.Open(from) ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
     if (video < 0)
         return copy;
     const AVStream* source = in->streams[video];
@@ -205,7 +269,9 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
     if (frameTime.num <= 0 || frameTime.den <= 0 || frameTime.den / frameTime.num > kMaxFps ||
         frameTime.num / frameTime.den >= kMaxFrameSeconds)
         frameTime = {1, kDefaultFps};
-    const int64_t maxFrameNumber = QFileInfo(from).size() / kChunkHeaderBytes;
+    struct stat fromStat;
+    const int64_t maxFrameNumber =
+        ::fstat(from, &fromStat) == 0 ? int64_t(fromStat.st_size) / kChunkHeaderBytes : 0;
     const std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
     if (!pkt) {
         copy.result = AviCopy::Result::Failed;
@@ -213,7 +279,6 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
         return copy;
     }
     OutputPtr out;
-    struct stat made {};
     int64_t last = -1;
     for (;;) {
         if (stop) {
@@ -239,7 +304,7 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
             continue;
         }
         bool refused = false;
-        if (!out && !(out = CreateAvi(to, source, frameTime, &copy.error, &refused, &made))) {
+        if (!out && !(out = CreateAvi(to, source, frameTime, &copy.error, &refused))) {
             av_packet_unref(pkt.get());
             if (!refused)
                 copy.result = AviCopy::Result::Failed;
@@ -265,27 +330,28 @@ AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<
         ++copy.frames;
     }
     // Unreadable still: the copy reached the leftover's end (or its first bad packet).
-    if (copy.result == AviCopy::Result::Unreadable) {
-        if (copy.frames == 0) {
-            out.reset();
-            RemoveMade(to, made);
-            return copy; // not one readable frame
-        }
-        if (FinishAvi(std::move(out), &copy.error)) {
-            copy.result = AviCopy::Result::Copied;
-            return copy;
-        }
-        copy.result = AviCopy::Result::Failed;
+    if (copy.result == AviCopy::Result::Unreadable && copy.frames > 0) {
+        copy.result =
+            FinishAvi(std::move(out), &copy.error) ? AviCopy::Result::Copied : AviCopy::Result::Failed;
     }
-    out.reset();
-    RemoveMade(to, made);
     return copy;
 }
 
 int64_t AviVideoMs(const QString& path)
 {
-    const InputPtr in = OpenAvi(path);
-    const int video = in ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    const int64_t ms = AviVideoMsFd(fd);
+    ::close(fd);
+    return ms;
+}
+
+int64_t AviVideoMsFd(int fd)
+{
+    Input in;
+    const int video =
+        in.Open(fd) ? av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
     if (video < 0)
         return -1;
     const AVStream* stream = in->streams[video];

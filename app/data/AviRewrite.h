@@ -18,22 +18,23 @@
 struct AviCopy {
     enum class Result {
         Copied,     // `to` holds every complete frame of `from`, flushed to the disk
-        Unreadable, // no frame can be read from `from` (no AVI at all, or a stream the writer refuses);
-                    // `to` is removed
-        Failed,     // the copy could not be made whole (a full disk, a write or read error); `to` is removed
-        Stopped,    // the stop flag was raised; `to` is removed
+        Unreadable, // no frame can be read from `from` (no AVI at all, or a stream the writer refuses)
+        Failed,     // the copy could not be made whole (a full disk, a write or read error)
+        Stopped,    // the stop flag was raised
     };
     Result result = Result::Unreadable;
     int64_t frames = 0; // the frames copied
     QString error;      // why the copy failed
 };
 
-// Copies the video frames of the AVI at `from` into a new AVI at `to`, a file this call makes new
-// (ownfiles::CreateNewFile: nothing standing at the name, a link among them, is opened or written
-// through; the writer writes by the descriptor); a copy that does not complete removes that very file.
-// Paths are UTF-8 on disk. `stop` ends the copy between two frames.
-AviCopy CopyAviFrames(const QString& from, const QString& to, const std::atomic<bool>& stop);
+// Copies the video frames of the AVI open as `from` (read at offsets through the descriptor: a
+// leftover judged by ownfiles::OpenOwnEntry, never opened again by a name) into the new, empty file
+// open as `to` (made by ownfiles::CreateNewFile; written and sought through the descriptor, never a
+// name, so nothing put at its name meanwhile is written to). Neither descriptor is closed; a copy that
+// does not complete leaves `to` for the caller to remove. `stop` ends the copy between two frames.
+AviCopy CopyAviFrames(int from, int to, const std::atomic<bool>& stop);
 
 // The video length, in ms, that the header of a whole AVI states; -1 when it cannot be read or is
-// beyond any recording.
+// beyond any recording. AviVideoMsFd reads the open file fd at offsets.
 int64_t AviVideoMs(const QString& path);
+int64_t AviVideoMsFd(int fd);

@@ -89,10 +89,21 @@ public:
                 break;
             if (m_taken.contains(path))
                 continue;
-            if (QFileInfo(path).isFile())
-                Index(row, path, path, ExtentMs(path));
-            else
+            // Indexed only where the name holds a regular file of this user (a link planted at it
+            // would make its target the recording, which the recycler later removes).
+            struct stat st;
+            const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+            if (fd >= 0) {
+                Index(row, path, path, ExtentMs(fd, path), st);
+                ::close(fd);
+            } else if (errno == ENOENT) {
                 m_db.DeleteOpen(path);
+            } else {
+                qWarning(
+                    "recovery: %s, noted as a recording, is not a regular file of this user; not indexed",
+                    qPrintable(path));
+                m_db.DeleteOpen(path);
+            }
         }
         return m_counts;
     }
@@ -102,7 +113,8 @@ private:
 
     // Only names of the program's own forms (ownfiles::ParseOwnName) are looked at, and only a regular
     // file of this OS user there (judged on the opened file, no link followed) is put right; the
-    // operator's files, those of the program's former name forms among them, are left alone.
+    // operator's files, those of the program's former name forms among them, are left alone. Every
+    // step after the judgement works on the descriptor judged.
     void Search(const QString& folder)
     {
         const QDir dir(folder);
@@ -114,69 +126,82 @@ private:
             ownfiles::OwnName own;
             if (!ownfiles::ParseOwnName(QFile::encodeName(name).toStdString(), &own) || !Dead(own.pid))
                 continue;
+            const QString finalName = QFile::decodeName(QByteArray::fromStdString(own.finalName));
+            const bool recording =
+                (own.kind == ownfiles::OwnName::Kind::Partial && own.numbered && IsRecordingName(finalName));
             const QString path = dir.filePath(name);
             struct stat st;
-            const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+            // An MP4 is cut through the descriptor: opened for writing.
+            const ownfiles::OpenFor how =
+                recording && IsMp4Name(finalName) ? ownfiles::OpenFor::Writing : ownfiles::OpenFor::Reading;
+            const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st, how);
             if (fd < 0) {
                 qInfo("recovery: %s is not a regular file of this user; left alone", qPrintable(path));
                 continue;
             }
-            ::close(fd);
-            const QString finalName = QFile::decodeName(QByteArray::fromStdString(own.finalName));
             if (own.kind == ownfiles::OwnName::Kind::Reserve) {
                 if (Remove(path, st, "a reserve of a recording that ended"))
                     ++m_counts.reserves;
-            } else if (own.kind == ownfiles::OwnName::Kind::Source || !own.numbered ||
-                       !IsRecordingName(finalName)) {
+            } else if (!recording) {
                 if (Remove(path, st, "a partial file of a process that ended"))
                     ++m_counts.removed;
             } else {
-                Recover(path, st, dir.filePath(finalName));
+                Recover(fd, path, st, dir.filePath(finalName));
             }
+            ::close(fd);
         }
     }
 
     // The video length of a file in ms, -1 when only its last write tells.
-    static int64_t ExtentMs(const QString& path)
+    static int64_t ExtentMs(int fd, const QString& path)
     {
         if (!IsMp4Name(path))
             return -1;
-        const Mp4Extent extent = ScanMp4File(path);
+        const Mp4Extent extent = ScanMp4Fd(fd);
         return extent.fragmented ? extent.videoMs : -1;
     }
 
-    void Recover(const QString& leftover, const struct stat& st, const QString& finalPath)
+    // Puts right the leftover open as fd (judged as st) at path, to become finalPath.
+    void Recover(int fd, const QString& leftover, const struct stat& st, const QString& finalPath)
     {
         int64_t videoMs = -1;
         if (IsMp4Name(finalPath)) {
-            const Mp4Extent extent = ScanMp4File(leftover);
+            const Mp4Extent extent = ScanMp4Fd(fd);
             if (extent.fragments == 0) {
                 if (Remove(leftover, st, "a recording without a complete fragment"))
                     ++m_counts.removed;
                 return;
             }
-            if (!CutMp4File(leftover, extent)) {
-                qWarning("recovery: %s cannot be cut after its last fragment; left as it is",
-                         qPrintable(leftover));
+            if (!CutMp4File(fd, extent)) {
+                qWarning("recovery: %s cannot be cut after its last fragment (%s); left as it is",
+                         qPrintable(leftover), std::strerror(errno));
                 return;
             }
             videoMs = extent.videoMs;
         } else if (HasSuffix(finalPath, "avi")) {
-            if (!RewriteAvi(leftover, st, finalPath, &videoMs))
-                return;
+            RewriteAvi(fd, leftover, st, finalPath);
+            return;
         } else if (st.st_size == 0) {
             if (Remove(leftover, st, "an empty recording"))
                 ++m_counts.removed;
             return;
         }
-        // Its own name, or the first numbered one beside it that no file takes: nothing is replaced.
+        Place(fd, st, leftover, leftover, finalPath, videoMs);
+    }
+
+    // Gives the file open as fd (judged as st, under the hidden name from) its final name, or the
+    // first numbered one beside it that no file takes (nothing is replaced), made from the descriptor,
+    // and indexes it; leftover names the recording in the log.
+    bool Place(int fd, const struct stat& st, const QString& from, const QString& leftover,
+               const QString& finalPath, int64_t videoMs)
+    {
         std::string kept;
-        const int error = ownfiles::MoveToFreeName(QFile::encodeName(leftover).toStdString(),
-                                                   QFile::encodeName(finalPath).toStdString(), &kept);
+        const int error = ownfiles::PlaceOwnFile(fd, st, QFile::encodeName(from).toStdString(),
+                                                 QFile::encodeName(finalPath).toStdString(), &kept);
         if (error != 0) {
             qWarning("recovery: %s cannot be renamed to %s (%s); left as it is", qPrintable(leftover),
                      qPrintable(finalPath), std::strerror(error));
-            return;
+            return false;
         }
         const QString target = QFile::decodeName(QByteArray::fromStdString(kept));
         ++m_counts.recovered;
@@ -185,58 +210,77 @@ private:
         if (noted == m_noted.end() || m_taken.contains(noted->first)) {
             qWarning("recovery: %s was recovered; no note names its device, so it is not indexed",
                      qPrintable(target));
-            return;
+            return true;
         }
         m_taken.insert(noted->first);
-        Index(noted->second, noted->first, target, videoMs);
+        struct stat now = st;
+        ::fstat(fd, &now);
+        Index(noted->second, noted->first, target, videoMs, now);
+        return true;
     }
 
-    // Writes an AVI leftover again whole (its header and index complete) and puts the rewrite in its
-    // place; videoMs: the rewrite's video length. False when the leftover was removed (nothing
-    // readable) or is left as it is (the rewrite failed or was stopped).
-    bool RewriteAvi(const QString& leftover, const struct stat& st, const QString& finalPath,
-                    int64_t* videoMs)
+    // Writes an AVI leftover (open as fd, judged as st) again whole (its header and index complete)
+    // into a new hidden file of this process, which takes the final name; the leftover goes once the
+    // rewrite has its name. A leftover without a readable frame is removed; one whose rewrite fails
+    // or is stopped is left as it is.
+    void RewriteAvi(int fd, const QString& leftover, const struct stat& st, const QString& finalPath)
     {
-        // A partial file of this process, which the next start removes should this process die before
-        // the rename: the leftover stays whole until the rewrite replaces it.
-        const QString rewrite = QFile::decodeName(
-            QByteArray::fromStdString(ownfiles::NewPartialPath(QFile::encodeName(finalPath).toStdString())));
-        const AviCopy copy = CopyAviFrames(leftover, rewrite, m_stop);
+        // A partial file of this process (the next free hidden name), which the next start removes
+        // should this process die before it has its name: the leftover stays whole until then.
+        std::string made;
+        const int out = ownfiles::CreateNewPartialFile(QFile::encodeName(finalPath).toStdString(), &made);
+        const QString rewrite = QFile::decodeName(QByteArray::fromStdString(made));
+        struct stat outStat;
+        if (out < 0 || ::fstat(out, &outStat) != 0) {
+            qWarning("recovery: %s cannot be written again (%s: %s); left as it is", qPrintable(leftover),
+                     qPrintable(rewrite), std::strerror(errno));
+            if (out >= 0)
+                ::close(out);
+            return;
+        }
+        const AviCopy copy = CopyAviFrames(fd, out, m_stop);
+        const auto dropRewrite = [&] {
+            ::close(out);
+            ownfiles::RemoveOwnFile(made, outStat);
+        };
         switch (copy.result) {
         case AviCopy::Result::Copied:
             break;
         case AviCopy::Result::Unreadable:
+            dropRewrite();
             if (Remove(leftover, st, "a recording without a readable frame"))
                 ++m_counts.removed;
-            return false;
+            return;
         case AviCopy::Result::Failed:
+            dropRewrite();
             qWarning("recovery: %s cannot be written again (%s); left as it is", qPrintable(leftover),
                      qPrintable(copy.error));
-            return false;
+            return;
         case AviCopy::Result::Stopped:
-            return false;
+            dropRewrite();
+            return;
         }
-        if (std::rename(QFile::encodeName(rewrite).constData(), QFile::encodeName(leftover).constData()) !=
-            0) {
-            qWarning("recovery: %s cannot replace %s (%s); left as it is", qPrintable(rewrite),
+        ::fstat(out, &outStat);
+        if (!Place(out, outStat, rewrite, leftover, finalPath, AviVideoMsFd(out))) {
+            dropRewrite();
+            return;
+        }
+        ::close(out);
+        if (!ownfiles::RemoveOwnFile(QFile::encodeName(leftover).toStdString(), st))
+            qWarning("recovery: %s, written again as a whole file, cannot be removed: %s",
                      qPrintable(leftover), std::strerror(errno));
-            QFile::remove(rewrite);
-            return false;
-        }
-        *videoMs = AviVideoMs(leftover);
-        return true;
     }
 
-    // Indexes the noted recording at path (noted under notedPath) with the span it holds.
+    // Indexes the noted recording at path (noted under notedPath; the file as st) with the span it
+    // holds.
     void Index(const CRecordIndexDb::OpenRow& row, const QString& notedPath, const QString& path,
-               int64_t videoMs)
+               int64_t videoMs, const struct stat& st)
     {
-        const QFileInfo file(path);
         VG_Record_File_Info entry = row.entry;
         SetEntryPath(&entry, path);
-        const uint32_t lastWrite = uint32_t(std::max<qint64>(0, file.lastModified().toSecsSinceEpoch()));
+        const uint32_t lastWrite = uint32_t(std::max<int64_t>(0, int64_t(st.st_mtime)));
         entry.tEnd = videoMs >= 0 ? entry.tStart + Seconds(videoMs) : std::max(entry.tStart, lastWrite);
-        entry.nFileSize = int32_t(std::min<qint64>(file.size() / 1024, INT32_MAX));
+        entry.nFileSize = int32_t(std::min<int64_t>(int64_t(st.st_size) / 1024, INT32_MAX));
         const bool indexed =
             path == notedPath ? m_db.InsertAndClose(entry) : m_db.Insert(entry) && m_db.DeleteOpen(notedPath);
         if (indexed)
@@ -282,4 +326,15 @@ LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, 
                                 const std::atomic<bool>& stop)
 {
     return Recovery(db, probe, stop).Run(folders);
+}
+
+void SetRecoveryJudgedHookForTests(std::function<void(const QString& path)> hook)
+{
+    if (!hook) {
+        ownfiles::SetJudgedHookForTests({});
+        return;
+    }
+    ownfiles::SetJudgedHookForTests([hook = std::move(hook)](const std::string& name) {
+        hook(QFile::decodeName(QByteArray::fromStdString(name)));
+    });
 }

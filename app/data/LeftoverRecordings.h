@@ -3,25 +3,29 @@
 // right at the next start. The program writes such files under names no operator gives a file
 // (OwnFiles.h), and only those names are looked at, and only where they hold a regular file of this
 // OS user (judged on the opened file; a link is never followed): everything else, the operator's files
-// and the program's former name forms among them, is left alone. Whatever is recovered or removed is
-// named in the log.
+// and the program's former name forms among them, is left alone. Every step after that judgement works
+// on the descriptor judged (it is read, cut and copied through it, and its final name is made from it:
+// ownfiles::PlaceOwnFile), so a name another user of a shared folder swaps meanwhile is never read,
+// cut, written or renamed into place. Whatever is recovered or removed is named in the log.
 //   - a local recording is written to ".<name>.zorvik-part-<pid>-<n>" (beside it the reserve
 //     ".<name>.zorvik-reserve-<pid>-<n>") and noted in StoryageInfo.db's OpenRecord table under its
 //     final name while it runs. A leftover of a dead process becomes "<name>" again (or the first free
 //     "<base>_<k>.<ext>" when that name is taken: nothing is replaced): an MP4 (fragmented) cut after
 //     its last complete fragment, an AVI written again whole from its complete frames (AviRewrite: a
-//     kill leaves it without index and header counts; the rewrite, a file made new, replaces it only
-//     once it is complete on the disk, and one that the disk does not take leaves it as it is), a raw
-//     stream as it stands; it is indexed with the span it holds (an MP4's or a rewritten AVI's video
-//     length, else its last write). A leftover that holds nothing readable (an MP4 without a complete
-//     fragment, an AVI without a readable frame, an empty file) is removed;
+//     kill leaves it without index and header counts) into a new hidden file (the next free hidden
+//     name), which takes the final name once it is complete on the disk, the leftover removed only
+//     then (a rewrite that the disk does not take leaves the leftover as it is), a raw stream as it
+//     stands; it is indexed with the span it holds (an MP4's or a rewritten AVI's video length, else
+//     its last write). A leftover that holds nothing readable (an MP4 without a complete fragment, an
+//     AVI without a readable frame, an empty file) is removed;
 //   - a download's files (the device's stream, and what it is converted into) are written to
 //     ".<name>.zorvik-src-<pid>-<n>" (earlier downloads: ".<name>.zorvik-part-<pid>" and
 //     ".<name>.zorvik-src-<pid>"): those of a dead process are removed, so nothing partial passes for a
 //     complete file. The download list is not saved and starts nothing again: the device keeps
 //     the recording, and the operator downloads it again from a new search;
 //   - the partial file of any other kind (a picture, a sound file) and every stale reserve are removed;
-//   - a noted recording whose process died after it was complete but before it was indexed is indexed.
+//   - a noted recording whose process died after it was complete but before it was indexed is indexed
+//     when its name holds a regular file of this user.
 // Files of a live process are never touched (a process id that was reused counts as live).
 //
 // Reentrant; runs on the caller's thread (a worker: the folders may be large) with db's connection
@@ -29,6 +33,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "CRecordIndexDb.h"
 
@@ -49,3 +54,8 @@ int64_t RecordingVideoMs(const QString& path);
 // searched too). stop ends the work after the file in hand.
 LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
                                 const std::atomic<bool>& stop);
+
+// Tests only: called with the path of every leftover the recovery has judged its own, between the
+// judgement and the act (ownfiles::SetJudgedHookForTests of the copy of OwnFiles the recovery runs
+// with); an empty function removes it.
+void SetRecoveryJudgedHookForTests(std::function<void(const QString& path)> hook);

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -249,17 +253,38 @@ Mp4Extent ScanMp4Fragments(int64_t size, const Mp4ByteReader& read)
 
 Mp4Extent ScanMp4File(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return Mp4Extent();
-    return ScanMp4Fragments(file.size(), [&file](int64_t offset, void* out, size_t length) {
-        return file.seek(offset) && file.read(static_cast<char*>(out), qint64(length)) == qint64(length);
+    const Mp4Extent extent = ScanMp4Fd(fd);
+    ::close(fd);
+    return extent;
+}
+
+Mp4Extent ScanMp4Fd(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Mp4Extent();
+    return ScanMp4Fragments(int64_t(st.st_size), [fd](int64_t offset, void* out, size_t length) {
+        auto* to = static_cast<char*>(out);
+        while (length > 0) {
+            const ssize_t n = ::pread(fd, to, length, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            to += n;
+            offset += n;
+            length -= size_t(n);
+        }
+        return true;
     });
 }
 
-bool CutMp4File(const QString& path, const Mp4Extent& extent)
+bool CutMp4File(int fd, const Mp4Extent& extent)
 {
     if (extent.Whole())
         return true;
-    return QFile::resize(path, extent.readableBytes);
+    return ::ftruncate(fd, off_t(extent.readableBytes)) == 0;
 }

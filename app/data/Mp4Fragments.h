@@ -31,5 +31,9 @@ using Mp4ByteReader = std::function<bool(int64_t offset, void* out, size_t lengt
 Mp4Extent ScanMp4Fragments(int64_t size, const Mp4ByteReader& read);
 // Scans the file at path (UTF-8 on disk); a file that cannot be opened gives an empty extent.
 Mp4Extent ScanMp4File(const QString& path);
-// Cuts the file after its readable part when something follows it. False when the cut failed.
-bool CutMp4File(const QString& path, const Mp4Extent& extent);
+// Scans the open file fd (read at offsets; its position is left alone).
+Mp4Extent ScanMp4Fd(int fd);
+// Cuts the open file fd (opened for writing: a leftover judged by ownfiles::OpenOwnEntry) after its
+// readable part when something follows it; the descriptor, never a name, so a name swapped since the
+// file was judged changes nothing. False with errno when the cut failed.
+bool CutMp4File(int fd, const Mp4Extent& extent);

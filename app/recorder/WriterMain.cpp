@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -150,33 +149,43 @@ public:
             if (row.entry.byRecordType == CRecordIndexDb::kManualRecordType || OtherWriterRuns(row.writerPid))
                 continue;
             const QString path = CRecordIndexDb::EntryPath(row.entry);
+            const std::string name = QFile::encodeName(path).toStdString();
             // Only a regular file of this user is cut or removed (no link is followed): a name noted by
-            // a writer that died may hold something else by now.
+            // a writer that died may hold something else by now. It is judged on the opened file, and
+            // read, cut and removed as that file, never by its name again.
             struct stat st;
-            const int own = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
-            if (own < 0 && errno != ENOENT) {
-                qWarning("writer: %s, left unfinished, is not a regular file of this user; left alone",
-                         qPrintable(path));
+            const int own = ownfiles::OpenOwnFile(name, &st, ownfiles::OpenFor::Writing);
+            if (own < 0) {
+                if (errno != ENOENT) {
+                    qWarning("writer: %s, left unfinished, is not a regular file of this user; left alone",
+                             qPrintable(path));
+                    continue;
+                }
+                m_index.DeleteOpen(path);
+                qWarning("writer: %s, left unfinished, is gone", qPrintable(path));
                 continue;
             }
-            if (own >= 0)
+            const Mp4Extent extent = ScanMp4Fd(own);
+            if (extent.fragments == 0) {
+                const bool removed = ownfiles::RemoveOwnFile(name, st);
                 ::close(own);
-            const Mp4Extent extent = ScanMp4File(path);
-            if (!QFileInfo::exists(path) || extent.fragments == 0) {
-                if (QFileInfo::exists(path) && !QFile::remove(path))
+                if (!removed)
                     continue;
                 m_index.DeleteOpen(path);
                 qWarning("writer: %s, left unfinished, holds no picture and was removed", qPrintable(path));
                 continue;
             }
-            if (!CutMp4File(path, extent)) {
+            if (!CutMp4File(own, extent)) {
                 qWarning("writer: %s, left unfinished, cannot be cut after its last fragment",
                          qPrintable(path));
+                ::close(own);
                 continue;
             }
+            ::fstat(own, &st);
+            ::close(own);
             VG_Record_File_Info entry = row.entry;
             entry.tEnd = entry.tStart + Seconds(uint64_t(extent.videoMs));
-            Index(entry, QFileInfo(path).size(), "recovered");
+            Index(entry, qint64(st.st_size), "recovered");
         }
     }
 
@@ -240,8 +249,17 @@ public:
             qWarning("writer: %s was cut short: it ends after its last complete fragment",
                      qPrintable(file.meta.path));
         const QString& path = file.meta.path;
-        if (file.firstMs == 0 || !QFileInfo::exists(path)) {
-            qInfo("writer: %s got no picture and was not written", qPrintable(path));
+        const std::string name = QFile::encodeName(path).toStdString();
+        // The file is judged once, on the opened file (a regular file of this user, no link followed),
+        // and read, cut and removed as that file.
+        struct stat st;
+        const int own = file.firstMs == 0 ? -1 : ownfiles::OpenOwnFile(name, &st, ownfiles::OpenFor::Writing);
+        if (own < 0) {
+            if (file.firstMs != 0 && errno != ENOENT)
+                qWarning("writer: %s is not a regular file of this user; left alone and not indexed",
+                         qPrintable(path));
+            else
+                qInfo("writer: %s got no picture and was not written", qPrintable(path));
             if (file.firstMs != 0 && m_indexed)
                 m_index.DeleteOpen(path);
             return;
@@ -249,24 +267,27 @@ public:
         // What the file holds: its complete fragments, never more than the frames that reached it.
         uint64_t spanMs = file.lastMs - file.firstMs;
         if (path.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) {
-            const Mp4Extent extent = ScanMp4File(path);
+            const Mp4Extent extent = ScanMp4Fd(own);
             if (extent.fragments == 0) {
-                QFile::remove(path);
+                ownfiles::RemoveOwnFile(name, st);
+                ::close(own);
                 if (m_indexed)
                     m_index.DeleteOpen(path);
                 qWarning("writer: %s holds no complete picture and was removed", qPrintable(path));
                 return;
             }
-            if (!CutMp4File(path, extent))
+            if (!CutMp4File(own, extent))
                 qWarning("writer: %s cannot be cut after its last fragment", qPrintable(path));
             spanMs = std::min<uint64_t>(spanMs, uint64_t(extent.videoMs));
         }
+        ::fstat(own, &st);
+        ::close(own);
         VG_Record_File_Info entry;
         if (!MakeEntry(file, Seconds(file.firstMs), Seconds(file.firstMs + spanMs), &entry)) {
             qWarning("writer: %s is complete but cannot be indexed", qPrintable(path));
             return;
         }
-        Index(entry, QFileInfo(path).size(), "complete");
+        Index(entry, qint64(st.st_size), "complete");
     }
 
     void FinishAll()

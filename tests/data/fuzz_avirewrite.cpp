@@ -1,10 +1,11 @@
-// A left-over AVI of arbitrary bytes written again whole, as the start-up recovery does. A copy is
-// either complete (a readable AVI whose header states its length) or not left behind at all.
-#include <QFile>
-#include <QFileInfo>
+// A left-over AVI of arbitrary bytes written again whole, as the start-up recovery does, through the
+// descriptors of the leftover and of the new file. A copy that says it is complete is a readable AVI
+// whose header states its length.
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -30,17 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)quiet;
     static const std::string leftover = fuzzScratchPath("leftover.avi");
-    static const QString rewrite = QString::fromStdString(fuzzScratchPath("rewrite.avi"));
+    static const std::string rewrite = fuzzScratchPath("rewrite.avi");
     writeFuzzFile(leftover, data, size);
-    QFile::remove(rewrite); // the recovery writes to a name of its own
+    const int from = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open(rewrite.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Require(from >= 0 && to >= 0);
     const std::atomic<bool> stop{false};
-    const AviCopy copy = CopyAviFrames(QString::fromStdString(leftover), rewrite, stop);
-    if (copy.result == AviCopy::Result::Copied) {
-        Require(copy.frames > 0 && QFileInfo::exists(rewrite));
-        Require(AviVideoMs(rewrite) >= 0);
-    } else {
-        Require(!QFileInfo::exists(rewrite));
-    }
+    const AviCopy copy = CopyAviFrames(from, to, stop);
+    if (copy.result == AviCopy::Result::Copied)
+        Require(copy.frames > 0 && AviVideoMsFd(to) >= 0);
+    AviVideoMsFd(from);
     AviVideoMs(QString::fromStdString(leftover));
+    ::close(from);
+    ::close(to);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,8 @@ constexpr int kClipFrames = 20;
 const uint32_t kStart = uint32_t(QDateTime::currentSecsSinceEpoch());
 constexpr int kDevice = 7;
 constexpr int kChannel = 2;
+// Serial numbers of hidden names planted before a recovery: more than one run of this test takes.
+constexpr int kTakenSerials = 128;
 const char* const kChildVariable = "ZORVIK_LEFTOVER_CHILD"; // "<folder>|<data folder>|<type>"
 
 QString FinalName(int type)
@@ -194,16 +197,17 @@ std::vector<std::pair<int64_t, int>> PacketPlaces(const QString& path)
     return places;
 }
 
-// The clip recorded whole as an AVI in folder: its bytes and the places of its packets (the file is
-// removed again).
-void RecordWholeAvi(const QString& folder, std::vector<std::pair<int64_t, int>>* places, QByteArray* bytes)
+// The clip recorded whole (type: 0 raw, 1 AVI, 2 MP4) in folder: its bytes and the places of its
+// packets (the file is removed again).
+void RecordWhole(const QString& folder, int type, std::vector<std::pair<int64_t, int>>* places,
+                 QByteArray* bytes)
 {
-    const QString whole = QDir(folder).filePath(QStringLiteral("whole.avi"));
+    const QString whole = QDir(folder).filePath(QStringLiteral("whole"));
     testmedia::EncodedVideo clip;
     std::string error;
     QVERIFY(testmedia::encodePattern(AV_CODEC_ID_H264, 352, 288, kClipFrames, kGop, clip, &error));
     {
-        playapi::StreamRecorder recorder(0, whole.toStdString(), playapi::StreamRecorder::Type::Avi);
+        playapi::StreamRecorder recorder(0, whole.toStdString(), playapi::StreamRecorder::Type(type));
         for (int i = 0; i < kClipFrames; ++i)
             recorder.write(Frame(clip, i));
         QVERIFY(recorder.finish());
@@ -215,6 +219,40 @@ void RecordWholeAvi(const QString& folder, std::vector<std::pair<int64_t, int>>*
     file.close();
     QVERIFY(QFile::remove(whole));
 }
+
+void RecordWholeAvi(const QString& folder, std::vector<std::pair<int64_t, int>>* places, QByteArray* bytes)
+{
+    RecordWhole(folder, 1, places, bytes);
+}
+
+// Another OS user's name: root (these tests run as root) gives what it made to uid 65534.
+void GiveToAnotherUser(const QString& path)
+{
+    if (::geteuid() == 0)
+        QCOMPARE(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+}
+
+// What a test plants between the judgement of a leftover and the act on it
+// (SetRecoveryJudgedHookForTests), once, for the leftover at path; removed with the object.
+class SwapAfterJudgement {
+public:
+    SwapAfterJudgement(const QString& path, std::function<void()> swap)
+    {
+        SetRecoveryJudgedHookForTests([this, path, swap = std::move(swap)](const QString& judged) {
+            if (judged == path && !m_swapped) {
+                m_swapped = true;
+                swap();
+            }
+        });
+    }
+    ~SwapAfterJudgement() { SetRecoveryJudgedHookForTests({}); }
+    SwapAfterJudgement(const SwapAfterJudgement&) = delete;
+    SwapAfterJudgement& operator=(const SwapAfterJudgement&) = delete;
+    bool Swapped() const { return m_swapped; }
+
+private:
+    bool m_swapped = false;
+};
 
 LeftoverCounts Recover(CRecordIndex& index, const QStringList& folders)
 {
@@ -547,33 +585,204 @@ private slots:
         QCOMPARE(Listing(folder.path()), expected);
     }
 
-    // The AVI rewrite writes only a file it makes: at a name where a link stands (planted in a shared
-    // folder by another user) it fails, the link stays and what it points at is unchanged.
-    void aviRewriteNeverWritesThroughALink()
+    // The AVI rewrite goes to a new hidden file of this process: where the next hidden names are
+    // taken (another user's link to the operator's store, another user's file), it takes the next free
+    // one, never writes through a link, and the recording is recovered whole, the owner's alone.
+    void aviLeftoverWhoseNextHiddenNameIsTakenIsRecovered()
     {
-        QTemporaryDir folder, elsewhere;
-        QVERIFY(folder.isValid() && elsewhere.isValid());
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
         std::vector<std::pair<int64_t, int>> places;
         QByteArray bytes;
         RecordWholeAvi(folder.path(), &places, &bytes);
         QVERIFY(!places.empty());
+        bytes.truncate(qsizetype(places.back().first)); // no index, as a kill leaves it
         const QString leftover = folder.filePath(Partial(FinalName(1), DeadPid(), 0));
         Write(leftover, bytes);
         const QString target = elsewhere.filePath(QStringLiteral("data.xml"));
         const QByteArray store = "<data/>";
         Write(target, store);
-        const QString rewrite = folder.filePath(QStringLiteral("rewrite.avi"));
-        QVERIFY(QFile::link(target, rewrite));
-        std::atomic<bool> stop{false};
-        const AviCopy copy = CopyAviFrames(leftover, rewrite, stop);
-        QCOMPARE(int(copy.result), int(AviCopy::Result::Failed));
-        QVERIFY(QFileInfo(rewrite).isSymLink());
+        // The hidden names this process takes next for the final name: the recovery's serial numbers
+        // are counted in its own library's copy of OwnFiles, so every one it may have reached in this
+        // run is taken, in turn by another user's link to the store and another user's file.
+        const std::string probe = ownfiles::NewPartialPath(folder.filePath(FinalName(1)).toStdString());
+        const QString next = QString::fromStdString(probe.substr(0, probe.rfind('-') + 1));
+        QStringList planted;
+        for (int serial = 0; serial < kTakenSerials; ++serial) {
+            planted << next + QString::number(serial);
+            if (serial % 2 == 0)
+                QVERIFY(QFile::link(target, planted.last()));
+            else
+                Write(planted.last(), "another user's file");
+            GiveToAnotherUser(planted.last());
+        }
+
+        CRecordIndex index(data.path());
+        const LeftoverCounts counts = Recover(index, {folder.path()});
+        QCOMPARE(counts.recovered, 1);
+        const QString path = folder.filePath(FinalName(1));
+        QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
+                 QStringLiteral("h264,352,288,%1").arg(kClipFrames - 1));
+        QCOMPARE(FileMode(path), 0600);
         QCOMPARE(Contents(target), store);
-        QCOMPARE(Contents(leftover), bytes);
-        // Made new, it is the owner's alone.
-        QVERIFY(QFile::remove(rewrite));
-        QCOMPARE(int(CopyAviFrames(leftover, rewrite, stop).result), int(AviCopy::Result::Copied));
-        QCOMPARE(FileMode(rewrite), 0600);
+        QStringList expected{FinalName(1)};
+        for (int serial = 0; serial < kTakenSerials; ++serial) {
+            const QString& name = planted.at(serial);
+            if (serial % 2 == 0)
+                QCOMPARE(QFileInfo(name).symLinkTarget(), target);
+            else
+                QCOMPARE(Contents(name), QByteArray("another user's file"));
+            expected << QFileInfo(name).fileName();
+        }
+        expected.sort();
+        QCOMPARE(Listing(folder.path()), expected);
+    }
+
+    // In a recording folder shared by a group (mode 2775, no sticky bit) another OS user swaps a
+    // leftover, between its judgement and the recovery's act, for a link to the operator's 0600 file
+    // (the leftover moved aside under a name of theirs). Every step after the judgement works on the
+    // file judged: the operator's file keeps its bytes, the final name holds the recording, cut or
+    // written again from what was judged, never the link, which stays where it was put.
+    void leftoverSwappedAfterItsJudgementIsRecoveredAsJudged_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("MP4") << 2;
+        QTest::newRow("AVI") << 1;
+        QTest::newRow("raw H.264") << 0;
+    }
+    void leftoverSwappedAfterItsJudgementIsRecoveredAsJudged()
+    {
+        QFETCH(int, type);
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 02775) == 0);
+        std::vector<std::pair<int64_t, int>> places;
+        QByteArray whole;
+        RecordWhole(folder.path(), type, &places, &whole);
+        QByteArray bytes = whole;
+        if (type == 2)
+            bytes += QByteArray(100, '\x5a'); // half a fragment after the last whole one
+        else if (type == 1)
+            bytes.truncate(qsizetype(places.back().first)); // no index, as a kill leaves it
+        const QString leftover = folder.filePath(Partial(FinalName(type), DeadPid(), 0));
+        Write(leftover, bytes);
+        const QString operatorFile = elsewhere.filePath(QStringLiteral("takings.xls"));
+        const QByteArray own(40000, '\x11');
+        Write(operatorFile, own);
+        QVERIFY(QFile::setPermissions(operatorFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QString aside = folder.filePath(QStringLiteral("mine"));
+
+        CRecordIndex index(data.path());
+        QVERIFY(index.Db().InsertOpen(Entry(folder.filePath(FinalName(type))), DeadPid()));
+        LeftoverCounts counts;
+        {
+            SwapAfterJudgement swap(leftover, [&] {
+                QVERIFY(QFile::rename(leftover, aside));
+                GiveToAnotherUser(aside);
+                QVERIFY(QFile::link(operatorFile, leftover));
+                GiveToAnotherUser(leftover);
+            });
+            counts = Recover(index, {folder.path()});
+            QVERIFY(swap.Swapped());
+        }
+        QCOMPARE(Contents(operatorFile), own);
+        QCOMPARE(FileMode(operatorFile), 0600);
+        QCOMPARE(QFileInfo(leftover).symLinkTarget(), operatorFile);
+        QCOMPARE(counts.recovered, 1);
+        const QString path = folder.filePath(FinalName(type));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        if (type == 1)
+            QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
+                     QStringLiteral("h264,352,288,%1").arg(kClipFrames - 1));
+        else
+            QCOMPARE(Contents(path), whole); // an MP4 cut after its last whole fragment
+        const std::vector<VG_Record_File_Info> rows = Indexed(index);
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), path);
+    }
+
+    // A recording noted by a process that died, whose final name holds another user's link to the
+    // operator's file by the next start: the link is no recording, so it is not indexed (the recycler
+    // would later remove what the index names) and its target keeps its bytes; the note goes.
+    void notedNameHoldingALinkIsNotIndexed()
+    {
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
+        const QString operatorFile = elsewhere.filePath(QStringLiteral("takings.xls"));
+        const QByteArray own(40000, '\x11');
+        Write(operatorFile, own);
+        const QString noted = folder.filePath(FinalName(0));
+        QVERIFY(QFile::link(operatorFile, noted));
+        GiveToAnotherUser(noted);
+        CRecordIndex index(data.path());
+        QVERIFY(index.Db().InsertOpen(Entry(noted), DeadPid()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("is not a regular file of this user; not indexed"));
+        Recover(index, {folder.path()});
+        QVERIFY(Indexed(index).empty());
+        std::vector<CRecordIndexDb::OpenRow> open;
+        QCOMPARE(index.Db().SelectOpen(&open), 0);
+        QCOMPARE(QFileInfo(noted).symLinkTarget(), operatorFile);
+        QCOMPARE(Contents(operatorFile), own);
+    }
+
+    // The one parser of the program's hidden names, which every cleaner of leftovers asks (the start-up
+    // recovery, the saves of the stores, the settings edits): the forms this version writes and those
+    // earlier versions left are told, look-alikes of the operator's are not.
+    void hiddenNamesAreParsedByOneParser_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind"); // -1: not one of the program's names
+        QTest::addColumn<QString>("finalName");
+        QTest::addColumn<qint64>("pid");
+        QTest::addColumn<bool>("numbered");
+        using K = ownfiles::OwnName::Kind;
+        QTest::newRow("recording") << ".00_A.avi.zorvik-part-123-4" << int(K::Partial) << "00_A.avi" << 123ll
+                                   << true;
+        QTest::newRow("download") << ".02_G.mp4.zorvik-part-77" << int(K::Partial) << "02_G.mp4" << 77ll
+                                  << false;
+        QTest::newRow("download stream")
+            << ".02_G.mp4.zorvik-src-77" << int(K::Source) << "02_G.mp4" << 77ll << false;
+        QTest::newRow("numbered download stream")
+            << ".02_G.mp4.zorvik-src-77-2" << int(K::Source) << "02_G.mp4" << 77ll << true;
+        QTest::newRow("reserve") << ".a.h264.zorvik-reserve-9-0" << int(K::Reserve) << "a.h264" << 9ll
+                                 << true;
+        QTest::newRow("reserve without serial") << ".a.h264.zorvik-reserve-9" << -1 << "" << 0ll << false;
+        QTest::newRow("save of Config.ini")
+            << ".Config.ini.zorvik-save-Ab12Cd" << int(K::Save) << "Config.ini" << 0ll << false;
+        QTest::newRow("save, five letters") << ".Config.ini.zorvik-save-Ab12C" << -1 << "" << 0ll << false;
+        QTest::newRow("save, seven letters") << ".Config.ini.zorvik-save-Ab12Cd7" << -1 << "" << 0ll << false;
+        QTest::newRow("save, a dash") << ".Config.ini.zorvik-save-Ab-2Cd" << -1 << "" << 0ll << false;
+        QTest::newRow("save, not hidden") << "Config.ini.zorvik-save-Ab12Cd" << -1 << "" << 0ll << false;
+        QTest::newRow("settings edit folder")
+            << ".zorvik-ini-edit-4242-Ab12Cd" << int(K::EditFolder) << "" << 4242ll << false;
+        QTest::newRow("edit folder without pid") << ".zorvik-ini-edit--Ab12Cd" << -1 << "" << 0ll << false;
+        QTest::newRow("edit folder, pid and letter")
+            << ".zorvik-ini-edit-4242x-Ab12Cd" << -1 << "" << 0ll << false;
+        QTest::newRow("edit folder, seven letters")
+            << ".zorvik-ini-edit-4242-Ab12Cd7" << -1 << "" << 0ll << false;
+        QTest::newRow("operator's part") << "notes.part-99999" << -1 << "" << 0ll << false;
+        QTest::newRow("old form") << "00_A.avi.part-12-0" << -1 << "" << 0ll << false;
+        QTest::newRow("no final name") << "..zorvik-part-12-0" << -1 << "" << 0ll << false;
+        QTest::newRow("serial and letter") << ".a.avi.zorvik-part-12-0x" << -1 << "" << 0ll << false;
+        QTest::newRow("eleven-digit pid") << ".a.avi.zorvik-part-12345678901" << -1 << "" << 0ll << false;
+    }
+    void hiddenNamesAreParsedByOneParser()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, finalName);
+        QFETCH(qint64, pid);
+        QFETCH(bool, numbered);
+        ownfiles::OwnName own;
+        const bool parsed = ownfiles::ParseOwnName(name.toStdString(), &own);
+        QCOMPARE(parsed, kind >= 0);
+        if (!parsed)
+            return;
+        QCOMPARE(int(own.kind), kind);
+        QCOMPARE(QString::fromStdString(own.finalName), finalName);
+        QCOMPARE(qint64(own.pid), pid);
+        QCOMPARE(own.numbered, numbered);
     }
 };
 

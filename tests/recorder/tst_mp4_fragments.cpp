@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "CMp4Writer.h"
 #include "ContainerFile.h"
@@ -225,7 +227,11 @@ private slots:
         const Mp4Extent e = ScanMp4File(path);
         QCOMPARE(e.fileBytes, m_ends[2] + 100);
         QVERIFY(!e.Whole());
-        QVERIFY(CutMp4File(path, e));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(ScanMp4Fd(fd).readableBytes, e.readableBytes);
+        QVERIFY(CutMp4File(fd, e));
+        ::close(fd);
         QCOMPARE(QFileInfo(path).size(), m_ends[2]);
         QCOMPARE(QString::fromStdString(mp4test::DecodeErrors(path.toStdString())), QString());
         QVERIFY(!ScanMp4File(dir.filePath(QStringLiteral("missing.mp4"))).fragmented);
