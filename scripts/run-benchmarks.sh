@@ -31,10 +31,12 @@ out=${OUT_DIR:-$build/bench-results}
 declare -A bound=(
   [bench_pipeline]=1800 [bench_wall]=1800 [bench_playapi_decode]=1200 [bench_playback]=900
   [bench_download]=300 [bench_recorder]=600 [bench_mp4]=300 [bench_startup]=600 [bench_dataxml]=900
-  [bench_logdb]=600 [bench_logview]=300 [bench_alarmstorm]=1200 [bench_emap]=300 [bench_devsim]=300
+  [bench_logdb]=600 [bench_recordindex]=300 [bench_logview]=300 [bench_alarmstorm]=1200 [bench_emap]=300
+  [bench_devsim]=300
 )
 all=(bench_pipeline bench_wall bench_playapi_decode bench_playback bench_download bench_recorder bench_mp4
-  bench_startup bench_dataxml bench_logdb bench_logview bench_alarmstorm bench_emap bench_devsim)
+  bench_startup bench_dataxml bench_logdb bench_recordindex bench_logview bench_alarmstorm bench_emap
+  bench_devsim)
 
 quick=0
 build_first=1

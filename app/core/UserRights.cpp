@@ -55,16 +55,6 @@ bool MaySteer(int devId, int channel)
     return HasChannelRight(key, ChannelRights::kPreview) || HasChannelRight(key, ChannelRights::kPtz);
 }
 
-bool MayDrivePtz(int devId, int channel)
-{
-    if (MaySteer(devId, channel))
-        return true;
-    qWarning("refused to steer channel %d of device %d: the user \"%s\" holds neither its Preview nor its "
-             "PTZ right; nothing is sent",
-             channel + 1, devId, qUtf8Printable(CAppContext::GetInstance()->strUserName));
-    return false;
-}
-
 namespace {
 // The page whose right a menu-rights bit is, as the log names it.
 const char* PageOfBit(int bit)

@@ -43,23 +43,23 @@ int PageRightBit(tab_type type);
 // Whether the user may open a page of that kind: a page when its bit is set; the home tab and kinds
 // that name no page pass (they open no page).
 bool MayOpenPage(tab_type type);
-// Whether the user may steer the camera of the channel or change its presets and cruises, asked
-// without a word: what the PTZ panel, the pane menu and the cruise editor offer. Steering follows the
-// channel's Preview right, the one right of a channel the users page gives besides Playback; a PTZ
-// bit stored in a channel's rights by other means lets its holder steer as well.
+// Whether the user may steer the camera of the channel or change its presets and cruises: the one
+// question of steering, asked without a word by what the PTZ panel, the pane menu and the cruise editor
+// offer, and by the one gate of every PTZ request (CRealPlayHandle::MayDrivePtz, which logs and tells a
+// refusal). Steering follows the channel's Preview right, the one right of a channel the users page
+// gives besides Playback; a PTZ bit stored in a channel's rights by other means counts as well, though
+// alone it steers nothing: every PTZ request acts on a channel shown live, and no road shows a channel
+// without its Preview right.
 bool MaySteer(int devId, int channel);
-// The last gate of a PTZ request on a user's behalf (the live handle's PTZ commands, the PTZ panel's
-// presets, the cruise editor): MaySteer, and a refusal is logged with the user and the channel. The
-// alarm linkage's preset call is the system's, not the user's, and does not ask.
-bool MayDrivePtz(int devId, int channel);
 
 // The last gate of an action on a user's request that changes a store, the system configuration or
-// a device (logging it in or out, its clock, its channel names), whichever page, tree, menu, drag or
-// dialog reaches it: whether the user holds bit (the menu right of the page that owns it). A refusal
-// is logged in one form, with action (what was asked, e.g. "save the view", "log out device 3"), the
-// user and the page; the caller then changes and sends nothing and returns its failure. What the
-// program does on its own (the first-run wizard, start-up defaults, migrations, build tools) does not
-// come through here. What a menu or page offers asks HasMenuRight, which says nothing.
+// a device (logging it in or out, its clock, its channel names, its alarm outputs), whichever page,
+// tree, menu, drag or dialog reaches it: whether the user holds bit (the menu right of the page that
+// owns it). A refusal is logged in one form, with action (what was asked, e.g. "save the view", "log
+// out device 3"), the user and the page; the caller then changes and sends nothing and returns its
+// failure. What the program does on its own (the first-run wizard, start-up defaults, migrations,
+// build tools) does not come through here. What a menu or page offers asks HasMenuRight, which says
+// nothing.
 bool MayChange(int bit, const QString& action);
 
 // Whether the user holds the right of kind (ChannelRights::Kind) for the channel of key

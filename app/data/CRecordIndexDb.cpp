@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "FieldText.h"
@@ -29,6 +30,35 @@ const char kColumns[] = "devID, channelNo, startTime, endTime, recordType, files
 bool Prepared(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     return RunBoundSql(q, sql, values, "recording index");
+}
+
+// The file name of a row's path: the path without what rtrim leaves of it once every character but "/"
+// is trimmed from its end, i.e. its folder with the last "/". The index of each table is built on this
+// very expression, and SQLite uses an index on an expression only for a lookup that writes the same one.
+const char kFileNameOfPath[] = "replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '')";
+
+// The tables SelectByFileNames reads, in the order their rows are given, each with the columns EntryOfRow
+// reads (an open row's end and size are 0).
+struct NamedTable {
+    const char* table;
+    const char* columns;
+};
+const NamedTable kTablesByName[] = {
+    {"ManualRecord", kColumns},
+    {"TimeRecord", kColumns},
+    {"Picture", kColumns},
+    {"OpenRecord", "devID, channelNo, startTime, 0, recordType, 0, filePath"}};
+
+// Creates the index of the file names of the table's paths where it is missing. An index is read and
+// kept up to date by any program that opens the file, the versions before this one among them: their
+// inserts and deletes maintain it, and their own lookup by this expression uses it.
+bool CreateFileNameIndex(QSqlDatabase& db, const char* table)
+{
+    QSqlQuery q(db);
+    return Prepared(q,
+                    QStringLiteral("CREATE INDEX IF NOT EXISTS %1_fileName ON %1(%2)")
+                        .arg(QLatin1String(table), QLatin1String(kFileNameOfPath)),
+                    {});
 }
 
 // An entry read from the index: zero but for the columns read, flagged as local.
@@ -81,15 +111,16 @@ bool CRecordIndexDb::CreateTable(RecordTableKind kind)
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    return Prepared(
-        q,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
-                       "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER "
-                       "NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize "
-                       "INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT "
-                       "NULL)")
-            .arg(QLatin1String(table)),
-        {});
+    return Prepared(q,
+                    QStringLiteral(
+                        "CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
+                        "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER "
+                        "NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize "
+                        "INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT "
+                        "NULL)")
+                        .arg(QLatin1String(table)),
+                    {}) &&
+           CreateFileNameIndex(db, table);
 }
 
 RecordTableKind CRecordIndexDb::TableOfQuery(const VG_Record_Query_Info& query)
@@ -138,12 +169,13 @@ bool CRecordIndexDb::CreateOpenTable()
         return false;
     QSqlQuery q(db);
     return Prepared(
-        q,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
-                       "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
-                       "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
-                       "INTEGER NOT NULL)"),
-        {});
+               q,
+               QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
+                              "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
+                              "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
+                              "INTEGER NOT NULL)"),
+               {}) &&
+           CreateFileNameIndex(db, "OpenRecord");
 }
 
 bool CRecordIndexDb::InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid)
@@ -275,45 +307,49 @@ int CRecordIndexDb::SelectByDrive(const QString& drive, std::vector<VG_Record_Fi
     return n;
 }
 
+QString CRecordIndexDb::FileNamesSql(int names)
+{
+    const QString marks = QStringLiteral("?,").repeated(names).chopped(1);
+    // SQLite runs the parts of UNION ALL one after another, each in its index's order (name, then rowid).
+    QStringList parts;
+    for (const NamedTable& t : kTablesByName)
+        parts << QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                     .arg(QLatin1String(t.columns), QLatin1String(t.table), QLatin1String(kFileNameOfPath),
+                          marks);
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
 int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out)
 {
-    QSqlDatabase db = m_pool.ForThisThread();
-    if (!db.isOpen())
+    if (!m_pool.ForThisThread().isOpen())
         return -1;
     QStringList wanted = names;
     wanted.removeDuplicates();
     wanted.removeAll(QString());
-    // The file name of a row's path: the path without what rtrim leaves of it once every character but
-    // "/" is trimmed from its end, i.e. its folder with the last "/".
-    const QString fileName =
-        QStringLiteral("replace(filePath, rtrim(filePath, replace(filePath, '/', '')), '')");
-    // Each table with the columns EntryOfRow reads.
-    const std::pair<const char*, const char*> tables[] = {
-        {kTableNames[RECORD_TABLE_MANUAL], kColumns},
-        {kTableNames[RECORD_TABLE_TIME], kColumns},
-        {kTableNames[RECORD_TABLE_PICTURE], kColumns},
-        {"OpenRecord", "devID, channelNo, startTime, 0, recordType, 0, filePath"}};
-    constexpr qsizetype kNamesPerStatement = 400; // well below SQLite's least limit of bound values
+    // Each name is bound once per table: well below SQLite's least limit of bound values (999).
+    constexpr qsizetype kNamesPerStatement = 200;
     int n = 0;
     for (qsizetype first = 0; first < wanted.size(); first += kNamesPerStatement) {
         const QStringList chunk = wanted.mid(first, kNamesPerStatement);
-        QVariantList values;
-        for (const QString& name : chunk)
-            values << SqlText(name);
-        const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
-        for (const auto& [table, columns] : tables) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!Prepared(q,
-                          QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY rowid")
-                              .arg(QLatin1String(columns), QLatin1String(table), fileName, marks),
-                          values))
-                return -1;
-            while (q.next()) {
-                out->push_back(EntryOfRow(q));
-                ++n;
-            }
+        // Asked once per local file opened: the statement is prepared once per connection and count of
+        // names, and only bound and run afterwards.
+        QSqlQuery* q = m_pool.Prepared(FileNamesSql(int(chunk.size())), "recording index");
+        if (!q)
+            return -1;
+        int value = 0;
+        for (int table = 0; table < int(std::size(kTablesByName)); ++table)
+            for (const QString& name : chunk)
+                q->bindValue(value++, SqlText(name));
+        if (!q->exec()) {
+            qWarning("recording index: the lookup by file names: %s", qPrintable(q->lastError().text()));
+            q->finish();
+            return -1;
         }
+        while (q->next()) {
+            out->push_back(EntryOfRow(*q));
+            ++n;
+        }
+        q->finish();
     }
     return n;
 }

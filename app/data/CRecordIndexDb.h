@@ -24,15 +24,17 @@ public:
 
     CRecordIndexDb();
 
-    // Opens dataFolder/StoryageInfo.db (the folder is not created) and creates the three tables
-    // where they are missing. False when the folder is missing or the file cannot be opened.
+    // Opens dataFolder/StoryageInfo.db (the folder is not created) and creates the three tables and
+    // their file-name indexes where they are missing. False when the folder is missing or the file
+    // cannot be opened.
     bool Open(const QString& dataFolder);
     // Closes every connection; a later statement opens its thread's connection again.
     void Close();
     // Closes the calling thread's connection (a worker thread before it ends).
     void CloseThreadConnection();
 
-    // Creates the kind's table where it is missing; false for an unknown kind or a failed statement.
+    // Creates the kind's table and its file-name index where they are missing; false for an unknown
+    // kind or a failed statement.
     bool CreateTable(RecordTableKind kind);
     // Adds the entry to Picture (picture flag set), ManualRecord (record type 4) or TimeRecord.
     bool Insert(const VG_Record_File_Info& entry);
@@ -52,9 +54,14 @@ public:
     bool DeleteByFilePath(const QString& path, RecordTableKind kind);
     // Appends the rows of ManualRecord, TimeRecord, Picture and OpenRecord whose path's file name (the
     // text after its last "/") is one of names, compared exactly: what the index holds of files of those
-    // names, wherever they lie (an open row's end and size are 0). Returns the count, or -1 when a
-    // statement fails.
+    // names, wherever they lie (an open row's end and size are 0), table by table in that order, the rows
+    // of one name in the order they were added. Each table has an index on its paths' file names (made at
+    // open where an older file lacks it), so the lookup reads only the rows it finds. Returns the count, or
+    // -1 when a statement fails.
     int SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out);
+    // The statement SelectByFileNames runs for that many names (each name bound once per table, in the
+    // tables' order): for a check of the query plan.
+    static QString FileNamesSql(int names);
 
     // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,
     // channelNo, startTime, recordType, writerPid): a writer notes a file when it begins it and
@@ -64,7 +71,7 @@ public:
         VG_Record_File_Info entry; // device, channel, address, start, record type and path; end 0
         qint64 writerPid = 0;
     };
-    // Creates OpenRecord where it is missing.
+    // Creates OpenRecord and its file-name index where they are missing.
     bool CreateOpenTable();
     // Notes (or notes again) the entry's path as being written by that process.
     bool InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid);

@@ -10,10 +10,18 @@
 #include <mutex>
 #include <vector>
 
+namespace {
+// A connection's prepared statements by their text.
+using Statements = std::map<QString, std::unique_ptr<QSqlQuery>>;
+} // namespace
+
 struct SqlConnectionPool::Shared {
     struct Entry {
         QString name;
         QMetaObject::Connection finishedHook;
+        // The connection's prepared statements (Prepared), by their text; used by its thread only and
+        // destroyed before the connection closes.
+        std::shared_ptr<Statements> statements = std::make_shared<Statements>();
     };
 
     QString baseName;
@@ -37,9 +45,11 @@ struct SqlConnectionPool::Shared {
 
 namespace {
 
-// On the connection's own thread: close it, then drop it from Qt's registry.
-void CloseOwn(const QString& name)
+// On the connection's own thread: drop its prepared statements, close it, then drop it from Qt's
+// registry.
+void CloseOwn(const QString& name, Statements* statements)
 {
+    statements->clear();
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isValid())
@@ -118,6 +128,7 @@ QSqlDatabase SqlConnectionPool::ForThisThread(QString* error)
         Shared::Entry stale;
         if (m_shared->Take(thread, &stale)) {
             QObject::disconnect(stale.finishedHook);
+            stale.statements->clear();
             QSqlDatabase::removeDatabase(stale.name);
         }
     }
@@ -146,7 +157,7 @@ QSqlDatabase SqlConnectionPool::ForThisThread(QString* error)
             if (const std::shared_ptr<Shared> shared = weak.lock()) {
                 Shared::Entry own;
                 if (shared->Take(thread, &own))
-                    CloseOwn(own.name);
+                    CloseOwn(own.name, own.statements.get());
             }
         },
         Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
@@ -161,7 +172,7 @@ void SqlConnectionPool::CloseThisThread()
     if (!m_shared->Take(QThread::currentThread(), &own))
         return;
     // The finished hook stays: it finds no entry and goes with the thread's end.
-    CloseOwn(own.name);
+    CloseOwn(own.name, own.statements.get());
 }
 
 void SqlConnectionPool::CloseAll()
@@ -176,8 +187,36 @@ void SqlConnectionPool::CloseAll()
     }
     for (const Shared::Entry& e : others) {
         QObject::disconnect(e.finishedHook);
+        e.statements->clear();
         QSqlDatabase::removeDatabase(e.name);
     }
+}
+
+QSqlQuery* SqlConnectionPool::Prepared(const QString& sql, const char* owner)
+{
+    QSqlDatabase db = ForThisThread();
+    if (!db.isOpen())
+        return nullptr;
+    std::shared_ptr<Statements> statements;
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        const auto it = m_shared->entries.find(QThread::currentThread());
+        if (it == m_shared->entries.end())
+            return nullptr;
+        statements = it->second.statements;
+    }
+    std::unique_ptr<QSqlQuery>& query = (*statements)[sql];
+    if (!query) {
+        auto made = std::make_unique<QSqlQuery>(db);
+        made->setForwardOnly(true);
+        if (!made->prepare(sql)) {
+            qWarning("%s: %s: %s", owner, qPrintable(sql), qPrintable(made->lastError().text()));
+            statements->erase(sql);
+            return nullptr;
+        }
+        query = std::move(made);
+    }
+    return query.get();
 }
 
 bool RunBoundSql(QSqlQuery& query, const QString& sql, const QVariantList& values, const char* owner)

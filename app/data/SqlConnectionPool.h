@@ -35,6 +35,12 @@ public:
     // The calling thread's connection, opened when it is not; check isOpen(). The driver's error
     // text goes to *error when the open fails.
     QSqlDatabase ForThisThread(QString* error = nullptr);
+    // The statement prepared once on the calling thread's connection and kept with it until it closes,
+    // for a statement run often (its values bound anew each time; call finish() after reading, so that
+    // it holds no read lock). Null, logged under the owner's name, when the connection is not open or
+    // the statement cannot be prepared. The query is the calling thread's, valid until its connection
+    // closes.
+    QSqlQuery* Prepared(const QString& sql, const char* owner);
     // Closes and forgets the calling thread's connection; a later statement opens a new one.
     void CloseThisThread();
     // Closes the caller's connection and forgets every other one. Threads that still use the pool

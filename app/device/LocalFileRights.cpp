@@ -189,6 +189,34 @@ QString FirstLocalFileRefused(const QStringList& paths)
     return QString();
 }
 
+QList<QPair<int, int>> LocalFileChannels(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    QStringList forms;
+    for (const QString& p : {QDir::cleanPath(info.absoluteFilePath()), info.canonicalFilePath()})
+        if (!p.isEmpty() && !forms.contains(p))
+            forms.append(p);
+    QStringList names;
+    for (const QString& form : std::as_const(forms))
+        names.append(QFileInfo(form).fileName());
+    std::vector<VG_Record_File_Info> rows;
+    if (CRecordIndex::RowsOfFileNames(names, &rows) < 0)
+        rows.clear();
+    const QList<StoredDevice> devices = StoredDevices();
+    Needs needs;
+    for (const QString& form : std::as_const(forms))
+        AddNeedsOf(form, rows, devices, &needs);
+    if (needs.everyChannel)
+        return {};
+    QList<QPair<int, int>> channels;
+    for (const auto& channel : std::as_const(needs.channels))
+        if (!channels.contains(channel))
+            channels.append(channel);
+    return channels;
+}
+
 bool MayPlayLocalFile(const QString& path)
 {
     return FirstLocalFileRefused({path}).isEmpty();

@@ -18,10 +18,17 @@
 //
 // Threads: any thread after the login (it reads the context's folders and rights, the data manager's
 // devices under their locks and the recording index on the calling thread's connection).
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 bool MayPlayLocalFile(const QString& path);
+// The device channels (device id, channel) a local file is judged by, wherever it lies: those the
+// recording index holds for it, else those its name names of the stored devices; empty when nothing
+// tells (the file then needs the Playback right on every channel where a recording folder holds it).
+// A file made from a playback window's picture is indexed with the channels of what the window plays.
+QList<QPair<int, int>> LocalFileChannels(const QString& path);
 // The first of the paths the user may not play, or an empty text when it may play them all (the devices
 // and the index are read once for all of them).
 QString FirstLocalFileRefused(const QStringList& paths);

@@ -726,6 +726,7 @@ void COrganizationswnd::ActOnItem(QTreeWidgetItem* item, int target)
         ChannelAction(record->nId, record->nChannel, target, false);
         return;
     case kTreeAlarmOutput:
+        // Switching the output changes the device for every user: the request asks for the user's right.
         CConfigureHandle::GetInstance()->IoControl(record->nId, record->nChannel, 1, record->nState == 0);
         return;
     default:

@@ -25,7 +25,6 @@
 #include "MsgPayloads.h"
 #include "RuntimeRecords.h"
 #include "TimeDelegate.h"
-#include "UserRights.h"
 
 namespace {
 constexpr int kColumnWidthPx = 142;
@@ -235,9 +234,6 @@ void CToollistdialog::LoadTours()
 void CToollistdialog::Post(int id, int devId, int channel, int param1, int param2, int param7, int param8,
                            int param9, int context)
 {
-    // Changing the camera's cruises needs the right to steer it; reading them does not.
-    if (id != MSG_PTZ_GET_PRESETS && id != MSG_PTZ_GET_CRUISES && !UserRights::MaySteer(devId, channel))
-        return;
     Inner_Msg_t msg = ZeroMsg();
     msg.id = id;
     msg.kind = MSG_KIND_REQUEST;

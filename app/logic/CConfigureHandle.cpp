@@ -120,13 +120,18 @@ void CConfigureHandle::SetDecoderConfig(long devId, int mode, int channel)
     Post(msg);
 }
 
-void CConfigureHandle::IoControl(long devId, int output, int kind, bool on)
+bool CConfigureHandle::IoControl(long devId, int output, int kind, bool on)
 {
+    if (!UserRights::MayChange(
+            MenuRights::kDevices,
+            QStringLiteral("switch alarm output %1 of device %2").arg(output + 1).arg(devId)))
+        return false;
     Inner_Msg_t msg = Request(MSG_IO_CONTROL, devId);
     msg.param[1] = output;
     msg.param[7] = kind;
     msg.param[0] = on ? 1 : 0;
     Post(msg);
+    return true;
 }
 
 void CConfigureHandle::SetDeviceNetwork(VG_NET_CONFIGURE net, LOGININFO login)

@@ -34,7 +34,12 @@ public:
     void LinkDecoderChannel(long sourceDevId, int value, long decoderDevId, int decoderChannel);
     void GetDecoderConfig(long devId);
     void SetDecoderConfig(long devId, int mode, int channel);
-    void IoControl(long devId, int output, int kind, bool on);
+    // 273: switches an alarm output of the device (output from 0) on or off. The output is the device's,
+    // switched for every user and whatever it drives (a siren, a door): like logging the device in or out
+    // it needs the right of the Devices page, checked here for every road (the tree's double-click and
+    // drop of an output, any later caller); without it nothing is sent, the refusal is logged and false
+    // returned.
+    bool IoControl(long devId, int output, int kind, bool on);
     void SetDeviceNetwork(VG_NET_CONFIGURE net, LOGININFO login);
     void SetConfigOverNet(VG_CONFIG_NET_COMMON net, LOGININFO login);
 

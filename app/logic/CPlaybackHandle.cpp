@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -15,9 +16,11 @@
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "CPlaybackStore.h"
+#include "CRecordIndex.h"
 #include "DecodeChannelPool.h"
 #include "DeviceLoginRules.h"
 #include "IPlaybackPage.h"
+#include "LiveRules.h"
 #include "LiveService.h"
 #include "LocalFileRights.h"
 #include "LogicMessages.h"
@@ -51,19 +54,18 @@ int SecondOfDay(const QDateTime& t)
     return t.time().msecsSinceStartOfDay() / 1000;
 }
 
-constexpr int kWndTypePlayback = 2; // EnableRefresWnd's window type of a playback window
 constexpr int kResultChannelBusy = -10;
 constexpr int kStatusLoading = 1;
 
 // What a play needs of a device record, read under the data manager's lock.
-struct DeviceFacts {
+struct PlayDeviceFacts {
     bool cloud = false;      // connected by cloud id
     bool spanAnswer = false; // the first login-answer flag: the device plays files by their span
     int videoChannels = 0;   // channels below it are analog
 };
-DeviceFacts ReadDevice(int devId)
+PlayDeviceFacts ReadDevice(int devId)
 {
-    DeviceFacts facts;
+    PlayDeviceFacts facts;
     CDataManager* mgr = CDataManager::GetInstance();
     const DeviceRef dev(mgr->GetDevice(devId));
     if (!dev)
@@ -210,7 +212,7 @@ bool CPlaybackHandle::PlayByFile(Series_Play_Info_t* info)
     CPlayWndInfo* ws = info ? Wnd(info->nWnd) : nullptr;
     if (!ws || !CurrentFile(*info))
         return false;
-    const DeviceFacts dev = ReadDevice(info->nDevId);
+    const PlayDeviceFacts dev = ReadDevice(info->nDevId);
     // A cloud-id device that did not confirm spans at login plays the file by its name.
     const int bySpan = dev.cloud && !dev.spanAnswer ? 0 : 1;
     const bool analog = info->nChannel < dev.videoChannels;
@@ -751,8 +753,10 @@ void CPlaybackHandle::StopWindow(int wnd)
     if (state != 3)
         return;
     if (CDecodeChannel* channel = Channel(wnd)) {
-        if (recording)
+        if (recording) {
             channel->StopDataRecord();
+            IndexRecording(wnd);
+        }
         channel->StopPlay();
         channel->CloseFile();
     }
@@ -800,17 +804,30 @@ void CPlaybackHandle::AfterStart(int wnd)
         emit sig_activeWnd(wnd);
 }
 
-bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t info, bool newNumber)
+bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t info, bool newNumber, QString* refused)
 {
+    if (refused)
+        refused->clear();
     CPlayWndInfo* ws = Wnd(info.nWnd);
     if (!ws)
         return false;
-    // The last gate of every road to a local file: a recording of a channel the user may not play back
-    // is not opened, whichever page or list asked (the page tells the operator).
-    if (const VG_Record_File_Info* wanted = CurrentFile(info)) {
-        const size_t length = strnlen(wanted->szFileName, sizeof wanted->szFileName);
-        if (!MayPlayLocalFile(QString::fromUtf8(wanted->szFileName, qsizetype(length))))
-            return false;
+    // The one gate of every road to a local file: a recording of a channel the user may not play back
+    // is not opened, whichever page or list asked. A new series is judged whole, once, before its first
+    // file plays (the page tells the operator which file was refused); a later file of a stored series
+    // is judged as it opens.
+    QStringList paths;
+    if (newNumber) {
+        for (const VG_Record_File_Info& file : info.files)
+            paths << QString::fromUtf8(file.szFileName,
+                                       qsizetype(strnlen(file.szFileName, sizeof file.szFileName)));
+    } else if (const VG_Record_File_Info* wanted = CurrentFile(info)) {
+        paths << QString::fromUtf8(wanted->szFileName,
+                                   qsizetype(strnlen(wanted->szFileName, sizeof wanted->szFileName)));
+    }
+    if (const QString first = FirstLocalFileRefused(paths); !first.isEmpty()) {
+        if (refused)
+            *refused = first;
+        return false;
     }
     CPlaybackStore* store = CPlaybackStore::GetInstance();
     if (newNumber) {
@@ -856,7 +873,12 @@ bool CPlaybackHandle::CapturePicture(int wnd, const QString& path, int type, int
     if (error)
         *error = 0;
     CDecodeChannel* channel = PictureChannel(wnd);
-    return channel && channel->CatchPic(path.toUtf8().constData(), type, error);
+    QString written;
+    if (!channel || !channel->CatchPic(path.toUtf8().constData(), type, error, &written))
+        return false;
+    const uint32_t now = uint32_t(QDateTime::currentSecsSinceEpoch());
+    IndexMadeFile(SourceChannels(wnd), true, kManualSnapshotType, now, now, written);
+    return true;
 }
 
 bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on)
@@ -867,12 +889,82 @@ bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, boo
         return false;
     const bool ok =
         on ? channel->StartDataRecord(path.toUtf8().constData(), type) : channel->StopDataRecord();
+    if (on && ok)
+        NoteRecording(wnd, path);
+    else if (!on)
+        IndexRecording(wnd);
     auto lock = CAppContext::LockWndStates();
     if (on && ok)
         ws->bLocalRecord = 1;
     else if (!on)
         ws->bLocalRecord = 0;
     return ok;
+}
+
+QList<QPair<int, int>> CPlaybackHandle::SourceChannels(int wnd) const
+{
+    CPlayWndInfo* ws = Wnd(wnd);
+    if (!ws)
+        return {};
+    int state = 0, devId = 0, channel = 0, playNo = 0;
+    {
+        auto lock = CAppContext::LockWndStates();
+        // The picture of a linked window that does not own it is the linked window's (PictureChannel).
+        const CPlayWndInfo* source = ws->pLinked && !ws->bLinkOwner ? ws->pLinked : ws;
+        state = source->nState;
+        devId = int(source->lDevID);
+        channel = source->nChannel;
+        playNo = source->nPlayID;
+    }
+    if (state == 2)
+        return {{devId, channel}};
+    Series_Play_Info_t info;
+    if (state != 3 || !CPlaybackStore::GetInstance()->FindFilePlayInfo(playNo, &info))
+        return {};
+    const VG_Record_File_Info* file = CurrentFile(info);
+    if (!file)
+        return {};
+    return LocalFileChannels(
+        QString::fromUtf8(file->szFileName, qsizetype(strnlen(file->szFileName, sizeof file->szFileName))));
+}
+
+void CPlaybackHandle::IndexMadeFile(const QList<QPair<int, int>>& channels, bool picture, int recordType,
+                                    uint32_t start, uint32_t end, const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return;
+    CRecordIndex* index = CRecordIndex::GetInstance();
+    for (const auto& [devId, channel] : channels) {
+        VG_Record_File_Info entry;
+        if (index && MakeIndexEntry(devId, channel, picture, recordType, start, end, file.filePath(),
+                                    file.size(), ReadDeviceFacts(devId).address, &entry))
+            index->AddRecord(entry);
+    }
+}
+
+void CPlaybackHandle::NoteRecording(int wnd, const QString& path)
+{
+    RecordingNote& note = m_recordings[wnd];
+    note.channels = SourceChannels(wnd);
+    note.path = path;
+    note.start = uint32_t(QDateTime::currentSecsSinceEpoch());
+    // Noted in the index while it is written (by its first channel: a path is noted once), so that it is
+    // judged by its channel at once, and indexed by the next start should this process end first.
+    VG_Record_File_Info entry;
+    if (!note.channels.isEmpty() &&
+        MakeIndexEntry(note.channels.first().first, note.channels.first().second, false,
+                       CRecordIndexDb::kManualRecordType, note.start, 0, path, 0,
+                       ReadDeviceFacts(note.channels.first().first).address, &entry))
+        CRecordIndex::NoteRecording(entry);
+}
+
+void CPlaybackHandle::IndexRecording(int wnd)
+{
+    const RecordingNote note = std::exchange(m_recordings[wnd], RecordingNote{});
+    // A recording still being finished under its hidden name stays noted: the next start indexes it.
+    IndexMadeFile(note.channels, false, CRecordIndexDb::kManualRecordType, note.start,
+                  uint32_t(QDateTime::currentSecsSinceEpoch()), note.path);
 }
 
 CDecodeChannel* CPlaybackHandle::PictureChannel(int wnd, QWidget** pane) const

@@ -31,7 +31,9 @@
 // window-state fields are read and written under CAppContext::LockWndStates(), never held across a
 // decoder call. The running-play count and the synchronous flag are atomics for readers elsewhere.
 #include <QDate>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
 #include <QString>
 #include <atomic>
@@ -129,10 +131,17 @@ public:
     // StopWindow for every window; ends synchronous time play.
     void StopAll();
     // Plays the record's current file (a local path) from disk in its window; with newNumber the
-    // record gets a fresh play number and is stored. The decoder's start answer.
-    bool PlayLocalFile(Series_Play_Info_t info, bool newNumber);
+    // record gets a fresh play number and is stored. The decoder's start answer. The user's right to
+    // play the files is judged here, for every road (FirstLocalFileRefused): with newNumber every file
+    // of the record at once, else the current file; a refused file is not opened, false is returned and
+    // its path goes to *refused (emptied otherwise) for the page's notice.
+    bool PlayLocalFile(Series_Play_Info_t info, bool newNumber, QString* refused = nullptr);
     // Snapshot and local recording of the window's picture into path (UTF-8); the decoder's answer. A
     // snapshot that could not be written gives the system's error number in *error (0: no reason).
+    // What the window makes is indexed (a picture at once, a recording when it is noted at its start and
+    // when it stops) with the device channels of what the window plays (SourceChannels), so that it is
+    // listed and judged as that channel's files are, whatever its name says; a file of a window whose
+    // channel nothing tells is not indexed.
     bool CapturePicture(int wnd, const QString& path, int type, int* error = nullptr);
     bool SetLocalRecord(int wnd, const QString& path, int type, bool on);
     // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
@@ -184,6 +193,15 @@ private:
     CDecodeChannel* Channel(int wnd) const;
     // The decoder for picture operations of a window (see the linked-window rule above).
     CDecodeChannel* PictureChannel(int wnd) const;
+    // The device channels (device id, channel) of what the window's picture shows: a remote play's
+    // channel, or the channels the local file is judged by (LocalFileChannels); empty when nothing tells.
+    QList<QPair<int, int>> SourceChannels(int wnd) const;
+    // Indexes the file made from a window's picture under each of the channels, when it is a file.
+    void IndexMadeFile(const QList<QPair<int, int>>& channels, bool picture, int recordType, uint32_t start,
+                       uint32_t end, const QString& path);
+    // A window's recording began (noted in the index) or ended (indexed).
+    void NoteRecording(int wnd, const QString& path);
+    void IndexRecording(int wnd);
     // The same, with the window's pane (in *pane), which the decoder draws rectangles and zooms on.
     CDecodeChannel* PictureChannel(int wnd, QWidget** pane) const;
     void Post(Inner_Msg_t* msg);
@@ -223,6 +241,15 @@ private:
     // Raised each time a window's local file is stopped, so an end callback of that file that is still
     // on its way to the handle's thread is recognised as stale.
     std::atomic<unsigned> m_localGeneration[kWindows] = {};
+    // The recording each window makes of its picture, from its start to its stop (GUI thread).
+    struct RecordingNote {
+        QList<QPair<int, int>> channels;
+        QString path;
+        uint32_t start = 0;
+    };
+    RecordingNote m_recordings[kWindows];
+    // The index's record type of a manual snapshot (as the live view's, CRealPlayMdl::kCaptureLive).
+    static constexpr int kManualSnapshotType = 14;
 
     static CPlaybackHandle* s_instance;
 };

@@ -576,8 +576,11 @@ bool CRealPlayHandle::QueryLiveVolume(const CPlayWndInfo& wnd)
 
 bool CRealPlayHandle::MayDrivePtz(int devId, int channel)
 {
-    if (UserRights::MayDrivePtz(devId, channel))
+    if (UserRights::MaySteer(devId, channel))
         return true;
+    qWarning("refused to steer channel %d of device %d: the user \"%s\" holds neither its Preview nor its "
+             "PTZ right; nothing is sent",
+             channel + 1, devId, qUtf8Printable(CAppContext::GetInstance()->strUserName));
     if (LiveService* frame = LiveService::Instance())
         frame->showTipMessage(QString::fromUtf8(UserRights::NoPreviewRightKey()), true, 0);
     return false;

@@ -117,10 +117,12 @@ public:
     bool QueryLiveColor(const CPlayWndInfo* wnd);
     bool SetLiveVolume(const CPlayWndInfo& wnd, int level);
     bool QueryLiveVolume(const CPlayWndInfo& wnd);
-    // The gate of every PTZ request on the user's behalf (pad, lens, presets, functions, cruises, the
-    // window's mouse PTZ): whether the user may steer the channel's camera (UserRights::MayDrivePtz,
-    // which follows the channel's Preview right). A refusal is logged and the operator reads it in a
-    // notice. GUI thread, without the window-state lock.
+    // The one gate of every PTZ request on the user's behalf (pad, lens, presets, functions, cruises,
+    // the window's mouse PTZ): whether the user may steer the channel's camera (UserRights::MaySteer,
+    // which follows the channel's Preview right). A refusal is logged in one form ("refused to steer
+    // channel N of device D: ...") and the operator reads it in one notice (the live page's "no right to
+    // preview this channel"). The alarm linkage's preset call is the system's, not the user's, and does
+    // not ask. GUI thread, without the window-state lock.
     bool MayDrivePtz(int devId, int channel);
     // A PTZ panel command for the active window of the page; nothing when MayDrivePtz refuses.
     void SendPtzCommand(int page, int command, int value, int speed);

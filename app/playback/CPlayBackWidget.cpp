@@ -649,33 +649,41 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t request)
         }
         return;
     }
-    const QString name =
-        QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
-    // The Local pane lists what the user may play; what reaches this slot is judged again, every file of it.
-    QStringList paths;
-    for (const VG_Record_File_Info& file : request.files)
-        paths << QString::fromUtf8(file.szFileName, int(strnlen(file.szFileName, sizeof file.szFileName)));
-    if (const QString refused = FirstLocalFileRefused(paths); !refused.isEmpty()) {
-        emit sig_Messagebox(NoLocalFileRightText(refused));
-        return;
-    }
+    // The Local pane lists what the user may play; what reaches this slot is judged again, every file of
+    // it, once: here for a picture, by the playback handle for recordings.
     if (picture) {
+        const QString name =
+            QString::fromUtf8(first.szFileName, int(strnlen(first.szFileName, sizeof first.szFileName)));
+        if (!MayPlayLocalFile(name)) {
+            emit sig_Messagebox(NoLocalFileRightText(name));
+            return;
+        }
         ShowWithDesktop(name);
         return;
     }
     // Recordings of every kind, the record plan's MP4 files among them, play in the window.
+    PlayLocalRequest(request);
+}
+
+void CPlayBackWidget::PlayLocalRequest(const Series_Play_Info_t& request)
+{
+    QString refused;
+    Handle()->PlayLocalFile(request, true, &refused);
+    if (!refused.isEmpty()) {
+        emit sig_Messagebox(NoLocalFileRightText(refused));
+        return;
+    }
     m_pPaneron->ChangePlaybackViewType(PLAYBACK_VIEW_SLIDER);
-    Handle()->PlayLocalFile(request, true);
 }
 
 void CPlayBackWidget::slot_OpenDownFile(QString path)
 {
-    if (!MayPlayLocalFile(path)) {
-        emit sig_Messagebox(NoLocalFileRightText(path));
-        return;
-    }
     // A downloaded picture is shown as Play shows a picture, not played in a window.
     if (QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0) {
+        if (!MayPlayLocalFile(path)) {
+            emit sig_Messagebox(NoLocalFileRightText(path));
+            return;
+        }
         ShowWithDesktop(path);
         return;
     }
@@ -713,10 +721,6 @@ bool CPlayBackWidget::LocalFileRequest(int wnd, const QString& path, Series_Play
 
 void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
 {
-    if (!MayPlayLocalFile(path)) {
-        emit sig_Messagebox(NoLocalFileRightText(path));
-        return;
-    }
     // The path travels in the request's file record (VG_Record_File_Info::szFileName, 256 bytes with its
     // terminator) to the store and the decoder: a longer one cannot be played, and the operator hears why.
     if (!FitsFileNameField(path)) {
@@ -727,8 +731,7 @@ void CPlayBackWidget::PlayLocalPath(int wnd, const QString& path)
     Series_Play_Info_t request;
     if (!LocalFileRequest(wnd, path, &request))
         return;
-    m_pPaneron->ChangePlaybackViewType(PLAYBACK_VIEW_SLIDER);
-    Handle()->PlayLocalFile(request, true);
+    PlayLocalRequest(request);
 }
 
 // ---- The active window ----------------------------------------------------------------------------

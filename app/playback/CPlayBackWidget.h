@@ -186,6 +186,9 @@ private:
     // does not fit the request.
     bool LocalFileRequest(int wnd, const QString& path, Series_Play_Info_t* request) const;
     void PlayLocalPath(int wnd, const QString& path);
+    // Plays a new request of local recordings through the playback handle, which judges the user's
+    // right to every file of it once; a refused file is told in a message box.
+    void PlayLocalRequest(const Series_Play_Info_t& request);
     bool OpenWithDesktop(const QString& path);
     // Opens a picture with the desktop's handler, and says so when the desktop has none.
     void ShowWithDesktop(const QString& path);

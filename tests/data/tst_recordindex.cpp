@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -54,6 +55,33 @@ VG_Record_Query_Info Query(uint32_t begin, uint32_t end, int type = 4, int chann
     q.nRecordType = type;
     q.nMaxEntries = 320;
     return q;
+}
+
+// The steps of the statement's query plan (the detail column of EXPLAIN QUERY PLAN, every value an
+// empty text), or {"<error>"}.
+QStringList PlanOf(const QString& file, const QString& sql)
+{
+    const QString name = QStringLiteral("plan-reader");
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i)
+                q.addBindValue(QString());
+            if (q.exec()) {
+                while (q.next())
+                    out << q.value(3).toString();
+            }
+        }
+        if (out.isEmpty())
+            out << QStringLiteral("<error>");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
 }
 
 void Touch(const QString& path)
@@ -324,6 +352,100 @@ private slots:
                         QStringLiteral("00_Gate_3_20260310_0800%"), QStringLiteral("100__2.avi")}),
                  QStringList());
         QCOMPARE(found({QStringLiteral("00_Gate_3_20260310_080000.h264x")}), QStringList{"9:5 " + picture});
+    }
+
+    // The lookup by file names reads each table through its index of the paths' file names, never the
+    // whole table: every table of the plan is searched by that index, for one name and for many.
+    void fileNameLookupUsesTheIndex_data()
+    {
+        QTest::addColumn<int>("names");
+        QTest::newRow("one name") << 1;
+        QTest::newRow("three names") << 3;
+        QTest::newRow("a full statement") << 200;
+    }
+    void fileNameLookupUsesTheIndex()
+    {
+        QFETCH(int, names);
+        const QStringList plan = PlanOf(db, CRecordIndexDb::FileNamesSql(names));
+        QStringList searched;
+        for (const QString& step : plan) {
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || step.contains(QLatin1String("SUBQUERY")),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+            if (step.startsWith(QLatin1String("SEARCH ")))
+                searched << step;
+        }
+        QVERIFY2(searched.size() == 4, qPrintable(plan.join(QLatin1Char('\n'))));
+        for (const char* table : {"ManualRecord", "TimeRecord", "Picture", "OpenRecord"}) {
+            const QString uses =
+                QStringLiteral("SEARCH %1 USING INDEX %1_fileName (").arg(QLatin1String(table));
+            QVERIFY2(std::any_of(searched.begin(), searched.end(),
+                                 [&](const QString& step) { return step.startsWith(uses); }),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // A file written before the tables had their file-name indexes (the older program's tables, rows
+    // added by it) is opened, gets the indexes, and answers the lookup with the rows it holds; the older
+    // program's own lookup still reads the file afterwards, with the same answer.
+    void anOldFileIsOpenedAndAnswered()
+    {
+        delete index;
+        index = nullptr;
+        QFile::remove(db);
+        const QString manual = records + QStringLiteral("/00_Gate_3_20260310_080000.h264");
+        const QString open = records + QStringLiteral("/00_Gate_4_20260310_090000.h264");
+        const QStringList old{
+            QStringLiteral(
+                "CREATE TABLE ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER NOT "
+                "NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER NOT "
+                "NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER NOT "
+                "NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)"),
+            QStringLiteral("CREATE TABLE OpenRecord (filePath VARCHAR(256) PRIMARY KEY, devID INTEGER NOT "
+                           "NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT NULL, startTime INTEGER "
+                           "NOT NULL, recordType INTEGER NOT NULL, writerPid INTEGER NOT NULL)"),
+            QStringLiteral(
+                "INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,filesize,"
+                "fileDriver,filePath) VALUES(7,'10.0.0.7',2,%1,%2,4,1024,'','%3')")
+                .arg(kTen)
+                .arg(kTen + 60)
+                .arg(manual),
+            QStringLiteral("INSERT INTO OpenRecord VALUES('%1',7,'10.0.0.7',3,%2,4,1)").arg(open).arg(kTen)};
+        for (const QString& statement : old)
+            QCOMPARE(SqlColumn(db, statement), QStringList());
+        QCOMPARE(SqlColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name "
+                                              "LIKE '%fileName'")),
+                 QStringList());
+
+        MakeIndex(100000, 1);
+        QCOMPARE(SqlColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name "
+                                              "LIKE '%fileName' ORDER BY name")),
+                 QStringList({"ManualRecord_fileName", "OpenRecord_fileName", "Picture_fileName",
+                              "TimeRecord_fileName"}));
+        std::vector<VG_Record_File_Info> rows;
+        QCOMPARE(
+            index->Db().SelectByFileNames({QFileInfo(manual).fileName(), QFileInfo(open).fileName()}, &rows),
+            2);
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), manual);
+        QCOMPARE(int(rows[0].byChannel), 2);
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[1]), open);
+        QCOMPARE(int(rows[1].byChannel), 3);
+
+        // What the older program runs on the file: its insert (which keeps the index) and its lookup.
+        const QString later = records + QStringLiteral("/00_Gate_3_20260310_100000.h264");
+        QCOMPARE(
+            SqlColumn(db, QStringLiteral("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,"
+                                         "recordType,filesize,fileDriver,filePath) VALUES(7,'10.0.0.7',"
+                                         "5,1,2,4,1,'','%1')")
+                              .arg(later)),
+            QStringList());
+        QCOMPARE(SqlColumn(db, QStringLiteral("SELECT filePath FROM ManualRecord WHERE replace(filePath, "
+                                              "rtrim(filePath, replace(filePath, '/', '')), '') IN ('%1', "
+                                              "'%2') ORDER BY rowid")
+                                   .arg(QFileInfo(manual).fileName(), QFileInfo(later).fileName())),
+                 QStringList({manual, later}));
+        rows.clear();
+        QCOMPARE(index->Db().SelectByFileNames({QFileInfo(later).fileName()}, &rows), 1);
+        QCOMPARE(int(rows[0].byChannel), 5);
     }
 
     void vanishedFilesLeaveTheIndex()

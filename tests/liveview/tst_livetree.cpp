@@ -20,6 +20,7 @@
 #include "CRealPlayHandle.h"
 #include "CSearchEdit.h"
 #include "CVideoWidget.h"
+#include "ChannelRights.h"
 #include "DataNotifier.h"
 #include "Inner_Msg_ID.h"
 #include "MyMimeData.h"
@@ -797,6 +798,35 @@ private slots:
         frame->Clear();
         DoubleClick(*t, Group(*t, 5));
         QVERIFY(frame->Posted().empty());
+    }
+
+    // An alarm output is the device's, switched for every user: by the tree's double-click or its drop,
+    // a guard without the Devices page's right sends nothing, and each refusal is logged; with the right
+    // the switch is sent.
+    void alarmOutputsNeedTheDevicesRight()
+    {
+        Ctx()->strUserName = QStringLiteral("guard");
+        Ctx()->nUserRight = MenuRights::kLiveView;
+        Ctx()->mapChannelRight = {{ChannelRights::Key(10, 0), QStringLiteral("1")}};
+        Ctx()->BuildRightsMap();
+        LogIn(10, 0, 2);
+        auto t = Tree(0);
+        NotifyLogin(10);
+        QTreeWidgetItem* output = Child(Device(*t, 10), kTreeAlarmOutput, 1);
+        QVERIFY(output);
+        const QString refusal =
+            QStringLiteral("refused to switch alarm output 2 of device 10: the user \"guard\" "
+                           "lacks the right of the Devices page; nothing is changed");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+        DoubleClick(*t, output);
+        t->slot_DragEvent(output, 4);
+        QVERIFY(frame->WithId(MSG_IO_CONTROL).empty());
+
+        Ctx()->nUserRight |= MenuRights::kDevices;
+        DoubleClick(*t, output);
+        QCOMPARE(frame->WithId(MSG_IO_CONTROL).size(), size_t(1));
+        QCOMPARE(int(frame->WithId(MSG_IO_CONTROL)[0].param[1]), 1);
     }
 
     void dropOnPanes()

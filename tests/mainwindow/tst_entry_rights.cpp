@@ -224,9 +224,47 @@ private slots:
         }
     }
 
-    // The requests that change a device for every user, sent by the handles whatever menu, button or
-    // page asked: the guard's are refused (nothing posted, the stored channel names kept) with a log
-    // line naming the guard; with the page's right they go out.
+    // Steering a channel's camera is one question (UserRights::MaySteer, what the PTZ panel, the pane
+    // menu and the cruise editor offer) with one gate (CRealPlayHandle::MayDrivePtz, before every PTZ
+    // request): both give the same answer for every stored right, and a refusal is one log line of one
+    // form and one notice, the live page's refusal.
+    void ptzQuestionHasOneAnswer_data()
+    {
+        QTest::addColumn<QString>("right"); // the channel's stored right-kind bits
+        QTest::addColumn<bool>("steers");
+        QTest::newRow("Preview and Playback, as the Users page saves them") << QStringLiteral("3") << true;
+        QTest::newRow("Preview") << QStringLiteral("1") << true;
+        QTest::newRow("a PTZ bit stored by hand") << QStringLiteral("8") << true;
+        QTest::newRow("Playback only") << QStringLiteral("2") << false;
+        QTest::newRow("Backup and E_focus") << QStringLiteral("20") << false;
+        QTest::newRow("nothing") << QStringLiteral("0") << false;
+    }
+    void ptzQuestionHasOneAnswer()
+    {
+        QFETCH(QString, right);
+        QFETCH(bool, steers);
+        Session s;
+        CAppContext* ctx = CAppContext::GetInstance();
+        ctx->mapChannelRight = {{ChannelRights::Key(s.recorder, 2), right}};
+        ctx->BuildRightsMap();
+        QCOMPARE(UserRights::MaySteer(s.recorder, 2), steers);
+        if (!steers)
+            QTest::ignoreMessage(
+                QtWarningMsg, qPrintable(QStringLiteral("refused to steer channel 3 of device %1: the user "
+                                                        "\"guard\" holds neither its Preview nor its PTZ "
+                                                        "right; nothing is sent")
+                                             .arg(s.recorder)));
+        QCOMPARE(CRealPlayHandle::GetInstance()->MayDrivePtz(s.recorder, 2), steers);
+        QCoreApplication::processEvents();
+        const auto notices = s.live.Calls("showTipMessage");
+        QCOMPARE(int(notices.size()), steers ? 0 : 1);
+        if (!steers)
+            QCOMPARE(notices[0].text, QString::fromUtf8(UserRights::NoPreviewRightKey()));
+    }
+
+    // The requests that change a device for every user (its login, clock, channel names, alarm outputs),
+    // sent by the handles whatever menu, button or page asked: the guard's are refused (nothing posted, the
+    // stored channel names kept) with a log line naming the guard; with the page's right they go out.
     void deviceRequestsNeedTheirRight_data()
     {
         QTest::addColumn<QString>("request");
@@ -240,6 +278,8 @@ private slots:
                                << int(MSG_SYNC_TIME);
         QTest::newRow("channel names") << QStringLiteral("rename the channels of")
                                        << int(MenuRights::kDevicesCfg) << int(MSG_CFG_SET_CHANNEL_NAMES);
+        QTest::newRow("alarm output")
+            << QStringLiteral("switch alarm output 2 of") << int(MenuRights::kDevices) << int(MSG_IO_CONTROL);
     }
     void deviceRequestsNeedTheirRight()
     {
@@ -258,6 +298,8 @@ private slots:
                 return CRealPlayHandle::GetInstance()->LogoutDevice(s.recorder);
             if (request == QLatin1String("set the clock of"))
                 return CConfigureHandle::GetInstance()->SyncTime(s.recorder);
+            if (request.startsWith(QLatin1String("switch alarm output")))
+                return CConfigureHandle::GetInstance()->IoControl(s.recorder, 1, 1, true);
             VG_CHANNELNAME_CFG names{};
             std::strcpy(names.entries[0].szName, "Renamed");
             return CConfigureHandle::GetInstance()->SetChannelName(s.recorder, names);

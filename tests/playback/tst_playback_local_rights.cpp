@@ -10,6 +10,7 @@
 // device's recording), is refused with a message and nothing plays: by the open-file button, the
 // download list's Open, a Local result and the playback handle itself. The viewer's own channels' files
 // and files outside the recording folders play; the keeper plays the files whose channel nothing tells.
+// A recording the playback window makes of a local file is judged by the channel of the file it played.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,16 +25,20 @@
 #include "CDataManager.h"
 #include "CPaneron.h"
 #include "CPlayBackWidget.h"
+#include "CPlayWndInfo.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackStore.h"
 #include "CRecordIndex.h"
+#include "DecodeChannelPool.h"
 #include "LogicFakes.h"
 #include "LogicTestData.h"
 #include "PageHooksRecorder.h"
 #include "PlaybackService.h"
 #include "RestrictedUser.h"
 #include "ScratchData.h"
+#include "SdkRegistry.h"
 #include "SkinFixture.h"
+#include "TestMedia.h"
 #include "UserRights.h"
 
 namespace {
@@ -157,6 +162,74 @@ class TstPlaybackLocalRights : public QObject {
         return false;
     }
 
+    // A short raw H.264 video (four seconds) at the path below the temporary folder.
+    QString MakeVideo(const QString& file)
+    {
+        testmedia::EncodedVideo video;
+        std::string error;
+        if (!testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 100, 25, video, &error)) {
+            qWarning("cannot encode the test video: %s", error.c_str());
+            return QString();
+        }
+        const QString path = Path(file);
+        QFile::remove(path);
+        return testmedia::writeFile(path.toStdString(), testmedia::annexB(video)) ? path : QString();
+    }
+
+    // Plays the local file in window 0 as a Local result does and records the window's picture with its
+    // record button for a while: the recording's path, empty when none was made.
+    QString RecordWindow(const QString& played)
+    {
+        const QDir records(Path(QStringLiteral("records")));
+        const QStringList made{QStringLiteral("*Local_WndNo_0_StartTime_*")};
+        const QStringList before = records.entryList(made, QDir::Files);
+        Series_Play_Info_t request;
+        VG_Record_File_Info file;
+        std::memset(&file, 0, sizeof file);
+        const QByteArray utf8 = played.toUtf8();
+        std::memcpy(file.szFileName, utf8.constData(), size_t(utf8.size()));
+        file.byLocal = 1;
+        request.files.push_back(file);
+        page->slot_StartFilePlayback(request);
+        if (!QTest::qWaitFor([&] { return ctx()->GetPlaybackWndState(0)->nState == 3; }, 10000))
+            return QStringLiteral("<not played>");
+        page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
+        if (ctx()->GetPlaybackWndState(0)->bLocalRecord != 1)
+            return QStringLiteral("<not recording>");
+        // The recording grows under a hidden name until it stops.
+        const bool grew = QTest::qWaitFor(
+            [&] {
+                for (const QFileInfo& f :
+                     records.entryInfoList({QStringLiteral(".*Local_WndNo_0_*")}, QDir::Files | QDir::Hidden))
+                    if (f.size() > 4096)
+                        return true;
+                return false;
+            },
+            20000);
+        page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
+        CPlaybackHandle::GetInstance()->StopAll();
+        if (!grew)
+            return QStringLiteral("<nothing recorded>");
+        QStringList after = records.entryList(made, QDir::Files);
+        for (const QString& name : before)
+            after.removeAll(name);
+        return after.size() == 1 ? records.filePath(after.first())
+                                 : QStringLiteral("<%1 new>").arg(after.size());
+    }
+
+    // Plays the existing file by every road: whether it played each time, and the messages said.
+    void CheckPlays(const QString& path, bool plays)
+    {
+        const QString refusal = QStringLiteral("You have no right to play back the channel of this file: ") +
+                                QFileInfo(path).fileName();
+        for (Road road : {kOpenFileButton, kDownloadOpen, kLocalResult, kHandle}) {
+            recorder.messages.clear();
+            QVERIFY2(PlayBy(road, {path}) == plays, qPrintable(QStringLiteral("road %1").arg(int(road))));
+            const QStringList said = plays || road == kHandle ? QStringList() : QStringList{refusal};
+            QCOMPARE(recorder.messages, said);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -165,6 +238,12 @@ private slots:
             QVERIFY(QDir().mkpath(Path(QLatin1String(folder))));
         skin = std::make_unique<SkinFixture>(1, true);
         QVERIFY(LoadScratchData(skin->Tree(), kRootOnlyDataXml));
+        // The built decoders, for the local files that play (the playback window's recording).
+        QVERIFY(QFile::link(TestPaths::BinDir() + QStringLiteral("/SDK"),
+                            skin->Tree().Bin() + QStringLiteral("/SDK")));
+        SdkRegistry::GetInstance()->LoadAll();
+        QVERIFY(SdkRegistry::GetInstance()->FirstPlaySdk());
+        QVERIFY(DecodeChannelPool::GetInstance()->CreateChannels(DecodeChannelPool::kMaxChannels));
         CDataManager* mgr = CDataManager::GetInstance();
         const int nvr = AddDeviceOfChannels("Demo NVR", "10.0.0.1");
         const int unnamed = AddDeviceOfChannels("", "10.0.0.2");
@@ -300,6 +379,31 @@ private slots:
                  QStringList{QStringLiteral("You have no right to play back the channel of "
                                             "this file: 00_Demo NVR_7_20260310_082000.h264")});
         QVERIFY(PlayBy(kLocalResult, series.mid(0, 2)));
+    }
+
+    // The playback window's recording of a local file is named by its window alone; it is indexed with
+    // the device and channel of the file it was made from, so it plays for the user holding that
+    // channel's Playback right (the viewer, camera 1) and is refused to a user without it (the viewer,
+    // for the keeper's recording of camera 7), as that channel's own recordings are.
+    void aPlaybackWindowsRecordingIsItsChannels()
+    {
+        const QString camera1 = MakeVideo("records/00_Demo NVR_1_" + kDay + ".h264");
+        const QString camera7 = MakeVideo("records/00_Demo NVR_7_" + kDay + ".h264");
+        QVERIFY(!camera1.isEmpty() && !camera7.isEmpty());
+        const QString ofCamera1 = RecordWindow(camera1);
+        QVERIFY2(QFileInfo(ofCamera1).isFile(), qPrintable(ofCamera1));
+        QVERIFY2(QFileInfo(ofCamera1).fileName().contains(QStringLiteral("Local_WndNo_0_StartTime_")),
+                 qPrintable(ofCamera1));
+        QString ofCamera7;
+        {
+            ApplyLogin(QStringLiteral("keeper"));
+            const auto back = qScopeGuard([] { ApplyLogin(QStringLiteral("viewer")); });
+            ofCamera7 = RecordWindow(camera7);
+            QVERIFY2(QFileInfo(ofCamera7).isFile(), qPrintable(ofCamera7));
+            CheckPlays(ofCamera7, true);
+        }
+        CheckPlays(ofCamera1, true);
+        CheckPlays(ofCamera7, false);
     }
 };
 

@@ -1,0 +1,306 @@
+// The local-file rights lookup at volume: what the recording index holds of a file of a given name
+// (CRecordIndexDb::SelectByFileNames, asked once per local file opened on the playback page), in an index
+// of 280,000 recordings, printed beside a bare indexed select with the SQLite C API (the library the Qt
+// driver uses) on the same table of the same file, in the same run.
+//
+//  - the index: StoryageInfo.db made by CRecordIndexDb::Open (its four tables and their file-name
+//    indexes), 280,000 manual recordings in ManualRecord (64 cameras, a recording every minute), a few in
+//    the other three tables; written once through the C API in one transaction.
+//  - ours: CRecordIndexDb::SelectByFileNames with one file name, kLookups names spread over the table, each
+//    found once; it prepares its statement per lookup, as a lookup asked once per open does.
+//  - reference: the C API prepares "SELECT <the same columns> FROM ManualRecord WHERE filePath = ?" on its
+//    own index of the paths, binds the path, steps through the rows and finalizes, per lookup, reading the
+//    same columns into the same entry.
+//  - for scale: the lookup as the previous version ran it, a scan of every row's file name, on a copy of
+//    the file without the file-name indexes (a few lookups).
+// Ours and the reference run interleaved, in alternating order, 5 times; the table gives the median and
+// [min, max] of wall and CPU time per lookup and the ratio of the medians. Goal: ours at most 1.2 times
+// the reference.
+//
+// Usage: bench_recordindex [--quick]     --quick: 28,000 rows, 2 repetitions (a smoke run)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "CRecordIndexDb.h"
+#include "FigureTable.h"
+#include "Measure.h"
+
+namespace {
+
+struct Scale {
+    int rows = 280000;
+    int reps = 5;
+};
+Scale g_scale;
+constexpr int kLookups = 400;
+constexpr int kCameras = 64;
+constexpr int kScanLookups = 3;
+// The goal of the lookup against the bare indexed select.
+constexpr double kGoalRatio = 1.2;
+constexpr qint64 kStart = 1767225600; // 2026-01-01 00:00 UTC
+
+const char kColumns[] = "devID, channelNo, startTime, endTime, recordType, filesize, filePath";
+
+QString FolderOf()
+{
+    return QStringLiteral("/srv/zorvik/HandleRecord");
+}
+
+// Row i: camera i % 64 of device 1 + camera / 16, one recording a minute per camera.
+QString NameOf(int i)
+{
+    const int camera = i % kCameras;
+    const qint64 start = kStart + qint64(i / kCameras) * 60;
+    return QStringLiteral("00_NVR %1_%2_%3.h264").arg(1 + camera / 16).arg(1 + camera % 16).arg(start);
+}
+
+class CDatabase {
+public:
+    explicit CDatabase(const QString& path)
+    {
+        m_ok = sqlite3_open(path.toUtf8().constData(), &m_db) == SQLITE_OK;
+    }
+    ~CDatabase() { sqlite3_close(m_db); }
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+    bool ok() const { return m_ok; }
+    sqlite3* handle() const { return m_db; }
+    sqlite3_stmt* prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "sqlite3_prepare_v2: %s\n", sqlite3_errmsg(m_db));
+        return s;
+    }
+    bool exec(const char* sql)
+    {
+        char* error = nullptr;
+        const bool ok = sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK;
+        if (!ok)
+            std::fprintf(stderr, "sqlite3_exec: %s: %s\n", sql, error ? error : "?");
+        sqlite3_free(error);
+        return ok;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+};
+
+void BindText(sqlite3_stmt* s, int index, const QByteArray& utf8)
+{
+    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Fills the index as the live view would have over months: the rows of ManualRecord, and a few of the
+// other tables.
+bool Fill(const QString& file)
+{
+    CDatabase db(file);
+    if (!db.ok() || !db.exec("BEGIN"))
+        return false;
+    sqlite3_stmt* insert =
+        db.prepare("INSERT INTO ManualRecord "
+                   "(devID,ip,channelNo,startTime,endTime,recordType,filesize,fileDriver,filePath) "
+                   "VALUES(?,?,?,?,?,4,?,'',?)");
+    bool ok = insert != nullptr;
+    for (int i = 0; ok && i < g_scale.rows; ++i) {
+        const int camera = i % kCameras;
+        const qint64 start = kStart + qint64(i / kCameras) * 60;
+        sqlite3_bind_int64(insert, 1, 1 + camera / 16);
+        BindText(insert, 2, QByteArray("10.0.0.") + QByteArray::number(1 + camera / 16));
+        sqlite3_bind_int(insert, 3, camera % 16);
+        sqlite3_bind_int64(insert, 4, start);
+        sqlite3_bind_int64(insert, 5, start + 59);
+        sqlite3_bind_int(insert, 6, 20480);
+        BindText(insert, 7, (FolderOf() + QLatin1Char('/') + NameOf(i)).toUtf8());
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    for (const char* other : {"TimeRecord", "Picture"})
+        for (int i = 0; ok && i < 100; ++i)
+            ok = db.exec(
+                QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,filesize,"
+                               "fileDriver,filePath) VALUES(1,'10.0.0.1',0,%2,%2,3,1,'','/srv/zorvik/%1/"
+                               "other_%3.mp4')")
+                    .arg(QLatin1String(other))
+                    .arg(kStart + i)
+                    .arg(i)
+                    .toUtf8()
+                    .constData());
+    // The reference's own index of the whole paths.
+    return ok && db.exec("CREATE INDEX bench_path ON ManualRecord(filePath)") && db.exec("COMMIT");
+}
+
+struct Sides {
+    std::vector<double> oursWall, oursCpu, refWall, refCpu;
+};
+
+Sides Interleave(const std::function<void()>& ours, const std::function<void()>& ref, double perUnit)
+{
+    Sides s;
+    auto measure = [perUnit](const std::function<void()>& side, std::vector<double>& wall,
+                             std::vector<double>& cpu) {
+        const bench::Stopwatch watch;
+        side();
+        wall.push_back(watch.wall() * 1000 / perUnit);
+        cpu.push_back(watch.cpu() * 1000 / perUnit);
+    };
+    for (int rep = 0; rep < g_scale.reps; ++rep) {
+        if (rep % 2 == 0) {
+            measure(ours, s.oursWall, s.oursCpu);
+            measure(ref, s.refWall, s.refCpu);
+        } else {
+            measure(ref, s.refWall, s.refCpu);
+            measure(ours, s.oursWall, s.oursCpu);
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--quick") {
+        g_scale = {28000, 2};
+    } else if (argc > 1) {
+        std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir work;
+    const QString file = QDir(work.path()).filePath(QStringLiteral("StoryageInfo.db"));
+    CRecordIndexDb index;
+    if (!index.Open(work.path()) || !index.CreateOpenTable()) {
+        std::fprintf(stderr, "bench_recordindex: cannot open the recording index\n");
+        return 1;
+    }
+    index.Close();
+    if (!Fill(file)) {
+        std::fprintf(stderr, "bench_recordindex: cannot fill the recording index\n");
+        return 1;
+    }
+    // Opened again as the program opens it at start (the indexes are there already).
+    if (!index.Open(work.path())) {
+        std::fprintf(stderr, "bench_recordindex: cannot open the recording index\n");
+        return 1;
+    }
+
+    // The rows looked up: spread over the whole table.
+    std::vector<int> rows;
+    for (int k = 0; k < kLookups; ++k)
+        rows.push_back(int((qint64(k) * 7919 + 13) % g_scale.rows));
+    std::vector<QString> names;
+    std::vector<QByteArray> paths;
+    for (int i : rows) {
+        names.push_back(NameOf(i));
+        paths.push_back((FolderOf() + QLatin1Char('/') + NameOf(i)).toUtf8());
+    }
+
+    bool ok = true;
+    int oursFound = 0, refFound = 0;
+    std::vector<VG_Record_File_Info> out;
+    out.reserve(4);
+    auto ours = [&] {
+        oursFound = 0;
+        for (const QString& name : names) {
+            out.clear();
+            oursFound += index.SelectByFileNames({name}, &out);
+        }
+    };
+    CDatabase capi(file);
+    const QByteArray select =
+        QByteArray("SELECT ") + kColumns + " FROM ManualRecord WHERE filePath = ? ORDER BY rowid";
+    auto ref = [&] {
+        refFound = 0;
+        for (const QByteArray& path : paths) {
+            sqlite3_stmt* s = capi.prepare(select);
+            BindText(s, 1, path);
+            out.clear();
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                VG_Record_File_Info e;
+                std::memset(&e, 0, sizeof e);
+                e.nDeviceId = int32_t(sqlite3_column_int64(s, 0));
+                e.byChannel = uint8_t(sqlite3_column_int64(s, 1));
+                e.tStart = uint32_t(sqlite3_column_int64(s, 2));
+                e.tEnd = uint32_t(sqlite3_column_int64(s, 3));
+                e.byRecordType = uint8_t(sqlite3_column_int64(s, 4));
+                e.nFileSize = int32_t(sqlite3_column_int64(s, 5));
+                const int bytes = std::min(sqlite3_column_bytes(s, 6), int(sizeof e.szFileName) - 1);
+                std::memcpy(e.szFileName, sqlite3_column_text(s, 6), size_t(bytes));
+                e.byLocal = 1;
+                out.push_back(e);
+                ++refFound;
+            }
+            sqlite3_finalize(s);
+        }
+    };
+    ours(); // both sides read the file's pages once before the clock runs
+    ref();
+    const Sides s = Interleave(ours, ref, kLookups);
+    if (oursFound != kLookups || refFound != kLookups) {
+        std::fprintf(stderr,
+                     "bench_recordindex: found %d rows by the lookup and %d by the reference, of %d\n",
+                     oursFound, refFound, kLookups);
+        ok = false;
+    }
+
+    // For scale: the previous version's lookup, which read every row, on a copy without the indexes.
+    const QString copy = QDir(work.path()).filePath(QStringLiteral("scan/StoryageInfo.db"));
+    QDir(work.path()).mkdir(QStringLiteral("scan"));
+    double scanMs = -1;
+    if (QFile::copy(file, copy)) {
+        CDatabase old(copy);
+        for (const char* table : {"ManualRecord", "TimeRecord", "Picture", "OpenRecord"})
+            old.exec(QStringLiteral("DROP INDEX %1_fileName").arg(QLatin1String(table)).toUtf8().constData());
+        const QByteArray scan = QByteArray("SELECT ") + kColumns +
+                                " FROM ManualRecord WHERE replace(filePath, rtrim(filePath, "
+                                "replace(filePath, '/', '')), '') IN (?) "
+                                "ORDER BY rowid";
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < kScanLookups; ++k) {
+            sqlite3_stmt* st = old.prepare(scan);
+            BindText(st, 1, names[size_t(k)].toUtf8());
+            while (sqlite3_step(st) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(st);
+        }
+        scanMs = t.nsecsElapsed() / 1e6 / kScanLookups;
+    }
+
+    bench::FigureTable figures(
+        "recording index: the rights lookup of a local file by its name among " +
+            std::to_string(g_scale.rows) + " recordings; " + std::to_string(g_scale.reps) +
+            " interleaved repetitions of " + std::to_string(kLookups) +
+            " lookups, median [min, max] per lookup; reference: the SQLite C API's select "
+            "by an indexed path on the same table; load average " +
+            bench::LoadAverage(),
+        "%.4f");
+    for (const char* clock : {"wall", "CPU"}) {
+        const bool wall = std::strcmp(clock, "wall") == 0;
+        const bench::Spread o = bench::spreadOf(wall ? s.oursWall : s.oursCpu);
+        const bench::Spread r = bench::spreadOf(wall ? s.refWall : s.refCpu);
+        char goal[32];
+        std::snprintf(goal, sizeof goal, "ratio <= %.1f", kGoalRatio);
+        figures.add(std::string("lookup of one file name, ") + clock + " ms", o, r, goal,
+                    bench::goalAtMost(o.median / r.median, kGoalRatio));
+    }
+    figures.print();
+    std::printf("\nfor scale, the previous version's lookup (every row's file name computed, no index), "
+                "per lookup: %.1f ms\n",
+                scanMs);
+    return ok ? 0 : 1;
+}
