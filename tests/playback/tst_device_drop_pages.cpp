@@ -363,7 +363,18 @@ private slots:
             QVERIFY2(button->isEnabled(), qPrintable(name));
             QVERIFY2(button->isChecked() == on.contains(name), qPrintable(name));
         }
-        QVERIFY(GrabScreen(window.get()).save(ShotPath(QStringLiteral("eventcfg_device_back"))));
+        // For a look by eye: the screen once it shows the return (two grabs alike, bounded).
+        QImage shot = GrabScreen(window.get());
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(150);
+                QImage now = GrabScreen(window.get());
+                const bool settled = now == shot;
+                shot = std::move(now);
+                return settled;
+            },
+            kScreenWaitMs);
+        QVERIFY(shot.save(ShotPath(QStringLiteral("eventcfg_device_back"))));
     }
 
     void everyPageTakesDropsWithItsItemsSelected()
