@@ -736,8 +736,8 @@ QList<QTreeWidgetItem*> CPlaybackMenuwnd::CheckedItems() const
 
 bool CPlaybackMenuwnd::HasParkedTicks() const
 {
-    for (const ParkedDevice& kept : m_parked)
-        if (!kept.channels.isEmpty())
+    for (const QList<int>& ticked : m_parked)
+        if (!ticked.isEmpty())
             return true;
     return false;
 }
@@ -746,7 +746,7 @@ bool CPlaybackMenuwnd::SearchedChannelParked() const
 {
     const auto parked = [this](int devId, int channel) {
         const auto it = m_parked.constFind(devId);
-        return it != m_parked.constEnd() && it->channels.contains(channel);
+        return it != m_parked.constEnd() && it->contains(channel);
     };
     if (m_severalQueries) {
         for (const VG_Record_Query_Info& q : m_queryList)
@@ -784,49 +784,31 @@ void CPlaybackMenuwnd::DeleteTreeItem(QTreeWidgetItem* item)
 void CPlaybackMenuwnd::RemoveDevice(int devId, int groupId, bool park)
 {
     QTreeWidgetItem* item = FindDeviceItem(devId, groupId);
-    if (!park) {
+    if (!park || m_mode != kDevicePane) {
         m_parked.remove(devId);
-    } else if (item && m_mode == kDevicePane) {
-        ParkedDevice kept;
-        for (const PlaybackChannelKey& key : m_checked.Items())
-            if (key.devId == devId)
-                kept.channels.append(key.channel);
-        kept.row = item->parent() ? item->parent()->indexOfChild(item) : -1;
-        kept.expanded = item->isExpanded();
-        QTreeWidgetItem* current = Backtree->currentItem();
-        if (current && DeviceTreeBuilder::IsWithin(current, item))
-            kept.current = current == item ? -1 : current->data(0, ItemRoleId).toInt();
-        m_parked.insert(devId, kept);
+        m_tree.ForgetParked(devId);
+        DeleteTreeItem(item);
+        return;
     }
-    DeleteTreeItem(item);
+    if (!item)
+        return;
+    QList<int> ticked;
+    for (const PlaybackChannelKey& key : m_checked.Items())
+        if (key.devId == devId)
+            ticked.append(key.channel);
+    m_parked.insert(devId, ticked);
+    RemoveCheckedBelow(item);
+    m_tree.ParkDevice(item);
 }
 
 void CPlaybackMenuwnd::RestoreParked(int devId)
 {
-    const auto it = m_parked.find(devId);
-    if (it == m_parked.end())
-        return;
-    const ParkedDevice kept = *it;
-    DeviceRef device(CDataManager::GetInstance()->GetDevice(devId));
-    QTreeWidgetItem* item = device ? FindDeviceItem(devId, device->nOrgID) : nullptr;
-    if (!item)
+    // Its place, expansion and current item first, then its ticks.
+    if (!m_tree.RestoreParked(devId) && !FindDeviceItem(devId, 0))
         return; // not shown (no group item): kept for a later login
-    m_parked.erase(it);
-    QTreeWidgetItem* group = item->parent();
-    if (group && kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row)
-        DeviceTreeBuilder::MoveItem(item, group, kept.row);
-    item->setExpanded(kept.expanded);
-    // The current item went to the group with the device; unless the operator chose another since, it
-    // comes back.
-    if (kept.current != ParkedDevice::kNoCurrent && group && Backtree->currentItem() == group) {
-        PlaybackChannelKey key;
-        key.devId = devId;
-        key.channel = kept.current;
-        QTreeWidgetItem* back = kept.current < 0 ? item : ChannelItemOf(key);
-        Backtree->setCurrentItem(back ? back : item);
-    }
+    const QList<int> ticked = m_parked.take(devId);
     // Each box raises itemChanged, which lists the channel as a tick of the operator's would.
-    for (int channel : kept.channels) {
+    for (int channel : ticked) {
         PlaybackChannelKey key;
         key.devId = devId;
         key.channel = channel;

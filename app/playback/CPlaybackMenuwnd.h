@@ -86,7 +86,7 @@ public:
     QList<QTreeWidgetItem*> CheckedItems() const;
     // The channels of a device that logged out with ticks, in the order they were checked; they are
     // ticked again when it logs in.
-    QList<int> ParkedChannels(int devId) const { return m_parked.value(devId).channels; }
+    QList<int> ParkedChannels(int devId) const { return m_parked.value(devId); }
     // The query records of the last several-channel search, in checking order.
     const std::vector<VG_Record_Query_Info>& QueryList() const { return m_queryList; }
     const VG_Record_Query_Info& SingleQuery() const { return m_singleQuery; }
@@ -207,16 +207,9 @@ private:
     DeviceTreeBuilder m_tree;
     QMutex m_checkLock; // guards m_checked in slot_itemClick and slot_itemChange
     CheckedFifo<PlaybackChannelKey> m_checked;
-    // What a logged-out device had: its ticked channels in order, its item's row and expansion, and
-    // whether the tree's current item was its item (-1) or one of its channels (the index).
-    struct ParkedDevice {
-        static constexpr int kNoCurrent = -2;
-        QList<int> channels;
-        int row = -1;
-        bool expanded = false;
-        int current = kNoCurrent;
-    };
-    QHash<int, ParkedDevice> m_parked;
+    // The ticked channels of a logged-out device, in order, by device id (its item's place, expansion
+    // and current item are kept by the tree builder).
+    QHash<int, QList<int>> m_parked;
 
     QDateTime m_start;
     QDateTime m_finish;

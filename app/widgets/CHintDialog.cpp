@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -557,12 +558,29 @@ void CHintDialog::filebutton_click()
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
 }
 
+void CHintDialog::AnswerOverModal()
+{
+    QWindow* own = windowHandle();
+    QWindow* modal = QGuiApplication::modalWindow(); // the topmost modal window, widget or not
+    if (!own || !modal || modal == own || modal->isAncestorOf(own, QWindow::IncludeTransients))
+        return;
+    own->setTransientParent(modal);
+}
+
+void CHintDialog::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped: its blocking is judged and the window system told its parent.
+    AnswerOverModal();
+    CTitleDialog::showEvent(event);
+}
+
 bool CHintDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowBlocked) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != this && windowHandle() && modal->windowHandle())
-            windowHandle()->setTransientParent(modal->windowHandle());
+        // A modal dialog opened while the notice shows: the notice stays above it, answering.
+        AnswerOverModal();
+        if (isVisible())
+            raise();
     }
     return CTitleDialog::event(event);
 }

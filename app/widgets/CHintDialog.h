@@ -114,15 +114,22 @@ public slots:
     void slot_Closewindow() override;
 
 protected:
-    // A modal dialog opened before or while the notice shows (System Config, the task editor, a
-    // message box) would take the notice's buttons from the operator: its close, folder and "No longer
-    // remind" would do nothing. On being blocked the notice's window becomes the modal dialog's
-    // transient, where its buttons answer; it stays when the dialog closes.
+    // A modal dialog (System Config, the task editor, a message box, a file chooser) would take the
+    // notice's buttons from the operator: its close, folder and "No longer remind" would do nothing.
+    // The notice's window becomes the transient of the topmost modal window when it is shown while
+    // one is open, and when one opens while it shows (it is then raised above it), so that its
+    // buttons answer; it stays so when the dialog closes. Shown is the moment that counts: the
+    // window may exist from the notice's construction on (a parent whose children get native
+    // windows), blocked before the notice could hear of it.
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Makes the notice's window the transient of the topmost modal window unless that one is already
+    // its own or an ancestor's.
+    void AnswerOverModal();
     // Lays the notice out as one slim line for the title strip and puts it in the band's right end;
     // false (the corner form kept) when its texts and choices do not fit the band whole.
     bool RestInBand(const QRect& band);

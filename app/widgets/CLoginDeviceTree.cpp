@@ -56,8 +56,8 @@ void CLoginDeviceTree::BuildForm()
 void CLoginDeviceTree::ConnectDataChanges()
 {
     DataNotifier* data = DataNotifier::Instance();
-    connect(data, &DataNotifier::sig_DeviceLoggedIn, this, &CLoginDeviceTree::slot_AddDevice);
-    connect(data, &DataNotifier::sig_DeviceLoggedOut, this, &CLoginDeviceTree::slot_DelDevice);
+    connect(data, &DataNotifier::sig_DeviceLoggedIn, this, &CLoginDeviceTree::slot_LoginDevice);
+    connect(data, &DataNotifier::sig_DeviceLoggedOut, this, &CLoginDeviceTree::slot_LogoutDevice);
     ConnectTreeChanges(this);
 }
 
@@ -94,8 +94,20 @@ void CLoginDeviceTree::slot_AddDevice(long devId)
 
 void CLoginDeviceTree::slot_DelDevice(long devId, long groupId)
 {
+    m_builder.ForgetParked(int(devId));
     if (QTreeWidgetItem* item = m_builder.FindDeviceItem(int(devId), int(groupId)))
         m_builder.DeleteItem(item, true);
+}
+
+void CLoginDeviceTree::slot_LoginDevice(long devId)
+{
+    slot_AddDevice(devId);
+    m_builder.RestoreParked(int(devId));
+}
+
+void CLoginDeviceTree::slot_LogoutDevice(long devId, long groupId)
+{
+    m_builder.ParkDevice(m_builder.FindDeviceItem(int(devId), int(groupId)));
 }
 
 void CLoginDeviceTree::slot_UpDateDevice(long devId)

@@ -61,6 +61,11 @@ public slots:
     void slot_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void slot_itemDoubleClicked(QTreeWidgetItem* item, int column);
     void slot_refreshChannel(QTreeWidgetItem* item);
+    // A device's login and logout: it leaves the tree at its logout and comes back at its next login
+    // in its row, expanded as it was, its item current again unless the operator chose another
+    // meanwhile (DeviceTreeBuilder::ParkDevice).
+    void slot_LoginDevice(long devId);
+    void slot_LogoutDevice(long devId, long groupId);
 
 private:
     void BuildForm();

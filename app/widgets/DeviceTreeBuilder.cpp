@@ -427,6 +427,64 @@ DeviceTreeBuilder::CurrentItemKeeper::~CurrentItemKeeper()
                            m_selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
 }
 
+void DeviceTreeBuilder::ParkDevice(QTreeWidgetItem* deviceItem)
+{
+    if (!deviceItem || KindOf(deviceItem) != NodeDevice)
+        return;
+    ParkedDevice kept;
+    if (const QTreeWidgetItem* group = deviceItem->parent()) {
+        kept.group = group->data(0, ItemRoleId).toLongLong();
+        kept.row = group->indexOfChild(deviceItem);
+    }
+    kept.expanded = deviceItem->isExpanded();
+    const QTreeWidget* view = deviceItem->treeWidget();
+    if (const QTreeWidgetItem* current = view ? view->currentItem() : nullptr;
+        current && IsWithin(current, deviceItem)) {
+        kept.currentKind = KindOf(current);
+        kept.currentId = current->data(0, ItemRoleId).toInt();
+        kept.selected = current->isSelected();
+    }
+    m_parked.insert(deviceItem->data(0, ItemRoleId).toInt(), kept);
+    DeleteItem(deviceItem, true);
+}
+
+QTreeWidgetItem* DeviceTreeBuilder::RestoreParked(int devId)
+{
+    const auto it = m_parked.constFind(devId);
+    if (it == m_parked.constEnd())
+        return nullptr;
+    QTreeWidgetItem* item = FindDeviceItem(devId, 0);
+    if (!item)
+        return nullptr; // not shown yet (no group item): kept for a later login
+    const ParkedDevice kept = *it;
+    m_parked.erase(it);
+    // A device moved to another group meanwhile takes its place there as a newcomer does.
+    QTreeWidgetItem* group = item->parent();
+    if (!group || group->data(0, ItemRoleId).toLongLong() != kept.group)
+        return item;
+    if (kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row)
+        MoveItem(item, group, kept.row);
+    item->setExpanded(kept.expanded);
+    QTreeWidget* view = item->treeWidget();
+    if (kept.currentKind < 0 || !view || view->currentItem() != group)
+        return item;
+    // The same item again; the device itself when that channel or input is no longer there.
+    QTreeWidgetItem* back = item;
+    for (int i = 0; i < item->childCount() && kept.currentKind != NodeDevice && back == item; ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (KindOf(child) == kept.currentKind && child->data(0, ItemRoleId).toInt() == kept.currentId)
+            back = child;
+    }
+    view->setCurrentItem(back, 0,
+                         kept.selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    return item;
+}
+
+void DeviceTreeBuilder::ForgetParked(int devId)
+{
+    m_parked.remove(devId);
+}
+
 QTreeWidgetItem* DeviceTreeBuilder::MoveDeviceItem(int devId, qlonglong newGroupId)
 {
     DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)};

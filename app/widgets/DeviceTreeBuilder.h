@@ -13,6 +13,7 @@
 // The builder finds its group and device items through an index by id, which each item leaves when
 // it is deleted (whoever deletes it): a device's notice (a login of a fleet) costs a lookup, not a
 // walk of the tree.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -112,6 +113,19 @@ public:
     // Every group of the data manager, in its order.
     void LoadGroups();
 
+    // A device that logs out leaves the tree and comes back at its next login where the operator had
+    // it. ParkDevice deletes the device's item (as DeleteItem does: a current item in it gives way to
+    // the group) and keeps its row among the group's items, its expansion, and which of its items was
+    // the tree's current item (and whether selected). RestoreParked, called once AddDeviceItem has
+    // made the device's item again, puts it back in that row with that expansion and, while the
+    // group is still the current item it gave way to (the operator chose nothing else meanwhile),
+    // makes the same item current again, selected as it was. It returns the device's item, or null
+    // when there is none yet: what was kept then waits for a later login. ForgetParked drops it (the
+    // device was deleted).
+    void ParkDevice(QTreeWidgetItem* deviceItem);
+    QTreeWidgetItem* RestoreParked(int devId);
+    void ForgetParked(int devId);
+
     // The announced changes, applied to the tree; each does nothing when an item it needs is
     // missing. MoveDeviceItem moves the device's item (found under the group its record still names:
     // a move is announced before it is written) to the new group's item and returns it.
@@ -158,4 +172,14 @@ private:
     ChannelText m_defaultChannelText;
     bool m_checkableChannels = false;
     std::shared_ptr<DeviceTreeItemIndex> m_index;
+    // What ParkDevice kept of a device's item, by device id.
+    struct ParkedDevice {
+        qlonglong group = -1; // the group whose item held it
+        int row = -1;
+        bool expanded = false;
+        int currentKind = -1; // the node kind of the current item in the device's branch; -1 none
+        int currentId = 0;    // its ItemRoleId (the device id, or the channel or input index)
+        bool selected = false;
+    };
+    QHash<int, ParkedDevice> m_parked;
 };

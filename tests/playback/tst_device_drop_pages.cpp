@@ -7,7 +7,9 @@
 // tree, one more tick and a search ask for the five channels, and a logout of the NVR from the live
 // tree leaves no tick behind, and they come back at its next login. Then two ticked DVR cameras, the
 // DVR refusing logins and dropped: a search says that the device is not online, and the current item
-// waits with the DVR's group. Then every page with a device
+// waits with the DVR's group. Then Event Config with an NVR camera chosen and its linkage saved: the
+// NVR dropped and back, the tree keeps its row, its expansion and its current camera, and the pane
+// shows the stored linkage, enabled. Then every page with a device
 // tree (live view, Event Config, Users, Record Plan, Tour & Task's task editor, e-map, playback): an
 // NVR channel selected in each tree that shows one (the Users page's rights trees show a channel only
 // where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
@@ -29,6 +31,7 @@
 #include "CEMapEditPage.h"
 #include "CEventCfg.h"
 #include "CLiveViewWidget.h"
+#include "CLoginDeviceTree.h"
 #include "CPlayBackWidget.h"
 #include "CPlaybackHandle.h"
 #include "CPlaybackMenuwnd.h"
@@ -46,7 +49,9 @@
 #include "HeldLoadMonitor.h"
 #include "MyMimeData.h"
 #include "ProgramStart.h"
+#include "RealDrag.h"
 #include "ScratchTree.h"
+#include "SkinShots.h"
 #include "StartupSteps.h"
 #include "TabType.h"
 #include "TestWaits.h"
@@ -123,7 +128,8 @@ class TstDeviceDropPages : public QObject {
     // Drops every link of the NVR and waits until the pane's tree has lost it; what went wrong, or
     // nothing. The NVR answers every login "busy" until Back(): else the retry thread may log it in again
     // before the GUI thread has shown it gone, and the tree's loss is never seen (on a busy machine).
-    QString Drop(CPlaybackMenuwnd* pane)
+    QString Drop(CPlaybackMenuwnd* pane) { return Drop(pane->Backtree); }
+    QString Drop(QTreeWidget* tree)
     {
         const QString name = QLatin1String(kNvrName);
         const QString refused = sim.control(QStringLiteral("fail %1 login 7 1000000").arg(name));
@@ -132,20 +138,19 @@ class TstDeviceDropPages : public QObject {
         const QString dropped = sim.control(QStringLiteral("drop %1").arg(name));
         if (!dropped.startsWith(QStringLiteral("OK ")) || dropped == QStringLiteral("OK 0"))
             return QStringLiteral("devsim dropped no login: ") + dropped;
-        if (!QTest::qWaitFor([&] { return !NodeItem(pane->Backtree, DraggedNode::Device, kNvr); },
-                             kGoneWithinMs))
-            return QStringLiteral("the pane kept the dropped NVR");
+        if (!QTest::qWaitFor([&] { return !NodeItem(tree, DraggedNode::Device, kNvr); }, kGoneWithinMs))
+            return QStringLiteral("the tree kept the dropped NVR");
         return QString();
     }
     // Lets the NVR log in again and waits until it is logged in and the pane shows its channels.
-    bool Back(CPlaybackMenuwnd* pane)
+    bool Back(CPlaybackMenuwnd* pane) { return Back(pane->Backtree); }
+    bool Back(QTreeWidget* tree)
     {
         if (sim.control(QStringLiteral("fail %1 login 0").arg(QLatin1String(kNvrName))) !=
             QStringLiteral("OK"))
             return false;
-        return QTest::qWaitFor(
-            [&] { return LoggedIn() && NodeItem(pane->Backtree, DraggedNode::Channel, kNvr, 7); },
-            kBackWithinMs);
+        return QTest::qWaitFor([&] { return LoggedIn() && NodeItem(tree, DraggedNode::Channel, kNvr, 7); },
+                               kBackWithinMs);
     }
     // Every tick of the pane names a channel item of its tree whose box is set.
     static QString StaleTick(CPlaybackMenuwnd* pane)
@@ -290,6 +295,86 @@ private slots:
             QCOMPARE(q.nDeviceId, kDvr);
         for (int channel : {0, 1})
             NodeItem(pane->Backtree, DraggedNode::Channel, kDvr, channel)->setCheckState(0, Qt::Unchecked);
+    }
+
+    // Event Config with the NVR expanded, its camera 3 chosen and a linkage saved for it: the NVR drops
+    // and comes back. The tree keeps its place (the NVR's row among the group's devices, its expansion,
+    // camera 3 current and selected) and the pane shows the stored linkage again, its switches enabled.
+    void eventConfigKeepsThePlaceOfADeviceThatCameBack()
+    {
+        auto* page = OpenPage<CEventCfg>(kTabEventCfg);
+        QVERIFY(page);
+        window->setCurrentWidget(page);
+        QTreeWidget* tree = page->DeviceTree()->treeWidget;
+        QVERIFY(Back(tree));
+        // Every device of the fleet shown (their logins come in any order).
+        QTRY_VERIFY_WITH_TIMEOUT(NodeItem(tree, DraggedNode::Channel, 4, 1), kBackWithinMs);
+        QTreeWidgetItem* nvr = NodeItem(tree, DraggedNode::Device, kNvr);
+        QTreeWidgetItem* group = nvr->parent();
+        const auto devicesOfGroup = [&] {
+            QList<int> ids;
+            for (int i = 0; i < group->childCount(); ++i)
+                if (NodeOf(group->child(i)).kind == DraggedNode::Device)
+                    ids << NodeOf(group->child(i)).devId;
+            return ids;
+        };
+        // The NVR last but one in the group, so a return at the end shows.
+        if (group->indexOfChild(nvr) == group->childCount() - 1)
+            DeviceTreeBuilder::MoveItem(nvr, group, 0);
+        const QList<int> order = devicesOfGroup();
+        QVERIFY(order.size() >= 2);
+        for (int i = 0; i < group->childCount(); ++i)
+            group->child(i)->setExpanded(false);
+        nvr->setExpanded(true);
+        QTreeWidgetItem* camera = NodeItem(tree, DraggedNode::Channel, kNvr, 2);
+        tree->scrollToItem(camera);
+        QVERIFY(RealClick(tree->viewport()->mapToGlobal(tree->visualItemRect(camera).center())));
+        QTRY_VERIFY_WITH_TIMEOUT(page->Editor().IsSource(kNvr, 2, 0) && page->TypeList()->isEnabled(),
+                                 kScreenWaitMs);
+        QCOMPARE(tree->currentItem(), camera);
+        // A stored linkage: the type's alarm on, its e-map and sound on, its snapshots off.
+        const QStringList on{"btnOpen", "btnEmap", "btnSound"};
+        for (const QString& name : QStringList{"btnOpen", "btnEmap", "btnPicture", "btnSound"}) {
+            auto* button = page->findChild<QPushButton*>(name);
+            QVERIFY(button);
+            if (button->isChecked() != on.contains(name))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Editor().HasUnsavedChanges(), kScreenWaitMs);
+        const int row = page->TypeList()->currentRow();
+
+        const QString dropped = Drop(tree);
+        QVERIFY2(dropped.isEmpty(), qPrintable(dropped));
+        QVERIFY2(Back(tree), "the NVR did not come back");
+        QTRY_VERIFY_WITH_TIMEOUT(page->TypeList()->isEnabled(), kScreenWaitMs);
+        nvr = NodeItem(tree, DraggedNode::Device, kNvr);
+        QCOMPARE(devicesOfGroup(), order);
+        QVERIFY(nvr->isExpanded());
+        for (int i = 0; i < group->childCount(); ++i)
+            QVERIFY(group->child(i) == nvr || !group->child(i)->isExpanded());
+        camera = NodeItem(tree, DraggedNode::Channel, kNvr, 2);
+        QCOMPARE(tree->currentItem(), camera);
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{camera});
+        QVERIFY(page->Editor().IsSource(kNvr, 2, 0));
+        QCOMPARE(page->TypeList()->currentRow(), row);
+        for (const QString& name : QStringList{"btnOpen", "btnEmap", "btnPicture", "btnSound"}) {
+            auto* button = page->findChild<QPushButton*>(name);
+            QVERIFY2(button->isEnabled(), qPrintable(name));
+            QVERIFY2(button->isChecked() == on.contains(name), qPrintable(name));
+        }
+        // For a look by eye: the screen once it shows the return (two grabs alike, bounded).
+        QImage shot = GrabScreen(window.get());
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(150);
+                QImage now = GrabScreen(window.get());
+                const bool settled = now == shot;
+                shot = std::move(now);
+                return settled;
+            },
+            kScreenWaitMs);
+        QVERIFY(shot.save(ShotPath(QStringLiteral("eventcfg_device_back"))));
     }
 
     void everyPageTakesDropsWithItsItemsSelected()

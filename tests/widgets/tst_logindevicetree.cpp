@@ -426,6 +426,87 @@ private slots:
         }
     }
 
+    // A device that logs out and back (a dropped link, a restart of the device) comes back where the
+    // operator had it: in its row before Door, expanded as it was, and its item current and selected
+    // again, which the owner hears as the operator's own choice; unless the operator chose another
+    // item while it was away. Both forms of the tree, every kind of item.
+    void aDeviceComesBackWhereItWas_data()
+    {
+        QTest::addColumn<bool>("alarmInputs"); // the tree's form
+        QTest::addColumn<int>("kind");         // of Cam's current item: a node kind
+        QTest::addColumn<bool>("chosenMeanwhile");
+        QTest::newRow("a channel") << false << int(NodeChannel) << false;
+        QTest::newRow("the device") << false << int(NodeDevice) << false;
+        QTest::newRow("a channel, alarm inputs shown") << true << int(NodeChannel) << false;
+        QTest::newRow("an alarm input") << true << int(NodeAlarmIn) << false;
+        QTest::newRow("another item chosen while it was away") << true << int(NodeChannel) << true;
+    }
+    void aDeviceComesBackWhereItWas()
+    {
+        QFETCH(bool, alarmInputs);
+        QFETCH(int, kind);
+        QFETCH(bool, chosenMeanwhile);
+        mgr = LoadScratchData(*scratch,
+                              QByteArray(kDataXml).replace(
+                                  "<Device ID=\"11\"",
+                                  "<Device ID=\"14\" DevName=\"Door\" bIp=\"0\" Adress=\"10.0.0.5\" "
+                                  "Port=\"80\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
+                                  "DevFac=\"1\" DevType=\"1\" OrgID=\"6\"/>\n    <Device ID=\"11\""));
+        QVERIFY(mgr);
+        SetLogin(10, 1);
+        SetLogin(14, 2);
+        CLoginDeviceTree t(nullptr, alarmInputs);
+        QTreeWidgetItem* group = Find(t, "A1");
+        QCOMPARE(group->indexOfChild(Device(t, 10)), 0);
+        Device(t, 10)->setExpanded(true);
+        Device(t, 14)->setExpanded(false);
+        QTreeWidgetItem* cam = Device(t, 10);
+        QTreeWidgetItem* chosen = kind == NodeDevice    ? cam
+                                  : kind == NodeAlarmIn ? cam->child(5)
+                                                        : cam->child(2);
+        QCOMPARE(chosen->data(0, ItemRoleKind).toInt(), kind);
+        t.treeWidget->setCurrentItem(chosen);
+        QSignalSpy told(&t, &CLoginDeviceTree::sig_currentCHNNL);
+
+        DataNotifier::Instance()->DeviceLoggedOut(10, 6);
+        QCOMPARE(Device(t, 10), nullptr);
+        QCOMPARE(t.treeWidget->currentItem(), group); // never Door
+        if (chosenMeanwhile)
+            t.treeWidget->setCurrentItem(Device(t, 14)->child(1));
+        told.clear();
+        DataNotifier::Instance()->DeviceLoggedIn(10);
+
+        cam = Device(t, 10);
+        QVERIFY(cam);
+        QCOMPARE(group->indexOfChild(cam), 0);
+        QCOMPARE(group->indexOfChild(Device(t, 14)), 1);
+        QVERIFY(cam->isExpanded());
+        QVERIFY(!Device(t, 14)->isExpanded());
+        if (chosenMeanwhile) {
+            QCOMPARE(t.treeWidget->currentItem(), Device(t, 14)->child(1));
+            QVERIFY(told.isEmpty());
+            return;
+        }
+        QTreeWidgetItem* now = t.treeWidget->currentItem();
+        QVERIFY(now);
+        QCOMPARE(now->data(0, ItemRoleKind).toInt(), kind);
+        QCOMPARE(kind == NodeDevice ? now : now->parent(), cam);
+        QCOMPARE(now->data(0, ItemRoleId).toInt(), kind == NodeDevice ? 10 : kind == NodeAlarmIn ? 1 : 2);
+        QVERIFY(now->isSelected());
+        QCOMPARE(t.treeWidget->selectedItems(), QList<QTreeWidgetItem*>{now});
+        QCOMPARE(told.size(), 1);
+        const int reportedKind = kind == NodeChannel ? 0 : kind == NodeAlarmIn ? 1 : 2;
+        QCOMPARE(told.first(),
+                 (QVariantList{10, kind == NodeDevice ? 0 : now->data(0, ItemRoleId).toInt(), reportedKind}));
+
+        // Deleted while logged out: nothing of it waits for a device of the same id.
+        DataNotifier::Instance()->DeviceLoggedOut(10, 6);
+        DataNotifier::Instance()->DeviceRemoving(10, 6);
+        DataNotifier::Instance()->DeviceLoggedIn(10);
+        QCOMPARE(group->indexOfChild(Device(t, 10)), 1);
+        QVERIFY(!Device(t, 10)->isExpanded());
+    }
+
     void searchLineFiltersTheTree()
     {
         SetLogin(10, 1);
