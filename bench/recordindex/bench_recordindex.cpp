@@ -7,10 +7,10 @@
 //    indexes), 280,000 manual recordings in ManualRecord (64 cameras, a recording every minute), a few in
 //    the other three tables; written once through the C API in one transaction.
 //  - ours: CRecordIndexDb::SelectByFileNames with one file name, kLookups names spread over the table, each
-//    found once; it prepares its statement per lookup, as a lookup asked once per open does.
+//    found once; its statement is prepared once per connection and bound anew for each lookup.
 //  - reference: the C API prepares "SELECT <the same columns> FROM ManualRecord WHERE filePath = ?" on its
-//    own index of the paths, binds the path, steps through the rows and finalizes, per lookup, reading the
-//    same columns into the same entry.
+//    own index of the paths once, then per lookup binds the path, steps through the rows and resets the
+//    statement, reading the same columns into the same entry.
 //  - for scale: the lookup as the previous version ran it, a scan of every row's file name, on a copy of
 //    the file without the file-name indexes (a few lookups).
 // Ours and the reference run interleaved, in alternating order, 5 times; the table gives the median and
@@ -223,33 +223,34 @@ int main(int argc, char** argv)
     CDatabase capi(file);
     const QByteArray select =
         QByteArray("SELECT ") + kColumns + " FROM ManualRecord WHERE filePath = ? ORDER BY rowid";
+    sqlite3_stmt* stmt = capi.prepare(select);
     auto ref = [&] {
         refFound = 0;
         for (const QByteArray& path : paths) {
-            sqlite3_stmt* s = capi.prepare(select);
-            BindText(s, 1, path);
+            sqlite3_reset(stmt);
+            BindText(stmt, 1, path);
             out.clear();
-            while (sqlite3_step(s) == SQLITE_ROW) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
                 VG_Record_File_Info e;
                 std::memset(&e, 0, sizeof e);
-                e.nDeviceId = int32_t(sqlite3_column_int64(s, 0));
-                e.byChannel = uint8_t(sqlite3_column_int64(s, 1));
-                e.tStart = uint32_t(sqlite3_column_int64(s, 2));
-                e.tEnd = uint32_t(sqlite3_column_int64(s, 3));
-                e.byRecordType = uint8_t(sqlite3_column_int64(s, 4));
-                e.nFileSize = int32_t(sqlite3_column_int64(s, 5));
-                const int bytes = std::min(sqlite3_column_bytes(s, 6), int(sizeof e.szFileName) - 1);
-                std::memcpy(e.szFileName, sqlite3_column_text(s, 6), size_t(bytes));
+                e.nDeviceId = int32_t(sqlite3_column_int64(stmt, 0));
+                e.byChannel = uint8_t(sqlite3_column_int64(stmt, 1));
+                e.tStart = uint32_t(sqlite3_column_int64(stmt, 2));
+                e.tEnd = uint32_t(sqlite3_column_int64(stmt, 3));
+                e.byRecordType = uint8_t(sqlite3_column_int64(stmt, 4));
+                e.nFileSize = int32_t(sqlite3_column_int64(stmt, 5));
+                const int bytes = std::min(sqlite3_column_bytes(stmt, 6), int(sizeof e.szFileName) - 1);
+                std::memcpy(e.szFileName, sqlite3_column_text(stmt, 6), size_t(bytes));
                 e.byLocal = 1;
                 out.push_back(e);
                 ++refFound;
             }
-            sqlite3_finalize(s);
         }
     };
     ours(); // both sides read the file's pages once before the clock runs
     ref();
-    const Sides s = Interleave(ours, ref, kLookups);
+    const Sides sides = Interleave(ours, ref, kLookups);
+    sqlite3_finalize(stmt);
     if (oursFound != kLookups || refFound != kLookups) {
         std::fprintf(stderr,
                      "bench_recordindex: found %d rows by the lookup and %d by the reference, of %d\n",
@@ -291,8 +292,8 @@ int main(int argc, char** argv)
         "%.4f");
     for (const char* clock : {"wall", "CPU"}) {
         const bool wall = std::strcmp(clock, "wall") == 0;
-        const bench::Spread o = bench::spreadOf(wall ? s.oursWall : s.oursCpu);
-        const bench::Spread r = bench::spreadOf(wall ? s.refWall : s.refCpu);
+        const bench::Spread o = bench::spreadOf(wall ? sides.oursWall : sides.oursCpu);
+        const bench::Spread r = bench::spreadOf(wall ? sides.refWall : sides.refCpu);
         char goal[32];
         std::snprintf(goal, sizeof goal, "ratio <= %.1f", kGoalRatio);
         figures.add(std::string("lookup of one file name, ") + clock + " ms", o, r, goal,
