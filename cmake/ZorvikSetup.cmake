@@ -58,11 +58,20 @@ elseif(ZORVIK_SANITIZE)
   add_compile_options(-fsanitize=${ZORVIK_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZORVIK_SANITIZE})
 endif()
+# Options of every ThreadSanitizer run (tests, the programs they start, build-time generators).
+# intercept_tls_get_addr=0: the runtime's hook on __tls_get_addr guesses the extent of a new dynamic TLS
+# block (the per-thread block of a dlopen'ed module's thread_local data) from the 16 bytes before it
+# when the block starts 16 bytes past a page, taking them for a glibc 2.19 header; in this runtime's
+# allocator those bytes are the tail of a neighbouring heap block, so now and then it resets the shadow
+# of a range of any size and dies ("failed to allocate 0xfffffffbfffff000 ... (errno: 12)" for a
+# neighbour ending in -4 GiB and a pointer). The block is allocated through the sanitizer's malloc,
+# which resets its shadow already: nothing is lost by leaving the guess out.
+set(ZORVIK_TSAN_OPTIONS intercept_tls_get_addr=0)
 # The build-time generators are sanitized like everything else but are not what a sanitizer build
 # checks: Qt's own image threads, uninstrumented, would stop the build with false race reports.
 set(ZORVIK_TOOL_ENV "")
 if(ZORVIK_SANITIZE STREQUAL "thread")
-  set(ZORVIK_TOOL_ENV TSAN_OPTIONS=report_bugs=0)
+  set(ZORVIK_TOOL_ENV TSAN_OPTIONS=${ZORVIK_TSAN_OPTIONS}:report_bugs=0)
 endif()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Sql Multimedia Test)

@@ -204,8 +204,9 @@ function(zorvik_add_test name)
     # (a queued signal's argument copies, its call event) is handed between threads behind Qt's own
     # futex locks, which TSAN cannot see; accesses made by interceptors called from such a library are
     # not checked. Races between two accesses of our own code are still reported.
+    # ZORVIK_TSAN_OPTIONS (ZorvikSetup.cmake): the options of every ThreadSanitizer run.
     list(APPEND A_ENV
-      "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
+      "TSAN_OPTIONS=${ZORVIK_TSAN_OPTIONS}:suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp:die_after_fork=0:ignore_noninstrumented_modules=1")
   endif()
   if("tsan" IN_LIST A_LABELS)
     set_property(GLOBAL APPEND PROPERTY ZORVIK_TSAN_TESTS ${name})

@@ -29,8 +29,9 @@ if [ "${ZORVIK_SKIP_TSAN:-0}" != 1 ]; then
   BUILD_DIR="$build-tsan" CMAKE_ARGS="-DZORVIK_SANITIZE=thread -DZORVIK_BUILD_BENCH=OFF" \
     bash "$root/scripts/build.sh" --target tsan_tests
   # This compiler's ThreadSanitizer expects the classic address layout; on kernels with a larger
-  # mmap randomisation a library can land where its shadow mapping fails ("failed to allocate
-  # 0xfff... bytes"). Address randomisation is switched off for the stage where the host allows it.
+  # mmap randomisation (vm.mmap_rnd_bits above 28) a library can land outside it ("FATAL:
+  # ThreadSanitizer: unexpected memory mapping"). Address randomisation is switched off for the stage
+  # where the host allows it; the programs the tests start (devsim, the client) inherit that.
   no_aslr=()
   if setarch "$(uname -m)" -R true 2>/dev/null; then
     no_aslr=(setarch "$(uname -m)" -R)

@@ -216,13 +216,16 @@ void CLogin::butLogin_click()
     const QString name = ui.lineUserName->text();
     const QString password = ui.linePassword->text();
     if (CheckUserPassword(name, password) != LoginCheck::Accepted) {
-        // One message for every refusal: it does not tell which of name and password was wrong.
+        // One message for every refusal: it does not tell which of name and password was wrong. The log
+        // names no user either: a password typed into the name field would be written there.
+        qInfo("login: refused");
         m_loginFailed = true;
         CInformation box;
         box.setText(Translate("Login.Login failed-invalid user name or password!"));
         box.exec();
         return;
     }
+    qInfo("login: \"%s\" logged in", qUtf8Printable(name));
     hide();
     LoginSettings settings;
     settings.user = name;

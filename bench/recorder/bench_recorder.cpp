@@ -44,6 +44,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "AdminRights.h"
 #include "BackupHelperPort.h"
 #include "CRecordIndexDb.h"
 #include "CXmlBackUpManager.h"
@@ -350,8 +351,11 @@ double MuxSlice(const Slice& slice, const QString& out, double* cpu)
 }
 
 // The data folder's files for one NVR of that many channels, all recorded all week: its device id.
+// Written as the administrator writes them on the Devices and Record Plan pages (every store's save
+// checks the logged-in user's right).
 int WriteInstallation(const QString& org, const QString& backup, int port, int channels)
 {
+    HoldAllMenuRights();
     XMLDeviceInfo devices;
     devices.Load(org + QStringLiteral("/data.xml")); // no file yet: keeps the path
     devices.LoadText(R"(<?xml version="1.0" encoding="UTF-8"?><GlobalID ID="1"/>

@@ -139,6 +139,73 @@ class TstWalk : public QObject {
 
     QByteArray m_userFile; // userinfo.xml with the user admin and the password admin
     QString m_rootWindow;
+    QByteArray m_programLog; // what the running program wrote so far
+
+    // The program's log so far (its lines carry the seconds since it started).
+    const QByteArray& ProgramLog(QProcess* program)
+    {
+        m_programLog += program->readAll();
+        return m_programLog;
+    }
+
+    // The login dialog's answer to the name and the password, entered as a person enters them: a click
+    // into each field, its text selected and replaced, the text seen in the field, then Return; the
+    // answer is the program's own log line ("refused", or "logged in"). Keys sent while the dialog did
+    // not have the keyboard are lost: a field that does not show its text is typed again, and a try the
+    // program never answered is made again. Empty when no try was answered.
+    QByteArray EnterLogin(QProcess* program, const QString& login, const QString& user,
+                          const QString& password)
+    {
+        const QRect frame = Geometry(login);
+        // Right of the icon that covers each field's left end, left of the password's eye button.
+        const QRect userField(frame.x() + 260 + 41, frame.y() + 130, 160, 41);
+        const QRect passwordField(frame.x() + 260 + 41, frame.y() + 180, 160, 41);
+        const auto grab = [](const QRect& rect) {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // The pixels of a field unlike its background: a few for the text cursor, many for text.
+        const auto inked = [&](const QRect& field) {
+            const QImage shot = grab(field);
+            const QRgb ground = shot.pixel(shot.width() - 8, 8);
+            return PixelsUnlike(shot, shot.rect().adjusted(0, 6, 0, -6), ground, 90);
+        };
+        // A field's text replaced: false when the field did not show itself emptied, then holding text.
+        const auto fill = [&](const QRect& field, const QString& text) {
+            Click(field.center());
+            Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
+            if (!QTest::qWaitFor([&] { return inked(field) < 30; }, kScreenWaitMs / 3))
+                return false;
+            Run(QStringLiteral("xdotool"), {"type", "--delay", "30", text});
+            return QTest::qWaitFor([&] { return inked(field) > 60; }, kScreenWaitMs / 3);
+        };
+        static const QRegularExpression answer(QStringLiteral("login: (refused|\"[^\"]*\" logged in)"));
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            Step(QStringLiteral("login try %1").arg(attempt));
+            const qsizetype seen = ProgramLog(program).size();
+            Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
+            if (!fill(userField, user) || !fill(passwordField, password)) {
+                Step(QStringLiteral("login try %1: a field did not show its text").arg(attempt));
+                continue;
+            }
+            Run(QStringLiteral("xdotool"), {"key", "Return"});
+            QRegularExpressionMatch match;
+            if (QTest::qWaitFor(
+                    [&] {
+                        match = answer.match(QString::fromUtf8(ProgramLog(program).mid(seen)));
+                        return match.hasMatch();
+                    },
+                    kProgramWaitMs / 2)) {
+                Step(QStringLiteral("login answered: %1").arg(match.captured(1)));
+                return match.captured(1) == QLatin1String("refused") ? QByteArray("refused")
+                                                                     : QByteArray("logged in");
+            }
+            Step(QStringLiteral("login try %1: no answer").arg(attempt));
+        }
+        return QByteArray();
+    }
 
     // A runnable tree of our own in root: the program's files linked, the skins and language shared,
     // the demo data folder copied with the user store, devsim serving its devices (when sim is given)
@@ -179,6 +246,11 @@ class TstWalk : public QObject {
     auto StartProgram(const QTemporaryDir& root, QProcess* program)
     {
         program->setProcessChannelMode(QProcess::MergedChannels);
+        // Each line of the program's log with its seconds since the start, beside the test's steps.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time process} s  %{message}"));
+        program->setProcessEnvironment(env);
+        m_programLog.clear();
         program->start(root.filePath(QStringLiteral("bin/Zorvik")), {});
         if (!program->waitForStarted(kProgramWaitMs))
             QTest::qFail(qPrintable(program->errorString()), __FILE__, __LINE__);
@@ -287,7 +359,7 @@ class TstWalk : public QObject {
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QVERIFY2(program->waitForFinished(kProgramWaitMs),
                  "the program did not end after the confirmed exit");
-        const QString log = QString::fromUtf8(program->readAll());
+        const QString log = QString::fromUtf8(ProgramLog(program));
         QCOMPARE(program->exitStatus(), QProcess::NormalExit);
         // The event loop ends with 773; a Linux process status keeps its low 8 bits.
         QVERIFY2(
@@ -533,11 +605,11 @@ private slots:
         QVERIFY2(Distance(MeanColour(loginShot, QRect(40, 280, 40, 40)), card) < 30, "no background card");
         QVERIFY2(Distance(MeanColour(loginShot, QRect(290, 340, 20, 30)), accent) < 30, "no Login button");
         QVERIFY2(DistinctColours(loginShot, QRect(260, 130, 41, 41), 2) > 3, "no user icon");
-        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
-        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "admin"});
-        Run(QStringLiteral("xdotool"), {"key", "Tab"});
-        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", "wrong-pass"});
-        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        // The program's log on a failure: where it spent its time.
+        const auto logTail = [&] { return QString::fromUtf8(ProgramLog(&program).right(3000)); };
+        QVERIFY2(EnterLogin(&program, login, QStringLiteral("admin"), QStringLiteral("wrong-pass")) ==
+                     "refused",
+                 qPrintable(logTail()));
         QString box;
         QTRY_VERIFY_WITH_TIMEOUT(findWindow(QSize(325, 169), &box), kScreenWaitMs);
         Step(QStringLiteral("refusal of the wrong password"));
@@ -545,14 +617,14 @@ private slots:
         Run(QStringLiteral("xdotool"), {"key", "Return"});
         QTRY_VERIFY_WITH_TIMEOUT(!Windows(program.processId()).contains(box), kScreenWaitMs);
         Step(QStringLiteral("refusal closed"));
-        Run(QStringLiteral("xdotool"), {"windowfocus", "--sync", login});
-        Run(QStringLiteral("xdotool"), {"key", "ctrl+a", "BackSpace"});
-        Run(QStringLiteral("xdotool"), {"type", "--delay", "30", password});
-        Run(QStringLiteral("xdotool"), {"key", "Return"});
+        QVERIFY2(EnterLogin(&program, login, QStringLiteral("admin"), password) == "logged in",
+                 qPrintable(logTail()));
 
         QString window;
         QRect frame;
-        QTRY_VERIFY_WITH_TIMEOUT(FindMainWindow(program.processId(), &window, &frame), kProgramWaitMs);
+        QVERIFY2(QTest::qWaitFor([&] { return FindMainWindow(program.processId(), &window, &frame); },
+                                 kProgramWaitMs),
+                 qPrintable(logTail()));
         Step(QStringLiteral("main window"));
         const QImage cap(kDist + QLatin1Char('/') + folder + QStringLiteral("/TabImages/title.png"));
         const QRect capRect(0, 0, cap.width(), qMin(cap.height(), 20));

@@ -8,6 +8,10 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 QString DevsimProcess::singleDevice(const QString& name, const QString& lines)
 {
     return QStringLiteral("[fleet]\nclip_seconds=1\n[device.%1]\nmain=160x120\nsub=96x64\n%2\n")
@@ -41,6 +45,14 @@ bool DevsimProcess::start(const QString& configText, int timeoutMs)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setProgram((TestPaths::BinDir() + QStringLiteral("/devsim")));
     m_process.setArguments(args);
+    // In the child, between fork and exec: devsim is killed when the starting thread ends, whatever
+    // way it ends. A parent that ended before the request took effect has already left the child to
+    // another parent; the child then ends at once.
+    const pid_t parent = getpid();
+    m_process.setChildProcessModifier([parent] {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+    });
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("cannot start %1: %2")

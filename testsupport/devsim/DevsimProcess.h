@@ -1,13 +1,17 @@
 #pragma once
 // Starts a devsim process for a test, on ports the system picks (so parallel tests never collide),
-// and talks to its control socket. Stopping (or destroying) the object ends the process.
+// and talks to its control socket. Stopping (or destroying) the object ends the process; a test process
+// that ends without either (a crash, a sanitizer's abort, ctest's kill at the test's bound) takes its
+// devsim with it: the kernel kills devsim when the thread that started it ends, so no devsim is left
+// running, holding ctest's output pipe open and keeping ctest waiting for a test that has ended.
 //
 //   DevsimProcess sim;
 //   QVERIFY2(sim.start(DevsimProcess::singleDevice("nvr", "type=nvr\ndigital=4\n")),
 //   qPrintable(sim.error())); LW_SetDiscoveryPort(sim.discoveryPort()); int h = LW_Login("127.0.0.1",
 //   sim.port("nvr"), "admin", "admin", &info, 0, &out, 3000, 0); sim.control("alarm nvr 2 4 0");   // "OK 1"
 //
-// Used from one thread (the test's).
+// Used from one thread (the test's), which lives as long as the devsim is needed: devsim ends with the
+// thread that started it.
 
 #include <QMap>
 #include <QProcess>
@@ -41,6 +45,8 @@ public:
         return m_ports.value(QString(device).replace(QLatin1Char(' '), QLatin1Char('_')));
     }
     QString error() const { return m_error; }
+    // The devsim process's id while it runs, 0 otherwise.
+    qint64 processId() const { return m_process.processId(); }
 
     // Sends one control command and returns the answer line ("OK ..." / "ERR ..."), or "ERR ..." when the
     // control socket does not answer within timeoutMs.
