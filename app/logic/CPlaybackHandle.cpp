@@ -859,14 +859,16 @@ bool CPlaybackHandle::CapturePicture(int wnd, const QString& path, int type, int
     return channel && channel->CatchPic(path.toUtf8().constData(), type, error);
 }
 
-bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on)
+bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on, int* error)
 {
+    if (error)
+        *error = 0;
     CPlayWndInfo* ws = Wnd(wnd);
     CDecodeChannel* channel = PictureChannel(wnd);
     if (!ws || !channel)
         return false;
     const bool ok =
-        on ? channel->StartDataRecord(path.toUtf8().constData(), type) : channel->StopDataRecord();
+        on ? channel->StartDataRecord(path.toUtf8().constData(), type, error) : channel->StopDataRecord();
     auto lock = CAppContext::LockWndStates();
     if (on && ok)
         ws->bLocalRecord = 1;

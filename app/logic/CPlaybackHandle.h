@@ -134,7 +134,9 @@ public:
     // Snapshot and local recording of the window's picture into path (UTF-8); the decoder's answer. A
     // snapshot that could not be written gives the system's error number in *error (0: no reason).
     bool CapturePicture(int wnd, const QString& path, int type, int* error = nullptr);
-    bool SetLocalRecord(int wnd, const QString& path, int type, bool on);
+    // A recording that cannot start because its file cannot be made gives the system's reason in
+    // *error (0: no reason).
+    bool SetLocalRecord(int wnd, const QString& path, int type, bool on, int* error = nullptr);
     // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
     bool DrawRectangle(int wnd, QPoint p1, QPoint p2);
     bool SetZoomRange(int wnd, QPoint start, QPoint end);
