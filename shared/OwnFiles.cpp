@@ -1,5 +1,6 @@
 #include "OwnFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -316,31 +317,59 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to)
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int MoveToFreeName(const std::string& from, const std::string& wanted, std::string* kept)
+int TakeFreeName(const std::string& wanted, const std::function<int(const std::string& path)>& take,
+                 std::string* taken, int first)
 {
     const std::string folder = Folder(wanted);
     const std::string name = Name(wanted);
     int error = EEXIST;
-    for (int n = 0; n < kMaxNumberedNames && error == EEXIST; ++n) {
+    for (int n = std::max(first, 0); n < kMaxNumberedNames && error == EEXIST; ++n) {
         const std::string target = folder + NumberedName(name, n);
-        error = MoveWithoutReplacing(from, target);
+        error = take(target);
         if (error == 0)
-            *kept = target;
+            *taken = target;
     }
     return error;
 }
 
-std::string FirstFreeName(const std::string& wanted)
+int MoveToFreeName(const std::string& from, const std::string& wanted, std::string* kept)
 {
-    const std::string folder = Folder(wanted);
-    const std::string name = Name(wanted);
-    for (int n = 0; n < kMaxNumberedNames; ++n) {
-        const std::string target = folder + NumberedName(name, n);
+    return TakeFreeName(
+        wanted, [&from](const std::string& target) { return MoveWithoutReplacing(from, target); }, kept);
+}
+
+std::string FirstFreeName(const std::string& wanted, int first, int* number)
+{
+    std::string free;
+    int tried = 0;
+    const auto unused = [&tried](const std::string& target) {
+        ++tried;
         struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 && errno == ENOENT)
-            return target;
+        if (::lstat(target.c_str(), &st) == 0)
+            return EEXIST;
+        return errno == ENOENT ? 0 : errno;
+    };
+    if (TakeFreeName(wanted, unused, &free, first) != 0)
+        return std::string();
+    if (number)
+        *number = std::max(first, 0) + tried - 1;
+    return free;
+}
+
+int NewPartialFile(const std::string& finalPath, std::string* partial)
+{
+    for (int n = 0; n < kMaxNumberedNames; ++n) {
+        const std::string path = NewPartialPath(finalPath);
+        const int fd = CreateNewFile(path);
+        if (fd >= 0) {
+            *partial = path;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
-    return std::string();
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace ownfiles

@@ -126,15 +126,28 @@ void SetJudgedHookForTests(std::function<void(const std::string& name)> hook);
 std::string NumberedName(const std::string& name, int n);
 // Renames from to to unless a name stands at to: 0, or the errno (EEXIST when to is taken).
 int MoveWithoutReplacing(const std::string& from, const std::string& to);
-// How many numbered names MoveToFreeName tries beside a taken one before it gives up.
+// How many numbered names TakeFreeName tries beside a taken one before it gives up; as many serial
+// numbers NewPartialFile tries.
 constexpr int kMaxNumberedNames = 10000;
+// The one search of a free name, for every writer of a file the operator sees: take(path) is called
+// on wanted's numbered names (NumberedName) from the first'th on (0: wanted itself), until it gives
+// anything but EEXIST. take makes the file, moves it into place or checks the name, in one step that
+// never replaces what stands there (a link included), and gives 0 or the errno. 0 with *taken the path
+// taken, or take's errno (EEXIST when every name is taken).
+int TakeFreeName(const std::string& wanted, const std::function<int(const std::string& path)>& take,
+                 std::string* taken, int first = 0);
 // Renames from to wanted, or to the first numbered name beside it (NumberedName) that no file takes;
 // a file at a name is never replaced (the check and the rename are one step where the file system can
 // do it). 0 with *kept the path taken, or the errno (EEXIST when every name is taken).
 int MoveToFreeName(const std::string& from, const std::string& wanted, std::string* kept);
-// The first of wanted and its numbered names at which nothing stands (a link included) now; empty when
-// every one is taken. Only a guess for a file written later: the move into place (MoveToFreeName)
-// still never replaces what stands there by then.
-std::string FirstFreeName(const std::string& wanted);
+// The first of wanted's numbered names from the first'th on at which nothing stands (a link included)
+// now (*number: its number); empty when every one is taken. Only a guess for a file written later: the
+// move into place (MoveToFreeName) or the making of the file (CreateNewFile) still never takes what
+// stands there by then.
+std::string FirstFreeName(const std::string& wanted, int first = 0, int* number = nullptr);
+// Makes a new partial file (NewPartialPath) of finalPath: a hidden name that something already takes
+// (a link or file planted at it) gives the next serial number. The fd with *partial its path, or -1
+// with errno (the system's reason where no file can be made at all: EACCES, ENOENT, ENOSPC, ...).
+int NewPartialFile(const std::string& finalPath, std::string* partial);
 
 } // namespace ownfiles

@@ -238,3 +238,9 @@ QString SnapshotNotWrittenText(int systemError)
     return Translate(TEXT_KEY("toolFuction.The snapshot could not be written (%1)."))
         .arg(QString::fromLocal8Bit(std::strerror(systemError)));
 }
+
+QString RecordingNotMadeText(int systemError)
+{
+    return Translate(TEXT_KEY("toolFuction.The recording cannot be made (%1)."))
+        .arg(QString::fromLocal8Bit(std::strerror(systemError)));
+}

@@ -33,6 +33,9 @@ struct DownloadRefusal {
 DownloadRefusal GetDownloadRefusal(const Inner_Msg_t& answer, bool linkUp);
 // A snapshot that the disk did not take, with the system's reason of its error number.
 QString SnapshotNotWrittenText(int systemError);
+// A local recording refused because its file cannot be made (a folder not writable), with the
+// system's reason of its error number.
+QString RecordingNotMadeText(int systemError);
 
 void MapOpenErrorCode(int sdkCode, int* programCode);
 void MapStreamStatus(int sdkStatus, int* programCode);

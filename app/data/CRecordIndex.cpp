@@ -83,6 +83,12 @@ bool CRecordIndex::NoteRecording(const VG_Record_File_Info& entry)
     return index && index->m_db.InsertOpen(entry, QCoreApplication::applicationPid());
 }
 
+bool CRecordIndex::ForgetRecording(const QString& path)
+{
+    CRecordIndex* index = s_instance;
+    return index && index->m_db.DeleteOpen(path);
+}
+
 int CRecordIndex::RowsOfFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out)
 {
     CRecordIndex* index = s_instance;

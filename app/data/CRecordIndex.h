@@ -60,6 +60,9 @@ public:
     // start), so that a later start finds and indexes what is left of it if this process is killed.
     // Any thread; false when the program's index does not exist or the note was not stored.
     static bool NoteRecording(const VG_Record_File_Info& entry);
+    // Drops the note of path (a recording that was kept under another name, or not at all). Any thread;
+    // false when the program's index does not exist or the note could not be dropped.
+    static bool ForgetRecording(const QString& path);
     // What the program's index holds of files of these names (CRecordIndexDb::SelectByFileNames): their
     // rows, appended to out. Any thread; the count, or -1 when the program's index does not exist or the
     // lookup failed.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QWidget>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "Inner_Msg_t.h"
@@ -375,27 +376,22 @@ bool CDecodeChannel::CatchPic(const char* path, int type, int* error, QString* w
     if (!decoder || !path)
         return false;
     // The decoder never writes over a file (EEXIST): a taken name gives the next numbered one.
-    const std::string wanted(path);
-    const size_t slash = wanted.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
-    const std::string name = wanted.substr(folder.size());
-    for (int n = 0; n < ownfiles::kMaxNumberedNames; ++n) {
-        const std::string target = folder + ownfiles::NumberedName(name, n);
+    int why = 0;
+    std::string taken;
+    const auto write = [&](const std::string& target) {
         errno = 0;
         const bool ok = decoder->CatchPic(m_port, target.c_str(), type);
-        // Read at once: the decoder leaves the reason of a failed write in errno.
-        const int why = ok ? 0 : errno;
-        if (ok && written)
-            *written = QString::fromStdString(target);
-        if (ok || why != EEXIST) {
-            if (error)
-                *error = why;
-            return ok;
-        }
-    }
+        // Read at once: the decoder leaves the reason of a failed write in errno (0 when it gave none,
+        // which ends the search as any reason but EEXIST does).
+        why = ok ? 0 : errno;
+        return ok ? 0 : (why == EEXIST ? EEXIST : -1);
+    };
+    const bool ok = ownfiles::TakeFreeName(path, write, &taken) == 0;
+    if (ok && written)
+        *written = QString::fromStdString(taken);
     if (error)
-        *error = EEXIST;
-    return false;
+        *error = why;
+    return ok;
 }
 bool CDecodeChannel::SetColor(int brightness, int contrast, int saturation, int hue)
 {
@@ -475,13 +471,46 @@ bool CDecodeChannel::GetH265()
 {
     DECODER_CALL(false, GetH265(m_port));
 }
-bool CDecodeChannel::StartDataRecord(const char* path, int type)
+bool CDecodeChannel::StartDataRecord(const char* path, int type, int* error)
 {
-    DECODER_CALL(false, StartDataRecord(m_port, path, type));
+    PlaySdkApi* decoder = Decoder();
+    if (error)
+        *error = 0;
+    if (!decoder || !path)
+        return false;
+    errno = 0;
+    const bool ok = decoder->StartDataRecord(m_port, path, type);
+    // Read at once: the decoder leaves the reason of a file it could not make in errno.
+    const int why = ok ? 0 : errno;
+    if (error)
+        *error = why;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recordPath = ok ? std::string(path) : std::string();
+    return ok;
 }
-bool CDecodeChannel::StopDataRecord()
+bool CDecodeChannel::StopDataRecord(QString* kept)
 {
-    DECODER_CALL(false, StopDataRecord(m_port));
+    if (kept)
+        kept->clear();
+    PlaySdkApi* decoder = Decoder();
+    std::string asked;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        asked.swap(m_recordPath);
+    }
+    if (!decoder)
+        return false;
+    if (!decoder->StopDataRecordEx.IsExported()) {
+        const bool ok = decoder->StopDataRecord(m_port);
+        if (ok && kept)
+            *kept = QString::fromStdString(asked);
+        return ok;
+    }
+    std::vector<char> path(size_t(PATH_MAX) + 1, '\0');
+    const bool ok = decoder->StopDataRecordEx(m_port, path.data(), int(path.size()));
+    if (ok && kept)
+        *kept = QString::fromUtf8(path.data());
+    return ok;
 }
 int CDecodeChannel::GetRecordState()
 {

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "DecodeWindowEntry.h"
@@ -117,8 +118,12 @@ public:
     // recent key frame (PLAYAPI_INFO_LIVE_SKIPS); 0 without an open stream or when the decoder cannot
     // tell.
     int LiveSkips();
-    bool StartDataRecord(const char* path, int type);
-    bool StopDataRecord();
+    // A recording into path (UTF-8). False with the system's reason of a file that could not be made
+    // in *error (0 when the decoder gave none).
+    bool StartDataRecord(const char* path, int type, int* error = nullptr);
+    // Stops the recording; *kept gets the path of the file kept (path, or the free numbered name beside
+    // it that the decoder took; a decoder that cannot tell it writes at path), empty when none was.
+    bool StopDataRecord(QString* kept = nullptr);
     // PLAYAPI_RECORD_STATE_*; NONE without a decoder or when the decoder cannot tell.
     int GetRecordState();
     bool SetVolume(int volume);
@@ -167,6 +172,7 @@ private:
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     std::shared_ptr<SyncPlayClock> m_syncClock;
+    std::string m_recordPath; // the path the running recording was asked for
 };
 
 // Stops the sound of every loaded decoder; true when at least one decoder is loaded.

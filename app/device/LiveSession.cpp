@@ -2,15 +2,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
 #include "CDecodeChannel.h"
 #include "DecodeChannelPool.h"
+#include "OwnFiles.h"
 #include "RecordFileName.h"
 #include "SdkRegistry.h"
 
@@ -18,7 +21,6 @@ namespace {
 
 constexpr int kVolumeStep = 6553;
 constexpr int kMaxVolumeLevel = 10;
-constexpr int kNameSteps = 60; // later seconds tried for a record file name that is taken
 
 int Now()
 {
@@ -303,8 +305,10 @@ bool LiveSession::GetVolume(int* level)
     return true;
 }
 
-bool LiveSession::StartRecord(int recordType)
+bool LiveSession::StartRecord(int recordType, int* error)
 {
+    if (error)
+        *error = 0;
     if (recordType != -1)
         m_recordType = recordType;
     const QDateTime now = QDateTime::currentDateTime();
@@ -322,19 +326,25 @@ bool LiveSession::StartRecord(int recordType)
     int decoderType = 0;
     RecordFormat(m_deviceFamily, m_recordType, channel->GetH265(), &extension, &decoderType);
     // A file named in the same second exists when a recording goes on into a new file right after it
-    // began (a stream switch): the new name takes a later second rather than replace that file.
-    QString name;
-    QDateTime named = now;
-    for (int step = 0; step < kNameSteps; ++step, named = named.addSecs(1)) {
-        name = ::RecordFileName(m_deviceFamily, device->szDevName, sizeof device->szDevName, m_channel, named,
-                                extension);
-        if (!QFileInfo::exists(m_recordFolder + QLatin1Char('/') + name))
-            break;
+    // began (a stream switch): the new one takes the first free numbered name beside it, as every writer
+    // does (a link at a name takes it too). Only a plan: the decoder never keeps its file over one that
+    // appears there meanwhile, and StopRecord learns the name it kept.
+    const QString planned = m_recordFolder + QLatin1Char('/') +
+                            ::RecordFileName(m_deviceFamily, device->szDevName, sizeof device->szDevName,
+                                             m_channel, now, extension);
+    errno = 0;
+    const std::string free = ownfiles::FirstFreeName(QFile::encodeName(planned).toStdString());
+    if (free.empty()) {
+        if (error) // the folder cannot be searched, or every name is taken
+            *error = errno != 0 ? errno : EEXIST;
+        return false;
     }
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(free))).fileName();
     const QByteArray path = (m_recordFolder + QLatin1Char('/') + name).toUtf8();
-    m_recording = channel->StartDataRecord(path.constData(), decoderType);
+    m_recording = channel->StartDataRecord(path.constData(), decoderType, error);
     if (m_recording) {
         m_recordFileName = name;
+        m_recordPlannedPath = m_recordFolder + QLatin1Char('/') + name;
         m_recordStartTime = static_cast<int>(now.toSecsSinceEpoch());
     }
     return m_recording;
@@ -347,7 +357,12 @@ void LiveSession::StopRecord()
         return;
     m_recording = false;
     m_recordStopTime = Now();
-    channel->StopDataRecord();
+    // From here on the recording's file is the one the decoder kept (a numbered name beside the planned
+    // one when a file took that meanwhile), or none.
+    QString kept;
+    channel->StopDataRecord(&kept);
+    // The kept file lies in the planned one's folder.
+    m_recordFileName = kept.isEmpty() ? QString() : QFileInfo(kept).fileName();
 }
 
 int LiveSession::RecordState() const

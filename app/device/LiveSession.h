@@ -77,7 +77,10 @@ public:
     // missing; false without a folder setting, when the folder cannot be made, without a decode
     // channel or device record, or when the decoder refuses. recordType -1 keeps the session's type
     // (0 raw, 1 AVI, 2 MP4). The setting is a text of CAppContext, read here on the owner's thread.
-    bool StartRecord(int recordType);
+    // *error: the system's reason when the decoder could not make the file (0 otherwise).
+    bool StartRecord(int recordType, int* error = nullptr);
+    // Stops the recording: RecordFolder and RecordFileName then name the file the decoder kept (the
+    // planned name, or a free numbered name beside it), the name empty when none was kept.
     void StopRecord();
     // How the decoder's recording stands (PLAYAPI_RECORD_STATE_*): a recording the decoder ended by
     // itself (a full disk, a stream change, a failure) still counts as IsRecording until StopRecord.
@@ -101,8 +104,11 @@ public:
     bool IsRecording() const { return m_recording; }
     int RecordStartTime() const { return m_recordStartTime; }
     int RecordStopTime() const { return m_recordStopTime; }
+    // The recording's file: the planned one while it records, the one kept after StopRecord.
     QString RecordFileName() const { return m_recordFileName; }
     QString RecordFolder() const { return m_recordFolder; }
+    // The path the last recording was started with (the name its note in the index carries).
+    QString PlannedRecordPath() const { return m_recordPlannedPath; }
     int RecordType() const { return m_recordType; }
     int DeviceFamily() const { return m_deviceFamily; }
     int PacketCount() const { return m_packetCounter.load(std::memory_order_relaxed); }
@@ -127,6 +133,7 @@ private:
     int m_recordStopTime = 0;
     QString m_recordFileName;
     QString m_recordFolder;
+    QString m_recordPlannedPath;
     int m_recordType = 0;
     int m_deviceFamily = 0;
     int m_loginHandle = 0;

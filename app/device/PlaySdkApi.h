@@ -81,6 +81,9 @@ public:
     // Our own decoder's pacing of several playback ports by one clock (synchronous playback); other
     // decoders pace each port alone.
     PLAYSDK_FUNCTION(SetSyncClock);
+    // Our own decoder's stop of a recording that names the file kept (a numbered name beside the one
+    // asked for when that was taken meanwhile); other decoders write at the name asked for.
+    PLAYSDK_FUNCTION(StopDataRecordEx);
 
 #undef PLAYSDK_FUNCTION
 };

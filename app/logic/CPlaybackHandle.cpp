@@ -753,10 +753,8 @@ void CPlaybackHandle::StopWindow(int wnd)
     if (state != 3)
         return;
     if (CDecodeChannel* channel = Channel(wnd)) {
-        if (recording) {
-            channel->StopDataRecord();
-            IndexRecording(wnd);
-        }
+        if (recording)
+            StopAndIndexRecording(wnd, channel);
         channel->StopPlay();
         channel->CloseFile();
     }
@@ -881,18 +879,18 @@ bool CPlaybackHandle::CapturePicture(int wnd, const QString& path, int type, int
     return true;
 }
 
-bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on)
+bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, bool on, int* error)
 {
+    if (error)
+        *error = 0;
     CPlayWndInfo* ws = Wnd(wnd);
     CDecodeChannel* channel = PictureChannel(wnd);
     if (!ws || !channel)
         return false;
-    const bool ok =
-        on ? channel->StartDataRecord(path.toUtf8().constData(), type) : channel->StopDataRecord();
+    const bool ok = on ? channel->StartDataRecord(path.toUtf8().constData(), type, error)
+                       : StopAndIndexRecording(wnd, channel);
     if (on && ok)
         NoteRecording(wnd, path);
-    else if (!on)
-        IndexRecording(wnd);
     auto lock = CAppContext::LockWndStates();
     if (on && ok)
         ws->bLocalRecord = 1;
@@ -932,7 +930,7 @@ void CPlaybackHandle::IndexMadeFile(const QList<QPair<int, int>>& channels, bool
                                     uint32_t start, uint32_t end, const QString& path)
 {
     const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
+    if (path.isEmpty() || file.isSymLink() || !file.isFile())
         return;
     CRecordIndex* index = CRecordIndex::GetInstance();
     for (const auto& [devId, channel] : channels) {
@@ -959,12 +957,21 @@ void CPlaybackHandle::NoteRecording(int wnd, const QString& path)
         CRecordIndex::NoteRecording(entry);
 }
 
-void CPlaybackHandle::IndexRecording(int wnd)
+bool CPlaybackHandle::StopAndIndexRecording(int wnd, CDecodeChannel* channel)
 {
+    QString kept;
+    const bool ok = channel->StopDataRecord(&kept);
     const RecordingNote note = std::exchange(m_recordings[wnd], RecordingNote{});
+    // The recorder keeps its file beside the planned name when something took that name meanwhile: the
+    // note of the planned name goes (the file kept is indexed below; nothing is when nothing was kept), so
+    // the operator's file at the planned name is never indexed. A stop that fails leaves the note: the
+    // recording may still be finished by the library, and the next start indexes it.
+    if (ok && !note.path.isEmpty() && kept != note.path)
+        CRecordIndex::ForgetRecording(note.path);
     // A recording still being finished under its hidden name stays noted: the next start indexes it.
     IndexMadeFile(note.channels, false, CRecordIndexDb::kManualRecordType, note.start,
-                  uint32_t(QDateTime::currentSecsSinceEpoch()), note.path);
+                  uint32_t(QDateTime::currentSecsSinceEpoch()), kept);
+    return ok;
 }
 
 CDecodeChannel* CPlaybackHandle::PictureChannel(int wnd, QWidget** pane) const

@@ -143,7 +143,9 @@ public:
     // listed and judged as that channel's files are, whatever its name says; a file of a window whose
     // channel nothing tells is not indexed.
     bool CapturePicture(int wnd, const QString& path, int type, int* error = nullptr);
-    bool SetLocalRecord(int wnd, const QString& path, int type, bool on);
+    // A recording that cannot start because its file cannot be made gives the system's reason in
+    // *error (0: no reason).
+    bool SetLocalRecord(int wnd, const QString& path, int type, bool on, int* error = nullptr);
     // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
     bool DrawRectangle(int wnd, QPoint p1, QPoint p2);
     bool SetZoomRange(int wnd, QPoint start, QPoint end);
@@ -199,9 +201,10 @@ private:
     // Indexes the file made from a window's picture under each of the channels, when it is a file.
     void IndexMadeFile(const QList<QPair<int, int>>& channels, bool picture, int recordType, uint32_t start,
                        uint32_t end, const QString& path);
-    // A window's recording began (noted in the index) or ended (indexed).
+    // A window's recording began (noted in the index), or is stopped and the file the recorder kept is
+    // indexed: whether the stop succeeded.
     void NoteRecording(int wnd, const QString& path);
-    void IndexRecording(int wnd);
+    bool StopAndIndexRecording(int wnd, CDecodeChannel* channel);
     // The same, with the window's pane (in *pane), which the decoder draws rectangles and zooms on.
     CDecodeChannel* PictureChannel(int wnd, QWidget** pane) const;
     void Post(Inner_Msg_t* msg);

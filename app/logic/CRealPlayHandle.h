@@ -167,7 +167,7 @@ private:
     void OnStopChannelAnswer(const Inner_Msg_t& request);
     void OnCloseDeviceAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void OnSwapWindowsAnswer(Inner_Msg_t answer);
-    void OnRecordAnswer(const Inner_Msg_t& request);
+    void OnRecordAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void OnSwitchStreamAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void OnLoginAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer);
     void ReopenDeferredView(const Inner_Msg_t& request);

@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "AlarmLinkItem.h"
 #include "CAppContext.h"
@@ -22,6 +25,7 @@
 #include "LiveService.h"
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
+#include "OwnFiles.h"
 #include "ResultTexts.h"
 #include "TextKey.h"
 #include "UserRights.h"
@@ -85,7 +89,7 @@ int CRealPlayHandle::OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_t
         break;
     case MSG_RP_START_RECORD:
     case MSG_RP_STOP_RECORD:
-        OnRecordAnswer(request);
+        OnRecordAnswer(request, answer);
         break;
     case MSG_RP_SWITCH_STREAM:
         OnSwitchStreamAnswer(request, answer);
@@ -272,7 +276,7 @@ void CRealPlayHandle::OnSwapWindowsAnswer(Inner_Msg_t answer)
     }
 }
 
-void CRealPlayHandle::OnRecordAnswer(const Inner_Msg_t& request)
+void CRealPlayHandle::OnRecordAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer)
 {
     const int devId = Param(request, 6), channel = Param(request, 0), code = request.context;
     const bool recording =
@@ -296,6 +300,9 @@ void CRealPlayHandle::OnRecordAnswer(const Inner_Msg_t& request)
     else if (device.exists && wnd)
         frame->SetChannelImage(devId, wnd->nChannel, image, false, false);
     frame->freshRtMonitor(code);
+    // A start refused because no file could be made (a folder not writable): the operator reads why.
+    if (request.id == MSG_RP_START_RECORD && answer.result != 0 && answer.param[8] != 0)
+        frame->showTipMessage(RecordingNotMadeText(int(answer.param[8])), true, 0);
 }
 
 void CRealPlayHandle::OnSwitchStreamAnswer(const Inner_Msg_t& request, const Inner_Msg_t& answer)
@@ -629,38 +636,55 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
         });
     }
 
-    // The finished file: indexed, or deleted when it holds nothing worth keeping.
+    // The file the recording was kept in (the module names it, never the planned name when the decoder
+    // took another): indexed, or removed when it holds nothing worth keeping. Only a regular file of
+    // this user is judged, on its opened descriptor, and removed only while its name still holds it.
     const QString name = FieldText(msg.text1);
-    const QFileInfo file(FieldText(msg.text2) + QLatin1Char('/') + name);
-    if (!name.isEmpty() && file.isFile()) {
-        VG_Record_File_Info entry;
-        uint32_t end = uint32_t(msg.param[8]);
-        if (reason == kStopDiskFull) {
-            // Cut by the disk: the file spans what it holds, which may end well before the stop.
-            const int64_t heldMs = RecordingVideoMs(file.filePath());
-            const uint32_t start = uint32_t(msg.param[7]);
-            if (heldMs >= 0 && start + uint32_t((heldMs + 500) / 1000) < end)
-                end = start + uint32_t((heldMs + 500) / 1000);
+    const QString path = FieldText(msg.text2) + QLatin1Char('/') + name;
+    bool kept = false;
+    if (!name.isEmpty()) {
+        struct stat st;
+        const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+        if (fd < 0) {
+            qWarning("live: the recording %s is not a regular file of this user: not indexed, left alone",
+                     qUtf8Printable(path));
+            CRecordIndex::ForgetRecording(path);
+        } else if (st.st_size <= kEmptyRecordBytes) {
+            if (!ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), st))
+                qWarning("live: the empty recording %s cannot be removed: %s", qUtf8Printable(path),
+                         std::strerror(errno));
+            CRecordIndex::ForgetRecording(path);
+        } else {
+            kept = true;
+            VG_Record_File_Info entry;
+            uint32_t end = uint32_t(msg.param[8]);
+            if (reason == kStopDiskFull) {
+                // Cut by the disk: the file spans what it holds, which may end well before the stop.
+                const int64_t heldMs = RecordingVideoMs(path);
+                const uint32_t start = uint32_t(msg.param[7]);
+                if (heldMs >= 0 && start + uint32_t((heldMs + 500) / 1000) < end)
+                    end = start + uint32_t((heldMs + 500) / 1000);
+            }
+            if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]), end, path,
+                               qint64(st.st_size), device.address, &entry))
+                Index()->AddRecord(entry);
+            else
+                qWarning("live: recording path too long for the index: %s", qUtf8Printable(path));
         }
-        if (file.size() <= kEmptyRecordBytes)
-            QFile::remove(file.filePath());
-        else if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]), end,
-                                file.filePath(), file.size(), device.address, &entry))
-            Index()->AddRecord(entry);
-        else
-            qWarning("live: recording path too long for the index: %s", qUtf8Printable(file.filePath()));
+        if (fd >= 0)
+            ::close(fd);
     }
 
     if (frame) {
         // One notice per stop: a full disk says why the recording stopped (its file is kept and
-        // indexed); any other stop names the file it wrote.
+        // indexed); any other stop names the file it kept.
         if (reason == kStopDiskFull)
             frame->showTipMessage(
                 Translate(TEXT_KEY("Tip.The disk is full,so all the handle record is stoped,"
                                    "please remove the files in the disk!")),
                 true, 0);
-        else if (msg.result == 0 && !name.isEmpty())
-            frame->showTipMessage(FieldText(msg.text2) + QLatin1Char('/') + name, true, 1);
+        else if (msg.result == 0 && kept)
+            frame->showTipMessage(path, true, 1);
     }
 
     if (reason == kStopDeviceGone || !frame)

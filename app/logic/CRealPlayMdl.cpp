@@ -438,15 +438,24 @@ int CRealPlayMdl::OnStartRecord(const Inner_Msg_Ex_t& env)
 {
     const std::string key = SessionKey(int(env.msg.param[6]), int(env.msg.param[0]));
     bool started = false;
+    int why = 0; // the system's reason of a file the decoder could not make
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
         LiveSession* session = FindSession(key);
         if (session && !session->IsRecording()) {
-            started = session->StartRecord(int(env.msg.param[1]));
+            started = session->StartRecord(int(env.msg.param[1]), &why);
             CDataManager::GetInstance()->SetChannelRecording(key, started ? 1 : 0);
             if (started)
                 NoteRecording(*session);
         }
+    }
+    if (!started && why != 0) {
+        // The answer carries the reason, which the operator reads.
+        Inner_Msg_Ex_t response = ZeroEnvelope();
+        MakeResponse(env, &response, kLogicMissing);
+        response.msg.param[8] = why;
+        Send(response);
+        return 0;
     }
     if (!started)
         return kLogicMissing;
@@ -463,10 +472,8 @@ int CRealPlayMdl::OnStopRecord(const Inner_Msg_Ex_t& env)
     LiveSession* session = FindSession(SessionKey(devId, channel));
     if (!session || !session->IsRecording())
         return kLogicMissing;
-    session->StopRecord();
+    StopRecording(session, kStopRequested);
     Answer(env, 0);
-    SendRecordStopped(devId, channel, kStopRequested, session->RecordStartTime(), session->RecordStopTime(),
-                      session->RecordFileName(), session->RecordFolder());
     return 0;
 }
 
@@ -480,9 +487,6 @@ int CRealPlayMdl::OnSwitchStream(const Inner_Msg_Ex_t& env)
     if (!session)
         return kLogicMissing;
     const bool recording = session->IsRecording();
-    const QString file = session->RecordFileName();
-    const QString folder = session->RecordFolder();
-    const int startTime = session->RecordStartTime();
     const int result = session->SwitchStream();
     CDataManager* mgr = CDataManager::GetInstance();
     if (result == 0) {
@@ -498,8 +502,8 @@ int CRealPlayMdl::OnSwitchStream(const Inner_Msg_Ex_t& env)
         Answer(env, 0);
         return 0;
     }
-    if (recording)
-        SendRecordStopped(devId, channel, kStopRequested, startTime, session->RecordStopTime(), file, folder);
+    if (recording) // the failed switch stopped it
+        RecordingStopped(*session, kStopRequested);
     RemoveSession(key);
     StoreClosedState(key);
     return result;
@@ -674,8 +678,25 @@ void CRealPlayMdl::NoteRecording(const LiveSession& session)
 void CRealPlayMdl::StopRecording(LiveSession* session, int reason)
 {
     session->StopRecord();
-    SendRecordStopped(session->DeviceId(), session->Channel(), reason, session->RecordStartTime(),
-                      session->RecordStopTime(), session->RecordFileName(), session->RecordFolder());
+    RecordingStopped(*session, reason);
+}
+
+void CRealPlayMdl::RecordingStopped(const LiveSession& session, int reason)
+{
+    // The note made at the start names the planned path; the file kept may be another (a numbered name
+    // beside it), or none: the note goes to the file kept, so that a later start never takes a file at
+    // the planned name, which is not the program's, for the recording.
+    const QString planned = session.PlannedRecordPath();
+    const QString kept = session.RecordFileName().isEmpty()
+                             ? QString()
+                             : QDir(session.RecordFolder()).filePath(session.RecordFileName());
+    if (!planned.isEmpty() && kept != planned) {
+        if (!kept.isEmpty())
+            NoteRecording(session);
+        CRecordIndex::ForgetRecording(planned);
+    }
+    SendRecordStopped(session.DeviceId(), session.Channel(), reason, session.RecordStartTime(),
+                      session.RecordStopTime(), session.RecordFileName(), session.RecordFolder());
 }
 
 // ---- Session settings ---------------------------------------------------------------------------------
@@ -840,10 +861,8 @@ void CRealPlayMdl::EndRecordingsTheDecoderEnded()
         case PLAYAPI_RECORD_STATE_ENDED:
             SplitRecording(session);
             break;
-        case PLAYAPI_RECORD_STATE_FAILED: // no file to name
-            session->StopRecord();
-            SendRecordStopped(session->DeviceId(), session->Channel(), kStopRequested,
-                              session->RecordStartTime(), session->RecordStopTime(), QString(), QString());
+        case PLAYAPI_RECORD_STATE_FAILED: // no file kept, none named
+            StopRecording(session, kStopRequested);
             break;
         default:
             break;

@@ -117,6 +117,9 @@ private:
     // Notes the session's new recording in the index, so that a later start finds it after a kill.
     static void NoteRecording(const LiveSession& session);
     void StopRecording(LiveSession* session, int reason);
+    // After the session's recording stopped: its note in the index follows the file kept, and
+    // notification 12 names that file (none when nothing was kept). Session lock held.
+    void RecordingStopped(const LiveSession& session, int reason);
     void SendRecordStopped(int devId, int channel, int reason, int startTime, int stopTime,
                            const QString& file, const QString& folder);
     void SendGui(Inner_Msg_t msg);

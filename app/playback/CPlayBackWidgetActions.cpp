@@ -164,8 +164,9 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
             const int format = CAppContext::GetInstance()->nRecordType.load();
             QString path;
             int folderError = 0;
+            int fileError = 0;
             if (MakeFileName(kRecording, wnd, path, format, &folderError) &&
-                Handle()->SetLocalRecord(wnd, path, format, true)) {
+                Handle()->SetLocalRecord(wnd, path, format, true, &fileError)) {
                 {
                     const auto lock = CAppContext::LockWndStates();
                     ws->bLocalRecord = 1;
@@ -177,6 +178,8 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
                 SetWndBtnState(wnd, BTN_LOCAL_RECORD, 0);
                 if (folderError != 0)
                     Message(Translate(TEXT_KEY("LiveView.The directory is not exist!")));
+                else if (fileError != 0) // no file can be made there (a folder not writable): say why
+                    Message(RecordingNotMadeText(fileError));
             }
         }
         break;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QHostInfo>
 #include <QTimer>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "DeviceRecords.h"
 #include "MediaFrame.h"
 #include "NetSdkApi.h"
+#include "OwnFiles.h"
 #include "RecordFileName.h"
 
 namespace {
@@ -224,23 +226,26 @@ void DeviceSession::OpenFile(Channel& ch)
     QString name = RecordFileName(m_target.fac, m_target.name.constData(), size_t(m_target.name.size()),
                                   ch.channel, QDateTime::currentDateTime(), QStringLiteral(".mp4"));
     // Two files of a channel within one second (a drop and a quick return, or a helper started again
-    // at once beside the file it left) get distinct names: a file is never written over.
+    // at once beside the file it left, which the writer may not have made yet) get distinct names, and
+    // a name something stands at (a file, a link, a dangling one included) is passed over for the next
+    // numbered one, as every writer of the program does (ownfiles::FirstFreeName): the writer makes the
+    // file new, never over anything.
     if (name == ch.lastName) {
         ++ch.nameRepeat;
     } else {
         ch.lastName = name;
         ch.nameRepeat = 0;
     }
-    const auto repeated = [&name](int repeat) {
-        QString named = name;
-        return repeat == 0 ? named : named.insert(named.size() - 4, QStringLiteral("_%1").arg(repeat + 1));
-    };
-    const QDir folder(m_settings.folder);
-    while (folder.exists(repeated(ch.nameRepeat)))
-        ++ch.nameRepeat;
-    name = repeated(ch.nameRepeat);
+    const QString wanted = m_settings.folder + QLatin1Char('/') + name;
+    const std::string free =
+        ownfiles::FirstFreeName(QFile::encodeName(wanted).toStdString(), ch.nameRepeat, &ch.nameRepeat);
+    if (free.empty()) {
+        qWarning("recorder: no free name beside %s; channel %d of device %d is not recorded",
+                 qPrintable(wanted), ch.channel + 1, m_target.devId);
+        return;
+    }
     recorderwire::FileMeta meta;
-    meta.path = m_settings.folder + QLatin1Char('/') + name;
+    meta.path = QFile::decodeName(QByteArray::fromStdString(free));
     if (size_t(meta.path.toUtf8().size()) > kMaxPathBytes) {
         qWarning("recorder: %s is too long a path to index; channel %d of device %d is not recorded",
                  qPrintable(meta.path), ch.channel + 1, m_target.devId);

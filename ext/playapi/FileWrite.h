@@ -15,14 +15,11 @@ namespace playapi {
 // never replaced.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error);
 
-// A temporary name beside path for a file that is written over time and renamed when complete
-// (ownfiles::NewPartialPath: a name no operator gives a file, which the next start recovers or removes
-// should this process die).
-std::string temporaryNameFor(const std::string& path);
-
-// Opens path for writing as a file made new by this call (ownfiles::CreateNewFile: the owner's alone):
-// an existing name, a link among them, is never opened nor written through, so that a name another
-// user put in a shared folder cannot aim the write at another file. nullptr with errno set.
-FILE* createNewFile(const std::string& path);
+// Opens a new temporary file beside finalPath for a file that is written over time and renamed when
+// complete (ownfiles::NewPartialFile: a name no operator gives a file, which the next start recovers or
+// removes should this process die; a name something already takes gives the next one), made by this
+// call and the owner's alone: an existing name, a link among them, is never opened nor written
+// through. nullptr with errno set; *partial the temporary file's path.
+FILE* createPartialFile(const std::string& finalPath, std::string* partial);
 
 } // namespace playapi

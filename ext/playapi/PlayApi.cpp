@@ -407,13 +407,30 @@ bool PlayApi_CatchPic(int port, const char* path, int type)
 bool PlayApi_StartDataRecord(int port, const char* path, int type)
 {
     auto s = anySession(port);
-    return s && validPath(path) && s->startRecord(path, type);
+    if (!s || !validPath(path)) {
+        errno = 0;
+        return false;
+    }
+    return s->startRecord(path, type);
 }
 
 bool PlayApi_StopDataRecord(int port)
 {
     auto s = anySession(port);
     return s && s->stopRecord();
+}
+
+bool PlayApi_StopDataRecordEx(int port, char* keptPath, int keptPathSize)
+{
+    if (keptPath && keptPathSize > 0)
+        keptPath[0] = '\0';
+    auto s = anySession(port);
+    std::string kept;
+    if (!s || !s->stopRecord(&kept))
+        return false;
+    if (keptPath && keptPathSize > 0 && kept.size() < static_cast<size_t>(keptPathSize))
+        std::memcpy(keptPath, kept.c_str(), kept.size() + 1);
+    return true;
 }
 
 int PlayApi_GetRecordState(int port)

@@ -232,9 +232,16 @@ PLAYAPI_EXPORT bool PlayApi_CatchPic(int port, const char* path, int type);
 // Writes the video being decoded into a file from its next key frame on, through a temporary file that
 // becomes `path` when the recording stops (a codec or size change, or closing the port, stops it too);
 // when a file stands at `path` by then, it becomes the first free "<base>_<n><ext>" beside it (a log
-// line names it): a file is never replaced.
+// line names it; PlayApi_StopDataRecordEx tells it): a file is never replaced. The temporary file is
+// made at once, under the next free hidden name; false, with errno the system's reason, when no file
+// can be made there (EACCES for a folder not writable, ENOENT for one that does not exist); errno 0
+// for any other refusal (an invalid port, path or type, a recording that runs).
 PLAYAPI_EXPORT bool PlayApi_StartDataRecord(int port, const char* path, int type);
 PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int port); // false when nothing could be written
+// As PlayApi_StopDataRecord, and names the file kept: its path (UTF-8, zero-terminated) in keptPath
+// when one was kept and the path fits in keptPathSize bytes with its zero, else "" (keptPath may be
+// null). The program's own decoder's, beside the 43 functions.
+PLAYAPI_EXPORT bool PlayApi_StopDataRecordEx(int port, char* keptPath, int keptPathSize);
 // How the port's recording stands (PLAYAPI_RECORD_STATE_*): a recording that ended by itself (stream
 // change, full disk, failure) keeps its state until PlayApi_StopDataRecord. -1 for an invalid port.
 PLAYAPI_EXPORT int PlayApi_GetRecordState(int port);

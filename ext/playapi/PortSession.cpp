@@ -817,23 +817,39 @@ bool PortSession::catchPicture(const std::string& path, int type)
 
 bool PortSession::startRecord(const std::string& path, int type)
 {
-    if (type < PLAYAPI_RECORD_RAW || type > PLAYAPI_RECORD_MP4)
+    if (type < PLAYAPI_RECORD_RAW || type > PLAYAPI_RECORD_MP4) {
+        errno = 0;
         return false;
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (m_recorder && !m_recorder->ended())
+    }
+    std::unique_lock<std::mutex> lock(m_recordMutex);
+    if (m_recorder && !m_recorder->ended()) {
+        errno = 0;
         return false;
+    }
     if (m_recorder)
         m_recorder->finish();
-    m_recorder = std::make_unique<StreamRecorder>(m_port, path, static_cast<StreamRecorder::Type>(type));
+    auto recorder = std::make_unique<StreamRecorder>(m_port, path, static_cast<StreamRecorder::Type>(type));
+    if (const int why = recorder->error()) {
+        // No file could be made: the recording is refused, and the caller reads why from errno.
+        m_recorder.reset();
+        lock.unlock();
+        errno = why;
+        return false;
+    }
+    m_recorder = std::move(recorder);
     return true;
 }
 
-bool PortSession::stopRecord()
+bool PortSession::stopRecord(std::string* kept)
 {
+    if (kept)
+        kept->clear();
     std::lock_guard<std::mutex> lock(m_recordMutex);
     if (!m_recorder)
         return false;
     const bool ok = m_recorder->finish();
+    if (ok && kept)
+        *kept = m_recorder->keptPath();
     m_recorder.reset();
     return ok;
 }

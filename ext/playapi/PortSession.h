@@ -128,8 +128,11 @@ public:
     void setVolume(int volume) { m_volume.store(volume); }
 
     bool catchPicture(const std::string& path, int type);
+    // False with errno the system's reason when the file cannot be made (0 for a bad type or a
+    // recording that runs).
     bool startRecord(const std::string& path, int type);
-    bool stopRecord();
+    // kept (may be null): the path of the file kept, empty when none was.
+    bool stopRecord(std::string* kept = nullptr);
     int recordState(); // PLAYAPI_RECORD_STATE_*
     void playSound();
     void stopSound();

@@ -42,9 +42,8 @@ RecordDisk* systemDisk()
     return &disk;
 }
 
-RecordFile::RecordFile(std::string path, RecordDisk* disk)
-    : m_path(std::move(path)), m_reservePath(ownfiles::ReservePathFor(m_path)),
-      m_disk(disk ? disk : systemDisk())
+RecordFile::RecordFile(std::string finalPath, RecordDisk* disk)
+    : m_finalPath(std::move(finalPath)), m_disk(disk ? disk : systemDisk())
 {
 }
 
@@ -56,22 +55,34 @@ RecordFile::~RecordFile()
 bool RecordFile::open()
 {
     // Both made new: a name that exists (a link another user put in a shared folder among them) is
-    // never written through.
-    m_fd = ownfiles::CreateNewFile(m_path);
-    if (m_fd < 0) {
+    // never written through; a reserve name taken gives the pair the next serial number.
+    for (int n = 0; n < ownfiles::kMaxNumberedNames; ++n) {
+        m_fd = ownfiles::NewPartialFile(m_finalPath, &m_path);
+        struct stat st;
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+            m_error = errno;
+            close();
+            m_path.clear();
+            errno = m_error;
+            return false;
+        }
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+        m_reservePath = ownfiles::ReservePathFor(m_path);
+        m_reserveFd = ownfiles::CreateNewFile(m_reservePath);
+        if (m_reserveFd >= 0)
+            return true;
         m_error = errno;
-        return false;
+        close();
+        discard();
+        m_path.clear();
+        if (m_error != EEXIST) {
+            errno = m_error;
+            return false;
+        }
     }
-    m_reserveFd = ownfiles::CreateNewFile(m_reservePath);
-    if (m_reserveFd < 0) {
-        m_error = errno;
-        return false;
-    }
-    if (!keepRoomFor(0)) {
-        errno = m_error;
-        return false;
-    }
-    return true;
+    errno = m_error = EEXIST;
+    return false;
 }
 
 bool RecordFile::keepRoomFor(size_t frames)
@@ -164,13 +175,36 @@ bool RecordFile::close()
     return ok;
 }
 
+int RecordFile::keep(std::string* kept)
+{
+    struct stat now;
+    if (m_path.empty() || ::lstat(m_path.c_str(), &now) != 0)
+        return m_path.empty() ? ENOENT : errno;
+    if (now.st_dev != m_dev || now.st_ino != m_ino)
+        return ESTALE;
+    return ownfiles::MoveToFreeName(m_path, m_finalPath, kept);
+}
+
+void RecordFile::discard()
+{
+    struct stat made;
+    made.st_dev = m_dev;
+    made.st_ino = m_ino;
+    if (!m_path.empty())
+        ownfiles::RemoveOwnFile(m_path, made);
+}
+
 void RecordFile::releaseReserve()
 {
     if (m_reserveFd < 0)
         return;
+    // Removed only while its name still holds the reserve made here.
+    struct stat made;
+    const bool judged = ::fstat(m_reserveFd, &made) == 0;
     ::close(m_reserveFd);
     m_reserveFd = -1;
-    ::unlink(m_reservePath.c_str());
+    if (judged)
+        ownfiles::RemoveOwnFile(m_reservePath, made);
     m_reserved = 0;
 }
 

@@ -38,13 +38,19 @@ public:
     static constexpr int64_t kReservePerFrameBytes = 64;
     static constexpr int64_t kReserveStepBytes = 256 * 1024;
 
-    RecordFile(std::string path, RecordDisk* disk);
+    // finalPath: the name the recording takes when it is kept; it is written under a hidden name.
+    RecordFile(std::string finalPath, RecordDisk* disk);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Creates the file and its first reserve; false with errno (ENOSPC when the disk has no room).
+    // Makes the file under a new hidden name (ownfiles::NewPartialFile) and its reserve beside it, both
+    // empty (keepRoomFor(0) gives the reserve its first room). A hidden name that something already
+    // takes (a link or file planted at it) gives the next serial number. False with errno, the
+    // system's reason where no file can be made (EACCES for a folder not writable, ENOENT, ...).
     bool open();
+    // The hidden name the file is written under (empty before open succeeded).
+    const std::string& path() const { return m_path; }
     // Grows the reserve to hold the closing index of a recording of frames frames. False when the
     // disk has no room for it: diskFull() is then set (what is reserved already still holds).
     bool keepRoomFor(size_t frames);
@@ -57,6 +63,13 @@ public:
     bool truncate(int64_t size);
     // Closes the file and removes the reserve; false when the close failed.
     bool close();
+    // After close: moves the file from its hidden name to the final one, or to the first free numbered
+    // name beside it (ownfiles::MoveToFreeName), when the hidden name still holds the file this made
+    // (ESTALE otherwise). 0 with *kept the path taken, or the errno.
+    int keep(std::string* kept);
+    // After close: removes the file this made when its hidden name still holds it; anything else is
+    // left alone.
+    void discard();
 
     bool diskFull() const { return m_diskFull; }
     int error() const { return m_error; }
@@ -66,8 +79,11 @@ public:
 private:
     void releaseReserve();
 
+    std::string m_finalPath;
     std::string m_path;
     std::string m_reservePath;
+    dev_t m_dev = 0; // the file made, as the hidden name must still hold it
+    ino_t m_ino = 0;
     RecordDisk* m_disk;
     int m_fd = -1;
     int m_reserveFd = -1;

@@ -96,8 +96,16 @@ std::string isoTime(int64_t ms)
 } // namespace
 
 StreamRecorder::StreamRecorder(int port, std::string path, Type type, RecordDisk* disk)
-    : m_port(port), m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_type(type), m_disk(disk)
+    : m_port(port), m_path(std::move(path)), m_type(type), m_file(std::make_unique<RecordFile>(m_path, disk))
 {
+    // The file is made at once, so that a recording that cannot be made is refused at its start.
+    if (!m_file->open()) {
+        m_error = errno;
+        logLimited(m_port, LogKind::Record, "cannot record %s: %s", m_path.c_str(), std::strerror(m_error));
+        m_file.reset();
+        m_started = m_ended = true;
+        m_state = State::Failed;
+    }
 }
 
 StreamRecorder::~StreamRecorder()
@@ -144,6 +152,15 @@ void StreamRecorder::write(const EncodedFrame& f)
         end(m_file && (m_file->diskFull() || m_type == Type::Raw));
 }
 
+bool StreamRecorder::keepFirstRoom()
+{
+    if (m_file->keepRoomFor(0))
+        return true;
+    logLimited(m_port, LogKind::Record, "no room for %s: %s", m_file->path().c_str(),
+               std::strerror(m_file->error()));
+    return false;
+}
+
 bool StreamRecorder::keepRoom()
 {
     return !m_file || m_file->keepRoomFor(m_frames + 1);
@@ -156,14 +173,8 @@ bool StreamRecorder::begin(const EncodedFrame& key)
     m_width = key.width;
     m_height = key.height;
     m_firstMs = key.timeMs;
-    if (m_type == Type::Raw) {
-        m_file = std::make_unique<RecordFile>(m_tmp, m_disk);
-        if (!m_file->open()) {
-            logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(), std::strerror(errno));
-            return false;
-        }
-        return writePacket(key.data, key.size, true, key.timeMs);
-    }
+    if (m_type == Type::Raw)
+        return keepFirstRoom() && writePacket(key.data, key.size, true, key.timeMs);
     if (m_type == Type::Avi) {
         m_held.assign(key.data, key.data + key.size);
         m_heldMs = key.timeMs;
@@ -195,7 +206,7 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
         return false;
     }
     const char* format = m_type == Type::Mp4 ? "mp4" : "avi";
-    if (avformat_alloc_output_context2(&m_out, nullptr, format, m_tmp.c_str()) < 0 || !m_out)
+    if (avformat_alloc_output_context2(&m_out, nullptr, format, m_path.c_str()) < 0 || !m_out)
         return false;
     m_stream = avformat_new_stream(m_out, nullptr);
     if (!m_stream)
@@ -220,10 +231,11 @@ bool StreamRecorder::openContainer(const uint8_t* keyData, size_t keySize, bool 
         if (absoluteTime)
             av_dict_set(&m_out->metadata, "creation_time", isoTime(m_firstMs).c_str(), 0);
     }
-    m_file = std::make_unique<RecordFile>(m_tmp, m_disk);
-    if (!m_file->open() || !m_file->avio()) {
-        logLimited(m_port, LogKind::Record, "cannot create %s: %s", m_tmp.c_str(),
-                   std::strerror(m_file->error()));
+    if (!keepFirstRoom())
+        return false;
+    if (!m_file->avio()) {
+        logLimited(m_port, LogKind::Record, "cannot write %s: %s", m_file->path().c_str(),
+                   std::strerror(m_file->error() ? m_file->error() : ENOMEM));
         return false;
     }
     m_out->pb = m_file->avio();
@@ -313,23 +325,23 @@ void StreamRecorder::end(bool ok)
     const bool diskFull = m_file && m_file->diskFull();
     if (m_file) {
         ok = m_file->close() && ok;
+        m_ok = ok && m_frames > 0;
+        if (m_ok) {
+            // Never over a file: a name taken since the caller chose it gives the first free numbered one.
+            const int error = m_file->keep(&m_kept);
+            if (error != 0) {
+                logLimited(m_port, LogKind::Record, "cannot rename %s to %s: %s", m_file->path().c_str(),
+                           m_path.c_str(), std::strerror(error));
+                m_ok = false;
+            } else if (m_kept != m_path) {
+                logLine("port %d: %s exists; the recording is kept as %s", m_port, m_path.c_str(),
+                        m_kept.c_str());
+            }
+        }
+        if (!m_ok)
+            m_file->discard();
         m_file.reset();
     }
-    m_ok = ok && m_frames > 0;
-    if (m_ok) {
-        // Never over a file: a name taken since the caller chose it gives the first free numbered one.
-        std::string kept;
-        const int error = ownfiles::MoveToFreeName(m_tmp, m_path, &kept);
-        if (error != 0) {
-            logLimited(m_port, LogKind::Record, "cannot rename to %s: %s", m_path.c_str(),
-                       std::strerror(error));
-            m_ok = false;
-        } else if (kept != m_path) {
-            logLine("port %d: %s exists; the recording is kept as %s", m_port, m_path.c_str(), kept.c_str());
-        }
-    }
-    if (!m_ok)
-        std::remove(m_tmp.c_str());
     if (diskFull)
         logLine("port %d: the disk is full; recording %s ends after %zu frames%s", m_port, m_path.c_str(),
                 m_frames, m_ok ? ", which the file keeps" : " and no file could be kept");

@@ -1,12 +1,14 @@
 #pragma once
 // Local recording of a port's video: the elementary stream in Annex-B form (raw), or AVI or MP4
-// through libavformat. Recording begins at the next key frame; the file is written under a temporary
-// name (ownfiles::NewPartialPath) and renamed to its path when the recording stops, or beside it under
-// the first free numbered name when a file stands there by then (never over it). A change of codec or picture
-// size ends the recording there (one file holds one stream). Video only: the talk and live audio codecs
-// (G.711) have no place in MP4. A key frame whose parameter sets the decoder refuses, or that carries H.265
-// sets above the base layer (which the decoder never checks and FFmpeg's MP4 muxer parses), starts no
-// recording: the recording fails before any container is written, and a log line says why.
+// through libavformat. The file is made when the recording is asked for, under a hidden name of its own
+// (RecordFile::open: a hidden name something already takes gives the next one), and the recording
+// begins in it at the next key frame; it is renamed to its path when the recording stops, or beside it
+// under the first free numbered name when a file stands there by then (never over it; keptPath()). A
+// change of codec or picture size ends the recording there (one file holds one stream). Video only: the
+// talk and live audio codecs (G.711) have no place in MP4. A key frame whose parameter sets the decoder
+// refuses, or that carries H.265 sets above the base layer (which the decoder never checks and FFmpeg's MP4
+// muxer parses), starts no recording: the recording fails before any container is written, and a log line
+// says why.
 //
 // A recording is evidence: when the disk fills, the recording ends after its last whole frame and the
 // file is closed readable (RecordFile keeps room for the container's index), and state() says so.
@@ -36,7 +38,9 @@ public:
     // How a recording stands.
     enum class State { Running, Ended, DiskFull, Failed };
 
-    // disk: where the file is written (null: the system's disk).
+    // disk: where the file is written (null: the system's disk). The file is made at once under a
+    // hidden name (RecordFile::open); when no file can be made, the recorder is Failed from the start
+    // and error() holds the system's reason.
     StreamRecorder(int port, std::string path, Type type, RecordDisk* disk = nullptr);
     ~StreamRecorder();
     StreamRecorder(const StreamRecorder&) = delete;
@@ -54,19 +58,25 @@ public:
     State state() const { return m_state; }
     // Frames in the file.
     size_t frames() const { return m_frames; }
+    // Why the file could not be made (an errno), 0 when it was.
+    int error() const { return m_error; }
+    // The file kept once finish() returned true: the path given, or the numbered name beside it that
+    // was free; empty while nothing is kept.
+    const std::string& keptPath() const { return m_kept; }
 
 private:
     bool begin(const EncodedFrame& key);
     bool openContainer(const uint8_t* keyData, size_t keySize, bool absoluteTime, int fps);
     bool writePacket(const uint8_t* data, size_t size, bool key, int64_t timeMs);
     void end(bool ok);
+    bool keepFirstRoom();
     bool keepRoom();
 
     int m_port;
     std::string m_path;
-    std::string m_tmp;
+    std::string m_kept;
     Type m_type;
-    RecordDisk* m_disk;
+    int m_error = 0;
     State m_state = State::Running;
     bool m_started = false;
     bool m_ended = false;

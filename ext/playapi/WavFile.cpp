@@ -1,9 +1,11 @@
 #include "WavFile.h"
 
 #include "FileWrite.h"
+#include "Log.h"
 #include "OwnFiles.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace playapi {
 
@@ -47,10 +49,11 @@ void header(uint8_t* h, int rate, int channels, uint32_t dataBytes)
 } // namespace
 
 WavWriter::WavWriter(std::string path, int sampleRate, int channels)
-    : m_path(std::move(path)), m_tmp(temporaryNameFor(m_path)), m_rate(sampleRate), m_channels(channels)
+    : m_path(std::move(path)), m_rate(sampleRate), m_channels(channels)
 {
-    m_file = createNewFile(m_tmp);
+    m_file = createPartialFile(m_path, &m_tmp);
     if (m_file) {
+        ::fstat(fileno(m_file), &m_made);
         uint8_t h[44];
         header(h, m_rate, m_channels, 0);
         std::fwrite(h, 1, sizeof h, m_file);
@@ -77,7 +80,9 @@ bool WavWriter::close()
     std::string kept; // never over a file: the first free numbered name when m_path is taken
     ok = ok && ownfiles::MoveToFreeName(m_tmp, m_path, &kept) == 0;
     if (!ok)
-        std::remove(m_tmp.c_str());
+        ownfiles::RemoveOwnFile(m_tmp, m_made); // only the file made here
+    else if (kept != m_path)
+        logLine("%s exists; the sound is kept as %s", m_path.c_str(), kept.c_str());
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace playapi {
@@ -26,6 +27,7 @@ public:
 private:
     std::string m_path;
     std::string m_tmp;
+    struct stat m_made {}; // the file made at m_tmp
     FILE* m_file = nullptr;
     int m_rate;
     int m_channels;

@@ -7,6 +7,7 @@
 
 #include "CAppContext.h"
 #include "LiveSession.h"
+#include "OwnFiles.h"
 #include "ReadBack.h"
 #include "SessionFixture.h"
 #include "TestPane.h"
@@ -112,14 +113,18 @@ private slots:
 
         QVERIFY(session.StartRecord(recordType));
         QVERIFY(session.IsRecording());
-        // A recording starts at the next key frame (one a second) that the decode thread reaches: its
-        // file appears under a temporary name then; a second of frames follows.
+        // The file is made at the start under a hidden name; the recording begins in it at the next key
+        // frame (one a second) that the decode thread reaches; a second of frames follows.
         const QString folder = m_records.path() + QStringLiteral("/manual/deep");
-        const auto files = [&] {
-            return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size();
+        const auto written = [&] {
+            qint64 bytes = 0;
+            for (const QFileInfo& f : QDir(folder).entryInfoList(
+                     {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) + QStringLiteral("*")},
+                     QDir::Files | QDir::Hidden))
+                bytes += f.size();
+            return bytes;
         };
-        const int before = files();
-        QTRY_VERIFY_WITH_TIMEOUT(files() > before, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(written() > 0, 30000);
         QVERIFY(WaitForPackets(session, 25));
         session.StopRecord();
         QVERIFY(!session.IsRecording());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include "AdminRights.h"
@@ -270,10 +271,24 @@ private slots:
         QCOMPARE(name, QStringLiteral("plan_1.png"));
         QCOMPARE(ReadAll(maps + "/plan.png"), QByteArray("new"));
         QCOMPARE(ReadAll(maps + "/plan_1.png"), QByteArray("other"));
+        // A link at a name (one that leads nowhere too) takes it as a file does, and stays as it is.
+        QVERIFY(QFile::link(m_tree->Path("nowhere.png"), maps + "/plan_2.png"));
+        QVERIFY(CopyPictureIntoMaps(m_tree->Path("other/plan.png"), maps, &name, &error));
+        QCOMPARE(name, QStringLiteral("plan_3.png"));
+        QVERIFY(QFileInfo(maps + "/plan_2.png").isSymLink());
+        QVERIFY(!QFileInfo::exists(m_tree->Path("nowhere.png")));
+        // The copies are the owner's alone, as every store of the program.
+        for (const char* copy : {"/plan.png", "/plan_1.png", "/plan_3.png"}) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(maps + copy).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0600);
+        }
         // A file of the maps folder itself is used as it is.
         QVERIFY(CopyPictureIntoMaps(maps + "/plan_1.png", maps, &name, &error));
         QCOMPARE(name, QStringLiteral("plan_1.png"));
-        QCOMPARE(QDir(maps).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(maps).entryList(QDir::Files).size(), 3);
+        // Nothing is left under a hidden name.
+        QCOMPARE(QDir(maps).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
         // An unreadable source is reported.
         QVERIFY(!CopyPictureIntoMaps(m_tree->Path("pics/missing.png"), maps, &name, &error));
         QVERIFY(error.contains(QStringLiteral("missing.png")));

@@ -690,25 +690,36 @@ private slots:
     {
         QTest::addColumn<int>("reason");
         QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("link"); // the name holds a link to a file of that size
         QTest::addColumn<bool>("indexed");
-        QTest::newRow("stopped, 2048 bytes") << 0 << 2048 << true;
-        QTest::newRow("stopped, 1000 bytes") << 0 << 1000 << false;
-        QTest::newRow("stopped, 1024 bytes") << 0 << 1024 << false;
-        QTest::newRow("split") << 1 << 4096 << true;
-        QTest::newRow("disk full") << 2 << 2048 << true;
-        QTest::newRow("device gone") << 3 << 2048 << true;
+        QTest::newRow("stopped, 2048 bytes") << 0 << 2048 << false << true;
+        QTest::newRow("stopped, 1000 bytes") << 0 << 1000 << false << false;
+        QTest::newRow("stopped, 1024 bytes") << 0 << 1024 << false << false;
+        QTest::newRow("split") << 1 << 4096 << false << true;
+        QTest::newRow("disk full") << 2 << 2048 << false << true;
+        QTest::newRow("device gone") << 3 << 2048 << false << true;
+        // Not a file the program kept: neither indexed (the recycler deletes what the index holds) nor
+        // removed, nor named.
+        QTest::newRow("a link to 2048 bytes") << 0 << 2048 << true << false;
+        QTest::newRow("a link to 1000 bytes") << 0 << 1000 << true << false;
     }
+    // The stop's file (the one the module says was kept): indexed when it holds a recording, removed
+    // when it holds at most 1 KiB; a notice names a file kept.
     void recordStopped()
     {
         QFETCH(int, reason);
         QFETCH(int, bytes);
+        QFETCH(bool, link);
         QFETCH(bool, indexed);
         const int dev = Device(true);
         CPlayWndInfo* w = Playing(1002, dev, 1);
         w->bLocalRecord = 1;
         mgr()->SetChannelRecording(Key(dev, 1), 1);
         const QString name = QStringLiteral("rec%1.mp4").arg(reason);
-        WriteFile(scratch->filePath(name), bytes);
+        const QString target = scratch->filePath(QStringLiteral("elsewhere.mp4"));
+        WriteFile(link ? target : scratch->filePath(name), bytes);
+        if (link)
+            QVERIFY(QFile::link(target, scratch->filePath(name)));
         Inner_Msg_t msg =
             Notice(MSG_GUI_RECORD_STOPPED, {{6, dev}, {0, 1}, {1, reason}, {7, 1000000}, {8, 1000600}});
         std::strcpy(msg.text1, name.toUtf8().constData());
@@ -720,13 +731,16 @@ private slots:
         QCOMPARE(int(w->bLocalRecord), recording ? 1 : 0);
         QVERIFY(frame->Called("SetWndBtnState", {1002, 1, recording ? 1 : 0}));
         const auto tips = frame->Calls("showTipMessage");
-        QCOMPARE(int(tips.size()), 1);
+        QCOMPARE(int(tips.size()), indexed || reason == 2 ? 1 : 0);
         if (reason == 2)
             QCOMPARE(tips[0].text, Translate("Tip.The disk is full,so all the handle record is stoped,please "
                                              "remove the files in the disk!"));
-        else
+        else if (indexed)
             QCOMPARE(tips[0].text, scratch->filePath(name));
-        QCOMPARE(QFile::exists(scratch->filePath(name)), indexed);
+        QCOMPARE(QFileInfo(scratch->filePath(name)).isSymLink(), link);
+        QCOMPARE(QFileInfo::exists(scratch->filePath(name)), indexed || link);
+        if (link)
+            QCOMPARE(QFileInfo(target).size(), qint64(bytes));
         QCOMPARE(IndexCount(dev, 1, 4, false), indexed ? 1 : 0);
         if (indexed) {
             VG_Record_Query_Info q{};
@@ -743,6 +757,7 @@ private slots:
         }
         QCOMPARE(frame->Called("SetChannelImage", {dev, 1, recording ? 3 : 2, 0, 0}), reason != 3);
         QFile::remove(scratch->filePath(name));
+        QFile::remove(target);
     }
 
     // The recording is the channel's: a stop sets the button of every pane that shows the channel,

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 
 #include "CAppContext.h"
 #include "CLogicMdl.h"
@@ -17,10 +20,13 @@
 #include "CRealPlayHandle.h"
 #include "CRealPlayMdl.h"
 #include "CRecordIndex.h"
+#include "CRecordIndexDb.h"
 #include "LiveDevsim.h"
 #include "LiveHarness.h"
 #include "LiveRules.h"
 #include "LogicTestData.h"
+#include "ResultTexts.h"
+#include "SmallVolume.h"
 #include "TestPane.h"
 
 namespace {
@@ -71,6 +77,66 @@ class TstLiveHandleDevsim : public QObject {
         const auto lock = CAppContext::LockWndStates();
         return int(fn(*LiveWndState(kCode, WND_KIND_LIVE_USER)));
     }
+    // The paths of the index's manual recordings of the device in folder.
+    QStringList IndexedRecordings(int dev, const QString& folder)
+    {
+        VG_Record_Query_Info q;
+        std::memset(&q, 0, sizeof q);
+        q.nDeviceId = dev;
+        q.tEnd = 0x7fffffff;
+        q.nRecordType = 4;
+        q.nMaxEntries = 8;
+        VG_Record_File_Info out[8];
+        QStringList paths;
+        const int n = index->QueryRecords(q, out, 8);
+        for (int i = 0; i < n; ++i)
+            if (CRecordIndexDb::EntryPath(out[i]).startsWith(folder + QLatin1Char('/')))
+                paths << CRecordIndexDb::EntryPath(out[i]);
+        return paths;
+    }
+    // The final name a recording being written in folder plans, read from its hidden name; empty
+    // while there is none.
+    static QString PlannedName(const QString& folder)
+    {
+        static const QRegularExpression hidden(QStringLiteral("^\\.(.+)\\.zorvik-part-\\d+-\\d+$"));
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            const QRegularExpressionMatch m = hidden.match(name);
+            if (m.hasMatch())
+                return m.captured(1);
+        }
+        return QString();
+    }
+    // Opens channel 0 of a new device of the simulator in the window and waits for its pictures.
+    int OpenChannel()
+    {
+        const int dev = LogicTestData::AddDevice("127.0.0.1", live->sim.port(QStringLiteral("cam")));
+        CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
+        if (dev <= 0 || !handle->LoginDevice(dev) || !frame->WaitCall("LoginDevice", {dev}))
+            return 0;
+        handle->OpenLiveView(dev, 0, 2, kCode, WND_KIND_LIVE_USER);
+        if (!frame->WaitCall("SetChannelImage", {dev, 0, 0, 0, 0}) ||
+            !QTest::qWaitFor([&] { return !pane->Frame().isNull(); }, 20000))
+            return 0;
+        return dev;
+    }
+    // The manual recording folder, set for the test while it lives.
+    struct RecordFolder {
+        explicit RecordFolder(const QString& path)
+        {
+            StorageFolders storage = CAppContext::GetInstance()->GetStorageFolders();
+            saved = storage.handleRecord;
+            storage.handleRecord = path;
+            CAppContext::GetInstance()->SetStorageFolders(storage);
+        }
+        ~RecordFolder()
+        {
+            StorageFolders storage = CAppContext::GetInstance()->GetStorageFolders();
+            storage.handleRecord = saved;
+            CAppContext::GetInstance()->SetStorageFolders(storage);
+        }
+        QString saved;
+    };
+
     int RecordedFiles()
     {
         int files = 0;
@@ -200,6 +266,95 @@ private slots:
         QVERIFY(frame->WaitCall("SetChannelImage", {dev, 0, 1, 0, 0}));
         QVERIFY(frame->WaitCall("resetWnd", {kCode, 0}));
         QCOMPARE(router->RealPlayModule()->HasSession(dev, 0), false);
+    }
+
+    void recordingKeptBesideAFileThatTookItsName_data()
+    {
+        QTest::addColumn<int>("operatorBytes");
+        // The size of a recording the handle removes as holding nothing, and one it would index.
+        QTest::newRow("an operator's file of 100 bytes") << 100;
+        QTest::newRow("an operator's file of 5,000 bytes") << 5000;
+    }
+
+    // A file the operator (or another user of a shared folder) puts at the recording's planned name
+    // while it records: the recording is kept beside it under the first free numbered name, and the
+    // stop acts on that file alone: it is indexed and named in the notice; the operator's file is
+    // neither removed nor indexed (the recycler deletes what the index holds).
+    void recordingKeptBesideAFileThatTookItsName()
+    {
+        QFETCH(int, operatorBytes);
+        const QString folder = folders.filePath(QStringLiteral("taken-%1").arg(operatorBytes));
+        const RecordFolder records(folder);
+        const int dev = OpenChannel();
+        QVERIFY(dev > 0);
+        CRealPlayHandle* handle = CRealPlayHandle::GetInstance();
+        QCOMPARE(handle->ToggleLocalRecord(kCode), 0);
+        QVERIFY(frame->WaitCall("SetWndBtnState", {kCode, 1, 1}));
+        QString planned;
+        QTRY_VERIFY_WITH_TIMEOUT(!(planned = PlannedName(folder)).isEmpty(), 15000);
+        const QString theirs = QDir(folder).filePath(planned);
+        const QByteArray bytes(operatorBytes, 'o');
+        {
+            QFile f(theirs);
+            QVERIFY(f.open(QIODevice::NewOnly) && f.write(bytes) == bytes.size());
+        }
+        // Forty more decoded pictures span more than a loop of the one-second clip: a key frame is
+        // recorded.
+        const quint64 shown = pane->PresentCount();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->PresentCount() > shown + 40, 30000);
+        QCOMPARE(handle->ToggleLocalRecord(kCode), 0);
+        QVERIFY(frame->WaitCall("SetWndBtnState", {kCode, 1, 0}));
+
+        const QFileInfo name(planned);
+        const QString kept =
+            QDir(folder).filePath(name.completeBaseName() + QStringLiteral("_1.") + name.suffix());
+        QTRY_COMPARE_WITH_TIMEOUT(IndexedRecordings(dev, folder), QStringList{kept}, 15000);
+        QVERIFY2(QFileInfo(kept).size() > CRealPlayHandle::kEmptyRecordBytes, qPrintable(kept));
+        QFile f(theirs);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Called("showTipMessage", {1, 1}), 15000);
+        QStringList notices;
+        for (const auto& call : frame->Calls("showTipMessage"))
+            notices << call.text;
+        QCOMPARE(notices, QStringList{kept});
+        handle->CloseLiveView(kCode, WND_KIND_LIVE_USER);
+        QVERIFY(frame->WaitCall("resetWnd", {kCode, 0}));
+    }
+
+    // A folder in which no file can be made (not writable by the user, or a read-only volume where
+    // the test runs as root): the start is refused, the button does not show a recording, and the
+    // operator reads why.
+    void recordingRefusedWhereNoFileCanBeMade()
+    {
+        std::unique_ptr<SmallVolume> volume;
+        QString closed;
+        int reason = EACCES;
+        if (::geteuid() == 0) {
+            QString why;
+            volume = SmallVolume::MakeTmpfs(8192, &why);
+            if (!volume || !volume->MakeReadOnly(&why))
+                QSKIP(qPrintable("no read-only volume here: " + why));
+            closed = volume->Path();
+            reason = EROFS;
+        } else {
+            closed = folders.filePath(QStringLiteral("closed"));
+            QVERIFY(QDir().mkpath(closed));
+            QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        const RecordFolder records(closed);
+        const int dev = OpenChannel();
+        QVERIFY(dev > 0);
+        frame->ClearRecords();
+        QCOMPARE(CRealPlayHandle::GetInstance()->ToggleLocalRecord(kCode), 0);
+        QVERIFY(frame->WaitCall("SetWndBtnState", {kCode, 1, 0}));
+        QVERIFY(frame->WaitCall("showTipMessage", {1, 0}));
+        QCOMPARE(frame->Calls("showTipMessage")[0].text, RecordingNotMadeText(reason));
+        QVERIFY(!frame->Called("SetWndBtnState", {kCode, 1, 1}));
+        QCOMPARE(WndField([](const CPlayWndInfo& w) { return w.bLocalRecord; }), 0);
+        QVERIFY(!CDataManager::GetInstance()->GetChannelRecording(CRealPlayMdl::SessionKey(dev, 0)));
+        CRealPlayHandle::GetInstance()->CloseLiveView(kCode, WND_KIND_LIVE_USER);
+        QVERIFY(frame->WaitCall("resetWnd", {kCode, 0}));
     }
 
     // A dropped connection: the handle logs the lost login out (206, reason 16), has the streams

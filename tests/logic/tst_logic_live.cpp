@@ -320,14 +320,19 @@ private slots:
         QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_ALARM}, {4, Ptr(&b)}, {6, dev}}), 0);
         QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 1);
         const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
-        // The new file is begun at the main stream's first key frame.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !QDir(records)
-                 .entryList(
-                     {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) + QStringLiteral("*")},
-                     QDir::Files | QDir::Hidden)
-                 .isEmpty(),
-            15000);
+        // The new file, made at the start, takes the main stream's pictures from its first key frame.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QFileInfo& f : QDir(records).entryInfoList(
+                                  {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) +
+                                   QStringLiteral("*")},
+                                  QDir::Files | QDir::Hidden))
+                             if (ScanMp4File(f.filePath()).fragments > 0)
+                                 return true;
+                         return false;
+                     },
+                     15000),
+                 "the new file holds no picture");
         QCOMPARE(Ask(MSG_RP_CLOSE_VIEW, {{0, 0}, {3, WND_KIND_LIVE}, {4, Ptr(&a)}, {6, dev}}), 0);
         QCOMPARE(frame->Count(MSG_GUI_RECORD_STOPPED), 2);
         const Inner_Msg_t stopped = Last(MSG_GUI_RECORD_STOPPED);
@@ -494,11 +499,14 @@ private slots:
         QCOMPARE(int(CDataManager::GetInstance()->GetChannelRecording(CRealPlayMdl::SessionKey(dev, 0))), 1);
         QCOMPARE(Ask(MSG_RP_START_RECORD, {{0, 0}, {1, 2}, {6, dev}}), -1); // records already
         const QString records = CAppContext::GetInstance()->GetStorageFolders().handleRecord;
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(records).entryList(QDir::Files | QDir::Hidden).isEmpty(), 15000);
-        // A second of video in the file's complete fragments, however slowly a busy machine writes it.
+        // A second of video in the complete fragments of the file being written (the folder holds the
+        // earlier cases' files too), however slowly a busy machine writes it.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         for (const QFileInfo& f : QDir(records).entryInfoList(QDir::Files | QDir::Hidden))
+                         for (const QFileInfo& f : QDir(records).entryInfoList(
+                                  {QStringLiteral("*") + QLatin1String(ownfiles::kPartialMark) +
+                                   QStringLiteral("*")},
+                                  QDir::Files | QDir::Hidden))
                              if (ScanMp4File(f.filePath()).videoMs >= 1000)
                                  return true;
                          return false;

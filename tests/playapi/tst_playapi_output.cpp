@@ -133,6 +133,9 @@ private slots:
     void recordStateTellsOfAFullDisk();
     void recordingOnAFilledSmallFilesystemEndsReadable_data();
     void recordingOnAFilledSmallFilesystemEndsReadable();
+    void recordingPassesOverWhatTakesItsHiddenNames_data();
+    void recordingPassesOverWhatTakesItsHiddenNames();
+    void recordingIsRefusedWhereNoFileCanBeMade();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -409,11 +412,6 @@ void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()
     QVERIFY(shown.waitForCount(4));
     QVERIFY(!PlayApi_StopDataRecord(kPort));
     QVERIFY(!QFileInfo::exists(path("empty.mp4")));
-    // Into a folder that does not exist: nothing is written and nothing is left behind.
-    QVERIFY(PlayApi_StartDataRecord(kPort, path("no/such/rec.avi").toUtf8().constData(), 1));
-    QVERIFY(feedFrames(kPort, m_h264, 5, 8));
-    QVERIFY(shown.waitForCount(7));
-    QVERIFY(!PlayApi_StopDataRecord(kPort));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 }
 
@@ -525,12 +523,18 @@ void TestPlayApiOutput::recordStateTellsOfAFullDisk()
     QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_NONE));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 
-    // Into a folder that does not exist: nothing readable can be written.
-    QVERIFY(PlayApi_StartDataRecord(kPort, path("no/such/rec.mp4").toUtf8().constData(), 2));
-    QVERIFY(feedFrames(kPort, m_h264, 5, 7));
-    QVERIFY(shown.waitForCount(5));
-    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_FAILED));
+    // A key frame whose parameter sets no container may take: nothing readable can be written, and
+    // the port says the recording failed.
+    QFile in(TestPaths::TestSourceDir() +
+             QStringLiteral("/corpus_record/h265_sps_that_stalls_the_mp4_muxer"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray hostile = in.readAll().mid(1); // the seed's first byte chooses the target's file type
+    QVERIFY(PlayApi_StartDataRecord(kPort, path("failed.mp4").toUtf8().constData(), 2));
+    QVERIFY(PlayApi_InputData(kPort, reinterpret_cast<const uint8_t*>(hostile.constData()),
+                              int(hostile.size()), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_FAILED), 20000);
     QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
 }
 
 void TestPlayApiOutput::recordingOnAFilledSmallFilesystemEndsReadable_data()
@@ -563,6 +567,123 @@ void TestPlayApiOutput::recordingOnAFilledSmallFilesystemEndsReadable()
     QVERIFY(recorder.frames() > 20);
     QCOMPARE(QString::fromStdString(readVideo(file)), QString("h264,352,288,%1").arg(recorder.frames()));
     QCOMPARE(mount.entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void TestPlayApiOutput::recordingPassesOverWhatTakesItsHiddenNames_data()
+{
+    QTest::addColumn<bool>("partials"); // something stands at the next hidden names of the recording
+    QTest::addColumn<bool>("reserves"); // ... of its reserve
+    QTest::addColumn<bool>("links");    // links to the operator's file (else files of the operator)
+    QTest::newRow("links at the hidden names") << true << false << true;
+    QTest::newRow("links at the reserves' names") << false << true << true;
+    QTest::newRow("files at both") << true << true << false;
+}
+
+// Links or files another user put at the hidden names the recording would take next (a process id
+// and serial numbers are easy to guess in a shared folder): the recording takes the next free hidden
+// name and is made; nothing planted is written through, replaced or removed.
+void TestPlayApiOutput::recordingPassesOverWhatTakesItsHiddenNames()
+{
+    QFETCH(bool, partials);
+    QFETCH(bool, reserves);
+    QFETCH(bool, links);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString mine = folder.filePath(QStringLiteral("mine.txt"));
+    const QByteArray mineBytes("the operator's notes");
+    {
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(mineBytes) == mineBytes.size());
+    }
+    const QString file = folder.filePath(QStringLiteral("rec.mp4"));
+    // The serial number the recording's hidden name takes next: one past this one.
+    const std::string probe = ownfiles::NewPartialPath(file.toStdString());
+    const int next = std::stoi(probe.substr(probe.rfind('-') + 1)) + 1;
+    QStringList planted;
+    for (int serial = next; serial < next + 40; ++serial) {
+        const std::string partial = ownfiles::NewPartialPath(file.toStdString());
+        const QString name = QString::fromStdString(partial);
+        const QString hidden = name.left(name.lastIndexOf(QLatin1Char('-')) + 1) + QString::number(serial);
+        if (partials)
+            planted << hidden;
+        if (reserves)
+            planted << QString::fromStdString(ownfiles::ReservePathFor(hidden.toStdString()));
+    }
+    for (const QString& at : planted) {
+        if (links) {
+            QVERIFY(QFile::link(mine, at));
+        } else {
+            QFile f(at);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the operator's") == 14);
+        }
+    }
+
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, shown));
+    QVERIFY(PlayApi_StartDataRecord(kPort, file.toUtf8().constData(), 2));
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_RUNNING));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 12));
+    QVERIFY(shown.waitForCount(12));
+    char kept[PATH_MAX] = "x";
+    QVERIFY(PlayApi_StopDataRecordEx(kPort, kept, int(sizeof kept)));
+    QCOMPARE(QString::fromUtf8(kept), file);
+    QCOMPARE(QString::fromStdString(readVideo(file.toStdString())), QStringLiteral("h264,352,288,12"));
+    QCOMPARE(FileMode(file), 0600);
+    for (const QString& at : planted) {
+        const QFileInfo left(at);
+        QVERIFY2(links ? left.isSymLink() && left.symLinkTarget() == mine : left.size() == 14,
+                 qPrintable(at));
+    }
+    QFile back(mine);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), mineBytes);
+    // Nothing of the recording is left beside what was planted.
+    QStringList hidden = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    hidden.removeAll(QStringLiteral("rec.mp4"));
+    hidden.removeAll(QStringLiteral("mine.txt"));
+    QCOMPARE(hidden.size(), planted.size());
+}
+
+// Where no file can be made (a folder the user may not write, or that does not exist), the start is
+// refused and errno says why; nothing is left behind, and the port records again where it can.
+void TestPlayApiOutput::recordingIsRefusedWhereNoFileCanBeMade()
+{
+    DisplayProbe shown;
+    PortGuard guard{kPort};
+    QVERIFY(openLive(kPort, shown));
+    std::unique_ptr<SmallVolume> volume;
+    QString closed;
+    int reason = EACCES;
+    if (::geteuid() == 0) {
+        // Root writes into any folder: a read-only volume is what it cannot write.
+        QString why;
+        volume = SmallVolume::MakeTmpfs(1024, &why);
+        if (!volume || !volume->MakeReadOnly(&why))
+            QSKIP(qPrintable("no read-only volume here: " + why));
+        closed = volume->Path();
+        reason = EROFS;
+    } else {
+        closed = path(QStringLiteral("closed"));
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    errno = 0;
+    QVERIFY(!PlayApi_StartDataRecord(kPort, (closed + QStringLiteral("/rec.mp4")).toUtf8().constData(), 2));
+    QCOMPARE(errno, reason);
+    QCOMPARE(PlayApi_GetRecordState(kPort), int(PLAYAPI_RECORD_STATE_NONE));
+    errno = 0;
+    QVERIFY(!PlayApi_StartDataRecord(kPort, path(QStringLiteral("no/such/rec.avi")).toUtf8().constData(), 1));
+    QCOMPARE(errno, ENOENT);
+    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    QVERIFY(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    QVERIFY(PlayApi_StartDataRecord(kPort, path(QStringLiteral("open.h264")).toUtf8().constData(), 0));
+    QVERIFY(feedFrames(kPort, m_h264, 0, 6));
+    QVERIFY(shown.waitForCount(6));
+    QVERIFY(PlayApi_StopDataRecord(kPort));
+    QCOMPARE(QString::fromStdString(readVideo(path(QStringLiteral("open.h264")).toStdString())),
+             QStringLiteral("h264,352,288,6"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiOutput)

@@ -34,6 +34,7 @@
 #include "LinkTree.h"
 #include "Mp4Fragments.h"
 #include "ProcProcessProbe.h"
+#include "RecordFileName.h"
 #include "StreamFixture.h"
 #include "XMLDeviceInfo.h"
 
@@ -86,6 +87,8 @@ class TstRecorder : public QObject {
     QProcess m_helper;
     int m_nvr = 0; // device ids in data.xml
     int m_ipc = 0;
+    int m_ipcFamily = 0; // the camera's family and name, which its files are named after
+    QByteArray m_ipcName;
     QString m_folder; // the backup recording folder of the current case
     QString m_org;    // the data folder of the current installation
     QString m_mount;  // a tmpfs the test mounted, unmounted at cleanup
@@ -278,8 +281,11 @@ private slots:
         for (int r = store.GetFirstDevice(&d); r == 0; r = store.GetNextDevice(&d)) {
             if (FieldString(d.szDevName) == "Demo NVR")
                 m_nvr = d.nDevID;
-            if (FieldString(d.szDevName) == "Demo IPC 1")
+            if (FieldString(d.szDevName) == "Demo IPC 1") {
                 m_ipc = d.nDevID;
+                m_ipcFamily = d.devcFac;
+                m_ipcName = QByteArray::fromStdString(FieldString(d.szDevName));
+            }
             d.Clear();
         }
         QVERIFY(m_nvr > 0 && m_ipc > 0);
@@ -401,6 +407,39 @@ private slots:
                  "the killed helper's files were not finished");
         CheckFiles(2);
         QVERIFY(Listening() == false);
+    }
+
+    // Links another user planted in a shared recording folder at the names the camera's files would
+    // take (dangling, so a check that follows them takes the names for free): the helper records under
+    // the next free numbered name, and the links stay as they are.
+    void linksAtTheFileNamesTakeTheNextName()
+    {
+        AwayFromMidnight();
+        WritePlan(QStringLiteral("links"), QDateTime(), QDateTime(), {m_ipc});
+        QVERIFY(QDir().mkpath(m_folder));
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList links;
+        for (int second = -2; second < 180; ++second) {
+            const QString name = RecordFileName(m_ipcFamily, m_ipcName.constData(), size_t(m_ipcName.size()),
+                                                0, now.addSecs(second), QStringLiteral(".mp4"));
+            links << m_folder + QLatin1Char('/') + name;
+            QVERIFY(QFile::link(m_root.filePath(QStringLiteral("nowhere/") + name), links.last()));
+        }
+        StartHelper();
+        const auto numbered = [&] {
+            return QDir(m_folder).entryList({QStringLiteral("*_1.mp4")}, QDir::Files, QDir::Name);
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return numbered().size() == 1; }, kWaitMs),
+                 "recording did not start beside the links");
+        QVERIFY2(WaitVideo(numbered(), 2000), "the recording holds no fragments");
+        QuitHelper();
+        const QVector<Row> rows = Rows(m_ipc);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(QFileInfo(rows[0].path).fileName(), numbered().value(0));
+        QVERIFY(links.contains(rows[0].path.left(rows[0].path.size() - 6) + QStringLiteral(".mp4")));
+        QVERIFY2(ProbeFile(rows[0].path).ok, qPrintable(rows[0].path));
+        for (const QString& link : links)
+            QVERIFY2(QFileInfo(link).isSymLink() && !QFileInfo::exists(link), qPrintable(link));
     }
 
     // A helper killed together with its writer (SIGKILL to both, mid-recording) leaves files that
