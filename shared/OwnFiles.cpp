@@ -63,18 +63,6 @@ std::string NewPartialPath(const std::string& finalPath)
     return Hidden(finalPath, kPartialMark, PidAndSerial());
 }
 
-int CreateNewPartialFile(const std::string& finalPath, std::string* made)
-{
-    for (int n = 0; n < kMaxNumberedNames; ++n) {
-        *made = NewPartialPath(finalPath);
-        const int fd = CreateNewFile(*made);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 std::string NewDownloadPath(const std::string& finalPath)
 {
     return Hidden(finalPath, kSourceMark, PidAndSerial());
@@ -356,13 +344,14 @@ std::string FirstFreeName(const std::string& wanted, int first, int* number)
     return free;
 }
 
-int NewPartialFile(const std::string& finalPath, std::string* partial)
+int NewHiddenFile(const std::string& finalPath, HiddenKind kind, std::string* made)
 {
     for (int n = 0; n < kMaxNumberedNames; ++n) {
-        const std::string path = NewPartialPath(finalPath);
+        const std::string path =
+            kind == HiddenKind::Download ? NewDownloadPath(finalPath) : NewPartialPath(finalPath);
         const int fd = CreateNewFile(path);
         if (fd >= 0) {
-            *partial = path;
+            *made = path;
             return fd;
         }
         if (errno != EEXIST)
@@ -370,6 +359,11 @@ int NewPartialFile(const std::string& finalPath, std::string* partial)
     }
     errno = EEXIST;
     return -1;
+}
+
+int NewPartialFile(const std::string& finalPath, std::string* partial)
+{
+    return NewHiddenFile(finalPath, HiddenKind::Partial, partial);
 }
 
 } // namespace ownfiles

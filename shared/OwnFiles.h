@@ -53,9 +53,6 @@ std::string NewPartialPath(const std::string& finalPath);
 // A file of a download that will become finalPath (the device's stream, or what it is converted into):
 // a fresh serial number of this process each call, as NewPartialPath.
 std::string NewDownloadPath(const std::string& finalPath);
-// Makes a new file at NewPartialPath(finalPath), taking the next serial number while a name is taken
-// (a file or a link planted there): the fd (CreateNewFile) with *made its path, or -1 with errno.
-int CreateNewPartialFile(const std::string& finalPath, std::string* made);
 // The reserve beside the partial file partialPath (a NewPartialPath): the same final name, process id
 // and serial number under the reserve's mark. A path of another form gets a reserve of its own name.
 std::string ReservePathFor(const std::string& partialPath);
@@ -145,9 +142,13 @@ int MoveToFreeName(const std::string& from, const std::string& wanted, std::stri
 // move into place (MoveToFreeName) or the making of the file (CreateNewFile) still never takes what
 // stands there by then.
 std::string FirstFreeName(const std::string& wanted, int first = 0, int* number = nullptr);
-// Makes a new partial file (NewPartialPath) of finalPath: a hidden name that something already takes
-// (a link or file planted at it) gives the next serial number. The fd with *partial its path, or -1
-// with errno (the system's reason where no file can be made at all: EACCES, ENOENT, ENOSPC, ...).
+// Makes a new hidden file of finalPath (NewPartialPath, or NewDownloadPath for a download's files): a
+// hidden name that something already takes (a link or file planted at it) gives the next serial number.
+// The fd (CreateNewFile) with *made its path, or -1 with errno (the system's reason where no file can be
+// made at all: EACCES, ENOENT, ENOSPC, ...; EEXIST when every serial number tried is taken).
+enum class HiddenKind { Partial, Download };
+int NewHiddenFile(const std::string& finalPath, HiddenKind kind, std::string* made);
+// NewHiddenFile(finalPath, HiddenKind::Partial, partial).
 int NewPartialFile(const std::string& finalPath, std::string* partial);
 
 } // namespace ownfiles

@@ -228,7 +228,7 @@ private:
         // A partial file of this process (the next free hidden name), which the next start removes
         // should this process die before it has its name: the leftover stays whole until then.
         std::string made;
-        const int out = ownfiles::CreateNewPartialFile(QFile::encodeName(finalPath).toStdString(), &made);
+        const int out = ownfiles::NewPartialFile(QFile::encodeName(finalPath).toStdString(), &made);
         const QString rewrite = QFile::decodeName(QByteArray::fromStdString(made));
         struct stat outStat;
         if (out < 0 || ::fstat(out, &outStat) != 0) {

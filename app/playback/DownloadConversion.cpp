@@ -167,19 +167,12 @@ Outcome WriteRaw(QFile& in, const QString& finalPath, QString* target, const Sto
 
 int CreateDownloadFile(const QString& finalPath, QString* path)
 {
-    const std::string final = QFile::encodeName(finalPath).toStdString();
-    for (int attempt = 0; attempt < ownfiles::kMaxNumberedNames; ++attempt) {
-        const std::string name = ownfiles::NewDownloadPath(final);
-        const int fd = ownfiles::CreateNewFile(name);
-        if (fd >= 0) {
-            *path = QFile::decodeName(QByteArray::fromStdString(name));
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    errno = EEXIST;
-    return -1;
+    std::string made;
+    const int fd = ownfiles::NewHiddenFile(QFile::encodeName(finalPath).toStdString(),
+                                           ownfiles::HiddenKind::Download, &made);
+    if (fd >= 0)
+        *path = QFile::decodeName(QByteArray::fromStdString(made));
+    return fd;
 }
 
 QString ReserveDownloadName(const QString& finalPath)
