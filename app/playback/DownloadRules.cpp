@@ -126,17 +126,18 @@ bool FinishTarget(const QString& finalPath, const QString& partialPath, QString*
         DropPartial(partialPath);
         return false;
     }
-    // Only this user's regular file is moved into place (a link or another user's file at the
-    // download's name is not the download).
+    // Only this user's regular file is put into place (a link or another user's file at the
+    // download's name is not the download), and the final name is made from the file judged, so that
+    // whatever is swapped in at the hidden name meanwhile is never the one kept.
     struct stat st;
     const std::string from = QFile::encodeName(written).toStdString();
     const int fd = ownfiles::OpenOwnFile(from, &st);
     int error = fd < 0 ? errno : 0;
-    if (fd >= 0)
-        ::close(fd);
     std::string kept;
     if (error == 0)
-        error = ownfiles::MoveToFreeName(from, QFile::encodeName(wantedPath).toStdString(), &kept);
+        error = ownfiles::PlaceOwnFile(fd, st, from, QFile::encodeName(wantedPath).toStdString(), &kept);
+    if (fd >= 0)
+        ::close(fd);
     if (error == 0) {
         *keptPath = QFile::decodeName(QByteArray::fromStdString(kept));
         if (written != partialPath)
