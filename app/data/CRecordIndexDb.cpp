@@ -333,7 +333,10 @@ int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_R
         const QStringList chunk = wanted.mid(first, kNamesPerStatement);
         // Asked once per local file opened: the statement is prepared once per connection and count of
         // names, and only bound and run afterwards.
-        QSqlQuery* q = m_pool.Prepared(FileNamesSql(int(chunk.size())), "recording index");
+        // The statement of one name (a lookup per open file) is made once for the process.
+        static const QString kOneNameSql = FileNamesSql(1);
+        QSqlQuery* q = m_pool.Prepared(chunk.size() == 1 ? kOneNameSql : FileNamesSql(int(chunk.size())),
+                                       "recording index");
         if (!q)
             return -1;
         int value = 0;

@@ -8,9 +8,10 @@
 //    the other three tables; written once through the C API in one transaction.
 //  - ours: CRecordIndexDb::SelectByFileNames with one file name, kLookups names spread over the table, each
 //    found once; its statement is prepared once per connection and bound anew for each lookup.
-//  - reference: the C API prepares "SELECT <the same columns> FROM ManualRecord WHERE filePath = ?" on its
-//    own index of the paths once, then per lookup binds the path, steps through the rows and resets the
-//    statement, reading the same columns into the same entry.
+//  - reference: the C API prepares the lookup's own statement (CRecordIndexDb::FileNamesSql: the four
+//    tables, each searched by its file-name index) once, then per lookup binds the name, steps through
+//    the rows and resets the statement, reading the same columns into the same entry: what the lookup
+//    costs without the Qt driver and the pool around it.
 //  - for scale: the lookup as the previous version ran it, a scan of every row's file name, on a copy of
 //    the file without the file-name indexes (a few lookups).
 // Ours and the reference run interleaved, in alternating order, 5 times; the table gives the median and
@@ -139,8 +140,7 @@ bool Fill(const QString& file)
                     .arg(i)
                     .toUtf8()
                     .constData());
-    // The reference's own index of the whole paths.
-    return ok && db.exec("CREATE INDEX bench_path ON ManualRecord(filePath)") && db.exec("COMMIT");
+    return ok && db.exec("COMMIT");
 }
 
 struct Sides {
@@ -203,11 +203,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < kLookups; ++k)
         rows.push_back(int((qint64(k) * 7919 + 13) % g_scale.rows));
     std::vector<QString> names;
-    std::vector<QByteArray> paths;
-    for (int i : rows) {
+    for (int i : rows)
         names.push_back(NameOf(i));
-        paths.push_back((FolderOf() + QLatin1Char('/') + NameOf(i)).toUtf8());
-    }
 
     bool ok = true;
     int oursFound = 0, refFound = 0;
@@ -221,14 +218,18 @@ int main(int argc, char** argv)
         }
     };
     CDatabase capi(file);
-    const QByteArray select =
-        QByteArray("SELECT ") + kColumns + " FROM ManualRecord WHERE filePath = ? ORDER BY rowid";
+    const QByteArray select = CRecordIndexDb::FileNamesSql(1).toUtf8();
     sqlite3_stmt* stmt = capi.prepare(select);
+    const int boundNames = sqlite3_bind_parameter_count(stmt);
+    std::vector<QByteArray> utf8Names;
+    for (const QString& name : names)
+        utf8Names.push_back(name.toUtf8());
     auto ref = [&] {
         refFound = 0;
-        for (const QByteArray& path : paths) {
+        for (const QByteArray& name : utf8Names) {
             sqlite3_reset(stmt);
-            BindText(stmt, 1, path);
+            for (int k = 1; k <= boundNames; ++k)
+                BindText(stmt, k, name);
             out.clear();
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 VG_Record_File_Info e;
@@ -287,7 +288,7 @@ int main(int argc, char** argv)
             std::to_string(g_scale.rows) + " recordings; " + std::to_string(g_scale.reps) +
             " interleaved repetitions of " + std::to_string(kLookups) +
             " lookups, median [min, max] per lookup; reference: the SQLite C API's select "
-            "by an indexed path on the same table; load average " +
+            "of the same statement, prepared once; load average " +
             bench::LoadAverage(),
         "%.4f");
     for (const char* clock : {"wall", "CPU"}) {
