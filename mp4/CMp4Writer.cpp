@@ -97,6 +97,8 @@ CMp4Writer::~CMp4Writer()
         avformat_free_context(m_context);
     m_context = nullptr;
     CloseOutput();
+    if (m_givenFd >= 0)
+        ::close(m_givenFd);
     if (m_reader)
         Flowtap_Destroy(m_reader);
     av_packet_free(&m_packet);
@@ -137,6 +139,45 @@ CMp4Writer* CMp4Writer::Start(const char* fileName, Mp4Codecs* lent, const char*
     w->m_fragmented = std::strcmp(w->m_context->oformat->name, "mp4") == 0;
     w->m_headerPending = true;
     return w;
+}
+
+CMp4Writer* CMp4Writer::StartOnFile(int fd, const char* fileName, Mp4Codecs* lent, const char* format)
+{
+    if (fd < 0)
+        return nullptr;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    CMp4Writer* w = Start(fileName, lent, format);
+    if (!w) {
+        ::close(own);
+        return nullptr;
+    }
+    w->m_givenFd = own;
+    return w;
+}
+
+int CMp4Writer::TakeOutputFile()
+{
+    if (m_givenFd < 0)
+        return ownfiles::CreateNewFile(m_fileName);
+    // A second try (without sound) starts the file again.
+    const int fd = ::fcntl(m_givenFd, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void CMp4Writer::DropOutputFile()
+{
+    if (m_givenFd < 0)
+        unlink(m_fileName);
+    else if (::ftruncate(m_givenFd, 0) != 0)
+        std::fprintf(stderr, "mp4 writer: %s cannot be emptied\n", m_fileName);
 }
 
 int CMp4Writer::WriteStream(const void* data, int length)
@@ -374,11 +415,11 @@ bool CMp4Writer::TryOpen(int height, int width, int rateCode, bool withAudio, bo
         // Leave no half-made file behind.
         if (m_fragmented) {
             CloseOutput();
-            unlink(m_fileName);
+            DropOutputFile();
         } else if (!(format->flags & AVFMT_NOFILE)) {
             avio_closep(&m_context->pb);
             CloseOutput();
-            unlink(m_fileName);
+            DropOutputFile();
         }
         return false;
     }
@@ -392,14 +433,14 @@ bool CMp4Writer::OpenPlainOutput()
     // Made new, as OpenOwnOutput makes its file; FFmpeg's file writer then opens it by the name of the
     // descriptor, which is this very file whatever stands at m_fileName by then (the muxer seeks back
     // to finish its header, which the writer's own output does not offer).
-    m_fd = ownfiles::CreateNewFile(m_fileName);
+    m_fd = TakeOutputFile();
     if (m_fd < 0)
         return false;
     char byDescriptor[64];
     std::snprintf(byDescriptor, sizeof byDescriptor, "/proc/self/fd/%d", m_fd);
     if (avio_open(&m_context->pb, byDescriptor, AVIO_FLAG_WRITE) < 0) {
         CloseOutput();
-        unlink(m_fileName);
+        DropOutputFile();
         return false;
     }
     return true;
@@ -409,7 +450,7 @@ bool CMp4Writer::OpenOwnOutput()
 {
     // Made new: a name that exists, a link among them, is never written through (and so never removed
     // by a failure below, which removes only this file).
-    m_fd = ownfiles::CreateNewFile(m_fileName);
+    m_fd = TakeOutputFile();
     if (m_fd < 0)
         return false;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
@@ -420,7 +461,7 @@ bool CMp4Writer::OpenOwnOutput()
         av_free(buffer);
         ::close(m_fd);
         m_fd = -1;
-        unlink(m_fileName);
+        DropOutputFile();
         return false;
     }
     m_context->pb = m_io;
@@ -555,7 +596,7 @@ int CMp4Writer::Close()
             // without one holds no picture and goes.
             result = -1;
             if (m_fragments == 0)
-                unlink(m_fileName);
+                DropOutputFile();
             else if (::ftruncate(m_fd, m_readableBytes) != 0)
                 std::fprintf(stderr, "mp4 writer: %s cannot be cut after its last fragment\n", m_fileName);
         }

@@ -48,6 +48,12 @@ public:
     // and serve one writer at a time. format: libavformat's name of the container ("mp4", "avi") for
     // a file whose name does not end in its extension; null takes it from the name.
     static CMp4Writer* Start(const char* fileName, Mp4Codecs* lent = nullptr, const char* format = nullptr);
+    // As Start, into the file open as fd (made and judged by the caller, who keeps fd): the writer
+    // writes through a duplicate of fd from the file's start and never makes, names nor removes a file
+    // (a failure leaves the file to its caller, emptied). fileName only names the file in messages and,
+    // where format is null, gives the container by its extension.
+    static CMp4Writer* StartOnFile(int fd, const char* fileName, Mp4Codecs* lent = nullptr,
+                                   const char* format = nullptr);
 
     int WriteStream(const void* data, int length);
     // -1 for a refused frame, kNothingWritten, or the result of av_interleaved_write_frame.
@@ -78,6 +84,11 @@ private:
     // writer opened on its descriptor, kept in m_fd until CloseOutput. False when it cannot be made.
     bool OpenPlainOutput();
     void CloseOutput();
+    // The descriptor of the output: a duplicate of the caller's file, emptied (StartOnFile), or a file
+    // made new at m_fileName. -1 (errno kept) when there is none.
+    int TakeOutputFile();
+    // Removes what a failure leaves: the file made at m_fileName, or the caller's file emptied.
+    void DropOutputFile();
     // Ends the fragment in progress and hands every byte to the descriptor; the bytes up to here are
     // then the file's readable part. 0, or the failed write's error (sticky: nothing more is written).
     int FlushFragment();
@@ -107,6 +118,7 @@ private:
     // The output file, made new by the writer: the fragmented MP4 (m_fragmented) written through m_io,
     // another format through FFmpeg's file writer opened on m_fd.
     bool m_fragmented = false;
+    int m_givenFd = -1; // StartOnFile's file (a duplicate the writer owns); -1: made at m_fileName
     int m_fd = -1;
     struct AVIOContext* m_io = nullptr;
     int64_t m_writtenBytes = 0;  // handed to the descriptor without an error

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CDataManager.h"
 #include "CDecodeChannel.h"
 #include "CMyThread.h"
 #include "CPlaybackStore.h"
 #include "DecodeChannelPool.h"
+#include "OwnFiles.h"
 #include "SdkRegistry.h"
 
 namespace {
@@ -184,11 +188,7 @@ int PlaybackSession::StartByFile(bool download, const Series_Play_Info_t* info, 
 
     if (download) {
         m_openAfterDownload = info->byOpenAfterDownload != 0;
-        return Settle(m_saveName.empty()
-                          ? 0
-                          : api->DownLoadByRecordFile(login, m_channel, &file, m_saveName.c_str(),
-                                                      &PlaybackSession::OnPosition, this),
-                      nullptr);
+        return Settle(m_saveName.empty() ? 0 : DownloadFile(api, login, file, *info), nullptr);
     }
 
     m_bySpan = bySpan;
@@ -216,6 +216,31 @@ int PlaybackSession::StartByFile(bool download, const Series_Play_Info_t* info, 
         return 0;
     }
     return Settle(handle, channel);
+}
+
+int PlaybackSession::DownloadFile(NetSdkApi* api, int login, const VG_Record_File_Info& file,
+                                  const Series_Play_Info_t& info)
+{
+    if (info.nSaveIno == 0)
+        return api->DownLoadByRecordFile(login, m_channel, &file, m_saveName.c_str(),
+                                         &PlaybackSession::OnPosition, this);
+    // The file the page made: opened without following a link and written only while the save name
+    // holds that very file; the plug-in gets it by its descriptor, held open until the call returns
+    // (the plug-in opens its own before), so nothing else at the name is ever written.
+    struct stat st;
+    const int fd = ownfiles::OpenOwnFile(m_saveName, &st, ownfiles::OpenFor::Writing);
+    if (fd < 0 || uint64_t(st.st_dev) != info.nSaveDev || uint64_t(st.st_ino) != info.nSaveIno) {
+        qWarning("playback: %s no longer holds the download's file; the download is not started",
+                 m_saveName.c_str());
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    const std::string lent = "/proc/self/fd/" + std::to_string(fd);
+    const int handle =
+        api->DownLoadByRecordFile(login, m_channel, &file, lent.c_str(), &PlaybackSession::OnPosition, this);
+    ::close(fd);
+    return handle;
 }
 
 int PlaybackSession::StartByTime(bool download, const Time_Play_Info_t* info)

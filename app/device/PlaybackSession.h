@@ -166,6 +166,10 @@ private:
     // Ends a start with the plug-in's handle: kept when > 0, else the channel (if any) closed and the
     // session reset. The start's result.
     int Settle(int handle, CDecodeChannel* channel);
+    // The plug-in's download of file into the save name (see Series_Play_Info_t's nSaveIno): its
+    // handle, or 0.
+    int DownloadFile(NetSdkApi* api, int login, const VG_Record_File_Info& file,
+                     const Series_Play_Info_t& info);
     // Clears what the callbacks write, before the plug-in call that starts a run.
     void PrepareRun();
     // Keeps the handle of a run that started, arms the stall test's grace and starts the watch thread.

@@ -539,7 +539,8 @@ bool CDownloadDialog::StartItem(int row, DownloadItem* item)
         FailRow(row, item, Translate("PlayBack.No download folder is set"));
         return false;
     }
-    if (!DownloadRules::PrepareTarget(path, &item->strPartialPath, &reason)) {
+    struct stat made;
+    if (!DownloadRules::PrepareTarget(path, &item->strPartialPath, &reason, &made)) {
         FailRow(row, item, reason);
         return false;
     }
@@ -547,6 +548,8 @@ bool CDownloadDialog::StartItem(int row, DownloadItem* item)
     request.nDevId = item->nDevId;
     request.nChannel = item->nChannel;
     request.files = item->files;
+    request.nSaveDev = uint64_t(made.st_dev);
+    request.nSaveIno = uint64_t(made.st_ino);
     if (!m_downloader.start(&request, item->strPartialPath)) {
         DownloadRules::DropPartial(item->strPartialPath);
         FailRow(row, item, Translate("PlayBack.The download could not start"));

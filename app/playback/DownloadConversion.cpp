@@ -57,12 +57,14 @@ QString WithSuffix(const QString& path, const QString& suffix)
     return path.left(dot) + QLatin1Char('.') + suffix;
 }
 
-// The stream through the MP4 library into target, as the container format names ("mp4", "avi").
-Outcome WriteContainer(QFile& in, const QString& target, const QString& format, const StopCheck& stopped,
-                       QString* reason)
+// The stream through the MP4 library into the file open as out (made at target), as the container
+// format names ("mp4", "avi").
+Outcome WriteContainer(QFile& in, int out, const QString& target, const QString& format,
+                       const StopCheck& stopped, QString* reason)
 {
     const QByteArray name = QFile::encodeName(target);
-    CMp4Writer* writer = CMp4Writer::Start(name.constData(), nullptr, format.toLatin1().constData());
+    CMp4Writer* writer =
+        CMp4Writer::StartOnFile(out, name.constData(), nullptr, format.toLatin1().constData());
     if (!writer) {
         *reason = Reason(QStringLiteral("the file cannot be made"));
         return Outcome::Failed;
@@ -92,28 +94,19 @@ Outcome WriteContainer(QFile& in, const QString& target, const QString& format, 
             Reason(failure < 0 && failure > -4096 ? SystemText(-failure) : QStringLiteral("write error"));
         return Outcome::Failed;
     }
-    if (!closed || QFileInfo(target).size() <= 0) {
+    struct stat st;
+    if (!closed || ::fstat(out, &st) != 0 || st.st_size <= 0) {
         *reason = Reason(QStringLiteral("the recording holds no picture that can be written"));
         return Outcome::Failed;
     }
     return Outcome::Written;
 }
 
-// The device's Annex-B video alone, in a file made new at a free download name of finalPath
-// (*target); *codec gets its codec.
-Outcome WriteRaw(QFile& in, const QString& finalPath, QString* target, const StopCheck& stopped,
-                 mediaframe::MediaCodec* codec, QString* reason)
+// The device's Annex-B video alone, into the file open as fd; *codec gets its codec.
+Outcome WriteRaw(QFile& in, int fd, const StopCheck& stopped, mediaframe::MediaCodec* codec, QString* reason)
 {
-    // Made new: a name where anything stands (a link, a file planted there) is never written through,
-    // and gives the next name.
-    const int fd = CreateDownloadFile(finalPath, target);
-    if (fd < 0) {
-        *reason = Reason(SystemText(errno));
-        return Outcome::Failed;
-    }
     QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         *reason = Reason(out.errorString());
         return Outcome::Failed;
     }
@@ -175,21 +168,6 @@ int CreateDownloadFile(const QString& finalPath, QString* path)
     return fd;
 }
 
-QString ReserveDownloadName(const QString& finalPath)
-{
-    QString path;
-    const int fd = CreateDownloadFile(finalPath, &path);
-    if (fd < 0)
-        return QString();
-    struct stat st;
-    const bool removed =
-        ::fstat(fd, &st) == 0 && ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), st);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return removed ? path : QString();
-}
-
 bool DropOwnFile(const QString& path)
 {
     if (path.isEmpty())
@@ -205,9 +183,12 @@ bool DropOwnFile(const QString& path)
 }
 
 Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenPath, QString* reason,
-                const StopCheck& stopped)
+                const StopCheck& stopped, struct stat* writtenFile)
 {
     *writtenPath = streamPath;
+    struct stat ignored;
+    struct stat& identity = writtenFile ? *writtenFile : ignored;
+    identity = {};
     const QString suffix = QFileInfo(*finalPath).suffix().toLower();
     const bool container = suffix == QLatin1String("mp4") || suffix == QLatin1String("avi");
     const bool raw = suffix == QLatin1String("h264") || suffix == QLatin1String("h265");
@@ -219,6 +200,7 @@ Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenP
     const int fd = ownfiles::OpenOwnFile(QFile::encodeName(streamPath).toStdString(), &st);
     if (fd < 0)
         return Outcome::Written;
+    identity = st;
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -226,29 +208,30 @@ Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenP
     }
     if (!StartsWithFrameHeader(in))
         return Outcome::Written;
-    // The written file takes a download name of its own; the stream stays whole under its name until
-    // the written file is complete.
+    // The written file is made once, new at a download name of its own (a name where anything stands,
+    // a link or a file planted there, is passed over for the next), and written through its
+    // descriptor; the stream stays whole under its name until the written file is complete.
     QString target;
-    mediaframe::MediaCodec codec = mediaframe::MediaCodec::Unknown;
-    Outcome outcome = Outcome::Failed;
-    if (container) {
-        // The library makes its file new at a name free just now.
-        target = ReserveDownloadName(*finalPath);
-        if (target.isEmpty())
-            *reason = Reason(SystemText(errno));
-        else
-            outcome = WriteContainer(in, target, suffix, stopped, reason);
-    } else {
-        outcome = WriteRaw(in, *finalPath, &target, stopped, &codec, reason);
+    const int out = CreateDownloadFile(*finalPath, &target);
+    if (out < 0) {
+        *reason = Reason(SystemText(errno));
+        return Outcome::Failed;
     }
+    mediaframe::MediaCodec codec = mediaframe::MediaCodec::Unknown;
+    const Outcome outcome = container ? WriteContainer(in, out, target, suffix, stopped, reason)
+                                      : WriteRaw(in, out, stopped, &codec, reason);
     in.close();
+    struct stat made;
+    const bool judged = ::fstat(out, &made) == 0;
+    ::close(out);
     if (outcome != Outcome::Written) {
-        // What was written goes (only the file made here: a name another process holds is not this
-        // user's file, or was never written); the stream stays.
-        DropOwnFile(target);
+        // What was written goes, only while its name still holds it; the stream stays.
+        if (judged)
+            ownfiles::RemoveOwnFile(QFile::encodeName(target).toStdString(), made);
         return outcome;
     }
     *writtenPath = target;
+    identity = made;
     if (codec == mediaframe::MediaCodec::H265)
         *finalPath = WithSuffix(*finalPath, QStringLiteral("h265"));
     else if (codec == mediaframe::MediaCodec::H264)

@@ -17,6 +17,7 @@
 // sound is encoded.
 #include <QString>
 #include <functional>
+#include <sys/stat.h>
 
 namespace DownloadConversion {
 
@@ -38,17 +39,15 @@ enum class Outcome {
 // reason (a language text followed by the cause) when the stream holds no picture that can be written
 // or the file cannot be written. Stopped (with a reason) when stopped() turns true while it writes.
 // Either way what was written is removed, so a half-written file never stands in for the download.
+// *writtenFile (when given) gets what identifies the file at *writtenPath when Written (its device and
+// inode: the file written, or the stream judged), st_ino 0 when the stream could not be judged.
 Outcome Convert(const QString& streamPath, QString* finalPath, QString* writtenPath, QString* reason,
-                const StopCheck& stopped = {});
+                const StopCheck& stopped = {}, struct stat* writtenFile = nullptr);
 
 // Makes a file new (ownfiles::CreateNewFile) under a download name of finalPath
 // (ownfiles::NewDownloadPath): a name where anything stands (a file, a link, another user's file) is
 // passed over for the next. The fd with *path, or -1 with errno.
 int CreateDownloadFile(const QString& finalPath, QString* path);
-// A download name of finalPath free just now, for a writer that makes its file new itself: the file
-// made there by CreateDownloadFile and removed at once (the very file made, judged by its descriptor).
-// Empty with errno when none can be made (the folder cannot be written).
-QString ReserveDownloadName(const QString& finalPath);
 
 // Removes the file at path when it is this OS user's regular file, judged on the opened file (no
 // link followed) and still at the name when removed: true when removed.

@@ -74,7 +74,7 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
     return QDir(folder).filePath(file);
 }
 
-bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason)
+bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason, struct stat* made)
 {
     partialPath->clear();
     const std::string final = QFile::encodeName(finalPath).toStdString();
@@ -94,21 +94,28 @@ bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reas
                          QString::fromStdString(ec.message()));
         return false;
     }
-    // The download's own name: a fresh serial number, so that two downloads of one final name never
-    // meet. The device's plug-in makes the file new (never through what stands at its name), so a name
-    // where anything stands (a file, a link, another user's file) is passed over for the next, never
-    // removed; making the file there (and removing it at once) tries the folder before anything is
-    // asked of the device.
-    *partialPath = DownloadConversion::ReserveDownloadName(finalPath);
-    if (partialPath->isEmpty()) {
+    // The download's own file, made once under a fresh serial number, so that two downloads of one
+    // final name never meet; a name where anything stands (a file, a link, another user's file) is
+    // passed over for the next, never removed. It stays made: the device's stream is written into it
+    // by its descriptor, never into whatever stands at its name later.
+    const int fd = DownloadConversion::CreateDownloadFile(finalPath, partialPath);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
         *reason = Reason(TEXT_KEY("PlayBack.The download folder cannot be written:"),
                          QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    if (tooLong(QFile::encodeName(*partialPath).toStdString())) {
+        if (fd >= 0)
+            ::close(fd);
         partialPath->clear();
         return false;
     }
+    ::close(fd);
+    if (tooLong(QFile::encodeName(*partialPath).toStdString())) {
+        ownfiles::RemoveOwnFile(QFile::encodeName(*partialPath).toStdString(), st);
+        partialPath->clear();
+        return false;
+    }
+    if (made)
+        *made = st;
     return true;
 }
 
@@ -117,7 +124,8 @@ bool FinishTarget(const QString& finalPath, const QString& partialPath, QString*
 {
     QString wantedPath = finalPath;
     QString written;
-    switch (DownloadConversion::Convert(partialPath, &wantedPath, &written, reason, stopped)) {
+    struct stat judged;
+    switch (DownloadConversion::Convert(partialPath, &wantedPath, &written, reason, stopped, &judged)) {
     case DownloadConversion::Outcome::Written:
         break;
     case DownloadConversion::Outcome::Stopped:
@@ -133,6 +141,9 @@ bool FinishTarget(const QString& finalPath, const QString& partialPath, QString*
     const std::string from = QFile::encodeName(written).toStdString();
     const int fd = ownfiles::OpenOwnFile(from, &st);
     int error = fd < 0 ? errno : 0;
+    // The file the conversion wrote (or judged) is the one kept, never another put at its name since.
+    if (error == 0 && judged.st_ino != 0 && (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino))
+        error = ESTALE;
     std::string kept;
     if (error == 0)
         error = ownfiles::PlaceOwnFile(fd, st, from, QFile::encodeName(wantedPath).toStdString(), &kept);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "DownloadItem.h"
@@ -43,13 +44,15 @@ QString DownloadPath(const QString& folder, int family, const char* name, size_t
 // Makes the folder of finalPath (with its missing parents) and gives the download its own hidden
 // name, which its files carry until it is complete (*partialPath: ownfiles::NewDownloadPath, beside the
 // final name, holding this process's id, so that a later start tells a dead process's leftovers from a
-// live one's, and a serial number, so that two downloads of one final name never meet). The device's
-// plug-in makes that file new: a name where anything stands (a file, a link, another user's file) is
-// passed over for the next, never removed; the name is tried with a file made and removed at once, so
-// a folder that cannot be written fails before anything is asked of the device. False with a reason (a
+// live one's, and a serial number, so that two downloads of one final name never meet). The file is
+// made there now, once (a name where anything stands, a file, a link, another user's file, is passed
+// over for the next, never removed), so a folder that cannot be written fails before anything is asked
+// of the device; *made (when given) gets what identifies it (its device and inode), and the device's
+// stream is written into that very file (the request's nSaveDev/nSaveIno). False with a reason (a
 // language text followed by the system's) when the folder cannot be made, no file can be created, or
 // the name does not fit a request; nothing is left behind then.
-bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason);
+bool PrepareTarget(const QString& finalPath, QString* partialPath, QString* reason,
+                   struct stat* made = nullptr);
 // Writes the device's stream in the complete download file partialPath (PrepareTarget's) as the type
 // finalPath names (DownloadConversion; a raw stream's extension follows its codec), then moves it into
 // its folder under that name or, when a file of that name is there already, under the first free

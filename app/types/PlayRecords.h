@@ -34,6 +34,11 @@ struct Series_Play_Info_t {
     std::vector<VG_Record_File_Info> files;
     uint8_t byOpenAfterDownload = 0; // a finished download of this request is opened for the user
     uint8_t byFlag = 0;              // handed on by the playback module, not used
+    // A download into a file the page made (nSaveIno != 0): its device and inode. The stream is written
+    // into that very file, lent to the plug-in by its descriptor while the save name holds it; without
+    // them the plug-in makes the file new at the save name.
+    uint64_t nSaveDev = 0;
+    uint64_t nSaveIno = 0;
 };
 
 // A play-by-time or download-by-time request.

@@ -342,7 +342,8 @@ struct ProgramRig {
     {
         Run run;
         QString reason, partial;
-        if (!DownloadRules::PrepareTarget(final, &partial, &reason)) {
+        struct stat made;
+        if (!DownloadRules::PrepareTarget(final, &partial, &reason, &made)) {
             std::fprintf(stderr, "program: %s\n", qPrintable(reason));
             return run;
         }
@@ -357,6 +358,8 @@ struct ProgramRig {
         request.nDevId = dev;
         request.nChannel = lw.channel;
         request.files = {file};
+        request.nSaveDev = uint64_t(made.st_dev);
+        request.nSaveIno = uint64_t(made.st_ino);
         frame->Clear();
         finished.reset();
         const bench::Stopwatch clock;

@@ -370,7 +370,9 @@ LW_API LW_BOOL LW_PlayBackControl(int handle, int command, int value);
 // Ordinal 28. Downloads a record file into localFile (a path of this system), written in the shared frame
 // format; a picture file (sent as one picture frame) is written as it is, a JPEG file. Position: total
 // and current in bytes. localFile is made new (mode 0600): a name that exists already, a link among
-// them, fails with LW_ERR_FILE and is left as it is (so for LW_DownloadByTime).
+// them, fails with LW_ERR_FILE and is left as it is (so for LW_DownloadByTime). A caller that made the
+// file itself lends it by its descriptor, localFile "/proc/self/fd/<n>" (open until the call returns):
+// that regular file is written from its start, and never removed.
 LW_API int LW_DownloadByFile(int loginHandle, const LW_RECORD_FILE* file, const char* localFile,
                              LW_PosCallback pos, void* user);
 // Ordinal 58. Downloads the recordings of a span. flag and mode are kept for the caller's protocol

@@ -8,6 +8,9 @@
 #include "OwnFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -540,6 +543,38 @@ void removeIfMade(const char* path, const struct stat& made)
         ::unlink(path);
 }
 
+// The caller's own open file, named by its descriptor ("/proc/self/fd/<n>"): -1 for any other name.
+int lentDescriptor(const char* localFile)
+{
+    static constexpr char kPrefix[] = "/proc/self/fd/";
+    if (std::strncmp(localFile, kPrefix, sizeof kPrefix - 1) != 0)
+        return -1;
+    const char* digits = localFile + sizeof kPrefix - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '\0' || errno != 0 || n < 0 || n > INT_MAX)
+        return -1;
+    return int(n);
+}
+
+// Opens the download's file: the caller's open file lent by its descriptor (a regular file, written
+// from its start; the caller made and judged it), or a file made new at localFile.
+int openDownloadFile(const char* localFile, bool* lent)
+{
+    *lent = lentDescriptor(localFile) >= 0;
+    if (!*lent)
+        return ownfiles::CreateNewFile(localFile);
+    const int fd = ::open(localFile, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
 int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, void* user, MsgType type,
                   const void* record, size_t recordSize)
 {
@@ -550,15 +585,18 @@ int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, vo
         return 0;
     // Made new by this call, never an existing file nor through a link at its name (a name in a folder
     // other users could write would otherwise let them aim the download at any file of this user's),
-    // readable by its owner only: the pictures and recordings are a camera's.
-    const int fd = ownfiles::CreateNewFile(localFile);
+    // readable by its owner only: the pictures and recordings are a camera's. A file the caller made
+    // itself comes by its descriptor, never by a name.
+    bool lent = false;
+    const int fd = openDownloadFile(localFile, &lent);
     if (fd < 0)
         return fail(LW_ERR_FILE);
     struct stat made {};
     FILE* f = ::fstat(fd, &made) == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
         ::close(fd);
-        removeIfMade(localFile, made);
+        if (!lent)
+            removeIfMade(localFile, made);
         return fail(LW_ERR_FILE);
     }
     auto sink = std::make_shared<Sink>(Sink::Kind::Download, Module::instance().newHandle(), loginHandle);
@@ -570,7 +608,8 @@ int startDownload(int loginHandle, const char* localFile, LW_PosCallback pos, vo
     const int h = startSink(s, sink, type, w, kDefaultCallMs);
     if (!h) {
         sink->closeFile();
-        removeIfMade(localFile, made);
+        if (!lent)
+            removeIfMade(localFile, made);
     }
     return h;
 }

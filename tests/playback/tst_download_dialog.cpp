@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <sys/stat.h>
 #include <thread>
 
 #include "BoxAnswerer.h"
@@ -158,6 +159,13 @@ private slots:
         QCOMPARE(FinalOf(rig.fixture.starts[0].path), final);
         QCOMPARE(rig.fixture.starts[0].request.nDevId, dev);
         QCOMPARE(rig.fixture.starts[0].request.files.size(), size_t(1));
+        // The download's own file is made before the device is asked, and the request names that very
+        // file: the plug-in writes into it, never into what another user may put at its name later.
+        struct stat made;
+        QCOMPARE(::lstat(QFile::encodeName(rig.fixture.starts[0].path).constData(), &made), 0);
+        QVERIFY(S_ISREG(made.st_mode) && made.st_size == 0);
+        QCOMPARE(rig.fixture.starts[0].request.nSaveDev, uint64_t(made.st_dev));
+        QCOMPARE(rig.fixture.starts[0].request.nSaveIno, uint64_t(made.st_ino));
         QVERIFY(rig.dialog.IsBusy());
         QCOMPARE(rig.dialog.CurrentRow(), 0);
 
@@ -387,8 +395,8 @@ private slots:
         const int dev = DownloadFixture::AddDevice("Gate");
         rig.dialog.AddDownload(DownloadFixture::Item(dev, 0));
         rig.dialog.PumpQueue();
-        // The fake plug-in made no file at the partial name (the list leaves that name free for it).
-        QVERIFY(!QFileInfo::exists(rig.fixture.starts[0].path));
+        // The download's own file, made by the list, is gone by the completion.
+        QVERIFY(QFile::remove(rig.fixture.starts[0].path));
         rig.pose(rig.lastNumber(), DownloadRules::kComplete);
         QTRY_COMPARE_WITH_TIMEOUT(rig.dialog.ItemOfRow(0)->state, DOWNLOAD_FAILED, kFinishWaitMs);
         QCOMPARE(rig.exported()->rowCount(), 0);

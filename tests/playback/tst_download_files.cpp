@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CAppContext.h"
 #include "CPlayWndInfo.h"
@@ -90,24 +92,38 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("format"); // a name in ffprobe's format_name
         QTest::addColumn<QString>("codec");
+        QTest::addColumn<bool>("planted"); // another user plants links at its names before the plug-in starts
         QTest::newRow("raw H.264") << 0 << 0 << "h264"
                                    << "h264"
-                                   << "h264";
+                                   << "h264" << false;
         QTest::newRow("raw H.265 named by its codec") << 0 << 1 << "h265"
                                                       << "hevc"
-                                                      << "hevc";
+                                                      << "hevc" << false;
         QTest::newRow("AVI H.264") << 1 << 0 << "avi"
                                    << "avi"
-                                   << "h264";
+                                   << "h264" << false;
         QTest::newRow("AVI H.265") << 1 << 1 << "avi"
                                    << "avi"
-                                   << "hevc";
+                                   << "hevc" << false;
         QTest::newRow("MP4 H.264") << 2 << 0 << "mp4"
                                    << "mp4"
-                                   << "h264";
+                                   << "h264" << false;
         QTest::newRow("MP4 H.265") << 2 << 1 << "mp4"
                                    << "mp4"
-                                   << "hevc";
+                                   << "hevc" << false;
+        // Links to the operator's store planted by another OS user (a folder of the operator's group,
+        // 2775, no sticky bit) at the download's name and the next ones, after the list prepared the
+        // download and before the plug-in writes it: the download is written into the file made for
+        // it, never through a link, and kept.
+        QTest::newRow("raw H.264, links planted") << 0 << 0 << "h264"
+                                                  << "h264"
+                                                  << "h264" << true;
+        QTest::newRow("AVI H.264, links planted") << 1 << 0 << "avi"
+                                                  << "avi"
+                                                  << "h264" << true;
+        QTest::newRow("MP4 H.264, links planted") << 2 << 0 << "mp4"
+                                                  << "mp4"
+                                                  << "h264" << true;
     }
     void filesAreWhatTheirNamesSay()
     {
@@ -116,7 +132,10 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, format);
         QFETCH(QString, codec);
+        QFETCH(bool, planted);
         QVERIFY(handle);
+        if (planted && ::geteuid() != 0)
+            QSKIP("only root can make another user's link");
 
         VG_Record_File_Info file{};
         file.nDeviceId = dev;
@@ -127,18 +146,44 @@ private slots:
         // Named as the list names it: the NVR's SDK family (0, the program's plug-in) picks the
         // decoder that plays the file.
         const char name[] = "Demo NVR";
-        const QString folder = dir.filePath(QString::number(recordSetting * 2 + channel));
+        const QString folder = dir.filePath(QString::number(recordSetting * 2 + channel) +
+                                            (planted ? QStringLiteral("-planted") : QString()));
         const QString final =
             DownloadRules::DownloadPath(folder, 0, name, sizeof name, "", 1, channel, time_t(file.tStart),
                                         DownloadRules::FileExtension(false, 0, recordSetting));
         QString reason, partialPath;
-        QVERIFY2(DownloadRules::PrepareTarget(final, &partialPath, &reason), qPrintable(reason));
+        struct stat made;
+        QVERIFY2(DownloadRules::PrepareTarget(final, &partialPath, &reason, &made), qPrintable(reason));
 
         Series_Play_Info_t s;
         s.nReserved = 0;
         s.nDevId = dev;
         s.nChannel = channel;
         s.files = {file};
+        s.nSaveDev = uint64_t(made.st_dev);
+        s.nSaveIno = uint64_t(made.st_ino);
+        const QString store = dir.filePath(QStringLiteral("store.xml"));
+        QStringList links;
+        if (planted) {
+            const QByteArray folder8 = QFile::encodeName(folder);
+            QVERIFY(::chown(folder8.constData(), 0, 65534) == 0 && ::chmod(folder8.constData(), 02775) == 0);
+            QFile operatorsStore(store);
+            QVERIFY(operatorsStore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            operatorsStore.write("the operator's store");
+            operatorsStore.close();
+            QVERIFY(operatorsStore.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            // The download's name and the next serial numbers of its form.
+            const QString head = partialPath.left(partialPath.lastIndexOf(QLatin1Char('-')) + 1);
+            const int serial = partialPath.mid(head.size()).toInt();
+            for (int n = serial; n <= serial + 4; ++n) {
+                const QString at = head + QString::number(n);
+                if (QFile::link(store, at)) {
+                    QCOMPARE(::lchown(QFile::encodeName(at).constData(), 65534, 65534), 0);
+                    links << at;
+                }
+            }
+            QVERIFY(!links.isEmpty());
+        }
         QVERIFY(handle->DownloadByFile(&s, partialPath));
         QCOMPARE(Answer(MSG_PB_OPEN, s.nPlayNo), 0);
         QVERIFY(frame->WaitNotices(
@@ -151,9 +196,17 @@ private slots:
         QVERIFY2(DownloadRules::FinishTarget(final, partialPath, &kept, &reason), qPrintable(reason));
         QCOMPARE(QFileInfo(kept).suffix(), suffix);
         QVERIFY(!QFileInfo::exists(partialPath));
-        // Nothing beside it: neither the device's stream nor a partial file.
-        QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
+        // Nothing beside it (and the links planted, untouched): neither the device's stream nor a partial
+        // file.
+        QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks),
                  QStringList{QFileInfo(kept).fileName()});
+        for (const QString& link : links)
+            QCOMPARE(QFileInfo(link).symLinkTarget(), store);
+        if (planted) {
+            QFile operatorsStore(store);
+            QVERIFY(operatorsStore.open(QIODevice::ReadOnly));
+            QCOMPARE(operatorsStore.readAll(), QByteArray("the operator's store"));
+        }
 
         if (recordSetting == 0) { // the device's Annex-B video, from its first start code on
             QFile raw(kept);

@@ -188,23 +188,28 @@ private slots:
         QVERIFY(ownfiles::NewDownloadPath(path.toStdString()).size() < size_t(kMaxPathBytes));
     }
 
-    // The folder is made and the download gets a hidden name of its own beside the final one, left free
-    // for the plug-in, which makes that file new: two downloads of one final name get two names.
-    void prepareMakesFolderAndGivesEachDownloadItsOwnName()
+    // The folder is made and the download gets a hidden file of its own beside the final name, made
+    // there once (empty, the owner's alone) and identified for the plug-in that writes into it: two
+    // downloads of one final name get two files.
+    void prepareMakesFolderAndGivesEachDownloadItsOwnFile()
     {
         QTemporaryDir dir;
         const QString final = dir.filePath(QStringLiteral("a/b/02_Gate_1_20160307_080500.avi"));
         QString partial, reason;
-        QVERIFY2(PrepareTarget(final, &partial, &reason), qPrintable(reason));
+        struct stat made;
+        QVERIFY2(PrepareTarget(final, &partial, &reason, &made), qPrintable(reason));
         QVERIFY(QFileInfo(QFileInfo(final).absolutePath()).isDir());
         QCOMPARE(QFileInfo(partial).absolutePath(), QFileInfo(final).absolutePath());
         QVERIFY(QFileInfo(partial).fileName().startsWith(QStringLiteral(".02_Gate_1_20160307_080500.avi")));
         QVERIFY(SerialOf(partial) >= 0);
-        QVERIFY(!QFileInfo::exists(partial));
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(partial).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode) && st.st_size == 0 && (st.st_mode & 07777) == ownfiles::kCameraFileMode);
+        QVERIFY(st.st_dev == made.st_dev && st.st_ino == made.st_ino);
         QVERIFY(!QFileInfo::exists(final));
         const QString second = Prepared(final);
         QVERIFY(!second.isEmpty() && second != partial);
-        QVERIFY(QDir(QFileInfo(final).absolutePath()).isEmpty());
+        QCOMPARE(QDir(QFileInfo(final).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // Whatever stands at a download's hidden names in a shared (sticky) folder, a file of this user, a
@@ -229,8 +234,10 @@ private slots:
         const QString notes = dir.filePath(QStringLiteral("notes.txt"));
         Write(notes, "the operator's notes");
         const QString final = folder + QStringLiteral("/02_Gate_1_20160307_080500.h264");
-        const int last = SerialOf(Prepared(final));
+        const QString earlier = Prepared(final);
+        const int last = SerialOf(earlier);
         QVERIFY(last >= 0);
+        DropPartial(earlier);
         // Every name of the next 40 serial numbers but one is taken: the download takes that one, and its
         // written file the first free name past them.
         constexpr int kTaken = 40, kFree = 21;
@@ -324,6 +331,73 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // While the stream is written as its type, another OS user plants links to the operator's file at
+    // the download names free at that moment (in a folder of the operator's group, 2775, no sticky
+    // bit): the written file was made before, once, and is written through its descriptor, so the
+    // download is kept whole and nothing is written through a link.
+    void linksPlantedWhileTheStreamIsWrittenAsItsTypeArePassedOver_data()
+    {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {".mp4", ".avi", ".h264"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void linksPlantedWhileTheStreamIsWrittenAsItsTypeArePassedOver()
+    {
+        QFETCH(QString, extension);
+        if (::geteuid() != 0)
+            QSKIP("only root can make another user's link");
+        const QString name = QStringLiteral("02_Gate_1_20160307_080500") + extension;
+        const QByteArray stream = FrameStream(1 << 20);
+        QByteArray alone;
+        {
+            QTemporaryDir own;
+            const QString final = own.filePath(name);
+            const QString partial = Prepared(final);
+            Write(partial, stream);
+            QString reason, where;
+            QVERIFY2(FinishTarget(final, partial, &where, &reason), qPrintable(reason));
+            alone = Read(where);
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        const QByteArray folder8 = QFile::encodeName(folder);
+        QVERIFY(::chown(folder8.constData(), 0, 65534) == 0 && ::chmod(folder8.constData(), 02775) == 0);
+        const QString notes = dir.filePath(QStringLiteral("store.xml"));
+        Write(notes, "the operator's store");
+        QVERIFY(::chmod(QFile::encodeName(notes).constData(), 0600) == 0);
+        const QString final = folder + QLatin1Char('/') + name;
+        const QString partial = Prepared(final);
+        const int serial = SerialOf(partial);
+        QVERIFY(serial >= 0);
+        Write(partial, stream);
+        QStringList links;
+        QString reason, where;
+        const bool kept = FinishTarget(final, partial, &where, &reason, [&] {
+            if (!links.isEmpty())
+                return false;
+            for (int n = serial + 1; n <= serial + 4; ++n) {
+                const QString at = DownloadName(final, n);
+                struct stat st;
+                if (::lstat(QFile::encodeName(at).constData(), &st) == 0)
+                    continue; // the download's own file, made before
+                if (!QFile::link(notes, at) || ::lchown(QFile::encodeName(at).constData(), 65534, 65534) != 0)
+                    qFatal("the link cannot be planted");
+                links << at;
+            }
+            return false;
+        });
+        QVERIFY2(kept, qPrintable(reason));
+        QVERIFY(!links.isEmpty());
+        QCOMPARE(where, final);
+        QVERIFY(Read(where) == alone);
+        QCOMPARE(Read(notes), QByteArray("the operator's store"));
+        for (const QString& link : links)
+            QCOMPARE(QFileInfo(link).symLinkTarget(), notes);
+        // Beside the links, only the download.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks), QStringList{name});
+    }
+
     void prepareFailsInAFolderThatCannotBeWritten_data()
     {
         QTest::addColumn<QString>("relative");
@@ -404,6 +478,7 @@ private slots:
         const QString final = dir.filePath(QStringLiteral("x.avi"));
         const QString partial = Prepared(final);
         QVERIFY(!partial.isEmpty());
+        QVERIFY(QFile::remove(partial)); // the download's file is gone by its end
         QString reason, where;
         QVERIFY(!FinishTarget(final, partial, &where, &reason));
         QVERIFY(!reason.isEmpty());
