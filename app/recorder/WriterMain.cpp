@@ -30,7 +30,9 @@
 #include <malloc.h>
 #include <map>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +129,23 @@ size_t ReadInput(uint8_t* to, size_t room, int idleMs, const std::function<void(
     }
 }
 
+// Tests only: RIVELTA_WRITER_JUDGED_HOOK holds a shell command, run and waited for with the path of
+// every file the writer has judged its own (ownfiles::SetJudgedHookForTests) as its one argument, so
+// that a test may swap what stands at the name between the judgement and what follows.
+void InstallJudgedHookForTests()
+{
+    const QByteArray command = qgetenv("RIVELTA_WRITER_JUDGED_HOOK");
+    if (command.isEmpty())
+        return;
+    ownfiles::SetJudgedHookForTests([command](const std::string& name) {
+        const char* argv[] = {"sh", "-c", command.constData(), "sh", name.c_str(), nullptr};
+        pid_t child = 0;
+        int status = 0;
+        if (::posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
+            ::waitpid(child, &status, 0);
+    });
+}
+
 class Writer {
 public:
     Writer(const Mp4Functions& mp4, const QString& dataFolder) : m_mp4(mp4)
@@ -182,8 +201,15 @@ public:
                 continue;
             }
             ::fstat(own, &st);
+            const QString held = HoldingPath(own, st, path);
             ::close(own);
             VG_Record_File_Info entry = row.entry;
+            if (held.isEmpty() || !SetEntryPath(held, &entry)) {
+                m_index.DeleteOpen(path);
+                continue;
+            }
+            if (held != path)
+                m_index.DeleteOpen(path);
             entry.tEnd = entry.tStart + Seconds(uint64_t(extent.videoMs));
             Index(entry, qint64(st.st_size), "recovered");
         }
@@ -281,7 +307,13 @@ public:
             spanMs = std::min<uint64_t>(spanMs, uint64_t(extent.videoMs));
         }
         ::fstat(own, &st);
+        const QString held = HoldingPath(own, st, path);
         ::close(own);
+        if (held != path && m_indexed)
+            m_index.DeleteOpen(path);
+        if (held.isEmpty())
+            return;
+        file.meta.path = held;
         VG_Record_File_Info entry;
         if (!MakeEntry(file, Seconds(file.firstMs), Seconds(file.firstMs + spanMs), &entry)) {
             qWarning("writer: %s is complete but cannot be indexed", qPrintable(path));
@@ -316,6 +348,42 @@ private:
     {
         return MakeIndexEntry(file.meta.devId, file.meta.channel, false, file.meta.recordType, start, end,
                               file.meta.path, 0, file.meta.address.toStdString(), entry);
+    }
+
+    // The path to index for the file open as fd (judged as st) that was written at path: path while its
+    // name still holds that very file (no link, the same device and inode), or else a free name beside
+    // it given to the file from the descriptor (ownfiles::PlaceOwnFile), so that a row never names what
+    // another user put at the name after the judgement. Empty (logged) when neither holds.
+    static QString HoldingPath(int fd, const struct stat& st, const QString& path)
+    {
+        const std::string name = QFile::encodeName(path).toStdString();
+        struct stat now;
+        if (::lstat(name.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return path;
+        std::string kept;
+        const int error = ownfiles::PlaceOwnFile(fd, st, name, name, &kept);
+        if (error != 0) {
+            qWarning("writer: %s no longer holds the file written, which cannot be given a name (%s); "
+                     "not indexed",
+                     qPrintable(path), std::strerror(error));
+            return QString();
+        }
+        const QString held = QFile::decodeName(QByteArray::fromStdString(kept));
+        qWarning("writer: %s no longer holds the file written; the file is kept as %s", qPrintable(path),
+                 qPrintable(held));
+        return held;
+    }
+
+    static bool SetEntryPath(const QString& path, VG_Record_File_Info* entry)
+    {
+        const QByteArray utf8 = path.toUtf8();
+        if (utf8.isEmpty() || size_t(utf8.size()) >= sizeof entry->szFileName) {
+            qWarning("writer: %s is too long a path to be indexed", qPrintable(path));
+            return false;
+        }
+        std::memset(entry->szFileName, 0, sizeof entry->szFileName);
+        std::memcpy(entry->szFileName, utf8.constData(), size_t(utf8.size()));
+        return true;
     }
 
     void Index(VG_Record_File_Info entry, qint64 bytes, const char* what)
@@ -382,6 +450,7 @@ int main(int argc, char** argv)
     Mp4Functions mp4;
     if (!mp4.Load(args.at(2)))
         return 3;
+    InstallJudgedHookForTests();
     Writer writer(mp4, args.at(1));
     writer.Recover();
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
 
 #include "CRecordIndexDb.h"
 #include "Mp4Fragments.h"
@@ -245,6 +246,88 @@ private slots:
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0].tStart, uint32_t((kBaseMs + 500) / 1000));
         QCOMPARE(rows[0].tEnd, uint32_t((kBaseMs + fragments * 1000 + 500) / 1000));
+    }
+
+    // Another OS user (uid 65534, in a recording folder of the operator's group: 2775, no sticky bit)
+    // moves the file away between the writer's judgement of it and its index row, and puts a link to
+    // the operator's 0600 store at its name: the row never names the link; it names the file written,
+    // given a free name beside (the finish of a file, and the next writer's recovery of a killed one).
+    void aNameSwappedAfterItsJudgementIsNeverIndexed_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::newRow("finish") << false;
+        QTest::newRow("recovery") << true;
+    }
+    void aNameSwappedAfterItsJudgementIsNeverIndexed()
+    {
+        QFETCH(bool, recovery);
+        if (::geteuid() != 0)
+            QSKIP("only root can act as another user");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+        const QByteArray folder8 = QFile::encodeName(folder);
+        QVERIFY(::chown(folder8.constData(), 0, 65534) == 0 && ::chmod(folder8.constData(), 02775) == 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0); // the other user reaches it
+        const QString store = dir.filePath(QStringLiteral("userinfo.xml"));
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the operator's store");
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const FileMeta meta = Meta(folder + QStringLiteral("/rec.mp4"));
+        QByteArray input;
+        if (recovery) {
+            // A killed writer's file: three complete fragments, noted and never indexed.
+            QByteArray whole;
+            Append(whole, MsgType::Open, 1, EncodeOpen(Meta(dir.filePath(QStringLiteral("whole.mp4")))));
+            whole += Frames(3 * kGop + 1);
+            QCOMPARE(RunWriter(dir.path(), whole), QByteArray());
+            QVERIFY(QFile::copy(dir.filePath(QStringLiteral("whole.mp4")), meta.path));
+            CRecordIndexDb db;
+            QVERIFY(db.Open(folder) && db.CreateOpenTable());
+            VG_Record_File_Info noted{};
+            noted.nDeviceId = 7;
+            noted.byChannel = 2;
+            noted.byRecordType = 3;
+            noted.tStart = uint32_t((kBaseMs + 500) / 1000);
+            std::strcpy(noted.szFileName, QFile::encodeName(meta.path).constData());
+            QVERIFY(db.InsertOpen(noted, 999999));
+            db.Close();
+        } else {
+            Append(input, MsgType::Open, 1, EncodeOpen(meta));
+            input += m_frames;
+            Append(input, MsgType::Close, 1, QByteArray());
+        }
+        // The swap, as uid 65534, once: when the writer has judged the file at its name.
+        const QString moved = folder + QStringLiteral("/moved.mp4");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVELTA_WRITER_JUDGED_HOOK"),
+                   QStringLiteral(
+                       "[ \"$1\" = '%1' ] && [ ! -e '%2' ] && setpriv --reuid=65534 --regid=65534 "
+                       "--clear-groups sh -c 'mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"' sh \"$1\" '%2' '%3'")
+                       .arg(meta.path, moved, store));
+        QCOMPARE(RunWriter(folder, input, 0, env), QByteArray());
+
+        QVERIFY2(QFileInfo(meta.path).isSymLink(), "the swap did not land");
+        QVERIFY(QFileInfo::exists(moved));
+        const std::vector<VG_Record_File_Info> rows = Rows(folder);
+        QCOMPARE(rows.size(), size_t(1));
+        const QString indexed = CRecordIndexDb::EntryPath(rows[0]);
+        QCOMPARE(indexed, folder + QStringLiteral("/rec_1.mp4"));
+        const QFileInfo info(indexed);
+        QVERIFY(!info.isSymLink() && info.isFile());
+        struct stat a, b;
+        QVERIFY(::lstat(QFile::encodeName(indexed).constData(), &a) == 0 &&
+                ::lstat(QFile::encodeName(moved).constData(), &b) == 0);
+        QVERIFY(a.st_ino == b.st_ino); // the file written, whatever else names it
+        QVERIFY2(std::abs(Duration(indexed) - (recovery ? 3.0 : 4.0)) <= 0.1,
+                 qPrintable(QString::number(Duration(indexed))));
+        QVERIFY(OpenRows(folder).empty());
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the operator's store"));
     }
 
     // A writer killed mid-file leaves its file with half a fragment at the end; the next writer cuts it
