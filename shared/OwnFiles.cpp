@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
 
 namespace ownfiles {
@@ -173,20 +172,28 @@ int OpenOwnFileToAppend(const std::string& path, mode_t mode)
 
 namespace {
 
-std::mutex g_hookMutex;
-std::function<void(const std::string&)> g_judgedHook;
+// Each thread's own: a test's swap never reaches another thread's work.
+thread_local std::function<void(const std::string&)> t_judgedHook;
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+void CallJudgedHook(const std::string& name)
+{
+    if (t_judgedHook) {
+        // A copy: the hook may remove itself.
+        const std::function<void(const std::string&)> hook = t_judgedHook;
+        hook(name);
+    }
+}
+
 } // namespace
 
 void SetJudgedHookForTests(std::function<void(const std::string& name)> hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_judgedHook = std::move(hook);
+    t_judgedHook = std::move(hook);
 }
 
 int OpenOwnEntry(int folder, const std::string& name, struct stat* st, OpenFor how)
@@ -205,13 +212,7 @@ int OpenOwnEntry(int folder, const std::string& name, struct stat* st, OpenFor h
         errno = EPERM;
         return -1;
     }
-    std::function<void(const std::string&)> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_judgedHook;
-    }
-    if (hook)
-        hook(name);
+    CallJudgedHook(name);
     return fd;
 }
 
@@ -237,24 +238,52 @@ bool RemoveOwnFile(const std::string& path, const struct stat& st)
     return RemoveOwnEntry(AT_FDCWD, path, st);
 }
 
-int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const std::string& wanted,
-                 std::string* kept)
+namespace {
+
+// After the file open as fd (judged as st) got the name `made`: its hidden name `from` goes while it
+// still holds the file. Where it cannot go and the file has a name besides `made` (the hidden name,
+// moved or put back by another user, or anywhere else), `made` goes again, so that what the program
+// made never stands under two names: the error then, and the file stays where it stands (the next
+// start puts a hidden name of an ended process in place).
+int DropHiddenName(int fd, const struct stat& st, const std::string& from, const std::string& made,
+                   std::string* kept)
 {
+    CallJudgedHook(from);
+    if (RemoveOwnFile(from, st)) {
+        *kept = made;
+        return 0;
+    }
+    const int why = errno;
+    struct stat now;
+    if (::fstat(fd, &now) == 0 && now.st_nlink == 1) {
+        // The hidden name was removed or replaced by another: `made` is the file's only name.
+        *kept = made;
+        return 0;
+    }
+    RemoveOwnFile(made, st);
+    return why != 0 ? why : ESTALE;
+}
+
+} // namespace
+
+int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const std::string& wanted,
+                 std::string* kept, PlaceAt at)
+{
+    kept->clear();
+    CallJudgedHook(from);
     const std::string opened = "/proc/self/fd/" + std::to_string(fd);
     int error = EEXIST;
     // A name taken between the look and the link is looked for again: each try that loses means a
     // file was made there meanwhile.
     for (int attempt = 0; attempt < kMaxNumberedNames && error == EEXIST; ++attempt) {
-        const std::string target = FirstFreeName(wanted);
+        const std::string target = at == PlaceAt::WantedOnly ? wanted : FirstFreeName(wanted);
         if (target.empty())
             return EEXIST;
-        if (::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            *kept = target;
-            // The hidden name goes while it still holds the file; whatever stands there else stays.
-            RemoveOwnFile(from, st);
-            return 0;
-        }
+        if (::linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return DropHiddenName(fd, st, from, target, kept);
         error = errno;
+        if (at == PlaceAt::WantedOnly)
+            break;
     }
     if (error == EEXIST)
         return EEXIST;
@@ -264,7 +293,13 @@ int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const s
         return errno;
     if (!SameFile(now, st))
         return ESTALE;
-    error = MoveToFreeName(from, wanted, kept);
+    if (at == PlaceAt::WantedOnly) {
+        error = MoveWithoutReplacing(from, wanted);
+        if (error == 0)
+            *kept = wanted;
+    } else {
+        error = MoveToFreeName(from, wanted, kept);
+    }
     if (error != 0)
         return error;
     if (::lstat(kept->c_str(), &now) == 0 && SameFile(now, st))

@@ -23,7 +23,8 @@
 //   - a finished file takes its final name, or the first free numbered name beside it ("<base>_1<ext>",
 //     "<base>_2<ext>", ...), in one step that never replaces a file (MoveToFreeName, PlaceOwnFile).
 // Plain C++ (no Qt): the decoder and device stand-ins use it as the program does. Paths are UTF-8
-// bytes as on the disk. Every function is reentrant and runs on the caller's thread.
+// bytes as on the disk. Every function is reentrant and runs on the caller's thread (the test hook
+// below is each thread's own).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -102,20 +103,29 @@ int OpenOwnFile(const std::string& path, struct stat* st, OpenFor how = OpenFor:
 bool RemoveOwnEntry(int folder, const std::string& name, const struct stat& st);
 // RemoveOwnEntry(AT_FDCWD, path, st).
 bool RemoveOwnFile(const std::string& path, const struct stat& st);
+// Where PlaceOwnFile may put a file: its wanted name or, when that is taken, the first free numbered
+// name beside it (FirstFreeName); or the wanted name only (EEXIST when it is taken).
+enum class PlaceAt { FreeName, WantedOnly };
 // Gives the file open as fd (judged as st: OpenOwnEntry, or made by CreateNewFile) the name wanted, or
 // the first free numbered name beside it (FirstFreeName), never replacing a file, then removes its
 // hidden name `from` while that still holds it. The new name is made from the descriptor (a link to
-// the opened file), so it holds the judged file whatever stands at `from` by then. Where the system
-// cannot link an opened file (no /proc, a file system without hard links) `from` is renamed after a
-// look that it holds the file, and the name taken is looked at again after: a link put at `from` in
-// between takes the name for that moment (nothing is written through it) and is moved back. 0 with
-// *kept the path taken, or the errno (EEXIST when every name is taken, ESTALE when `from` no longer
-// holds the file and it cannot be linked).
+// the opened file), so it holds the judged file whatever stands at `from` by then. Where `from` cannot
+// be removed and the file has another name still (`from` moved elsewhere or put back by another user
+// of the folder), the new name goes again: the file never stands under two names, and the error is
+// returned (the file stays where it stands; a hidden name of an ended process is put in place by the
+// next start). Where the system cannot link an opened file (no /proc, a file system without hard
+// links) `from` is renamed after a look that it holds the file, and the name taken is looked at again
+// after: a link put at `from` in between takes the name for that moment (nothing is written through
+// it) and is moved back. 0 with *kept the path taken (the only path the caller then uses), or the
+// errno with *kept empty (EEXIST when every name is taken, ESTALE when `from` no longer holds the file
+// and it cannot be linked, or when the file has a name besides the one made).
 int PlaceOwnFile(int fd, const struct stat& st, const std::string& from, const std::string& wanted,
-                 std::string* kept);
-// Tests only: called with the path (or the name, for a folder given) of every leftover OpenOwnEntry
-// has judged its own, before it returns, so a test may swap what stands at the name between the
-// judgement and the act. An empty function removes it.
+                 std::string* kept, PlaceAt at = PlaceAt::FreeName);
+// Tests only: called on the calling thread (each thread has its own; other threads never call it)
+// with the path (or the name, for a folder given) of every leftover OpenOwnEntry has judged its own,
+// before it returns, and by PlaceOwnFile with `from` before the new name is made and again before
+// `from` is removed, so a test may swap what stands at the name between the judgement and the act.
+// An empty function removes it.
 void SetJudgedHookForTests(std::function<void(const std::string& name)> hook);
 
 // "<base>_<n><ext>" for a name (no folder) and n > 0; the name itself for n == 0. The extension is

@@ -10,13 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OwnFiles.h"
+
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kMaxPathBytes = 4096;
 constexpr int kMaxFrames = 64;
-// The mark of the report's name while it is written, and how many such names are tried.
-constexpr char kReportMark[] = ".zorvik-crash-";
+// How many names the report tries while it is written.
 constexpr long kMaxReportAttempts = 100;
 // Room for the handler, backtrace() and the formatting, with margin for a deep overflow.
 constexpr size_t kAltStackBytes = 64 * 1024;
@@ -128,8 +129,10 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
 
 bool WriteCrashDump(const char* path, int sig, const void* faultAddress)
 {
-    // The report is written to a file made new beside path ("." the name, kReportMark, the process id
-    // and a try number: a name no operator gives a file) and then renamed onto path. The file is made
+    // The report is written to a file made new beside path ("." the name, the partial mark, the process
+    // id and a try number: a name no operator gives a file, of the form ownfiles::NewPartialPath makes,
+    // so that the start-up recovery removes one that a crash inside the handler, or a failed rename,
+    // leaves) and then renamed onto path. The file is made
     // with O_EXCL | O_NOFOLLOW, so nothing standing at a name, a link among them, is ever written
     // through; the rename replaces what stands at path itself (a link, not what it names).
     char temporary[kMaxPathBytes + 64];
@@ -148,8 +151,8 @@ bool WriteCrashDump(const char* path, int sig, const void* faultAddress)
         *p++ = '.';
         memcpy(p, path + folderBytes, pathBytes - folderBytes);
         p += pathBytes - folderBytes;
-        memcpy(p, kReportMark, sizeof kReportMark - 1);
-        p += sizeof kReportMark - 1;
+        memcpy(p, ownfiles::kPartialMark, sizeof ownfiles::kPartialMark - 1);
+        p += sizeof ownfiles::kPartialMark - 1;
         p = PutDecimalAt(p, static_cast<long>(getpid()));
         *p++ = '-';
         p = PutDecimalAt(p, attempt);
@@ -183,6 +186,11 @@ bool WriteCrashDump(const char* path, int sig, const void* faultAddress)
         return false;
     }
     return true;
+}
+
+const char* CrashReportPath()
+{
+    return g_path;
 }
 
 void InstallCrashHandler(const char* path)

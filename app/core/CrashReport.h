@@ -10,9 +10,13 @@
 // Installs the handler for the whole process, writing to path (kept; relative paths are taken
 // relative to the current directory at the time of the fault). Call once, early, on the GUI thread.
 void InstallCrashHandler(const char* path = "Test.dmp");
+// The path the handler writes to (as given to InstallCrashHandler; relative to the current directory).
+// GUI thread, after InstallCrashHandler.
+const char* CrashReportPath();
 
 // Writes a report for sig/faultAddress to path now: into a file made new beside it
-// (".<name>.zorvik-crash-<pid>-<n>"), which then replaces what stands at path (a link itself, never
+// (".<name>.zorvik-part-<pid>-<n>", a partial file's name: the start-up recovery removes one a dead
+// process left), which then replaces what stands at path (a link itself, never
 // what it names). Async-signal-safe; false when no file can be made there or path cannot be replaced
 // (a folder, another user's file in a sticky folder): nothing is left behind then.
 bool WriteCrashDump(const char* path, int sig, const void* faultAddress);

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -298,12 +300,18 @@ bool ProcProcessProbe::HoldsListener(qint64 pid, quint16 port) const
 
 bool ProcProcessProbe::IsAlive(qint64 pid) const
 {
-    QFile stat(ProcPath(pid, "stat"));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
+    QFile stat(ProcPath(pid, "stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const char state = ParseStatState(stat.read(4096));
+        if (state != 0)
+            return state != 'Z' && state != 'X';
     }
-    const char state = ParseStatState(stat.read(4096));
-    return state != 0 && state != 'Z' && state != 'X';
+    // /proc does not tell (not mounted, hidden, unreadable, or the text is malformed): only a process
+    // the system knows to be gone is dead. One that exists, another user's too (EPERM), is taken as
+    // running, a zombie among them: what a dead process left is never taken from a live one.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 bool ProcProcessProbe::Kill(qint64 pid) const

@@ -16,6 +16,8 @@ public:
     bool IsListening(quint16 port) const override;
     // Through /proc/net/tcp, /proc/net/tcp6 and the descriptors of that process only.
     bool HoldsListener(qint64 pid, quint16 port) const override;
+    // By /proc/<pid>/stat (a zombie counts as ended); where that cannot be read, by kill(pid, 0): a
+    // process is dead only when the system says it does not exist (ESRCH), otherwise taken as running.
     bool IsAlive(qint64 pid) const override;
     bool Kill(qint64 pid) const override;
     // The process holding the client's end of the TCP connection from client:clientPort to

@@ -50,12 +50,14 @@ struct LeftoverCounts {
 // cannot be read). A recording cut by a full disk is indexed with it, not with the time it stopped.
 int64_t RecordingVideoMs(const QString& path);
 
-// folders: the manual-recording, download and picture folders (the folders of noted recordings are
+// folders: every folder the program writes hidden names in (the manual-recording, download and
+// picture folders, the maps folder, the crash report's folder; the folders of noted recordings are
 // searched too). stop ends the work after the file in hand.
 LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
                                 const std::atomic<bool>& stop);
 
 // Tests only: called with the path of every leftover the recovery has judged its own, between the
-// judgement and the act (ownfiles::SetJudgedHookForTests of the copy of OwnFiles the recovery runs
-// with); an empty function removes it.
+// judgement and the act, by a recovery on the thread that set it (ownfiles::SetJudgedHookForTests of
+// the copy of OwnFiles the recovery runs with, which the program's other writers there call too); an
+// empty function removes it.
 void SetRecoveryJudgedHookForTests(std::function<void(const QString& path)> hook);

@@ -33,7 +33,7 @@ bool CopyPictureIntoMaps(const QString& source, const QString& folder, QString* 
         *error = QStringLiteral("%1: %2").arg(source, in.errorString());
         return false;
     }
-    // Written under a hidden name of its own, then moved to the first free name (never over a file, a
+    // Written under a hidden name of its own, then given the first free name (never over a file, a
     // link included), readable and writable by its owner only, as every store of the program.
     const std::string wanted = QFile::encodeName(maps.filePath(from.fileName())).toStdString();
     std::string partial;
@@ -58,11 +58,12 @@ bool CopyPictureIntoMaps(const QString& source, const QString& folder, QString* 
     struct stat made;
     if (::fstat(fd, &made) != 0 && why == 0)
         why = errno;
-    if (::close(fd) != 0 && why == 0)
-        why = errno;
+    // Put in place from the file written: whatever another user of the folder put at its hidden name
+    // meanwhile never takes the picture's name.
     std::string kept;
     if (why == 0)
-        why = ownfiles::MoveToFreeName(partial, wanted, &kept);
+        why = ownfiles::PlaceOwnFile(fd, made, partial, wanted, &kept);
+    ::close(fd);
     if (why != 0) {
         ownfiles::RemoveOwnFile(partial, made);
         *error = QStringLiteral("%1: %2").arg(source, QString::fromLocal8Bit(std::strerror(why)));

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTimer>
 
@@ -41,8 +42,10 @@
 #include "ChildTabBar.h"
 #include "ChildTabWidget.h"
 #include "ConfigureService.h"
+#include "CrashReport.h"
 #include "DataNotifier.h"
 #include "DecodeChannelPool.h"
+#include "EmapFile.h"
 #include "FatherTabBar.h"
 #include "FrameRules.h"
 #include "Inner_Msg_ID.h"
@@ -147,12 +150,14 @@ FatherTabWidget::FatherTabWidget(QWidget* parent, Hooks hooks)
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
 
-    // Opens StoryageInfo.db; what a killed client left of its recordings, downloads and pictures is
-    // put right off the GUI thread (the folders may be large).
+    // Opens StoryageInfo.db; what a killed client left of its recordings, downloads and pictures, of
+    // the e-map's picture copies and of its crash report is put right off the GUI thread (the folders
+    // may be large).
     {
         const StorageFolders folders = ctx->GetStorageFolders();
+        const QString crashFolder = QFileInfo(QFile::decodeName(CrashReportPath())).absolutePath();
         CRecordIndex::GetInstance()->StartRecovery(
-            {folders.handleRecord, folders.remoteRecord, folders.picture});
+            {folders.handleRecord, folders.remoteRecord, folders.picture, EmapFolder(), crashFolder});
     }
 
     InsertOperateInfo(FrameRules::OperationLogMessage(

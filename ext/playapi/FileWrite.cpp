@@ -42,35 +42,38 @@ bool failWith(int why, const std::string& what, std::string* error)
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error)
 {
     std::string tmp;
-    FILE* f = createPartialFile(path, &tmp);
-    if (!f)
+    const int fd = ownfiles::NewPartialFile(path, &tmp);
+    if (fd < 0)
         return failWith(errno, "cannot create a file beside " + path, error);
     // Judged now: only this very file is removed should a later step fail.
     struct stat made;
-    const bool judged = ::fstat(fileno(f), &made) == 0;
-    const auto discard = [&] {
+    const bool judged = ::fstat(fd, &made) == 0;
+    const auto fail = [&](int why, const std::string& what) {
+        ::close(fd);
         if (judged)
             ownfiles::RemoveOwnFile(tmp, made);
+        return failWith(why, what, error);
     };
-    // The first step that fails gives the reason (a full disk fails the write or the flush).
-    int why = 0;
-    if (std::fwrite(data, 1, len, f) != len)
-        why = errno;
-    if (std::fflush(f) != 0 && why == 0)
-        why = errno;
-    if (fsync(fileno(f)) != 0 && why == 0 && errno != EINVAL)
-        why = errno;
-    if (std::fclose(f) != 0 && why == 0)
-        why = errno;
-    if (why != 0) {
-        discard();
-        return failWith(why, "cannot write " + tmp, error);
+    if (!judged)
+        return fail(errno, "cannot write " + tmp);
+    // The first step that fails gives the reason (a full disk fails the write or the sync).
+    for (size_t done = 0; done < len;) {
+        const ssize_t n = ::write(fd, data + done, len - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO, "cannot write " + tmp);
+        done += static_cast<size_t>(n);
     }
-    why = ownfiles::MoveWithoutReplacing(tmp, path);
-    if (why != 0) {
-        discard();
-        return failWith(why, why == EEXIST ? path + " exists" : "cannot rename to " + path, error);
-    }
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return fail(errno, "cannot write " + tmp);
+    // Put in place from the descriptor: only the file written here can take the name, whatever
+    // another user of the folder put at its hidden name meanwhile.
+    std::string kept;
+    const int why = ownfiles::PlaceOwnFile(fd, made, tmp, path, &kept, ownfiles::PlaceAt::WantedOnly);
+    if (why != 0)
+        return fail(why, why == EEXIST ? path + " exists" : "cannot give " + tmp + " the name " + path);
+    ::close(fd); // written and synced already: the file stands whole at its name
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Files this library writes appear whole or not at all: they are written under a temporary name in the
-// target folder and renamed into place, never over a file that stands there. The functions are
-// reentrant and run on the caller's thread.
+// target folder and given their name from the file written, never over a file that stands there. The
+// functions are reentrant and run on the caller's thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 namespace playapi {
 
-// Writes len bytes to path through a temporary file; false on any error, with the system's error number
-// of the step that failed in errno: EEXIST when a file (a link among them) stands at path, which is
-// never replaced.
+// Writes len bytes to path through a temporary file, which takes the name from its descriptor
+// (ownfiles::PlaceOwnFile); false on any error, with the system's error number of the step that failed
+// in errno: EEXIST when a file (a link among them) stands at path, which is never replaced.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t len, std::string* error);
 
 // Opens a new temporary file beside finalPath for a file that is written over time and renamed when

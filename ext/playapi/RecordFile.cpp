@@ -50,6 +50,7 @@ RecordFile::RecordFile(std::string finalPath, RecordDisk* disk)
 RecordFile::~RecordFile()
 {
     close();
+    releaseHeld();
 }
 
 bool RecordFile::open()
@@ -62,6 +63,7 @@ bool RecordFile::open()
         if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
             m_error = errno;
             close();
+            releaseHeld();
             m_path.clear();
             errno = m_error;
             return false;
@@ -167,6 +169,13 @@ bool RecordFile::close()
         av_freep(&m_avio->buffer);
         avio_context_free(&m_avio);
     }
+    if (m_fd >= 0 && m_heldFd < 0) {
+        // The file stays open (a copy of its descriptor) until keep() puts it in place from it or
+        // discard() removes it; closing the written descriptor reports what the close finds.
+        m_heldFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (m_heldFd < 0)
+            ok = false;
+    }
     if (m_fd >= 0) {
         ok = ::close(m_fd) == 0 && ok;
         m_fd = -1;
@@ -177,12 +186,15 @@ bool RecordFile::close()
 
 int RecordFile::keep(std::string* kept)
 {
-    struct stat now;
-    if (m_path.empty() || ::lstat(m_path.c_str(), &now) != 0)
-        return m_path.empty() ? ENOENT : errno;
-    if (now.st_dev != m_dev || now.st_ino != m_ino)
-        return ESTALE;
-    return ownfiles::MoveToFreeName(m_path, m_finalPath, kept);
+    kept->clear();
+    if (m_path.empty() || m_heldFd < 0)
+        return m_path.empty() ? ENOENT : EBADF;
+    struct stat made;
+    made.st_dev = m_dev;
+    made.st_ino = m_ino;
+    const int error = ownfiles::PlaceOwnFile(m_heldFd, made, m_path, m_finalPath, kept);
+    releaseHeld();
+    return error;
 }
 
 void RecordFile::discard()
@@ -192,6 +204,14 @@ void RecordFile::discard()
     made.st_ino = m_ino;
     if (!m_path.empty())
         ownfiles::RemoveOwnFile(m_path, made);
+    releaseHeld();
+}
+
+void RecordFile::releaseHeld()
+{
+    if (m_heldFd >= 0)
+        ::close(m_heldFd);
+    m_heldFd = -1;
 }
 
 void RecordFile::releaseReserve()

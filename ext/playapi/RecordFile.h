@@ -61,11 +61,14 @@ public:
     int64_t size() const;
     // Cuts the file to size bytes (a frame that was written in part).
     bool truncate(int64_t size);
-    // Closes the file and removes the reserve; false when the close failed.
+    // Closes the file for writing and removes the reserve; false when the close failed. A descriptor
+    // of the file stays open until keep() or discard() (or the destructor).
     bool close();
-    // After close: moves the file from its hidden name to the final one, or to the first free numbered
-    // name beside it (ownfiles::MoveToFreeName), when the hidden name still holds the file this made
-    // (ESTALE otherwise). 0 with *kept the path taken, or the errno.
+    // After close: gives the file this made its final name, or the first free numbered name beside it,
+    // from its descriptor (ownfiles::PlaceOwnFile: whatever another user put at the hidden name
+    // meanwhile never takes a recording's name), and removes its hidden name. 0 with *kept the path
+    // taken, the only one the recording is known by, or the errno (the file then stays where it
+    // stands, under one name: a hidden one the next start puts in place).
     int keep(std::string* kept);
     // After close: removes the file this made when its hidden name still holds it; anything else is
     // left alone.
@@ -78,6 +81,7 @@ public:
 
 private:
     void releaseReserve();
+    void releaseHeld();
 
     std::string m_finalPath;
     std::string m_path;
@@ -86,6 +90,7 @@ private:
     ino_t m_ino = 0;
     RecordDisk* m_disk;
     int m_fd = -1;
+    int m_heldFd = -1; // the file after close(), until keep() or discard()
     int m_reserveFd = -1;
     int64_t m_reserved = 0;
     bool m_diskFull = false;

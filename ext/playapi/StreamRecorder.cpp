@@ -327,19 +327,21 @@ void StreamRecorder::end(bool ok)
         ok = m_file->close() && ok;
         m_ok = ok && m_frames > 0;
         if (m_ok) {
-            // Never over a file: a name taken since the caller chose it gives the first free numbered one.
+            // Never over a file: a name taken since the caller chose it gives the first free numbered
+            // one. Put in place from the file written, so only it can take the name.
             const int error = m_file->keep(&m_kept);
             if (error != 0) {
-                logLimited(m_port, LogKind::Record, "cannot rename %s to %s: %s", m_file->path().c_str(),
-                           m_path.c_str(), std::strerror(error));
+                // The whole recording stays under its hidden name, which the next start puts in place.
+                logLimited(m_port, LogKind::Record, "cannot give %s the name %s: %s; left for the next start",
+                           m_file->path().c_str(), m_path.c_str(), std::strerror(error));
                 m_ok = false;
             } else if (m_kept != m_path) {
                 logLine("port %d: %s exists; the recording is kept as %s", m_port, m_path.c_str(),
                         m_kept.c_str());
             }
-        }
-        if (!m_ok)
+        } else {
             m_file->discard();
+        }
         m_file.reset();
     }
     if (diskFull)

@@ -2,8 +2,9 @@
 // Local recording of a port's video: the elementary stream in Annex-B form (raw), or AVI or MP4
 // through libavformat. The file is made when the recording is asked for, under a hidden name of its own
 // (RecordFile::open: a hidden name something already takes gives the next one), and the recording
-// begins in it at the next key frame; it is renamed to its path when the recording stops, or beside it
-// under the first free numbered name when a file stands there by then (never over it; keptPath()). A
+// begins in it at the next key frame; it is given its path from the file written when the recording
+// stops (RecordFile::keep), or the first free numbered name beside it when a file stands there by then
+// (never over it; keptPath()). A
 // change of codec or picture size ends the recording there (one file holds one stream). Video only: the
 // talk and live audio codecs (G.711) have no place in MP4. A key frame whose parameter sets the decoder
 // refuses, or that carries H.265 sets above the base layer (which the decoder never checks and FFmpeg's MP4
@@ -48,9 +49,11 @@ public:
 
     // Takes one frame of the stream (audio is ignored).
     void write(const EncodedFrame& f);
-    // Closes the file and renames it into place. True when a readable file was kept (also when the
-    // disk filled: it then holds the frames before). False when no frame was written or writing
-    // failed otherwise; then no file is left behind. Later calls return the same answer.
+    // Closes the file and gives it its name. True when a readable file was kept (also when the disk
+    // filled: it then holds the frames before). False when no frame was written or writing failed
+    // otherwise (then no file is left behind), or when the recording could not be given a name (it
+    // stays where it stands under one name, a hidden one the next start puts in place). Later calls
+    // return the same answer.
     bool finish();
     bool ended() const { return m_ended; }
     // Running until the recording ends; then Ended (a stream change or finish), DiskFull (the disk

@@ -75,14 +75,17 @@ bool WavWriter::close()
     uint8_t h[44];
     header(h, m_rate, m_channels, static_cast<uint32_t>(m_dataBytes));
     bool ok = std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, m_file) == sizeof h;
-    ok = std::fclose(m_file) == 0 && ok;
-    m_file = nullptr;
-    std::string kept; // never over a file: the first free numbered name when m_path is taken
-    ok = ok && ownfiles::MoveToFreeName(m_tmp, m_path, &kept) == 0;
+    ok = std::fflush(m_file) == 0 && ok;
+    // Never over a file: the first free numbered name when m_path is taken. Put in place from the
+    // file written, so whatever another user put at its hidden name meanwhile never takes the name.
+    std::string kept;
+    ok = ok && ownfiles::PlaceOwnFile(fileno(m_file), m_made, m_tmp, m_path, &kept) == 0;
     if (!ok)
         ownfiles::RemoveOwnFile(m_tmp, m_made); // only the file made here
     else if (kept != m_path)
         logLine("%s exists; the sound is kept as %s", m_path.c_str(), kept.c_str());
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
     return ok;
 }
 

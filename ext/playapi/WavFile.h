@@ -11,8 +11,9 @@
 
 namespace playapi {
 
-// Writes a WAV file under a temporary name; close() fills in the sizes and renames it into place, or
-// beside it under the first free numbered name when a file stands there (ownfiles::MoveToFreeName).
+// Writes a WAV file under a temporary name; close() fills in the sizes and gives it its name, or the
+// first free numbered name beside it when a file stands there, from the file written
+// (ownfiles::PlaceOwnFile).
 class WavWriter {
 public:
     WavWriter(std::string path, int sampleRate, int channels);

@@ -3,6 +3,10 @@
 // name, and still ends by the signal.
 #include <QtTest>
 #include <csignal>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "OwnFiles.h"
 
 class TstCrash : public QObject {
     Q_OBJECT
@@ -109,6 +113,42 @@ private slots:
             QDir(dir.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
             expected);
+    }
+
+    // The report is written under a hidden name that the start-up recovery knows as a partial file
+    // of the crashed process (ownfiles::ParseOwnName), so that one the handler cannot finish or
+    // rename is removed at the next start, never left for good. Seen by the names made in the folder.
+    void reportIsWrittenUnderANameTheRecoveryKnows()
+    {
+        QTemporaryDir dir;
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE) >= 0);
+        QProcess child;
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(CRASH_CHILD), {QStringLiteral("segv")});
+        QVERIFY(child.waitForStarted(20000));
+        const qint64 pid = child.processId();
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QStringList made;
+        alignas(struct inotify_event) char events[64 * 1024];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ::close(watch);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            if (event->len > 0)
+                made << QString::fromLocal8Bit(event->name);
+            at += ssize_t(sizeof(struct inotify_event) + event->len);
+        }
+        QCOMPARE(made.size(), 1);
+        ownfiles::OwnName own;
+        QVERIFY2(ownfiles::ParseOwnName(QFile::encodeName(made[0]).toStdString(), &own), qPrintable(made[0]));
+        QCOMPARE(int(own.kind), int(ownfiles::OwnName::Kind::Partial));
+        QCOMPARE(QString::fromStdString(own.finalName), QStringLiteral("Test.dmp"));
+        QCOMPARE(qint64(own.pid), pid);
+        QVERIFY(own.numbered);
+        QVERIFY(QFileInfo(dir.filePath("Test.dmp")).isFile());
     }
 };
 

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,10 @@ constexpr int kChannel = 2;
 // Serial numbers of hidden names planted before a recovery: more than one run of this test takes.
 constexpr int kTakenSerials = 128;
 const char* const kChildVariable = "ZORVIK_LEFTOVER_CHILD"; // "<folder>|<data folder>|<type>"
+// A recovery run where /proc cannot be read: "<folder>|<data folder>".
+const char* const kNoProcChildVariable = "ZORVIK_LEFTOVER_NOPROC_CHILD";
+// The no-proc child's exit where it cannot hide /proc (no right to a mount namespace of its own).
+constexpr int kNoProcUnavailable = 77;
 
 QString FinalName(int type)
 {
@@ -94,6 +100,27 @@ int RunChild(const QString& spec)
         fflush(stdout);
         usleep(2000);
     }
+    return 0;
+}
+
+// The no-proc child: in a mount namespace of its own, where an empty file system hides /proc, the
+// recovery of folder runs with the real process probe; prints "<recovered> <removed>".
+int RunNoProcChild(int argc, char** argv, const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    if (parts.size() != 2)
+        return 2;
+    // Private first, so that nothing mounted here reaches the system's own /proc.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+        return kNoProcUnavailable;
+    if (QFileInfo::exists(QStringLiteral("/proc/self/stat")))
+        return 3;
+    QCoreApplication app(argc, argv);
+    CRecordIndex index(parts[1]);
+    std::atomic<bool> stop{false};
+    const LeftoverCounts counts = RecoverLeftovers(index.Db(), {parts[0]}, ProcProcessProbe(), stop);
+    printf("%d %d\n", counts.recovered, counts.removed);
     return 0;
 }
 
@@ -641,8 +668,9 @@ private slots:
     // In a recording folder shared by a group (mode 2775, no sticky bit) another OS user swaps a
     // leftover, between its judgement and the recovery's act, for a link to the operator's 0600 file
     // (the leftover moved aside under a name of theirs). Every step after the judgement works on the
-    // file judged: the operator's file keeps its bytes, the final name holds the recording, cut or
-    // written again from what was judged, never the link, which stays where it was put.
+    // file judged: the operator's file keeps its bytes, the final name never holds the link, which
+    // stays where it was put. An AVI written again from what was judged takes the final name; a file
+    // cut or kept as it is stays under the one name the other user gave it (never two names).
     void leftoverSwappedAfterItsJudgementIsRecoveredAsJudged_data()
     {
         QTest::addColumn<int>("type");
@@ -688,17 +716,143 @@ private slots:
         QCOMPARE(Contents(operatorFile), own);
         QCOMPARE(FileMode(operatorFile), 0600);
         QCOMPARE(QFileInfo(leftover).symLinkTarget(), operatorFile);
-        QCOMPARE(counts.recovered, 1);
         const QString path = folder.filePath(FinalName(type));
         QVERIFY(!QFileInfo(path).isSymLink());
-        if (type == 1)
-            QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
-                     QStringLiteral("h264,352,288,%1").arg(kClipFrames - 1));
-        else
-            QCOMPARE(Contents(path), whole); // an MP4 cut after its last whole fragment
+        if (type != 1) {
+            // The file judged (an MP4 cut through its descriptor) keeps the one name it has now, the
+            // other user's: its hidden name cannot be removed, so it takes no second name.
+            QCOMPARE(counts.recovered, 0);
+            QVERIFY(!QFileInfo::exists(path));
+            QCOMPARE(Contents(aside), whole);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(aside).constData(), &st), 0);
+            QCOMPARE(int(st.st_nlink), 1);
+            QVERIFY(Indexed(index).empty());
+            return;
+        }
+        // An AVI is written again into a file of its own, which takes the name.
+        QCOMPARE(counts.recovered, 1);
+        QCOMPARE(QString::fromStdString(testmedia::readVideo(path.toStdString())),
+                 QStringLiteral("h264,352,288,%1").arg(kClipFrames - 1));
         const std::vector<VG_Record_File_Info> rows = Indexed(index);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), path);
+    }
+
+    // A leftover of a running writer is never touched where /proc cannot be read (not mounted, or
+    // hidden): a process whose state is unknown is taken as running, so a backup helper's or another
+    // client's recording is not cut while it grows; a dead process's leftover is still recovered.
+    void runningWritersLeftoverIsKeptWhereProcCannotBeRead()
+    {
+        QTemporaryDir data, folder;
+        QVERIFY(data.isValid() && folder.isValid());
+        QProcess writer; // stands for a writer that runs: its id names the leftover
+        writer.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+        QVERIFY(writer.waitForStarted(10'000));
+        const qint64 dead = DeadPid();
+        QVERIFY(dead > 0);
+        const QString running = Partial("00_A_1_20231114_221320.h264", writer.processId(), 0);
+        Write(folder.filePath(running), QByteArray(5000, '\1'));
+        Write(folder.filePath(Partial("00_B_1_20231114_221320.h264", dead, 0)), QByteArray(3000, '\2'));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kNoProcChildVariable), folder.path() + QLatin1Char('|') + data.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60'000));
+        writer.kill();
+        writer.waitForFinished(10'000);
+        if (child.exitCode() == kNoProcUnavailable)
+            QSKIP("no mount namespace of this test's own: /proc cannot be hidden");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("1 0"));
+        QStringList expected{running, "00_B_1_20231114_221320.h264"};
+        expected.sort();
+        QCOMPARE(Listing(folder.path()), expected);
+        QCOMPARE(QFileInfo(folder.filePath(running)).size(), 5000);
+    }
+
+    // A file given its final name whose hidden name cannot be removed after (another user of the
+    // group-shared folder moved it aside and put a link there) never stays under two names: the name
+    // made goes again, the caller is told, and once the hidden name holds the file again, the next
+    // start puts it in place once (not a second time as "_1"). A link put over the hidden name leaves
+    // the final name the file's only one.
+    void placedFileNeverStandsUnderTwoNames_data()
+    {
+        QTest::addColumn<bool>("movedAside"); // else a link replaces the hidden name
+        QTest::newRow("moved aside, a link put there, then put back") << true;
+        QTest::newRow("a link put over the hidden name") << false;
+    }
+    void placedFileNeverStandsUnderTwoNames()
+    {
+        QFETCH(bool, movedAside);
+        QTemporaryDir data, folder, elsewhere;
+        QVERIFY(data.isValid() && folder.isValid() && elsewhere.isValid());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 02775) == 0);
+        const QString operatorFile = elsewhere.filePath(QStringLiteral("takings.xls"));
+        const QByteArray own(40000, '\x11');
+        Write(operatorFile, own);
+        const QString from = folder.filePath(Partial(FinalName(0), DeadPid(), 0));
+        const QString wanted = folder.filePath(FinalName(0));
+        const QString aside = folder.filePath(QStringLiteral("mine"));
+        const QString plant = folder.filePath(QStringLiteral("plant"));
+        const QByteArray recording(3000, '\2');
+        const int fd = ownfiles::CreateNewFile(QFile::encodeName(from).toStdString());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, recording.constData(), size_t(recording.size())), ssize_t(recording.size()));
+        struct stat st;
+        QCOMPARE(::fstat(fd, &st), 0);
+
+        int calls = 0;
+        ownfiles::SetJudgedHookForTests([&](const std::string& name) {
+            // The second call: the final name is made, the hidden name not yet removed.
+            if (name != QFile::encodeName(from).toStdString() || ++calls != 2)
+                return;
+            if (movedAside)
+                QCOMPARE(::rename(QFile::encodeName(from).constData(), QFile::encodeName(aside).constData()),
+                         0);
+            QVERIFY(QFile::link(operatorFile, plant));
+            GiveToAnotherUser(plant);
+            QCOMPARE(::rename(QFile::encodeName(plant).constData(), QFile::encodeName(from).constData()), 0);
+        });
+        std::string kept;
+        const int error = ownfiles::PlaceOwnFile(fd, st, QFile::encodeName(from).toStdString(),
+                                                 QFile::encodeName(wanted).toStdString(), &kept);
+        ownfiles::SetJudgedHookForTests({});
+        QCOMPARE(calls, 2);
+        struct stat now;
+        QCOMPARE(::fstat(fd, &now), 0);
+        ::close(fd);
+        QCOMPARE(int(now.st_nlink), 1);
+        QCOMPARE(QFileInfo(from).symLinkTarget(), operatorFile);
+        CRecordIndex index(data.path());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("is not a regular file of this user; left alone"));
+        if (movedAside) {
+            QCOMPARE(error, ESTALE);
+            QVERIFY(kept.empty());
+            QVERIFY(!QFileInfo::exists(wanted));
+            QCOMPARE(Contents(aside), recording);
+            // The link seen by the next start is left alone; once the hidden name holds the file
+            // again, the start after puts it in place, once.
+            Recover(index, {folder.path()});
+            QVERIFY(QFile::remove(from));
+            QVERIFY(QFile::rename(aside, from));
+            const LeftoverCounts counts = Recover(index, {folder.path()});
+            QCOMPARE(counts.recovered, 1);
+            QCOMPARE(Listing(folder.path()), QStringList{FinalName(0)});
+        } else {
+            QCOMPARE(error, 0);
+            QCOMPARE(QString::fromStdString(kept), wanted);
+            const LeftoverCounts counts = Recover(index, {folder.path()});
+            QCOMPARE(counts.recovered, 0);
+            QStringList expected{FinalName(0), QFileInfo(from).fileName()};
+            expected.sort();
+            QCOMPARE(Listing(folder.path()), expected);
+        }
+        QCOMPARE(Contents(wanted), recording);
+        QCOMPARE(Contents(operatorFile), own);
     }
 
     // A recording noted by a process that died, whose final name holds another user's link to the
@@ -791,6 +945,9 @@ int main(int argc, char** argv)
     const QByteArray child = qgetenv(kChildVariable);
     if (!child.isEmpty())
         return RunChild(QString::fromLocal8Bit(child));
+    const QByteArray noProc = qgetenv(kNoProcChildVariable);
+    if (!noProc.isEmpty())
+        return RunNoProcChild(argc, argv, QString::fromLocal8Bit(noProc));
     QCoreApplication app(argc, argv);
     TstLeftoverRecordings test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 // the hot-spot keys and the copy of a picture into the maps folder.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -13,6 +14,8 @@
 #include "EmapFile.h"
 #include "EmapKeys.h"
 #include "EmapPictures.h"
+#include "HiddenNameSwap.h"
+#include "LeftoverRecordings.h"
 #include "ScratchTree.h"
 
 using tinyxml2::XMLElement;
@@ -23,6 +26,18 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The e-map copy runs in the shared test library, with the copy of OwnFiles the program's libraries
+// hold there: its seam is set through the data library's function.
+void SetProgramSeam(std::function<void(const std::string& name)> hook)
+{
+    if (!hook) {
+        SetRecoveryJudgedHookForTests({});
+        return;
+    }
+    SetRecoveryJudgedHookForTests(
+        [hook = std::move(hook)](const QString& path) { hook(QFile::encodeName(path).toStdString()); });
 }
 
 QStringList AttributeNames(const XMLElement* e)
@@ -292,6 +307,59 @@ private slots:
         // An unreadable source is reported.
         QVERIFY(!CopyPictureIntoMaps(m_tree->Path("pics/missing.png"), maps, &name, &error));
         QVERIFY(error.contains(QStringLiteral("missing.png")));
+    }
+
+    // The copy is given its name from the file written: what another user of a group-shared maps
+    // folder puts at its hidden name just before (a link to the operator's file elsewhere, the
+    // operator's notes from the folder) never takes the picture's name nor one beside it; the copy
+    // fails, says so, and its file stands under one name at most.
+    void pictureCopyNamesOnlyTheFileItWrote_data()
+    {
+        QTest::addColumn<int>("swap");
+        QTest::newRow("a link over its hidden name") << int(Swap::LinkOverIt);
+        QTest::newRow("moved aside and a link there") << int(Swap::MovedAsideLinked);
+        QTest::newRow("the operator's file moved there") << int(Swap::OperatorsFileMoved);
+    }
+    void pictureCopyNamesOnlyTheFileItWrote()
+    {
+        QFETCH(int, swap);
+        QTemporaryDir maps, elsewhere;
+        QVERIFY(maps.isValid() && elsewhere.isValid());
+        QVERIFY(::chmod(QFile::encodeName(maps.path()).constData(), 02775) == 0);
+        m_tree->Write(QStringLiteral("pics/site.png"), "the site plan");
+        const QString notes = maps.filePath(QStringLiteral("notes.txt"));
+        const QString store = elsewhere.filePath(QStringLiteral("takings.xls"));
+        for (const QString& at : {notes, store}) {
+            QFile f(at);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the operator's") == 14);
+        }
+        QString name, error, hidden;
+        bool copied = false;
+        {
+            SwapBeforeNaming swapper(Swap(swap), maps.path(), notes, store, &SetProgramSeam);
+            copied = CopyPictureIntoMaps(m_tree->Path("pics/site.png"), maps.path(), &name, &error);
+            hidden = QFileInfo(swapper.Hidden()).fileName();
+        }
+        QVERIFY(!hidden.isEmpty());
+        QVERIFY(!copied);
+        QVERIFY(!error.isEmpty());
+        QStringList expected{hidden};
+        if (Swap(swap) != Swap::OperatorsFileMoved)
+            expected << QStringLiteral("notes.txt");
+        if (Swap(swap) != Swap::LinkOverIt)
+            expected << QStringLiteral("aside");
+        expected.sort();
+        QStringList listed = QDir(maps.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(ReadAll(store), QByteArray("the operator's"));
+        if (Swap(swap) == Swap::OperatorsFileMoved)
+            QCOMPARE(ReadAll(maps.filePath(hidden)), QByteArray("the operator's"));
+        if (Swap(swap) != Swap::LinkOverIt) {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(maps.filePath(QStringLiteral("aside"))).constData(), &st), 0);
+            QCOMPARE(int(st.st_nlink), 1);
+        }
     }
 
 private:

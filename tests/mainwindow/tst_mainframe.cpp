@@ -3,6 +3,9 @@
 // up and goes on, the backup state, exit code 773), the time sync, the start pages and their saving,
 // and the ordered shutdown. One window for the whole run: the page registry keeps its pages for the
 // program's life, as the program has one window.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -23,6 +26,7 @@
 #include "CPageTabs.h"
 #include "CPlayWndInfo.h"
 #include "CPortTable.h"
+#include "CRecordIndex.h"
 #include "ChildTabWidget.h"
 #include "DataNotifier.h"
 #include "FatherTabWidget.h"
@@ -77,6 +81,7 @@ class TstMainFrame : public QObject {
     std::function<void()> onWait;
     int deviceA = 0;
     int deviceB = 0;
+    QString startFolder; // the working folder before the test's
 
     void ResetExit()
     {
@@ -119,6 +124,20 @@ private slots:
             if (onWait)
                 onWait();
         };
+        // What an ended process left under hidden names in the maps folder (an e-map picture copy)
+        // and in the folder the crash report is written to (the working folder, here the tree's),
+        // beside the operator's picture; the window's start sweeps them.
+        startFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tree->Root()));
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted(10000));
+        const QString dead = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished(10000));
+        tree->Write(QStringLiteral("Organization/maps/.site.png.zorvik-part-%1-0").arg(dead),
+                    "half a picture");
+        tree->Write(QStringLiteral("Organization/maps/site.png"), "the operator's picture");
+        tree->Write(QStringLiteral(".Test.dmp.zorvik-part-%1-0").arg(dead), "half a report");
         window = std::make_unique<FatherTabWidget>(nullptr, hooks);
         HoldLoadMonitor(*window);
         window->resize(1024, 768);
@@ -150,6 +169,15 @@ private slots:
 
     // Messages of the GUI queue reach the window through its pump: a search result on the GUI thread
     // by its signal, an operation-log record on the pump thread into the user's log table.
+    void startSweepsTheMapsAndCrashReportFolders()
+    {
+        CRecordIndex::GetInstance()->WaitForRecovery(false);
+        QCOMPARE(QDir(tree->Path(QStringLiteral("Organization/maps"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("site.png")});
+        QCOMPARE(QDir(tree->Root()).entryList({QStringLiteral(".Test.dmp*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void pumpReachesTheReceivers()
     {
         CAppContext* ctx = CAppContext::GetInstance();
@@ -716,6 +744,7 @@ private slots:
         QCOMPARE(LogicPort<IMainFrame>::Get(), nullptr);
         QCOMPARE(MainWindowObject(), nullptr);
         CDataManager::DestroyInstance();
+        QDir::setCurrent(startFolder);
         tree.reset();
     }
 };

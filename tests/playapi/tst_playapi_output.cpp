@@ -3,6 +3,8 @@
 // itself.
 
 #include "DisplayProbe.h"
+#include "FileWrite.h"
+#include "HiddenNameSwap.h"
 #include "OwnFiles.h"
 #include "PlayApi.h"
 #include "ReadBack.h"
@@ -12,6 +14,7 @@
 #include "StreamSource.h"
 #include "TestMedia.h"
 #include "TestPaths.h"
+#include "WavFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -136,6 +139,8 @@ private slots:
     void recordingPassesOverWhatTakesItsHiddenNames_data();
     void recordingPassesOverWhatTakesItsHiddenNames();
     void recordingIsRefusedWhereNoFileCanBeMade();
+    void writersNameOnlyTheFileTheyWrote_data();
+    void writersNameOnlyTheFileTheyWrote();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -684,6 +689,99 @@ void TestPlayApiOutput::recordingIsRefusedWhereNoFileCanBeMade()
     QVERIFY(PlayApi_StopDataRecord(kPort));
     QCOMPARE(QString::fromStdString(readVideo(path(QStringLiteral("open.h264")).toStdString())),
              QStringLiteral("h264,352,288,6"));
+}
+
+void TestPlayApiOutput::writersNameOnlyTheFileTheyWrote_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("swap");
+    for (const char* writer : {"recording", "snapshot", "sound"}) {
+        QTest::addRow("%s, a link over its hidden name", writer) << writer << int(Swap::LinkOverIt);
+        QTest::addRow("%s, moved aside and a link there", writer) << writer << int(Swap::MovedAsideLinked);
+        QTest::addRow("%s, the operator's file moved there", writer)
+            << writer << int(Swap::OperatorsFileMoved);
+    }
+}
+
+// Every writer of a file under a hidden name gives it its final name from the file written: whatever
+// another user of a group-shared folder puts at the hidden name just before (a link to the operator's
+// file elsewhere, the operator's notes from the same folder) never takes a recording's, snapshot's or
+// sound file's name nor a numbered one beside it; what the link names and the operator's notes keep
+// their bytes, the writer says it kept nothing, and its file stands under one name at most.
+void TestPlayApiOutput::writersNameOnlyTheFileTheyWrote()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, swap);
+    QTemporaryDir folder, elsewhere;
+    QVERIFY(folder.isValid() && elsewhere.isValid());
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 02775) == 0);
+    const auto write = [](const QString& at, const QByteArray& bytes) {
+        QFile f(at);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& at) {
+        QFile f(at);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    const QString store = elsewhere.filePath(QStringLiteral("takings.xls"));
+    QVERIFY(write(notes, "the operator's notes"));
+    QVERIFY(write(store, "the operator's takings"));
+    const QString finalName = writer == "recording"  ? "rec.mp4"
+                              : writer == "snapshot" ? "snap-1.jpg"
+                                                     : "talk.wav";
+    const std::string finalPath = folder.filePath(finalName).toStdString();
+
+    bool kept = false;
+    QString hidden;
+    {
+        SwapBeforeNaming swapper(Swap(swap), folder.path(), notes, store);
+        if (writer == "recording") {
+            playapi::StreamRecorder recorder(0, finalPath, playapi::StreamRecorder::Type::Mp4);
+            for (int i = 0; i < 12; ++i)
+                recorder.write(clipFrame(i));
+            kept = recorder.finish();
+            QVERIFY(recorder.keptPath().empty() || kept);
+        } else if (writer == "snapshot") {
+            const QByteArray picture(2000, '\x7f');
+            std::string error;
+            kept =
+                playapi::writeFileAtomically(finalPath, reinterpret_cast<const uint8_t*>(picture.constData()),
+                                             size_t(picture.size()), &error);
+        } else {
+            playapi::WavWriter sound(finalPath, 8000, 1);
+            QVERIFY(sound.ok());
+            const std::vector<int16_t> samples(800, 1000);
+            sound.write(samples.data(), samples.size());
+            kept = sound.close();
+        }
+        hidden = QFileInfo(swapper.Hidden()).fileName();
+    }
+    QVERIFY2(!hidden.isEmpty(), "the writer gave no hidden file a name");
+    QVERIFY(!kept);
+    QCOMPARE(read(store), QByteArray("the operator's takings"));
+    // Nothing at the final name or beside it: the folder holds what the other user left, and the
+    // writer's file (moved aside) under that one name.
+    QStringList expected{hidden};
+    if (Swap(swap) == Swap::LinkOverIt)
+        expected << QStringLiteral("notes.txt");
+    else if (Swap(swap) == Swap::MovedAsideLinked)
+        expected << QStringLiteral("notes.txt") << QStringLiteral("aside");
+    else
+        expected << QStringLiteral("aside");
+    expected.sort();
+    QStringList listed = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    listed.sort();
+    QCOMPARE(listed, expected);
+    if (Swap(swap) == Swap::OperatorsFileMoved)
+        QCOMPARE(read(folder.filePath(hidden)), QByteArray("the operator's notes"));
+    else
+        QCOMPARE(QFileInfo(folder.filePath(hidden)).symLinkTarget(), store);
+    if (Swap(swap) != Swap::LinkOverIt) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(folder.filePath(QStringLiteral("aside"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_nlink), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlayApiOutput)
