@@ -358,7 +358,22 @@ private slots:
             QVERIFY2(!button->isEnabled(), qPrintable(name));
             QVERIFY2(name == "btnSave" || button->isChecked() == on.contains(name), qPrintable(name));
         }
-        QVERIFY(GrabScreen(window.get()).save(ShotPath(QStringLiteral("eventcfg_device_away"))));
+        // For a look by eye: the screen once it shows the drop, then the return (two grabs alike,
+        // bounded).
+        const auto settledShot = [&] {
+            QImage shot = GrabScreen(window.get());
+            (void)QTest::qWaitFor(
+                [&] {
+                    QTest::qWait(150);
+                    QImage now = GrabScreen(window.get());
+                    const bool settled = now == shot;
+                    shot = std::move(now);
+                    return settled;
+                },
+                kScreenWaitMs);
+            return shot;
+        };
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_away"))));
         QVERIFY2(Back(tree), "the NVR did not come back");
         QTRY_VERIFY_WITH_TIMEOUT(page->TypeList()->isEnabled() && !away->isVisible(), kScreenWaitMs);
         nvr = NodeItem(tree, DraggedNode::Device, kNvr);
@@ -376,18 +391,7 @@ private slots:
             QVERIFY2(button->isEnabled(), qPrintable(name));
             QVERIFY2(button->isChecked() == on.contains(name), qPrintable(name));
         }
-        // For a look by eye: the screen once it shows the return (two grabs alike, bounded).
-        QImage shot = GrabScreen(window.get());
-        (void)QTest::qWaitFor(
-            [&] {
-                QTest::qWait(150);
-                QImage now = GrabScreen(window.get());
-                const bool settled = now == shot;
-                shot = std::move(now);
-                return settled;
-            },
-            kScreenWaitMs);
-        QVERIFY(shot.save(ShotPath(QStringLiteral("eventcfg_device_back"))));
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_back"))));
     }
 
     void everyPageTakesDropsWithItsItemsSelected()
