@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "AlarmTexts.h"
 #include "CDataManager.h"
@@ -21,6 +22,7 @@
 #include "CInformation.h"
 #include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
+#include "DataNotifier.h"
 #include "PlayWndDeviceName.h"
 #include "SkinStyleSheet.h"
 #include "StoreErrors.h"
@@ -62,6 +64,12 @@ CEventCfg::CEventCfg(QWidget* parent)
 {
     setObjectName(QStringLiteral("CEventCfg"));
     setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/Alarmsheet.qss")));
+    // Connected before the tree (built next) connects its own: whether the source shown is the one
+    // whose device goes is known only before the tree takes the device's item out.
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this](int devId, int) {
+        m_sourceGoing = m_editor.HasSource() && m_editor.SourceDevice() == devId && m_listWnd->isEnabled() &&
+                        m_view != LinkageView::Unreadable;
+    });
     BuildForm();
     FillTypeList(-1);
     m_typeList->setCurrentRow(0);
@@ -123,6 +131,11 @@ void CEventCfg::BuildForm()
     typeLayout->addWidget(m_btnOpen);
     eventLayout->addWidget(typeRow);
 
+    m_stateLine = Label(m_eventWnd, "labLinkState", QString());
+    m_stateLine->setWordWrap(true);
+    m_stateLine->hide();
+    eventLayout->addWidget(m_stateLine);
+
     m_tabs = new QTabWidget(m_eventWnd);
     m_tabs->setObjectName(QStringLiteral("tabWidget"));
     m_tabs->addTab(BuildNotifyTab(), Translate("EventCfg.Notify"));
@@ -131,6 +144,13 @@ void CEventCfg::BuildForm()
     m_defence->setObjectName(QStringLiteral("tabTime"));
     m_tabs->addTab(m_defence, Translate("EventCfg.Defence Time"));
     eventLayout->addWidget(m_tabs, 1);
+    // Hidden while the stored linkage cannot be read, in their place.
+    QSizePolicy keep = m_tabs->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_tabs->setSizePolicy(keep);
+    keep = m_btnOpen->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_btnOpen->setSizePolicy(keep);
 
     auto* saveRow = new QWidget(m_eventWnd);
     saveRow->setObjectName(QStringLiteral("widget_7"));
@@ -196,6 +216,11 @@ void CEventCfg::ConnectSlots()
     connect(m_btnPicture, &QPushButton::clicked, this, &CEventCfg::slot_btnPictureclick);
     connect(m_btnSound, &QPushButton::clicked, this, &CEventCfg::slot_btnSoundclick);
     connect(m_btnSave, &QPushButton::clicked, this, &CEventCfg::slot_btnSaveclick);
+    // After the tree's own connection: the tree has taken the device's item out by now.
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this] {
+        if (std::exchange(m_sourceGoing, false))
+            SourceDeviceAway();
+    });
     ConnectLinkVideo();
 }
 
@@ -259,6 +284,44 @@ void CEventCfg::slot_disable()
     m_pending.reset();
     m_listWnd->setEnabled(false);
     m_eventWnd->setEnabled(false);
+    m_stateLine->hide();
+}
+
+void CEventCfg::SourceDeviceAway()
+{
+    // The tree made the device's group current (sig_disable): the source stays, shown as stored.
+    m_pending.reset();
+    m_listWnd->setEnabled(true);
+    m_eventWnd->setEnabled(true);
+    ShowAs(LinkageView::DeviceAway);
+}
+
+void CEventCfg::ShowAs(LinkageView view)
+{
+    m_view = view;
+    const bool editing = view == LinkageView::Editing;
+    m_btnOpen->setEnabled(editing);
+    m_btnOpen->setVisible(view != LinkageView::Unreadable);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setEnabled(editing);
+    m_tabs->setVisible(view != LinkageView::Unreadable);
+    m_btnSave->setEnabled(editing);
+    switch (view) {
+    case LinkageView::Editing:
+        m_stateLine->clear();
+        break;
+    case LinkageView::DeviceAway:
+        m_stateLine->setText(
+            Translate(TEXT_KEY("EventCfg.The device is offline: its stored linkage is shown and "
+                               "cannot be changed until it is back.")));
+        break;
+    case LinkageView::Unreadable:
+        m_stateLine->setText(
+            Translate(TEXT_KEY("EventCfg.The stored linkage cannot be read: alarmlink.xml is "
+                               "damaged and is kept. Changes are not saved.")));
+        break;
+    }
+    m_stateLine->setVisible(!editing);
 }
 
 void CEventCfg::slot_currentCHNNL(int devId, int channel, int kind)
@@ -292,6 +355,7 @@ void CEventCfg::TakePendingSource()
         // Back to the source being edited (after a group): its edits stay.
         m_listWnd->setEnabled(true);
         m_eventWnd->setEnabled(true);
+        ShowAs(m_view);
         return;
     }
     if (m_editor.HasUnsavedChanges() && !Ask(kUnsavedQuestion)) {
@@ -312,6 +376,8 @@ void CEventCfg::ChooseSource(int devId, int channel, int kind)
     BindDefenceWeek(nullptr);
     m_targets.Bind(nullptr);
     m_editor.ChooseSource(devId, channel, kind);
+    ShowAs(CDataManager::GetInstance()->IsAlarmLinkFileDamaged() ? LinkageView::Unreadable
+                                                                 : LinkageView::Editing);
     if (kind >= 0 && kind <= 2)
         FillTypeList(kind);
     {

@@ -12,6 +12,11 @@
 // known whether a drag follows: the page takes the new source when the press ends without a drag, and
 // a drag keeps the source being edited (the tree shows it again afterwards).
 //
+// The linkage shown is the stored one, read-only, while the chosen source's device is away (it left
+// the tree at its logout, and comes back chosen again at its login); a line says so. While
+// alarmlink.xml could not be read at start (kept as it is, nothing saved over it), the page shows no
+// switches or tabs, only a line saying the stored linkage could not be read: it would show "off".
+//
 // The page registry creates the page once, without a parent, and keeps it to the end of the program.
 // Threads: GUI thread only. The store is changed under the data manager's alarm-link lock
 // (LinkageRules.h); the tab widgets point into the working copy, never into the store.
@@ -65,6 +70,11 @@ public:
     CDefenceTimeWidget* DefenceTab() const { return m_defence; }
     // The mark button of a row of the type list.
     QPushButton* RowMark(int row) const;
+    // How the chosen source's linkage is shown: editable; stored and read-only, its device away;
+    // unreadable (alarmlink.xml damaged). The line over the tabs says why when not editable.
+    enum class LinkageView { Editing, DeviceAway, Unreadable };
+    LinkageView View() const { return m_view; }
+    QLabel* StateLine() const { return m_stateLine; }
 
 public slots:
     void slot_disable();
@@ -116,6 +126,11 @@ private:
     // The tree's current item becomes the edited source's item (none before a source), quietly.
     void ShowSourceInTree();
     bool Ask(const char* key) const;
+    // Shows the chosen source's linkage as view: enables or shows the switches, the tabs' contents and
+    // the save, and the line that says why.
+    void ShowAs(LinkageView view);
+    // The device of the source shown logged out; the tree has taken its item out.
+    void SourceDeviceAway();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -131,6 +146,8 @@ private:
     bool m_treePressed = false; // a mouse button is held down on the tree
     bool m_dragEnding = false;  // a drag from the tree ended; the tree finishes the mouse move
     AskFn m_ask;
+    LinkageView m_view = LinkageView::Editing;
+    bool m_sourceGoing = false; // the shown source's device is logging out (the tree not yet told)
 
     CLoginDeviceTree* m_tree = nullptr;
     QWidget* m_listWnd = nullptr;
@@ -142,6 +159,7 @@ private:
     QPushButton* m_btnPicture = nullptr;
     QPushButton* m_btnSound = nullptr;
     QPushButton* m_btnSave = nullptr;
+    QLabel* m_stateLine = nullptr;
     QTabWidget* m_tabs = nullptr;
     CDefenceTimeWidget* m_defence = nullptr;
     CPaneron* m_preview = nullptr;

@@ -130,7 +130,8 @@ void CEventCfg::ConnectLinkVideo()
 
 bool CEventCfg::CanEditItem() const
 {
-    return m_editor.HasSource() && m_targets.Item() && m_eventWnd->isEnabledTo(this);
+    return m_editor.HasSource() && m_targets.Item() && m_eventWnd->isEnabledTo(this) &&
+           m_view == LinkageView::Editing;
 }
 
 void CEventCfg::FillLinkVideo()

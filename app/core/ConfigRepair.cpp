@@ -337,6 +337,41 @@ ConfigRepair RebuildLostFile(const QString& path, const QStringList& languages, 
     return repair;
 }
 
+// Gives a damaged or lacking file what the windows and the storage need: the skin and the language
+// where the file holds none, the first run's storage folders and alarm sounds where it lacks them
+// (GiveFirstRunValues); then sorts the groups for the notice. read: the keys the file held.
+void GiveWhatTheProgramNeeds(ConfigCheck* check, const QSet<QString>& read, const QString& path,
+                             const QStringList& languages)
+{
+    if (!read.contains(QStringLiteral("style/style"))) {
+        check->replaced.append({QStringLiteral("style/style"), QString(), QStringLiteral("1")});
+        check->values.append({QStringLiteral("style/style"), QStringLiteral("1")});
+    }
+    const QString fallback = FallbackLanguage(languages);
+    if (!read.contains(QStringLiteral("System/Language")) && !fallback.isEmpty()) {
+        check->replaced.append({QStringLiteral("System/Language"), QString(), fallback});
+        check->values.append({QStringLiteral("System/Language"), fallback});
+    }
+    const QSet<QString> started = GiveFirstRunValues(check, QDir::cleanPath(QFileInfo(path).absolutePath()));
+    check->startedKeys = QStringList(started.begin(), started.end());
+    SortGroups(check, read);
+}
+
+// Whether a readable file lacks what the program cannot work without: its language (the windows
+// would show their text keys) or a storage folder (nothing would record, snapshot or download).
+bool LacksWhatTheProgramNeeds(const ConfigCheck& check)
+{
+    QHash<QString, QString> values;
+    for (const auto& kv : check.values)
+        values.insert(kv.first, kv.second);
+    if (!values.contains(QStringLiteral("System/Language")))
+        return true;
+    for (const auto& folder : FirstRunStorageFolders(QString()))
+        if (values.value(folder.first).isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
@@ -383,21 +418,8 @@ ConfigCheck CheckConfigFile(const QString& path, const QStringList& languages)
     check.heldNoSetting = read.isEmpty();
     // Binary garbage may have taken the skin's and the language's lines with it: the windows still
     // need a skin and texts.
-    if (check.Damaged()) {
-        if (!settings.contains(QStringLiteral("style/style"))) {
-            check.replaced.append({QStringLiteral("style/style"), QString(), QStringLiteral("1")});
-            check.values.append({QStringLiteral("style/style"), QStringLiteral("1")});
-        }
-        const QString fallback = FallbackLanguage(languages);
-        if (!settings.contains(QStringLiteral("System/Language")) && !fallback.isEmpty()) {
-            check.replaced.append({QStringLiteral("System/Language"), QString(), fallback});
-            check.values.append({QStringLiteral("System/Language"), fallback});
-        }
-        const QSet<QString> started =
-            GiveFirstRunValues(&check, QDir::cleanPath(QFileInfo(path).absolutePath()));
-        check.startedKeys = QStringList(started.begin(), started.end());
-        SortGroups(&check, read);
-    }
+    if (check.Damaged())
+        GiveWhatTheProgramNeeds(&check, read, path, languages);
     return check;
 }
 
@@ -458,6 +480,16 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages,
         }
     }
     repair.check = CheckConfigFile(path, languages);
+    // Where users exist no first run comes to write what a readable file lacks (a file that lost all
+    // but a login's keys): it is given that as a damaged file is, and the operator is told.
+    if (missing == MissingConfig::Rebuild && !repair.check.Damaged() &&
+        LacksWhatTheProgramNeeds(repair.check)) {
+        QSet<QString> read;
+        for (const auto& kv : repair.check.values)
+            read.insert(kv.first);
+        repair.check.lacking = true;
+        GiveWhatTheProgramNeeds(&repair.check, read, path, languages);
+    }
     if (!repair.check.Damaged())
         return repair;
     const QString kept = FreeKeptName(path);
@@ -523,13 +555,17 @@ QString ConfigRepairText(const ConfigRepair& repair)
     }
     if (!repair.check.Damaged())
         return QString();
+    const ConfigCheck& check = repair.check;
     QString text;
     if (repair.keptPath.isEmpty())
         text = Translate("Main.The settings file is damaged. Its damaged values read as empty.");
+    else if (check.lacking)
+        text = Translate("Main.The settings file lacked settings the program needs and is rebuilt. The old "
+                         "one is kept as %1.")
+                   .arg(QFileInfo(repair.keptPath).fileName());
     else
         text = Translate("Main.The settings file was damaged and is rebuilt. The old one is kept as %1.")
                    .arg(QFileInfo(repair.keptPath).fileName());
-    const ConfigCheck& check = repair.check;
     if (!check.resetGroups.isEmpty() || !check.partlyResetGroups.isEmpty()) {
         text += QLatin1Char('\n') + Translate("Main.Back at their defaults: %1.")
                                         .arg(GroupNames(check.resetGroups, check.partlyResetGroups));
@@ -555,7 +591,7 @@ QString ConfigRepairText(const ConfigRepair& repair)
     for (const ConfigReplacement& r : check.replaced)
         questionReplaced = questionReplaced || r.key.startsWith(QLatin1String("Login/Question")) ||
                            r.key.startsWith(QLatin1String("Login/Answer"));
-    if ((check.unreadableLines > 0 || questionReplaced) && QuestionsIncomplete(check))
+    if ((check.unreadableLines > 0 || questionReplaced || check.lacking) && QuestionsIncomplete(check))
         text += questionsGone;
     return text;
 }

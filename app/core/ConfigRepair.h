@@ -41,6 +41,9 @@ struct ConfigCheck {
     QList<const char*> partlyResetGroups;
     QList<const char*> keptGroups;
     QStringList startedKeys; // keys the file lacked or lost that took their starting values
+    // A readable file that lacked what the program cannot work without (its language, a storage
+    // folder) and was given it: repaired and told as a damaged file is.
+    bool lacking = false;
     bool Damaged() const { return !replaced.isEmpty() || unreadableLines > 0; }
 };
 
@@ -78,6 +81,9 @@ enum class MissingConfig { Leave, Rebuild };
 // When the file at path is damaged: renames it to path + ".damaged" (or ".damaged2", ... when that
 // name is taken), writes the repaired values to path and logs what it replaced. When the new file
 // cannot be written the damaged one is put back (the program then reads it with the same rules).
+// With MissingConfig::Rebuild (users exist: no first run will write them), a readable file that lacks
+// its language or a storage folder (a file that lost all but a login's keys) is repaired as a damaged
+// one: kept aside, written anew with what it held and what it lacked (ConfigCheck::lacking).
 // With MissingConfig::Rebuild, a path where nothing is (no file, no link) in an existing folder, or
 // a lost file there (SetAsideLostConfigFile), gets a file with the starting values of a damaged file
 // of which nothing was readable: the dark skin, the language (English where its file was found), the
@@ -93,11 +99,12 @@ ConfigRepair RepairConfigFile(const QString& path, const QStringList& languages,
 ConfigRepair StartLanguageAndSettings(const QString& programDir,
                                       MissingConfig missing = MissingConfig::Leave);
 
-// One text for the user: the file was damaged, where it was kept, the groups of settings back at
-// their defaults, whole or in part (the log has every key with its values), and, where unreadable
-// lines were dropped, that any setting they held is at its default too. A rebuilt lost file: it was
-// missing, empty, or held no readable setting (and where it is kept), every setting at its default.
-// When the security questions are lost (a lost file; a damaged one whose lines were dropped or whose
-// question values were replaced, left without all six), that they are gone and "Forgot Password" is
-// not offered. Empty when nothing was repaired or rebuilt.
+// One text for the user: the file was damaged (or lacked settings the program needs), where it was
+// kept, the groups of settings back at their defaults, whole or in part (the log has every key with
+// its values), and, where unreadable lines were dropped, that any setting they held is at its default
+// too. A rebuilt lost file: it was missing, empty, or held no readable setting (and where it is kept),
+// every setting at its default. When the security questions are lost (a lost file; a damaged one
+// whose lines were dropped or whose question values were replaced, or one that lacked settings, left
+// without all six), that they are gone and "Forgot Password" is not offered. Empty when nothing was
+// repaired or rebuilt.
 QString ConfigRepairText(const ConfigRepair& repair);

@@ -24,6 +24,11 @@ StartupLoadReport CDataManager::LoadAll()
     else if (m_loadReport.deviceFileDamaged)
         qWarning("start-up load: %s cannot be read; it is kept, and device changes will not be saved over it",
                  qPrintable(DataXmlPath()));
+    m_loadReport.alarmLinkFileDamaged = m_alarmLinks.IsFileKept();
+    if (m_loadReport.alarmLinkFileDamaged)
+        qWarning(
+            "start-up load: %s cannot be read; it is kept, and the alarm scheme will not be saved over it",
+            qPrintable(StorePath("/alarmlink.xml")));
     return m_loadReport;
 }
 

@@ -38,17 +38,31 @@ QString ProgramStyleSheet(const CAppContext* ctx)
     return ApplySkinPath(QString::fromUtf8(file.readAll()), ctx->strSkinPath);
 }
 
-void ShowDamagedDeviceFile()
+QString DamagedStoreFilesText()
 {
-    if (!CDataManager::GetInstance()->IsDeviceFileDamaged())
-        return;
+    const CDataManager* data = CDataManager::GetInstance();
+    QStringList lines;
     // Refused for its size, the file is sound: the words say which of the two it was.
-    const char* key =
-        CDataManager::GetInstance()->IsDeviceFileTooLarge()
-            ? TEXT_KEY("Main.The device list is too large to be read; it is kept, and changes are not saved.")
-            : TEXT_KEY("Main.The device list cannot be read; it is kept, and device changes are not saved.");
+    if (data->IsDeviceFileTooLarge())
+        lines << Translate(
+            TEXT_KEY("Main.The device list is too large to be read; it is kept, and changes are not saved."));
+    else if (data->IsDeviceFileDamaged())
+        lines << Translate(
+            TEXT_KEY("Main.The device list cannot be read; it is kept, and device changes are not saved."));
+    if (data->IsAlarmLinkFileDamaged())
+        lines << Translate(TEXT_KEY("Main.The alarm linkage (alarmlink.xml) cannot be read; it is kept, and "
+                                    "alarm linkage changes are not saved."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ShowDamagedStoreFiles()
+{
+    const QString text = DamagedStoreFilesText();
+    if (text.isEmpty())
+        return;
     CInformation box;
-    box.setText(Translate(key));
+    box.setText(text);
+    box.setGrowsToText(true); // one line or two
     box.exec();
 }
 
@@ -177,7 +191,7 @@ int RefuseSecondStart(CSingleInstance& guard, const QString& programDir)
 
 int RunMainWindow(const QString& programName)
 {
-    ShowDamagedDeviceFile();
+    ShowDamagedStoreFiles();
     int result = 0;
     {
         FatherTabWidget window;

@@ -1,8 +1,8 @@
 #pragma once
 // The program's start-up steps that need the frame or the widgets: the style sheet of the current
-// skin, the notice about an unreadable device list, and the main window placed and shown; and the
-// whole start-up (RunProgram) that main runs with them. The end-to-end tests run the same steps
-// in-process.
+// skin, the notice about an unreadable device list or alarm linkage, and the main window placed and
+// shown; and the whole start-up (RunProgram) that main runs with them. The end-to-end tests run the
+// same steps in-process.
 //
 // GUI thread only; the steps but RunProgram after CAppContext has read Config.ini.
 #include <QList>
@@ -18,9 +18,11 @@ struct ConfigRepair;
 // unstyled) when the file cannot be read.
 QString ProgramStyleSheet(const CAppContext* ctx);
 
-// A data.xml that could not be read is kept untouched, and device changes are not saved over it: a
-// modal box tells the user before the main window opens. Nothing when the file was read.
-void ShowDamagedDeviceFile();
+// A data.xml or an alarmlink.xml that could not be read at the start-up load is kept untouched, and
+// changes are not saved over it: one modal box tells the user before the main window opens, a line
+// per file (DamagedStoreFilesText; empty when every file was read). Nothing when they were read.
+QString DamagedStoreFilesText();
+void ShowDamagedStoreFiles();
 
 // A Config.ini that start-up found damaged and wrote anew: a modal box says so once, where the
 // damaged file was kept and which values were replaced. Nothing when the file was sound.

@@ -427,14 +427,65 @@ DeviceTreeBuilder::CurrentItemKeeper::~CurrentItemKeeper()
                            m_selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
 }
 
+DeviceTreeBuilder::ChildKey DeviceTreeBuilder::KeyOf(const QTreeWidgetItem* item)
+{
+    return ChildKey{KindOf(item), item->data(0, ItemRoleId).toLongLong()};
+}
+
+bool DeviceTreeBuilder::IsParkedIn(int devId, qlonglong groupId) const
+{
+    const auto it = m_parked.constFind(devId);
+    return it != m_parked.constEnd() && it->group == groupId;
+}
+
+QList<DeviceTreeBuilder::ChildKey> DeviceTreeBuilder::OrderWithParked(qlonglong groupId,
+                                                                      const QTreeWidgetItem* group,
+                                                                      const QTreeWidgetItem* except) const
+{
+    QList<ChildKey> order;
+    for (int i = 0; i < group->childCount(); ++i)
+        if (group->child(i) != except)
+            order.append(KeyOf(group->child(i)));
+    // Each parked device goes right after the nearest item before it in the kept order that is in
+    // the new one (a shown item, or a parked device placed before it); first when none is.
+    const QList<ChildKey> kept = m_groupOrder.value(groupId);
+    for (int k = 0; k < kept.size(); ++k) {
+        const ChildKey key = kept[k];
+        if (key.kind != NodeDevice || !IsParkedIn(int(key.id), groupId) || order.contains(key))
+            continue;
+        int at = 0;
+        for (int before = k - 1; before >= 0; --before) {
+            const qsizetype found = order.indexOf(kept[before]);
+            if (found >= 0) {
+                at = int(found) + 1;
+                break;
+            }
+        }
+        order.insert(at, key);
+    }
+    return order;
+}
+
+void DeviceTreeBuilder::KeepOrder(qlonglong groupId, QList<ChildKey> order)
+{
+    for (const ChildKey& key : order)
+        if (key.kind == NodeDevice && IsParkedIn(int(key.id), groupId)) {
+            m_groupOrder.insert(groupId, std::move(order));
+            return;
+        }
+    m_groupOrder.remove(groupId);
+}
+
 void DeviceTreeBuilder::ParkDevice(QTreeWidgetItem* deviceItem)
 {
     if (!deviceItem || KindOf(deviceItem) != NodeDevice)
         return;
+    const int devId = deviceItem->data(0, ItemRoleId).toInt();
     ParkedDevice kept;
+    QList<ChildKey> order;
     if (const QTreeWidgetItem* group = deviceItem->parent()) {
         kept.group = group->data(0, ItemRoleId).toLongLong();
-        kept.row = group->indexOfChild(deviceItem);
+        order = OrderWithParked(kept.group, group, nullptr);
     }
     kept.expanded = deviceItem->isExpanded();
     const QTreeWidget* view = deviceItem->treeWidget();
@@ -444,7 +495,9 @@ void DeviceTreeBuilder::ParkDevice(QTreeWidgetItem* deviceItem)
         kept.currentId = current->data(0, ItemRoleId).toInt();
         kept.selected = current->isSelected();
     }
-    m_parked.insert(deviceItem->data(0, ItemRoleId).toInt(), kept);
+    m_parked.insert(devId, kept);
+    if (kept.group >= 0)
+        KeepOrder(kept.group, std::move(order));
     DeleteItem(deviceItem, true);
 }
 
@@ -457,13 +510,33 @@ QTreeWidgetItem* DeviceTreeBuilder::RestoreParked(int devId)
     if (!item)
         return nullptr; // not shown yet (no group item): kept for a later login
     const ParkedDevice kept = *it;
-    m_parked.erase(it);
-    // A device moved to another group meanwhile takes its place there as a newcomer does.
     QTreeWidgetItem* group = item->parent();
-    if (!group || group->data(0, ItemRoleId).toLongLong() != kept.group)
+    if (!group || group->data(0, ItemRoleId).toLongLong() != kept.group) {
+        // Moved to another group meanwhile: it takes its place there as a newcomer does.
+        m_parked.remove(devId);
+        KeepOrder(kept.group, m_groupOrder.value(kept.group));
         return item;
-    if (kept.row >= 0 && kept.row < group->childCount() && group->indexOfChild(item) != kept.row)
-        MoveItem(item, group, kept.row);
+    }
+    const QList<ChildKey> order = OrderWithParked(kept.group, group, item);
+    m_parked.remove(devId);
+    // Right after the nearest item before it in the order that is shown; first when none is.
+    const qsizetype at = order.indexOf(KeyOf(item));
+    int row = at >= 0 ? 0 : group->indexOfChild(item);
+    for (qsizetype k = at - 1; k >= 0; --k) {
+        QTreeWidgetItem* shown = nullptr;
+        for (int i = 0; i < group->childCount() && !shown; ++i)
+            if (group->child(i) != item && KeyOf(group->child(i)) == order[k])
+                shown = group->child(i);
+        if (shown) {
+            row = group->indexOfChild(shown);
+            if (group->indexOfChild(item) > row)
+                ++row; // counted without the item itself, as MoveItem inserts
+            break;
+        }
+    }
+    if (group->indexOfChild(item) != row)
+        MoveItem(item, group, row);
+    KeepOrder(kept.group, order);
     item->setExpanded(kept.expanded);
     QTreeWidget* view = item->treeWidget();
     if (kept.currentKind < 0 || !view || view->currentItem() != group)
@@ -482,7 +555,12 @@ QTreeWidgetItem* DeviceTreeBuilder::RestoreParked(int devId)
 
 void DeviceTreeBuilder::ForgetParked(int devId)
 {
-    m_parked.remove(devId);
+    const auto it = m_parked.constFind(devId);
+    if (it == m_parked.constEnd())
+        return;
+    const qlonglong group = it->group;
+    m_parked.erase(it);
+    KeepOrder(group, m_groupOrder.value(group));
 }
 
 QTreeWidgetItem* DeviceTreeBuilder::MoveDeviceItem(int devId, qlonglong newGroupId)

@@ -14,6 +14,7 @@
 // it is deleted (whoever deletes it): a device's notice (a login of a fleet) costs a lookup, not a
 // walk of the tree.
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -115,13 +116,16 @@ public:
 
     // A device that logs out leaves the tree and comes back at its next login where the operator had
     // it. ParkDevice deletes the device's item (as DeleteItem does: a current item in it gives way to
-    // the group) and keeps its row among the group's items, its expansion, and which of its items was
-    // the tree's current item (and whether selected). RestoreParked, called once AddDeviceItem has
-    // made the device's item again, puts it back in that row with that expansion and, while the
-    // group is still the current item it gave way to (the operator chose nothing else meanwhile),
-    // makes the same item current again, selected as it was. It returns the device's item, or null
-    // when there is none yet: what was kept then waits for a later login. ForgetParked drops it (the
-    // device was deleted).
+    // the group) and keeps its place among the group's items, its expansion, and which of its items
+    // was the tree's current item (and whether selected). The place is kept as the group's order of
+    // items with every parked device of the group standing in it, not as a row number: the rows of
+    // devices that drop and come back one after another shift under each other. RestoreParked,
+    // called once AddDeviceItem has made the device's item again, puts it right after the nearest
+    // item shown before it in that order (first when none), so devices come back in the order they
+    // were in whichever returns first, with that expansion and, while the group is still the current
+    // item it gave way to (the operator chose nothing else meanwhile), makes the same item current
+    // again, selected as it was. It returns the device's item, or null when there is none yet: what
+    // was kept then waits for a later login. ForgetParked drops it (the device was deleted).
     void ParkDevice(QTreeWidgetItem* deviceItem);
     QTreeWidgetItem* RestoreParked(int devId);
     void ForgetParked(int devId);
@@ -172,14 +176,31 @@ private:
     ChannelText m_defaultChannelText;
     bool m_checkableChannels = false;
     std::shared_ptr<DeviceTreeItemIndex> m_index;
+    // A group item's child: a subgroup (NodeGroup) or a device (NodeDevice), by id.
+    struct ChildKey {
+        int kind = -1;
+        qlonglong id = 0;
+        bool operator==(const ChildKey& other) const { return kind == other.kind && id == other.id; }
+    };
+    static ChildKey KeyOf(const QTreeWidgetItem* item);
+    // The group's items in their order with the parked devices of the group standing where they
+    // were (the order kept at the last park or restore), leaving out except (a device item just made
+    // again, which stands where it was parked).
+    QList<ChildKey> OrderWithParked(qlonglong groupId, const QTreeWidgetItem* group,
+                                    const QTreeWidgetItem* except) const;
+    // Keeps the group's order while a parked device of it waits; drops it once none waits.
+    void KeepOrder(qlonglong groupId, QList<ChildKey> order);
+    bool IsParkedIn(int devId, qlonglong groupId) const;
+
     // What ParkDevice kept of a device's item, by device id.
     struct ParkedDevice {
         qlonglong group = -1; // the group whose item held it
-        int row = -1;
         bool expanded = false;
         int currentKind = -1; // the node kind of the current item in the device's branch; -1 none
         int currentId = 0;    // its ItemRoleId (the device id, or the channel or input index)
         bool selected = false;
     };
     QHash<int, ParkedDevice> m_parked;
+    // By group id, for groups with a parked device: the order of OrderWithParked.
+    QHash<qlonglong, QList<ChildKey>> m_groupOrder;
 };

@@ -1,13 +1,16 @@
 // The alarm linkage page offscreen, over a scratch data folder: the device tree chooses the source and
 // its type list, edits stay in the working copy until "Save" (another source asks before it drops
 // them), the marks, the Link Video tab's table
-// and overlays, the file the save writes, and the notices of a failed write and of a damaged
-// alarmlink.xml that is kept.
+// and overlays, the file the save writes, the notice of a failed write, a damaged alarmlink.xml (kept,
+// and the page says its linkage cannot be read) and a source whose device is away (its stored linkage
+// shown read-only).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -19,6 +22,7 @@
 #include "CPaneron.h"
 #include "CTimeWidget.h"
 #include "CVideoWidget.h"
+#include "DataNotifier.h"
 #include "DeviceTreeBuilder.h"
 #include "EventCfgFixture.h"
 #include "QMyLabel.h"
@@ -110,6 +114,7 @@ private slots:
     void deleteButtonRemovesItsRow();
     void failedWriteShowsANotice();
     void damagedFileIsKeptAndThePageSaysSo();
+    void sourceWhoseDeviceIsAwayShowsItsStoredLinkage();
 };
 
 void TestEventCfgPage::startsDisabledWithAllTypes()
@@ -530,6 +535,8 @@ void TestEventCfgPage::failedWriteShowsANotice()
     QVERIFY(QFileInfo(fx.AlarmLinkPath()).isDir());
 }
 
+// A damaged alarmlink.xml loads nothing: the page shows no switch as off and no tab, but a line that
+// the stored linkage cannot be read and is kept, for every source and type; nothing is saved over it.
 void TestEventCfgPage::damagedFileIsKeptAndThePageSaysSo()
 {
     const QByteArray damaged(
@@ -537,21 +544,101 @@ void TestEventCfgPage::damagedFileIsKeptAndThePageSaysSo()
     EventCfgFixture fx(damaged);
     QVERIFY(fx.loadResult != 0);
     QVERIFY(CDataManager::GetInstance()->IsAlarmLinkFileDamaged());
-    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 2);
     CEventCfg page;
-    page.slot_currentCHNNL(gate, 0, 0);
+    const QLabel* line = page.findChild<QLabel*>(QStringLiteral("labLinkState"));
+    QVERIFY(line);
+    QVERIFY(!line->isVisibleTo(&page)); // nothing chosen yet
+    for (const QList<int>& source :
+         {QList<int>{gate, 0, 0}, QList<int>{gate, 1, 1}, QList<int>{gate, 0, 2}}) {
+        page.slot_currentCHNNL(source[0], source[1], source[2]);
+        for (int row = 0; row < page.TypeList()->count(); ++row) {
+            page.TypeList()->setCurrentRow(row);
+            QVERIFY(line->isVisibleTo(&page));
+            QCOMPARE(line->text(),
+                     QStringLiteral("The stored linkage cannot be read: alarmlink.xml is damaged "
+                                    "and is kept. Changes are not saved."));
+            QVERIFY(!Named(page, "btnOpen")->isVisibleTo(&page));
+            QVERIFY(!Named(page, "btnEmap")->isVisibleTo(&page));
+            QVERIFY(!page.Tabs()->isVisibleTo(&page));
+            QVERIFY(!page.RowMark(row)->isVisibleTo(&page));
+            QVERIFY(!Named(page, "btnSave")->isEnabledTo(&page));
+        }
+    }
     Named(page, "btnOpen")->click();
     Named(page, "btnSave")->click();
-    const QStringList lines = EventCfgFixture::NoticeLines(&page);
-    QVERIFY2(lines.contains(
-                 QStringLiteral("alarmlink.xml is damaged and is kept; the alarm scheme is not saved.")),
-             qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(EventCfgFixture::NoticeLines(&page), QStringList());
     QCOMPARE(fx.AlarmLinkBytes(), damaged);
     QCOMPARE(CDataManager::GetInstance()->SaveAlarmLinks(), -102);
     QCOMPARE(fx.AlarmLinkBytes(), damaged);
     // No temporary file was left beside it.
     QCOMPARE(QDir(QFileInfo(fx.AlarmLinkPath()).absolutePath()).entryList({"alarmlink*"}, QDir::Files),
              QStringList({"alarmlink.xml"}));
+}
+
+// The chosen source's device logs out (its item leaves the page's tree): the page keeps showing the
+// source's stored linkage, read-only, and says the device is away; at its login the source is chosen
+// again and editable.
+void TestEventCfgPage::sourceWhoseDeviceIsAwayShowsItsStoredLinkage()
+{
+    EventCfgFixture fx(kStoredXml);
+    const int dev = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    QCOMPARE(dev, 1);
+    CEventCfg page;
+    page.resize(846, 493);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CDeviceTreeWidget* tree = page.DeviceTree()->treeWidget;
+    tree->setCurrentItem(FindNode(tree->invisibleRootItem(), NodeChannel, 0));
+    QVERIFY(page.Editor().IsSource(dev, 0, 0));
+    QVERIFY(Named(page, "btnPicture")->isChecked() && !Named(page, "btnSound")->isChecked());
+    const QLabel* line = page.findChild<QLabel*>(QStringLiteral("labLinkState"));
+    QVERIFY(line);
+    QVERIFY(!line->isVisibleTo(&page));
+
+    const auto setLogin = [dev](int handle) {
+        DeviceRef d(CDataManager::GetInstance()->GetDevice(dev));
+        CDataManager::GetInstance()->Lock();
+        d->lLoginHandle = handle;
+        CDataManager::GetInstance()->Unlock();
+    };
+    setLogin(0);
+    DataNotifier::Instance()->DeviceLoggedOut(dev, 0);
+    QTRY_VERIFY(!FindNode(tree->invisibleRootItem(), NodeDevice, dev));
+    QVERIFY(page.Editor().IsSource(dev, 0, 0));
+    QVERIFY(line->isVisibleTo(&page));
+    QCOMPARE(line->text(), QStringLiteral("The device is offline: its stored linkage is shown and cannot be "
+                                          "changed until it is back."));
+    // The stored values, none of them editable; the types can be looked through.
+    QVERIFY(page.TypeList()->isEnabledTo(&page));
+    QVERIFY(page.RowMark(0)->isVisibleTo(&page));
+    for (const char* name : {"btnOpen", "btnEmap", "btnPicture", "btnSound", "btnSave"})
+        QVERIFY2(!Named(page, name)->isEnabledTo(&page), name);
+    QVERIFY(Named(page, "btnOpen")->isChecked());
+    QVERIFY(Named(page, "btnPicture")->isChecked());
+    QVERIFY(!Named(page, "btnSound")->isChecked());
+    QCOMPARE(page.TargetTable()->rowCount(), 1);
+    QVERIFY(page.Tabs()->tabBar()->isEnabledTo(&page));
+    // On and off look different while read-only (a greyed switch is not "off").
+    page.Tabs()->setCurrentIndex(0);
+    QTest::qWait(0);
+    QVERIFY(Named(page, "btnPicture")->grab().toImage() != Named(page, "btnSound")->grab().toImage());
+    // Nothing reaches the working copy: a drop on the preview, a click.
+    NodeTree nodes;
+    page.slot_DragEvent(nodes.Channel(dev, 3), 1);
+    Named(page, "btnSound")->click();
+    QCOMPARE(page.TargetTable()->rowCount(), 1);
+    QVERIFY(!page.Editor().HasUnsavedChanges());
+
+    setLogin(7);
+    DataNotifier::Instance()->DeviceLoggedIn(dev);
+    QVERIFY(page.Editor().IsSource(dev, 0, 0));
+    QVERIFY(!line->isVisibleTo(&page));
+    for (const char* name : {"btnOpen", "btnEmap", "btnPicture", "btnSound", "btnSave"})
+        QVERIFY2(Named(page, name)->isEnabledTo(&page), name);
+    QVERIFY(Named(page, "btnOpen")->isChecked());
+    QVERIFY(Named(page, "btnPicture")->isChecked());
+    QCOMPARE(page.TargetTable()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestEventCfgPage)

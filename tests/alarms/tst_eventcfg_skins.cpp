@@ -1,8 +1,10 @@
 // The alarm linkage page on a real X server (Xvfb) in both skins, under the program's own style
 // sheet, with a channel chosen in its device tree: the switches show on and off, the type list's mark,
 // the Notify labels, the Link Video tab's panes with their overlay texts, record controls and target
-// rows with their delete buttons, and the save button lie whole and apart in the skin's colours. The
-// screenshots are saved beside the test binary (eventcfg_<tab>_<skin>.png) for a look by eye.
+// rows with their delete buttons, and the save button lie whole and apart in the skin's colours; while
+// the channel's device is away, its stored switches read-only (on and off apart) under a line that says
+// so; while alarmlink.xml is unreadable, no switch and no tab, only the line. The screenshots are saved
+// beside the test binary (eventcfg_<tab or state>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "CLoginDeviceTree.h"
 #include "CPaneron.h"
 #include "CTimeWidget.h"
+#include "DataNotifier.h"
 #include "EventCfgFixture.h"
 #include "SkinShots.h"
 #include "TestWaits.h"
@@ -170,6 +173,73 @@ private slots:
         // The stored item has no Time elements: no day is armed, every bar is drawn empty, but drawn.
         for (QWidget* bar : bars)
             QVERIFY(PixelsUnlike(shot, RectIn(bar, &page), skin.panel, 30) > 50);
+    }
+
+    void readOnlyLinkageInBothSkins_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        QTest::addColumn<bool>("unreadable");
+        for (int i = 0; i < 2; ++i) {
+            QTest::newRow(qPrintable(QStringLiteral("device away, %1").arg(kSkins[i].name))) << i << false;
+            QTest::newRow(qPrintable(QStringLiteral("alarmlink.xml damaged, %1").arg(kSkins[i].name)))
+                << i << true;
+        }
+    }
+    void readOnlyLinkageInBothSkins()
+    {
+        QFETCH(int, skinIndex);
+        QFETCH(bool, unreadable);
+        const SkinRow& row = kSkins[skinIndex];
+        const PageSkin& skin = kPageSkins[skinIndex];
+        EventCfgFixture fx(unreadable ? QByteArray("<?xml version=\"1.0\"?>\n<AlarmLink>\n<AlarmDevice \x01")
+                                      : QByteArray(kStoredXml),
+                           row.style);
+        const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        QCOMPARE(EventCfgFixture::AddDevice("Gate NVR", "10.0.0.5", 8, 2), 1);
+
+        CEventCfg page;
+        page.resize(1280, 640);
+        page.move(20, 20);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
+        QTreeWidget* tree = page.DeviceTree()->treeWidget;
+        tree->expandAll();
+        tree->setCurrentItem(FindChannel(tree->topLevelItem(0), 0));
+        if (!unreadable) {
+            {
+                DeviceRef d(CDataManager::GetInstance()->GetDevice(1));
+                d->lLoginHandle = 0;
+            }
+            DataNotifier::Instance()->DeviceLoggedOut(1, 0);
+        }
+        const QImage shot =
+            Shot(page, QStringLiteral("eventcfg_%1_").arg(unreadable ? "unreadable" : "away") + row.name);
+        auto* line = page.findChild<QLabel*>(QStringLiteral("labLinkState"));
+        auto* open = page.findChild<QPushButton*>(QStringLiteral("btnOpen"));
+        auto* picture = page.findChild<QPushButton*>(QStringLiteral("btnPicture"));
+        auto* sound = page.findChild<QPushButton*>(QStringLiteral("btnSound"));
+        auto* save = page.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        QVERIFY(line && line->isVisible());
+        // The line's text is drawn whole inside the right-hand column, apart from the controls.
+        const QRect lineRect = RectIn(line, &page);
+        QVERIFY(RectIn(page.findChild<QWidget*>(QStringLiteral("eventWnd")), &page).contains(lineRect));
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
+        QVERIFY2(PixelsUnlike(shot, lineRect, skin.panel, 60) > 40, "the line's text is drawn");
+        QVERIFY(!save->isEnabled());
+        if (unreadable) {
+            QVERIFY(!open->isVisible() && !page.Tabs()->isVisible());
+            QCOMPARE(PixelsNear(shot, RectIn(page.Tabs(), &page), skin.accent, 40), 0);
+            return;
+        }
+        const QList<QWidget*> shown{page.findChild<QLabel*>(QStringLiteral("labAlarmType")), open, line,
+                                    page.Tabs(), save};
+        const QString fault = LayoutFault(&page, shown);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Read-only, yet a stored "on" is no "off": the two switches look apart.
+        QVERIFY(!picture->isEnabled() && picture->isChecked() && !sound->isChecked());
+        QVERIFY(shot.copy(RectIn(picture, &page)) != shot.copy(RectIn(sound, &page)));
     }
 };
 

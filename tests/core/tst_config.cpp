@@ -362,6 +362,77 @@ private slots:
         }
     }
 
+    // A readable file that lacks what the program cannot work without (its language, a storage folder)
+    // where users exist is given it as a damaged file is: kept aside, written anew with what it held,
+    // and told once. The four keys a login writes are what a start before the rebuild of empty files
+    // left of an empty one.
+    void fileLackingWhatTheProgramNeedsIsCompleted_data()
+    {
+        const QByteArray login = "[Login]\nAutoLogin=false\nPW=99\nRemeberPW=true\nUser=bob\n";
+        const QByteArray rest = "[Storage]\nBackupRecordPath=/d/b\nHandleRecordPath=/d/h\nPicturePath=/d/p\n"
+                                "RemoteRecordPath=/d/r\n[System]\nLanguage=English\n[style]\nstyle=2\n";
+        const QString gone = "\nThe security questions are gone: \"Login.Forget Password\" is not offered.";
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a login's keys only")
+            << login << "Back at their defaults: alarm sounds, storage folders, language, skin." + gone;
+        QTest::newRow("no language") << login + QByteArray(rest).replace("Language=English\n", "")
+                                     << "Back at their defaults: alarm sounds, language." + gone;
+        QTest::newRow("a storage folder empty")
+            << login + QByteArray(rest).replace("PicturePath=/d/p", "PicturePath=")
+            << "Back at their defaults: alarm sounds, storage folders (in part)." + gone;
+        QTest::newRow("no storage folder") << QByteArray(rest).replace("[Storage]", "[Elsewhere]")
+                                           << "Back at their defaults: alarm sounds, storage folders." + gone;
+    }
+    void fileLackingWhatTheProgramNeedsIsCompleted()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QString, told);
+        const QString path = tree->Path("Organization/Config.ini");
+        tree->Write(QStringLiteral("Organization/Config.ini"), config);
+        // Where the first run is due, it writes them: the file stays as it is.
+        QVERIFY(!RepairConfigFile(path, {"English"}).written);
+        QVERIFY(!QFileInfo::exists(path + ".damaged"));
+
+        const ConfigRepair repair = RepairConfigFile(path, {"Chinese", "English"}, MissingConfig::Rebuild);
+        QVERIFY(repair.written);
+        QCOMPARE(repair.keptPath, path + ".damaged");
+        {
+            QFile kept(repair.keptPath);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), config);
+        }
+        const QString text = ConfigRepairText(repair).remove("Main.");
+        QCOMPARE(text,
+                 "The settings file lacked settings the program needs and is rebuilt. The old one is kept "
+                 "as Config.ini.damaged.\n" +
+                     told);
+        const QString data = QDir::cleanPath(tree->Path("Organization"));
+        {
+            // What the file held stays; what it lacked is there.
+            const QSettings old(repair.keptPath, QSettings::IniFormat);
+            const QSettings fresh(path, QSettings::IniFormat);
+            for (const QString& key : old.allKeys())
+                if (!old.value(key).toString().isEmpty())
+                    QCOMPARE(fresh.value(key).toString(), old.value(key).toString());
+            QCOMPARE(fresh.value("System/Language").toString(), QString("English"));
+            for (const auto& kv : FirstRunStorageFolders(data))
+                if (old.value(kv.first).toString().isEmpty())
+                    QCOMPARE(fresh.value(kv.first).toString(), kv.second);
+            for (const auto& kv : FirstRunAlarmSounds("English"))
+                QCOMPARE(fresh.value(kv.first).toString(), kv.second);
+        }
+        CAppContext* ctx = CAppContext::GetInstance();
+        QCOMPARE(ctx->strLanguage, QString("English"));
+        QVERIFY(!ctx->GetStorageFolders().picture.isEmpty());
+        QVERIFY(!ctx->GetStorageFolders().handleRecord.isEmpty());
+        CAppContext::Destroy();
+
+        // Said once: the completed file is sound.
+        const ConfigRepair again = RepairConfigFile(path, {"English"}, MissingConfig::Rebuild);
+        QVERIFY(!again.written && ConfigRepairText(again).isEmpty());
+    }
+
     // The notice names every group of settings that went back to its defaults, whole or in part:
     // values replaced, lines lost with the file's damage (a key missing that is written with others
     // of its group that are left), groups with nothing left.

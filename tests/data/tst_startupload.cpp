@@ -155,6 +155,37 @@ private slots:
         CDataManager::DestroyInstance();
     }
 
+    // A damaged alarmlink.xml is reported by the load as a damaged data.xml is, and kept: nothing is
+    // saved over it.
+    void damagedAlarmLinkFileIsReportedAndKept()
+    {
+        WriteStoreFiles();
+        const QByteArray damaged("<?xml version=\"1.0\"?>\n<AlarmLink>\n  <AlarmDevice DevID=\"1\" Ch\x01");
+        tree->Write(QStringLiteral("Organization/alarmlink.xml"), damaged);
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        const StartupLoadReport report = mgr->LoadAll();
+        QVERIFY(report.alarmLinkFileDamaged);
+        QVERIFY(!report.deviceFileDamaged);
+        QVERIFY(report.Result(LoadStep::AlarmLinks) != 0);
+        QVERIFY(mgr->IsAlarmLinkFileDamaged());
+        QVERIFY(mgr->SaveAlarmLinks() < 0);
+        CDataManager::DestroyInstance();
+        QCOMPARE(ReadFile(DataFile("alarmlink.xml")), damaged);
+
+        // A sound one, and none at all, are no damage.
+        for (const QByteArray& sound :
+             {QByteArray("<?xml version=\"1.0\"?>\n<AlarmLink/>\n"), QByteArray()}) {
+            QFile::remove(DataFile("alarmlink.xml"));
+            if (!sound.isEmpty())
+                tree->Write(QStringLiteral("Organization/alarmlink.xml"), sound);
+            CDataManager* again = CDataManager::GetInstance();
+            again->currentUserName = QStringLiteral("admin");
+            QVERIFY(!again->LoadAll().alarmLinkFileDamaged);
+            CDataManager::DestroyInstance();
+        }
+    }
+
     void damagedDeviceFileIsReportedAndKept()
     {
         WriteStoreFiles();

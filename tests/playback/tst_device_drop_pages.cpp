@@ -8,14 +8,16 @@
 // tree leaves no tick behind, and they come back at its next login. Then two ticked DVR cameras, the
 // DVR refusing logins and dropped: a search says that the device is not online, and the current item
 // waits with the DVR's group. Then Event Config with an NVR camera chosen and its linkage saved: the
-// NVR dropped and back, the tree keeps its row, its expansion and its current camera, and the pane
-// shows the stored linkage, enabled. Then every page with a device
+// NVR dropped and back: while it is away the pane shows the stored linkage read-only under a line that
+// says so; back, the tree keeps its row, its expansion and its current camera, and the pane shows the
+// stored linkage, enabled. Then every page with a device
 // tree (live view, Event Config, Users, Record Plan, Tour & Task's task editor, e-map, playback): an
 // NVR channel selected in each tree that shows one (the Users page's rights trees show a channel only
 // where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
 // (ZORVIK_DROP_ROUNDS, 2 by default): every tree's current item and every tick is an item of its
 // tree, and a drag whose item the tree deleted no longer names it.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTreeWidget>
@@ -346,8 +348,34 @@ private slots:
 
         const QString dropped = Drop(tree);
         QVERIFY2(dropped.isEmpty(), qPrintable(dropped));
+        // While it is away: its stored linkage, read-only, and a line that says why.
+        auto* away = page->findChild<QLabel*>(QStringLiteral("labLinkState"));
+        QVERIFY(away);
+        QTRY_VERIFY_WITH_TIMEOUT(away->isVisible(), kScreenWaitMs);
+        QVERIFY(page->Editor().IsSource(kNvr, 2, 0));
+        for (const QString& name : QStringList{"btnOpen", "btnEmap", "btnPicture", "btnSound", "btnSave"}) {
+            auto* button = page->findChild<QPushButton*>(name);
+            QVERIFY2(!button->isEnabled(), qPrintable(name));
+            QVERIFY2(name == "btnSave" || button->isChecked() == on.contains(name), qPrintable(name));
+        }
+        // For a look by eye: the screen once it shows the drop, then the return (two grabs alike,
+        // bounded).
+        const auto settledShot = [&] {
+            QImage shot = GrabScreen(window.get());
+            (void)QTest::qWaitFor(
+                [&] {
+                    QTest::qWait(150);
+                    QImage now = GrabScreen(window.get());
+                    const bool settled = now == shot;
+                    shot = std::move(now);
+                    return settled;
+                },
+                kScreenWaitMs);
+            return shot;
+        };
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_away"))));
         QVERIFY2(Back(tree), "the NVR did not come back");
-        QTRY_VERIFY_WITH_TIMEOUT(page->TypeList()->isEnabled(), kScreenWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->TypeList()->isEnabled() && !away->isVisible(), kScreenWaitMs);
         nvr = NodeItem(tree, DraggedNode::Device, kNvr);
         QCOMPARE(devicesOfGroup(), order);
         QVERIFY(nvr->isExpanded());
@@ -363,18 +391,7 @@ private slots:
             QVERIFY2(button->isEnabled(), qPrintable(name));
             QVERIFY2(button->isChecked() == on.contains(name), qPrintable(name));
         }
-        // For a look by eye: the screen once it shows the return (two grabs alike, bounded).
-        QImage shot = GrabScreen(window.get());
-        (void)QTest::qWaitFor(
-            [&] {
-                QTest::qWait(150);
-                QImage now = GrabScreen(window.get());
-                const bool settled = now == shot;
-                shot = std::move(now);
-                return settled;
-            },
-            kScreenWaitMs);
-        QVERIFY(shot.save(ShotPath(QStringLiteral("eventcfg_device_back"))));
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_back"))));
     }
 
     void everyPageTakesDropsWithItsItemsSelected()

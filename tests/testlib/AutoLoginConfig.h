@@ -1,6 +1,7 @@
 #pragma once
 // The stores of a scratch tree whose program logs the administrator in by itself. Its Config.ini: no
-// first-run wizard, the remembered password of admin/admin, English, the given skin, and no event dialog.
+// first-run wizard, the remembered password of admin/admin, English, the given skin, no event dialog,
+// and the first run's storage folders (a file without them is completed and told at the start).
 // Tests that start bin/Zorvik on a tree of their own write it before the start. GUI thread.
 #include "CAppContext.h"
 #include "ScratchTree.h"
@@ -8,6 +9,7 @@
 #include "XMLUserInfo.h"
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 
@@ -28,6 +30,11 @@ inline bool WriteAutoLoginConfig(const QString& path, int skin)
     config.setValue(QStringLiteral("style/style"), skin);
     config.setValue(QStringLiteral("Basic/Init"), 1);
     config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+    const QString data = QFileInfo(path).absolutePath();
+    config.setValue(QStringLiteral("Storage/PicturePath"), data + QStringLiteral("/Picture"));
+    config.setValue(QStringLiteral("Storage/HandleRecordPath"), data + QStringLiteral("/HandleRecord"));
+    config.setValue(QStringLiteral("Storage/RemoteRecordPath"), data + QStringLiteral("/RemoteRecord"));
+    config.setValue(QStringLiteral("Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
     config.sync();
     return config.status() == QSettings::NoError;
 }

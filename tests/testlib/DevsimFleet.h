@@ -66,8 +66,9 @@ inline void LinkProgramFiles(const ScratchTree& tree)
 
 // The demo installation against devsim's default fleet in a scratch tree: the build's device plug-ins,
 // languages, skins, sounds and User folder linked in, devsim started with the fleet, the demo data.xml
-// on devsim's ports, and Config.ini in English with the skin (1 dark, 2 light), the first start done, no
-// preview restored and no floating badge (a test sets its own keys after). Checks with QVERIFY: the
+// on devsim's ports, and Config.ini in English with the skin (1 dark, 2 light), the first start done, the
+// first run's storage folders, no preview restored and no floating badge (a test sets its own keys
+// after). Checks with QVERIFY: the
 // caller tests QTest::currentTestFailed() after it.
 inline void MakeDevsimDemoTree(const ScratchTree& tree, DevsimProcess& sim, int skin)
 {
@@ -83,4 +84,9 @@ inline void MakeDevsimDemoTree(const ScratchTree& tree, DevsimProcess& sim, int 
     config.setValue(QStringLiteral("Basic/Init"), 1);
     config.setValue(QStringLiteral("Basic/RecoverPreview"), QStringLiteral("false"));
     config.setValue(QStringLiteral("Alarm/EventDialog"), QStringLiteral("false"));
+    const QString data = tree.Path(QStringLiteral("Organization"));
+    config.setValue(QStringLiteral("Storage/PicturePath"), data + QStringLiteral("/Picture"));
+    config.setValue(QStringLiteral("Storage/HandleRecordPath"), data + QStringLiteral("/HandleRecord"));
+    config.setValue(QStringLiteral("Storage/RemoteRecordPath"), data + QStringLiteral("/RemoteRecord"));
+    config.setValue(QStringLiteral("Storage/BackupRecordPath"), data + QStringLiteral("/BackupRecordPath"));
 }

@@ -241,7 +241,7 @@ public:
     // The main window, shown as start-up shows it.
     void ShowMain()
     {
-        ShowDamagedDeviceFile();
+        ShowDamagedStoreFiles();
         window = std::make_unique<FatherTabWidget>();
         HoldLoadMonitor(*window);
         ShowMainWindow(*window, QStringLiteral("Zorvik"));

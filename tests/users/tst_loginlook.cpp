@@ -144,8 +144,8 @@ private slots:
     // skin, its texts and its close button, in the skin that survived (binary garbage and an unknown
     // skin give the first skin). A lost one (no config: none; an empty file, here a line break, as a
     // write never flushed leaves it; a file of garbage alone) is rebuilt the same way, in the first
-    // skin, in English rather than its text keys. The security questions are lost either way: the
-    // notice says so, and the login offers no password reset.
+    // skin, in English rather than its text keys, and so is one that holds only a login's keys. The security
+    // questions are lost either way: the notice says so, and the login offers no password reset.
     void damagedConfig_data()
     {
         QTest::addColumn<int>("skinIndex");
@@ -156,6 +156,10 @@ private slots:
         QTest::newRow("dark, lost") << 0 << QByteArray() << "Login";
         QTest::newRow("dark, empty") << 0 << QByteArray("\n") << "Login";
         QTest::newRow("dark, only garbage") << 0 << garbage + garbage << "Login";
+        // What a login left of an empty file before empty files were rebuilt: readable, but without a
+        // language or a storage folder.
+        QTest::newRow("dark, a login's keys only")
+            << 0 << QByteArray("[Login]\nAutoLogin=false\nPW=99\nRemeberPW=true\nUser=admin\n") << "Login";
         QTest::newRow("light, garbage language")
             << 1 << QByteArray("[style]\nstyle=2\n[System]\nLanguage=\x01\xfe\n") + garbage << "Login";
         // Half the groups of settings left, lines of garbage after them, in both languages.

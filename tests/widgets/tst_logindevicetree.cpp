@@ -507,6 +507,63 @@ private slots:
         QVERIFY(!Device(t, 10)->isExpanded());
     }
 
+    // Devices of one group that drop and come back one after another, in any order, come back in the
+    // order they were in (a row number kept at each drop is shifted by the other's return).
+    void devicesComeBackInTheirOrder_data()
+    {
+        QTest::addColumn<QList<int>>("drops");
+        QTest::addColumn<QList<int>>("returns");
+        QTest::newRow("two, same order") << QList<int>{10, 14} << QList<int>{10, 14};
+        QTest::newRow("two, reverse order") << QList<int>{10, 14} << QList<int>{14, 10};
+        QTest::newRow("two, the later first, same order") << QList<int>{15, 14} << QList<int>{15, 14};
+        QTest::newRow("two apart, same order") << QList<int>{10, 15} << QList<int>{10, 15};
+        QTest::newRow("three, same order") << QList<int>{10, 14, 15} << QList<int>{10, 14, 15};
+        QTest::newRow("three, reverse order") << QList<int>{10, 14, 15} << QList<int>{15, 14, 10};
+        QTest::newRow("three, mixed") << QList<int>{14, 16, 10} << QList<int>{16, 10, 14};
+        QTest::newRow("three, from the end, same order") << QList<int>{16, 15, 14} << QList<int>{16, 15, 14};
+        QTest::newRow("all four") << QList<int>{10, 14, 15, 16} << QList<int>{14, 16, 10, 15};
+    }
+    void devicesComeBackInTheirOrder()
+    {
+        QFETCH(QList<int>, drops);
+        QFETCH(QList<int>, returns);
+        QByteArray xml(kDataXml);
+        const char* const kMore[] = {"14", "15", "16"};
+        for (const char* id : kMore)
+            xml.replace("<Device ID=\"11\"",
+                        QByteArray("<Device ID=\"") + id + "\" DevName=\"D" + id +
+                            "\" bIp=\"0\" Adress=\"10.0.0.5\" Port=\"80\" "
+                            "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" "
+                            "DevFac=\"1\" DevType=\"1\" OrgID=\"6\"/>\n    <Device ID=\"11\"");
+        mgr = LoadScratchData(*scratch, xml);
+        QVERIFY(mgr);
+        for (int id : {10, 14, 15, 16})
+            SetLogin(id, id);
+        CLoginDeviceTree t(nullptr, false);
+        QTreeWidgetItem* group = Find(t, "A1");
+        const auto order = [&] {
+            QList<int> ids;
+            for (int i = 0; i < group->childCount(); ++i)
+                ids << group->child(i)->data(0, ItemRoleId).toInt();
+            return ids;
+        };
+        const QList<int> before = order();
+        QCOMPARE(before, (QList<int>{10, 14, 15, 16}));
+        for (int id : drops)
+            DataNotifier::Instance()->DeviceLoggedOut(id, 6);
+        QCOMPARE(group->childCount(), 4 - int(drops.size()));
+        for (int id : returns)
+            DataNotifier::Instance()->DeviceLoggedIn(id);
+        QCOMPARE(order(), before);
+
+        // And again, once more the other way round: nothing of the first round is left to mislead.
+        for (auto id = returns.crbegin(); id != returns.crend(); ++id)
+            DataNotifier::Instance()->DeviceLoggedOut(*id, 6);
+        for (auto id = drops.crbegin(); id != drops.crend(); ++id)
+            DataNotifier::Instance()->DeviceLoggedIn(*id);
+        QCOMPARE(order(), before);
+    }
+
     void searchLineFiltersTheTree()
     {
         SetLogin(10, 1);

@@ -2,17 +2,18 @@
 
 namespace {
 
-enum class SwitchLook { On, Off, Disabled };
+enum class SwitchLook { On, Off, Disabled, OnDisabled };
 
 // A rounded track with a round knob: on, the accent track with the knob at the right; off, an
-// outlined track with the knob at the left; disabled, the off look faded.
+// outlined track with the knob at the left; disabled, the off look faded; on and disabled (a stored
+// value shown read-only), the on look faded.
 Draw Switch(SwitchLook look)
 {
     return [look](QPainter& p, const QRectF& r, const Theme& t) {
         const QRectF track = r.adjusted(1, 1, -1, -1);
         const qreal radius = track.height() / 2;
-        const bool on = look == SwitchLook::On;
-        if (look == SwitchLook::Disabled)
+        const bool on = look == SwitchLook::On || look == SwitchLook::OnDisabled;
+        if (look == SwitchLook::Disabled || look == SwitchLook::OnDisabled)
             p.setOpacity(0.45);
         p.setPen(on ? Qt::NoPen : Stroke(t.offline, 1.2));
         p.setBrush(on ? t.accent : t.hover);
@@ -47,5 +48,6 @@ void AppendAlarmEventCfgPictures(std::vector<Picture>& pictures)
     pictures.push_back({"EventCfg/SwitchOn.png", 36, 18, Switch(SwitchLook::On)});
     pictures.push_back({"EventCfg/SwitchOff.png", 36, 18, Switch(SwitchLook::Off)});
     pictures.push_back({"EventCfg/SwitchDisabled.png", 36, 18, Switch(SwitchLook::Disabled)});
+    pictures.push_back({"EventCfg/SwitchOnDisabled.png", 36, 18, Switch(SwitchLook::OnDisabled)});
     pictures.push_back({"EventCfg/Mark.png", 18, 18, Mark});
 }
