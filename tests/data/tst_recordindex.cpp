@@ -467,9 +467,9 @@ private slots:
             QStringList{twin});
     }
 
-    // A file written before the tables had their file-name indexes (the older program's tables, rows
-    // added by it) is opened, gets the indexes, and answers the lookup with the rows it holds; the older
-    // program's own lookup still reads the file afterwards, with the same answer.
+    // A file written before the tables had their file-name and channel indexes (the older program's
+    // tables, rows added by it) is opened, gets the indexes, and answers the lookup with the rows it holds;
+    // the older program's own lookup still reads the file afterwards, with the same answer.
     void anOldFileIsOpenedAndAnswered()
     {
         delete index;
@@ -504,6 +504,9 @@ private slots:
                                               "LIKE '%fileName' ORDER BY name")),
                  QStringList({"ManualRecord_fileName", "OpenRecord_fileName", "Picture_fileName",
                               "TimeRecord_fileName"}));
+        QCOMPARE(SqlColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name "
+                                              "LIKE '%\\_channel' ESCAPE '\\' ORDER BY name")),
+                 QStringList({"ManualRecord_channel", "Picture_channel", "TimeRecord_channel"}));
         std::vector<VG_Record_File_Info> rows;
         QCOMPARE(
             index->Db().SelectByFileNames({QFileInfo(manual).fileName(), QFileInfo(open).fileName()}, &rows),
