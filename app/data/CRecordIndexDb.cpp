@@ -424,12 +424,27 @@ int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_R
 
 bool CRecordIndexDb::DeleteByFilePath(const QString& path, RecordTableKind kind)
 {
+    return DeleteByFilePaths({path}, kind);
+}
+
+bool CRecordIndexDb::DeleteByFilePaths(const QStringList& paths, RecordTableKind kind)
+{
     QSqlDatabase db = m_pool.ForThisThread();
     if (!db.isOpen())
         return false;
+    // One transaction: the file is written and synced once, not once per path.
+    const bool together = paths.size() > 1 && db.transaction();
+    bool ok = true;
     QSqlQuery q(db);
-    const QString value = SqlText(path);
-    return Prepared(q, DeleteByFilePathSql(kind), {value, value, value, value});
+    for (const QString& path : paths) {
+        const QString value = SqlText(path);
+        ok = Prepared(q, DeleteByFilePathSql(kind), {value, value, value, value}) && ok;
+    }
+    if (together && !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return ok;
 }
 
 QString CRecordIndexDb::DeleteByFilePathSql(RecordTableKind kind)

@@ -56,6 +56,8 @@ public:
                       const std::function<bool(const VG_Record_File_Info&)>& accept = {});
     // Deletes the kind's rows with that path (found through the file-name index).
     bool DeleteByFilePath(const QString& path, RecordTableKind kind);
+    // The same for every path, in one transaction; false when any row could not be deleted.
+    bool DeleteByFilePaths(const QStringList& paths, RecordTableKind kind);
     // Its statement (values: the path, four times): for a check of the query plan.
     static QString DeleteByFilePathSql(RecordTableKind kind);
     // Appends the rows of ManualRecord, TimeRecord, Picture and OpenRecord whose path's file name (the

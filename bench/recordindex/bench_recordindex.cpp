@@ -27,6 +27,7 @@
 //  - reference: the C API runs the search's own statement (CRecordIndexDb::ChannelSql) prepared once,
 //    binding, stepping through the same rows into the same entries and resetting.
 //  - for scale: the search as the previous version ran it, on a copy without the channel indexes.
+//  - once: the search of the day before them, whose files are all gone, so that it drops their rows.
 // Interleaved as above; the figures are per search. Goal: no search over 100 ms (the longest at most
 // that), so that the window never stands still for longer.
 //
@@ -337,6 +338,19 @@ bool SearchFigures()
         ok = false;
     }
 
+    // A day whose files are all gone: the search drops their rows (once; the rows are gone afterwards).
+    VG_Record_Query_Info goneDay = queries.front();
+    goneDay.tBegin -= 86400;
+    goneDay.tEnd -= 86400;
+    const bench::Stopwatch goneWatch;
+    const int goneFound = index.QueryRecords(goneDay, out.data(), int(out.size()));
+    const double goneMs = goneWatch.wall() * 1000;
+    std::vector<VG_Record_File_Info> left(320);
+    if (goneFound != 0 || index.QueryRecords(goneDay, left.data(), int(left.size())) != 0) {
+        std::fprintf(stderr, "bench_recordindex: the search of a day whose files are gone found rows\n");
+        ok = false;
+    }
+
     // For scale: the previous version's search, on a copy without the channel indexes.
     const QString copy = QDir(work.path()).filePath(QStringLiteral("scan/StoryageInfo.db"));
     QDir(work.path()).mkdir(QStringLiteral("scan"));
@@ -376,6 +390,8 @@ bool SearchFigures()
     figures.add("search of a channel's day, wall ms", ow, bench::spreadOf(refWall), goal,
                 bench::goalAtMost(ow.max, kSearchGoalMs));
     figures.add("search of a channel's day, CPU ms", bench::spreadOf(oursCpu), bench::spreadOf(refCpu));
+    figures.add("search of a day whose 144 files are gone (their rows dropped), once, wall ms", goneMs,
+                std::nullopt, goal, bench::goalAtMost(goneMs, kSearchGoalMs));
     figures.print();
     std::printf("\nfor scale, the search without the channel index (the previous version), one search: "
                 "%.1f ms\n",
