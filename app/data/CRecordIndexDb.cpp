@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <sqlite3.h>
 #include <utility>
 
@@ -395,7 +394,7 @@ int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_R
             m_pool.Prepared(count == 1 ? kOneNameSql : FileNamesSql(int(count)), "recording index");
         // The statement is bound, run and read through the SQLite handle QtSql prepared it as, on this
         // thread's connection: QtSql would describe every column and turn every value into a QVariant at
-        // each run, which costs this lookup about a fifth more than the search itself.
+        // each run, about a quarter more than SQLite's own work for one name.
         const QVariant handle = q ? q->result()->handle() : QVariant();
         if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 ||
             !*static_cast<sqlite3_stmt* const*>(handle.constData()))
