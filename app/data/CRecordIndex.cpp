@@ -57,16 +57,19 @@ int CRecordIndex::QueryRecords(VG_Record_Query_Info query, VG_Record_File_Info* 
         return found;
     const RecordTableKind table = CRecordIndexDb::TableOfQuery(query);
     int n = 0;
+    QStringList vanished;
     for (const VG_Record_File_Info& row : rows) {
         const QString path = CRecordIndexDb::EntryPath(row);
         if (!QFileInfo::exists(path)) {
-            m_db.DeleteByFilePath(path, table);
+            vanished << path;
             continue;
         }
         out[n] = row;
         out[n].byPicture = query.byPicture;
         ++n;
     }
+    if (!vanished.isEmpty())
+        m_db.DeleteByFilePaths(vanished, table);
     return n;
 }
 

@@ -2,9 +2,11 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
+#include <algorithm>
 #include <cstring>
-#include <iterator>
+#include <sqlite3.h>
 #include <utility>
 
 #include "FieldText.h"
@@ -61,6 +63,21 @@ bool CreateFileNameIndex(QSqlDatabase& db, const char* table)
                     {});
 }
 
+// Creates the index the search of a channel's recordings (SelectByChannel) reads where it is missing: the
+// rows of one device, channel and record type in the order of their start, with their end beside it, so
+// that the search reads only that channel's entries up to the span's end and the rows that meet the span.
+// Like the file-name index, it is kept up to date by any program that writes the file.
+bool CreateChannelIndex(QSqlDatabase& db, const char* table)
+{
+    QSqlQuery q(db);
+    return Prepared(
+        q,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1_channel ON %1(devID, channelNo, recordType, "
+                       "startTime, endTime)")
+            .arg(QLatin1String(table)),
+        {});
+}
+
 // An entry read from the index: zero but for the columns read, flagged as local.
 VG_Record_File_Info EntryOfRow(const QSqlQuery& q)
 {
@@ -74,6 +91,24 @@ VG_Record_File_Info EntryOfRow(const QSqlQuery& q)
     e.nFileSize = static_cast<int32_t>(q.value(5).toLongLong());
     const QByteArray path = q.value(6).toString().toUtf8();
     CopyUtf8Field(e.szFileName, sizeof e.szFileName, path.constData(), static_cast<size_t>(path.size()));
+    e.byLocal = 1;
+    return e;
+}
+
+// The same of a row read through the SQLite C API (the columns of kTablesByName).
+VG_Record_File_Info EntryOfStatement(sqlite3_stmt* row)
+{
+    VG_Record_File_Info e;
+    std::memset(&e, 0, sizeof e);
+    e.nDeviceId = static_cast<int32_t>(sqlite3_column_int64(row, 0));
+    e.byChannel = static_cast<uint8_t>(sqlite3_column_int64(row, 1));
+    e.tStart = static_cast<uint32_t>(sqlite3_column_int64(row, 2));
+    e.tEnd = static_cast<uint32_t>(sqlite3_column_int64(row, 3));
+    e.byRecordType = static_cast<uint8_t>(sqlite3_column_int64(row, 4));
+    e.nFileSize = static_cast<int32_t>(sqlite3_column_int64(row, 5));
+    const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(row, 6));
+    CopyUtf8Field(e.szFileName, sizeof e.szFileName, path ? path : "",
+                  static_cast<size_t>(sqlite3_column_bytes(row, 6)));
     e.byLocal = 1;
     return e;
 }
@@ -120,7 +155,7 @@ bool CRecordIndexDb::CreateTable(RecordTableKind kind)
                         "NULL)")
                         .arg(QLatin1String(table)),
                     {}) &&
-           CreateFileNameIndex(db, table);
+           CreateFileNameIndex(db, table) && CreateChannelIndex(db, table);
 }
 
 RecordTableKind CRecordIndexDb::TableOfQuery(const VG_Record_Query_Info& query)
@@ -260,21 +295,38 @@ int CRecordIndexDb::SelectByChannel(const VG_Record_Query_Info& query, std::vect
         most = limit;
     if (most <= 0)
         return 0; // SQLite reads a negative limit as none
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!Prepared(q,
-                  QStringLiteral("SELECT %1 FROM %2 WHERE devID=? AND channelNo=? AND recordType=? AND "
-                                 "startTime<=? AND endTime>=? ORDER BY id LIMIT ?")
-                      .arg(QLatin1String(kColumns), QLatin1String(TableName(TableOfQuery(query)))),
-                  {qint64(static_cast<uint32_t>(query.nDeviceId)), query.nChannel, query.nRecordType,
-                   qint64(query.tEnd), qint64(query.tBegin), most}))
+    QSqlQuery* q = m_pool.Prepared(ChannelSql(TableOfQuery(query)), "recording index");
+    if (!q)
         return -1;
+    const QVariantList values{qint64(static_cast<uint32_t>(query.nDeviceId)),
+                              query.nChannel,
+                              query.nRecordType,
+                              qint64(query.tEnd),
+                              qint64(query.tBegin),
+                              most};
+    for (int i = 0; i < int(values.size()); ++i)
+        q->bindValue(i, values[i]);
+    if (!q->exec()) {
+        qWarning("recording index: the search of a channel: %s", qPrintable(q->lastError().text()));
+        q->finish();
+        return -1;
+    }
     int n = 0;
-    while (q.next()) {
-        out->push_back(EntryOfRow(q));
+    while (q->next()) {
+        out->push_back(EntryOfRow(*q));
         ++n;
     }
+    q->finish();
     return n;
+}
+
+QString CRecordIndexDb::ChannelSql(RecordTableKind kind)
+{
+    // The first rows by id of those the channel index finds: SQLite reads the channel's entries that start
+    // before the span's end, keeps those that end inside or after it, and sorts what it kept by id.
+    return QStringLiteral("SELECT %1 FROM %2 WHERE devID=? AND channelNo=? AND recordType=? AND startTime<=? "
+                          "AND endTime>=? ORDER BY id LIMIT ?")
+        .arg(QLatin1String(kColumns), QLatin1String(TableOrManual(kind)));
 }
 
 int CRecordIndexDb::SelectByDrive(const QString& drive, std::vector<VG_Record_File_Info>* out, int limit,
@@ -309,61 +361,96 @@ int CRecordIndexDb::SelectByDrive(const QString& drive, std::vector<VG_Record_Fi
 
 QString CRecordIndexDb::FileNamesSql(int names)
 {
-    const QString marks = QStringLiteral("?,").repeated(names).chopped(1);
+    // Each name is one named value (:n0, :n1, ...) that every table's part reads: it is bound once.
+    QStringList marks;
+    for (int i = 0; i < names; ++i)
+        marks << QStringLiteral(":n%1").arg(i);
     // SQLite runs the parts of UNION ALL one after another, each in its index's order (name, then rowid).
     QStringList parts;
     for (const NamedTable& t : kTablesByName)
         parts << QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
                      .arg(QLatin1String(t.columns), QLatin1String(t.table), QLatin1String(kFileNameOfPath),
-                          marks);
+                          marks.join(QLatin1Char(',')));
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
 int CRecordIndexDb::SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out)
 {
-    if (!m_pool.ForThisThread().isOpen())
-        return -1;
     QStringList wanted = names;
-    wanted.removeDuplicates();
+    if (wanted.size() > 1)
+        wanted.removeDuplicates();
     wanted.removeAll(QString());
-    // Each name is bound once per table: well below SQLite's least limit of bound values (999).
+    if (wanted.isEmpty())
+        return m_pool.ForThisThread().isOpen() ? 0 : -1;
+    // Well below SQLite's least limit of bound values (999).
     constexpr qsizetype kNamesPerStatement = 200;
+    // The statement of one name (a lookup per local file opened) is made once for the process; every
+    // statement is prepared once per connection and count of names, and only bound and run afterwards.
+    static const QString kOneNameSql = FileNamesSql(1);
     int n = 0;
     for (qsizetype first = 0; first < wanted.size(); first += kNamesPerStatement) {
-        const QStringList chunk = wanted.mid(first, kNamesPerStatement);
-        // Asked once per local file opened: the statement is prepared once per connection and count of
-        // names, and only bound and run afterwards.
-        // The statement of one name (a lookup per open file) is made once for the process.
-        static const QString kOneNameSql = FileNamesSql(1);
-        QSqlQuery* q = m_pool.Prepared(chunk.size() == 1 ? kOneNameSql : FileNamesSql(int(chunk.size())),
-                                       "recording index");
-        if (!q)
+        const qsizetype count = std::min(kNamesPerStatement, wanted.size() - first);
+        QSqlQuery* q =
+            m_pool.Prepared(count == 1 ? kOneNameSql : FileNamesSql(int(count)), "recording index");
+        // The statement is bound, run and read through the SQLite handle QtSql prepared it as, on this
+        // thread's connection: QtSql would describe every column and turn every value into a QVariant at
+        // each run, about a quarter more than SQLite's own work for one name.
+        const QVariant handle = q ? q->result()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 ||
+            !*static_cast<sqlite3_stmt* const*>(handle.constData()))
             return -1;
-        int value = 0;
-        for (int table = 0; table < int(std::size(kTablesByName)); ++table)
-            for (const QString& name : chunk)
-                q->bindValue(value++, SqlText(name));
-        if (!q->exec()) {
-            qWarning("recording index: the lookup by file names: %s", qPrintable(q->lastError().text()));
-            q->finish();
-            return -1;
+        sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+        // The names' values (:n0, :n1, ...) are numbered in the order they first appear, which is theirs.
+        for (qsizetype i = 0; i < count; ++i) {
+            const QByteArray utf8 = wanted[first + i].toUtf8();
+            sqlite3_bind_text(statement, int(i) + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         }
-        while (q->next()) {
-            out->push_back(EntryOfRow(*q));
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            out->push_back(EntryOfStatement(statement));
             ++n;
         }
-        q->finish();
+        if (step != SQLITE_DONE)
+            qWarning("recording index: the lookup by file names: %s",
+                     sqlite3_errmsg(sqlite3_db_handle(statement)));
+        // Reset, the statement holds no read lock until it runs again.
+        sqlite3_reset(statement);
+        if (step != SQLITE_DONE)
+            return -1;
     }
     return n;
 }
 
 bool CRecordIndexDb::DeleteByFilePath(const QString& path, RecordTableKind kind)
 {
+    return DeleteByFilePaths({path}, kind);
+}
+
+bool CRecordIndexDb::DeleteByFilePaths(const QStringList& paths, RecordTableKind kind)
+{
     QSqlDatabase db = m_pool.ForThisThread();
     if (!db.isOpen())
         return false;
+    // One transaction: the file is written and synced once, not once per path.
+    const bool together = paths.size() > 1 && db.transaction();
+    bool ok = true;
     QSqlQuery q(db);
-    return Prepared(q,
-                    QStringLiteral("DELETE FROM %1 WHERE filePath=?").arg(QLatin1String(TableOrManual(kind))),
-                    {SqlText(path)});
+    for (const QString& path : paths) {
+        const QString value = SqlText(path);
+        ok = Prepared(q, DeleteByFilePathSql(kind), {value, value, value, value}) && ok;
+    }
+    if (together && !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return ok;
+}
+
+QString CRecordIndexDb::DeleteByFilePathSql(RecordTableKind kind)
+{
+    // The rows of the path's file name, found by the file-name index, and of them those of the path: a
+    // search that drops the rows of vanished files reads only those rows, not the table.
+    return QStringLiteral("DELETE FROM %1 WHERE %2=%3 AND filePath=?")
+        .arg(QLatin1String(TableOrManual(kind)), QLatin1String(kFileNameOfPath),
+             QString::fromLatin1(kFileNameOfPath).replace(QLatin1String("filePath"), QLatin1String("?")));
 }

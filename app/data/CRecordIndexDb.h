@@ -25,33 +25,41 @@ public:
     CRecordIndexDb();
 
     // Opens dataFolder/StoryageInfo.db (the folder is not created) and creates the three tables and
-    // their file-name indexes where they are missing. False when the folder is missing or the file
-    // cannot be opened.
+    // their indexes (of file names, of channels) where they are missing. False when the folder is missing or
+    // the file cannot be opened.
     bool Open(const QString& dataFolder);
     // Closes every connection; a later statement opens its thread's connection again.
     void Close();
     // Closes the calling thread's connection (a worker thread before it ends).
     void CloseThreadConnection();
 
-    // Creates the kind's table and its file-name index where they are missing; false for an unknown
-    // kind or a failed statement.
+    // Creates the kind's table, its file-name index and its channel index where they are missing; false
+    // for an unknown kind or a failed statement.
     bool CreateTable(RecordTableKind kind);
     // Adds the entry to Picture (picture flag set), ManualRecord (record type 4) or TimeRecord.
     bool Insert(const VG_Record_File_Info& entry);
     // Appends the rows of the query's device, channel and record type whose span meets
     // [tBegin, tEnd] (both ends included), in the order they were added, at most nMaxEntries
-    // (and at most limit when limit is not negative). The table is the query's (see TableOfQuery).
-    // Returns the row count, or -1 when the statement fails.
+    // (and at most limit when limit is not negative). The table is the query's (see TableOfQuery); its
+    // channel index (made at open where an older file lacks it) serves the search, so it reads the
+    // channel's rows, not the table. Returns the row count, or -1 when the statement fails.
     int SelectByChannel(const VG_Record_Query_Info& query, std::vector<VG_Record_File_Info>* out,
                         int limit = -1);
+    // The statement SelectByChannel runs on the kind's table (values: device, channel, record type, the
+    // span's end, its beginning, the most rows): for a check of the query plan.
+    static QString ChannelSql(RecordTableKind kind);
     // Appends, oldest added first, up to limit rows of the kind's table whose drive name is drive
     // and that accept() takes (all when it is empty). Returns the count, or -1 when the statement
     // fails.
     int SelectByDrive(const QString& drive, std::vector<VG_Record_File_Info>* out, int limit,
                       RecordTableKind kind,
                       const std::function<bool(const VG_Record_File_Info&)>& accept = {});
-    // Deletes the kind's rows with that path.
+    // Deletes the kind's rows with that path (found through the file-name index).
     bool DeleteByFilePath(const QString& path, RecordTableKind kind);
+    // The same for every path, in one transaction; false when any row could not be deleted.
+    bool DeleteByFilePaths(const QStringList& paths, RecordTableKind kind);
+    // Its statement (values: the path, four times): for a check of the query plan.
+    static QString DeleteByFilePathSql(RecordTableKind kind);
     // Appends the rows of ManualRecord, TimeRecord, Picture and OpenRecord whose path's file name (the
     // text after its last "/") is one of names, compared exactly: what the index holds of files of those
     // names, wherever they lie (an open row's end and size are 0), table by table in that order, the rows
@@ -59,8 +67,8 @@ public:
     // open where an older file lacks it), so the lookup reads only the rows it finds. Returns the count, or
     // -1 when a statement fails.
     int SelectByFileNames(const QStringList& names, std::vector<VG_Record_File_Info>* out);
-    // The statement SelectByFileNames runs for that many names (each name bound once per table, in the
-    // tables' order): for a check of the query plan.
+    // The statement SelectByFileNames runs for that many names (the names :n0, :n1, ..., each bound once
+    // and read by every table's part): for a check of the query plan.
     static QString FileNamesSql(int names);
 
     // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,

@@ -194,6 +194,17 @@ void SqlConnectionPool::CloseAll()
 
 QSqlQuery* SqlConnectionPool::Prepared(const QString& sql, const char* owner)
 {
+    // A statement prepared before is kept only while its connection is open (closing drops the
+    // statements first): it is taken as it is, without a look at the connection.
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        const auto it = m_shared->entries.find(QThread::currentThread());
+        if (it != m_shared->entries.end()) {
+            const auto found = it->second.statements->find(sql);
+            if (found != it->second.statements->end() && found->second)
+                return found->second.get();
+        }
+    }
     QSqlDatabase db = ForThisThread();
     if (!db.isOpen())
         return nullptr;

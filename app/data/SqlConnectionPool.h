@@ -36,10 +36,10 @@ public:
     // text goes to *error when the open fails.
     QSqlDatabase ForThisThread(QString* error = nullptr);
     // The statement prepared once on the calling thread's connection and kept with it until it closes,
-    // for a statement run often (its values bound anew each time; call finish() after reading, so that
-    // it holds no read lock). Null, logged under the owner's name, when the connection is not open or
-    // the statement cannot be prepared. The query is the calling thread's, valid until its connection
-    // closes.
+    // for a statement run often (its values bound anew each time; call finish() after reading, or reset
+    // it through its SQLite handle where it was run through that, so that it holds no read lock). Null,
+    // logged under the owner's name, when the connection is not open or the statement cannot be prepared. The
+    // query is the calling thread's, valid until its connection closes.
     QSqlQuery* Prepared(const QString& sql, const char* owner);
     // Closes and forgets the calling thread's connection; a later statement opens a new one.
     void CloseThisThread();

@@ -72,6 +72,8 @@ int CPlayBackWidget::Message(const QString& text)
     if (PageHooks().message)
         return PageHooks().message(text);
     CInformation box;
+    // The page's messages name files (a refused local file, a download): the box grows to show them whole.
+    box.setGrowsToText(true);
     box.setText(text);
     return box.exec();
 }

@@ -1,5 +1,6 @@
 #include "CInformation.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -7,6 +8,52 @@
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
+
+namespace {
+
+// The message as the label shows it: a word wider than the label (a file's name, a path) gets a break
+// opportunity, a zero-width space, after each "_", "/", "-" and ".", and a part still too wide after each
+// character, so that it wraps at the label's edge instead of being cut there. Other words stay as they are.
+QString WithBreaksInWideWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const QChar breakHere(0x200B);
+    const auto wide = [&](const QString& part) { return metrics.horizontalAdvance(part) > width; };
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (!wide(word))
+                continue;
+            QString broken;
+            QString part;
+            for (const QChar c : word) {
+                part += c;
+                if (QStringLiteral("_/-.").contains(c)) {
+                    broken += part + breakHere;
+                    part.clear();
+                }
+            }
+            broken += part;
+            QStringList parts = broken.split(breakHere);
+            for (QString& p : parts)
+                if (wide(p)) {
+                    QString chars;
+                    for (qsizetype i = 0; i < p.size(); ++i) {
+                        chars += p[i];
+                        // A surrogate pair is one character.
+                        if (i + 1 < p.size() && !p[i + 1].isLowSurrogate())
+                            chars += breakHere;
+                    }
+                    p = chars;
+                }
+            word = parts.join(breakHere);
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 CInformation::CInformation(QWidget* parent) : CTitleDialog(parent, true)
 {
@@ -59,13 +106,16 @@ CInformation::~CInformation() = default;
 
 void CInformation::setText(const QString& text)
 {
+    m_message = text;
     m_text->setText(text);
 }
 
 void CInformation::showEvent(QShowEvent* event)
 {
-    // The style sheet's font is in place by now: the label's height for its width is the one painted.
+    // The style sheet's font is in place by now: the label's height for its width is the one painted,
+    // and the words too wide for it are the ones measured in that font.
     m_text->ensurePolished();
+    m_text->setText(WithBreaksInWideWords(m_message, m_text->fontMetrics(), m_text->width()));
     const int extra = m_growsToText ? m_text->heightForWidth(m_text->width()) - m_text->height() : 0;
     if (extra > 0) {
         m_text->resize(m_text->width(), m_text->height() + extra);

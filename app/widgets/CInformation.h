@@ -15,8 +15,12 @@ public:
     ~CInformation() override;
 
     // The message, already translated; it wraps inside a 231 x 81 label and the box does not grow
-    // (what does not fit is cut), unless growing was asked for.
+    // (what does not fit is cut), unless growing was asked for. A word wider than the label (a file's
+    // name) wraps too, after its "_", "/", "-" or "." where it can: the label shows it with zero-width
+    // spaces there once the box is shown.
     void setText(const QString& text);
+    // The message as set.
+    QString text() const { return m_message; }
     // For a message whose length the caller cannot bound (a list of what a repair reset): when the
     // box is shown, a message longer than the label holds grows the label and the box downwards, so
     // that none of it is cut. Off after construction.
@@ -40,6 +44,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QString m_message; // as set, without the breaks the label shows
     QLabel* m_text = nullptr;
     QLabel* m_icon = nullptr;
     QWidget* m_buttonRow = nullptr;

@@ -18,6 +18,19 @@
 // [min, max] of wall and CPU time per lookup and the ratio of the medians. Goal: ours at most 1.2 times
 // the reference.
 //
+// The Local pane's search of a channel (CRecordIndex::QueryRecords, run on the GUI thread when the
+// operator presses Search), in an index of 280,000 recordings of a record plan (16 channels in 10-minute
+// files, about four months, in TimeRecord):
+//  - ours: QueryRecords for one whole day of one channel (144 recordings, each file there and checked as
+//    the search checks it), for each of the last kSearchDays days: the days whose search reads most of
+//    the channel's index entries (every recording that starts before the day's end).
+//  - reference: the C API runs the search's own statement (CRecordIndexDb::ChannelSql) prepared once,
+//    binding, stepping through the same rows into the same entries and resetting.
+//  - for scale: the search as the previous version ran it, on a copy without the channel indexes.
+//  - once: the search of the day before them, whose files are all gone, so that it drops their rows.
+// Interleaved as above; the figures are per search. Goal: no search over 100 ms (the longest at most
+// that), so that the window never stands still for longer.
+//
 // Usage: bench_recordindex [--quick]     --quick: 28,000 rows, 2 repetitions (a smoke run)
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +38,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -32,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "CRecordIndex.h"
 #include "CRecordIndexDb.h"
 #include "FigureTable.h"
 #include "Measure.h"
@@ -49,6 +64,14 @@ constexpr int kScanLookups = 3;
 // The goal of the lookup against the bare indexed select.
 constexpr double kGoalRatio = 1.2;
 constexpr qint64 kStart = 1767225600; // 2026-01-01 00:00 UTC
+// The record plan's index for the search.
+constexpr int kPlanChannels = 16;
+constexpr int kPlanFileSeconds = 600;
+constexpr int kPlanRecordType = 1;
+constexpr int kSearchChannel = 7;
+constexpr int kSearchDays = 5;
+// The longest a search may hold the window.
+constexpr double kSearchGoalMs = 100;
 
 const char kColumns[] = "devID, channelNo, startTime, endTime, recordType, filesize, filePath";
 
@@ -143,6 +166,48 @@ bool Fill(const QString& file)
     return ok && db.exec("COMMIT");
 }
 
+// Row i of the plan's index: channel i % 16 of device 1, one 10-minute file after another.
+qint64 PlanStartOf(int i)
+{
+    return kStart + qint64(i / kPlanChannels) * kPlanFileSeconds;
+}
+
+QString PlanPathOf(const QString& folder, int i)
+{
+    return QStringLiteral("%1/00_Plan_%2_%3.mp4").arg(folder).arg(i % kPlanChannels).arg(PlanStartOf(i));
+}
+
+// Fills TimeRecord as a record plan over months would; the searched channel's files of the last days are
+// made, the others are only indexed.
+bool FillPlan(const QString& file, const QString& folder, qint64 madeFrom)
+{
+    CDatabase db(file);
+    if (!db.ok() || !db.exec("BEGIN"))
+        return false;
+    sqlite3_stmt* insert =
+        db.prepare("INSERT INTO TimeRecord "
+                   "(devID,ip,channelNo,startTime,endTime,recordType,filesize,fileDriver,filePath) "
+                   "VALUES(1,'10.0.0.1',?,?,?,?,102400,'',?)");
+    bool ok = insert != nullptr;
+    for (int i = 0; ok && i < g_scale.rows; ++i) {
+        const qint64 start = PlanStartOf(i);
+        const QString path = PlanPathOf(folder, i);
+        sqlite3_bind_int(insert, 1, i % kPlanChannels);
+        sqlite3_bind_int64(insert, 2, start);
+        sqlite3_bind_int64(insert, 3, start + kPlanFileSeconds - 1);
+        sqlite3_bind_int(insert, 4, kPlanRecordType);
+        BindText(insert, 5, path.toUtf8());
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        if (ok && i % kPlanChannels == kSearchChannel && start >= madeFrom) {
+            QFile made(path);
+            ok = made.open(QIODevice::WriteOnly);
+        }
+    }
+    sqlite3_finalize(insert);
+    return ok && db.exec("COMMIT");
+}
+
 struct Sides {
     std::vector<double> oursWall, oursCpu, refWall, refCpu;
 };
@@ -167,6 +232,171 @@ Sides Interleave(const std::function<void()>& ours, const std::function<void()>&
         }
     }
     return s;
+}
+
+// The Local pane's search at volume; false when the search and the reference disagree or a step fails.
+bool SearchFigures()
+{
+    QTemporaryDir work;
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("plan"));
+    const QString file = QDir(work.path()).filePath(QStringLiteral("StoryageInfo.db"));
+    QDir().mkpath(folder);
+    const qint64 lastDay = (PlanStartOf(g_scale.rows - 1) / 86400) * 86400;
+    const qint64 firstDay = lastDay - qint64(kSearchDays - 1) * 86400;
+    {
+        CRecordIndex made(work.path());
+    }
+    if (!FillPlan(file, folder, firstDay)) {
+        std::fprintf(stderr, "bench_recordindex: cannot fill the record plan's index\n");
+        return false;
+    }
+    std::vector<VG_Record_Query_Info> queries;
+    for (qint64 day = firstDay; day <= lastDay; day += 86400) {
+        VG_Record_Query_Info q;
+        std::memset(&q, 0, sizeof q);
+        q.nDeviceId = 1;
+        q.nChannel = kSearchChannel;
+        q.nRecordType = kPlanRecordType;
+        q.tBegin = uint32_t(day);
+        q.tEnd = uint32_t(day + 86399);
+        q.nMaxEntries = 320;
+        queries.push_back(q);
+    }
+
+    // Opened as the program opens it at start.
+    CRecordIndex index(work.path());
+    std::vector<VG_Record_File_Info> out(320);
+    int oursFound = 0, refFound = 0;
+    std::vector<double> oursWall, oursCpu, refWall, refCpu;
+    auto ours = [&](bool measured) {
+        oursFound = 0;
+        for (const VG_Record_Query_Info& q : queries) {
+            const bench::Stopwatch watch;
+            oursFound += std::max(0, index.QueryRecords(q, out.data(), int(out.size())));
+            if (measured) {
+                oursWall.push_back(watch.wall() * 1000);
+                oursCpu.push_back(watch.cpu() * 1000);
+            }
+        }
+    };
+    CDatabase capi(file);
+    sqlite3_stmt* stmt = capi.prepare(CRecordIndexDb::ChannelSql(RECORD_TABLE_TIME).toUtf8());
+    if (!stmt)
+        return false;
+    auto ref = [&](bool measured) {
+        refFound = 0;
+        for (const VG_Record_Query_Info& q : queries) {
+            const bench::Stopwatch watch;
+            sqlite3_reset(stmt);
+            sqlite3_bind_int64(stmt, 1, q.nDeviceId);
+            sqlite3_bind_int(stmt, 2, q.nChannel);
+            sqlite3_bind_int(stmt, 3, q.nRecordType);
+            sqlite3_bind_int64(stmt, 4, q.tEnd);
+            sqlite3_bind_int64(stmt, 5, q.tBegin);
+            sqlite3_bind_int(stmt, 6, q.nMaxEntries);
+            int n = 0;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                VG_Record_File_Info& e = out[size_t(n++)];
+                std::memset(&e, 0, sizeof e);
+                e.nDeviceId = int32_t(sqlite3_column_int64(stmt, 0));
+                e.byChannel = uint8_t(sqlite3_column_int64(stmt, 1));
+                e.tStart = uint32_t(sqlite3_column_int64(stmt, 2));
+                e.tEnd = uint32_t(sqlite3_column_int64(stmt, 3));
+                e.byRecordType = uint8_t(sqlite3_column_int64(stmt, 4));
+                e.nFileSize = int32_t(sqlite3_column_int64(stmt, 5));
+                const int bytes = std::min(sqlite3_column_bytes(stmt, 6), int(sizeof e.szFileName) - 1);
+                std::memcpy(e.szFileName, sqlite3_column_text(stmt, 6), size_t(bytes));
+                e.byLocal = 1;
+            }
+            refFound += n;
+            if (measured) {
+                refWall.push_back(watch.wall() * 1000);
+                refCpu.push_back(watch.cpu() * 1000);
+            }
+        }
+    };
+    ours(false); // both sides read the file's pages once before the clock runs
+    ref(false);
+    for (int rep = 0; rep < g_scale.reps; ++rep) {
+        if (rep % 2 == 0) {
+            ours(true);
+            ref(true);
+        } else {
+            ref(true);
+            ours(true);
+        }
+    }
+    sqlite3_finalize(stmt);
+    // The searched channel's recordings of those days (the last one ends where the plan's rows end).
+    int expected = 0;
+    for (int i = kSearchChannel; i < g_scale.rows; i += kPlanChannels)
+        expected += PlanStartOf(i) >= firstDay ? 1 : 0;
+    bool ok = true;
+    if (oursFound != expected || refFound != expected) {
+        std::fprintf(stderr, "bench_recordindex: the search found %d rows and the reference %d, of %d\n",
+                     oursFound, refFound, expected);
+        ok = false;
+    }
+
+    // A day whose files are all gone: the search drops their rows (once; the rows are gone afterwards).
+    VG_Record_Query_Info goneDay = queries.front();
+    goneDay.tBegin -= 86400;
+    goneDay.tEnd -= 86400;
+    const bench::Stopwatch goneWatch;
+    const int goneFound = index.QueryRecords(goneDay, out.data(), int(out.size()));
+    const double goneMs = goneWatch.wall() * 1000;
+    std::vector<VG_Record_File_Info> left(320);
+    if (goneFound != 0 || index.QueryRecords(goneDay, left.data(), int(left.size())) != 0) {
+        std::fprintf(stderr, "bench_recordindex: the search of a day whose files are gone found rows\n");
+        ok = false;
+    }
+
+    // For scale: the previous version's search, on a copy without the channel indexes.
+    const QString copy = QDir(work.path()).filePath(QStringLiteral("scan/StoryageInfo.db"));
+    QDir(work.path()).mkdir(QStringLiteral("scan"));
+    double scanMs = -1;
+    if (QFile::copy(file, copy)) {
+        CDatabase old(copy);
+        for (const char* table : {"ManualRecord", "TimeRecord", "Picture"})
+            old.exec(QStringLiteral("DROP INDEX %1_channel").arg(QLatin1String(table)).toUtf8().constData());
+        sqlite3_stmt* st = old.prepare(CRecordIndexDb::ChannelSql(RECORD_TABLE_TIME).toUtf8());
+        const VG_Record_Query_Info& q = queries.back();
+        QElapsedTimer t;
+        t.start();
+        sqlite3_bind_int64(st, 1, q.nDeviceId);
+        sqlite3_bind_int(st, 2, q.nChannel);
+        sqlite3_bind_int(st, 3, q.nRecordType);
+        sqlite3_bind_int64(st, 4, q.tEnd);
+        sqlite3_bind_int64(st, 5, q.tBegin);
+        sqlite3_bind_int(st, 6, q.nMaxEntries);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        scanMs = t.nsecsElapsed() / 1e6;
+        sqlite3_finalize(st);
+    }
+
+    bench::FigureTable figures(
+        "recording index: the Local pane's search of a channel's day among " + std::to_string(g_scale.rows) +
+            " recordings of a record plan (" + std::to_string(kPlanChannels) +
+            " channels, 10-minute files); " + std::to_string(g_scale.reps) + " interleaved repetitions of " +
+            std::to_string(kSearchDays) +
+            " searches, median [min, max] per search; reference: the SQLite C API's select of the "
+            "search's statement, prepared once; load average " +
+            bench::LoadAverage(),
+        "%.3f");
+    char goal[48];
+    std::snprintf(goal, sizeof goal, "longest <= %.0f ms", kSearchGoalMs);
+    const bench::Spread ow = bench::spreadOf(oursWall);
+    figures.add("search of a channel's day, wall ms", ow, bench::spreadOf(refWall), goal,
+                bench::goalAtMost(ow.max, kSearchGoalMs));
+    figures.add("search of a channel's day, CPU ms", bench::spreadOf(oursCpu), bench::spreadOf(refCpu));
+    figures.add("search of a day whose 144 files are gone (their rows dropped), once, wall ms", goneMs,
+                std::nullopt, goal, bench::goalAtMost(goneMs, kSearchGoalMs));
+    figures.print();
+    std::printf("\nfor scale, the search without the channel index (the previous version), one search: "
+                "%.1f ms\n",
+                scanMs);
+    return ok;
 }
 
 } // namespace
@@ -304,5 +534,6 @@ int main(int argc, char** argv)
     std::printf("\nfor scale, the previous version's lookup (every row's file name computed, no index), "
                 "per lookup: %.1f ms\n",
                 scanMs);
-    return ok ? 0 : 1;
+    index.Close();
+    return SearchFigures() && ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // pass, only while the drive is short, only on that drive, never stuck on files it cannot remove,
 // and stopping when told).
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -71,6 +72,13 @@ QStringList PlanOf(const QString& file, const QString& sql)
             q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
             for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i)
                 q.addBindValue(QString());
+            QStringList named;
+            for (const QRegularExpressionMatch& m :
+                 QRegularExpression(QStringLiteral(":\\w+")).globalMatch(sql))
+                if (!named.contains(m.captured()))
+                    named << m.captured();
+            for (const QString& name : named)
+                q.bindValue(name, QString());
             if (q.exec()) {
                 while (q.next())
                     out << q.value(3).toString();
@@ -384,9 +392,84 @@ private slots:
         }
     }
 
-    // A file written before the tables had their file-name indexes (the older program's tables, rows
-    // added by it) is opened, gets the indexes, and answers the lookup with the rows it holds; the older
-    // program's own lookup still reads the file afterwards, with the same answer.
+    // The Local pane's search of a channel reads the table's channel index, never the whole table, and
+    // so does the removal of a vanished file's row (through the file-name index), in every table.
+    void searchOfAChannelUsesTheIndex_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("ManualRecord") << int(RECORD_TABLE_MANUAL);
+        QTest::newRow("TimeRecord") << int(RECORD_TABLE_TIME);
+        QTest::newRow("Picture") << int(RECORD_TABLE_PICTURE);
+    }
+    void searchOfAChannelUsesTheIndex()
+    {
+        QFETCH(int, kind);
+        const QString table = QString::fromLatin1(kind == RECORD_TABLE_MANUAL ? "ManualRecord"
+                                                  : kind == RECORD_TABLE_TIME ? "TimeRecord"
+                                                                              : "Picture");
+        const QStringList search = PlanOf(db, CRecordIndexDb::ChannelSql(RecordTableKind(kind)));
+        QVERIFY2(search.value(0).startsWith(
+                     QStringLiteral("SEARCH %1 USING INDEX %1_channel (devID=? AND channelNo=? AND "
+                                    "recordType=? AND startTime<?)")
+                         .arg(table)),
+                 qPrintable(search.join(QLatin1Char('\n'))));
+        for (const QString& step : search)
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")), qPrintable(search.join(QLatin1Char('\n'))));
+        const QStringList removal = PlanOf(db, CRecordIndexDb::DeleteByFilePathSql(RecordTableKind(kind)));
+        QVERIFY2(removal ==
+                     QStringList{QStringLiteral("SEARCH %1 USING INDEX %1_fileName (<expr>=?)").arg(table)},
+                 qPrintable(removal.join(QLatin1Char('\n'))));
+    }
+
+    // What the search answers through the index: the rows of the device, channel and record type whose
+    // span meets the searched one, the first added first, at most the query's number; a vanished file's
+    // row leaves the index, and a file of the same name in another folder keeps its own.
+    void searchOfAChannelAnswersItsRowsInTheOrderAdded()
+    {
+        struct Row {
+            int dev, channel, type;
+            int fromMin, toMin; // minutes after 10:00
+        };
+        // Added out of the order of their start; the rows of other devices, channels and types between.
+        const Row rows[] = {{7, 1, 4, 50, 59}, {7, 1, 4, 0, 9},   {8, 1, 4, 0, 59},  {7, 2, 4, 0, 59},
+                            {7, 1, 1, 0, 59},  {7, 1, 4, 30, 39}, {7, 1, 4, 70, 79}, {7, 1, 4, -20, -11},
+                            {7, 1, 4, 10, 19}, {7, 1, 4, 40, 49}};
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            const Row& r = rows[i];
+            Touch(Rec(i));
+            QVERIFY(index->AddRecord(
+                Entry(Rec(i), kTen + r.fromMin * 60, kTen + r.toMin * 60, r.type, r.channel, r.dev)));
+        }
+        const auto found = [&](VG_Record_Query_Info q) {
+            VG_Record_File_Info out[16];
+            const int n = index->QueryRecords(q, out, 16);
+            QStringList names;
+            for (int i = 0; i < n; ++i)
+                names << QFileInfo(QString::fromUtf8(out[i].szFileName)).fileName();
+            return n < 0 ? QStringList{QStringLiteral("failed")} : names;
+        };
+        QCOMPARE(found(Query(kTen, kTen + 3600)),
+                 QStringList({"r00.mp4", "r01.mp4", "r05.mp4", "r08.mp4", "r09.mp4"}));
+        QCOMPARE(found(Query(kTen + 15 * 60, kTen + 45 * 60)),
+                 QStringList({"r05.mp4", "r08.mp4", "r09.mp4"}));
+        VG_Record_Query_Info most = Query(kTen - 3600, kTen + 2 * 3600);
+        most.nMaxEntries = 4;
+        QCOMPARE(found(most), QStringList({"r00.mp4", "r01.mp4", "r05.mp4", "r06.mp4"}));
+
+        const QString twin = dir->filePath(QStringLiteral("elsewhere/r05.mp4"));
+        Touch(twin);
+        QVERIFY(index->AddRecord(Entry(twin, kTen + 30 * 60, kTen + 39 * 60)));
+        QVERIFY(QFile::remove(Rec(5)));
+        QCOMPARE(found(Query(kTen + 15 * 60, kTen + 45 * 60)),
+                 QStringList({"r08.mp4", "r09.mp4", "r05.mp4"}));
+        QCOMPARE(
+            SqlColumn(db, QStringLiteral("SELECT filePath FROM ManualRecord WHERE filePath LIKE '%r05.mp4'")),
+            QStringList{twin});
+    }
+
+    // A file written before the tables had their file-name and channel indexes (the older program's
+    // tables, rows added by it) is opened, gets the indexes, and answers the lookup with the rows it holds;
+    // the older program's own lookup still reads the file afterwards, with the same answer.
     void anOldFileIsOpenedAndAnswered()
     {
         delete index;
@@ -421,6 +504,9 @@ private slots:
                                               "LIKE '%fileName' ORDER BY name")),
                  QStringList({"ManualRecord_fileName", "OpenRecord_fileName", "Picture_fileName",
                               "TimeRecord_fileName"}));
+        QCOMPARE(SqlColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name "
+                                              "LIKE '%\\_channel' ESCAPE '\\' ORDER BY name")),
+                 QStringList({"ManualRecord_channel", "Picture_channel", "TimeRecord_channel"}));
         std::vector<VG_Record_File_Info> rows;
         QCOMPARE(
             index->Db().SelectByFileNames({QFileInfo(manual).fileName(), QFileInfo(open).fileName()}, &rows),

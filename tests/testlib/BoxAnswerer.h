@@ -1,10 +1,10 @@
 #pragma once
 // Answers the program's message boxes (CInformation) that come up while it lives, modal or not: it
 // looks every 10 ms on the GUI thread's event loop (a box's exec() keeps that loop running), keeps
-// each box's text (its "labtext" label), whether it offered Cancel and its icon, in order, and answers it
-// with the next of the given answers (true OK, false Cancel; OK once they run out). onBox, when given, runs
-// with the box before it is answered (to look at the state behind it). For tests that link the widget kit
-// (app/widgets).
+// each box's text (as set, CInformation::text), whether it offered Cancel and its icon, in order, and answers
+// it with the next of the given answers (true OK, false Cancel; OK once they run out). onBox, when given,
+// runs with the box before it is answered (to look at the state behind it). For tests that link the widget
+// kit (app/widgets).
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -23,8 +23,7 @@ public:
                 auto* box = qobject_cast<CInformation*>(w);
                 if (!box || !box->isVisible())
                     continue;
-                const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext"));
-                texts << (text ? text->text() : QString());
+                texts << box->text();
                 auto* cancel = box->findChild<QPushButton*>(QStringLiteral("btnCancel"));
                 cancelShown << (cancel && cancel->isVisible());
                 icons << box->icon();

@@ -117,8 +117,7 @@ private:
         // dialog shows.
         auto* notices = new BoxAnswerer({}, [out](CInformation* box) {
             QSettings kept(out + QStringLiteral("/notices.ini"), QSettings::IniFormat);
-            const auto* text = box->findChild<QLabel*>(QStringLiteral("labtext"));
-            kept.setValue("texts", kept.value("texts").toStringList() << (text ? text->text() : QString()));
+            kept.setValue("texts", kept.value("texts").toStringList() << box->text());
         });
         WhenWindow([] { return VisibleTopLevel<CLogin>(); }, [notices](QWidget*) { notices->deleteLater(); },
                    kProgramWaitMs);

@@ -277,6 +277,49 @@ private slots:
         QVERIFY(okRect.top() > grownText->mapTo(&grown, QPoint(0, grownText->height() - 1)).y());
         QVERIFY(grown.rect().contains(okRect));
     }
+
+    // A word wider than the label (a refused file's name, a path) wraps instead of being cut at the
+    // label's edge, in both skins: every line the label shows fits its width, the box grown to the text
+    // holds every line, and what it shows is the whole message (its breaks are zero-width spaces).
+    void aWordWiderThanTheBoxWraps_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("message");
+        const QString refusal = QStringLiteral("You have no right to play back the channel of this file: ");
+        QTest::newRow("dark, a recording's name")
+            << 1 << refusal + QStringLiteral("00_Net_Demo NVR_7_0_StartTime_20261216_053000.h264");
+        QTest::newRow("light, a recording's name")
+            << 2 << refusal + QStringLiteral("00_Net_Demo NVR_7_0_StartTime_20261216_053000.h264");
+        QTest::newRow("light, a path")
+            << 2
+            << QStringLiteral("No program opens this file: /home/operator/Zorvik/"
+                              "Organization/HandleRecord/00_Gate_3_20260310_080000.avi");
+        QTest::newRow("dark, a run without a break")
+            << 1 << refusal + QString(60, QLatin1Char('7')) + QStringLiteral(".h264");
+    }
+    void aWordWiderThanTheBoxWraps()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, message);
+        SkinFixture skin(style);
+        CInformation box;
+        box.setGrowsToText(true);
+        box.setText(message);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        auto* label = box.findChild<QLabel*>(QStringLiteral("labtext"));
+        QCOMPARE(box.text(), message);
+        QCOMPARE(QString(label->text()).remove(QChar(0x200B)), message);
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(
+            needed.width() <= label->width(),
+            qPrintable(QStringLiteral("a line needs %1 px of %2").arg(needed.width()).arg(label->width())));
+        QVERIFY2(needed.height() <= label->height(), "the message is cut");
+        QVERIFY(box.rect().contains(label->geometry()));
+        // Short words keep their text as set.
+        QVERIFY(label->text().startsWith(message.left(20)));
+    }
 };
 
 QTEST_MAIN(TstTitleDialog)
