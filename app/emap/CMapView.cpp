@@ -653,11 +653,12 @@ void CMapView::popupDeviceGone(long devId)
 void CMapView::reconnectPopup()
 {
     CPlayWndInfo* rec = m_popup->record();
-    bool waiting = false;
+    bool playing = false, waiting = false;
     OpenViewNotice open;
     if (rec) {
         const auto lock = CAppContext::LockWndStates();
-        waiting = rec->nState == 1 && rec->bReopen;
+        playing = rec->nState == 1;
+        waiting = playing && rec->bReopen;
         open.devId = rec->lDevID;
         open.channel = rec->nChannel;
         open.streamType = rec->nStreamType;
@@ -665,7 +666,7 @@ void CMapView::reconnectPopup()
     if (!waiting) {
         // Played again (the open answer ended the wait), or closed.
         m_reconnectTimer.stop();
-        if (m_reopenPosted && rec && rec->nState == 1)
+        if (m_reopenPosted && playing)
             m_popup->setMessage(QString());
         m_reopenPosted = false;
         return;
@@ -688,6 +689,12 @@ void CMapView::reconnectPopup()
     }
     if (m_reopenPosted)
         return; // its answer ends the wait or says why the channel did not open
+    if (!UserRights::HasPreviewRight(open.devId, open.channel)) {
+        m_reconnectTimer.stop();
+        m_popup->closeLive();
+        m_popup->setMessage(Translate(UserRights::NoPreviewRightKey()));
+        return;
+    }
     open.wndKind = WND_KIND_EMAP;
     open.pane = m_popup;
     open.nativeWindow = uintptr_t(m_popup->winId());
