@@ -77,8 +77,10 @@ bool TalkSession::Start()
     m_samplesPerSecond = m_talkFormat.nSampleRate;
     m_bitsPerSample = m_talkFormat.nBitsPerSample;
     if (!m_pool->OpenAudioCapture(&TalkSession::CaptureCallback, m_bitsPerSample, m_samplesPerSecond,
-                                  BlockBytes(m_audioFormat), 0, this, family))
+                                  BlockBytes(m_audioFormat), 0, this, family)) {
+        m_noMicrophone = true;
         return false;
+    }
     m_captureOpen = true;
     m_playbackPort = PortOf(m_audioFormat);
     if (!m_pool->OpenTalkPlayback(m_playbackPort, family)) {

@@ -54,6 +54,8 @@ public:
     // record, opens the capture, the playback port and the talk, undoing each on a later failure. True
     // only with a talk handle. A session is used for one talk.
     bool Start();
+    // After a failed Start: the audio capture could not be opened (no microphone for the format).
+    bool NoMicrophone() const { return m_noMicrophone; }
     // Closes the capture, the playback port and the talk, with the family, login and handles copied at
     // Start (so also when the device was deleted meanwhile), then clears the copy. Safe to call twice;
     // always true.
@@ -91,6 +93,7 @@ private:
     int m_deviceId = 0;
     std::atomic<int> m_talkHandle{0};
     int m_playbackPort = 100;
+    bool m_noMicrophone = false;
     DEVICE_INFO m_device;             // copy taken at Start
     TALK_AUDIO_FORMAT m_talkFormat{}; // the device's entry for the format
     int m_samplesPerSecond = 0;

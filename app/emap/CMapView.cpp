@@ -20,6 +20,7 @@
 #include "CPlayWndInfo.h"
 #include "CThumbnail.h"
 #include "CViewDialog.h"
+#include "DeviceLoginRules.h"
 #include "DeviceRecords.h"
 #include "EmapFile.h"
 #include "LiveRules.h"
@@ -29,6 +30,7 @@
 #include "MyMimeData.h"
 #include "ResultTexts.h"
 #include "SkinStyleSheet.h"
+#include "TextKey.h"
 #include "UserRights.h"
 
 using tinyxml2::XMLElement;
@@ -41,6 +43,8 @@ constexpr int kMinZoom = 1, kMaxZoom = 100;
 // The live stream the pop-up asks for: the sub stream (a 300 x 200 window).
 constexpr int kPopupStream = 2;
 const QSize kPopupSize(300, 200);
+// How often the pop-up looks at its dropped device, as the live page's reconnect does.
+constexpr int kReconnectIntervalMs = 1000;
 } // namespace
 
 double ZoomScale(double zoom)
@@ -71,12 +75,21 @@ CMapView::CMapView(bool editable, QWidget* parent) : QGraphicsView(parent), m_ed
     connect(m_thumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
     // What the live module answers for this view's e-map window (an open that failed, a channel it
     // cannot show) is said in the pop-up, as a live pane says it.
-    if (LiveService* live = LiveService::Instance())
+    if (LiveService* live = LiveService::Instance()) {
         connect(live, &LiveService::sig_SetWndMessage, this,
                 [this](int wnd, int wndType, const QString& text) {
                     if (wndType == kWndTypeEmap && wnd == m_wndIndex && m_popup->isVisible())
                         m_popup->setMessage(text);
                 });
+        connect(live, &LiveService::sig_LogoutDevice, this,
+                [this](long devId, long) { popupDeviceGone(devId); });
+        connect(live, &LiveService::sig_LoginDevice, this, [this](long) {
+            if (m_reconnectTimer.isActive())
+                reconnectPopup();
+        });
+    }
+    m_reconnectTimer.setInterval(kReconnectIntervalMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CMapView::reconnectPopup);
 }
 
 CMapView::~CMapView()
@@ -618,4 +631,75 @@ void CMapView::openview(qint64 key)
     }
     Inner_Msg_t msg = open.Pack();
     PostLogicMsg(&msg);
+}
+
+void CMapView::popupDeviceGone(long devId)
+{
+    CPlayWndInfo* rec = m_popup->record();
+    if (!rec || !m_popup->isVisible())
+        return;
+    {
+        const auto lock = CAppContext::LockWndStates();
+        if (rec->nState != 1 || rec->lDevID != devId)
+            return;
+        // Keeps the record through failed attempts: the open answer empties a record otherwise.
+        rec->bReopen = 1;
+    }
+    m_reopenPosted = false;
+    reconnectPopup();
+    m_reconnectTimer.start();
+}
+
+void CMapView::reconnectPopup()
+{
+    CPlayWndInfo* rec = m_popup->record();
+    bool playing = false, waiting = false;
+    OpenViewNotice open;
+    if (rec) {
+        const auto lock = CAppContext::LockWndStates();
+        playing = rec->nState == 1;
+        waiting = playing && rec->bReopen;
+        open.devId = rec->lDevID;
+        open.channel = rec->nChannel;
+        open.streamType = rec->nStreamType;
+    }
+    if (!waiting) {
+        // Played again (the open answer ended the wait), or closed.
+        m_reconnectTimer.stop();
+        if (m_reopenPosted && playing)
+            m_popup->setMessage(QString());
+        m_reopenPosted = false;
+        return;
+    }
+    if (CDataManager::GetInstance()->GetDeviceLoginState(open.devId) == kLoginTableLoggedOut) {
+        // Logged out on purpose: nothing comes back by itself.
+        m_reconnectTimer.stop();
+        m_reopenPosted = false;
+        m_popup->closeLive();
+        m_popup->setMessage(DeviceNotOnlineText());
+        return;
+    }
+    if (!DeviceLinkUp(open.devId)) {
+        m_reopenPosted = false;
+        // A picture that reached the pop-up after its stream ended must not stay there looking live.
+        m_popup->ClearFrame();
+        m_popup->setMessage(Translate(TEXT_KEY("LiveView.Connecting device now")));
+        m_popup->update();
+        return;
+    }
+    if (m_reopenPosted)
+        return; // its answer ends the wait or says why the channel did not open
+    if (!UserRights::HasPreviewRight(open.devId, open.channel)) {
+        m_reconnectTimer.stop();
+        m_popup->closeLive();
+        m_popup->setMessage(Translate(UserRights::NoPreviewRightKey()));
+        return;
+    }
+    open.wndKind = WND_KIND_EMAP;
+    open.pane = m_popup;
+    open.nativeWindow = uintptr_t(m_popup->winId());
+    open.wndCode = m_wndIndex;
+    Inner_Msg_t msg = open.Pack();
+    PostLogicMsg(&msg);
+    m_reopenPosted = true;
 }

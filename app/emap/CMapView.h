@@ -5,12 +5,16 @@
 // takes drops of device channels (device tree) and pictures (the editor's list), blinks the hot spot
 // of an alarm and switches to the map that holds it, and opens a clicked camera's live video in its
 // pop-up through the e-map window record (notification 160) and closes it again (request 152).
+// When the link of the pop-up's device drops, the pop-up shows the loss as a live pane does (no
+// picture, "Connecting device now") and plays again once the device is logged in again; a device
+// logged out meanwhile leaves it saying that the device is offline.
 //
 // Ownership: the page owns the view; the view owns its scenes, panel, thumbnail and pop-up; the
 // elements belong to the page's document. GUI thread only (alarms arrive queued from the viewer).
 #include <QGraphicsView>
 #include <QMap>
 #include <QPoint>
+#include <QTimer>
 
 #include "CMapScene.h"
 
@@ -115,6 +119,11 @@ public slots:
     // closes when it is the one open. A channel the user may not preview, or of a device that is
     // not logged in, opens the pop-up with the live page's text for it and no stream.
     void openview(qint64 key);
+    // The device of the pop-up's live video dropped its link (or was logged out): see the header.
+    void popupDeviceGone(long devId);
+    // Once a second while the pop-up waits for its device: keeps it without a picture, and opens its
+    // channel again once the device is logged in.
+    void reconnectPopup();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -155,4 +164,6 @@ private:
     qint64 m_openKey = -1;
     int m_openMapId = -1; // the map of the open camera's hot spot
     CViewDialog* m_popup = nullptr;
+    QTimer m_reconnectTimer;
+    bool m_reopenPosted = false; // the open of the device's return is under way
 };

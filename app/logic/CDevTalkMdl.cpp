@@ -2,10 +2,12 @@
 
 #include "CDataManager.h"
 #include "ProgramTalkSession.h"
+#include "TextKey.h"
 
 namespace {
 constexpr int kTalkBusy = -2;
 constexpr int kTalkNotStarted = -3;
+constexpr int kTalkNoMicrophone = -4;
 } // namespace
 
 CDevTalkMdl::CDevTalkMdl(CProcessBase* router, const LogicEnvironment& environment)
@@ -38,6 +40,18 @@ int CDevTalkMdl::OnRequest(const Inner_Msg_Ex_t& env)
     }
 }
 
+const char* TalkNotStartedKey(int result)
+{
+    switch (result) {
+    case kTalkNoMicrophone:
+        return TEXT_KEY("LiveView.Talk did not start: no microphone was found.");
+    case kTalkBusy:
+        return TEXT_KEY("LiveView.Talk did not start: another talk is running.");
+    default:
+        return TEXT_KEY("LiveView.Talk did not start: the device cannot talk now.");
+    }
+}
+
 int CDevTalkMdl::OnNotify(const Inner_Msg_Ex_t& env)
 {
     if (env.msg.id == MSG_TALK_STOP)
@@ -57,8 +71,9 @@ int CDevTalkMdl::OnStartTalk(const Inner_Msg_Ex_t& env)
     m_session = m_factory(devId, int(env.msg.param[0]));
     m_sessionDevId = devId;
     if (!m_session || !m_session->Start()) {
+        const bool noMicrophone = m_session && m_session->NoMicrophone();
         EndSession();
-        return kTalkNotStarted;
+        return noMicrophone ? kTalkNoMicrophone : kTalkNotStarted;
     }
     Answer(env, kLogicOk);
     return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The voice talk module (module 2): one talk at a time, with one device. 352 starts it (0 started, -2 a
-// talk already runs, -1 unknown device, -3 the session could not start), 353 stops it (0, also when
+// talk already runs, -1 unknown device, -3 the session could not start, -4 it could not start for want
+// of a microphone), 353 stops it (0, also when
 // nothing talks; -1 when the talk is with another device; also taken as a notification, then the GUI
 // drops the answer), 354 from the router ends the talk of a device that went away (no answer).
 //
@@ -11,6 +12,9 @@
 
 #include "CProcessBase.h"
 #include "LogicEnvironment.h"
+
+// The language key of the notice that says why a talk did not start, for a failed answer of 352.
+const char* TalkNotStartedKey(int result);
 
 class CDevTalkMdl : public CProcessBase {
 public:

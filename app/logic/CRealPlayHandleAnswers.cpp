@@ -13,6 +13,7 @@
 #include "AlarmLinkItem.h"
 #include "CAppContext.h"
 #include "CDataManager.h"
+#include "CDevTalkMdl.h"
 #include "CInitLanguage.h"
 #include "CPlayWndInfo.h"
 #include "CRealPlayHandle.h"
@@ -101,8 +102,12 @@ int CRealPlayHandle::OnLogicMsgAck(const Inner_Msg_t& request, const Inner_Msg_t
         ReopenDeferredView(request);
         break;
     case MSG_TALK_START:
-        if (answer.result != 0)
+        if (answer.result != 0) {
             CAppContext::GetInstance()->lTalkDevID = 0;
+            // The operator reads why nothing talks (no microphone, another talk, the device).
+            if (LiveService* frame = LiveService::Instance())
+                frame->showTipMessage(QString::fromUtf8(TalkNotStartedKey(answer.result)), true, 0);
+        }
         break;
     default:
         break; // 353 and the rest

@@ -26,6 +26,8 @@ public:
     // Starts capture, playback and the device's talk; false when any of it failed (nothing keeps
     // running then).
     virtual bool Start() = 0;
+    // After a failed Start: true when it failed because no microphone could be opened.
+    virtual bool NoMicrophone() const { return false; }
     // Ends what Start began; safe after a failed Start.
     virtual void Stop() = 0;
 };

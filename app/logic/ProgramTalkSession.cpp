@@ -13,6 +13,7 @@ public:
         m_session.SetAudioFormat(audioFormat);
     }
     bool Start() override { return m_session.Start(); }
+    bool NoMicrophone() const override { return m_session.NoMicrophone(); }
     void Stop() override { m_session.Stop(); }
 
 private:

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BackupState.h"
 #include "CAppContext.h"
@@ -244,6 +245,36 @@ bool CRecordPlanWidget::AskToSave(AskFor why)
 void CRecordPlanWidget::AskToSaveChanges()
 {
     AskToSave(AskFor::End);
+}
+
+void CRecordPlanWidget::showEvent(QShowEvent* event)
+{
+    if (!m_runStateRoomReserved) {
+        m_runStateRoomReserved = true;
+        ReserveRunStateRoom();
+    }
+    QWidget::showEvent(event);
+}
+
+void CRecordPlanWidget::ReserveRunStateRoom()
+{
+    // Measured with the skin's fonts: the style sheets apply when the widgets are polished.
+    m_tabWidget->ensurePolished();
+    for (QWidget* w : m_tabWidget->findChildren<QWidget*>())
+        w->ensurePolished();
+    const QString shown = m_labRun->text();
+    int width = m_tabWidget->minimumWidth(), height = m_frame->minimumHeight();
+    for (const int state : {kBackupStateNone, kBackupStateRecording, kBackupStatePaused, kBackupStateNoSpace,
+                            kBackupStateNoChannel, kBackupStateEmptyWeek, kBackupStateNoFolder}) {
+        m_labRun->setText(Translate(RunStateKey(state)));
+        m_frame->layout()->invalidate();
+        m_tabWidget->layout()->invalidate();
+        width = std::max(width, m_tabWidget->sizeHint().width());
+        height = std::max(height, m_frame->sizeHint().height());
+    }
+    m_labRun->setText(shown);
+    m_tabWidget->setFixedWidth(width);
+    m_frame->setFixedHeight(height);
 }
 
 void CRecordPlanWidget::hideEvent(QHideEvent* event)

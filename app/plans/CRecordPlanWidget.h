@@ -71,6 +71,8 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    // The first show reserves the room of the widest and tallest run state (ReserveRunStateRoom).
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Why unsaved changes are asked about: before a run (Cancel keeps them on the page; the run makes
@@ -84,6 +86,10 @@ private:
     bool AskToSave(AskFor why);
     // The restart question; yes emits sig_SendBackUpProgressInfo(4).
     void OfferRestart();
+    // The state beside the Run button changes with the backup helper (running, paused, each reason it
+    // stopped) and wraps in some languages: the left column takes the width, and the state's row the
+    // height, of the largest of them, so that nothing on the page moves when the state changes.
+    void ReserveRunStateRoom();
 
     QWidget* m_tabWidget = nullptr;
     QFrame* m_frame = nullptr;
@@ -96,6 +102,7 @@ private:
     CChannelWidget* m_channels = nullptr;
     QPushButton* m_btnSave = nullptr;
     CRecordTimeWidget* m_time = nullptr;
+    bool m_runStateRoomReserved = false;
     bool m_quietSave = false; // AskToSave is saving: the views' sig_save() asks no restart
     int m_quietSaves = 0;     // the views saved while m_quietSave was set
 };

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "CDataManager.h"
 #include "LoginRules.h"
 #include "MenuRights.h"
 #include "StoreErrors.h"
@@ -43,12 +44,30 @@ QStringList AllUserNames()
     return names;
 }
 
+// Whether the device list holds the channel of key ("device id:channel index"), so that the edit
+// page's trees can show it.
+bool DeviceListHolds(const QString& key)
+{
+    const int colon = key.indexOf(QLatin1Char(':'));
+    bool devOk = false, channelOk = false;
+    const int devId = key.left(colon).toInt(&devOk);
+    const int channel = key.mid(colon + 1).toInt(&channelOk);
+    if (colon < 0 || !devOk || !channelOk || !CDataManager::HasInstance())
+        return false;
+    DeviceRef device{CDataManager::GetInstance()->GetDevice(devId)};
+    return device && channel >= 0 && channel < device->nTotalChannel;
+}
+
 const char* SaveRole(const EditInput& in, const QString& right)
 {
     int result = 0;
     if (in.mode == kEditRole) {
         const QString id = XMLRoleInfo::GetRoleId(in.currentName);
-        result = XMLRoleInfo::ModifyRole(id, in.name, in.desc, right, in.chnl);
+        ChannelRightsMap stored;
+        XMLRoleInfo::GetRoleChannelRights(stored, in.currentName);
+        ChannelRightsMap chnl = in.chnl;
+        KeepUnshownRights(stored, nullptr, chnl);
+        result = XMLRoleInfo::ModifyRole(id, in.name, in.desc, right, chnl);
     } else {
         ROLE_INFO role;
         role.name = in.name;
@@ -91,9 +110,19 @@ const char* SaveUser(const EditInput& in, const QString& right)
     int result = 0;
     if (in.mode == kEditUser) {
         const QString id = XMLUserInfo::GetUserId(in.currentName);
-        result = setPassword ? XMLUserInfo::ModifyUserWithPassword(id, in.name, roleNumber, pwd, in.desc,
-                                                                   right, in.chnl)
-                             : XMLUserInfo::ModifyUser(id, in.name, roleNumber, in.desc, right, in.chnl);
+        ChannelRightsMap stored;
+        XMLUserInfo::GetUserChannelRights(stored, in.currentName);
+        ChannelRightsMap chnl = in.chnl;
+        if (IsAdmin(in.roleName)) {
+            KeepUnshownRights(stored, nullptr, chnl);
+        } else {
+            ChannelRightsMap roleMap;
+            XMLRoleInfo::GetRoleChannelRights(roleMap, in.roleName);
+            KeepUnshownRights(stored, &roleMap, chnl);
+        }
+        result = setPassword
+                     ? XMLUserInfo::ModifyUserWithPassword(id, in.name, roleNumber, pwd, in.desc, right, chnl)
+                     : XMLUserInfo::ModifyUser(id, in.name, roleNumber, in.desc, right, chnl);
     } else {
         USER_INFO user;
         user.name = in.name;
@@ -161,6 +190,25 @@ const char* PasswordProblem(const QString& password, const QString& confirm, int
     if (grade < 2)
         return kPasswordClasses;
     return nullptr;
+}
+
+void KeepUnshownRights(const ChannelRightsMap& stored, const ChannelRightsMap* role, ChannelRightsMap& chnl)
+{
+    if (ChannelRights::IsAllChannels(stored) || ChannelRights::IsNoChannels(stored))
+        return; // a marker map holds no channel
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (DeviceListHolds(it.key()))
+            continue; // shown by the trees: what they give is the operator's choice
+        QString value = it.value();
+        if (role && !ChannelRights::IsAllChannels(*role)) {
+            const QString granted = role->value(it.key());
+            if (granted.isEmpty())
+                continue;
+            value = QString::number(granted.toInt() & value.toInt());
+        }
+        if (value.toInt() != 0)
+            chnl.insert(it.key(), value);
+    }
 }
 
 bool UserNameTaken(const QString& name, const QString& except)

@@ -12,6 +12,8 @@
 // - Renaming a user re-enciphers everything stored under the name: the menu rights are built with
 //   the new name, and a password left unchanged is deciphered with the old name and enciphered
 //   again with the new one, so the user still logs in and unlocks.
+// - A save of an edited role or user keeps the stored channel rights the page cannot show
+//   (KeepUnshownRights), so an unreadable device list loses nobody's rights.
 // - A store call that fails is reported (kSaveFailed) and the editor keeps what was typed.
 // - Roles and users belong to the Users page: every change here (save, move, delete) is the stores'
 //   entry for a user's request and is refused, with nothing written and a log line, when the
@@ -59,6 +61,13 @@ const char* PasswordProblem(const QString& password, const QString& confirm, int
 
 // True when a user other than except has name, compared without regard to case.
 bool UserNameTaken(const QString& name, const QString& except = QString());
+
+// Adds to chnl (what the edit page's trees give) each stored right whose channel the device list
+// does not hold (a device no longer there, or every device while data.xml cannot be read): the trees
+// cannot show it, so the operator cannot have removed it, and a save keeps it. With role (a user's
+// role other than "admin") a kept right is cut to what the role grants, as moving the user to the
+// role cuts it. Rights of channels the list holds are left to the trees.
+void KeepUnshownRights(const ChannelRightsMap& stored, const ChannelRightsMap* role, ChannelRightsMap& chnl);
 
 // What the editor holds when the operator saves.
 struct EditInput {

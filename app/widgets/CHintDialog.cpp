@@ -339,7 +339,26 @@ void CHintDialog::ShowInCorner(bool slideIn)
     m_slide->setDuration(kSlideMs);
     m_slide->setStartValue(slide.start);
     m_slide->setEndValue(slide.end);
+    // A press on a button while the notice slides holds the slide (eventFilter).
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->installEventFilter(this);
     m_slide->start();
+}
+
+bool CHintDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // A button that slid on under the pointer between the press and the release would take no click:
+    // the slide holds still from a press until the release has been handled, then goes on.
+    if (event->type() == QEvent::MouseButtonPress && m_slide->state() == QAbstractAnimation::Running) {
+        m_slide->pause();
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               m_slide->state() == QAbstractAnimation::Paused) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_slide->state() == QAbstractAnimation::Paused)
+                m_slide->resume();
+        });
+    }
+    return CTitleDialog::eventFilter(watched, event);
 }
 
 CHintDialog* CHintDialog::Notify(QWidget* parent, const QString& text, int kind, const QString& countText)

@@ -16,7 +16,9 @@
 // offers the same texts and choices at every width, each visible with its own words (its verdict, its
 // reasons, its "No longer remind" and folder buttons and its close button), and a notice whose texts
 // and choices the strip cannot hold whole takes the corner all the same. The close button only closes
-// (sig_closedByUser), in either form. A notice never takes the keyboard focus or activation. In the
+// (sig_closedByUser), in either form. A press on one of its buttons while it slides in holds the slide
+// until the release, so the click lands on the button pressed. A notice never takes the keyboard
+// focus or activation. In the
 // corner it rises above the buttons and choosers of the program's windows that it would cover there
 // (a dialog's Save and Cancel), while the screen has room above them.
 //
@@ -123,6 +125,8 @@ protected:
     // windows), blocked before the notice could hear of it.
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    // Holds the slide while a button of the notice is pressed (see ShowInCorner).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -6,6 +6,7 @@
 // on devsim pops up the viewer, switches it from the second map to the first and blinks the camera's
 // hot spot (pixels); a click on the camera opens its live video in the pop-up (pixels change), a
 // second click closes it; the camera playing in a pane of the live page plays in the pop-up too; the
+// recorder's link dropped while the pop-up plays shows the loss there until it plays again; the
 // recorder deleted on the Devices page takes its hot spots with it. The skin comes from
 // ZORVIK_TEST_SKIN (1 dark, the default; 2 light); screenshots are left beside the test binary
 // (emape2e-*-dark.png, -light.png).
@@ -28,6 +29,7 @@
 #include "CEditMapSources.h"
 #include "CEventCfg.h"
 #include "CIconButton.h"
+#include "CInitLanguage.h"
 #include "CLiveViewWidget.h"
 #include "CLoginDeviceTree.h"
 #include "CMapPictureDrag.h"
@@ -326,6 +328,62 @@ private slots:
         viewer->hide();
         QVERIFY2(WaitLiveVideo(0, 0, pane, 10000), "the live pane stopped with the pop-up");
         viewer->show();
+    }
+
+    // The recorder's link drops while its camera plays in the pop-up, and the device stays busy for a
+    // while: the pop-up loses its picture and says that the device is being connected, as a live pane
+    // does; once the device takes a login again the pop-up plays again.
+    void droppedDeviceShowsInThePopup()
+    {
+        CEMapDlg* viewer = Viewer();
+        viewer->show();
+        viewer->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        CMapView* view = viewer->view();
+        CMapLabelItem* camera = view->currentScene()->item(*DeviceSpotKey(nvrId, 1, 0));
+        QVERIFY(camera);
+        const QPoint at = view->viewport()->mapFromGlobal(SpotOnScreen(view, camera));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        CViewDialog* popup = view->popup();
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kScreenWaitMs);
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const auto picture = [&] {
+            const QImage shown = GrabScreenOf(popup);
+            return DistinctColours(shown, shown.rect(), 4) > 20;
+        };
+        QVERIFY2(QTest::qWaitFor(picture, kScreenWaitMs), "the pop-up shows no picture");
+
+        // Every login the device is asked for is refused as busy until the test lets it back.
+        QCOMPARE(session.sim.control(QStringLiteral("fail %1 login 7 100000").arg(kNvr)),
+                 QStringLiteral("OK"));
+        const auto letBack =
+            qScopeGuard([&] { session.sim.control(QStringLiteral("fail %1 login 0").arg(kNvr)); });
+        const QString answer = session.sim.control(QStringLiteral("drop %1").arg(kNvr));
+        QVERIFY2(answer.startsWith(QStringLiteral("OK")), qPrintable(answer));
+        const QString connecting = Translate("LiveView.Connecting device now");
+        const auto waiting = [&] {
+            const QImage shown = GrabScreenOf(popup);
+            return popup->message() == connecting && RedPixels(shown, QRect()) > 15 && FlatShare(shown) > 0.9;
+        };
+        const auto said = [&] {
+            const QImage now = GrabScreenOf(popup);
+            return QStringLiteral("the pop-up says \"%1\", %2 flat, %3 red pixels")
+                .arg(popup->message())
+                .arg(FlatShare(now))
+                .arg(RedPixels(now, QRect()));
+        };
+        QVERIFY2(QTest::qWaitFor(waiting, 40000), qPrintable(said()));
+        GrabScreen(viewer).save(Shot(QStringLiteral("dropped")));
+        // The loss stays shown: no picture of before the drop comes back while the device is away.
+        QTest::qWait(2000);
+        QVERIFY2(waiting(), qPrintable(said()));
+        QCOMPARE(session.sim.control(QStringLiteral("fail %1 login 0").arg(kNvr)), QStringLiteral("OK"));
+        QVERIFY2(QTest::qWaitFor(picture, 45000), "the pop-up did not play again after the link drop");
+        QImage first = GrabScreenOf(popup);
+        QVERIFY(QTest::qWaitFor([&] { return ChangedShare(first, GrabScreenOf(popup)) > 0.02; }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->message().isEmpty(), kScreenWaitMs);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kScreenWaitMs);
     }
 
     // The recorder deleted on the Devices page: its hot spots leave the viewer's tree and maps.

@@ -45,29 +45,6 @@
 #include "TreeMenuPort.h"
 #include "TreeMenuRules.h"
 
-namespace {
-
-// The share of a pane that shows one flat colour, leaving out the red of a message and the blends of
-// its smoothed edges with the background: near 1 for an empty pane, small for a picture.
-double FlatShare(const QImage& shown)
-{
-    QHash<QRgb, int> counts;
-    int total = 0;
-    for (int y = 0; y < shown.height(); y += 2)
-        for (int x = 0; x < shown.width(); x += 2) {
-            const QRgb p = shown.pixel(x, y);
-            if (qRed(p) >= qGreen(p) + 8 && qAbs(qGreen(p) - qBlue(p)) <= 12)
-                continue;
-            ++counts[p];
-            ++total;
-        }
-    int most = 0;
-    for (int n : std::as_const(counts))
-        most = qMax(most, n);
-    return total ? double(most) / total : 0;
-}
-} // namespace
-
 class TstLiveViewDevsim : public QObject {
     Q_OBJECT
 

@@ -907,6 +907,39 @@ private slots:
         QVERIFY(frame->Called("SetChannelImage", {dev, 0, 1, 0, 0}));
     }
 
+    // ---- Talk -------------------------------------------------------------------------------------------
+
+    // A talk that did not start says why in a notice, and the device is no longer the one talking; a
+    // started talk says nothing.
+    void talkNotStartedSaysWhy_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("started") << 0 << QString();
+        QTest::newRow("no microphone")
+            << -4 << QStringLiteral("LiveView.Talk did not start: no microphone was found.");
+        QTest::newRow("another talk")
+            << -2 << QStringLiteral("LiveView.Talk did not start: another talk is running.");
+        QTest::newRow("session failed")
+            << -3 << QStringLiteral("LiveView.Talk did not start: the device cannot talk now.");
+    }
+    void talkNotStartedSaysWhy()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, notice);
+        const int dev = Device(true);
+        handle->StartTalk(dev, 0);
+        const auto starts = frame->Posted(MSG_TALK_START);
+        QCOMPARE(int(starts.size()), 1);
+        handle->OnLogicMsgAck(starts[0], AnswerTo(starts[0], result));
+        QCOMPARE(ctx()->lTalkDevID.load(), notice.isEmpty() ? dev : 0);
+        const auto tips = frame->Calls("showTipMessage");
+        QCOMPARE(int(tips.size()), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QCOMPARE(tips[0].text, notice);
+        ctx()->lTalkDevID = 0;
+    }
+
     // ---- Alarm link ---------------------------------------------------------------------------------
 
     void alarmLink_data()

@@ -92,6 +92,7 @@ private:
 struct TalkLog {
     std::atomic<int> started{0}, stopped{0};
     std::atomic<bool> failStart{false};
+    std::atomic<bool> noMicrophone{false}; // a failed start failed for want of a microphone
 };
 
 class FakeTalk : public ITalkSession {
@@ -102,6 +103,7 @@ public:
         ++m_log->started;
         return !m_log->failStart;
     }
+    bool NoMicrophone() const override { return m_log->noMicrophone; }
     void Stop() override { ++m_log->stopped; }
 
 private:
@@ -351,6 +353,10 @@ private slots:
         log.failStart = true;
         QCOMPARE(ask(MSG_TALK_START, devB), -3);
         QCOMPARE(log.stopped.load(), 3); // the failed session was stopped too
+        log.noMicrophone = true;         // the answer tells this failure apart
+        QCOMPARE(ask(MSG_TALK_START, devB), -4);
+        QCOMPARE(log.stopped.load(), 4);
+        log.noMicrophone = false;
         log.failStart = false;
         QCOMPARE(ask(MSG_TALK_START, devB), 0);
         frame.Attach(nullptr);

@@ -188,6 +188,63 @@ private slots:
 
     // The period dialog of a day, as the set button opens it: every section, its type boxes and the
     // day boxes whole and apart.
+    // In Chinese, whose stopped reasons wrap, the page keeps its place whatever the state beside the
+    // Run button says: the channel tree, the tiles and the week grid do not move between Running and
+    // each stopped reason, and the Run button and the page buttons below it stay where they were.
+    void stateTextKeepsTheLayout_data() { AddSkinRows(); }
+    void stateTextKeepsTheLayout()
+    {
+        QFETCH(int, skinIndex);
+        const SkinRow& skin = kSkins[skinIndex];
+        SkinFixture fixture(skin.style);
+        const QString config = fixture.Tree().Path(QStringLiteral("Organization/Config.ini"));
+        fixture.Tree().Write(QStringLiteral("Organization/Config.ini"), QByteArray("[style]\nstyle=") +
+                                                                            QByteArray::number(skin.style) +
+                                                                            "\n[System]\nLanguage=Chinese\n");
+        CInitLanguage::GetInstance()->Init(fixture.Tree().Bin());
+        CInitLanguage::GetInstance()->SelectLanguage(config);
+        QCOMPARE(Translate("RecordPlan.Running"), QStringLiteral("运行中"));
+        QVERIFY(DressApplication());
+        QVERIFY(LoadRecordPlanData(fixture.Tree()));
+        CRecordPlanWidget page;
+        page.resize(1100, 720);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* state = page.findChild<QLabel*>("labRun");
+        auto* runButton = page.findChild<QPushButton*>("btnRun");
+        QWidget* const watched[] = {page.findChild<QWidget*>("treeWidget"),
+                                    page.findChild<QWidget*>("channelScroll"),
+                                    page.findChild<QWidget*>("stackedWidget"),
+                                    page.findChild<QWidget*>("btnChannelManagement"), runButton};
+        const auto places = [&] {
+            QList<QRect> out;
+            for (QWidget* w : watched)
+                out << RectIn(w, &page);
+            return out;
+        };
+        RunStateInfo run = CAppContext::GetInstance()->GetRunState();
+        const auto show = [&](int value) {
+            run.nBackupState = value;
+            CAppContext::GetInstance()->SetRunState(run);
+            page.slot_ChangeBackUpBtn();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        };
+        show(2); // running
+        const QList<QRect> running = places();
+        for (const int value : {4, 5, 6, 7, 0, 2}) {
+            show(value);
+            QCOMPARE(places(), running);
+            if (value == 6)
+                GrabArea(&page).save(ShotPath(QStringLiteral("recordplan_%1_chinese_noweek").arg(skin.name)));
+            // Said whole: the wrapped text fits the label.
+            QVERIFY2(state->fontMetrics()
+                             .boundingRect(state->contentsRect(), Qt::TextWordWrap, state->text())
+                             .height() <= state->contentsRect().height(),
+                     qPrintable(QStringLiteral("the state text is cut: ") + state->text()));
+        }
+    }
+
     void periodDialog_data() { AddSkinRows(); }
     void periodDialog()
     {

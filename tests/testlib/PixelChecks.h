@@ -4,6 +4,7 @@
 // where a picture stands in a screenshot. Rectangles are clipped to the image: what lies outside a
 // screenshot is not a pixel of it. Pure functions of the image; any thread.
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -87,6 +88,26 @@ inline int DistinctColours(const QImage& image, const QRect& rect = QRect(), int
         for (int x = inside.left(); x <= inside.right(); x += step)
             colours.insert(image.pixel(x, y));
     return int(colours.size());
+}
+
+// The share of a pane that shows one flat colour, leaving out the red of a message and the blends of
+// its smoothed edges with the background: near 1 for an empty pane, small for a picture.
+inline double FlatShare(const QImage& shown)
+{
+    QHash<QRgb, int> counts;
+    int total = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QRgb p = shown.pixel(x, y);
+            if (qRed(p) >= qGreen(p) + 8 && qAbs(qGreen(p) - qBlue(p)) <= 12)
+                continue;
+            ++counts[p];
+            ++total;
+        }
+    int most = 0;
+    for (int n : std::as_const(counts))
+        most = qMax(most, n);
+    return total ? double(most) / total : 0;
 }
 
 // Where a picture, drawn over the given background colour, best matches the image inside a search

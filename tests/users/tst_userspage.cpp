@@ -326,6 +326,63 @@ private slots:
         QCOMPARE(fx->Context()->strUserName, QStringLiteral("robert"));
     }
 
+    // A save keeps each stored right whose channel the device list does not hold (device 40 is not in
+    // it; while data.xml cannot be read no device is), cut to the user's role; a shown channel the
+    // operator unchecks is removed.
+    void saveKeepsRightsThePageCannotShow_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("uncheck");
+        QTest::addColumn<ChannelRightsMap>("user");
+        const ChannelRightsMap kept{{"12:0", "1"}, {"40:1", "1"}};
+        QTest::newRow("readable") << false << false << kept;
+        QTest::newRow("readable, shown channel unchecked")
+            << false << true << ChannelRightsMap{{"40:1", "1"}};
+        QTest::newRow("unreadable") << true << false << kept;
+    }
+    void saveKeepsRightsThePageCannotShow()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, uncheck);
+        QFETCH(ChannelRightsMap, user);
+        const ChannelRightsMap role{{"12:0", "3"}, {"40:1", "1"}, {"40:2", "3"}};
+        UsersFixture::AddRole(QStringLiteral("night"), 0x8100, role);
+        // 40:1 is more than the role grants; the role does not grant 41:0 at all.
+        UsersFixture::AddUser(QStringLiteral("eve"), QStringLiteral("evepass12"), QStringLiteral("night"),
+                              0x8100, {{"12:0", "1"}, {"40:1", "3"}, {"41:0", "1"}});
+        if (damaged) {
+            CDataManager::DestroyInstance();
+            QByteArray broken(kDataXml);
+            broken[broken.indexOf("<DeviceInfo>") + 1] = '!';
+            fx->Tree().Write(QStringLiteral("Organization/data.xml"), broken);
+            CDataManager* mgr = CDataManager::GetInstance();
+            mgr->LoadOrgs();
+            mgr->LoadDevices();
+            QVERIFY(!DeviceRef(mgr->GetDevice(12)));
+        }
+        Boxes boxes;
+        CUsersWidget w;
+        w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("eve")));
+        w.Updatewidgetedit();
+        if (uncheck)
+            ClickChannel(w.rightsTrees(2)[0], 12, 0, Qt::Unchecked);
+        w.ui.lineRemark_2->setPlainText(QStringLiteral("nights only"));
+        w.save();
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(XMLUserInfo::GetUserDesc(QStringLiteral("eve")), QStringLiteral("nights only"));
+        QCOMPARE(UsersFixture::UserChannels(QStringLiteral("eve")), user);
+
+        // The role's own edit keeps what its trees cannot show.
+        w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("night")));
+        w.Updatewidgetedit();
+        QCOMPARE(w.editMode(), int(UserEditRules::kEditRole));
+        w.ui.lineRemark_2->setPlainText(QStringLiteral("22:00 to 6:00"));
+        w.save();
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(XMLRoleInfo::GetRoleDesc(QStringLiteral("night")), QStringLiteral("22:00 to 6:00"));
+        QCOMPARE(UsersFixture::RoleChannels(QStringLiteral("night")), role);
+    }
+
     void focusClearsTheShownPasswordOnce()
     {
         Boxes boxes;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -178,6 +179,34 @@ private slots:
         QSignalSpy spy(&notice, &CHintDialog::sig_hintbutton_click);
         notice.findChild<QPushButton*>(QStringLiteral("hintRemindButton"))->click();
         QCOMPARE(spy.count(), 1);
+    }
+
+    // A press on "No longer remind" while the notice slides in: the slide holds still until the
+    // release, so the release at the same screen point lands on the button and the click takes; then
+    // the notice slides on to its place.
+    void clickWhileSlidingTakes()
+    {
+        SkinFixture skin(1);
+        auto* notice = new CHintDialog;
+        const auto gone = qScopeGuard([notice] { delete notice; });
+        notice->addHint(QStringLiteral("Memory high"), 2);
+        QSignalSpy spy(notice, &CHintDialog::sig_hintbutton_click);
+        notice->myShow();
+        QPropertyAnimation* slide = notice->slideAnimation();
+        QCOMPARE(slide->state(), QAbstractAnimation::Running);
+        slide->setCurrentTime(300);
+        auto* remind = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        const QPoint pressed = remind->mapToGlobal(remind->rect().center());
+        QTest::mousePress(remind, Qt::LeftButton, {}, remind->mapFromGlobal(pressed));
+        QCOMPARE(slide->state(), QAbstractAnimation::Paused);
+        const QRect held = notice->geometry();
+        QTest::qWait(50); // the animation's clock runs on; the notice does not
+        QCOMPARE(notice->geometry(), held);
+        QTest::mouseRelease(remind, Qt::LeftButton, {}, remind->mapFromGlobal(pressed));
+        QCOMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(slide->state(), QAbstractAnimation::Running, 1000);
+        slide->setCurrentTime(1000);
+        QCOMPARE(notice->geometry(), slide->endValue().toRect());
     }
 
     void slideRectangles_data()

@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -224,6 +226,53 @@ private slots:
         // The dialog stays modal over the program's windows, and the notice took no activation.
         QCOMPARE(QApplication::activeModalWidget(), modal.get());
         QVERIFY(!notice || !notice->isActiveWindow());
+    }
+
+    // A person's slow click on "No longer remind" while the notice still slides into the corner: the
+    // pointer is pressed on the button, held as a person holds it, and released where it was pressed.
+    // The notice holds still under the pressed pointer, so the release lands on the button and the
+    // click takes. The slide is slowed so that the notice moves by little before the press and by
+    // more than half the button's height while the button is held.
+    void aSlowClickWhileTheNoticeSlidesTakes()
+    {
+        auto* notice = new CHintDialog;
+        notice->addHint(QStringLiteral("Memory high"), 2);
+        QSignalSpy remind(notice, &CHintDialog::sig_hintbutton_click);
+        notice->myShow();
+        QPropertyAnimation* slide = notice->slideAnimation();
+        QCOMPARE(slide->state(), QAbstractAnimation::Running);
+        QVERIFY(QTest::qWaitForWindowExposed(notice, kScreenWaitMs));
+        // The operator's pointer rests on it: no timer ends it meanwhile.
+        notice->stayTimer()->stop();
+        notice->closeTimer()->stop();
+        auto* button = notice->findChild<QPushButton*>(QStringLiteral("hintRemindButton"));
+        QVERIFY(button);
+        // The first moment of the slide with the whole button on the screen; from there the notice
+        // slides the rest of its way at 8 pixels a second.
+        const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom();
+        const int duration = slide->duration();
+        int t = 0;
+        for (; t < duration; t += 10) {
+            slide->setCurrentTime(t);
+            if (button->mapToGlobal(QPoint(0, button->height())).y() < screenBottom - 2)
+                break;
+        }
+        const int rest = slide->endValue().toRect().top() - notice->geometry().top();
+        QVERIFY2(rest < -button->height() / 2, qPrintable(QString::number(rest)));
+        const double done = double(t) / duration;
+        const int slowDuration = int(-rest * 125 / (1.0 - done));
+        slide->setDuration(slowDuration);
+        slide->setCurrentTime(int(done * slowDuration));
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        QProcess person;
+        person.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                      QStringLiteral("3"), QStringLiteral("mouseup"), QStringLiteral("1")});
+        QVERIFY(person.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return person.state() == QProcess::NotRunning; }, 30000));
+        QCOMPARE(person.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(remind.size(), 1, kScreenWaitMs);
     }
 };
 
