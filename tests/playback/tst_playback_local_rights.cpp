@@ -200,11 +200,12 @@ class TstPlaybackLocalRights : public QObject {
         page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
         if (ctx()->GetPlaybackWndState(0)->bLocalRecord != 1)
             return QStringLiteral("<not recording>");
-        // The recording grows under a hidden name until it stops.
+        // The recording grows under a hidden name until it stops (its reserve beside it is large from the
+        // start: it says nothing of what was recorded).
         const bool grew = QTest::qWaitFor(
             [&] {
-                for (const QFileInfo& f :
-                     records.entryInfoList({QStringLiteral(".*Local_WndNo_0_*")}, QDir::Files | QDir::Hidden))
+                for (const QFileInfo& f : records.entryInfoList(
+                         {QStringLiteral(".*Local_WndNo_0_*zorvik-part*")}, QDir::Files | QDir::Hidden))
                     if (f.size() > 4096)
                         return true;
                 return false;
