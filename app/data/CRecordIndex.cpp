@@ -80,10 +80,10 @@ bool CRecordIndex::AddRecord(VG_Record_File_Info entry)
     return m_db.Insert(entry);
 }
 
-bool CRecordIndex::NoteRecording(const VG_Record_File_Info& entry)
+bool CRecordIndex::NoteRecording(const VG_Record_File_Info& entry, CRecordIndexDb::OpenFileId file)
 {
     CRecordIndex* index = s_instance;
-    return index && index->m_db.InsertOpen(entry, QCoreApplication::applicationPid());
+    return index && index->m_db.InsertOpen(entry, QCoreApplication::applicationPid(), file);
 }
 
 bool CRecordIndex::ForgetRecording(const QString& path)

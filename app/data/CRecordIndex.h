@@ -57,9 +57,10 @@ public:
     // Indexes the entry: whether it was stored. A manual recording's note (NoteRecording) goes with it.
     bool AddRecord(VG_Record_File_Info entry);
     // Notes a manual recording that this process begins (its final path, device, address, channel,
-    // start), so that a later start finds and indexes what is left of it if this process is killed.
+    // start) and what identifies the file it made (file: from the decoder), so that a later start finds
+    // and indexes what is left of it if this process is killed, and never another's file at its name.
     // Any thread; false when the program's index does not exist or the note was not stored.
-    static bool NoteRecording(const VG_Record_File_Info& entry);
+    static bool NoteRecording(const VG_Record_File_Info& entry, CRecordIndexDb::OpenFileId file = {});
     // Drops the note of path (a recording that was kept under another name, or not at all). Any thread;
     // false when the program's index does not exist or the note could not be dropped.
     static bool ForgetRecording(const QString& path);

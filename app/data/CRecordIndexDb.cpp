@@ -203,28 +203,43 @@ bool CRecordIndexDb::CreateOpenTable()
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
-    return Prepared(
-               q,
-               QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
-                              "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
-                              "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
-                              "INTEGER NOT NULL)"),
-               {}) &&
-           CreateFileNameIndex(db, "OpenRecord");
+    if (!Prepared(q,
+                  QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
+                                 "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
+                                 "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
+                                 "INTEGER NOT NULL, fileDevice INTEGER, fileInode INTEGER)"),
+                  {}))
+        return false;
+    // A table an older program made lacks the file's identity.
+    QStringList columns;
+    if (!Prepared(q, QStringLiteral("PRAGMA table_info(OpenRecord)"), {}))
+        return false;
+    while (q.next())
+        columns << q.value(1).toString();
+    for (const char* column : {"fileDevice", "fileInode"})
+        if (!columns.contains(QLatin1String(column)) &&
+            !Prepared(
+                q, QStringLiteral("ALTER TABLE OpenRecord ADD COLUMN %1 INTEGER").arg(QLatin1String(column)),
+                {}))
+            return false;
+    return CreateFileNameIndex(db, "OpenRecord");
 }
 
-bool CRecordIndexDb::InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid)
+bool CRecordIndexDb::InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid, OpenFileId file)
 {
     QSqlDatabase db = m_pool.ForThisThread();
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
+    const QVariant device = file.Known() ? QVariant(qint64(file.device)) : QVariant();
+    const QVariant inode = file.Known() ? QVariant(qint64(file.inode)) : QVariant();
     return Prepared(q,
                     QStringLiteral("INSERT OR REPLACE INTO OpenRecord (filePath,devID,ip,channelNo,startTime,"
-                                   "recordType,writerPid) VALUES(?,?,?,?,?,?,?)"),
+                                   "recordType,writerPid,fileDevice,fileInode) VALUES(?,?,?,?,?,?,?,?,?)"),
                     {SqlText(EntryPath(entry)), qint64(static_cast<uint32_t>(entry.nDeviceId)),
                      SqlText(QString::fromStdString(FieldString(entry.szDeviceAddress))),
-                     int(entry.byChannel), qint64(entry.tStart), int(entry.byRecordType), writerPid});
+                     int(entry.byChannel), qint64(entry.tStart), int(entry.byRecordType), writerPid, device,
+                     inode});
 }
 
 bool CRecordIndexDb::InsertAndClose(const VG_Record_File_Info& entry)
@@ -248,11 +263,10 @@ int CRecordIndexDb::SelectOpen(std::vector<OpenRow>* out)
         return -1;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Prepared(
-            q,
-            QStringLiteral("SELECT devID, channelNo, startTime, recordType, filePath, ip, writerPid FROM "
-                           "OpenRecord ORDER BY rowid"),
-            {}))
+    if (!Prepared(q,
+                  QStringLiteral("SELECT devID, channelNo, startTime, recordType, filePath, ip, writerPid, "
+                                 "fileDevice, fileInode FROM OpenRecord ORDER BY rowid"),
+                  {}))
         return -1;
     int n = 0;
     while (q.next()) {
@@ -269,6 +283,10 @@ int CRecordIndexDb::SelectOpen(std::vector<OpenRow>* out)
         CopyUtf8Field(row.entry.szDeviceAddress, sizeof row.entry.szDeviceAddress, address.constData(),
                       size_t(address.size()));
         row.writerPid = q.value(6).toLongLong();
+        if (!q.value(7).isNull() && !q.value(8).isNull()) {
+            row.file.device = uint64_t(q.value(7).toLongLong());
+            row.file.inode = uint64_t(q.value(8).toLongLong());
+        }
         out->push_back(row);
         ++n;
     }

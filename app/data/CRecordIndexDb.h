@@ -9,6 +9,7 @@
 // Threads: any thread; each runs its statements on its own connection (SqlConnectionPool).
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,13 @@
 #include "SqlConnectionPool.h"
 
 enum RecordTableKind { RECORD_TABLE_MANUAL = 0, RECORD_TABLE_TIME = 1, RECORD_TABLE_PICTURE = 2 };
+
+// What identifies a file on its disk, whatever name it has (st_dev, st_ino); inode 0: not known.
+struct RecordFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool Known() const { return inode != 0; }
+};
 
 class CRecordIndexDb {
 public:
@@ -72,17 +80,22 @@ public:
     static QString FileNamesSql(int names);
 
     // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,
-    // channelNo, startTime, recordType, writerPid): a writer notes a file when it begins it and
-    // indexes it with InsertAndClose when it is complete, so that the files of a writer that was
-    // killed can be found, recovered and indexed by the next one.
+    // channelNo, startTime, recordType, writerPid, fileDevice, fileInode): a writer notes a file when it
+    // begins it and indexes it with InsertAndClose when it is complete, so that the files of a writer
+    // that was killed can be found, recovered and indexed by the next one. fileDevice and fileInode
+    // (NULL in notes of older programs and of writers that cannot tell them) identify the file the
+    // writer made, so that a file of another at the noted name is never taken for it.
+    using OpenFileId = RecordFileIdentity;
     struct OpenRow {
         VG_Record_File_Info entry; // device, channel, address, start, record type and path; end 0
         qint64 writerPid = 0;
+        OpenFileId file;
     };
-    // Creates OpenRecord and its file-name index where they are missing.
+    // Creates OpenRecord and its file-name index where they are missing, and adds the file's identity
+    // columns to a table of an older file (nullable, so older programs go on writing and reading it).
     bool CreateOpenTable();
-    // Notes (or notes again) the entry's path as being written by that process.
-    bool InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid);
+    // Notes (or notes again) the entry's path as being written by that process, made as file.
+    bool InsertOpen(const VG_Record_File_Info& entry, qint64 writerPid, OpenFileId file = {});
     // Inserts the entry as Insert does and removes its path's open row, both or neither.
     bool InsertAndClose(const VG_Record_File_Info& entry);
     // Appends every open row, oldest first; the count, or -1 when the statement fails.

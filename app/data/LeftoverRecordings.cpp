@@ -89,12 +89,27 @@ public:
                 break;
             if (m_taken.contains(path))
                 continue;
-            // Indexed only where the name holds a regular file of this user (a link planted at it
-            // would make its target the recording, which the recycler later removes).
+            // Indexed only where the name holds the very file the recording made (a regular file of
+            // this user, no link, of the noted disk and inode): any other file at the name, an
+            // operator's put there while it recorded or after, is left alone and not indexed, since
+            // the recycler later removes what is indexed. A note without the file's identity (an older
+            // program's) indexes nothing from a name.
             struct stat st;
             const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
             if (fd >= 0) {
-                Index(row, path, path, ExtentMs(fd, path), st);
+                if (!row.file.Known()) {
+                    qWarning("recovery: %s is noted without what identifies its file; not indexed, left "
+                             "alone",
+                             qPrintable(path));
+                    m_db.DeleteOpen(path);
+                } else if (uint64_t(st.st_dev) != row.file.device || uint64_t(st.st_ino) != row.file.inode) {
+                    qWarning("recovery: %s holds another file than the recording made; not indexed, left "
+                             "alone",
+                             qPrintable(path));
+                    m_db.DeleteOpen(path);
+                } else {
+                    Index(row, path, path, ExtentMs(fd, path), st);
+                }
                 ::close(fd);
             } else if (errno == ENOENT) {
                 m_db.DeleteOpen(path);

@@ -25,7 +25,9 @@
 //     the recording, and the operator downloads it again from a new search;
 //   - the partial file of any other kind (a picture, a sound file) and every stale reserve are removed;
 //   - a noted recording whose process died after it was complete but before it was indexed is indexed
-//     when its name holds a regular file of this user.
+//     when its name holds the file the recording made (the note's disk and inode, on a regular file of
+//     this user); another file at the name, or any file where the note does not tell its file's
+//     identity (an older program's note), is left alone and not indexed, and the note goes.
 // Files of a live process are never touched (a process id that was reused counts as live).
 //
 // Reentrant; runs on the caller's thread (a worker: the folders may be large) with db's connection

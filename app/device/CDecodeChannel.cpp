@@ -488,10 +488,12 @@ bool CDecodeChannel::StartDataRecord(const char* path, int type, int* error)
     m_recordPath = ok ? std::string(path) : std::string();
     return ok;
 }
-bool CDecodeChannel::StopDataRecord(QString* kept)
+bool CDecodeChannel::StopDataRecord(QString* kept, int* error)
 {
     if (kept)
         kept->clear();
+    if (error)
+        *error = 0;
     PlaySdkApi* decoder = Decoder();
     std::string asked;
     {
@@ -507,10 +509,20 @@ bool CDecodeChannel::StopDataRecord(QString* kept)
         return ok;
     }
     std::vector<char> path(size_t(PATH_MAX) + 1, '\0');
+    errno = 0;
     const bool ok = decoder->StopDataRecordEx(m_port, path.data(), int(path.size()));
+    const int why = ok ? 0 : errno; // read at once: the decoder tells nothing recorded from a failure
     if (ok && kept)
         *kept = QString::fromUtf8(path.data());
+    if (error)
+        *error = why;
     return ok;
+}
+bool CDecodeChannel::RecordFileId(uint64_t* device, uint64_t* inode)
+{
+    PlaySdkApi* decoder = Decoder();
+    return decoder && decoder->GetRecordFileId.IsExported() &&
+           decoder->GetRecordFileId(m_port, device, inode);
 }
 int CDecodeChannel::GetRecordState()
 {

@@ -123,7 +123,13 @@ public:
     bool StartDataRecord(const char* path, int type, int* error = nullptr);
     // Stops the recording; *kept gets the path of the file kept (path, or the free numbered name beside
     // it that the decoder took; a decoder that cannot tell it writes at path), empty when none was.
-    bool StopDataRecord(QString* kept = nullptr);
+    // *error (may be null): ENODATA when no frame reached the file (nothing recorded: a paused window,
+    // no key frame yet), another errno when it could not be written or kept, 0 when the decoder did not
+    // tell; 0 after a success.
+    bool StopDataRecord(QString* kept = nullptr, int* error = nullptr);
+    // What identifies the running recording's file on its disk (st_dev, st_ino), which it keeps under
+    // every name it takes; false when nothing records or the decoder cannot tell.
+    bool RecordFileId(uint64_t* device, uint64_t* inode);
     // PLAYAPI_RECORD_STATE_*; NONE without a decoder or when the decoder cannot tell.
     int GetRecordState();
     bool SetVolume(int volume);

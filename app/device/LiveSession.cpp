@@ -346,6 +346,8 @@ bool LiveSession::StartRecord(int recordType, int* error)
         m_recordFileName = name;
         m_recordPlannedPath = m_recordFolder + QLatin1Char('/') + name;
         m_recordStartTime = static_cast<int>(now.toSecsSinceEpoch());
+        if (!channel->RecordFileId(&m_recordFileDevice, &m_recordFileInode))
+            m_recordFileDevice = m_recordFileInode = 0;
     }
     return m_recording;
 }

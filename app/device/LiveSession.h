@@ -109,6 +109,10 @@ public:
     QString RecordFolder() const { return m_recordFolder; }
     // The path the last recording was started with (the name its note in the index carries).
     QString PlannedRecordPath() const { return m_recordPlannedPath; }
+    // What identifies the last recording's file on its disk (CDecodeChannel::RecordFileId, read at its
+    // start): inode 0 when the decoder did not tell.
+    uint64_t RecordFileDevice() const { return m_recordFileDevice; }
+    uint64_t RecordFileInode() const { return m_recordFileInode; }
     int RecordType() const { return m_recordType; }
     int DeviceFamily() const { return m_deviceFamily; }
     int PacketCount() const { return m_packetCounter.load(std::memory_order_relaxed); }
@@ -134,6 +138,8 @@ private:
     QString m_recordFileName;
     QString m_recordFolder;
     QString m_recordPlannedPath;
+    uint64_t m_recordFileDevice = 0;
+    uint64_t m_recordFileInode = 0;
     int m_recordType = 0;
     int m_deviceFamily = 0;
     int m_loginHandle = 0;

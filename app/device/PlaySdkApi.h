@@ -84,6 +84,9 @@ public:
     // Our own decoder's stop of a recording that names the file kept (a numbered name beside the one
     // asked for when that was taken meanwhile); other decoders write at the name asked for.
     PLAYSDK_FUNCTION(StopDataRecordEx);
+    // Our own decoder's identity of a running recording's file (its disk and inode), which the note of
+    // the recording keeps; other decoders do not tell it.
+    PLAYSDK_FUNCTION(GetRecordFileId);
 
 #undef PLAYSDK_FUNCTION
 };

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "CAppContext.h"
@@ -20,12 +23,14 @@
 #include "DecodeChannelPool.h"
 #include "DeviceLoginRules.h"
 #include "IPlaybackPage.h"
+#include "KeptRecording.h"
 #include "LiveRules.h"
 #include "LiveService.h"
 #include "LocalFileRights.h"
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
 #include "MsgPayloads.h"
+#include "OwnFiles.h"
 #include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "ResultTexts.h"
@@ -738,6 +743,10 @@ void CPlaybackHandle::StopWindow(int wnd)
         recording = ws->bLocalRecord != 0;
     }
     if (state == 2) {
+        // The recording ends before the play (closing the decoder would end it unindexed, its note left).
+        if (recording)
+            if (CDecodeChannel* channel = PictureChannel(wnd))
+                StopAndIndexRecording(wnd, channel);
         const bool stopped = mode == PLAY_BY_TIME ? StopTimePlayback(playNo, 0, false)
                                                   : StopFilePlayback(playNo, true, -1, 0, false);
         // A play whose record is gone has nothing left to stop in the module; the window still
@@ -888,15 +897,27 @@ bool CPlaybackHandle::SetLocalRecord(int wnd, const QString& path, int type, boo
     if (!ws || !channel)
         return false;
     const bool ok = on ? channel->StartDataRecord(path.toUtf8().constData(), type, error)
-                       : StopAndIndexRecording(wnd, channel);
+                       : StopAndIndexRecording(wnd, channel).outcome == RecordingStop::Outcome::Kept;
     if (on && ok)
-        NoteRecording(wnd, path);
+        NoteRecording(wnd, path, channel);
     auto lock = CAppContext::LockWndStates();
     if (on && ok)
         ws->bLocalRecord = 1;
     else if (!on)
         ws->bLocalRecord = 0;
     return ok;
+}
+
+CPlaybackHandle::RecordingStop CPlaybackHandle::StopLocalRecord(int wnd)
+{
+    CPlayWndInfo* ws = Wnd(wnd);
+    CDecodeChannel* channel = PictureChannel(wnd);
+    if (!ws || !channel)
+        return {};
+    const RecordingStop stop = StopAndIndexRecording(wnd, channel);
+    auto lock = CAppContext::LockWndStates();
+    ws->bLocalRecord = 0;
+    return stop;
 }
 
 QList<QPair<int, int>> CPlaybackHandle::SourceChannels(int wnd) const
@@ -929,49 +950,89 @@ QList<QPair<int, int>> CPlaybackHandle::SourceChannels(int wnd) const
 void CPlaybackHandle::IndexMadeFile(const QList<QPair<int, int>>& channels, bool picture, int recordType,
                                     uint32_t start, uint32_t end, const QString& path)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || file.isSymLink() || !file.isFile())
+    // Judged on the opened file, as a recording is: only this user's regular file, reached without a
+    // link, is indexed, with the size of the file opened.
+    struct stat st;
+    const int fd = path.isEmpty() ? -1 : ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+    if (fd < 0)
         return;
+    ::close(fd);
+    IndexFile(channels, picture, recordType, start, end, path, int64_t(st.st_size));
+}
+
+void CPlaybackHandle::IndexFile(const QList<QPair<int, int>>& channels, bool picture, int recordType,
+                                uint32_t start, uint32_t end, const QString& path, int64_t bytes)
+{
     CRecordIndex* index = CRecordIndex::GetInstance();
     for (const auto& [devId, channel] : channels) {
         VG_Record_File_Info entry;
-        if (index && MakeIndexEntry(devId, channel, picture, recordType, start, end, file.filePath(),
-                                    file.size(), ReadDeviceFacts(devId).address, &entry))
+        if (index && MakeIndexEntry(devId, channel, picture, recordType, start, end, path, qint64(bytes),
+                                    ReadDeviceFacts(devId).address, &entry))
             index->AddRecord(entry);
     }
 }
 
-void CPlaybackHandle::NoteRecording(int wnd, const QString& path)
+void CPlaybackHandle::NoteRecording(int wnd, const QString& path, CDecodeChannel* channel)
 {
     RecordingNote& note = m_recordings[wnd];
     note.channels = SourceChannels(wnd);
     note.path = path;
     note.start = uint32_t(QDateTime::currentSecsSinceEpoch());
     // Noted in the index while it is written (by its first channel: a path is noted once), so that it is
-    // judged by its channel at once, and indexed by the next start should this process end first.
+    // judged by its channel at once, and indexed by the next start should this process end first: the
+    // file the decoder made is noted with it, so that the next start never takes another file at the
+    // name for it.
+    CRecordIndexDb::OpenFileId file;
+    if (!channel->RecordFileId(&file.device, &file.inode))
+        file = {};
     VG_Record_File_Info entry;
     if (!note.channels.isEmpty() &&
         MakeIndexEntry(note.channels.first().first, note.channels.first().second, false,
                        CRecordIndexDb::kManualRecordType, note.start, 0, path, 0,
                        ReadDeviceFacts(note.channels.first().first).address, &entry))
-        CRecordIndex::NoteRecording(entry);
+        CRecordIndex::NoteRecording(entry, file);
 }
 
-bool CPlaybackHandle::StopAndIndexRecording(int wnd, CDecodeChannel* channel)
+CPlaybackHandle::RecordingStop CPlaybackHandle::StopAndIndexRecording(int wnd, CDecodeChannel* channel)
 {
+    RecordingStop stop;
+    {
+        auto lock = CAppContext::LockWndStates();
+        if (const CPlayWndInfo* ws = Wnd(wnd))
+            stop.paused = ws->nPlayStatus == 2;
+    }
     QString kept;
-    const bool ok = channel->StopDataRecord(&kept);
+    int error = 0;
+    const bool ok = channel->StopDataRecord(&kept, &error);
     const RecordingNote note = std::exchange(m_recordings[wnd], RecordingNote{});
-    // The recorder keeps its file beside the planned name when something took that name meanwhile: the
-    // note of the planned name goes (the file kept is indexed below; nothing is when nothing was kept), so
-    // the operator's file at the planned name is never indexed. A stop that fails leaves the note: the
-    // recording may still be finished by the library, and the next start indexes it.
-    if (ok && !note.path.isEmpty() && kept != note.path)
+    // The recording is finished (kept) or discarded by now: its note ends whatever the outcome. The file
+    // kept (the planned name, or one beside it when something took that name meanwhile) is judged on
+    // the file opened and indexed; the operator's file at the planned name is never taken for it.
+    if (!note.path.isEmpty())
         CRecordIndex::ForgetRecording(note.path);
-    // A recording still being finished under its hidden name stays noted: the next start indexes it.
-    IndexMadeFile(note.channels, false, CRecordIndexDb::kManualRecordType, note.start,
-                  uint32_t(QDateTime::currentSecsSinceEpoch()), kept);
-    return ok;
+    if (!ok) {
+        stop.outcome =
+            error == ENODATA ? RecordingStop::Outcome::NothingRecorded : RecordingStop::Outcome::Failed;
+        stop.error = error == ENODATA ? 0 : error;
+        return stop;
+    }
+    const KeptRecording judged = JudgeKeptRecording(kept, "playback");
+    switch (judged.verdict) {
+    case KeptRecording::Verdict::Kept:
+        IndexFile(note.channels, false, CRecordIndexDb::kManualRecordType, note.start,
+                  uint32_t(QDateTime::currentSecsSinceEpoch()), kept, judged.bytes);
+        stop.outcome = RecordingStop::Outcome::Kept;
+        stop.kept = kept;
+        break;
+    case KeptRecording::Verdict::Removed:
+        stop.outcome = RecordingStop::Outcome::NothingRecorded;
+        break;
+    case KeptRecording::Verdict::NotOwn:
+        // A decoder that cannot tell the file it kept names nothing, or what stands there is not ours.
+        stop.outcome = RecordingStop::Outcome::Failed;
+        break;
+    }
+    return stop;
 }
 
 CDecodeChannel* CPlaybackHandle::PictureChannel(int wnd, QWidget** pane) const

@@ -144,8 +144,23 @@ public:
     // channel nothing tells is not indexed.
     bool CapturePicture(int wnd, const QString& path, int type, int* error = nullptr);
     // A recording that cannot start because its file cannot be made gives the system's reason in
-    // *error (0: no reason).
+    // *error (0: no reason). A stop (on false) is StopLocalRecord: true when a file was kept.
     bool SetLocalRecord(int wnd, const QString& path, int type, bool on, int* error = nullptr);
+    // What became of a window's recording at its stop.
+    struct RecordingStop {
+        enum class Outcome {
+            Kept,            // kept and indexed as `kept`
+            NothingRecorded, // no picture reached the file (paused: the window was paused at the stop)
+            Failed,          // the file could not be written or kept (error: the system's reason, or 0)
+        };
+        Outcome outcome = Outcome::Failed;
+        QString kept;
+        bool paused = false;
+        int error = 0;
+    };
+    // Stops the window's recording: the file kept is judged and indexed, and the recording's note in
+    // the index ends whatever the outcome (the recording is finished or discarded by then).
+    RecordingStop StopLocalRecord(int wnd);
     // The decoder's rectangle and zoom on the window's pane; zoom is on when end x >= start x.
     bool DrawRectangle(int wnd, QPoint p1, QPoint p2);
     bool SetZoomRange(int wnd, QPoint start, QPoint end);
@@ -198,13 +213,17 @@ private:
     // The device channels (device id, channel) of what the window's picture shows: a remote play's
     // channel, or the channels the local file is judged by (LocalFileChannels); empty when nothing tells.
     QList<QPair<int, int>> SourceChannels(int wnd) const;
-    // Indexes the file made from a window's picture under each of the channels, when it is a file.
+    // Indexes the picture made from a window's picture under each of the channels, when it is a regular
+    // file of this user (judged on the opened file).
     void IndexMadeFile(const QList<QPair<int, int>>& channels, bool picture, int recordType, uint32_t start,
                        uint32_t end, const QString& path);
-    // A window's recording began (noted in the index), or is stopped and the file the recorder kept is
-    // indexed: whether the stop succeeded.
-    void NoteRecording(int wnd, const QString& path);
-    bool StopAndIndexRecording(int wnd, CDecodeChannel* channel);
+    // Indexes a judged file of bytes bytes under each of the channels.
+    void IndexFile(const QList<QPair<int, int>>& channels, bool picture, int recordType, uint32_t start,
+                   uint32_t end, const QString& path, int64_t bytes);
+    // A window's recording began (noted in the index with what identifies the file the decoder made),
+    // or is stopped: the file the recorder kept is judged and indexed, and the note ends.
+    void NoteRecording(int wnd, const QString& path, CDecodeChannel* channel);
+    RecordingStop StopAndIndexRecording(int wnd, CDecodeChannel* channel);
     // The same, with the window's pane (in *pane), which the decoder draws rectangles and zooms on.
     CDecodeChannel* PictureChannel(int wnd, QWidget** pane) const;
     void Post(Inner_Msg_t* msg);

@@ -28,6 +28,7 @@
 
 #include "AtomicCounter.h"
 #include "Inner_Msg_t.h"
+#include "KeptRecording.h"
 #include "LogicEnvironment.h"
 #include "MsgPayloads.h"
 
@@ -41,7 +42,7 @@ public:
     // Capture kind of a manual snapshot (param[1] of 162).
     static constexpr int kCaptureManual = 14;
     // Recordings of this size or less hold no picture: they are deleted instead of indexed.
-    static constexpr int64_t kEmptyRecordBytes = 1024;
+    static constexpr int64_t kEmptyRecordBytes = KeptRecording::kEmptyRecordBytes;
 
     // What the handle takes from outside, so that a test can give its own. Empty members mean the
     // program's: free space of the record folder's volume, the recording index, the recycler of the

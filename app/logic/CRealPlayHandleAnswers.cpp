@@ -26,7 +26,6 @@
 #include "LiveService.h"
 #include "LogicMessages.h"
 #include "LogicRoutes.h"
-#include "OwnFiles.h"
 #include "ResultTexts.h"
 #include "TextKey.h"
 #include "UserRights.h"
@@ -642,24 +641,14 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
     }
 
     // The file the recording was kept in (the module names it, never the planned name when the decoder
-    // took another): indexed, or removed when it holds nothing worth keeping. Only a regular file of
-    // this user is judged, on its opened descriptor, and removed only while its name still holds it.
+    // took another): judged on its opened file (JudgeKeptRecording), indexed, or removed when it holds
+    // nothing worth keeping.
     const QString name = FieldText(msg.text1);
     const QString path = FieldText(msg.text2) + QLatin1Char('/') + name;
     bool kept = false;
     if (!name.isEmpty()) {
-        struct stat st;
-        const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
-        if (fd < 0) {
-            qWarning("live: the recording %s is not a regular file of this user: not indexed, left alone",
-                     qUtf8Printable(path));
-            CRecordIndex::ForgetRecording(path);
-        } else if (st.st_size <= kEmptyRecordBytes) {
-            if (!ownfiles::RemoveOwnFile(QFile::encodeName(path).toStdString(), st))
-                qWarning("live: the empty recording %s cannot be removed: %s", qUtf8Printable(path),
-                         std::strerror(errno));
-            CRecordIndex::ForgetRecording(path);
-        } else {
+        const KeptRecording judged = JudgeKeptRecording(path, "live");
+        if (judged.verdict == KeptRecording::Verdict::Kept) {
             kept = true;
             VG_Record_File_Info entry;
             uint32_t end = uint32_t(msg.param[8]);
@@ -671,13 +660,11 @@ void CRealPlayHandle::OnRecordState(const Inner_Msg_t& msg)
                     end = start + uint32_t((heldMs + 500) / 1000);
             }
             if (MakeIndexEntry(devId, channel, false, kRecordTypeManual, uint32_t(msg.param[7]), end, path,
-                               qint64(st.st_size), device.address, &entry))
+                               qint64(judged.bytes), device.address, &entry))
                 Index()->AddRecord(entry);
             else
                 qWarning("live: recording path too long for the index: %s", qUtf8Printable(path));
         }
-        if (fd >= 0)
-            ::close(fd);
     }
 
     if (frame) {

@@ -670,7 +670,7 @@ void CRealPlayMdl::NoteRecording(const LiveSession& session)
     if (!MakeIndexEntry(session.DeviceId(), session.Channel(), false, CRecordIndexDb::kManualRecordType,
                         uint32_t(session.RecordStartTime()), 0, path, 0,
                         ReadDeviceFacts(session.DeviceId()).address, &entry) ||
-        !CRecordIndex::NoteRecording(entry))
+        !CRecordIndex::NoteRecording(entry, {session.RecordFileDevice(), session.RecordFileInode()}))
         qWarning("live: %s cannot be noted; if the program is killed now, the next start cannot index it",
                  qUtf8Printable(path));
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <cstring>
 
 #include "CAppContext.h"
 #include "CDecodeChannel.h"
@@ -25,6 +26,32 @@
 #include "ResultTexts.h"
 #include "TextKey.h"
 #include "VideoPaneRules.h"
+
+namespace {
+
+// What the operator reads of a recording's stop: the file kept, named as the live page names it (a
+// notice of kind 1, with the button that opens its folder), or why there is none (kind 0).
+QString RecordingStopText(const CPlaybackHandle::RecordingStop& stop, int* kind)
+{
+    using Outcome = CPlaybackHandle::RecordingStop::Outcome;
+    *kind = 0;
+    switch (stop.outcome) {
+    case Outcome::Kept:
+        *kind = 1;
+        return stop.kept;
+    case Outcome::NothingRecorded:
+        return stop.paused ? Translate(TEXT_KEY("PlayBack.Nothing was recorded: the window was paused."))
+                           : Translate(TEXT_KEY("PlayBack.Nothing was recorded: no picture reached the "
+                                                "recording."));
+    case Outcome::Failed:
+        break;
+    }
+    return stop.error != 0 ? Translate(TEXT_KEY("PlayBack.The recording could not be kept (%1)."))
+                                 .arg(QString::fromLocal8Bit(std::strerror(stop.error)))
+                           : Translate(TEXT_KEY("PlayBack.The recording could not be kept."));
+}
+
+} // namespace
 
 using namespace PlaybackPageRules;
 
@@ -154,12 +181,18 @@ void CPlayBackWidget::slot_BtnClicked(int wnd, Btn_type_EX button)
     }
     case BTN_LOCAL_RECORD:
         if (f.localRecord) {
-            Handle()->SetLocalRecord(wnd, QString(), 0, false);
+            const CPlaybackHandle::RecordingStop stop = Handle()->StopLocalRecord(wnd);
             {
                 const auto lock = CAppContext::LockWndStates();
                 ws->bLocalRecord = 0;
             }
             SetWndBtnState(wnd, BTN_LOCAL_RECORD, 0);
+            int kind = 0;
+            const QString text = RecordingStopText(stop, &kind);
+            if (PageHooks().hint)
+                PageHooks().hint(text);
+            else
+                CHintDialog::Notify(this, text, kind);
         } else {
             const int format = CAppContext::GetInstance()->nRecordType.load();
             QString path;

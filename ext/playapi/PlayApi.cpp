@@ -433,6 +433,18 @@ bool PlayApi_StopDataRecordEx(int port, char* keptPath, int keptPathSize)
     return true;
 }
 
+bool PlayApi_GetRecordFileId(int port, uint64_t* device, uint64_t* inode)
+{
+    auto s = anySession(port);
+    dev_t d = 0;
+    ino_t i = 0;
+    if (!s || !device || !inode || !s->recordFileId(&d, &i))
+        return false;
+    *device = uint64_t(d);
+    *inode = uint64_t(i);
+    return true;
+}
+
 int PlayApi_GetRecordState(int port)
 {
     if (!PortTable::validPort(port))

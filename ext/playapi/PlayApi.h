@@ -33,6 +33,7 @@
 //                       converted to the asked format), then delivers silence.
 
 #include <stdbool.h>
+#include <stdint.h>
 
 #if defined(__GNUC__)
 #define PLAYAPI_EXPORT __attribute__((visibility("default")))
@@ -241,7 +242,14 @@ PLAYAPI_EXPORT bool PlayApi_StopDataRecord(int port); // false when nothing coul
 // As PlayApi_StopDataRecord, and names the file kept: its path (UTF-8, zero-terminated) in keptPath
 // when one was kept and the path fits in keptPathSize bytes with its zero, else "" (keptPath may be
 // null). The program's own decoder's, beside the 43 functions.
+// False with errno ENODATA when no frame reached the file (a paused port, no key frame yet): nothing
+// was recorded and no file is left; any other errno when the file could not be written or kept.
 PLAYAPI_EXPORT bool PlayApi_StopDataRecordEx(int port, char* keptPath, int keptPathSize);
+// What identifies the running recording's file on its disk (st_dev and st_ino of the file made at the
+// start, which it keeps under its hidden name and its final one): a note of the recording can tell
+// that file from another at its name. False when the port records nothing. The program's own
+// decoder's, beside the 43 functions.
+PLAYAPI_EXPORT bool PlayApi_GetRecordFileId(int port, uint64_t* device, uint64_t* inode);
 // How the port's recording stands (PLAYAPI_RECORD_STATE_*): a recording that ended by itself (stream
 // change, full disk, failure) keeps its state until PlayApi_StopDataRecord. -1 for an invalid port.
 PLAYAPI_EXPORT int PlayApi_GetRecordState(int port);

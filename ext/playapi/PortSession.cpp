@@ -845,13 +845,27 @@ bool PortSession::stopRecord(std::string* kept)
     if (kept)
         kept->clear();
     std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (!m_recorder)
+    if (!m_recorder) {
+        errno = 0;
         return false;
+    }
     const bool ok = m_recorder->finish();
     if (ok && kept)
         *kept = m_recorder->keptPath();
+    // Told apart for the operator: a recording that got no frame is not a failed one.
+    const int why = ok ? 0
+                    : m_recorder->frames() == 0 && m_recorder->state() != StreamRecorder::State::Failed
+                        ? ENODATA
+                        : EIO;
     m_recorder.reset();
+    errno = why;
     return ok;
+}
+
+bool PortSession::recordFileId(dev_t* device, ino_t* inode)
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_recorder && !m_recorder->ended() && m_recorder->fileId(device, inode);
 }
 
 int PortSession::recordState()

@@ -131,8 +131,12 @@ public:
     // False with errno the system's reason when the file cannot be made (0 for a bad type or a
     // recording that runs).
     bool startRecord(const std::string& path, int type);
-    // kept (may be null): the path of the file kept, empty when none was.
+    // kept (may be null): the path of the file kept, empty when none was. False with errno ENODATA
+    // when no frame reached the file (the port paused, no key frame yet), any other errno when the
+    // file could not be written or kept.
     bool stopRecord(std::string* kept = nullptr);
+    // What identifies the running recording's file on its disk (StreamRecorder::fileId).
+    bool recordFileId(dev_t* device, ino_t* inode);
     int recordState(); // PLAYAPI_RECORD_STATE_*
     void playSound();
     void stopSound();

@@ -51,6 +51,9 @@ public:
     bool open();
     // The hidden name the file is written under (empty before open succeeded).
     const std::string& path() const { return m_path; }
+    // What identifies the file made on its disk, whatever name it has (0 before open succeeded).
+    dev_t device() const { return m_dev; }
+    ino_t inode() const { return m_ino; }
     // Grows the reserve to hold the closing index of a recording of frames frames. False when the
     // disk has no room for it: diskFull() is then set (what is reserved already still holds).
     bool keepRoomFor(size_t frames);

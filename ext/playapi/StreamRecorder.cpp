@@ -105,7 +105,19 @@ StreamRecorder::StreamRecorder(int port, std::string path, Type type, RecordDisk
         m_file.reset();
         m_started = m_ended = true;
         m_state = State::Failed;
+        return;
     }
+    m_fileDevice = m_file->device();
+    m_fileInode = m_file->inode();
+}
+
+bool StreamRecorder::fileId(dev_t* device, ino_t* inode) const
+{
+    if (m_fileInode == 0)
+        return false;
+    *device = m_fileDevice;
+    *inode = m_fileInode;
+    return true;
 }
 
 StreamRecorder::~StreamRecorder()

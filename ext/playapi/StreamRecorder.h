@@ -66,6 +66,9 @@ public:
     // The file kept once finish() returned true: the path given, or the numbered name beside it that
     // was free; empty while nothing is kept.
     const std::string& keptPath() const { return m_kept; }
+    // What identifies the file made at the start on its disk (it keeps it under every name it takes):
+    // false when no file was made.
+    bool fileId(dev_t* device, ino_t* inode) const;
 
 private:
     bool begin(const EncodedFrame& key);
@@ -78,6 +81,8 @@ private:
     int m_port;
     std::string m_path;
     std::string m_kept;
+    dev_t m_fileDevice = 0;
+    ino_t m_fileInode = 0;
     Type m_type;
     int m_error = 0;
     State m_state = State::Running;

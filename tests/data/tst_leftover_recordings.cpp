@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -161,6 +163,18 @@ int FileMode(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// What identifies the file at path on its disk, as a recording's note keeps it.
+CRecordIndexDb::OpenFileId IdOf(const QString& path)
+{
+    struct stat st;
+    CRecordIndexDb::OpenFileId id;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        id.device = uint64_t(st.st_dev);
+        id.inode = uint64_t(st.st_ino);
+    }
+    return id;
 }
 
 QByteArray Contents(const QString& path)
@@ -499,7 +513,8 @@ private slots:
 
         CRecordIndex index(data.path());
         QVERIFY(index.Db().InsertOpen(Entry(f + "00_A_1_20231114_221320.h264"), dead));
-        QVERIFY(index.Db().InsertOpen(Entry(f + "00_E_1_20231114_221320.h264"), dead));
+        QVERIFY(index.Db().InsertOpen(Entry(f + "00_E_1_20231114_221320.h264"), dead,
+                                      IdOf(f + "00_E_1_20231114_221320.h264")));
         QVERIFY(index.Db().InsertOpen(Entry(f + "00_F_1_20231114_221320.h264"),
                                       QCoreApplication::applicationPid()));
         // A note of the backup helper's writer is its own (another record type).
@@ -878,6 +893,128 @@ private slots:
         QCOMPARE(index.Db().SelectOpen(&open), 0);
         QCOMPARE(QFileInfo(noted).symLinkTarget(), operatorFile);
         QCOMPARE(Contents(operatorFile), own);
+    }
+
+    // A noted recording whose leftover is not found is indexed only where its name holds the very file
+    // the recording made (the note's disk and inode): the recording placed at its final name and killed
+    // before its row is; an operator's file put at the name (beside a leftover that held nothing, or
+    // under a note of an older program, which does not tell its file) is neither indexed nor touched.
+    // Every such note goes.
+    void aNotedNameIsIndexedOnlyForTheFileTheRecordingMade_data()
+    {
+        QTest::addColumn<QString>("finalName");
+        QTest::addColumn<bool>("operatorsFile"); // else the recording's own file stands at the name
+        QTest::addColumn<bool>("noteTellsTheFile");
+        QTest::newRow("recording placed, killed before its row") << FinalName(0) << false << true;
+        QTest::newRow("operator's file beside an empty leftover") << FinalName(2) << true << true;
+        QTest::newRow("operator's file, note of an older program") << FinalName(0) << true << false;
+        QTest::newRow("recording placed, note of an older program") << FinalName(0) << false << false;
+    }
+    void aNotedNameIsIndexedOnlyForTheFileTheRecordingMade()
+    {
+        QFETCH(QString, finalName);
+        QFETCH(bool, operatorsFile);
+        QFETCH(bool, noteTellsTheFile);
+        QTemporaryDir data, folder;
+        QVERIFY(data.isValid() && folder.isValid());
+        const qint64 dead = DeadPid();
+        QVERIFY(dead > 0);
+        const QString noted = folder.filePath(finalName);
+        const QByteArray bytes(5000, '\x21');
+        CRecordIndexDb::OpenFileId made;
+        if (operatorsFile) {
+            // The operator's file at the final name; beside it, where the note tells the file, the
+            // recorder's hidden file killed before it held a complete fragment (an MP4's header only).
+            if (noteTellsTheFile) {
+                const QString leftover = folder.filePath(Partial(finalName, dead, 0));
+                Write(leftover, QByteArray("\0\0\0\x18"
+                                           "ftypisom",
+                                           12));
+                made = IdOf(leftover);
+            }
+            Write(noted, bytes);
+        } else {
+            // The recording at its final name (the hidden file it was written under, given that name).
+            const QString hidden = folder.filePath(Partial(finalName, dead, 0));
+            Write(hidden, bytes);
+            made = IdOf(hidden);
+            QCOMPARE(::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(noted).constData()),
+                     0);
+        }
+        QVERIFY(made.Known() || !noteTellsTheFile);
+        CRecordIndex index(data.path());
+        QVERIFY(index.Db().InsertOpen(Entry(noted), dead,
+                                      noteTellsTheFile ? made : CRecordIndexDb::OpenFileId{}));
+        const bool indexes = !operatorsFile && noteTellsTheFile;
+        if (!indexes)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not indexed, left alone")));
+        Recover(index, {folder.path()});
+        const std::vector<VG_Record_File_Info> rows = Indexed(index);
+        QCOMPARE(int(rows.size()), indexes ? 1 : 0);
+        if (indexes)
+            QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), noted);
+        QCOMPARE(Contents(noted), bytes);
+        QCOMPARE(Listing(folder.path()), QStringList{finalName});
+        std::vector<CRecordIndexDb::OpenRow> open;
+        QCOMPARE(index.Db().SelectOpen(&open), 0);
+    }
+
+    // An index file of an older program (OpenRecord without the file's identity) opens, keeps its notes
+    // and takes new ones with the identity; the older program's own statements still run on it.
+    void anOlderIndexFileKeepsWorking()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QString path = QStringLiteral("/records/00_Gate_3_20231114_221320.h264");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(QDir(data.path()).filePath(QStringLiteral("StoryageInfo.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE OpenRecord (filePath VARCHAR(256) PRIMARY KEY, devID INTEGER NOT NULL, ip "
+                "VARCHAR(256) NOT NULL, channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, recordType "
+                "INTEGER NOT NULL, writerPid INTEGER NOT NULL)")));
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO OpenRecord VALUES('%1',7,'10.0.0.7',2,1,4,99)").arg(path)));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        CRecordIndexDb db;
+        QVERIFY(db.Open(data.path()));
+        QVERIFY(db.CreateOpenTable());
+        QVERIFY(db.CreateOpenTable()); // once more: the columns are there now
+        std::vector<CRecordIndexDb::OpenRow> open;
+        QCOMPARE(db.SelectOpen(&open), 1);
+        QVERIFY(!open[0].file.Known());
+        QCOMPARE(CRecordIndexDb::EntryPath(open[0].entry), path);
+        const QString newer = QStringLiteral("/records/00_Gate_3_20231114_221321.h264");
+        QVERIFY(db.InsertOpen(Entry(newer), 98, {5, 1234}));
+        open.clear();
+        QCOMPARE(db.SelectOpen(&open), 2);
+        QCOMPARE(open[1].file.device, uint64_t(5));
+        QCOMPARE(open[1].file.inode, uint64_t(1234));
+        db.Close();
+        // The older program's insert and select, by their own columns.
+        QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older2"));
+        older.setDatabaseName(QDir(data.path()).filePath(QStringLiteral("StoryageInfo.db")));
+        QVERIFY(older.open());
+        {
+            QSqlQuery q(older);
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT OR REPLACE INTO OpenRecord (filePath,devID,ip,channelNo,"
+                                      "startTime,recordType,writerPid) VALUES('/r/x.h264',1,'a',0,1,4,3)")));
+            QVERIFY(q.exec(QStringLiteral("SELECT devID, channelNo, startTime, recordType, filePath, ip, "
+                                          "writerPid FROM OpenRecord ORDER BY rowid")));
+            int rows = 0;
+            while (q.next())
+                ++rows;
+            QCOMPARE(rows, 3);
+        }
+        older.close();
+        older = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("older2"));
     }
 
     // The one parser of the program's hidden names, which every cleaner of leftovers asks (the start-up

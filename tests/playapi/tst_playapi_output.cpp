@@ -344,11 +344,19 @@ void TestPlayApiOutput::recordingsAsTheTypeSays()
         QVERIFY(!PlayApi_StartDataRecord(kPort, file.constData(), 3));
         QVERIFY(PlayApi_StartDataRecord(kPort, file.constData(), type));
         QVERIFY(!PlayApi_StartDataRecord(kPort, file.constData(), type)); // already recording
+        // The file made at the start is the one kept: its disk and inode, told at the start, hold.
+        uint64_t device = 0, inode = 0;
+        QVERIFY(PlayApi_GetRecordFileId(kPort, &device, &inode));
         QVERIFY(feedFrames(kPort, video, 2, 18));
         QVERIFY(shown.waitForCount(18));
         QVERIFY(!QFileInfo::exists(path(name))); // appears when complete
         QVERIFY(PlayApi_StopDataRecord(kPort));
+        QVERIFY(!PlayApi_GetRecordFileId(kPort, &device, &inode));
         QVERIFY(!PlayApi_StopDataRecord(kPort));
+        struct stat st;
+        QCOMPARE(::stat(file.constData(), &st), 0);
+        QCOMPARE(uint64_t(st.st_dev), device);
+        QCOMPARE(uint64_t(st.st_ino), inode);
     }
     // From the key frame after the start (5) to the last frame given (17).
     QCOMPARE(QString::fromStdString(readVideo(file.toStdString())), probe);
@@ -415,7 +423,12 @@ void TestPlayApiOutput::recordingWithoutAKeyFrameLeavesNoFile()
     QVERIFY(PlayApi_StartDataRecord(kPort, path("empty.mp4").toUtf8().constData(), 2));
     QVERIFY(feedFrames(kPort, m_h264, 1, 4));
     QVERIFY(shown.waitForCount(4));
-    QVERIFY(!PlayApi_StopDataRecord(kPort));
+    // Nothing recorded is told apart from a file that could not be written.
+    errno = 0;
+    char kept[PATH_MAX] = "x";
+    QVERIFY(!PlayApi_StopDataRecordEx(kPort, kept, int(sizeof kept)));
+    QCOMPARE(errno, ENODATA);
+    QCOMPARE(kept[0], '\0');
     QVERIFY(!QFileInfo::exists(path("empty.mp4")));
     QVERIFY(leftovers(m_dir.path()).isEmpty());
 }

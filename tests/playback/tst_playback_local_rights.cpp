@@ -10,16 +10,19 @@
 // device's recording), is refused with a message and nothing plays: by the open-file button, the
 // download list's Open, a Local result and the playback handle itself. The viewer's own channels' files
 // and files outside the recording folders play; the keeper plays the files whose channel nothing tells.
-// A recording the playback window makes of a local file is judged by the channel of the file it played.
+// A recording the playback window makes of a local file is judged by the channel of the file it played,
+// and its stop tells the operator what became of it (a paused window records nothing).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 #include "CAppContext.h"
 #include "CDataManager.h"
@@ -162,12 +165,13 @@ class TstPlaybackLocalRights : public QObject {
         return false;
     }
 
-    // A short raw H.264 video (four seconds) at the path below the temporary folder.
-    QString MakeVideo(const QString& file)
+    // A short raw H.264 video (frames at 25 a second: four seconds by default) at the path below the
+    // temporary folder.
+    QString MakeVideo(const QString& file, int frames = 100)
     {
         testmedia::EncodedVideo video;
         std::string error;
-        if (!testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, 100, 25, video, &error)) {
+        if (!testmedia::encodePattern(AV_CODEC_ID_H264, 320, 240, frames, 25, video, &error)) {
             qWarning("cannot encode the test video: %s", error.c_str());
             return QString();
         }
@@ -196,11 +200,12 @@ class TstPlaybackLocalRights : public QObject {
         page->slot_BtnClicked(0, BTN_LOCAL_RECORD);
         if (ctx()->GetPlaybackWndState(0)->bLocalRecord != 1)
             return QStringLiteral("<not recording>");
-        // The recording grows under a hidden name until it stops.
+        // The recording grows under a hidden name until it stops (its reserve beside it is large from the
+        // start: it says nothing of what was recorded).
         const bool grew = QTest::qWaitFor(
             [&] {
-                for (const QFileInfo& f :
-                     records.entryInfoList({QStringLiteral(".*Local_WndNo_0_*")}, QDir::Files | QDir::Hidden))
+                for (const QFileInfo& f : records.entryInfoList(
+                         {QStringLiteral(".*Local_WndNo_0_*zorvik-part*")}, QDir::Files | QDir::Hidden))
                     if (f.size() > 4096)
                         return true;
                 return false;
@@ -404,6 +409,104 @@ private slots:
         }
         CheckPlays(ofCamera1, true);
         CheckPlays(ofCamera7, false);
+    }
+
+    // The operator pauses a playing window with the tool bar's play button and records it: no picture
+    // reaches the recording, and the stop says so (no file is left, nothing indexed); played again with
+    // the same button and recorded, the stop names the file kept, as the live page does. Either way the
+    // recording's note in the index ends at the stop, and the note named the very file kept.
+    void aRecordingOfAPausedWindowIsTold()
+    {
+        const QString played = MakeVideo(QStringLiteral("records/00_Demo NVR_1_20260310_090000.h264"), 500);
+        QVERIFY(!played.isEmpty());
+        QStringList hints;
+        CPlayBackWidget::Hooks hooks = recorder.Hooks();
+        hooks.hint = [&hints](const QString& text) { hints << text; };
+        CPlayBackWidget::SetHooks(hooks);
+        const auto restore = qScopeGuard([this] {
+            CPlaybackHandle::GetInstance()->StopAll();
+            CPlayBackWidget::SetHooks(recorder.Hooks());
+        });
+        const QDir records(Path(QStringLiteral("records")));
+        const QStringList made{QStringLiteral("*Local_WndNo_0_StartTime_*")};
+        const QStringList before = records.entryList(made, QDir::Files | QDir::Hidden);
+        const auto madeSince = [&] {
+            QStringList now = records.entryList(made, QDir::Files | QDir::Hidden);
+            for (const QString& name : before)
+                now.removeAll(name);
+            return now;
+        };
+        const auto notes = [] {
+            std::vector<CRecordIndexDb::OpenRow> open;
+            CRecordIndex::GetInstance()->Db().SelectOpen(&open);
+            return open;
+        };
+        QToolButton* play = page->findChild<QToolButton*>(QStringLiteral("m_playBtn"));
+        QToolButton* record = page->findChild<QToolButton*>(QStringLiteral("m_saveBtn"));
+        QVERIFY(play && record);
+        const auto status = [this] {
+            const auto lock = CAppContext::LockWndStates();
+            return ctx()->GetPlaybackWndState(0)->nPlayStatus;
+        };
+
+        Series_Play_Info_t request;
+        VG_Record_File_Info file;
+        std::memset(&file, 0, sizeof file);
+        const QByteArray utf8 = played.toUtf8();
+        std::memcpy(file.szFileName, utf8.constData(), size_t(utf8.size()));
+        file.byLocal = 1;
+        request.files.push_back(file);
+        page->slot_StartFilePlayback(request);
+        QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetPlaybackWndState(0)->nState, 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), 1, 10000);
+
+        // Paused by the play button, then recorded for a while.
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), 2, 10000);
+        QVERIFY(play->isChecked());
+        QTest::mouseClick(record, Qt::LeftButton);
+        QCOMPARE(ctx()->GetPlaybackWndState(0)->bLocalRecord, 1);
+        QCOMPARE(int(notes().size()), 1);
+        QTest::qWait(1500); // a playing window records many frames in this time
+        QTest::mouseClick(record, Qt::LeftButton);
+        QCOMPARE(ctx()->GetPlaybackWndState(0)->bLocalRecord, 0);
+        QCOMPARE(hints, QStringList{QStringLiteral("Nothing was recorded: the window was paused.")});
+        QCOMPARE(madeSince(), QStringList());
+        QCOMPARE(int(notes().size()), 0);
+
+        // Played again by the same button, then recorded.
+        hints.clear();
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), 1, 10000);
+        QTest::mouseClick(record, Qt::LeftButton);
+        QCOMPARE(ctx()->GetPlaybackWndState(0)->bLocalRecord, 1);
+        const std::vector<CRecordIndexDb::OpenRow> noted = notes();
+        QCOMPARE(int(noted.size()), 1);
+        QVERIFY(noted[0].file.Known());
+        const bool grew = QTest::qWaitFor(
+            [&] {
+                // The recording's hidden file (not its reserve, which is large from the start).
+                for (const QFileInfo& f : records.entryInfoList(
+                         {QStringLiteral(".*Local_WndNo_0_*zorvik-part*")}, QDir::Files | QDir::Hidden))
+                    if (f.size() > 4096)
+                        return true;
+                return false;
+            },
+            20000);
+        QVERIFY2(grew, "nothing was recorded while the window played");
+        QTest::mouseClick(record, Qt::LeftButton);
+        const QStringList kept = madeSince();
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = records.filePath(kept.first());
+        QCOMPARE(hints, QStringList{keptPath});
+        QCOMPARE(int(notes().size()), 0);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(keptPath).constData(), &st), 0);
+        QCOMPARE(uint64_t(st.st_ino), noted[0].file.inode);
+        QCOMPARE(uint64_t(st.st_dev), noted[0].file.device);
+        std::vector<VG_Record_File_Info> rows;
+        QCOMPARE(CRecordIndex::RowsOfFileNames({kept.first()}, &rows), 1);
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), keptPath);
     }
 };
 
