@@ -230,7 +230,7 @@ bool RemoveOwnEntry(int folder, const std::string& name, const struct stat& st)
         errno = ESTALE;
         return false;
     }
-    return ::unlinkat(folder, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
+    return ::unlinkat(folder, name.c_str(), S_ISDIR(now.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 bool RemoveOwnFile(const std::string& path, const struct stat& st)

@@ -353,7 +353,8 @@ private:
     // The path to index for the file open as fd (judged as st) that was written at path: path while its
     // name still holds that very file (no link, the same device and inode), or else a free name beside
     // it given to the file from the descriptor (ownfiles::PlaceOwnFile), so that a row never names what
-    // another user put at the name after the judgement. Empty (logged) when neither holds.
+    // another user put at the name after the judgement. Empty (logged) when neither holds, as where the
+    // file was moved to another name (a second name would leave it under two).
     static QString HoldingPath(int fd, const struct stat& st, const QString& path)
     {
         const std::string name = QFile::encodeName(path).toStdString();

@@ -68,8 +68,7 @@ bool RecordFile::open()
             errno = m_error;
             return false;
         }
-        m_dev = st.st_dev;
-        m_ino = st.st_ino;
+        m_made = st;
         m_reservePath = ownfiles::ReservePathFor(m_path);
         m_reserveFd = ownfiles::CreateNewFile(m_reservePath);
         if (m_reserveFd >= 0)
@@ -189,21 +188,15 @@ int RecordFile::keep(std::string* kept)
     kept->clear();
     if (m_path.empty() || m_heldFd < 0)
         return m_path.empty() ? ENOENT : EBADF;
-    struct stat made;
-    made.st_dev = m_dev;
-    made.st_ino = m_ino;
-    const int error = ownfiles::PlaceOwnFile(m_heldFd, made, m_path, m_finalPath, kept);
+    const int error = ownfiles::PlaceOwnFile(m_heldFd, m_made, m_path, m_finalPath, kept);
     releaseHeld();
     return error;
 }
 
 void RecordFile::discard()
 {
-    struct stat made;
-    made.st_dev = m_dev;
-    made.st_ino = m_ino;
     if (!m_path.empty())
-        ownfiles::RemoveOwnFile(m_path, made);
+        ownfiles::RemoveOwnFile(m_path, m_made);
     releaseHeld();
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct AVIOContext;
@@ -52,8 +53,8 @@ public:
     // The hidden name the file is written under (empty before open succeeded).
     const std::string& path() const { return m_path; }
     // What identifies the file made on its disk, whatever name it has (0 before open succeeded).
-    dev_t device() const { return m_dev; }
-    ino_t inode() const { return m_ino; }
+    dev_t device() const { return m_made.st_dev; }
+    ino_t inode() const { return m_made.st_ino; }
     // Grows the reserve to hold the closing index of a recording of frames frames. False when the
     // disk has no room for it: diskFull() is then set (what is reserved already still holds).
     bool keepRoomFor(size_t frames);
@@ -89,8 +90,9 @@ private:
     std::string m_finalPath;
     std::string m_path;
     std::string m_reservePath;
-    dev_t m_dev = 0; // the file made, as the hidden name must still hold it
-    ino_t m_ino = 0;
+    // The file made, whole as fstat gave it (the removal and the naming read its type as well as its
+    // device and inode), as the hidden name must still hold it.
+    struct stat m_made {};
     RecordDisk* m_disk;
     int m_fd = -1;
     int m_heldFd = -1; // the file after close(), until keep() or discard()

@@ -769,10 +769,9 @@ private slots:
             const QString target = QString::fromUtf8(start.text1);
             if (target.contains(QStringLiteral(".jpg") + QLatin1String(ownfiles::kSourceMark)))
                 pictures << target;
-            // The device library makes the file at the name the list left free for it.
-            QFile made(target);
-            QVERIFY(made.open(QIODevice::NewOnly));
-            made.close();
+            // The list made the file before asking the device; the device library writes into it.
+            const QFileInfo made(target);
+            QVERIFY(made.isFile() && !made.isSymLink());
             Notify(PLAYBACK_EVENT_PROGRESS, DOWNLOAD_BY_FILE, int(start.param[0]), 10000);
             QTRY_COMPARE(list->ExportedTable()->rowCount(), exported + int(started));
             QCOMPARE(requests->Posted(MSG_PB_CLOSE).size(), started);

@@ -250,8 +250,9 @@ private slots:
 
     // Another OS user (uid 65534, in a recording folder of the operator's group: 2775, no sticky bit)
     // moves the file away between the writer's judgement of it and its index row, and puts a link to
-    // the operator's 0600 store at its name: the row never names the link; it names the file written,
-    // given a free name beside (the finish of a file, and the next writer's recovery of a killed one).
+    // the operator's 0600 store at its name: no row names the link, and the file written is not given a
+    // second name beside the one the other user gave it (the finish of a file, and the next writer's
+    // recovery of a killed one).
     void aNameSwappedAfterItsJudgementIsNeverIndexed_data()
     {
         QTest::addColumn<bool>("recovery");
@@ -312,18 +313,12 @@ private slots:
 
         QVERIFY2(QFileInfo(meta.path).isSymLink(), "the swap did not land");
         QVERIFY(QFileInfo::exists(moved));
-        const std::vector<VG_Record_File_Info> rows = Rows(folder);
-        QCOMPARE(rows.size(), size_t(1));
-        const QString indexed = CRecordIndexDb::EntryPath(rows[0]);
-        QCOMPARE(indexed, folder + QStringLiteral("/rec_1.mp4"));
-        const QFileInfo info(indexed);
-        QVERIFY(!info.isSymLink() && info.isFile());
-        struct stat a, b;
-        QVERIFY(::lstat(QFile::encodeName(indexed).constData(), &a) == 0 &&
-                ::lstat(QFile::encodeName(moved).constData(), &b) == 0);
-        QVERIFY(a.st_ino == b.st_ino); // the file written, whatever else names it
-        QVERIFY2(std::abs(Duration(indexed) - (recovery ? 3.0 : 4.0)) <= 0.1,
-                 qPrintable(QString::number(Duration(indexed))));
+        // The file written still stands under the name the other user gave it, and a second name made
+        // for it would leave it under two: nothing is indexed, and no row names the link.
+        QVERIFY(Rows(folder).empty());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/rec_1.mp4")));
+        QVERIFY2(std::abs(Duration(moved) - (recovery ? 3.0 : 4.0)) <= 0.1,
+                 qPrintable(QString::number(Duration(moved))));
         QVERIFY(OpenRows(folder).empty());
         QFile f(store);
         QVERIFY(f.open(QIODevice::ReadOnly));
