@@ -126,6 +126,23 @@ void BindText(sqlite3_stmt* s, int index, const QByteArray& utf8)
     sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// The index row the statement stands on, read as the reference's own lookup and search read it (the
+// columns devID, channelNo, startTime, endTime, recordType, fileSize, fileName, in that order).
+void ReadRow(sqlite3_stmt* stmt, VG_Record_File_Info* row)
+{
+    VG_Record_File_Info& e = *row;
+    std::memset(&e, 0, sizeof e);
+    e.nDeviceId = int32_t(sqlite3_column_int64(stmt, 0));
+    e.byChannel = uint8_t(sqlite3_column_int64(stmt, 1));
+    e.tStart = uint32_t(sqlite3_column_int64(stmt, 2));
+    e.tEnd = uint32_t(sqlite3_column_int64(stmt, 3));
+    e.byRecordType = uint8_t(sqlite3_column_int64(stmt, 4));
+    e.nFileSize = int32_t(sqlite3_column_int64(stmt, 5));
+    const int bytes = std::min(sqlite3_column_bytes(stmt, 6), int(sizeof e.szFileName) - 1);
+    std::memcpy(e.szFileName, sqlite3_column_text(stmt, 6), size_t(bytes));
+    e.byLocal = 1;
+}
+
 // Fills the index as the live view would have over months: the rows of ManualRecord, and a few of the
 // other tables.
 bool Fill(const QString& file)
@@ -296,17 +313,7 @@ bool SearchFigures()
             sqlite3_bind_int(stmt, 6, q.nMaxEntries);
             int n = 0;
             while (sqlite3_step(stmt) == SQLITE_ROW) {
-                VG_Record_File_Info& e = out[size_t(n++)];
-                std::memset(&e, 0, sizeof e);
-                e.nDeviceId = int32_t(sqlite3_column_int64(stmt, 0));
-                e.byChannel = uint8_t(sqlite3_column_int64(stmt, 1));
-                e.tStart = uint32_t(sqlite3_column_int64(stmt, 2));
-                e.tEnd = uint32_t(sqlite3_column_int64(stmt, 3));
-                e.byRecordType = uint8_t(sqlite3_column_int64(stmt, 4));
-                e.nFileSize = int32_t(sqlite3_column_int64(stmt, 5));
-                const int bytes = std::min(sqlite3_column_bytes(stmt, 6), int(sizeof e.szFileName) - 1);
-                std::memcpy(e.szFileName, sqlite3_column_text(stmt, 6), size_t(bytes));
-                e.byLocal = 1;
+                ReadRow(stmt, &out[size_t(n++)]);
             }
             refFound += n;
             if (measured) {
@@ -463,16 +470,7 @@ int main(int argc, char** argv)
             out.clear();
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 VG_Record_File_Info e;
-                std::memset(&e, 0, sizeof e);
-                e.nDeviceId = int32_t(sqlite3_column_int64(stmt, 0));
-                e.byChannel = uint8_t(sqlite3_column_int64(stmt, 1));
-                e.tStart = uint32_t(sqlite3_column_int64(stmt, 2));
-                e.tEnd = uint32_t(sqlite3_column_int64(stmt, 3));
-                e.byRecordType = uint8_t(sqlite3_column_int64(stmt, 4));
-                e.nFileSize = int32_t(sqlite3_column_int64(stmt, 5));
-                const int bytes = std::min(sqlite3_column_bytes(stmt, 6), int(sizeof e.szFileName) - 1);
-                std::memcpy(e.szFileName, sqlite3_column_text(stmt, 6), size_t(bytes));
-                e.byLocal = 1;
+                ReadRow(stmt, &e);
                 out.push_back(e);
                 ++refFound;
             }
