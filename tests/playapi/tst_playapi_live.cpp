@@ -93,10 +93,18 @@ struct PlanesProbe {
         if (self->inside)
             self->inside(*p);
     }
+    // True once n pictures came; false when none came for 10 s before that. The bound is on the
+    // decoder's progress, not on the whole run, which a loaded machine (or a sanitizer) may stretch.
     bool waitForCount(size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return pictures.size() >= n; });
+        for (;;) {
+            const size_t had = pictures.size();
+            if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return pictures.size() >= n; }))
+                return true;
+            if (pictures.size() == had)
+                return false;
+        }
     }
 };
 

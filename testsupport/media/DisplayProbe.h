@@ -58,11 +58,19 @@ public:
         self->m_inCallback = false;
     }
 
+    // True once n pictures were shown; false when none came for timeoutMs before that. The bound is on
+    // the port's progress, not on the whole run, which a loaded machine (or a sanitizer) may stretch.
     bool waitForCount(size_t n, int timeoutMs = 10000)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return m_pictures.size() >= n; });
+        for (;;) {
+            const size_t had = m_pictures.size();
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_pictures.size() >= n; }))
+                return true;
+            if (m_pictures.size() == had)
+                return false;
+        }
     }
     size_t count()
     {
