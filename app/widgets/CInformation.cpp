@@ -4,53 +4,64 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "CAppContext.h"
 #include "CInitLanguage.h"
 
 namespace {
 
-// The message as the label shows it: a word wider than the label (a file's name, a path) gets a break
-// opportunity, a zero-width space, after each "_", "/", "-" and ".", and a part still too wide after each
-// character, so that it wraps at the label's edge instead of being cut there. Other words stay as they are.
-QString WithBreaksInWideWords(const QString& text, const QFontMetrics& metrics, int width)
+const QChar kBreakHere(0x200B); // a zero-width space: a place the label may break a line
+
+// A run the label cannot break, with a break opportunity after each "_", "/", "-" and "." in it, and
+// between any two letters or digits of a part still too wide (never next to a bracket or a mark, which
+// must stay with its neighbour).
+QString WithBreaksInRun(const QString& run, const std::function<bool(const QString&)>& wide)
 {
-    const QChar breakHere(0x200B);
-    const auto wide = [&](const QString& part) { return metrics.horizontalAdvance(part) > width; };
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines) {
-        QStringList words = line.split(QLatin1Char(' '));
-        for (QString& word : words) {
-            if (!wide(word))
-                continue;
-            QString broken;
-            QString part;
-            for (const QChar c : word) {
-                part += c;
-                if (QStringLiteral("_/-.").contains(c)) {
-                    broken += part + breakHere;
-                    part.clear();
-                }
-            }
-            broken += part;
-            QStringList parts = broken.split(breakHere);
-            for (QString& p : parts)
-                if (wide(p)) {
-                    QString chars;
-                    for (qsizetype i = 0; i < p.size(); ++i) {
-                        chars += p[i];
-                        // A surrogate pair is one character.
-                        if (i + 1 < p.size() && !p[i + 1].isLowSurrogate())
-                            chars += breakHere;
-                    }
-                    p = chars;
-                }
-            word = parts.join(breakHere);
+    QStringList parts;
+    QString part;
+    for (const QChar c : run) {
+        part += c;
+        if (QStringLiteral("_/-.").contains(c)) {
+            parts << part;
+            part.clear();
         }
-        line = words.join(QLatin1Char(' '));
     }
-    return lines.join(QLatin1Char('\n'));
+    parts << part;
+    for (QString& p : parts) {
+        if (!wide(p))
+            continue;
+        QString chars;
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            chars += p[i];
+            // A surrogate half is neither, so a pair is never split.
+            if (i + 1 < p.size() && p[i].isLetterOrNumber() && p[i + 1].isLetterOrNumber())
+                chars += kBreakHere;
+        }
+        p = chars;
+    }
+    return parts.join(kBreakHere);
+}
+
+// The message as the label shows it. The label breaks a line only where the text's own line-breaking
+// rules allow (after a blank, between two Chinese characters; never inside a file's name nor before a
+// closing bracket), so a name that fits a line stays whole in either language. A run between two such
+// places that is wider than the label (a file's name, a path, with the marks around it) gets breaks
+// of its own (WithBreaksInRun), so that it wraps at the label's edge instead of being cut there.
+QString WithBreaksInWideRuns(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const auto wide = [&](const QString& part) { return metrics.horizontalAdvance(part.trimmed()) > width; };
+    QString shown;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = breaks.toNextBoundary(); end != -1; end = breaks.toNextBoundary()) {
+        const QString run = text.mid(start, end - start);
+        shown += wide(run) ? WithBreaksInRun(run, wide) : run;
+        start = end;
+    }
+    return shown + text.mid(start);
 }
 
 } // namespace
@@ -115,7 +126,7 @@ void CInformation::showEvent(QShowEvent* event)
     // The style sheet's font is in place by now: the label's height for its width is the one painted,
     // and the words too wide for it are the ones measured in that font.
     m_text->ensurePolished();
-    m_text->setText(WithBreaksInWideWords(m_message, m_text->fontMetrics(), m_text->width()));
+    m_text->setText(WithBreaksInWideRuns(m_message, m_text->fontMetrics(), m_text->width()));
     const int extra = m_growsToText ? m_text->heightForWidth(m_text->width()) - m_text->height() : 0;
     if (extra > 0) {
         m_text->resize(m_text->width(), m_text->height() + extra);

@@ -15,9 +15,10 @@ public:
     ~CInformation() override;
 
     // The message, already translated; it wraps inside a 231 x 81 label and the box does not grow
-    // (what does not fit is cut), unless growing was asked for. A word wider than the label (a file's
-    // name) wraps too, after its "_", "/", "-" or "." where it can: the label shows it with zero-width
-    // spaces there once the box is shown.
+    // (what does not fit is cut), unless growing was asked for. Lines break where the language allows
+    // (a file's name in a sentence of either language stays whole on a line where it fits); a name
+    // wider than the label wraps too, after its "_", "/", "-" or "." where it can: the label shows it
+    // with zero-width spaces there once the box is shown.
     void setText(const QString& text);
     // The message as set.
     QString text() const { return m_message; }
