@@ -1,6 +1,7 @@
 #include "CUserDeviceTree.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 
 #include "CDataManager.h"
 #include "CDeviceTreeWidget.h"
+#include "CInitLanguage.h"
 #include "CSearchEdit.h"
 #include "DataNotifier.h"
 
@@ -25,6 +27,14 @@ CUserDeviceTree::CUserDeviceTree(QWidget* parent) : QWidget(parent), m_builder(n
     lineSearch->setObjectName(QStringLiteral("lineSearch"));
     lineSearch->setMinimumHeight(23);
     verticalLayout->addWidget(lineSearch);
+    labUnreadable = new QLabel(
+        Translate(TEXT_KEY("User.The device list (data.xml) cannot be read: the stored rights of channels "
+                           "not shown here are kept.")),
+        this);
+    labUnreadable->setObjectName(QStringLiteral("labUnreadable"));
+    labUnreadable->setWordWrap(true);
+    labUnreadable->hide();
+    verticalLayout->addWidget(labUnreadable);
     treeWidget = new QTreeWidget(this);
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setColumnCount(1);
@@ -61,6 +71,9 @@ void CUserDeviceTree::FillRights(int rightKind, int editable, ChannelRightsMap a
     m_availableRights = std::move(availableRights);
     m_checkedRights = std::move(checkedRights);
 
+    CDataManager* manager = CDataManager::GetInstance();
+    // No device nor group is known then: the tree stays empty, and the line says what a save does.
+    labUnreadable->setVisible(manager->IsDeviceFileDamaged());
     treeWidget->clear();
     ResetBuilder();
     m_builder.LoadGroups();
@@ -68,7 +81,6 @@ void CUserDeviceTree::FillRights(int rightKind, int editable, ChannelRightsMap a
         for (QTreeWidgetItemIterator it(treeWidget); *it; ++it)
             (*it)->setCheckState(0, Qt::Unchecked);
 
-    CDataManager* manager = CDataManager::GetInstance();
     QList<int> ids;
     for (DEVICE_INFO* d = manager->GetFirstDevice(); d;) {
         const int id = d->nDevID;

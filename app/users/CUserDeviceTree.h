@@ -6,6 +6,10 @@
 // propagates its state down to all children and up through all parents (a parent whose children
 // differ shows the partial state), and CollectRights returns the checked channels.
 //
+// While data.xml cannot be read (CDataManager::IsDeviceFileDamaged) no device is known and the tree
+// is empty: a line over it says that the stored rights of the channels it cannot show are kept (a save
+// of the page keeps them, UserEditRules).
+//
 // The tree follows the data notifier's device and group signals (DataNotifier.h) with the kind,
 // mode and maps of the last FillRights: a device added elsewhere shows at once where a channel of it
 // is available.
@@ -17,6 +21,7 @@
 #include "DeviceTreeBuilder.h"
 
 class CSearchEdit;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
@@ -40,6 +45,7 @@ public:
     // The form.
     QVBoxLayout* verticalLayout = nullptr;
     CSearchEdit* lineSearch = nullptr;
+    QLabel* labUnreadable = nullptr; // shown while data.xml cannot be read
     QTreeWidget* treeWidget = nullptr;
 
 public slots:

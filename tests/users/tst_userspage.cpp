@@ -99,6 +99,18 @@ QStringList Texts(const QList<QLabel*>& labels)
     return out;
 }
 
+// The line the shown rights tree of a page (1 info, 2 edit) shows over its channels, empty when none.
+QString LineOverTheRights(CUsersWidget& w, int page)
+{
+    for (CUserDeviceTree* tree : w.rightsTrees(page)) {
+        if (!tree->isVisibleTo(&w))
+            continue;
+        const auto* line = tree->findChild<QLabel*>(QStringLiteral("labUnreadable"));
+        return line && line->isVisibleTo(&w) ? line->text() : QString();
+    }
+    return QStringLiteral("<no tree shown>");
+}
+
 QStringList ComboTexts(const QComboBox* combo)
 {
     QStringList out;
@@ -327,8 +339,8 @@ private slots:
     }
 
     // A save keeps each stored right whose channel the device list does not hold (device 40 is not in
-    // it; while data.xml cannot be read no device is), cut to the user's role; a shown channel the
-    // operator unchecks is removed.
+    // it; while data.xml cannot be read no device is, and the page says so), cut to the user's role; a
+    // shown channel the operator unchecks is removed.
     void saveKeepsRightsThePageCannotShow_data()
     {
         QTest::addColumn<bool>("damaged");
@@ -356,14 +368,21 @@ private slots:
             broken[broken.indexOf("<DeviceInfo>") + 1] = '!';
             fx->Tree().Write(QStringLiteral("Organization/data.xml"), broken);
             CDataManager* mgr = CDataManager::GetInstance();
-            mgr->LoadOrgs();
-            mgr->LoadDevices();
+            mgr->currentUserName = QStringLiteral("admin");
+            mgr->LoadAll(); // as the start loads it: the device list is found unreadable
             QVERIFY(!DeviceRef(mgr->GetDevice(12)));
         }
+        // While data.xml cannot be read, the rights trees of the info and the edit page say that what
+        // they cannot show is kept.
+        const QString told = damaged ? QStringLiteral("The device list (data.xml) cannot be read: the stored "
+                                                      "rights of channels not shown here are kept.")
+                                     : QString();
         Boxes boxes;
         CUsersWidget w;
         w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("eve")));
+        QCOMPARE(LineOverTheRights(w, 1), told);
         w.Updatewidgetedit();
+        QCOMPARE(LineOverTheRights(w, 2), told);
         if (uncheck)
             ClickChannel(w.rightsTrees(2)[0], 12, 0, Qt::Unchecked);
         w.ui.lineRemark_2->setPlainText(QStringLiteral("nights only"));
@@ -374,8 +393,10 @@ private slots:
 
         // The role's own edit keeps what its trees cannot show.
         w.ui.userstree->setCurrentItem(Item(w, QStringLiteral("night")));
+        QCOMPARE(LineOverTheRights(w, 1), told);
         w.Updatewidgetedit();
         QCOMPARE(w.editMode(), int(UserEditRules::kEditRole));
+        QCOMPARE(LineOverTheRights(w, 2), told);
         w.ui.lineRemark_2->setPlainText(QStringLiteral("22:00 to 6:00"));
         w.save();
         QVERIFY(boxes.texts.isEmpty());

@@ -1,18 +1,23 @@
 // The users and roles page on a real X server (Xvfb) in both skins, under the program's own style
 // sheet: its info page and its edit page must show the skin's panels, the drawn tree icons and
 // tool buttons, and the rights trees with their channels, whose tick boxes show their state on the
-// selected row, and its rights check boxes, whose ticked box shows a tick on its fill. The screenshots are
-// saved beside the test binary (userspage_<page>_<skin>.png) for a look by eye.
+// selected row, and its rights check boxes, whose ticked box shows a tick on its fill; while data.xml
+// cannot be read, the line over the rights trees in both languages. The screenshots are saved beside the
+// test binary (userspage_<page>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "BoxAnswerer.h"
+#include "CInitLanguage.h"
 #include "CPasswordlineEdit.h"
+#include "CSearchEdit.h"
 #include "CUserDeviceTree.h"
 #include "CUsersWidget.h"
 #include "CUsertreewidget.h"
@@ -177,6 +182,104 @@ private slots:
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
             fault = TickOnSelectionFault(partly, unticked, skin.selection);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("partly ticked: ") + fault));
+        }
+    }
+
+    // While data.xml cannot be read, the rights trees of the info and the edit page, of a user and of
+    // a role, show a line that the stored rights of channels not shown are kept: whole (not cut), inside
+    // the tree's panel above the empty tree, drawn; in both skins and both languages, the page as wide as
+    // the main window at its starting size (1024) and maximised on a 1920x1080 screen. Screenshots:
+    // userspage_unreadable_<language>_<skin>_<width>_<page>.png.
+    void unreadableDeviceListIsTold_data()
+    {
+        QTest::addColumn<int>("skinIndex");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (int s = 0; s < int(std::size(kPageSkins)); ++s)
+            for (const char* language : {"English", "Chinese"})
+                for (const QSize size : {QSize(1024, 700), QSize(1920, 1000)})
+                    QTest::addRow("%s, %s, %d", kPageSkins[s].name, language, size.width())
+                        << s << QString::fromLatin1(language) << size;
+    }
+    void unreadableDeviceListIsTold()
+    {
+        QFETCH(int, skinIndex);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const PageSkin& skin = kPageSkins[skinIndex];
+        UsersFixture fx(skin.style, true);
+        const QString config = fx.Tree().Path(QStringLiteral("Organization/Config.ini"));
+        QSettings(config, QSettings::IniFormat).setValue(QStringLiteral("System/Language"), language);
+        CInitLanguage::Release();
+        CInitLanguage::GetInstance()->Init(fx.Tree().Bin());
+        QVERIFY(CInitLanguage::GetInstance()->SelectLanguage(config));
+        const auto release = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            CDataManager::DestroyInstance();
+        });
+        QByteArray broken(kDataXml);
+        broken[broken.indexOf("<DeviceInfo>") + 1] = '!';
+        fx.Tree().Write(QStringLiteral("Organization/data.xml"), broken);
+        CDataManager::DestroyInstance();
+        CDataManager* mgr = CDataManager::GetInstance();
+        mgr->currentUserName = QStringLiteral("admin");
+        mgr->LoadAll();
+        QVERIFY(mgr->IsDeviceFileDamaged());
+        fx.Context()->LoadImages();
+        QVERIFY(DressApplication());
+        UsersFixture::AddRole(QStringLiteral("admin"), 0xFFFF, ChannelRights::AllChannels());
+        UsersFixture::AddRole(QStringLiteral("operators"), 0xE1FB, {{"12:0", "3"}, {"13:0", "1"}});
+        UsersFixture::AddUser(QStringLiteral("admin"), QStringLiteral("Admin1234"), QStringLiteral("admin"),
+                              0xFFFF);
+        UsersFixture::AddUser(QStringLiteral("bob"), QStringLiteral("bobpass12"), QStringLiteral("operators"),
+                              0xC1F1, {{"12:0", "1"}, {"13:0", "1"}});
+
+        BoxAnswerer boxes; // "Exit without save?" answered OK
+        CUsersWidget page;
+        page.resize(size);
+        page.move(0, 0);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, kScreenWaitMs));
+        const auto lineShown = [&](int pageNo, const char* what) {
+            CUserDeviceTree* tree = page.rightsTrees(pageNo)[0];
+            QVERIFY(tree->isVisible());
+            const auto* line = tree->findChild<QLabel*>(QStringLiteral("labUnreadable"));
+            QVERIFY2(line && line->isVisible(), what);
+            QTest::qWait(100);
+            const QImage shot = page.grab().toImage();
+            shot.save(ShotPath(QStringLiteral("userspage_unreadable_%1_%2_%3_%4")
+                                   .arg(language.toLower(), QLatin1String(skin.name))
+                                   .arg(size.width())
+                                   .arg(QLatin1String(what))));
+            QVERIFY2(line->height() >= line->heightForWidth(line->width()),
+                     qPrintable(QStringLiteral("%1: the line needs %2 px, it has %3")
+                                    .arg(QLatin1String(what))
+                                    .arg(line->heightForWidth(line->width()))
+                                    .arg(line->height())));
+            const QRect lineRect = RectIn(line, &page);
+            QVERIFY2(RectIn(tree, &page).contains(lineRect), what);
+            QVERIFY2(QRect(QPoint(0, 0), page.size()).contains(lineRect), what);
+            QVERIFY2(!lineRect.intersects(RectIn(tree->treeWidget, &page)), what);
+            QVERIFY2(!lineRect.intersects(RectIn(tree->lineSearch, &page)), what);
+            QVERIFY2(PixelsUnlike(shot, lineRect, shot.pixel(lineRect.topLeft()), 60) > 100,
+                     qPrintable(QStringLiteral("%1: the line is not drawn").arg(QLatin1String(what))));
+        };
+        const auto select = [&](const QString& name) {
+            page.ui.userstree->setCurrentItem(
+                page.ui.userstree->findItems(name, Qt::MatchRecursive).value(0));
+            page.Updatewidget();
+        };
+        for (const QString& name : {QStringLiteral("bob"), QStringLiteral("operators")}) {
+            const bool user = name == QLatin1String("bob");
+            select(name);
+            lineShown(1, user ? "user_info" : "role_info");
+            if (QTest::currentTestFailed())
+                return;
+            page.Updatewidgetedit();
+            lineShown(2, user ? "user_edit" : "role_edit");
+            if (QTest::currentTestFailed())
+                return;
+            page.quit();
         }
     }
 };
