@@ -129,7 +129,19 @@ std::string AlarmLinkStore::MakeKey(int devId, int16_t channel, int16_t channelT
 
 int AlarmLinkStore::Load(const char* path)
 {
-    return m_file.LoadRecords(path, "AlarmLink", [this](XMLElement* root) {
+    // An entry holds its kinds' elements, each of them its periods and targets.
+    static const XmlShape shape = [] {
+        std::vector<const char*> kinds;
+        std::vector<XmlPlace> places;
+        for (const KindName& k : kKindOrder) {
+            kinds.push_back(k.element);
+            places.push_back({k.element, {"Time", "Policy"}});
+        }
+        places.push_back({"AlarmLink", {"AlarmDevice"}});
+        places.push_back({"AlarmDevice", std::move(kinds)});
+        return XmlShape("AlarmLink", std::move(places));
+    }();
+    return m_file.LoadRecords(path, shape, [this](XMLElement* root) {
         ClearEntries();
         return ReadXml(*root->GetDocument());
     });

@@ -82,6 +82,8 @@ public:
     // alarmlink.xml was found damaged by its load: it is kept, and SaveAlarmLinks refuses to write
     // over it (-102). GUI thread, like the saves.
     bool IsAlarmLinkFileDamaged() const { return m_alarmLinks.IsFileKept(); }
+    // The other store files the start-up load could not read (StartupLoadReport::otherDamagedFiles).
+    const QStringList& OtherDamagedFiles() const { return m_loadReport.otherDamagedFiles; }
     int LoadUserList();
     int SaveUserList();
     // backup.xml, then backupPeriod.xml: the first error, or 0.

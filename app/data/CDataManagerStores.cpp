@@ -29,6 +29,19 @@ StartupLoadReport CDataManager::LoadAll()
         qWarning(
             "start-up load: %s cannot be read; it is kept, and the alarm scheme will not be saved over it",
             qPrintable(StorePath("/alarmlink.xml")));
+    const std::pair<const char*, bool> others[] = {
+        {"MonitorScheme.xml", m_monitorScheme.IsFileKept()},
+        {"userlist.xml", m_userList.IsFileKept()},
+        {"backup.xml", m_backup.IsFileKept()},
+        {"backupPeriod.xml", m_backupPeriod.IsFileKept()},
+    };
+    for (const auto& [name, kept] : others) {
+        if (!kept)
+            continue;
+        m_loadReport.otherDamagedFiles << QString::fromLatin1(name);
+        qWarning("start-up load: %s cannot be read; it is kept, and changes will not be saved over it",
+                 qPrintable(StorePath((QByteArray("/") + name).constData())));
+    }
     return m_loadReport;
 }
 

@@ -42,7 +42,10 @@ int CXmlBackUpManager::Load(const char* path)
 {
     if (path)
         m_path = QString::fromUtf8(path);
-    return m_file.LoadRecords(path, "BackupManager", [this](const XMLElement* root) {
+    static const XmlShape shape{
+        "BackupManager",
+        {{"BackupManager", {"Maininfo", "ChannelS"}}, {"Maininfo", {"Disk"}}, {"ChannelS", {"Channel"}}}};
+    return m_file.LoadRecords(path, shape, [this](const XMLElement* root) {
         m_channels.Clear();
         m_disks.Clear();
         if (const XMLElement* main = root->FirstChildElement("Maininfo")) {

@@ -58,6 +58,8 @@ public:
     void ClearDisks() { m_disks.Clear(); }
 
     const QString& GetPath() const { return m_path; }
+    // The file could not be read at its last load and is kept: saves are refused (XmlStoreFile).
+    bool IsFileKept() const { return m_file.IsKept(); }
 
     // Main settings (Maininfo); the program only keeps, defaults and writes them.
     int nPacketTime = 15;

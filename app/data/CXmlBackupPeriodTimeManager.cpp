@@ -31,7 +31,9 @@ int CXmlBackupPeriodTimeManager::Load(const char* path)
 {
     if (path)
         m_path = QString::fromUtf8(path);
-    return m_file.LoadRecords(path, "BackupManager", [this](const XMLElement* root) {
+    static const XmlShape shape{"BackupManager",
+                                {{"BackupManager", {"Weeks"}}, {"Weeks", {"Week"}}, {"Week", {"Period"}}}};
+    return m_file.LoadRecords(path, shape, [this](const XMLElement* root) {
         m_weeks.Clear();
         const XMLElement* weeks = root->FirstChildElement("Weeks");
         for (const XMLElement* w = weeks ? weeks->FirstChildElement("Week") : nullptr; w;

@@ -63,6 +63,8 @@ public:
     void ClearWeeks() { m_weeks.Clear(); }
     const CursorList<CXmlBackupWeek>& Weeks() const { return m_weeks; }
     const QString& GetPath() const { return m_path; }
+    // The file could not be read at its last load and is kept: saves are refused (XmlStoreFile).
+    bool IsFileKept() const { return m_file.IsKept(); }
 
 private:
     QString m_path;

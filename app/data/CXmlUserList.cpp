@@ -19,7 +19,8 @@ void CopyName(const char* name, USERLIST_ITEM* entry)
 
 int CXmlUserList::Load(const char* path)
 {
-    return m_file.LoadRecords(path, "Userinfo", [this](XMLElement* root) {
+    static const XmlShape shape{"Userinfo", {{"Userinfo", {"GlobalID", "User"}}}};
+    return m_file.LoadRecords(path, shape, [this](XMLElement* root) {
         Clear();
         return ParseDocument(*root->GetDocument());
     });

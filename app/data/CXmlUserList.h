@@ -58,6 +58,8 @@ public:
 
     int GetGlobalId() const { return m_globalId; }
     size_t Count() const { return m_entries.size(); }
+    // The file could not be read at its last load and is kept: saves are refused (XmlStoreFile).
+    bool IsFileKept() const { return m_file.IsKept(); }
 
 private:
     std::map<int, USERLIST_ITEM> m_entries; // by id

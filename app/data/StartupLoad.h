@@ -1,6 +1,7 @@
 #pragma once
 // The start-up load that follows the login: nine steps in a fixed order. Each step's failure is
 // logged by its store and the next step runs all the same; the report keeps every step's result.
+#include <QStringList>
 #include <cstdint>
 
 enum class LoadStep {
@@ -40,6 +41,9 @@ struct StartupLoadReport {
     // alarmlink.xml exists but cannot be read: it is kept as it is, and the alarm scheme is not saved
     // over it. The user should be told, as of a damaged data.xml.
     bool alarmLinkFileDamaged = false;
+    // The names of the other files read at start (tours, user list, record plans) that exist but cannot
+    // be read: each is kept as it is, and its store's changes are not saved over it.
+    QStringList otherDamagedFiles;
 
     int Result(LoadStep step) const { return results[static_cast<int>(step)]; }
 };

@@ -26,6 +26,13 @@ const char kVideoInfo[] = "VideoChannelInfo";
 const char kOrg[] = "Org";
 const char kDevice[] = "Device";
 const char kVideo[] = "Video";
+// No root element: the four lists are the document; organisations nest in their parents.
+const XmlShape kShape{nullptr,
+                      {{nullptr, {kGlobalId, kOrgInfo, kDeviceInfo, kVideoInfo}},
+                       {kOrgInfo, {kOrg}},
+                       {kOrg, {kOrg}},
+                       {kDeviceInfo, {kDevice}},
+                       {kVideoInfo, {kVideo}}}};
 
 // Numbers are read like atol (leading blanks, a sign, the digits up to the first other character,
 // 0 without digits) but keep the low 32 bits, so an unsigned "4294967295" reads back as -1.
@@ -162,7 +169,7 @@ int XMLDeviceInfo::CreateDefaultXml(const QString& folder)
     // A readable device list may be replaced at first run; a damaged one is kept for repair.
     XmlStoreFile file;
     XMLDocument probe;
-    if (file.Load(path, nullptr, &probe) != kStoreOk && !file.FoundNoFile()) {
+    if (file.Load(path, kShape, &probe) != kStoreOk && !file.FoundNoFile()) {
         qWarning("data.xml: %s exists but cannot be read or parsed; not replaced", qPrintable(path));
         return kFileError;
     }
@@ -201,7 +208,7 @@ int XMLDeviceInfo::Load(const QString& path)
     auto doc = std::make_unique<XMLDocument>();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = path;
-    const int result = m_file.Load(path, nullptr, doc.get());
+    const int result = m_file.Load(path, kShape, doc.get());
     if (result != kStoreOk) {
         if (m_file.FoundTooLarge())
             qWarning("data.xml: %s is too large to be read; it will not be overwritten", qPrintable(path));
@@ -217,7 +224,7 @@ int XMLDeviceInfo::Load(const QString& path)
 int XMLDeviceInfo::LoadText(const QByteArray& xml)
 {
     auto doc = std::make_unique<XMLDocument>();
-    if (XmlStoreFile::Parse(xml, nullptr, doc.get()) != kStoreOk)
+    if (XmlStoreFile::Parse(xml, kShape, doc.get()) != kStoreOk)
         return kFileError;
     std::lock_guard<std::mutex> lock(m_mutex);
     TakeDocumentLocked(std::move(doc));

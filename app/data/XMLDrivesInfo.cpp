@@ -6,7 +6,8 @@ using tinyxml2::XMLElement;
 
 int XMLDrivesInfo::Load(const char* path)
 {
-    return m_file.LoadRecords(path, "DrivesInfo", [this](const XMLElement* root) {
+    static const XmlShape shape{"DrivesInfo", {{"DrivesInfo", {"Drive"}}}};
+    return m_file.LoadRecords(path, shape, [this](const XMLElement* root) {
         m_paths.Clear();
         for (const XMLElement* d = root->FirstChildElement("Drive"); d; d = d->NextSiblingElement("Drive")) {
             const char* value = d->Attribute("FilePath");

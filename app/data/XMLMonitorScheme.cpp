@@ -45,7 +45,15 @@ int XMLMonitorScheme::Load(const char* path)
 {
     if (path)
         m_path = QString::fromUtf8(path);
-    const int result = m_file.LoadRecords(path, "MonitorScheme", [this](const XMLElement* root) {
+    static const XmlShape shape{"MonitorScheme",
+                                {{"MonitorScheme", {"Plans", "Projects"}},
+                                 {"Plans", {"Plan"}},
+                                 {"Plan", {"Task"}},
+                                 {"Task", {"Window"}},
+                                 {"Window", {"Channel"}},
+                                 {"Projects", {"Project"}},
+                                 {"Project", {"ITask"}}}};
+    const int result = m_file.LoadRecords(path, shape, [this](const XMLElement* root) {
         m_projects.Clear();
         m_plans.Clear();
         m_idCreator = 0;

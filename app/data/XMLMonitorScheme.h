@@ -68,6 +68,8 @@ public:
     XMLProject* GetFirstProject() { return m_projects.First(); }
     XMLProject* GetNextProject() { return m_projects.Next(); }
     void ClearProjects() { m_projects.Clear(); }
+    // The file could not be read at its last load and is kept: saves are refused (XmlStoreFile).
+    bool IsFileKept() const { return m_file.IsKept(); }
 
 private:
     int Fail(int code, const char* text);

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kRoot = "RoleInfo";
 constexpr const char* kRecord = "Role";
-const RecordLayout kRoles{kRoot, {"Roles"}, "Roles", kRecord, {kRecord}, false};
+const XmlShape kShape{kRoot, {{kRoot, {"MaxID", "Roles"}}, {"Roles", {kRecord}}, {kRecord, {"chnl"}}}};
+const RecordLayout kRoles{kShape, {"Roles"}, "Roles", kRecord, {kRecord}, false};
 
 QString RoleFilePath()
 {
@@ -20,7 +21,7 @@ QString RoleFilePath()
 
 int Open(RecordDocument* doc)
 {
-    return OpenRecordDocument(RoleFilePath(), kRoot, doc);
+    return OpenRecordDocument(RoleFilePath(), kRoles, doc);
 }
 
 int Save(const RecordDocument& doc)

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kRoot = "UserInfo";
 constexpr const char* kRecord = "User";
-const RecordLayout kUsers{kRoot, {"Users"}, "Users", kRecord, {kRecord}, false};
+const XmlShape kShape{kRoot, {{kRoot, {"MaxID", "Users"}}, {"Users", {kRecord}}, {kRecord, {"chnl"}}}};
+const RecordLayout kUsers{kShape, {"Users"}, "Users", kRecord, {kRecord}, false};
 
 std::function<void(const QString&)>& NoticeHandler()
 {
@@ -26,7 +27,7 @@ QString UserFilePath()
 
 int Open(RecordDocument* doc)
 {
-    return OpenRecordDocument(UserFilePath(), kRoot, doc);
+    return OpenRecordDocument(UserFilePath(), kUsers, doc);
 }
 
 int Save(const RecordDocument& doc)
@@ -74,7 +75,7 @@ int XMLUserInfo::CreateUserFile()
 bool XMLUserInfo::FileHoldsNoUser(const QString& path)
 {
     RecordDocument doc;
-    const int result = OpenRecordDocument(path, kRoot, &doc);
+    const int result = OpenRecordDocument(path, kUsers, &doc);
     if (result != kStoreOk)
         return result == kStoreFileError && doc.file.FoundNoFile();
     // A user wherever the file keeps it, as the login's search finds it.

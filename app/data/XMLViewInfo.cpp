@@ -15,8 +15,13 @@ constexpr const char* kGroup = "Groud";
 constexpr const char* kViewList = "View";
 constexpr const char* kView = "monitor";
 // Groups and views share one id counter, MaxID, which holds the next free id.
-const RecordLayout kGroups{kRoot, {kGroupList, kViewList}, kGroupList, kGroup, {kGroup, kView}, true};
-const RecordLayout kViews{kRoot, {kGroupList, kViewList}, kViewList, kView, {kGroup, kView}, true};
+const XmlShape kShape{kRoot,
+                      {{kRoot, {"MaxID", kGroupList, kViewList}},
+                       {kGroupList, {kGroup}},
+                       {kViewList, {kView}},
+                       {kView, {"Wnd"}}}};
+const RecordLayout kGroups{kShape, {kGroupList, kViewList}, kGroupList, kGroup, {kGroup, kView}, true};
+const RecordLayout kViews{kShape, {kGroupList, kViewList}, kViewList, kView, {kGroup, kView}, true};
 
 QString ViewFilePath()
 {

@@ -44,16 +44,16 @@ int NextRecordId(XMLElement* root, const RecordLayout& layout, int* id, XMLEleme
 
 } // namespace
 
-int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc)
+int OpenRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc)
 {
-    return doc->file.Load(path, rootName, &doc->doc, &doc->root);
+    return doc->file.Load(path, layout.shape, &doc->doc, &doc->root);
 }
 
 void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& layout)
 {
     doc->Clear();
     AddXmlDeclaration(doc, "utf-8");
-    XMLElement* root = doc->NewElement(layout.root);
+    XMLElement* root = doc->NewElement(layout.shape.Root());
     XMLElement* maxId = doc->NewElement("MaxID");
     maxId->SetAttribute("value", "0");
     root->InsertEndChild(maxId);
@@ -64,7 +64,7 @@ void BuildFreshRecordDocument(tinyxml2::XMLDocument* doc, const RecordLayout& la
 
 int OpenOrStartRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc)
 {
-    const int result = OpenRecordDocument(path, layout.root, doc);
+    const int result = OpenRecordDocument(path, layout, doc);
     if (result != kStoreFileError || !doc->file.FoundNoFile())
         return result;
     BuildFreshRecordDocument(&doc->doc, layout);

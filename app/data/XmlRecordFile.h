@@ -28,7 +28,7 @@ struct RecordDocument {
 
 // How one kind of record lives in its file.
 struct RecordLayout {
-    const char* root;          // root element
+    const XmlShape& shape;     // the root element and what stands where records are read
     QList<const char*> lists;  // the list elements of a fresh file, after MaxID
     const char* list;          // where new records are appended (the root's first child of the name)
     const char* tag;           // the record element
@@ -36,9 +36,9 @@ struct RecordLayout {
     bool counterIsNextId;      // MaxID holds the next free id (viewinfo.xml), not the last one given
 };
 
-// XmlStoreFile::Load: 0 with doc->root set; kStoreNoPath; kStoreFileError for a missing
-// (doc->file.FoundNoFile()) or damaged file; kStoreNoRoot without a top-level rootName element.
-int OpenRecordDocument(const QString& path, const char* rootName, RecordDocument* doc);
+// XmlStoreFile::Load with the layout's shape: 0 with doc->root set; kStoreNoPath; kStoreFileError for
+// a missing (doc->file.FoundNoFile()) or damaged file; kStoreNoRoot without a top-level root element.
+int OpenRecordDocument(const QString& path, const RecordLayout& layout, RecordDocument* doc);
 
 // A fresh document: the declaration with encoding "utf-8", the root, MaxID value="0" and the empty
 // list elements.

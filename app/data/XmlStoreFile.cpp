@@ -144,8 +144,18 @@ QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name)
     return value ? QString::fromUtf8(value) : QString();
 }
 
-int XmlStoreFile::Parse(QByteArray text, const char* rootName, tinyxml2::XMLDocument* doc,
+int XmlStoreFile::Parse(QByteArray text, const XmlShape& shape, tinyxml2::XMLDocument* doc,
                         tinyxml2::XMLElement** root)
+{
+    QString damage;
+    const int result = ParseText(std::move(text), shape, doc, root, &damage);
+    if (!damage.isEmpty())
+        qWarning("store text refused: it holds %s where records are read", qPrintable(damage));
+    return result;
+}
+
+int XmlStoreFile::ParseText(QByteArray text, const XmlShape& shape, tinyxml2::XMLDocument* doc,
+                            tinyxml2::XMLElement** root, QString* damage)
 {
     if (!doc)
         return kStoreNoPath;
@@ -154,20 +164,27 @@ int XmlStoreFile::Parse(QByteArray text, const char* rootName, tinyxml2::XMLDocu
     // The whole text or nothing: a parse that stops early would let a save drop the rest.
     if (text.size() > kMaxStoreFileBytes || !ParseWholeXml(doc, std::move(text)))
         return kStoreFileError;
-    if (!rootName)
-        return kStoreOk;
-    // A file without any element (empty, or a lone declaration) is no document of a rooted store.
-    if (!doc->RootElement())
+    tinyxml2::XMLElement* found = nullptr;
+    if (shape.Root()) {
+        // A file without any element (empty, or a lone declaration) is no document of a rooted store.
+        if (!doc->RootElement())
+            return kStoreFileError;
+        found = doc->FirstChildElement(shape.Root());
+        if (!found)
+            return kStoreNoRoot;
+    }
+    // Records lost to damage would be lost for good at the next save: the file is refused whole.
+    *damage = shape.FindDamage(*doc);
+    if (!damage->isEmpty()) {
+        doc->Clear();
         return kStoreFileError;
-    tinyxml2::XMLElement* found = doc->FirstChildElement(rootName);
-    if (!found)
-        return kStoreNoRoot;
+    }
     if (root)
         *root = found;
     return kStoreOk;
 }
 
-int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLDocument* doc,
+int XmlStoreFile::Load(const QString& path, const XmlShape& shape, tinyxml2::XMLDocument* doc,
                        tinyxml2::XMLElement** root)
 {
     m_noFile = false;
@@ -180,7 +197,7 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
     m_loadedPath = info.absoluteFilePath();
     QByteArray kept;
     if (UnwrittenFiles::Instance()->Content(path, &kept))
-        return NoteRead(Parse(std::move(kept), rootName, doc, root)); // what the failed write meant to hold
+        return NoteRead(Parse(std::move(kept), shape, doc, root)); // what the failed write meant to hold
     if (!info.exists() && !info.isSymLink()) {
         m_noFile = true;
         NoteStoreError(QStringLiteral("the file does not exist"));
@@ -197,6 +214,7 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
         return NoteRead(result);
     }
     QFile file(path);
+    QString damage;
     if (!info.isFile()) {
         NoteStoreError(QStringLiteral("it is no file"));
     } else if (info.size() > kMaxStoreFileBytes) {
@@ -209,20 +227,23 @@ int XmlStoreFile::Load(const QString& path, const char* rootName, tinyxml2::XMLD
         QByteArray bytes = file.read(info.size() + 1);
         if (file.error() != QFileDevice::NoError)
             NoteStoreError(file.errorString());
-        else if ((result = Parse(std::move(bytes), rootName, doc, root)) != kStoreOk)
+        else if ((result = ParseText(std::move(bytes), shape, doc, root, &damage)) != kStoreOk)
             NoteStoreError(QStringLiteral("the file is damaged"));
+        if (!damage.isEmpty())
+            qWarning("%s is damaged: it holds %s where records are read; it is kept as it is",
+                     qPrintable(path), qPrintable(damage));
     }
     return NoteRead(result);
 }
 
-int XmlStoreFile::LoadRecords(const char* path, const char* rootName,
+int XmlStoreFile::LoadRecords(const char* path, const XmlShape& shape,
                               const std::function<int(tinyxml2::XMLElement* root)>& read)
 {
     if (!path)
         return kStoreNoPath;
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = nullptr;
-    const int loaded = Load(QString::fromUtf8(path), rootName, &doc, &root);
+    const int loaded = Load(QString::fromUtf8(path), shape, &doc, &root);
     if (loaded != kStoreOk)
         return loaded;
     return NoteRead(read(root));

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "XmlShape.h"
+
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
@@ -61,12 +63,14 @@ tinyxml2::XMLElement* FindXmlElement(tinyxml2::XMLElement* node, const char* tag
 QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name);
 
 // The file of an XML store and the one way every store loads it: the file is read whole (at most
-// kMaxStoreFileBytes), parsed whole (ParseWholeXml) and its root found.
+// kMaxStoreFileBytes), parsed whole (ParseWholeXml), its root found, and what stands where the store
+// reads its records checked against the store's shape (XmlShape).
 //
 // A save that fails is kept in memory and loads read that (UnwrittenFiles); the refuse-to-overwrite
-// rule: a file that cannot be read, is too large, does not parse, has no root, or that the store could
-// not read (NoteRead) is kept: Save refuses to write over it until a later load of it succeeds. A
-// load that finds no file lifts the block: the first save creates the file.
+// rule: a file that cannot be read, is too large, does not parse, has no root, holds what its shape
+// does not allow, or that the store could not read (NoteRead) is kept: Save refuses to write over it
+// until a later load of it succeeds. A load that finds no file lifts the block: the first save creates
+// the file.
 //
 // When memory is cleared, the rule of every store: a store touches its records only after the load
 // found the root (LoadRecords calls its reader only then); the reader clears the records and reads
@@ -77,21 +81,22 @@ QString XmlAttributeText(const tinyxml2::XMLElement* element, const char* name);
 // Owned by one store; its owner's lock, if any, guards it.
 class XmlStoreFile {
 public:
-    // The root: with a rootName the first top-level element of that name; a null rootName means the
-    // store has no root element (data.xml: its top-level elements are the document, and an empty
-    // document is fine). Results: 0 (and *root set when asked); kStoreNoPath for an empty path;
-    // kStoreFileError when there is no file (FoundNoFile) or it cannot be read, is larger than
-    // kMaxStoreFileBytes or does not parse whole (a file without any element does not, when a root
-    // is needed); kStoreNoRoot when no top-level element has the root's name.
-    int Load(const QString& path, const char* rootName, tinyxml2::XMLDocument* doc,
+    // The root: the first top-level element named as the shape's root; a shape without a root means
+    // the store has no root element (data.xml: its top-level elements are the document, and an empty
+    // document is fine). A root name alone stands for a shape that checks nothing else. Results: 0
+    // (and *root set when asked); kStoreNoPath for an empty path; kStoreFileError when there is no
+    // file (FoundNoFile) or it cannot be read, is larger than kMaxStoreFileBytes, does not parse whole
+    // (a file without any element does not, when a root is needed) or holds what the shape does not
+    // allow (logged with its line); kStoreNoRoot when no top-level element has the root's name.
+    int Load(const QString& path, const XmlShape& shape, tinyxml2::XMLDocument* doc,
              tinyxml2::XMLElement** root = nullptr);
     // The same for a text in memory; the file's state (FoundNoFile, the block) stays as it is.
-    static int Parse(QByteArray text, const char* rootName, tinyxml2::XMLDocument* doc,
+    static int Parse(QByteArray text, const XmlShape& shape, tinyxml2::XMLDocument* doc,
                      tinyxml2::XMLElement** root = nullptr);
     // The whole load of a store that keeps its records in memory: kStoreNoPath for a null path;
     // otherwise Load, and when the root is found, read (which clears the store's records and reads
     // the root) and NoteRead of its result. read is not called when the load fails.
-    int LoadRecords(const char* path, const char* rootName,
+    int LoadRecords(const char* path, const XmlShape& shape,
                     const std::function<int(tinyxml2::XMLElement* root)>& read);
     // The store's result of reading the loaded document; a failure keeps the file. Returned unchanged.
     int NoteRead(int result);
@@ -109,6 +114,10 @@ public:
     int Save(const QString& path, const tinyxml2::XMLDocument& doc) const;
 
 private:
+    // Parse, and where the shape finds damage, its description in *damage.
+    static int ParseText(QByteArray text, const XmlShape& shape, tinyxml2::XMLDocument* doc,
+                         tinyxml2::XMLElement** root, QString* damage);
+
     QString m_loadedPath; // absolute path of the last load
     QString m_keptPath;   // absolute; empty when nothing is kept
     bool m_noFile = false;

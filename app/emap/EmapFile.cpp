@@ -19,6 +19,11 @@ const char kRoot[] = "EMAPDATA";
 const char kGlobalId[] = "GlobalID";
 const char kImgInfo[] = "IMGINFO";
 const char kMapInfo[] = "MAPINFO";
+// The root's elements are found by name and every list is walked whatever its elements' names, so
+// an element of another name loses nothing; text or a node never written there is a lost record.
+const XmlShape kShape{
+    kRoot,
+    {{kRoot, {kAnyElement}}, {kImgInfo, {kAnyElement}}, {kMapInfo, {kAnyElement}}, {"SCENE", {kAnyElement}}}};
 } // namespace
 
 QString EmapFolder()
@@ -78,7 +83,7 @@ EmapDocument::LoadResult EmapDocument::Load()
     m_doc.Clear();
     m_error.clear();
     m_root = m_globalId = m_imgInfo = m_mapInfo = nullptr;
-    const int loaded = m_file->store.Load(m_path, kRoot, &m_doc, &m_root);
+    const int loaded = m_file->store.Load(m_path, kShape, &m_doc, &m_root);
     LoadResult result = LoadResult::Loaded;
     if (loaded != kStoreOk) {
         if (m_file->store.FoundNoFile() || m_path.isEmpty()) {

@@ -6,8 +6,9 @@
 //
 // Loading mends what the pages need: a missing "GlobalID", "IMGINFO" or "MAPINFO" is added, and the
 // counter is raised past every stored picture id, so a new picture never takes an id already used.
-// A file that exists but cannot be read (unreadable, too large, not well formed, another root) is
-// reported (LoadResult, a log line) and kept: the document then holds the empty skeleton, and Save
+// A file that exists but cannot be read (unreadable, too large, not well formed, another root, text or
+// a node never written where pictures, maps or hot spots stand) is reported (LoadResult, a log line)
+// and kept: the document then holds the empty skeleton, and Save
 // refuses to write over that file until a later load of it succeeds.
 //
 // Threads: GUI thread only (the pages and the map view).

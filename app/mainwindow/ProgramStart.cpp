@@ -52,6 +52,9 @@ QString DamagedStoreFilesText()
     if (data->IsAlarmLinkFileDamaged())
         lines << Translate(TEXT_KEY("Main.The alarm linkage (alarmlink.xml) cannot be read; it is kept, and "
                                     "alarm linkage changes are not saved."));
+    for (const QString& name : data->OtherDamagedFiles())
+        lines << Translate(TEXT_KEY("Main.%1 cannot be read; it is kept, and changes to it are not saved."))
+                     .arg(name);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -18,9 +18,11 @@ struct ConfigRepair;
 // unstyled) when the file cannot be read.
 QString ProgramStyleSheet(const CAppContext* ctx);
 
-// A data.xml or an alarmlink.xml that could not be read at the start-up load is kept untouched, and
-// changes are not saved over it: one modal box tells the user before the main window opens, a line
-// per file (DamagedStoreFilesText; empty when every file was read). Nothing when they were read.
+// A store file read at the start-up load (data.xml, alarmlink.xml, MonitorScheme.xml, userlist.xml,
+// backup.xml, backupPeriod.xml) that exists but could not be read, or that holds what its store never
+// writes where records are read, is kept untouched, and changes are not saved over it: one modal box
+// tells the user before the main window opens, a line per file (DamagedStoreFilesText; empty when
+// every file was read). Nothing when they were read.
 QString DamagedStoreFilesText();
 void ShowDamagedStoreFiles();
 

@@ -187,7 +187,7 @@ private slots:
             "<Time Week=\"3\" BeginHour=\"8\" BeginMin=\"0\" BeginSec=\"0\" EndHour=\"9\" "
             "EndMin=\"0\" EndSec=\"0\"/>";
         const QByteArray text = File(
-            Device(1, 1, 0, Item("MotionDetecet", times + kPolicy) + Item("MotionDetecet") + "<Other/>") +
+            Device(1, 1, 0, Item("MotionDetecet", times + kPolicy) + Item("MotionDetecet")) +
             Device(2, 70000, 0, Item("VideoLost")) +    // 16-bit fields keep the low 16 bits
             Device(1, 1, 0, Item("Analyze", kPolicy))); // the same key: replaces the first
         QCOMPARE(LoadText(store, file, text), 0);
@@ -209,7 +209,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("result");
-        // Entries read before the error stay; a load that finds no root leaves the old entry.
+        // Entries read before the error stay; a load that finds no root or a damaged file leaves the
+        // old entry.
         QTest::addColumn<int>("entriesLeft");
         QTest::newRow("empty root") << File("") << 0 << 0;
         QTest::newRow("no AlarmLink")
@@ -217,6 +218,9 @@ private slots:
         QTest::newRow("AlarmDevice without ChannelType")
             << File(Device(1, 1, 0) + "<AlarmDevice DevID=\"2\" Channel=\"0\"/>") << -401 << 1;
         QTest::newRow("kind without Open") << File(Device(1, 1, 0, Item("VideoLost", "", ""))) << -401 << 1;
+        // A kind's element renamed: the file is damaged, and nothing of it is read.
+        QTest::newRow("an element of another name in an entry")
+            << File(Device(1, 1, 0, Item("VideoLost") + "<Other/>")) << -102 << 1;
         QTest::newRow("Time without EndSec")
             << File(Device(1, 1, 0,
                            Item("VideoLost", "<Time Week=\"1\" BeginHour=\"1\" BeginMin=\"0\" BeginSec=\"0\" "
@@ -240,7 +244,7 @@ private slots:
         for (AlarmLinkEntry* e = store.GetFirstEntry(); e; e = store.GetNextEntry())
             ++count;
         QCOMPARE(count, entriesLeft);
-        QCOMPARE(store.HasEntry(50, 0, 0), result == -201);
+        QCOMPARE(store.HasEntry(50, 0, 0), result == -201 || result == -102); // nothing was read
     }
 
     void itemReadSoFarStays()

@@ -269,13 +269,17 @@ private slots:
         QCOMPARE(backup.Save(), 0);
         QCOMPARE(old.OldBytes(), kHeader + "<BackupManager/>");
 
+        // The period store's own file: backup.xml's elements are no records of it.
         CXmlBackupPeriodTimeManager period;
-        QCOMPARE(period.Load(file.Path()), 0);
-        SecondName old2(path);
+        const QString periodPath = file.Sibling("period.xml");
+        WriteAll(periodPath, kHeader + "<BackupManager/>");
+        QCOMPARE(period.Load(periodPath.toUtf8().constData()), 0);
+        SecondName old2(periodPath);
+        QVERIFY(old2.Ok());
         period.AddWeek(1);
         QCOMPARE(period.Save(), 0);
-        QVERIFY(old2.OldBytes().contains("ChannelS"));
-        QVERIFY(ReadAll(path).contains("Weeks"));
+        QCOMPARE(old2.OldBytes(), kHeader + "<BackupManager/>");
+        QVERIFY(ReadAll(periodPath).contains("Weeks"));
     }
 };
 
