@@ -65,10 +65,16 @@ CEventCfg::CEventCfg(QWidget* parent)
     setObjectName(QStringLiteral("CEventCfg"));
     setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/Alarmsheet.qss")));
     // Connected before the tree (built next) connects its own: whether the source shown is the one
-    // whose device goes is known only before the tree takes the device's item out.
+    // whose device goes is known only before the tree takes the device's item out, and the source's
+    // device is known back before the tree chooses its item again.
     connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this](int devId, int) {
-        m_sourceGoing = m_editor.HasSource() && m_editor.SourceDevice() == devId && m_listWnd->isEnabled() &&
-                        m_view != LinkageView::Unreadable;
+        const bool source = m_editor.HasSource() && m_editor.SourceDevice() == devId;
+        m_sourceAway = m_sourceAway || source;
+        m_sourceGoing = source && m_listWnd->isEnabled() && m_view != LinkageView::Unreadable;
+    });
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedIn, this, [this](int devId) {
+        if (m_editor.HasSource() && m_editor.SourceDevice() == devId)
+            m_sourceAway = false;
     });
     BuildForm();
     FillTypeList(-1);
@@ -216,11 +222,12 @@ void CEventCfg::ConnectSlots()
     connect(m_btnPicture, &QPushButton::clicked, this, &CEventCfg::slot_btnPictureclick);
     connect(m_btnSound, &QPushButton::clicked, this, &CEventCfg::slot_btnSoundclick);
     connect(m_btnSave, &QPushButton::clicked, this, &CEventCfg::slot_btnSaveclick);
-    // After the tree's own connection: the tree has taken the device's item out by now.
+    // After the tree's own connections: the tree has taken the device's item out, or shown it again.
     connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedOut, this, [this] {
         if (std::exchange(m_sourceGoing, false))
             SourceDeviceAway();
     });
+    connect(DataNotifier::Instance(), &DataNotifier::sig_DeviceLoggedIn, this, &CEventCfg::DeviceBack);
     ConnectLinkVideo();
 }
 
@@ -289,11 +296,35 @@ void CEventCfg::slot_disable()
 
 void CEventCfg::SourceDeviceAway()
 {
-    // The tree made the device's group current (sig_disable): the source stays, shown as stored.
+    // The tree made the device's group current (sig_disable): the source stays, shown read-only.
     m_pending.reset();
+    ShowSource();
+}
+
+void CEventCfg::DeviceBack(int devId)
+{
+    // The tree has chosen the source's item again unless the operator chose another item meanwhile;
+    // a source still shown as away (the operator kept its changes over another item) is editable again,
+    // and the tree shows it. A source not shown takes its view when it is chosen again.
+    if (m_view != LinkageView::DeviceAway || !m_listWnd->isEnabled() || !m_editor.HasSource() ||
+        m_editor.SourceDevice() != devId)
+        return;
+    ShowSource();
+    ShowSourceInTree();
+}
+
+CEventCfg::LinkageView CEventCfg::SourceView() const
+{
+    if (CDataManager::GetInstance()->IsAlarmLinkFileDamaged())
+        return LinkageView::Unreadable;
+    return m_sourceAway ? LinkageView::DeviceAway : LinkageView::Editing;
+}
+
+void CEventCfg::ShowSource()
+{
     m_listWnd->setEnabled(true);
     m_eventWnd->setEnabled(true);
-    ShowAs(LinkageView::DeviceAway);
+    ShowAs(SourceView());
 }
 
 void CEventCfg::ShowAs(LinkageView view)
@@ -311,9 +342,13 @@ void CEventCfg::ShowAs(LinkageView view)
         m_stateLine->clear();
         break;
     case LinkageView::DeviceAway:
+        // Nothing changes the working copy while away, so the line holds until the view changes.
         m_stateLine->setText(
-            Translate(TEXT_KEY("EventCfg.The device is offline: its stored linkage is shown and "
-                               "cannot be changed until it is back.")));
+            m_editor.HasUnsavedChanges()
+                ? Translate(TEXT_KEY("EventCfg.The device is offline: the changes shown are not saved "
+                                     "and cannot be changed or saved until it is back."))
+                : Translate(TEXT_KEY("EventCfg.The device is offline: its stored linkage is shown and "
+                                     "cannot be changed until it is back.")));
         break;
     case LinkageView::Unreadable:
         m_stateLine->setText(
@@ -352,17 +387,14 @@ void CEventCfg::TakePendingSource()
         return;
     }
     if (m_editor.IsSource(choice.devId, choice.channel, choice.kind) && m_editor.HasUnsavedChanges()) {
-        // Back to the source being edited (after a group): its edits stay.
-        m_listWnd->setEnabled(true);
-        m_eventWnd->setEnabled(true);
-        ShowAs(m_view);
+        // Back to the source being edited (after a group, or its device back): its edits stay.
+        ShowSource();
         return;
     }
     if (m_editor.HasUnsavedChanges() && !Ask(kUnsavedQuestion)) {
-        // The source being edited stays, shown in the tree and editable.
+        // The source being edited stays, shown in the tree (while its device is there).
         ShowSourceInTree();
-        m_listWnd->setEnabled(true);
-        m_eventWnd->setEnabled(true);
+        ShowSource();
         return;
     }
     ChooseSource(choice.devId, choice.channel, choice.kind);
@@ -370,14 +402,12 @@ void CEventCfg::TakePendingSource()
 
 void CEventCfg::ChooseSource(int devId, int channel, int kind)
 {
-    m_listWnd->setEnabled(true);
-    m_eventWnd->setEnabled(true);
     // Nothing may point into the working entry's items while the copy frees them.
     BindDefenceWeek(nullptr);
     m_targets.Bind(nullptr);
     m_editor.ChooseSource(devId, channel, kind);
-    ShowAs(CDataManager::GetInstance()->IsAlarmLinkFileDamaged() ? LinkageView::Unreadable
-                                                                 : LinkageView::Editing);
+    m_sourceAway = false; // chosen in the tree, which shows logged-in devices only
+    ShowSource();
     if (kind >= 0 && kind <= 2)
         FillTypeList(kind);
     {

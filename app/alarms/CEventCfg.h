@@ -12,8 +12,11 @@
 // known whether a drag follows: the page takes the new source when the press ends without a drag, and
 // a drag keeps the source being edited (the tree shows it again afterwards).
 //
-// The linkage shown is the stored one, read-only, while the chosen source's device is away (it left
-// the tree at its logout, and comes back chosen again at its login); a line says so. While
+// While the chosen source's device is away (it left the tree at its logout, and comes back chosen again
+// at its login) the linkage is read-only under a line that says so: the stored one, or, where the
+// operator changed it and has not saved, the changes, which the line says are not saved. They stay,
+// and the source is editable again with them once its device is back, whichever way it is shown again
+// (chosen again by the tree, clicked, or still shown when the device logs in). While
 // alarmlink.xml could not be read at start (kept as it is, nothing saved over it), the page shows no
 // switches or tabs, only a line saying the stored linkage could not be read: it would show "off".
 //
@@ -70,8 +73,9 @@ public:
     CDefenceTimeWidget* DefenceTab() const { return m_defence; }
     // The mark button of a row of the type list.
     QPushButton* RowMark(int row) const;
-    // How the chosen source's linkage is shown: editable; stored and read-only, its device away;
-    // unreadable (alarmlink.xml damaged). The line over the tabs says why when not editable.
+    // How the chosen source's linkage is shown: editable; read-only, its device away (the working
+    // copy: the stored linkage, or the unsaved changes); unreadable (alarmlink.xml damaged). The line
+    // over the tabs says why when not editable.
     enum class LinkageView { Editing, DeviceAway, Unreadable };
     LinkageView View() const { return m_view; }
     QLabel* StateLine() const { return m_stateLine; }
@@ -129,8 +133,15 @@ private:
     // Shows the chosen source's linkage as view: enables or shows the switches, the tabs' contents and
     // the save, and the line that says why.
     void ShowAs(LinkageView view);
+    // The view the chosen source's linkage takes now: unreadable while alarmlink.xml is, read-only
+    // while its device is away, else editable.
+    LinkageView SourceView() const;
+    // Enables the lists and the right-hand column and shows the chosen source's linkage as SourceView.
+    void ShowSource();
     // The device of the source shown logged out; the tree has taken its item out.
     void SourceDeviceAway();
+    // A device logged in; the tree shows it again.
+    void DeviceBack(int devId);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -148,6 +159,7 @@ private:
     AskFn m_ask;
     LinkageView m_view = LinkageView::Editing;
     bool m_sourceGoing = false; // the shown source's device is logging out (the tree not yet told)
+    bool m_sourceAway = false;  // the source's device logged out and has not logged in since
 
     CLoginDeviceTree* m_tree = nullptr;
     QWidget* m_listWnd = nullptr;

@@ -2,8 +2,8 @@
 // its type list, edits stay in the working copy until "Save" (another source asks before it drops
 // them), the marks, the Link Video tab's table
 // and overlays, the file the save writes, the notice of a failed write, a damaged alarmlink.xml (kept,
-// and the page says its linkage cannot be read) and a source whose device is away (its stored linkage
-// shown read-only).
+// and the page says its linkage cannot be read) and a source whose device is away (read-only: its
+// stored linkage, or its unsaved changes under a line that says so) and comes back (editable with them).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -97,6 +97,27 @@ QPushButton* Named(const CEventCfg& page, const char* name)
     return page.findChild<QPushButton*>(QLatin1String(name));
 }
 
+QTreeWidgetItem* ChannelItem(const CEventCfg& page, int devId, int channel)
+{
+    return page.DeviceTree()->findNodeItem(DraggedNode{DraggedNode::Channel, devId, channel});
+}
+
+// The device's login as the login module leaves it, then announced as the live-view handle does.
+void LogDevice(int devId, bool in)
+{
+    CDataManager* mgr = CDataManager::GetInstance();
+    {
+        DeviceRef d(mgr->GetDevice(devId));
+        mgr->Lock();
+        d->lLoginHandle = in ? 100 + devId : 0;
+        mgr->Unlock();
+    }
+    if (in)
+        DataNotifier::Instance()->DeviceLoggedIn(devId);
+    else
+        DataNotifier::Instance()->DeviceLoggedOut(devId, 0);
+}
+
 } // namespace
 
 class TestEventCfgPage : public QObject {
@@ -115,6 +136,9 @@ private slots:
     void failedWriteShowsANotice();
     void damagedFileIsKeptAndThePageSaysSo();
     void sourceWhoseDeviceIsAwayShowsItsStoredLinkage();
+    void returningDeviceIsEditableWithItsChanges_data();
+    void returningDeviceIsEditableWithItsChanges();
+    void damagedFileStaysReadOnlyWhenTheDeviceReturns();
 };
 
 void TestEventCfgPage::startsDisabledWithAllTypes()
@@ -639,6 +663,180 @@ void TestEventCfgPage::sourceWhoseDeviceIsAwayShowsItsStoredLinkage()
     QVERIFY(Named(page, "btnOpen")->isChecked());
     QVERIFY(Named(page, "btnPicture")->isChecked());
     QCOMPARE(page.TargetTable()->rowCount(), 1);
+}
+
+// The chosen camera's device drops and logs in again, in the states next to it: unsaved changes or
+// none; a second device dropping and coming back meanwhile; another camera chosen while it is away
+// (the operator keeps the changes when asked); a group chosen while it is away. While away, the page
+// shows the stored linkage under its line, or the changes under a line that says they are not saved;
+// once the device is back and the camera shown again (chosen again by the tree, still shown, or
+// clicked), the page is editable with the changes kept, and Save stores them.
+void TestEventCfgPage::returningDeviceIsEditableWithItsChanges_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("secondDrops");
+    QTest::addColumn<bool>("otherChosen");
+    QTest::addColumn<bool>("groupChosen");
+    for (int i = 0; i < 16; ++i) {
+        const bool changed = i & 1, second = i & 2, other = i & 4, group = i & 8;
+        QStringList name{changed ? "changes" : "no changes"};
+        if (second)
+            name << "a second device drops";
+        if (group)
+            name << "a group chosen";
+        if (other)
+            name << "another camera chosen";
+        QTest::newRow(qPrintable(name.join(", "))) << changed << second << other << group;
+    }
+}
+
+void TestEventCfgPage::returningDeviceIsEditableWithItsChanges()
+{
+    QFETCH(bool, changed);
+    QFETCH(bool, secondDrops);
+    QFETCH(bool, otherChosen);
+    QFETCH(bool, groupChosen);
+    EventCfgFixture fx(kStoredXml);
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    const int yard = EventCfgFixture::AddDevice("Yard", "10.0.0.6", 4, 0);
+    const int dock = EventCfgFixture::AddDevice("Dock", "10.0.0.7", 4, 0);
+    QCOMPARE(gate, 1);
+    ORG_INFO far;
+    qstrcpy(far.szOrgName, "Far");
+    QVERIFY(CDataManager::GetInstance()->AddOrg(&far) > 0);
+    CEventCfg page;
+    QStringList asked;
+    page.SetAskHook([&asked](const char* key) {
+        asked << QString::fromUtf8(key);
+        return false; // the changes are kept
+    });
+    CDeviceTreeWidget* tree = page.DeviceTree()->treeWidget;
+    const QLabel* line = page.StateLine();
+    tree->setCurrentItem(ChannelItem(page, gate, 0));
+    QVERIFY(page.Editor().IsSource(gate, 0, 0));
+    if (changed)
+        Named(page, "btnSound")->click();
+    QCOMPARE(page.Editor().HasUnsavedChanges(), changed);
+
+    const char* const controls[] = {"btnOpen", "btnEmap", "btnPicture", "btnSound", "btnSave"};
+    // What is wrong with the page showing the gate camera while its device is away, or nothing.
+    const auto awayFault = [&]() -> QString {
+        if (!page.Editor().IsSource(gate, 0, 0) || !page.TypeList()->isEnabledTo(&page))
+            return QStringLiteral("the camera is not shown");
+        const QString text = changed
+                                 ? QStringLiteral("The device is offline: the changes shown are not saved "
+                                                  "and cannot be changed or saved until it is back.")
+                                 : QStringLiteral("The device is offline: its stored linkage is shown and "
+                                                  "cannot be changed until it is back.");
+        if (!line->isVisibleTo(&page) || line->text() != text)
+            return QStringLiteral("the line says \"%1\"").arg(line->isVisibleTo(&page) ? line->text() : "");
+        for (const char* name : controls)
+            if (Named(page, name)->isEnabledTo(&page))
+                return QStringLiteral("%1 is enabled").arg(name);
+        if (!Named(page, "btnPicture")->isChecked() || Named(page, "btnSound")->isChecked() != changed)
+            return QStringLiteral("the switches are not the linkage the line names");
+        return QString();
+    };
+    // The same for the camera shown editable.
+    const auto editFault = [&]() -> QString {
+        if (!page.Editor().IsSource(gate, 0, 0) || !page.TypeList()->isEnabledTo(&page))
+            return QStringLiteral("the camera is not shown");
+        if (line->isVisibleTo(&page))
+            return QStringLiteral("the line says \"%1\"").arg(line->text());
+        for (const char* name : controls)
+            if (!Named(page, name)->isEnabledTo(&page))
+                return QStringLiteral("%1 is disabled").arg(name);
+        if (!Named(page, "btnPicture")->isChecked() || Named(page, "btnSound")->isChecked() != changed ||
+            page.Editor().HasUnsavedChanges() != changed)
+            return QStringLiteral("the changes are not the ones made");
+        return QString();
+    };
+
+    LogDevice(gate, false);
+    QVERIFY(!ChannelItem(page, gate, 0));
+    QString fault = awayFault();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (secondDrops) {
+        LogDevice(yard, false);
+        fault = awayFault();
+        QVERIFY2(fault.isEmpty(), qPrintable("second device away: " + fault));
+        LogDevice(yard, true);
+        fault = awayFault();
+        QVERIFY2(fault.isEmpty(), qPrintable("second device back: " + fault));
+    }
+    if (groupChosen) {
+        tree->setCurrentItem(FindNode(tree->invisibleRootItem(), NodeGroup, far.nOrgID));
+        QVERIFY(tree->currentItem());
+        QVERIFY(!page.TypeList()->isEnabledTo(&page));
+    }
+    if (otherChosen) {
+        tree->setCurrentItem(ChannelItem(page, dock, 1));
+        QTRY_VERIFY(changed ? asked.size() == 1 : page.Editor().IsSource(dock, 1, 0));
+        if (changed) {
+            fault = awayFault();
+            QVERIFY2(fault.isEmpty(), qPrintable("changes kept over another camera: " + fault));
+        }
+    }
+
+    LogDevice(gate, true);
+    QVERIFY(ChannelItem(page, gate, 0));
+    if (otherChosen && !changed) {
+        // The other camera stays, editable; the returning device takes nothing from it.
+        QVERIFY(page.Editor().IsSource(dock, 1, 0));
+        QCOMPARE(tree->currentItem(), ChannelItem(page, dock, 1));
+        QVERIFY(!line->isVisibleTo(&page));
+        for (const char* name : controls)
+            QVERIFY2(Named(page, name)->isEnabledTo(&page), name);
+    } else if (groupChosen && !otherChosen) {
+        QCOMPARE(tree->currentItem()->data(0, ItemRoleKind).toInt(), int(NodeGroup));
+        QVERIFY(!page.TypeList()->isEnabledTo(&page));
+    } else {
+        // Still shown, or chosen again by the tree: editable at once, and current in the tree.
+        fault = editFault();
+        QVERIFY2(fault.isEmpty(), qPrintable("at the return: " + fault));
+        QCOMPARE(tree->currentItem(), ChannelItem(page, gate, 0));
+    }
+    // The operator clicks the camera (nothing changes where it is current already).
+    tree->setCurrentItem(ChannelItem(page, gate, 0));
+    QTRY_VERIFY(page.Editor().IsSource(gate, 0, 0));
+    fault = editFault();
+    QVERIFY2(fault.isEmpty(), qPrintable("after a click on the camera: " + fault));
+    QCOMPARE(asked.size(), changed && otherChosen ? 1 : 0);
+
+    Named(page, "btnSave")->click();
+    QVERIFY(!page.Editor().HasUnsavedChanges());
+    tinyxml2::XMLDocument doc;
+    const tinyxml2::XMLElement* motion = fx.WrittenItem(doc, gate, 0, 0, "MotionDetecet");
+    QVERIFY(motion);
+    QCOMPARE(motion->IntAttribute("Capture"), 1);
+    QCOMPARE(motion->IntAttribute("Sound"), changed ? 1 : 0);
+}
+
+// While alarmlink.xml is damaged, the chosen camera's device drops and comes back (chosen again by
+// the tree, then clicked after a group): the page never leaves its read-only view of the damage.
+void TestEventCfgPage::damagedFileStaysReadOnlyWhenTheDeviceReturns()
+{
+    EventCfgFixture fx(QByteArray("<?xml version=\"1.0\"?>\n<AlarmLink>\n<AlarmDevice \x01"));
+    QVERIFY(CDataManager::GetInstance()->IsAlarmLinkFileDamaged());
+    const int gate = EventCfgFixture::AddDevice("Gate", "10.0.0.5", 4, 0);
+    CEventCfg page;
+    CDeviceTreeWidget* tree = page.DeviceTree()->treeWidget;
+    const auto readOnly = [&] {
+        return page.View() == CEventCfg::LinkageView::Unreadable && page.StateLine()->isVisibleTo(&page) &&
+               !Named(page, "btnOpen")->isVisibleTo(&page) && !page.Tabs()->isVisibleTo(&page) &&
+               !Named(page, "btnSave")->isEnabledTo(&page);
+    };
+    tree->setCurrentItem(ChannelItem(page, gate, 0));
+    QVERIFY(readOnly());
+    LogDevice(gate, false);
+    LogDevice(gate, true);
+    QCOMPARE(tree->currentItem(), ChannelItem(page, gate, 0));
+    QVERIFY(readOnly());
+    tree->setCurrentItem(page.DeviceTree()->rootGroupItem());
+    LogDevice(gate, false);
+    LogDevice(gate, true);
+    tree->setCurrentItem(ChannelItem(page, gate, 0));
+    QVERIFY(readOnly());
 }
 
 QTEST_MAIN(TestEventCfgPage)

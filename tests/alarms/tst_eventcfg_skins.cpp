@@ -2,8 +2,9 @@
 // sheet, with a channel chosen in its device tree: the switches show on and off, the type list's mark,
 // the Notify labels, the Link Video tab's panes with their overlay texts, record controls and target
 // rows with their delete buttons, and the save button lie whole and apart in the skin's colours; while
-// the channel's device is away, its stored switches read-only (on and off apart) under a line that says
-// so; while alarmlink.xml is unreadable, no switch and no tab, only the line. The screenshots are saved
+// the channel's device is away, its switches read-only (on and off apart) under a line that says so:
+// the stored ones, or the unsaved changes (also in Chinese), editable again once the device is back;
+// while alarmlink.xml is unreadable, no switch and no tab, only the line. The screenshots are saved
 // beside the test binary (eventcfg_<tab or state>_<skin>.png) for a look by eye.
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include "CDefenceTimeWidget.h"
 #include "CDeviceTreeWidget.h"
 #include "CEventCfg.h"
+#include "CInitLanguage.h"
 #include "CLoginDeviceTree.h"
 #include "CPaneron.h"
 #include "CTimeWidget.h"
@@ -179,22 +181,38 @@ private slots:
     {
         QTest::addColumn<int>("skinIndex");
         QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("changed"); // Sound switched on and not saved before the device drops
+        QTest::addColumn<bool>("chinese");
         for (int i = 0; i < 2; ++i) {
-            QTest::newRow(qPrintable(QStringLiteral("device away, %1").arg(kSkins[i].name))) << i << false;
-            QTest::newRow(qPrintable(QStringLiteral("alarmlink.xml damaged, %1").arg(kSkins[i].name)))
-                << i << true;
+            const QString skin = QLatin1String(kSkins[i].name);
+            QTest::newRow(qPrintable("device away, " + skin)) << i << false << false << false;
+            QTest::newRow(qPrintable("device away with changes, " + skin)) << i << false << true << false;
+            QTest::newRow(qPrintable("device away with changes, Chinese, " + skin))
+                << i << false << true << true;
+            QTest::newRow(qPrintable("alarmlink.xml damaged, " + skin)) << i << true << false << false;
         }
     }
     void readOnlyLinkageInBothSkins()
     {
         QFETCH(int, skinIndex);
         QFETCH(bool, unreadable);
+        QFETCH(bool, changed);
+        QFETCH(bool, chinese);
         const SkinRow& row = kSkins[skinIndex];
         const PageSkin& skin = kPageSkins[skinIndex];
         EventCfgFixture fx(unreadable ? QByteArray("<?xml version=\"1.0\"?>\n<AlarmLink>\n<AlarmDevice \x01")
                                       : QByteArray(kStoredXml),
                            row.style);
         const auto release = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        if (chinese) {
+            const QString config = fx.Tree().Path(QStringLiteral("Organization/Config.ini"));
+            fx.Tree().Write(QStringLiteral("Organization/Config.ini"), QByteArray("[style]\nstyle=") +
+                                                                           QByteArray::number(row.style) +
+                                                                           "\n[System]\nLanguage=Chinese\n");
+            CInitLanguage::Release();
+            CInitLanguage::GetInstance()->Init(fx.Tree().Bin());
+            CInitLanguage::GetInstance()->SelectLanguage(config);
+        }
         fx.Context()->LoadImages();
         QVERIFY(DressApplication());
         QCOMPARE(EventCfgFixture::AddDevice("Gate NVR", "10.0.0.5", 8, 2), 1);
@@ -207,20 +225,30 @@ private slots:
         QTreeWidget* tree = page.DeviceTree()->treeWidget;
         tree->expandAll();
         tree->setCurrentItem(FindChannel(tree->topLevelItem(0), 0));
-        if (!unreadable) {
-            {
-                DeviceRef d(CDataManager::GetInstance()->GetDevice(1));
-                d->lLoginHandle = 0;
-            }
-            DataNotifier::Instance()->DeviceLoggedOut(1, 0);
-        }
-        const QImage shot =
-            Shot(page, QStringLiteral("eventcfg_%1_").arg(unreadable ? "unreadable" : "away") + row.name);
         auto* line = page.findChild<QLabel*>(QStringLiteral("labLinkState"));
         auto* open = page.findChild<QPushButton*>(QStringLiteral("btnOpen"));
+        auto* emap = page.findChild<QPushButton*>(QStringLiteral("btnEmap"));
         auto* picture = page.findChild<QPushButton*>(QStringLiteral("btnPicture"));
         auto* sound = page.findChild<QPushButton*>(QStringLiteral("btnSound"));
         auto* save = page.findChild<QPushButton*>(QStringLiteral("btnSave"));
+        if (changed)
+            QTest::mouseClick(sound, Qt::LeftButton);
+        const auto logIn = [](bool in) {
+            {
+                DeviceRef d(CDataManager::GetInstance()->GetDevice(1));
+                d->lLoginHandle = in ? 101 : 0;
+            }
+            if (in)
+                DataNotifier::Instance()->DeviceLoggedIn(1);
+            else
+                DataNotifier::Instance()->DeviceLoggedOut(1, 0);
+        };
+        if (!unreadable)
+            logIn(false);
+        const QString state = unreadable ? QStringLiteral("unreadable")
+                                         : QLatin1String(changed ? "away_changed" : "away") +
+                                               QLatin1String(chinese ? "_zh" : "");
+        const QImage shot = Shot(page, QStringLiteral("eventcfg_%1_").arg(state) + row.name);
         QVERIFY(line && line->isVisible());
         // The line's text is drawn whole inside the right-hand column, apart from the controls.
         const QRect lineRect = RectIn(line, &page);
@@ -237,9 +265,30 @@ private slots:
                                     page.Tabs(), save};
         const QString fault = LayoutFault(&page, shown);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        // Read-only, yet a stored "on" is no "off": the two switches look apart.
-        QVERIFY(!picture->isEnabled() && picture->isChecked() && !sound->isChecked());
-        QVERIFY(shot.copy(RectIn(picture, &page)) != shot.copy(RectIn(sound, &page)));
+        QCOMPARE(line->text(),
+                 Translate(changed ? "EventCfg.The device is offline: the changes shown are not saved and "
+                                     "cannot be changed or saved until it is back."
+                                   : "EventCfg.The device is offline: its stored linkage is shown and "
+                                     "cannot be changed until it is back."));
+        QVERIFY(!chinese || line->text().contains(QChar(0x8BBE))); // 设: the Chinese line, not the key
+        // Read-only, yet an "on" is no "off": the two switches look apart.
+        QVERIFY(!picture->isEnabled() && picture->isChecked() && sound->isChecked() == changed);
+        QVERIFY(!emap->isChecked());
+        QVERIFY(shot.copy(RectIn(picture, &page)) != shot.copy(RectIn(emap, &page)));
+        QCOMPARE(shot.copy(RectIn(sound, &page)) == shot.copy(RectIn(picture, &page)), changed);
+
+        // Back: the same switches, editable, the line gone, Save enabled and in the accent colour.
+        logIn(true);
+        const QImage back =
+            Shot(page, QStringLiteral("eventcfg_%1_").arg(QString(state).replace("away", "back")) + row.name);
+        QVERIFY(!line->isVisible());
+        QVERIFY(picture->isEnabled() && picture->isChecked() && sound->isChecked() == changed);
+        QVERIFY(save->isEnabled());
+        QVERIFY(PixelsNear(back, RectIn(save, &page), skin.accent, 40) > 500);
+        QVERIFY(PixelsNear(back, RectIn(picture, &page), skin.accent, 40) > 100);
+        QCOMPARE(PixelsNear(back, RectIn(sound, &page), skin.accent, 40) > 100, changed);
+        const QString backFault = LayoutFault(&page, QList<QWidget*>{open, page.Tabs(), save});
+        QVERIFY2(backFault.isEmpty(), qPrintable(backFault));
     }
 };
 

@@ -10,7 +10,8 @@
 // waits with the DVR's group. Then Event Config with an NVR camera chosen and its linkage saved: the
 // NVR dropped and back: while it is away the pane shows the stored linkage read-only under a line that
 // says so; back, the tree keeps its row, its expansion and its current camera, and the pane shows the
-// stored linkage, enabled. Then every page with a device
+// stored linkage, enabled; a change not saved and the NVR dropped again: the change shown under a line
+// that says it is not saved, and back, editable with it and saved. Then every page with a device
 // tree (live view, Event Config, Users, Record Plan, Tour & Task's task editor, e-map, playback): an
 // NVR channel selected in each tree that shows one (the Users page's rights trees show a channel only
 // where the role grants it) and a drag of it begun, the NVR dropped and back, repeated
@@ -392,6 +393,42 @@ private slots:
             QVERIFY2(button->isChecked() == on.contains(name), qPrintable(name));
         }
         QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_back"))));
+
+        // Snapshots switched on and not saved, and the NVR drops again: the change stays in sight, under
+        // a line that says it is not saved; back, it is editable with the change, and Save stores it.
+        auto* picture = page->findChild<QPushButton*>(QStringLiteral("btnPicture"));
+        auto* save = page->findChild<QPushButton*>(QStringLiteral("btnSave"));
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QVERIFY(picture->isChecked() && page->Editor().HasUnsavedChanges());
+        const QString droppedAgain = Drop(tree);
+        QVERIFY2(droppedAgain.isEmpty(), qPrintable(droppedAgain));
+        QTRY_VERIFY_WITH_TIMEOUT(away->isVisible(), kScreenWaitMs);
+        QCOMPARE(away->text(), QStringLiteral("The device is offline: the changes shown are not saved and "
+                                              "cannot be changed or saved until it is back."));
+        QVERIFY(picture->isChecked() && !picture->isEnabled() && !save->isEnabled());
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_away_changed"))));
+        QVERIFY2(Back(tree), "the NVR did not come back again");
+        QTRY_VERIFY_WITH_TIMEOUT(page->TypeList()->isEnabled() && !away->isVisible(), kScreenWaitMs);
+        QCOMPARE(tree->currentItem(), NodeItem(tree, DraggedNode::Channel, kNvr, 2));
+        QVERIFY(page->Editor().IsSource(kNvr, 2, 0) && page->Editor().HasUnsavedChanges());
+        for (const QString& name : QStringList{"btnOpen", "btnEmap", "btnPicture", "btnSound", "btnSave"}) {
+            auto* button = page->findChild<QPushButton*>(name);
+            QVERIFY2(button->isEnabled(), qPrintable(name));
+            // The stored switches, and the snapshots' switch on.
+            const bool expected = name == "btnPicture" || on.contains(name);
+            QVERIFY2(name == "btnSave" || button->isChecked() == expected, qPrintable(name));
+        }
+        QVERIFY(settledShot().save(ShotPath(QStringLiteral("eventcfg_device_back_changed"))));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Editor().HasUnsavedChanges(), kScreenWaitMs);
+        const int16_t type = page->Editor().CurrentItem()->GetKind();
+        CDataManager* data = CDataManager::GetInstance();
+        data->LockAlarmLinks();
+        const AlarmLinkEntry* stored = data->GetAlarmLinkStore().FindEntry(kNvr, 2, 0);
+        const AlarmLinkItem* item = stored ? stored->FindItem(type) : nullptr;
+        const int capture = item ? item->nCapture : -1;
+        data->UnlockAlarmLinks();
+        QCOMPARE(capture, 1);
     }
 
     void everyPageTakesDropsWithItsItemsSelected()
