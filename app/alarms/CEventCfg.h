@@ -15,7 +15,9 @@
 // The linkage shown is the stored one, read-only, while the chosen source's device is away (it left
 // the tree at its logout, and comes back chosen again at its login); a line says so. While
 // alarmlink.xml could not be read at start (kept as it is, nothing saved over it), the page shows no
-// switches or tabs, only a line saying the stored linkage could not be read: it would show "off".
+// switches or tabs, only a line saying the stored linkage could not be read (it would show "off"),
+// that every alarm is listed without its linked actions meanwhile (CAlarmHandle), and that mending the
+// file and restarting the program brings the linkage back.
 //
 // The page registry creates the page once, without a parent, and keeps it to the end of the program.
 // Threads: GUI thread only. The store is changed under the data manager's alarm-link lock

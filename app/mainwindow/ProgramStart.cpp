@@ -51,7 +51,9 @@ QString DamagedStoreFilesText()
             TEXT_KEY("Main.The device list cannot be read; it is kept, and device changes are not saved."));
     if (data->IsAlarmLinkFileDamaged())
         lines << Translate(TEXT_KEY("Main.The alarm linkage (alarmlink.xml) cannot be read; it is kept, and "
-                                    "alarm linkage changes are not saved."));
+                                    "alarm linkage changes are not saved. Every device alarm is listed on "
+                                    "the Event page without its linked actions; mend the file and restart "
+                                    "the program to have the linkage again."));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -62,7 +64,7 @@ void ShowDamagedStoreFiles()
         return;
     CInformation box;
     box.setText(text);
-    box.setGrowsToText(true); // one line or two
+    box.setGrowsToText(true); // a paragraph per file
     box.exec();
 }
 

@@ -20,7 +20,9 @@ QString ProgramStyleSheet(const CAppContext* ctx);
 
 // A data.xml or an alarmlink.xml that could not be read at the start-up load is kept untouched, and
 // changes are not saved over it: one modal box tells the user before the main window opens, a line
-// per file (DamagedStoreFilesText; empty when every file was read). Nothing when they were read.
+// per file (DamagedStoreFilesText; empty when every file was read); the line of alarmlink.xml also
+// says that alarms are listed without their linked actions until the file is mended and the program
+// restarted. Nothing when they were read.
 QString DamagedStoreFilesText();
 void ShowDamagedStoreFiles();
 

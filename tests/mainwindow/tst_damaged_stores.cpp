@@ -1,6 +1,6 @@
 // The notice the start gives before the main window when the start-up load found data.xml or
-// alarmlink.xml unreadable (each kept, changes not saved over it): a line per file, nothing when both
-// were read.
+// alarmlink.xml unreadable (each kept, changes not saved over it; alarms listed without their linked
+// actions until a restart reads alarmlink.xml): a line per file, nothing when both were read.
 #include <QtTest>
 
 #include "AdminRights.h"
@@ -23,7 +23,9 @@ private slots:
         const QString devices =
             "The device list cannot be read; it is kept, and device changes are not saved.";
         const QString linkage = "The alarm linkage (alarmlink.xml) cannot be read; it is kept, and alarm "
-                                "linkage changes are not saved.";
+                                "linkage changes are not saved. Every device alarm is listed on the Event "
+                                "page without its linked actions; mend the file and restart the program to "
+                                "have the linkage again.";
         QTest::newRow("both read") << false << false << QStringList();
         QTest::newRow("alarmlink.xml damaged") << false << true << QStringList{linkage};
         QTest::newRow("data.xml damaged") << true << false << QStringList{devices};
