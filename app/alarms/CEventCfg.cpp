@@ -353,7 +353,9 @@ void CEventCfg::ShowAs(LinkageView view)
     case LinkageView::Unreadable:
         m_stateLine->setText(
             Translate(TEXT_KEY("EventCfg.The stored linkage cannot be read: alarmlink.xml is "
-                               "damaged and is kept. Changes are not saved.")));
+                               "damaged and is kept. Changes are not saved. Every device alarm is "
+                               "listed on the Event page without its linked actions; mend the file "
+                               "and restart the program to have the linkage again.")));
         break;
     }
     m_stateLine->setVisible(!editing);

@@ -18,7 +18,9 @@
 // and the source is editable again with them once its device is back, whichever way it is shown again
 // (chosen again by the tree, clicked, or still shown when the device logs in). While
 // alarmlink.xml could not be read at start (kept as it is, nothing saved over it), the page shows no
-// switches or tabs, only a line saying the stored linkage could not be read: it would show "off".
+// switches or tabs, only a line saying the stored linkage could not be read (it would show "off"),
+// that every alarm is listed without its linked actions meanwhile (CAlarmHandle), and that mending the
+// file and restarting the program brings the linkage back.
 //
 // The page registry creates the page once, without a parent, and keeps it to the end of the program.
 // Threads: GUI thread only. The store is changed under the data manager's alarm-link lock

@@ -1,6 +1,7 @@
 #pragma once
 // The event list page (page type 5): every alarm the alarm filter logs while the program runs (one
-// that begins and is armed by its linkage, or any that begins with Alarm/AcceptAll; CAlarmHandle) and
+// that begins and is armed by its linkage, or any that begins with Alarm/AcceptAll or while
+// alarmlink.xml cannot be read; CAlarmHandle) and
 // the user may hear of (UserRights::MayHearOfAlarm), one row each, newest on top. The operator marks alarms
 // handled one by one (the row's done button) or all checked rows at once (the Handle button), and can freeze
 // the list while reading it ("Stop Refresh"): alarms arriving meanwhile wait in pendingAlarms and are added,

@@ -80,7 +80,8 @@ public:
     int SaveAlarmLinks();
     bool HasAlarmLink(int devId, int channel, int channelType);
     // alarmlink.xml was found damaged by its load: it is kept, and SaveAlarmLinks refuses to write
-    // over it (-102). GUI thread, like the saves.
+    // over it (-102). GUI thread, like the saves, or any thread holding the alarm-link lock, under
+    // which LoadAlarmLinks changes it (the alarm filter asks so).
     bool IsAlarmLinkFileDamaged() const { return m_alarmLinks.IsFileKept(); }
     // The other store files the start-up load could not read (StartupLoadReport::otherDamagedFiles).
     const QStringList& OtherDamagedFiles() const { return m_loadReport.otherDamagedFiles; }

@@ -38,8 +38,9 @@ struct StartupLoadReport {
     bool deviceFileDamaged = false;
     // Of those, a data.xml refused for its size (larger than kMaxStoreFileBytes), not its content.
     bool deviceFileTooLarge = false;
-    // alarmlink.xml exists but cannot be read: it is kept as it is, and the alarm scheme is not saved
-    // over it. The user should be told, as of a damaged data.xml.
+    // alarmlink.xml exists but cannot be read: it is kept as it is, the alarm scheme is not saved
+    // over it, and every device alarm is listed without its linked actions (CAlarmHandle) until a
+    // start reads it. The user should be told, as of a damaged data.xml.
     bool alarmLinkFileDamaged = false;
     // The names of the other files read at start (tours, user list, record plans) that exist but cannot
     // be read: each is kept as it is, and its store's changes are not saved over it.

@@ -109,8 +109,9 @@ bool CAlarmHandle::IsArmedAt(const AlarmLinkItem& item, const QDateTime& when)
     return item.schedule.IsArmed(weekday, t.hour() * 3600 + t.minute() * 60 + t.second());
 }
 
-AlarmLinkItem* CAlarmHandle::FindLinkItem(int devId, int channel, int kind)
+AlarmLinkItem* CAlarmHandle::FindLinkItem(int devId, int channel, int kind, bool* linkageUnknown)
 {
+    *linkageUnknown = false;
     int channelType = LinkChannelTypeOfKind(kind);
     if (channelType < 0)
         channelType = kLinkVideoChannel;
@@ -120,7 +121,11 @@ AlarmLinkItem* CAlarmHandle::FindLinkItem(int devId, int channel, int kind)
     CDataManager* mgr = CDataManager::GetInstance();
     mgr->LockAlarmLinks();
     AlarmLinkItem* copy = nullptr;
-    if (AlarmLinkEntry* entry = mgr->GetAlarmLinkStore().FindEntry(devId, channel, channelType))
+    // A damaged file leaves in the store at most what was read before the damage: no linkage of it
+    // is taken, as Event Config shows none.
+    if (mgr->IsAlarmLinkFileDamaged())
+        *linkageUnknown = true;
+    else if (AlarmLinkEntry* entry = mgr->GetAlarmLinkStore().FindEntry(devId, channel, channelType))
         if (AlarmLinkItem* item = entry->FindItem(int16_t(kind)))
             copy = item->Clone();
     mgr->UnlockAlarmLinks();
@@ -132,8 +137,11 @@ void CAlarmHandle::CheckAlarm(int devId, int channel, int kind, int state, qint6
     if (!DeviceRef(CDataManager::GetInstance()->GetDevice(devId)))
         return;
     CAppContext* ctx = CAppContext::GetInstance();
-    bool log = ctx->bAcceptAll.load();
-    std::unique_ptr<AlarmLinkItem> item(FindLinkItem(devId, channel, kind));
+    bool linkageUnknown = false;
+    std::unique_ptr<AlarmLinkItem> item(FindLinkItem(devId, channel, kind, &linkageUnknown));
+    // Without a readable alarmlink.xml no alarm may go unseen: each is logged (and listed) as an
+    // undeployed one is with Alarm/AcceptAll, and none sets off a linked action.
+    bool log = ctx->bAcceptAll.load() || linkageUnknown;
     const bool armed = item && IsArmedAt(*item, QDateTime::fromSecsSinceEpoch(time));
     if (item && item->nOpen != 0 && armed) {
         log = true;

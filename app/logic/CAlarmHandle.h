@@ -5,7 +5,9 @@
 // the item is on ("Open") and its weekly schedule arms the alarm's time (Sunday = day 0, both ends of
 // a period included), an alarm-link task is stored in the application context and GUI message 4
 // posted with its number; an alarm that begins is written to the alarm log (GUI message 5) when it
-// passed or when Alarm/AcceptAll is set.
+// passed or when Alarm/AcceptAll is set. While alarmlink.xml could not be read (it is kept, and the
+// program takes it up again only at its next start) the linkage is unknown: every alarm that begins
+// is written to the alarm log, as with Alarm/AcceptAll, and no alarm-link task is made.
 //
 // Threads: GetInstance/DestroyInstance on one thread (the pump thread makes the first call, the main
 // window's shutdown the last); AddAlarm from any thread (it only appends under m_queueMutex); the check
@@ -52,8 +54,9 @@ public:
 
 private:
     static int RunLoop(void* self);
-    // A clone of the item for the alarm (the caller owns it), or null.
-    static AlarmLinkItem* FindLinkItem(int devId, int channel, int kind);
+    // A clone of the item for the alarm (the caller owns it), or null; null with *linkageUnknown set
+    // while alarmlink.xml is damaged (what the store holds of it is not taken).
+    static AlarmLinkItem* FindLinkItem(int devId, int channel, int kind, bool* linkageUnknown);
 
     std::atomic<bool> m_stop{false};
     std::mutex m_queueMutex;

@@ -51,7 +51,9 @@ QString DamagedStoreFilesText()
             TEXT_KEY("Main.The device list cannot be read; it is kept, and device changes are not saved."));
     if (data->IsAlarmLinkFileDamaged())
         lines << Translate(TEXT_KEY("Main.The alarm linkage (alarmlink.xml) cannot be read; it is kept, and "
-                                    "alarm linkage changes are not saved."));
+                                    "alarm linkage changes are not saved. Every device alarm is listed on "
+                                    "the Event page without its linked actions; mend the file and restart "
+                                    "the program to have the linkage again."));
     for (const QString& name : data->OtherDamagedFiles())
         lines << Translate(TEXT_KEY("Main.%1 cannot be read; it is kept, and changes to it are not saved."))
                      .arg(name);
@@ -65,7 +67,7 @@ void ShowDamagedStoreFiles()
         return;
     CInformation box;
     box.setText(text);
-    box.setGrowsToText(true); // one line or two
+    box.setGrowsToText(true); // a paragraph per file
     box.exec();
 }
 

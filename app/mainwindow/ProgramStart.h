@@ -22,7 +22,8 @@ QString ProgramStyleSheet(const CAppContext* ctx);
 // backup.xml, backupPeriod.xml) that exists but could not be read, or that holds what its store never
 // writes where records are read, is kept untouched, and changes are not saved over it: one modal box
 // tells the user before the main window opens, a line per file (DamagedStoreFilesText; empty when
-// every file was read). Nothing when they were read.
+// every file was read); the line of alarmlink.xml also says that alarms are listed without their
+// linked actions until the file is mended and the program restarted. Nothing when they were read.
 QString DamagedStoreFilesText();
 void ShowDamagedStoreFiles();
 

@@ -2,7 +2,8 @@
 // logic layer as a device alarm of the right kind, channel and state; the alarm filter finds the item
 // configured on the source the linkage page names for that type (video channel, alarm input or whole
 // device), and the alarm-log row in ProcessInfo.db carries the type's code. The recorder has 64
-// channels: the upper half's alarms arrive as the lower half's do.
+// channels: the upper half's alarms arrive as the lower half's do. While alarmlink.xml cannot be read,
+// every alarm that begins reaches the event page and the badge, and none sets off a linked action.
 #include "TestPaths.h"
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,11 @@
 #include "AlarmLinkItem.h"
 #include "AlarmRoadRig.h"
 #include "AlarmTexts.h"
+#include "CAlarmEventDialog.h"
+#include "CEventWidget.h"
+#include "CPortTable.h"
 #include "DevsimProcess.h"
+#include "FrameEmitters.h"
 #include "HeldDatabaseLock.h"
 #include "LogViewRules.h"
 #include "SdkRegistry.h"
@@ -40,6 +45,26 @@ void ArmAllWeek(int dev, int channel, int sourceKind, int alarmType)
     item->nOpen = 1;
     item->ResetSchedule();
     mgr->UnlockAlarmLinks();
+}
+
+// alarmlink.xml holding the device's video loss on channel 1, switched on and armed all week, with
+// the e-map, a snapshot, the sound, a recording and a target with a preset; then a second source
+// without its ChannelType, at which a load stops.
+QByteArray LossLinkageThenDamage(int dev)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink>\n"
+                     "    <AlarmDevice DevID=\"%1\" Channel=\"1\" ChannelType=\"0\">\n"
+                     "        <VideoLost AlarmRecord=\"1\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"1\" "
+                     "Capture=\"1\" Sound=\"1\" WndCount=\"4\" Open=\"1\">\n";
+    for (int day = 0; day < DefenceWeek::kDays; ++day)
+        xml += QByteArray("            <Time Week=\"") + QByteArray::number(day) +
+               "\" BeginHour=\"0\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"23\" EndSec=\"59\" "
+               "EndMin=\"59\"/>\n";
+    xml += "            <Policy DevID=\"%1\" Channel=\"2\" window=\"0\" Prepoint=\"3\" stayTime=\"20\" "
+           "Decoder=\"0\" DecoderChanner=\"0\" Stream=\"2\"/>\n"
+           "        </VideoLost>\n    </AlarmDevice>\n"
+           "    <AlarmDevice DevID=\"%1\" Channel=\"2\"/>\n</AlarmLink>\n";
+    return xml.replace("%1", QByteArray::number(dev));
 }
 
 } // namespace
@@ -255,6 +280,88 @@ private slots:
         const QString cover = LogChannelText(3) + QLatin1Char('/') + LogAlarmTypeText(kVideoShelter);
         QCOMPARE(rows, accept ? QStringList({loss, motion, cover}) : QStringList({loss}));
         QCOMPARE(road->Links().size(), size_t(1));
+    }
+
+    // While alarmlink.xml cannot be read (kept as it is, read part-way or not at all), the linkage of an
+    // alarm is unknown: every alarm that begins is listed (the log row, the event row, the badge), as
+    // with "Accept undeployed alarms", and none starts a linked action (no link task: no pop-up,
+    // preset, snapshot, sound, recording or e-map). A device that repeats an alarm lists it once; its
+    // end lists nothing. The whole file, read, still gives only the linked alarm, with its link.
+    void damagedLinkageListsEveryAlarmWithoutItsActions_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("whole"); // the file's bytes all there (else its first half)
+        QTest::newRow("read part-way") << true << true;
+        QTest::newRow("not parsing") << true << false;
+        QTest::newRow("sound") << false << true;
+    }
+    void damagedLinkageListsEveryAlarmWithoutItsActions()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(bool, whole);
+        const int dev = StartRoad();
+        QVERIFY(dev > 0);
+        CDataManager* mgr = CDataManager::GetInstance();
+        QByteArray xml = LossLinkageThenDamage(dev);
+        if (!damaged) // the same linkage, without the source a load stops at
+            xml.replace(QByteArray("    <AlarmDevice DevID=\"") + QByteArray::number(dev) +
+                            "\" Channel=\"2\"/>\n",
+                        QByteArray());
+        if (!whole)
+            xml.truncate(xml.size() / 2);
+        QFile file(QDir(mgr->strDataPath).filePath(QStringLiteral("alarmlink.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+        file.close();
+        QCOMPARE(mgr->LoadAlarmLinks() != 0, damaged);
+        QCOMPARE(mgr->IsAlarmLinkFileDamaged(), damaged);
+        // Read part-way, the store holds the loss item read before the damage.
+        mgr->LockAlarmLinks();
+        const bool itemHeld = mgr->GetAlarmLinkStore().FindEntry(dev, 1, kLinkVideoChannel) != nullptr;
+        mgr->UnlockAlarmLinks();
+        QCOMPARE(itemHeld, whole);
+
+        // The event page and the badge, wired as the main window wires them.
+        CAppContext* ctx = CAppContext::GetInstance();
+        for (auto& count : ctx->nEventCount)
+            count = 0;
+        CEventWidget page;
+        CAlarmEventDialog badge;
+        FrameEmitters frame;
+        frame.SetAlarmBadge(&badge, nullptr);
+        QObject::connect(&road->Inserts(), &LogInserts::sig_InsertAlarmInfo, &page,
+                         &CEventWidget::slot_InsertAlarmInfo);
+        QObject::connect(&page, &CEventWidget::sig_RefreshAlarmCount, &frame, &FrameEmitters::RefreshAlarmCount);
+
+        // Video loss on channel 1 begins, the device says so again, it ends; cover on channel 3 (no
+        // linkage anywhere) begins; the loss begins again. The filter takes them in this order.
+        QVERIFY(Inject(QStringLiteral("alarm nvr 1 5 0")));
+        for (const char* command : {"alarm nvr 1 5 0", "alarm nvr 1 5 1", "alarm nvr 3 6 0", "alarm nvr 1 5 0"})
+            QCOMPARE(sim.control(QLatin1String(command)), QStringLiteral("OK 1"));
+        const QStringList listed = damaged ? QStringList{"1/3", "3/2", "1/3"} : QStringList{"1/3", "1/3"};
+        QVERIFY(road->WaitLogEntries(size_t(listed.size())));
+        QTRY_COMPARE_WITH_TIMEOUT(page.ui.tableEvent->rowCount(), int(listed.size()), 10000);
+
+        int begins = 0, ends = 0;
+        for (const DeviceAlarmNotice& n : road->Alarms())
+            if (n.channel == 1 && n.kind == kVideoLost)
+                ++(n.state == 1 ? begins : ends);
+        QCOMPARE(begins, 2);
+        QCOMPARE(ends, 1);
+        QStringList entries; // channel/type of each alarm-log entry, in order
+        for (const EventEntry& e : road->LogEntries())
+            entries << QStringLiteral("%1/%2").arg(int(e.nChannel)).arg(int(e.nEventType));
+        QCOMPARE(entries, listed);
+        QCOMPARE(AlarmLogRows().size(), size_t(listed.size()));
+        QCOMPARE(ctx->nEventCount[1].load(), int(listed.size()));
+        QCOMPARE(badge.Text(), QString::number(listed.size()));
+        // The filter hands a link on before the log row: by the last row every link has come.
+        QStringList links; // state of each link task
+        for (const AlarmRoadRig::LinkTask& l : road->Links())
+            links << QString::number(l.state);
+        const QStringList linked = damaged ? QStringList() : QStringList{"1", "0", "1"};
+        QCOMPARE(links, linked);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), xml);
     }
 
     // While another program holds ProcessInfo.db, a burst of alarms still passes the message pump: the

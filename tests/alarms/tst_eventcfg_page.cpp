@@ -560,7 +560,8 @@ void TestEventCfgPage::failedWriteShowsANotice()
 }
 
 // A damaged alarmlink.xml loads nothing: the page shows no switch as off and no tab, but a line that
-// the stored linkage cannot be read and is kept, for every source and type; nothing is saved over it.
+// the stored linkage cannot be read and is kept, that alarms are listed without their linked actions
+// and what brings the linkage back, for every source and type; nothing is saved over it.
 void TestEventCfgPage::damagedFileIsKeptAndThePageSaysSo()
 {
     const QByteArray damaged(
@@ -581,7 +582,9 @@ void TestEventCfgPage::damagedFileIsKeptAndThePageSaysSo()
             QVERIFY(line->isVisibleTo(&page));
             QCOMPARE(line->text(),
                      QStringLiteral("The stored linkage cannot be read: alarmlink.xml is damaged "
-                                    "and is kept. Changes are not saved."));
+                                    "and is kept. Changes are not saved. Every device alarm is listed on "
+                                    "the Event page without its linked actions; mend the file and restart "
+                                    "the program to have the linkage again."));
             QVERIFY(!Named(page, "btnOpen")->isVisibleTo(&page));
             QVERIFY(!Named(page, "btnEmap")->isVisibleTo(&page));
             QVERIFY(!page.Tabs()->isVisibleTo(&page));

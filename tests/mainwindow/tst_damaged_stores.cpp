@@ -1,6 +1,7 @@
 // The notice the start gives before the main window when the start-up load found a store file it
-// reads unreadable, or holding text where its records stand (each kept, changes not saved over it): a
-// line per file, nothing when all were read.
+// reads unreadable, or holding text where its records stand (each kept, changes not saved over it;
+// alarms listed without their linked actions until a restart reads alarmlink.xml): a line per file,
+// nothing when all were read.
 #include <QtTest>
 
 #include "AdminRights.h"
@@ -22,7 +23,9 @@ private slots:
         const QString devices =
             "The device list cannot be read; it is kept, and device changes are not saved.";
         const QString linkage = "The alarm linkage (alarmlink.xml) cannot be read; it is kept, and alarm "
-                                "linkage changes are not saved.";
+                                "linkage changes are not saved. Every device alarm is listed on the Event "
+                                "page without its linked actions; mend the file and restart the program to "
+                                "have the linkage again.";
         const QString other = "%1 cannot be read; it is kept, and changes to it are not saved.";
         QTest::newRow("all read") << QStringList() << QStringList();
         QTest::newRow("alarmlink.xml damaged") << QStringList{"alarmlink.xml"} << QStringList{linkage};
