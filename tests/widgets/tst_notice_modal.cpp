@@ -249,20 +249,8 @@ private slots:
         QVERIFY(button);
         // The first moment of the slide with the whole button on the screen; from there the notice
         // slides the rest of its way at 8 pixels a second.
-        const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom();
-        const int duration = slide->duration();
-        int t = 0;
-        for (; t < duration; t += 10) {
-            slide->setCurrentTime(t);
-            if (button->mapToGlobal(QPoint(0, button->height())).y() < screenBottom - 2)
-                break;
-        }
-        const int rest = slide->endValue().toRect().top() - notice->geometry().top();
-        QVERIFY2(rest < -button->height() / 2, qPrintable(QString::number(rest)));
-        const double done = double(t) / duration;
-        const int slowDuration = int(-rest * 125 / (1.0 - done));
-        slide->setDuration(slowDuration);
-        slide->setCurrentTime(int(done * slowDuration));
+        const int toRise = SlowTheSlideOnceShown(notice, button, 125);
+        QVERIFY2(toRise > button->height() / 2, qPrintable(QString::number(toRise)));
         const QPoint at = button->mapToGlobal(button->rect().center());
         QProcess person;
         person.start(QStringLiteral("xdotool"),
