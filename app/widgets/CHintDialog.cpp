@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -152,8 +153,14 @@ CHintDialog::CHintDialog(QWidget* parent) : CTitleDialog(parent, false)
 
     m_stayTimer = new QTimer(this);
     m_closeTimer = new QTimer(this);
-    connect(m_stayTimer, &QTimer::timeout, this, &CHintDialog::myStay);
-    connect(m_closeTimer, &QTimer::timeout, this, &CHintDialog::myClose);
+    connect(m_stayTimer, &QTimer::timeout, this, [this] {
+        if (!KeptUnderPointer())
+            myStay();
+    });
+    connect(m_closeTimer, &QTimer::timeout, this, [this] {
+        if (!KeptUnderPointer())
+            myClose();
+    });
     m_fade = new QPropertyAnimation(this, "windowOpacity");
     m_fade->setParent(nullptr); // owned by the notice, deleted in its destructor
     m_slide = new QPropertyAnimation(this, "geometry");
@@ -326,16 +333,18 @@ NoticeSlide CHintDialog::CornerSlide() const
 void CHintDialog::ShowInCorner(bool slideIn)
 {
     SetStripForm(false);
-    adjustSize();
-    const NoticeSlide slide = CornerSlide();
-    show();
     if (m_context->nSkinType == 2)
         setStyleSheet(ReadSkinStyleSheet(QStringLiteral("/dialogsheet.qss")) + QLatin1String(kSquareCorners));
-    if (!slideIn) {
-        m_slide->stop();
-        setGeometry(slide.end);
+    adjustSize();
+    const NoticeSlide slide = CornerSlide();
+    // Placed before it is shown: a dialog shown where nobody placed it first appears over the middle
+    // of its parent, there (for a moment) taking the pointer's enter and leave and a press meant for
+    // the page under it.
+    m_slide->stop();
+    setGeometry(slideIn ? slide.start : slide.end);
+    show();
+    if (!slideIn)
         return;
-    }
     m_slide->setDuration(kSlideMs);
     m_slide->setStartValue(slide.start);
     m_slide->setEndValue(slide.end);
@@ -406,6 +415,24 @@ void CHintDialog::RestartTimers()
         return;
     m_stayTimer->start(kStayMs);
     m_closeTimer->start(kCloseMs);
+}
+
+bool CHintDialog::KeptUnderPointer()
+{
+    if (!isVisible() || m_closing)
+        return false;
+    // The pointer as the window system has it now, besides the arrival handled: on a busy machine the
+    // pointer's arrival (and a click made there) may still wait among the events not yet handled when
+    // the time runs out.
+    if (!underMouse() && !frameGeometry().contains(QCursor::pos()))
+        return false;
+    // As while hovered: whole, and its time counted again from now (the leave, when it comes, starts
+    // it once more; a pointer still there at the next time-out keeps it again).
+    m_fade->stop();
+    setWindowOpacity(1.0);
+    m_stayTimer->start(kStayMs);
+    m_closeTimer->start(kCloseMs);
+    return true;
 }
 
 void CHintDialog::ShowCount()

@@ -2,7 +2,10 @@
 // A short-lived notice that slides up into the bottom-right corner of the default screen, shows one
 // or more lines, stays, fades out and destroys itself: five seconds after the last (re)start of its
 // timers it fades for one second, at six seconds it closes and deletes itself (deleteLater). While
-// the mouse is over it, it neither fades nor closes; leaving starts the count again.
+// the mouse is over it, it neither fades nor closes; leaving starts the count again. Over it means
+// the pointer as the window system has it when the time runs out, whether or not its arrival has been
+// handled yet: a busy machine handles the pointer's events late, and a click made on the notice must
+// find it there.
 //
 // Callers create it with new (any parent or none), add lines, then call myShow() once; or call
 // Notify, which folds a notice into the same one still on the screen (one notice that counts, not a
@@ -159,6 +162,9 @@ private:
     void ShowCount();
     // Keeps the notice on the screen for its full time again.
     void RestartTimers();
+    // When its time runs out (the stay or the close timer): true, and its time counted again, while
+    // the pointer is on the notice; false when it may fade or close.
+    bool KeptUnderPointer();
 
     QWidget* m_frame = nullptr; // Hintframe
     CAppContext* m_context = nullptr;

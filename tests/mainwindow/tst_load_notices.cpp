@@ -42,14 +42,6 @@
 
 namespace {
 
-// /proc texts of a machine whose CPU is busy all the time (sample n of a series) and whose memory is
-// 40 % in use.
-QByteArray BusyStat(int n)
-{
-    return "cpu  " + QByteArray::number(100000 + 1000 * n) + " 0 0 5000 0 0 0 0 0 0\n";
-}
-const QByteArray kMemInfo = "MemTotal:       1000000 kB\nMemAvailable:    600000 kB\n";
-
 // The controls a person uses: buttons, fields, lists, sliders, item views, tabs, and the panes and time
 // line of the video window.
 bool IsControl(const QWidget* w)
@@ -124,14 +116,7 @@ class TstLoadNotices : public QObject {
 
     int m_sample = 0;
 
-    // Feeds the popup busy figures until it raises a warning (at most 20 checks); false without one.
-    bool ForceWarning(CPUandRAM* popup)
-    {
-        QSignalSpy full(popup, &CPUandRAM::sig_full);
-        for (int i = 0; i < 20 && full.isEmpty(); ++i)
-            popup->Update(BusyStat(++m_sample), kMemInfo, 100);
-        return !full.isEmpty();
-    }
+    bool ForceWarning(CPUandRAM* popup) { return RaiseLoadWarning(popup, &m_sample); }
 
 private slots:
     void nothingCoversAControl()

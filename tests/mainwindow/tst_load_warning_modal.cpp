@@ -24,27 +24,12 @@
 #include "SkinShots.h"
 #include "TestWaits.h"
 
-namespace {
-
-const QByteArray kMemInfo = "MemTotal:       1000000 kB\nMemAvailable:    600000 kB\n";
-
-} // namespace
-
 class TstLoadWarningModal : public QObject {
     Q_OBJECT
 
     int m_sample = 0;
 
-    // Feeds the popup busy figures until it raises a warning (at most 20 checks); false without one.
-    bool ForceWarning(CPUandRAM* popup)
-    {
-        QSignalSpy full(popup, &CPUandRAM::sig_full);
-        for (int i = 0; i < 20 && full.isEmpty(); ++i)
-            popup->Update("cpu  " + QByteArray::number(100000 + 1000 * ++m_sample) +
-                              " 0 0 5000 0 0 0 0 0 0\n",
-                          kMemInfo, 100);
-        return !full.isEmpty();
-    }
+    bool ForceWarning(CPUandRAM* popup) { return RaiseLoadWarning(popup, &m_sample); }
 
 private slots:
     void noLongerRemindAnswersOverSystemConfig()

@@ -71,13 +71,6 @@ double ShareUnlike(const QImage& screen, const QRect& r, const QImage& drawn)
     return double(unlike) / double(r.width() * r.height());
 }
 
-void CloseNotices()
-{
-    for (CHintDialog* notice : ShownNotices())
-        notice->myClose();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TstNoticeFit : public QObject {
@@ -137,7 +130,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        CloseNotices();
+        CloseShownNotices();
         m_window.reset();
         m_tree.reset();
     }
@@ -163,7 +156,7 @@ private slots:
 
         CHintDialog* shown = Raise(row);
         QVERIFY(shown);
-        const auto done = qScopeGuard([] { CloseNotices(); });
+        const auto done = qScopeGuard([] { CloseShownNotices(); });
         const QImage screen = GrabWholeScreen();
         screen.save(ShotPath(QStringLiteral("notice_%1_%2_%3_%4")
                                  .arg(QLatin1String(m_style == 2 ? "light" : "dark"))
@@ -226,7 +219,7 @@ private slots:
         CHintDialog* shown = Raise(kNotices[2]);
         QVERIFY(shown);
         QVERIFY(shown->inStrip());
-        CloseNotices();
+        CloseShownNotices();
         // ... with the viewer over it, not.
         viewer->move(0, 0);
         viewer->show();
@@ -234,7 +227,7 @@ private slots:
         const auto hide = qScopeGuard([viewer] { viewer->hide(); });
         shown = Raise(kNotices[2]);
         QVERIFY(shown);
-        const auto done = qScopeGuard([] { CloseNotices(); });
+        const auto done = qScopeGuard([] { CloseShownNotices(); });
         GrabWholeScreen().save(ShotPath(
             QStringLiteral("notice_%1_over_viewer").arg(QLatin1String(m_style == 2 ? "light" : "dark"))));
         QVERIFY(!shown->inStrip());

@@ -130,8 +130,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (CHintDialog* notice : ShownNotices())
-            notice->myClose();
+        CloseShownNotices();
         m_window.reset();
         m_tree.reset();
     }
@@ -139,9 +138,7 @@ private slots:
     // Each row starts from a run that warns, with no notice on the screen and no answer kept.
     void init()
     {
-        for (CHintDialog* notice : ShownNotices())
-            notice->myClose();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseShownNotices();
         QSettings config(CAppContext::GetInstance()->ConfigPath(), QSettings::IniFormat);
         config.remove(QStringLiteral("System/NoLoadRemind"));
         config.sync();

@@ -4,6 +4,7 @@
 // moves over the target and releases there. The program sees real pointer events, so its QDrag runs
 // as it does for the operator, which QTest's synthetic events cannot drive on the X server. Xvfb
 // tests only; needs xdotool (scripts/install-deps.sh installs it). GUI thread.
+#include <QCursor>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -17,6 +18,19 @@ inline bool RealClick(QPoint at)
     return QProcess::execute(QStringLiteral("xdotool"),
                              {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                               QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+// Moves the X server's pointer to a global point and returns once the server has it there, without
+// handling any event of the program meanwhile (the GUI thread waits for xdotool): the pointer's
+// arrival waits unhandled, as on a busy machine. False when xdotool is missing or fails.
+inline bool PointerTo(QPoint at)
+{
+    if (QCursor::pos() == at)
+        return true; // (xdotool's wait would wait for a move that does not come)
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                              QString::number(at.y())}) == 0 &&
+           QCursor::pos() == at;
 }
 
 class RealDrag {

@@ -50,6 +50,18 @@ void DeleteNotices()
             delete w;
 }
 
+// Where a widget is when it is first shown.
+class FirstShowSpy : public QObject {
+public:
+    QRect geometry;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !geometry.isValid())
+            geometry = static_cast<QWidget*>(watched)->geometry();
+        return false;
+    }
+};
+
 int Buttons(const QWidget* line)
 {
     return static_cast<int>(line->findChildren<QPushButton*>().size());
@@ -269,6 +281,25 @@ private slots:
         // The light skin squares the corners.
         QVERIFY(notice->styleSheet().endsWith(
             QStringLiteral("QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}")));
+        delete notice;
+    }
+
+    // Placed before it is shown: it never appears, for a moment, over the middle of its parent window
+    // (where a dialog shown unplaced goes), there taking the pointer's enter and leave and a press meant
+    // for the page.
+    void firstShownWhereItSlidesFrom()
+    {
+        SkinFixture skin(1);
+        QWidget parent;
+        parent.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(40, 40, -200, -200));
+        parent.show();
+        auto* notice = new CHintDialog(&parent);
+        notice->addHint(QStringLiteral("Saved"), 0);
+        FirstShowSpy spy;
+        notice->installEventFilter(&spy);
+        notice->myShow();
+        QVERIFY(spy.geometry.isValid());
+        QCOMPARE(spy.geometry, notice->slideAnimation()->startValue().toRect());
         delete notice;
     }
 

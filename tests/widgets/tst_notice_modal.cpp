@@ -228,6 +228,43 @@ private slots:
         QVERIFY(!notice || !notice->isActiveWindow());
     }
 
+    // A busy machine handles the pointer's events late: the notice's time runs out (its stay and close
+    // timers fire) while the X server has the pointer on it, its arrival not yet handled. The notice
+    // stays, whole, so that the click made there lands (the folder opens); with the pointer elsewhere it
+    // goes as ever.
+    void theTimeRunningOutUnderThePointerKeepsTheNotice_data()
+    {
+        QTest::addColumn<bool>("onTheNotice");
+        QTest::newRow("the pointer's arrival not handled") << true;
+        QTest::newRow("the pointer elsewhere") << false;
+    }
+    void theTimeRunningOutUnderThePointerKeepsTheNotice()
+    {
+        QFETCH(bool, onTheNotice);
+        m_folders.opened.clear();
+        QVERIFY(PointerTo(m_main->geometry().topLeft() + QPoint(200, 200))); // on the page
+
+        QPointer<CHintDialog> notice = RaiseNotice(m_main.get(), QStringLiteral("folder"));
+        QVERIFY(QTest::qWaitForWindowExposed(notice, kScreenWaitMs));
+        notice->slideAnimation()->setCurrentTime(notice->slideAnimation()->duration());
+        QAbstractButton* folder = ButtonFor(notice, QStringLiteral("folder"));
+        QVERIFY(folder && folder->isVisible());
+        if (onTheNotice)
+            QVERIFY(PointerTo(folder->mapToGlobal(folder->rect().center())));
+        QVERIFY(QMetaObject::invokeMethod(notice->stayTimer(), "timeout"));
+        QVERIFY(QMetaObject::invokeMethod(notice->closeTimer(), "timeout"));
+        if (!onTheNotice) {
+            QVERIFY(!notice || !notice->isVisible());
+            return;
+        }
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->windowOpacity(), 1.0);
+        QVERIFY(QProcess::execute(QStringLiteral("xdotool"), {"click", "1"}) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_folders.opened, QList<QUrl>{QUrl::fromLocalFile(NoticeFolderOf(QLatin1String(kFolderLine)))},
+            kScreenWaitMs);
+    }
+
     // A person's slow click on "No longer remind" while the notice still slides into the corner: the
     // pointer is pressed on the button, held as a person holds it, and released where it was pressed.
     // The notice holds still under the pressed pointer, so the release lands on the button and the
@@ -249,20 +286,8 @@ private slots:
         QVERIFY(button);
         // The first moment of the slide with the whole button on the screen; from there the notice
         // slides the rest of its way at 8 pixels a second.
-        const int screenBottom = QGuiApplication::primaryScreen()->geometry().bottom();
-        const int duration = slide->duration();
-        int t = 0;
-        for (; t < duration; t += 10) {
-            slide->setCurrentTime(t);
-            if (button->mapToGlobal(QPoint(0, button->height())).y() < screenBottom - 2)
-                break;
-        }
-        const int rest = slide->endValue().toRect().top() - notice->geometry().top();
-        QVERIFY2(rest < -button->height() / 2, qPrintable(QString::number(rest)));
-        const double done = double(t) / duration;
-        const int slowDuration = int(-rest * 125 / (1.0 - done));
-        slide->setDuration(slowDuration);
-        slide->setCurrentTime(int(done * slowDuration));
+        const int toRise = SlowTheSlideOnceShown(notice, button, 125);
+        QVERIFY2(toRise > button->height() / 2, qPrintable(QString::number(toRise)));
         const QPoint at = button->mapToGlobal(button->rect().center());
         QProcess person;
         person.start(QStringLiteral("xdotool"),
