@@ -159,25 +159,40 @@ CMp4Writer* CMp4Writer::StartOnFile(int fd, const char* fileName, Mp4Codecs* len
 
 int CMp4Writer::TakeOutputFile()
 {
-    if (m_givenFd < 0)
-        return ownfiles::CreateNewFile(m_fileName);
-    // A second try (without sound) starts the file again.
-    const int fd = ::fcntl(m_givenFd, F_DUPFD_CLOEXEC, 0);
-    if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
+    m_file = {};
+    m_fileId = {};
+    int fd = -1;
+    if (m_givenFd < 0) {
+        fd = ownfiles::CreateNewFile(m_fileName);
+    } else {
+        // A second try (without sound) starts the file again.
+        fd = ::fcntl(m_givenFd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
     }
+    if (fd >= 0 && ::fstat(fd, &m_file) != 0)
+        m_file = {};
+    m_fileId = fd >= 0 && m_file.st_ino != 0 ? ownfiles::IdOf(fd, m_file) : ownfiles::FileId{};
     return fd;
 }
 
 void CMp4Writer::DropOutputFile()
 {
-    if (m_givenFd < 0)
-        unlink(m_fileName);
-    else if (::ftruncate(m_givenFd, 0) != 0)
-        std::fprintf(stderr, "mp4 writer: %s cannot be emptied\n", m_fileName);
+    if (m_givenFd >= 0) {
+        if (::ftruncate(m_givenFd, 0) != 0)
+            std::fprintf(stderr, "mp4 writer: %s cannot be emptied\n", m_fileName);
+        return;
+    }
+    // Only while the name holds the file made: what another put at the name since is not the writer's.
+    if (m_file.st_ino != 0 && !ownfiles::RemoveOwnFile(m_fileName, m_file))
+        std::fprintf(stderr, "mp4 writer: %s no longer holds the file made; nothing is removed\n",
+                     m_fileName);
+    m_file = {};
+    m_fileId = {};
 }
 
 int CMp4Writer::WriteStream(const void* data, int length)

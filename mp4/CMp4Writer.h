@@ -13,11 +13,13 @@
 // Close() releases them and the writer.
 
 #include "KeyFrameCheck.h"
+#include "OwnFiles.h"
 #include "StreamFrame.h"
 #include "g711aToAcc.h"
 
 #include <cstdint>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 extern "C" {
@@ -60,6 +62,9 @@ public:
     int WriteOneFrame(const StreamFrame& frame);
     // Finishes the file when it was opened and deletes the writer. 0, or -1 when finishing failed.
     int Close();
+    // What identifies the file the writer made (or was given), from its first key frame on until a
+    // failure removes it; not known (inode 0) before that and after.
+    ownfiles::FileId FileId() const { return m_fileId; }
 
 private:
     CMp4Writer();
@@ -87,7 +92,8 @@ private:
     // The descriptor of the output: a duplicate of the caller's file, emptied (StartOnFile), or a file
     // made new at m_fileName. -1 (errno kept) when there is none.
     int TakeOutputFile();
-    // Removes what a failure leaves: the file made at m_fileName, or the caller's file emptied.
+    // Removes what a failure leaves: the file made at m_fileName while the name still holds it, or the
+    // caller's file emptied.
     void DropOutputFile();
     // Ends the fragment in progress and hands every byte to the descriptor; the bytes up to here are
     // then the file's readable part. 0, or the failed write's error (sticky: nothing more is written).
@@ -120,6 +126,8 @@ private:
     bool m_fragmented = false;
     int m_givenFd = -1; // StartOnFile's file (a duplicate the writer owns); -1: made at m_fileName
     int m_fd = -1;
+    struct stat m_file = {};   // the output file as made or given (st_ino 0: none)
+    ownfiles::FileId m_fileId; // and its identity
     struct AVIOContext* m_io = nullptr;
     int64_t m_writtenBytes = 0;  // handed to the descriptor without an error
     int64_t m_readableBytes = 0; // the end of the last complete fragment (or of the header)

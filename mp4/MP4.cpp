@@ -45,3 +45,16 @@ MP4_API int CloseMP4(void* handle)
         return -1;
     }
 }
+
+MP4_API int FileIdMP4(void* handle, uint64_t* device, uint64_t* inode, int64_t* born)
+{
+    if (!handle || !device || !inode || !born)
+        return -1;
+    const ownfiles::FileId id = static_cast<const CMp4Writer*>(handle)->FileId();
+    if (!id.Known())
+        return -1;
+    *device = id.device;
+    *inode = id.inode;
+    *born = id.bornNs;
+    return 0;
+}

@@ -6,15 +6,16 @@
  * An MP4 is a fragmented MP4: a fragment ends before each video key frame and after about a second
  * of video, and reaches the file at once. A file cut short (the process killed, the disk full) is
  * readable up to its last complete fragment; after a failed write nothing more is written, and
- * CloseMP4 cuts the file after its last complete fragment (or removes it when it has none).
+ * CloseMP4 cuts the file after its last complete fragment (or removes it when it has none, while its
+ * name still holds it).
  *
  * Test knob (environment, read once): MP4_TEST_DISK_BYTES=n lets all MP4 files of the process take
  * n bytes together; later writes fail as on a full disk (ENOSPC).
  *
- * Calling order: StartMP4 once, then any number of WriteMP4 and WriteFrame calls in stream order,
- * then CloseMP4 once; the handle must not be used after CloseMP4. All calls on one handle must come
- * from one thread at a time; different handles may be used from different threads. The library
- * starts no thread; every call runs on the caller's thread.
+ * Calling order: StartMP4 once, then any number of WriteMP4, WriteFrame and FileIdMP4 calls (the
+ * first two in stream order), then CloseMP4 once; the handle must not be used after CloseMP4. All
+ * calls on one handle must come from one thread at a time; different handles may be used from
+ * different threads. The library starts no thread; every call runs on the caller's thread.
  *
  * Nothing is written before the first video key frame: it opens the file, and its codec, size and
  * rate code hold for the whole file. A writer closed before that leaves no file behind. */
@@ -45,10 +46,19 @@ MP4_API int WriteFrame(void* handle, const StreamFrame* frame);
  * handle or when finishing the file failed (an MP4 then ends after its last complete fragment). */
 MP4_API int CloseMP4(void* handle);
 
+/* What identifies the file the writer made, whatever name it has by then: its disk and inode (st_dev,
+ * st_ino) and its birth time in ns since 1970 (statx; 0 where the file system does not tell), which a
+ * file made later under the same inode does not share. 0 with the three set from the first key frame
+ * on; -1 for a null handle or argument, before the file is made and after a failure removed it. A
+ * caller that finishes, indexes or recovers the file acts on that file only, never on another put at
+ * its name. */
+MP4_API int FileIdMP4(void* handle, uint64_t* device, uint64_t* inode, int64_t* born);
+
 typedef void* (*StartMP4Fn)(const char*);
 typedef int (*WriteMP4Fn)(void*, const void*, int);
 typedef int (*WriteFrameFn)(void*, const StreamFrame*);
 typedef int (*CloseMP4Fn)(void*);
+typedef int (*FileIdMP4Fn)(void*, uint64_t*, uint64_t*, int64_t*);
 
 #ifdef __cplusplus
 }

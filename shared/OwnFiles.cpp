@@ -221,6 +221,49 @@ int OpenOwnFile(const std::string& path, struct stat* st, OpenFor how)
     return OpenOwnEntry(AT_FDCWD, path, st, how);
 }
 
+FileId IdOf(int fd, const struct stat& st)
+{
+    FileId id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    struct statx sx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        id.bornNs = int64_t(sx.stx_btime.tv_sec) * 1000000000 + int64_t(sx.stx_btime.tv_nsec);
+    return id;
+}
+
+int OpenKnownFile(const std::string& path, const FileId& id, struct stat* st, OpenFor how)
+{
+    if (!id.Known()) {
+        errno = ENODATA;
+        return -1;
+    }
+    const auto sameInode = [&id](const struct stat& s) {
+        return uint64_t(s.st_dev) == id.device && uint64_t(s.st_ino) == id.inode;
+    };
+    // A look first, so that another's file (one this user may not open, a fifo) is never opened.
+    struct stat look;
+    if (::lstat(path.c_str(), &look) != 0)
+        return -1;
+    if (!sameInode(look)) {
+        errno = ESTALE;
+        return -1;
+    }
+    const int fd = OpenOwnFile(path, st, how);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == EPERM)
+            errno = ESTALE; // swapped between the look and the open
+        return -1;
+    }
+    const int64_t born = id.bornNs != 0 ? IdOf(fd, *st).bornNs : 0;
+    if (!sameInode(*st) || (born != 0 && born != id.bornNs)) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
 bool RemoveOwnEntry(int folder, const std::string& name, const struct stat& st)
 {
     struct stat now;

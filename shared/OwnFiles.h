@@ -96,6 +96,25 @@ enum class OpenFor {
 int OpenOwnEntry(int folder, const std::string& name, struct stat* st, OpenFor how = OpenFor::Reading);
 // OpenOwnEntry(AT_FDCWD, path, st, how).
 int OpenOwnFile(const std::string& path, struct stat* st, OpenFor how = OpenFor::Reading);
+// What identifies a file whatever name it has: its disk and inode (st_dev, st_ino) and its birth time
+// (statx), which a file made later under a freed and reused inode does not share. inode 0: not known;
+// bornNs 0: the file system does not tell (the disk and inode alone then).
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t bornNs = 0; // ns since 1970
+    bool Known() const { return inode != 0; }
+};
+// The identity of the file open as fd (judged as st).
+FileId IdOf(int fd, const struct stat& st);
+// The one judgement of a file known by its identity (a file the program made and noted, or judged
+// before): opens path (OpenOwnFile) only while it holds that very file, a regular file of this OS user
+// with that disk and inode (and birth time, where both tell one). The fd (st filled in), or -1 with
+// errno: ENODATA when the identity is not known (the name is not looked at), ENOENT when nothing stands
+// at the name, ESTALE when anything else stands there (another file, one made under the noted file's
+// inode since, a link, a file of another user: looked at without being opened where the look tells),
+// or why the file cannot be opened.
+int OpenKnownFile(const std::string& path, const FileId& id, struct stat* st, OpenFor how = OpenFor::Reading);
 // Removes name in folder (AT_FDCWD: a path; a folder when st is one, once it is empty) when it still
 // holds the very file judged as st: false with errno when it holds another (ESTALE) or cannot be
 // removed. Between the look and the removal another user who may write the folder could put a name

@@ -207,7 +207,8 @@ bool CRecordIndexDb::CreateOpenTable()
                   QStringLiteral("CREATE TABLE IF NOT EXISTS OpenRecord (filePath VARCHAR(256) PRIMARY KEY, "
                                  "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL, channelNo INTEGER NOT "
                                  "NULL, startTime INTEGER NOT NULL, recordType INTEGER NOT NULL, writerPid "
-                                 "INTEGER NOT NULL, fileDevice INTEGER, fileInode INTEGER)"),
+                                 "INTEGER NOT NULL, fileDevice INTEGER, fileInode INTEGER, "
+                                 "fileBorn INTEGER)"),
                   {}))
         return false;
     // A table an older program made lacks the file's identity.
@@ -216,7 +217,7 @@ bool CRecordIndexDb::CreateOpenTable()
         return false;
     while (q.next())
         columns << q.value(1).toString();
-    for (const char* column : {"fileDevice", "fileInode"})
+    for (const char* column : {"fileDevice", "fileInode", "fileBorn"})
         if (!columns.contains(QLatin1String(column)) &&
             !Prepared(
                 q, QStringLiteral("ALTER TABLE OpenRecord ADD COLUMN %1 INTEGER").arg(QLatin1String(column)),
@@ -233,13 +234,15 @@ bool CRecordIndexDb::InsertOpen(const VG_Record_File_Info& entry, qint64 writerP
     QSqlQuery q(db);
     const QVariant device = file.Known() ? QVariant(qint64(file.device)) : QVariant();
     const QVariant inode = file.Known() ? QVariant(qint64(file.inode)) : QVariant();
+    const QVariant born = file.Known() && file.bornNs != 0 ? QVariant(qint64(file.bornNs)) : QVariant();
     return Prepared(q,
                     QStringLiteral("INSERT OR REPLACE INTO OpenRecord (filePath,devID,ip,channelNo,startTime,"
-                                   "recordType,writerPid,fileDevice,fileInode) VALUES(?,?,?,?,?,?,?,?,?)"),
+                                   "recordType,writerPid,fileDevice,fileInode,fileBorn) "
+                                   "VALUES(?,?,?,?,?,?,?,?,?,?)"),
                     {SqlText(EntryPath(entry)), qint64(static_cast<uint32_t>(entry.nDeviceId)),
                      SqlText(QString::fromStdString(FieldString(entry.szDeviceAddress))),
                      int(entry.byChannel), qint64(entry.tStart), int(entry.byRecordType), writerPid, device,
-                     inode});
+                     inode, born});
 }
 
 bool CRecordIndexDb::InsertAndClose(const VG_Record_File_Info& entry)
@@ -265,7 +268,7 @@ int CRecordIndexDb::SelectOpen(std::vector<OpenRow>* out)
     q.setForwardOnly(true);
     if (!Prepared(q,
                   QStringLiteral("SELECT devID, channelNo, startTime, recordType, filePath, ip, writerPid, "
-                                 "fileDevice, fileInode FROM OpenRecord ORDER BY rowid"),
+                                 "fileDevice, fileInode, fileBorn FROM OpenRecord ORDER BY rowid"),
                   {}))
         return -1;
     int n = 0;
@@ -286,6 +289,7 @@ int CRecordIndexDb::SelectOpen(std::vector<OpenRow>* out)
         if (!q.value(7).isNull() && !q.value(8).isNull()) {
             row.file.device = uint64_t(q.value(7).toLongLong());
             row.file.inode = uint64_t(q.value(8).toLongLong());
+            row.file.bornNs = q.value(9).isNull() ? 0 : q.value(9).toLongLong();
         }
         out->push_back(row);
         ++n;

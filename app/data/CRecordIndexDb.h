@@ -13,17 +13,14 @@
 #include <functional>
 #include <vector>
 
+#include "OwnFiles.h"
 #include "QuenSDK.h" // VG_Record_File_Info, VG_Record_Query_Info
 #include "SqlConnectionPool.h"
 
 enum RecordTableKind { RECORD_TABLE_MANUAL = 0, RECORD_TABLE_TIME = 1, RECORD_TABLE_PICTURE = 2 };
 
-// What identifies a file on its disk, whatever name it has (st_dev, st_ino); inode 0: not known.
-struct RecordFileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    bool Known() const { return inode != 0; }
-};
+// What identifies a file whatever name it has (its disk, inode and birth time; inode 0: not known).
+using RecordFileIdentity = ownfiles::FileId;
 
 class CRecordIndexDb {
 public:
@@ -80,11 +77,12 @@ public:
     static QString FileNamesSql(int names);
 
     // Files being written and not yet indexed, in the table OpenRecord (filePath, devID, ip,
-    // channelNo, startTime, recordType, writerPid, fileDevice, fileInode): a writer notes a file when it
-    // begins it and indexes it with InsertAndClose when it is complete, so that the files of a writer
-    // that was killed can be found, recovered and indexed by the next one. fileDevice and fileInode
-    // (NULL in notes of older programs and of writers that cannot tell them) identify the file the
-    // writer made, so that a file of another at the noted name is never taken for it.
+    // channelNo, startTime, recordType, writerPid, fileDevice, fileInode, fileBorn): a writer notes a
+    // file when it begins it and indexes it with InsertAndClose when it is complete, so that the files of
+    // a writer that was killed can be found, recovered and indexed by the next one. fileDevice and
+    // fileInode (NULL in notes of older programs and of writers that cannot tell them) identify the file
+    // the writer made, and fileBorn (ns since 1970; NULL where it is not known) its birth, so that a file
+    // of another at the noted name, one made under a reused inode among them, is never taken for it.
     using OpenFileId = RecordFileIdentity;
     struct OpenRow {
         VG_Record_File_Info entry; // device, channel, address, start, record type and path; end 0

@@ -89,36 +89,22 @@ public:
                 break;
             if (m_taken.contains(path))
                 continue;
-            // Indexed only where the name holds the very file the recording made (a regular file of
-            // this user, no link, of the noted disk and inode): any other file at the name, an
-            // operator's put there while it recorded or after, is left alone and not indexed, since
-            // the recycler later removes what is indexed. A note without the file's identity (an older
-            // program's) indexes nothing from a name.
+            // Indexed only where the name holds the very file the recording made (OpenNotedFile): any
+            // other file at the name, an operator's put there while it recorded or after, is left alone
+            // and not indexed, since the recycler later removes what is indexed. A note without the
+            // file's identity (an older program's) indexes nothing from a name. The note goes.
             struct stat st;
-            const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
-            if (fd >= 0) {
-                if (!row.file.Known()) {
-                    qWarning("recovery: %s is noted without what identifies its file; not indexed, left "
-                             "alone",
-                             qPrintable(path));
-                    m_db.DeleteOpen(path);
-                } else if (uint64_t(st.st_dev) != row.file.device || uint64_t(st.st_ino) != row.file.inode) {
-                    qWarning("recovery: %s holds another file than the recording made; not indexed, left "
-                             "alone",
-                             qPrintable(path));
-                    m_db.DeleteOpen(path);
-                } else {
-                    Index(row, path, path, ExtentMs(fd, path), st);
-                }
-                ::close(fd);
-            } else if (errno == ENOENT) {
+            const int fd = OpenNotedFile(row, &st);
+            if (fd < 0) {
+                const int error = errno;
+                if (error != ENOENT)
+                    qWarning("recovery: %s %s; not indexed, left alone", qPrintable(path),
+                             qPrintable(NotedFileMissing(error)));
                 m_db.DeleteOpen(path);
-            } else {
-                qWarning(
-                    "recovery: %s, noted as a recording, is not a regular file of this user; not indexed",
-                    qPrintable(path));
-                m_db.DeleteOpen(path);
+                continue;
             }
+            Index(row, path, path, ExtentMs(fd, path), st);
+            ::close(fd);
         }
         return m_counts;
     }
@@ -335,6 +321,26 @@ int64_t RecordingVideoMs(const QString& path)
     if (HasSuffix(path, "avi"))
         return AviVideoMs(path);
     return -1;
+}
+
+int OpenNotedFile(const CRecordIndexDb::OpenRow& row, struct stat* st, ownfiles::OpenFor how)
+{
+    return ownfiles::OpenKnownFile(QFile::encodeName(CRecordIndexDb::EntryPath(row.entry)).toStdString(),
+                                   row.file, st, how);
+}
+
+QString NotedFileMissing(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("is gone");
+    case ENODATA:
+        return QStringLiteral("is noted without what identifies its file");
+    case ESTALE:
+        return QStringLiteral("holds another file than the one noted");
+    default:
+        return QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
 }
 
 LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,

@@ -25,9 +25,9 @@
 //     the recording, and the operator downloads it again from a new search;
 //   - the partial file of any other kind (a picture, a sound file) and every stale reserve are removed;
 //   - a noted recording whose process died after it was complete but before it was indexed is indexed
-//     when its name holds the file the recording made (the note's disk and inode, on a regular file of
-//     this user); another file at the name, or any file where the note does not tell its file's
-//     identity (an older program's note), is left alone and not indexed, and the note goes.
+//     when its name holds the file the recording made (OpenNotedFile); another file at the name, or any
+//     file where the note does not tell its file's identity (an older program's note), is left alone
+//     and not indexed, and the note goes.
 // Files of a live process are never touched (a process id that was reused counts as live).
 //
 // Reentrant; runs on the caller's thread (a worker: the folders may be large) with db's connection
@@ -38,6 +38,7 @@
 #include <functional>
 
 #include "CRecordIndexDb.h"
+#include "OwnFiles.h"
 
 class IProcessProbe;
 
@@ -57,6 +58,17 @@ int64_t RecordingVideoMs(const QString& path);
 // searched too). stop ends the work after the file in hand.
 LeftoverCounts RecoverLeftovers(CRecordIndexDb& db, const QStringList& folders, const IProcessProbe& probe,
                                 const std::atomic<bool>& stop);
+
+// The one judgement of a noted file, for this recovery and the backup helper's writer's: the file the
+// note identifies, opened at the note's path only while the path holds it (ownfiles::OpenKnownFile:
+// the note's disk, inode and birth, a regular file of this OS user, no link followed). A note without
+// the identity (an older program's) never opens its name. The fd (st filled in), or -1 with errno as
+// OpenKnownFile's (ENODATA, ENOENT, ESTALE, or why the file cannot be opened).
+int OpenNotedFile(const CRecordIndexDb::OpenRow& row, struct stat* st,
+                  ownfiles::OpenFor how = ownfiles::OpenFor::Reading);
+// What a failed OpenNotedFile (its errno) found at the note's name, in words for the log ("is gone",
+// "holds another file than the one noted", ...).
+QString NotedFileMissing(int error);
 
 // Tests only: called with the path of every leftover the recovery has judged its own, between the
 // judgement and the act, by a recovery on the thread that set it (ownfiles::SetJudgedHookForTests of

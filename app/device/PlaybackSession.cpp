@@ -228,12 +228,11 @@ int PlaybackSession::DownloadFile(NetSdkApi* api, int login, const VG_Record_Fil
     // holds that very file; the plug-in gets it by its descriptor, held open until the call returns
     // (the plug-in opens its own before), so nothing else at the name is ever written.
     struct stat st;
-    const int fd = ownfiles::OpenOwnFile(m_saveName, &st, ownfiles::OpenFor::Writing);
-    if (fd < 0 || uint64_t(st.st_dev) != info.nSaveDev || uint64_t(st.st_ino) != info.nSaveIno) {
+    const int fd =
+        ownfiles::OpenKnownFile(m_saveName, {info.nSaveDev, info.nSaveIno}, &st, ownfiles::OpenFor::Writing);
+    if (fd < 0) {
         qWarning("playback: %s no longer holds the download's file; the download is not started",
                  m_saveName.c_str());
-        if (fd >= 0)
-            ::close(fd);
         return 0;
     }
     const std::string lent = "/proc/self/fd/" + std::to_string(fd);

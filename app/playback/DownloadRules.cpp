@@ -139,11 +139,12 @@ bool FinishTarget(const QString& finalPath, const QString& partialPath, QString*
     // whatever is swapped in at the hidden name meanwhile is never the one kept.
     struct stat st;
     const std::string from = QFile::encodeName(written).toStdString();
-    const int fd = ownfiles::OpenOwnFile(from, &st);
-    int error = fd < 0 ? errno : 0;
     // The file the conversion wrote (or judged) is the one kept, never another put at its name since.
-    if (error == 0 && judged.st_ino != 0 && (st.st_dev != judged.st_dev || st.st_ino != judged.st_ino))
-        error = ESTALE;
+    const int fd =
+        judged.st_ino != 0
+            ? ownfiles::OpenKnownFile(from, {uint64_t(judged.st_dev), uint64_t(judged.st_ino)}, &st)
+            : ownfiles::OpenOwnFile(from, &st);
+    int error = fd < 0 ? errno : 0;
     std::string kept;
     if (error == 0)
         error = ownfiles::PlaceOwnFile(fd, st, from, QFile::encodeName(wantedPath).toStdString(), &kept);

@@ -1,16 +1,19 @@
 // RiveltaWriter: the file writer of the backup helper. Rivelta.exe starts it with its standard input on
 // a pipe and sends it the files to write (RecorderWire.h); the writer muxes them through the MP4
-// library's four functions and, when a file is complete, indexes it in the TimeRecord table of
+// library's functions and, when a file is complete, indexes it in the TimeRecord table of
 // StoryageInfo.db. When its input ends, because Rivelta.exe quit or was killed, it finishes every
 // open file and exits: a recording is never left without its end by the end of Rivelta.exe.
 //
 // The files are fragmented MP4s, readable up to their last complete fragment whatever happens. A file
-// is noted in the index's OpenRecord table once it exists and indexed when it is complete, with the
-// span its complete fragments really hold: a file cut by a full disk is indexed up to where it can
-// be read (and Rivelta.exe is told through a note on the standard output), and a file left by a
-// writer that was killed is found at the next start, cut after its last complete fragment and
-// indexed (or removed when it holds no picture). An index row that cannot be written (the index's
-// disk is full too) is tried again every few seconds while the writer runs.
+// is noted in the index's OpenRecord table once it exists, with what identifies the file the library
+// made (FileIdMP4: its disk, inode and birth), and indexed when it is complete, with the span its complete
+// fragments really hold: a file cut by a full disk is indexed up to where it can be read (and
+// Rivelta.exe is told through a note on the standard output), and a file left by a writer that was
+// killed is found at the next start, cut after its last complete fragment and indexed (or removed when
+// it holds no picture). Only that very file is ever finished, cut, removed or indexed: anything else
+// at its name, and any name under a note that does not tell its file, is left as it stands. An index
+// row that cannot be written (the index's disk is full too) is tried again every few seconds while the
+// writer runs.
 //
 // Arguments: the data folder, the MP4 library's path, the log file (may be empty).
 // Exit codes: 0 input ended, 2 bad arguments, 3 the MP4 library cannot be loaded, 4 damaged input.
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "CRecordIndexDb.h"
+#include "LeftoverRecordings.h"
 #include "LiveRules.h"
 #include "MP4.h"
 #include "Mp4Fragments.h"
@@ -59,6 +63,7 @@ struct Mp4Functions {
     StartMP4Fn start = nullptr;
     WriteMP4Fn write = nullptr;
     CloseMP4Fn close = nullptr;
+    FileIdMP4Fn fileId = nullptr;
 
     bool Load(const QString& path)
     {
@@ -70,8 +75,10 @@ struct Mp4Functions {
         start = reinterpret_cast<StartMP4Fn>(dlsym(module, "StartMP4"));
         write = reinterpret_cast<WriteMP4Fn>(dlsym(module, "WriteMP4"));
         close = reinterpret_cast<CloseMP4Fn>(dlsym(module, "CloseMP4"));
-        if (!start || !write || !close) {
-            qWarning("writer: %s lacks one of StartMP4, WriteMP4, CloseMP4", qPrintable(path));
+        fileId = reinterpret_cast<FileIdMP4Fn>(dlsym(module, "FileIdMP4"));
+        // FileIdMP4 too: a file is finished, noted and recovered only as the very file the library made.
+        if (!start || !write || !close || !fileId) {
+            qWarning("writer: %s lacks one of StartMP4, WriteMP4, CloseMP4, FileIdMP4", qPrintable(path));
             return false;
         }
         return true;
@@ -83,7 +90,8 @@ struct OpenFile {
     FileMeta meta;
     uint64_t firstMs = 0; // arrival of the first frame written, 0 before it
     uint64_t lastMs = 0;
-    bool refused = false; // a frame could not be written: the rest of the file is dropped
+    bool refused = false;            // a frame could not be written: the rest of the file is dropped
+    CRecordIndexDb::OpenFileId made; // the file the library made, known from its first key frame on
 };
 
 // The MP4 library's FFmpeg errors are negated errno codes.
@@ -169,19 +177,23 @@ public:
                 continue;
             const QString path = CRecordIndexDb::EntryPath(row.entry);
             const std::string name = QFile::encodeName(path).toStdString();
-            // Only a regular file of this user is cut or removed (no link is followed): a name noted by
-            // a writer that died may hold something else by now. It is judged on the opened file, and
-            // read, cut and removed as that file, never by its name again.
+            // Only the file the dead writer made is cut, indexed or removed (OpenNotedFile: the note's
+            // disk, inode and birth, a regular file of this user, no link followed), read, cut and
+            // removed as that file, never by its name again. Anything else at the name (an operator's
+            // file put there since) and a note that does not tell its file (an older writer's) end the
+            // note without touching the name; a noted file that cannot be opened now is tried again at
+            // the next start.
             struct stat st;
-            const int own = ownfiles::OpenOwnFile(name, &st, ownfiles::OpenFor::Writing);
+            const int own = OpenNotedFile(row, &st, ownfiles::OpenFor::Writing);
             if (own < 0) {
-                if (errno != ENOENT) {
-                    qWarning("writer: %s, left unfinished, is not a regular file of this user; left alone",
-                             qPrintable(path));
-                    continue;
-                }
-                m_index.DeleteOpen(path);
-                qWarning("writer: %s, left unfinished, is gone", qPrintable(path));
+                const int error = errno;
+                const bool ends = error == ENOENT || error == ENODATA || error == ESTALE;
+                qWarning("writer: %s, left unfinished, %s; %s", qPrintable(path),
+                         qPrintable(NotedFileMissing(error)),
+                         ends ? "the note ends and the name is left alone"
+                              : "left alone until the next start");
+                if (ends)
+                    m_index.DeleteOpen(path);
                 continue;
             }
             const Mp4Extent extent = ScanMp4Fd(own);
@@ -239,6 +251,9 @@ public:
         OpenFile& file = it->second;
         const uint64_t ms = ReadTime(payload);
         const int result = m_mp4.write(file.handle, payload + kTimeSize, int(length - kTimeSize));
+        if (result >= 0 && file.firstMs == 0)
+            file.firstMs = ms;
+        NoteMadeFile(file, ms); // whatever the result: the call may have made the file before it failed
         if (result < 0) {
             file.refused = true;
             uint32_t freeMiB = 0;
@@ -250,14 +265,6 @@ public:
             if (full)
                 Note(kNoteNoSpace);
             return;
-        }
-        if (file.firstMs == 0) {
-            file.firstMs = ms;
-            // The file exists from its first frame on: noted, so that it is found if this writer dies.
-            VG_Record_File_Info entry;
-            if (m_indexed && MakeEntry(file, Seconds(ms), 0, &entry) &&
-                !m_index.InsertOpen(entry, ::getpid()))
-                qWarning("writer: %s cannot be noted as being written", qPrintable(file.meta.path));
         }
         file.lastMs = ms;
     }
@@ -276,17 +283,20 @@ public:
                      qPrintable(file.meta.path));
         const QString& path = file.meta.path;
         const std::string name = QFile::encodeName(path).toStdString();
-        // The file is judged once, on the opened file (a regular file of this user, no link followed),
-        // and read, cut and removed as that file.
+        // Only the file the library made is judged (ownfiles::OpenKnownFile: its disk and inode, a
+        // regular file of this user, no link followed), once, and read, cut and removed as that file.
         struct stat st;
-        const int own = file.firstMs == 0 ? -1 : ownfiles::OpenOwnFile(name, &st, ownfiles::OpenFor::Writing);
+        const int own = file.made.Known()
+                            ? ownfiles::OpenKnownFile(name, file.made, &st, ownfiles::OpenFor::Writing)
+                            : -1;
         if (own < 0) {
-            if (file.firstMs != 0 && errno != ENOENT)
-                qWarning("writer: %s is not a regular file of this user; left alone and not indexed",
-                         qPrintable(path));
+            const int error = file.made.Known() ? errno : ENOENT;
+            if (error != ENOENT)
+                qWarning("writer: %s %s; left alone and not indexed", qPrintable(path),
+                         qPrintable(NotedFileMissing(error)));
             else
                 qInfo("writer: %s got no picture and was not written", qPrintable(path));
-            if (file.firstMs != 0 && m_indexed)
+            if (file.made.Known() && m_indexed)
                 m_index.DeleteOpen(path);
             return;
         }
@@ -344,6 +354,19 @@ public:
     }
 
 private:
+    // Once the library has made the file (at its first key frame): noted with what identifies it, so
+    // that it is found if this writer dies, and never another file put at its name since.
+    void NoteMadeFile(OpenFile& file, uint64_t ms)
+    {
+        if (file.made.Known() ||
+            m_mp4.fileId(file.handle, &file.made.device, &file.made.inode, &file.made.bornNs) != 0)
+            return;
+        VG_Record_File_Info entry;
+        if (m_indexed && MakeEntry(file, Seconds(file.firstMs != 0 ? file.firstMs : ms), 0, &entry) &&
+            !m_index.InsertOpen(entry, ::getpid(), file.made))
+            qWarning("writer: %s cannot be noted as being written", qPrintable(file.meta.path));
+    }
+
     static bool MakeEntry(const OpenFile& file, uint32_t start, uint32_t end, VG_Record_File_Info* entry)
     {
         return MakeIndexEntry(file.meta.devId, file.meta.channel, false, file.meta.recordType, start, end,

@@ -872,7 +872,8 @@ private slots:
 
     // A recording noted by a process that died, whose final name holds another user's link to the
     // operator's file by the next start: the link is no recording, so it is not indexed (the recycler
-    // would later remove what the index names) and its target keeps its bytes; the note goes.
+    // would later remove what the index names) and its target keeps its bytes; the note goes. The link
+    // is never followed, even to the very file the note names.
     void notedNameHoldingALinkIsNotIndexed()
     {
         QTemporaryDir data, folder, elsewhere;
@@ -884,9 +885,9 @@ private slots:
         QVERIFY(QFile::link(operatorFile, noted));
         GiveToAnotherUser(noted);
         CRecordIndex index(data.path());
-        QVERIFY(index.Db().InsertOpen(Entry(noted), DeadPid()));
+        QVERIFY(index.Db().InsertOpen(Entry(noted), DeadPid(), IdOf(operatorFile)));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("is not a regular file of this user; not indexed"));
+                             QRegularExpression("holds another file than the one noted; not indexed"));
         Recover(index, {folder.path()});
         QVERIFY(Indexed(index).empty());
         std::vector<CRecordIndexDb::OpenRow> open;
@@ -990,11 +991,12 @@ private slots:
         QVERIFY(!open[0].file.Known());
         QCOMPARE(CRecordIndexDb::EntryPath(open[0].entry), path);
         const QString newer = QStringLiteral("/records/00_Gate_3_20231114_221321.h264");
-        QVERIFY(db.InsertOpen(Entry(newer), 98, {5, 1234}));
+        QVERIFY(db.InsertOpen(Entry(newer), 98, {5, 1234, 1700000000123456789}));
         open.clear();
         QCOMPARE(db.SelectOpen(&open), 2);
         QCOMPARE(open[1].file.device, uint64_t(5));
         QCOMPARE(open[1].file.inode, uint64_t(1234));
+        QCOMPARE(open[1].file.bornNs, int64_t(1700000000123456789));
         db.Close();
         // The older program's insert and select, by their own columns.
         QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older2"));

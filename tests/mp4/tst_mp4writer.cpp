@@ -1,4 +1,4 @@
-// Drives libMP4.so as its outside caller does (dlopen, four functions by name) with H.264/H.265 clips
+// Drives libMP4.so as its outside caller does (dlopen, its functions by name) with H.264/H.265 clips
 // and A-law audio made by libavcodec, and checks the files with ffprobe and ffmpeg.
 #include "MP4.h"
 #include "ReadBack.h"
@@ -15,7 +15,10 @@
 #include <atomic>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 
 extern "C" {
@@ -32,6 +35,7 @@ struct Mp4Lib {
     WriteMP4Fn write = nullptr;
     WriteFrameFn writeFrame = nullptr;
     CloseMP4Fn close = nullptr;
+    FileIdMP4Fn fileId = nullptr;
 };
 
 struct Probe {
@@ -173,8 +177,9 @@ private slots:
         m.write = reinterpret_cast<WriteMP4Fn>(dlsym(m.lib, "WriteMP4"));
         m.writeFrame = reinterpret_cast<WriteFrameFn>(dlsym(m.lib, "WriteFrame"));
         m.close = reinterpret_cast<CloseMP4Fn>(dlsym(m.lib, "CloseMP4"));
-        QVERIFY(m.start && m.write && m.writeFrame && m.close);
-        // Nothing but the four functions leaves the library.
+        m.fileId = reinterpret_cast<FileIdMP4Fn>(dlsym(m.lib, "FileIdMP4"));
+        QVERIFY(m.start && m.write && m.writeFrame && m.close && m.fileId);
+        // Nothing but the C functions leaves the library.
         QVERIFY(!dlsym(m.lib, "_ZN10CMp4Writer5StartEPKc"));
 
         std::string err;
@@ -656,6 +661,84 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, previous);
         QCOMPARE(closed, -1);
+    }
+
+    // FileIdMP4 tells the file the writer made, from its first key frame on, whatever stands at its
+    // name by then; nothing before.
+    void fileIdIsTheFileMade()
+    {
+        QTemporaryDir here;
+        const QString file = here.filePath("id.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        uint64_t device = 0, inode = 0;
+        int64_t born = 0;
+        QCOMPARE(m.fileId(h, &device, &inode, &born), -1);
+        OwnedFrame key = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, key.get()), 0);
+        const QString moved = here.filePath("moved.mp4");
+        QVERIFY(QFile::rename(file, moved));
+        QVERIFY(testmedia::writeFile(file.toStdString(), std::vector<uint8_t>(100, 'o')));
+        QCOMPARE(m.fileId(h, &device, &inode, &born), 0);
+        struct statx sx;
+        QCOMPARE(
+            ::statx(AT_FDCWD, moved.toUtf8().constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx),
+            0);
+        QCOMPARE(device, uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)));
+        QCOMPARE(inode, uint64_t(sx.stx_ino));
+        if (sx.stx_mask & STATX_BTIME)
+            QCOMPARE(born, int64_t(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec);
+        QCOMPARE(m.fileId(nullptr, &device, &inode, &born), -1);
+        QCOMPARE(m.fileId(h, nullptr, &inode, &born), -1);
+        m.close(h);
+    }
+
+    // A file that ends without a complete fragment is removed only while its name still holds it: an
+    // operator's file put at the name while it was written (the writer's moved aside) stays.
+    void aFailedFileIsRemovedOnlyWhileItsNameHoldsIt_data()
+    {
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("the name holds the file") << false;
+        QTest::newRow("an operator's file at the name") << true;
+    }
+    void aFailedFileIsRemovedOnlyWhileItsNameHoldsIt()
+    {
+        QFETCH(bool, swapped);
+        QTemporaryDir here;
+        const QString file = here.filePath("failed.mp4");
+        const QString moved = here.filePath("moved.mp4");
+        void* h = m.start(file.toUtf8().constData());
+        QVERIFY(h);
+        OwnedFrame key = VideoRecord(h264.frames[0], true, false, 320, 240, 25);
+        QCOMPARE(m.writeFrame(h, key.get()), 0); // the file is made, its header written
+        const std::vector<uint8_t> operators(5000, 'o');
+        if (swapped) {
+            QVERIFY(QFile::rename(file, moved));
+            QVERIFY(testmedia::writeFile(file.toStdString(), operators));
+        }
+        // No byte more fits the writer's file: its first fragment fails.
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limited = saved;
+        limited.rlim_cur = rlim_t(QFileInfo(swapped ? moved : file).size());
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        for (size_t i = 1; i < h264.frames.size(); ++i) {
+            OwnedFrame f = VideoRecord(h264.frames[i], h264.key[i], false, 320, 240, 25);
+            m.writeFrame(h, f.get());
+        }
+        const int closed = m.close(h);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        QCOMPARE(closed, -1);
+        if (!swapped) {
+            QVERIFY(!QFileInfo::exists(file));
+            return;
+        }
+        std::vector<uint8_t> bytes;
+        QVERIFY(testmedia::readFile(file.toStdString(), bytes));
+        QVERIFY(bytes == operators);
+        QVERIFY(QFileInfo::exists(moved));
     }
 
     void unwritablePathFails()

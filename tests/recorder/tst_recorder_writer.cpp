@@ -2,9 +2,12 @@
 // way its input ends (Rivelta.exe quit, died within a message, or sent damaged bytes), the open file is
 // finished, readable and indexed with the span of the frames written; a full disk (the MP4 library's
 // fault knob) ends the file after its last complete fragment, indexed with what it holds, and the
-// writer says so; the files of a writer that was killed are cut, indexed or removed by the next one.
+// writer says so; the files of a writer that was killed are cut, indexed or removed by the next one,
+// and only those files: never what an operator put at their names.
 #include "TestPaths.h"
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -12,6 +15,7 @@
 
 #include "CRecordIndexDb.h"
 #include "Mp4Fragments.h"
+#include "OwnFiles.h"
 #include "RecorderWire.h"
 #include "StreamFixture.h"
 
@@ -74,6 +78,39 @@ std::vector<CRecordIndexDb::OpenRow> OpenRows(const QString& folder)
     return rows;
 }
 
+// What identifies the file at path, as a writer's note keeps it (empty when it cannot be opened).
+CRecordIndexDb::OpenFileId IdOf(const QString& path)
+{
+    struct stat st;
+    const int fd = ownfiles::OpenOwnFile(QFile::encodeName(path).toStdString(), &st);
+    if (fd < 0)
+        return {};
+    const CRecordIndexDb::OpenFileId id = ownfiles::IdOf(fd, st);
+    ::close(fd);
+    return id;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Half a fragment at the end of the file, as a kill within a write leaves it.
+void AppendHalfAFragment(const QString& path)
+{
+    QFile tail(path);
+    QVERIFY(tail.open(QIODevice::Append));
+    tail.write(QByteArray::fromHex("000040006d6f6f66") + QByteArray(300, '\x5a'));
+}
+
 double Duration(const QString& path)
 {
     const QJsonDocument probe =
@@ -117,6 +154,34 @@ class TstRecorderWriter : public QObject {
             at += int(kHeaderSize + length);
         }
         return out;
+    }
+
+    // Starts a writer over folder with the file meta under key 1 and its first three fragments (the
+    // fourth key frame ends the third): true once they are in the file and the file is noted.
+    bool StartWritingThreeFragments(QProcess& writer, const QString& folder, const FileMeta& meta) const
+    {
+        writer.start(kWriter, {folder, kLibrary, QDir(folder).filePath(QStringLiteral("log"))});
+        if (!writer.waitForStarted())
+            return false;
+        QByteArray input;
+        Append(input, MsgType::Open, 1, EncodeOpen(meta));
+        input += Frames(3 * kGop + 1);
+        writer.write(input);
+        return writer.waitForBytesWritten() &&
+               QTest::qWaitFor([&] { return ScanMp4File(meta.path).fragments == 3; }, 20000) &&
+               QTest::qWaitFor([&] { return OpenRows(folder).size() == 1; }, 5000);
+    }
+
+    // A writer killed within the file meta after three complete fragments: the bytes they take, -1
+    // when the writer wrote none.
+    int64_t KillWriterWithinAFile(const QString& folder, const FileMeta& meta) const
+    {
+        QProcess writer;
+        if (!StartWritingThreeFragments(writer, folder, meta))
+            return -1;
+        const int64_t complete = ScanMp4File(meta.path).readableBytes;
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        return writer.waitForFinished() ? complete : -1;
     }
 
 private slots:
@@ -294,7 +359,7 @@ private slots:
             noted.byRecordType = 3;
             noted.tStart = uint32_t((kBaseMs + 500) / 1000);
             std::strcpy(noted.szFileName, QFile::encodeName(meta.path).constData());
-            QVERIFY(db.InsertOpen(noted, 999999));
+            QVERIFY(db.InsertOpen(noted, 999999, IdOf(meta.path)));
             db.Close();
         } else {
             Append(input, MsgType::Open, 1, EncodeOpen(meta));
@@ -333,25 +398,16 @@ private slots:
         QTemporaryDir dir;
         const FileMeta killed = Meta(dir.filePath(QStringLiteral("killed.mp4")));
         QProcess first;
-        first.start(kWriter, {dir.path(), kLibrary, dir.filePath(QStringLiteral("log"))});
-        QVERIFY(first.waitForStarted());
-        QByteArray input;
-        Append(input, MsgType::Open, 1, EncodeOpen(killed));
-        input += Frames(3 * kGop + 1); // the fourth key frame ends the third fragment
-        first.write(input);
-        QVERIFY(first.waitForBytesWritten());
-        QVERIFY2(QTest::qWaitFor([&] { return ScanMp4File(killed.path).fragments == 3; }, 20000),
-                 "the writer wrote no fragments");
-        QVERIFY(QTest::qWaitFor([&] { return OpenRows(dir.path()).size() == 1; }, 5000));
+        QVERIFY2(StartWritingThreeFragments(first, dir.path(), killed), "the writer wrote no fragments");
 
         // A second writer, alive, with a file of its own.
         const FileMeta alive = Meta(dir.filePath(QStringLiteral("alive.mp4")));
         QProcess second;
         second.start(kWriter, {dir.path(), kLibrary, QString()});
         QVERIFY(second.waitForStarted());
-        input.clear();
+        QByteArray input;
         Append(input, MsgType::Open, 2, EncodeOpen(alive));
-        input += Frames(kGop + 1);
+        input += Frames(2 * kGop + 1); // the library makes the file once its first second tells the rate
         for (int at = 0; at < input.size();) { // the frames' messages under this file's key
             const uint32_t length = qFromLittleEndian<uint32_t>(input.constData() + at + 5);
             qToLittleEndian<uint32_t>(2, input.data() + at + 1);
@@ -363,27 +419,23 @@ private slots:
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
         const int64_t complete = ScanMp4File(killed.path).readableBytes;
+        AppendHalfAFragment(killed.path);
+        // Noted files of a dead writer that are gone or hold nothing (an MP4's header only).
         {
-            // Half a fragment, as a kill within a write leaves it.
-            QFile tail(killed.path);
-            QVERIFY(tail.open(QIODevice::Append));
-            tail.write(QByteArray::fromHex("000040006d6f6f66") + QByteArray(300, '\x5a'));
-        }
-        // Noted files that are gone or hold nothing.
-        {
+            const QString gonePath = dir.filePath(QStringLiteral("gone.mp4"));
+            const QString emptyPath = dir.filePath(QStringLiteral("empty.mp4"));
+            Write(gonePath, "x");
+            const CRecordIndexDb::OpenFileId goneFile = IdOf(gonePath);
+            QVERIFY(QFile::remove(gonePath));
+            Write(emptyPath, QByteArray::fromHex("0000001466747970697336640000000069736f36"));
             CRecordIndexDb db;
             QVERIFY(db.Open(dir.path()));
             VG_Record_File_Info gone{};
-            std::strcpy(gone.szFileName, qPrintable(dir.filePath(QStringLiteral("gone.mp4"))));
-            QVERIFY(db.InsertOpen(gone, 999999));
+            std::strcpy(gone.szFileName, qPrintable(gonePath));
+            QVERIFY(db.InsertOpen(gone, 999999, goneFile));
             VG_Record_File_Info empty{};
-            const QString emptyPath = dir.filePath(QStringLiteral("empty.mp4"));
             std::strcpy(empty.szFileName, qPrintable(emptyPath));
-            QFile made(emptyPath);
-            QVERIFY(made.open(QIODevice::WriteOnly));
-            made.write(QByteArray::fromHex("0000001466747970697336640000000069736f36")); // ftyp only
-            made.close();
-            QVERIFY(db.InsertOpen(empty, 999999));
+            QVERIFY(db.InsertOpen(empty, 999999, IdOf(emptyPath)));
             db.Close();
         }
 
@@ -405,6 +457,129 @@ private slots:
         second.closeWriteChannel();
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(Rows(dir.path()).size(), size_t(2));
+        QVERIFY(OpenRows(dir.path()).empty());
+    }
+
+    // A killed writer's note tells the file it made (its disk, inode and birth), and the next writer
+    // acts on that file only: what an operator put at the name after the writer died (a text file, here
+    // under the freed inode of the writer's deleted file, as most file systems give it again; the
+    // operator's own copy of the MP4, the writer's file moved aside) is neither removed, cut nor indexed, and
+    // a note of an older writer, which does not tell its file (in an index whose OpenRecord lacks the
+    // identity's columns), leaves the name as it stands. Every such note ends.
+    void aKilledWritersNoteActsOnlyOnTheFileItMade_data()
+    {
+        QTest::addColumn<QString>("atName");
+        QTest::newRow("the writer's own file") << "own";
+        QTest::newRow("operator's 5,000-byte text file under the freed inode") << "text";
+        QTest::newRow("operator's copy of the MP4, the writer's file moved aside") << "mp4";
+        QTest::newRow("older note without the file's identity") << "older";
+    }
+    void aKilledWritersNoteActsOnlyOnTheFileItMade()
+    {
+        QFETCH(QString, atName);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const FileMeta killed = Meta(dir.filePath(QStringLiteral("rec.mp4")));
+        const int64_t complete = KillWriterWithinAFile(dir.path(), killed);
+        QVERIFY2(complete > 0, "the writer wrote no fragments");
+        AppendHalfAFragment(killed.path);
+        const std::vector<CRecordIndexDb::OpenRow> notes = OpenRows(dir.path());
+        QCOMPARE(notes.size(), size_t(1));
+        const CRecordIndexDb::OpenRow note = notes[0];
+
+        const QString moved = dir.filePath(QStringLiteral("moved.mp4"));
+        if (atName == "own") {
+            const CRecordIndexDb::OpenFileId made = IdOf(killed.path);
+            QCOMPARE(note.file.device, made.device);
+            QCOMPARE(note.file.inode, made.inode);
+            QCOMPARE(note.file.bornNs, made.bornNs);
+        } else if (atName == "text") {
+            if (note.file.Known() && note.file.bornNs == 0)
+                QSKIP("the file system does not tell a file's birth");
+            QVERIFY(QFile::remove(killed.path));
+            QByteArray text;
+            while (text.size() < 5000)
+                text += "Shift notes: gate 3 camera wiped, recorder checked. ";
+            Write(killed.path, text.left(5000));
+            // The operator's file under the inode the writer's file had: only its birth tells it apart.
+            CRecordIndexDb::OpenFileId reused = IdOf(killed.path);
+            reused.bornNs = note.file.bornNs;
+            CRecordIndexDb db;
+            QVERIFY(db.Open(dir.path()) && db.InsertOpen(note.entry, note.writerPid, reused));
+            db.Close();
+        } else if (atName == "mp4") {
+            // The operator's own copy of the recording, put at the name once the writer's file is aside.
+            const QString copy = dir.filePath(QStringLiteral("copy.mp4"));
+            QVERIFY(QFile::copy(killed.path, copy));
+            QCOMPARE(
+                ::rename(QFile::encodeName(killed.path).constData(), QFile::encodeName(moved).constData()),
+                0);
+            QCOMPARE(
+                ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(killed.path).constData()), 0);
+        } else {
+            // The index as an older writer left it: OpenRecord without the identity's columns.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(QDir(dir.path()).filePath(QStringLiteral("StoryageInfo.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE OpenRecord")));
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE OpenRecord (filePath VARCHAR(256) PRIMARY KEY, devID INTEGER NOT NULL, ip "
+                "VARCHAR(256) NOT NULL, channelNo INTEGER NOT NULL, startTime INTEGER NOT NULL, recordType "
+                "INTEGER NOT NULL, writerPid INTEGER NOT NULL)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO OpenRecord VALUES('%1',7,'127.0.0.1',2,%2,3,%3)")
+                               .arg(killed.path)
+                               .arg(note.entry.tStart)
+                               .arg(note.writerPid)));
+            q.finish();
+            db.close();
+        }
+        if (atName == "older")
+            QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        const QByteArray atNameBefore = Contents(killed.path);
+
+        QCOMPARE(RunWriter(dir.path(), QByteArray()), QByteArray());
+        QVERIFY(OpenRows(dir.path()).empty());
+        const std::vector<VG_Record_File_Info> rows = Rows(dir.path());
+        if (atName != "own") {
+            QVERIFY(rows.empty());
+            QCOMPARE(Contents(killed.path), atNameBefore);
+            const QByteArray log = Contents(dir.filePath(QStringLiteral("log")));
+            QVERIFY2(log.contains(QFile::encodeName(killed.path) + ", left unfinished, ") &&
+                         log.contains("; the note ends and the name is left alone"),
+                     log.constData());
+            if (atName == "mp4")
+                QCOMPARE(QFileInfo(moved).size(), complete + 308);
+            return;
+        }
+        QCOMPARE(QFileInfo(killed.path).size(), complete);
+        QVERIFY2(std::abs(Duration(killed.path) - 3.0) <= 0.1,
+                 qPrintable(QString::number(Duration(killed.path))));
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(CRecordIndexDb::EntryPath(rows[0]), killed.path);
+        QCOMPARE(rows[0].tEnd, rows[0].tStart + 3);
+    }
+
+    // The file a writer writes is finished only as that file: an operator's text file put at its name
+    // while it was written (the writer's file deleted) is neither removed nor indexed.
+    void aFileTakenFromItsNameWhileWrittenIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const FileMeta meta = Meta(dir.filePath(QStringLiteral("rec.mp4")));
+        QProcess writer;
+        QVERIFY2(StartWritingThreeFragments(writer, dir.path(), meta), "the writer wrote no fragments");
+        QVERIFY(QFile::remove(meta.path));
+        const QByteArray text(5000, 't');
+        Write(meta.path, text);
+        QByteArray close;
+        Append(close, MsgType::Close, 1, QByteArray());
+        writer.write(close);
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(Contents(meta.path), text);
+        QVERIFY(Rows(dir.path()).empty());
         QVERIFY(OpenRows(dir.path()).empty());
     }
 };
