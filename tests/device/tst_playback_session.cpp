@@ -353,12 +353,8 @@ private slots:
         QVERIFY(session.TogglePause());
         const int64_t answeredUs = PictureSteps::NowUs();
         QVERIFY(session.IsPaused());
-        const auto ms = [](int64_t us) { return QString::number(us / 1000); };
-        QVERIFY2(answeredUs - askedUs >= kAnswerLateMs / 2 * 1000,
-                 qPrintable(QStringLiteral("answered after %1 ms").arg(ms(answeredUs - askedUs))));
-        QVERIFY2(answeredUs - steps.LastPictureUs() >= kAnswerLateMs / 2 * 1000,
-                 qPrintable(QStringLiteral("a picture %1 ms before the answer, asked %2 ms before it")
-                                .arg(ms(answeredUs - steps.LastPictureUs()), ms(answeredUs - askedUs))));
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs / 2);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
 
         QVERIFY(session.TogglePause());
         QVERIFY(!session.IsPaused());

@@ -60,6 +60,19 @@ class TstPlaybackHandleDevsim : public QObject, private PlaybackDevsimRig {
         return frame->WaitNotices(
             MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, playNo); }, 30000);
     }
+    // A play by time of the device's channel 0 in window 0, from yesterday at noon for seconds.
+    Time_Play_Info_t NoonPlay(int seconds) const
+    {
+        Time_Play_Info_t t;
+        t.nReserved = 0;
+        t.tSpanBegin = Noon();
+        t.tPlayFrom = Noon();
+        t.tEnd = Noon() + seconds;
+        t.nDevId = dev;
+        t.nChannel = 0;
+        t.nWnd = 0;
+        return t;
+    }
     // Queries channel 0 of the device for yesterday through the handle; one file from the middle.
     bool QueryFile(VG_Record_File_Info* out)
     {
@@ -103,14 +116,7 @@ private slots:
         CAppContext::GetInstance()->nPlaybackWnd = 0;
         QSignalSpy active(handle.get(), &CPlaybackHandle::sig_activeWnd);
 
-        Time_Play_Info_t t;
-        t.nReserved = 0;
-        t.tSpanBegin = Noon();
-        t.tPlayFrom = Noon();
-        t.tEnd = Noon() + 30;
-        t.nDevId = dev;
-        t.nChannel = 0;
-        t.nWnd = 0;
+        Time_Play_Info_t t = NoonPlay(30);
         QVERIFY(handle->PlayByTime(&t));
         CPlayWndInfo* ws = Wnd(0);
         QCOMPARE(int(ws->bWaitAnswer), 1);
@@ -171,14 +177,7 @@ private slots:
             CAppContext::GetInstance()->SetPlaybackWindow(nullptr, 0, 0);
             page.Clear();
         });
-        Time_Play_Info_t t;
-        t.nReserved = 0;
-        t.tSpanBegin = Noon();
-        t.tPlayFrom = Noon();
-        t.tEnd = Noon() + 60;
-        t.nDevId = dev;
-        t.nChannel = 0;
-        t.nWnd = 0;
+        Time_Play_Info_t t = NoonPlay(60);
         QVERIFY(handle->PlayByTime(&t));
         QCOMPARE(Answer(MSG_PB_OPEN, t.nPlayNo), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.Frame().isNull(), 10000);
@@ -192,12 +191,8 @@ private slots:
         QCOMPARE(Answer(MSG_PB_SPEED, t.nPlayNo), 0);
         QCOMPARE(Answer(MSG_PB_PAUSE, t.nPlayNo), 0);
         const int64_t answeredUs = PictureSteps::NowUs();
-        const auto ms = [](int64_t us) { return QString::number(us / 1000); };
-        QVERIFY2(answeredUs - askedUs >= kAnswerLateMs / 2 * 1000,
-                 qPrintable(QStringLiteral("answered after %1 ms").arg(ms(answeredUs - askedUs))));
-        QVERIFY2(answeredUs - steps.LastPictureUs() >= kAnswerLateMs / 2 * 1000,
-                 qPrintable(QStringLiteral("a picture %1 ms before the answer, asked %2 ms before it")
-                                .arg(ms(answeredUs - steps.LastPictureUs()), ms(answeredUs - askedUs))));
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs / 2);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
 
         QVERIFY(handle->PauseOrResume(0));
         QCOMPARE(Answer(MSG_PB_PAUSE, t.nPlayNo), 0);

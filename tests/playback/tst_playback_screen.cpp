@@ -481,10 +481,8 @@ private slots:
         const int64_t answeredUs = PictureSteps::NowUs();
         QCOMPARE(pauseAnswer()->result, 0);
         // What the device sent before it read the pause never reached the window.
-        QVERIFY2(answeredUs - steps.LastPictureUs() >= (kAnswerLateMs - kSilentMs) * 1000,
-                 qPrintable(QStringLiteral("a picture %1 ms before the answer, asked %2 ms before it")
-                                .arg((answeredUs - steps.LastPictureUs()) / 1000)
-                                .arg((answeredUs - askedUs) / 1000)));
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs - kSilentMs);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
 
         const quint64 pictures = channel->PictureCount();
         const QImage first = Surface(0)->grab().toImage();

@@ -11,6 +11,7 @@
 // watching thread only asks the channel (any thread may). m_mutex guards the steps; the moment of the
 // last picture is an atomic.
 #include <QDateTime>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -47,6 +48,20 @@ public:
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
+    }
+
+    // Whether a pause asked at askedUs and answered at answeredUs (as NowUs) stilled the channel ahead
+    // of its answer: empty when the answer came stillMs or more after the ask and no picture came in the
+    // stillMs before the answer; else what was seen.
+    QString StillBeforeAnswer(int64_t askedUs, int64_t answeredUs, int stillMs) const
+    {
+        const int64_t stillUs = int64_t(stillMs) * 1000;
+        const int64_t sincePicture = answeredUs - LastPictureUs();
+        if (answeredUs - askedUs >= stillUs && sincePicture >= stillUs)
+            return QString();
+        return QStringLiteral("answered %1 ms after the ask, a picture %2 ms before the answer")
+            .arg((answeredUs - askedUs) / 1000)
+            .arg(sincePicture / 1000);
     }
 
     std::vector<Step> Steps() const
