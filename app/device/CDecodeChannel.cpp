@@ -256,8 +256,8 @@ bool CDecodeChannel::PlayPause(bool pause)
     PlaySdkApi* decoder = Decoder();
     if (!decoder || !decoder->PlayPause(m_port, pause))
         return false;
-    m_paused = pause;
-    if (m_decodeType == 4 || m_decodeType == 9)
+    // The windows' stores follow the channel: a second pause (or resume) changes nothing there.
+    if (m_paused.exchange(pause) == pause || m_decodeType == 4 || m_decodeType == 9)
         return true;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& window : m_windows)

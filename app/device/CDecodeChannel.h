@@ -84,6 +84,9 @@ public:
     bool CloseFile(); // the channel is closed afterwards whatever the decoder answers
     bool StartPlay(void* window);
     bool StopPlay(); // always removes every window
+    // Pauses or resumes the decoder (a pause returns once no picture is on its way to the windows) and
+    // the windows' stores; pausing a paused channel, or resuming a playing one, leaves the stores as
+    // they are.
     bool PlayPause(bool pause);
     // The clock shared by the windows of a synchronous playback, by which the decoder paces the
     // pictures of this channel's streams from their next open on (and of the one open now); null: the

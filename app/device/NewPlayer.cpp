@@ -8,6 +8,19 @@
 #include <libyuv/planar_functions.h>
 #include <new>
 
+namespace {
+// A tightly packed I420 picture of the size as planes.
+PlayApi_Planes TightPlanes(const unsigned char* buffer, int width, int height, qint64 timeMs = 0)
+{
+    const size_t luma = static_cast<size_t>(width) * height;
+    return PlayApi_Planes{{buffer, buffer + luma, buffer + luma + luma / 4},
+                          {width, width / 2, width / 2},
+                          width,
+                          height,
+                          timeMs};
+}
+} // namespace
+
 CWndInfo::CWndInfo(DecodeWindowRef entry, WaitingPictureDrawer* drawer)
     : m_entry(std::move(entry)), m_drawer(drawer),
       m_last(m_entry->keepsLast ? static_cast<size_t>(m_width) * m_height * 3 / 2 : 0)
@@ -39,6 +52,12 @@ void CWndInfo::TogglePause()
         m_state = Paused;
         if (!m_timerId)
             m_timerId = startTimer(kRepaintMs);
+        // The newest picture, when it waits for the paint of an older one, is drawn now: nothing
+        // replaces it while paused, and the pane's picture does not change after the pause.
+        if (m_waiting && m_hasLast && m_render) {
+            m_waiting = false;
+            DrawLocked(TightPlanes(m_last.data(), m_width, m_height, m_lastTimeMs));
+        }
     } else if (m_state == Paused) {
         StopTimerLocked();
         m_state = Playing;
@@ -89,19 +108,6 @@ int CWndInfo::CheckFrameSize(int width, int height)
     m_height = height;
     return 0;
 }
-
-namespace {
-// A tightly packed I420 picture of the size as planes.
-PlayApi_Planes TightPlanes(const unsigned char* buffer, int width, int height, qint64 timeMs = 0)
-{
-    const size_t luma = static_cast<size_t>(width) * height;
-    return PlayApi_Planes{{buffer, buffer + luma, buffer + luma + luma / 4},
-                          {width, width / 2, width / 2},
-                          width,
-                          height,
-                          timeMs};
-}
-} // namespace
 
 int CWndInfo::InputFrame(const unsigned char* buffer, int length)
 {

@@ -7,8 +7,9 @@
 // that has not painted its last picture yet is not: the new picture is kept unconverted (the next one
 // replaces it), and the paint that frees the pane hands the store to the WaitingPictureDrawer, which
 // draws the kept picture at once, so no picture is converted that is replaced before its paint and a
-// pane paints as often as the GUI can. A paused window repaints its last picture every 1000 ms on the
-// GUI thread.
+// pane paints as often as the GUI can. A window paused while a picture waits draws that one at once, so
+// its pane holds the newest picture from the pause on; a paused window repaints its last picture every
+// 1000 ms on the GUI thread.
 //
 // Threads: m_mutex guards the store map; it is held only to look a store up, never while a store
 // draws. Each CWndInfo's m_mutex guards all of that store's fields and its renderer, so a draw on the
@@ -41,7 +42,8 @@ public:
 
     // GUI thread: creates the renderer when there is none, then plays.
     void Start();
-    // GUI thread: playing -> paused with the repaint timer; paused -> playing; stopped: nothing.
+    // GUI thread: playing -> paused with the repaint timer (a waiting picture is drawn at once); paused
+    // -> playing; stopped: nothing.
     void TogglePause();
     // Any thread: ends the repaint timer (posted to the GUI thread) and stops.
     void Stop();

@@ -333,15 +333,20 @@ bool PlaybackSession::TogglePause()
     if (!handle || !api)
         return false;
     const bool pause = !m_paused.load();
-    if (!api->PausePlayback(handle, 0, 0, pause ? 1 : 0))
+    CDecodeChannel* channel = m_download ? nullptr : WindowChannel();
+    if (!m_download && !channel)
         return false;
+    if (pause && channel && !channel->PlayPause(true))
+        return false;
+    if (!api->PausePlayback(handle, 0, 0, pause ? 1 : 0)) {
+        if (pause && channel)
+            channel->PlayPause(false); // the device plays on: so does its window
+        return false;
+    }
     if (!pause)
         m_lastDataMs = NowMs(); // a paused run hears nothing: its stall time starts again
     m_paused = pause;
-    if (m_download)
-        return true;
-    CDecodeChannel* channel = WindowChannel();
-    return channel && channel->PlayPause(pause);
+    return pause || !channel || channel->PlayPause(false);
 }
 
 bool PlaybackSession::Control(int command, int value)

@@ -99,6 +99,10 @@ public:
     bool SeekByFile(unsigned position, const Series_Play_Info_t* info, bool restart);
     bool SeekByTime(int reserved, const Time_Play_Info_t* info, bool restart);
 
+    // Pauses or resumes the run. A pause stops the window's decoder before the device is asked, so the
+    // window is still at once (what the device sends until it pauses waits in the decoder's buffer), and
+    // takes the decoder's pause back when the device refuses. False without a run or without the
+    // window's decode channel, or when the device refuses (nothing changes then), or the decoder does.
     bool TogglePause();
     // The plug-in's playback control (1 faster, else slower, by value steps); false without a run.
     bool Control(int command, int value);

@@ -577,6 +577,12 @@ bool CPlaybackHandle::PauseOrResume(int wnd)
         // Every window of a synchronous play stops at the same moment, whenever its device pauses.
         if (m_syncClock)
             m_syncClock->SetPaused(pause);
+        // The window stills at once: its decoder pauses here, not when the playback module gets to the
+        // request, which may still wait on the device for an earlier one. The module's pause of the
+        // decoder then finds it paused.
+        if (pause)
+            if (CDecodeChannel* channel = PictureChannel(wnd))
+                channel->PlayPause(true);
         Inner_Msg_t msg = Request(MSG_PB_PAUSE, playNo, mode);
         msg.param[3] = linked;
         msg.param[6] = pause ? 1 : 0;

@@ -114,7 +114,8 @@ public:
     // ---- Window operations (window 0..8) -------------------------------------------------------------
     // Seek to a position in per mille: remote, the module restarts there; local, the decoder jumps.
     bool SetPlayPos(int wnd, int permille);
-    // Toggles pause; false when nothing plays or the decoder refuses (the play state stays then).
+    // Toggles pause; false when nothing plays or the decoder refuses (the play state stays then). A
+    // pause of a remote play stills the window's decoder at once, before its request is posted.
     bool PauseOrResume(int wnd);
     // Doubles / halves the speed; false while paused, at the limit, or without a decoder channel.
     bool PlayFast(int wnd);

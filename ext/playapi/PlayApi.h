@@ -184,6 +184,8 @@ PLAYAPI_EXPORT bool PlayApi_PlayOneByOneBack(int port);    // files: pause, then
 // Playing.
 PLAYAPI_EXPORT bool PlayApi_StartPlay(int port, void* window); // the window is not used
 PLAYAPI_EXPORT bool PlayApi_StopPlay(int port);                // no display callback runs after it returns
+// Pausing: no display callback runs after it returns, until the port resumes or steps (a call from
+// inside a display callback returns at once).
 PLAYAPI_EXPORT bool PlayApi_PlayPause(int port, bool pause);
 // Speed of playback streams and files, one doubling or halving a step, between 1/8 and 8.
 PLAYAPI_EXPORT bool PlayApi_PlayFast(int port);

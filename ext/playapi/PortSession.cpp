@@ -569,16 +569,19 @@ void PortSession::stopPlay()
 
 bool PortSession::pause(bool on)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_paused = on;
-        if (!on) {
-            m_steps = 0;
-            m_reanchor = true;
-            m_reanchorUs = m_clock.nowUs();
-        }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_paused = on;
+    if (!on) {
+        m_steps = 0;
+        m_reanchor = true;
+        m_reanchorUs = m_clock.nowUs();
     }
     m_cv.notify_all();
+    // A picture already inside the display callback when the pause came is handed over before the
+    // pause returns, so that nothing reaches the window once it counts as paused. The decode thread
+    // itself (a pause from inside a callback) has nothing to wait for.
+    if (on && !onDecodeThread())
+        m_callbackDone.wait(lock, [this] { return !m_inCallback; });
     return true;
 }
 

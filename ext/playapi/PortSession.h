@@ -16,7 +16,8 @@
 // - The decode thread alone touches the source, the decoders, the picture pool, the pacer and the
 //   colour tables.
 // - m_mutex guards the request and state fields marked below; API calls take it briefly.
-//   m_cv wakes the decode thread; m_callbackDone tells StopPlay that a display callback has returned.
+//   m_cv wakes the decode thread; m_callbackDone tells StopPlay and a pause that a display callback has
+//   returned.
 // - m_soundMutex guards the sound sink and the sound flag; m_recordMutex guards the recorder. Neither
 //   is held together with m_mutex, and no lock is held while a callback runs.
 // Lifetime: shared between the port table, the decode thread and API calls in progress; the decode

@@ -338,6 +338,23 @@ private slots:
         QCOMPARE(w.pane.Frame().cacheKey(), before);
     }
 
+    // A window paused while its newest picture waits for the paint of an older one shows the newest at
+    // once: the pane's picture does not change after the pause.
+    void pausedWindowShowsThePictureThatWaited()
+    {
+        Window w(QSize(160, 90));
+        w.pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.Input(Solid(352, 288, kRed)), 0);
+        QCOMPARE(w.Input(Solid(352, 288, kGreen)), 0); // no paint in between: it waits
+        QVERIFY(Near(w.pane.Frame().pixel(80, 45), 254, 0, 0));
+        w.player.PauseWindow(w.entry);
+        QVERIFY(qGreen(w.pane.Frame().pixel(80, 45)) > 200);
+        QCoreApplication::processEvents();
+        QVERIFY(qGreen(w.pane.Frame().pixel(80, 45)) > 200);
+    }
+
     // A window that keeps no last picture (a live port's) draws every picture at every size the
     // store takes and drops what does not fit, like any other.
     void windowWithoutLastPictureDrawsEachPicture()

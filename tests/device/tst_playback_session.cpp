@@ -1,7 +1,8 @@
 // Remote playback and download sessions against devsim, through the plug-in the registry loads and the
 // decoder library: playbacks by time and by file run to the plug-in's end with rising progress, pause,
-// seek and speed change what arrives, downloads complete into files the decoder plays, and failed or
-// stalled downloads, and runs whose login lost its link, are reported once.
+// seek and speed change what arrives, a pause stills the window before a slow device answers it,
+// downloads complete into files the decoder plays, and failed or stalled downloads, and runs whose
+// login lost its link, are reported once.
 #include "TestPaths.h"
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 #include "FileSizeLimit.h"
 #include "MediaFrame.h"
 #include "NewPlayer.h"
+#include "PictureSteps.h"
 #include "PlaybackSession.h"
 #include "ScratchTree.h"
 #include "SdkRegistry.h"
@@ -324,6 +326,46 @@ private slots:
         QVERIFY(!session.TogglePause());
         QVERIFY(!session.Control(1, 1));
         QVERIFY(!session.SeekByTime(0, &info, false));
+    }
+
+    // A pause stills the window before the device answers it: a device slow to answer (busy, it reads
+    // no request for a while but sends on) gets its pause late, and the window's decoder hands over no
+    // picture meanwhile. A device that refuses the pause leaves the run and its window playing.
+    void aPauseStillsTheWindowBeforeTheDeviceAnswers()
+    {
+        Events events;
+        TestPane pane;
+        PlaybackSession session(&events, &m_registry, &m_pool);
+        const uint32_t from = Noon();
+        const Time_Play_Info_t info = ByTime(from, from + 600, 6, &pane);
+        QVERIFY(session.StartByTime(false, &info) > 0);
+        CDecodeChannel* channel = Channel(6);
+        const auto showsPictures = [channel] {
+            const quint64 seen = channel->PictureCount();
+            return QTest::qWaitFor([&] { return channel->PictureCount() > seen + 2; }, 10000);
+        };
+        QVERIFY(showsPictures());
+
+        PictureSteps steps(channel);
+        constexpr int kAnswerLateMs = 2000; // below the plug-in's 3 s wait for an answer
+        QCOMPARE(m_sim.control(QStringLiteral("stall nvr %1").arg(kAnswerLateMs)), QStringLiteral("OK"));
+        const int64_t askedUs = PictureSteps::NowUs();
+        QVERIFY(session.TogglePause());
+        const int64_t answeredUs = PictureSteps::NowUs();
+        QVERIFY(session.IsPaused());
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs / 2);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
+
+        QVERIFY(session.TogglePause());
+        QVERIFY(!session.IsPaused());
+        QVERIFY(showsPictures());
+
+        // Refused: the decoder's pause is taken back.
+        QCOMPARE(m_sim.control(QStringLiteral("fail nvr control -10002")), QStringLiteral("OK"));
+        QVERIFY(!session.TogglePause());
+        QVERIFY(!session.IsPaused());
+        QVERIFY(showsPictures());
+        QVERIFY(session.Stop());
     }
 
     void downloadsCompleteIntoPlayableFiles()

@@ -1,7 +1,9 @@
 // The playback request handle against devsim through the bus, the program's plug-in and the decoder
 // library: a play by time started by the handle shows pictures in a test pane and takes pause, speed
-// and seeks; a download by file lands in a UTF-8 path; a list of local files plays to its end, each
-// end reaching the handle on the GUI thread, and takes a snapshot and the volume levels on the way.
+// and seeks, and its pause stills the pane at once, also while the module waits on the device; a
+// download by file lands in a UTF-8 path; a list of local files plays to its end, each end reaching the
+// handle on the GUI thread, and takes a snapshot and the volume levels on the way.
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +19,7 @@
 #include "DevsimProcess.h"
 #include "LogicTestData.h"
 #include "NewPlayer.h"
+#include "PictureSteps.h"
 #include "PlaybackDevsim.h"
 #include "PlaybackHandleFakes.h"
 #include "PlaybackSession.h"
@@ -56,6 +59,19 @@ class TstPlaybackHandleDevsim : public QObject, private PlaybackDevsimRig {
     {
         return frame->WaitNotices(
             MSG_GUI_PLAYBACK_EVENT, 1, [&](const Inner_Msg_t& m) { return IsEnd(m, playNo); }, 30000);
+    }
+    // A play by time of the device's channel 0 in window 0, from yesterday at noon for seconds.
+    Time_Play_Info_t NoonPlay(int seconds) const
+    {
+        Time_Play_Info_t t;
+        t.nReserved = 0;
+        t.tSpanBegin = Noon();
+        t.tPlayFrom = Noon();
+        t.tEnd = Noon() + seconds;
+        t.nDevId = dev;
+        t.nChannel = 0;
+        t.nWnd = 0;
+        return t;
     }
     // Queries channel 0 of the device for yesterday through the handle; one file from the middle.
     bool QueryFile(VG_Record_File_Info* out)
@@ -100,14 +116,7 @@ private slots:
         CAppContext::GetInstance()->nPlaybackWnd = 0;
         QSignalSpy active(handle.get(), &CPlaybackHandle::sig_activeWnd);
 
-        Time_Play_Info_t t;
-        t.nReserved = 0;
-        t.tSpanBegin = Noon();
-        t.tPlayFrom = Noon();
-        t.tEnd = Noon() + 30;
-        t.nDevId = dev;
-        t.nChannel = 0;
-        t.nWnd = 0;
+        Time_Play_Info_t t = NoonPlay(30);
         QVERIFY(handle->PlayByTime(&t));
         CPlayWndInfo* ws = Wnd(0);
         QCOMPARE(int(ws->bWaitAnswer), 1);
@@ -153,6 +162,42 @@ private slots:
         QVERIFY(!pool->GetChannel(CPlaybackHandle::kSlotBase)->IsOpen());
         CAppContext::GetInstance()->SetPlaybackWindow(nullptr, 0, 0);
         page.Clear();
+    }
+
+    // A pause stills the window as it is asked, also while the playback module still waits on the
+    // device for an earlier request of the window (a speed change to a device slow to answer): no
+    // picture reaches the pane from then on, long before the module gets to the pause and answers it.
+    void aPauseStillsTheWindowWhileTheModuleWaitsOnTheDevice()
+    {
+        TestPane pane;
+        CAppContext::GetInstance()->SetPlaybackWindow(&pane, 0, 0);
+        CAppContext::GetInstance()->nPlaybackWnd = 0;
+        const auto noWindow = qScopeGuard([this] {
+            handle->StopWindow(0);
+            CAppContext::GetInstance()->SetPlaybackWindow(nullptr, 0, 0);
+            page.Clear();
+        });
+        Time_Play_Info_t t = NoonPlay(60);
+        QVERIFY(handle->PlayByTime(&t));
+        QCOMPARE(Answer(MSG_PB_OPEN, t.nPlayNo), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.Frame().isNull(), 10000);
+
+        const PictureSteps steps(pool->GetChannel(CPlaybackHandle::kSlotBase));
+        constexpr int kAnswerLateMs = 2000; // below the plug-in's 3 s wait for an answer
+        QCOMPARE(sim.control(QStringLiteral("stall nvr %1").arg(kAnswerLateMs)), QStringLiteral("OK"));
+        QVERIFY(handle->PlayFast(0));
+        const int64_t askedUs = PictureSteps::NowUs();
+        QVERIFY(handle->PauseOrResume(0));
+        QCOMPARE(Answer(MSG_PB_SPEED, t.nPlayNo), 0);
+        QCOMPARE(Answer(MSG_PB_PAUSE, t.nPlayNo), 0);
+        const int64_t answeredUs = PictureSteps::NowUs();
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs / 2);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
+
+        QVERIFY(handle->PauseOrResume(0));
+        QCOMPARE(Answer(MSG_PB_PAUSE, t.nPlayNo), 0);
+        const quint64 presented = pane.PresentCount();
+        QTRY_VERIFY_WITH_TIMEOUT(pane.PresentCount() > presented + 5, 10000);
     }
 
     // A download by file into a path with non-ASCII letters: the list shows it loading, it ends, the

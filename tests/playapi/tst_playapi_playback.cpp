@@ -6,8 +6,11 @@
 #include "PlayClock.h"
 #include "TestMedia.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -86,6 +89,7 @@ private slots:
     void picturesFollowTheirTimeStamps();
     void queryInfoAdvancesWithThePicture();
     void pauseStopsThePace();
+    void pauseWaitsForThePictureInTheCallback();
     void speedChangesThePace();
     void speedStaysBetweenAnEighthAndEight();
     void flushDropsWhatWasBuffered();
@@ -208,6 +212,38 @@ void TestPlayApiPlayback::pauseStopsThePace()
     QVERIFY(staysAt(m_probe, 5));
     QCOMPARE(m_probe.last().reading.index, 4);
     QVERIFY(!PlayApi_PlayOneByOneBack(kPort)); // streams cannot step back
+}
+
+// A picture already inside the display callback when the pause comes is handed over before the pause
+// returns: after it, nothing reaches the callback, so a window counts as paused from there on.
+void TestPlayApiPlayback::pauseWaitsForThePictureInTheCallback()
+{
+    std::atomic<bool> entered{false}, pauseReturned{false}, returnedMeanwhile{false};
+    m_probe.inside = [&](const ShownPicture&) {
+        if (m_probe.count() != 2)
+            return;
+        entered = true;
+        // Held until the pause returns, or long enough for a pause that does not wait to return.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (!pauseReturned && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        returnedMeanwhile = pauseReturned.load();
+    };
+    const auto noProbeHook = qScopeGuard([this] {
+        PlayApi_StopPlay(kPort); // no callback runs after it
+        m_probe.inside = nullptr;
+    });
+    QVERIFY(openPlayback());
+    feedAll(m_stream);
+    QVERIFY(m_probe.waitForCount(1));
+    g_clock.advanceMs(kIntervalMs);
+    QVERIFY(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    QVERIFY(PlayApi_PlayPause(kPort, true));
+    pauseReturned = true;
+    QVERIFY(!m_probe.inCallback());
+    QVERIFY(!returnedMeanwhile);
+    advance(10);
+    QVERIFY(staysAt(m_probe, 2));
 }
 
 void TestPlayApiPlayback::speedChangesThePace()

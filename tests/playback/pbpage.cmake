@@ -12,7 +12,7 @@ zorvik_add_test(tst_playback_local_rights SOURCES tst_playback_local_rights.cpp 
 # line's colours of a queried day, play by time with changing pictures, a seek by the time line, speeds,
 # pause, four channels in step, a snapshot and a local recording that plays back; in the dark skin and,
 # from the same binary, in the light one.
-zorvik_add_test(tst_playback_screen SOURCES tst_playback_screen.cpp PictureSteps.h
+zorvik_add_test(tst_playback_screen SOURCES tst_playback_screen.cpp
   LIBS zorvik_mainwindow devsim_testsupport devsim_core
   DEPENDS Zorvik devsim QuenSDK PlayApi zorvik_runtree XVFB TIMEOUT 300
   ENV ZORVIK_AUDIO=null ZORVIK_TEST_SKIN=1 TZ=UTC)

@@ -3,13 +3,13 @@
 // list's add dialog, then the playback page of a launcher tile. Everything starts from the query pane
 // and the results dialog as the operator would: a day of channel 1 is searched and the time line shows
 // each recorded type's colour at its time; a double click on the line plays the channel by time with
-// changing pictures, a second one moves it, it plays at 2x and 1/2 speed, pauses and goes on; four
-// channels searched together play in step; a file played from the results leaves a snapshot and a local
-// recording from its window, the recording plays back, and a file downloaded from the results opens
-// from the download list in a playback window; pictures download as JPEG files, each Exported row names
-// its file, and Open on a picture shows it as Play does; a device that drops while it plays and
-// downloads is said offline at once, in the pane (in letters that fit it) and in the download's row.
-// Screenshots are left beside the test binary
+// changing pictures, a second one moves it, it plays at 2x and 1/2 speed, pauses (at once, also while
+// the device is slow to answer) and goes on; four channels searched together play in step; a file
+// played from the results leaves a snapshot and a local recording from its window, the recording plays
+// back, and a file downloaded from the results opens from the download list in a playback window;
+// pictures download as JPEG files, each Exported row names its file, and Open on a picture shows it as
+// Play does; a device that drops while it plays and downloads is said offline at once, in the pane (in
+// letters that fit it) and in the download's row. Screenshots are left beside the test binary
 // (playback-*-dark.png, playback-*-light.png) for a look by eye.
 #include <QCursor>
 #include <QImageReader>
@@ -46,10 +46,12 @@
 #include "DefDateTimeEdit.h"
 #include "FileChooser.h"
 #include "FirstSession.h"
+#include "Inner_Msg_ID.h"
 #include "LivePanes.h"
 #include "PaneMessage.h"
 #include "PictureSteps.h"
 #include "PlaybackDriving.h"
+#include "PlaybackService.h"
 #include "PlaybackSession.h"
 #include "QMyLabel.h"
 #include "SkinShots.h"
@@ -399,6 +401,15 @@ private slots:
     // makes the play fall behind, which is not judged.
     void playsFasterAndSlower()
     {
+        // A failure leaves the window at its normal speed, as found.
+        const auto asFound = qScopeGuard([this] {
+            for (int step = 0; step < 4 && Wnd(0)->nSpeed != CPlaybackHandle::kNormalSpeed; ++step) {
+                const int speed = Wnd(0)->nSpeed;
+                QTest::mouseClick(Tool(speed > CPlaybackHandle::kNormalSpeed ? "m_slowBtn" : "m_quickBtn"),
+                                  Qt::LeftButton);
+                (void)QTest::qWaitFor([&] { return Wnd(0)->nSpeed != speed; }, kScreenWaitMs);
+            }
+        });
         const std::vector<PictureSteps::Step> normal = StepsOver(0, 4000);
         QTest::mouseClick(Tool("m_quickBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nSpeed, 2048, kScreenWaitMs);
@@ -429,27 +440,63 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nSpeed, 1024, kScreenWaitMs);
     }
 
+    // Pause stills the window at once, also while the device is slow to answer it (busy, it sends
+    // nothing and reads no request for a while, then sends on before it reads the pause): from the
+    // pause's answer on no picture reaches the window, the pane keeps the picture it paused at and the
+    // progress stands; then the window goes on. The pane is read as it paints itself: a title bar or a
+    // window over it on the screen is not its picture. A failure leaves the window playing, as found.
     void pausesAndGoesOn()
     {
+        const QString nvr = QString::number(session.FleetEntries().first().port);
+        QList<PlayControlAnswer> answers;
+        const QMetaObject::Connection heard =
+            connect(PlaybackService::Instance(), &PlaybackService::sig_playControlled, page,
+                    [&answers](const PlayControlAnswer& a) { answers << a; });
+        const auto asFound = qScopeGuard([&] {
+            QObject::disconnect(heard);
+            if (Wnd(0)->nPlayStatus == 2) {
+                QTest::mouseClick(Tool("m_playBtn"), Qt::LeftButton);
+                (void)QTest::qWaitFor([&] { return Wnd(0)->nPlayStatus == 1; }, kScreenWaitMs);
+            }
+        });
+        const auto pauseAnswer = [&]() -> const PlayControlAnswer* {
+            for (const PlayControlAnswer& a : std::as_const(answers))
+                if (a.id == MSG_PB_PAUSE && a.window == 0)
+                    return &a;
+            return nullptr;
+        };
+        CDecodeChannel* channel = DecodeChannelPool::GetInstance()->GetChannel(CPlaybackHandle::kSlotBase);
+        const PictureSteps steps(channel);
+        // The device busy: it sends nothing for kSilentMs and reads no request for kAnswerLateMs.
+        constexpr int kSilentMs = 1000, kAnswerLateMs = 1500;
+        QCOMPARE(session.sim.control(QStringLiteral("hold %1 %2").arg(nvr).arg(kSilentMs)),
+                 QStringLiteral("OK"));
+        QCOMPARE(session.sim.control(QStringLiteral("stall %1 %2").arg(nvr).arg(kAnswerLateMs)),
+                 QStringLiteral("OK"));
+        const int64_t askedUs = PictureSteps::NowUs();
         QTest::mouseClick(Tool("m_playBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nPlayStatus, 2, kScreenWaitMs);
         QVERIFY(Tool("m_playBtn")->isChecked());
-        // The pictures and the report already on their way when the pause came are shown first: the
-        // pane is read once it has stopped changing, however late a busy machine paints them.
-        QImage first;
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         first = GrabScreenOf(Surface(0));
-                         QTest::qWait(500);
-                         return ChangedShare(first, GrabScreenOf(Surface(0))) < 0.005;
-                     },
-                     kScreenWaitMs),
-                 "the paused pane goes on changing");
+        QTRY_VERIFY_WITH_TIMEOUT(pauseAnswer(), kScreenWaitMs);
+        const int64_t answeredUs = PictureSteps::NowUs();
+        QCOMPARE(pauseAnswer()->result, 0);
+        // What the device sent before it read the pause never reached the window.
+        const QString unstill = steps.StillBeforeAnswer(askedUs, answeredUs, kAnswerLateMs - kSilentMs);
+        QVERIFY2(unstill.isEmpty(), qPrintable(unstill));
+
+        const quint64 pictures = channel->PictureCount();
+        const QImage first = Surface(0)->grab().toImage();
         const int at = Position(0);
         QTest::qWait(1500);
-        // Still (the load popup's figures may change over a corner of the pane).
-        QVERIFY(ChangedShare(first, GrabScreenOf(Surface(0))) < 0.005);
+        const QImage later = Surface(0)->grab().toImage();
+        later.save(Shot(QStringLiteral("paused")));
+        QCOMPARE(channel->PictureCount(), pictures);
+        QVERIFY2(later == first,
+                 qPrintable(QStringLiteral("%1 of the paused pane changed")
+                                .arg(ChangedShare(first.convertToFormat(QImage::Format_RGB32),
+                                                  later.convertToFormat(QImage::Format_RGB32)))));
         QVERIFY(Position(0) - at <= 1);
+
         QTest::mouseClick(Tool("m_playBtn"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(0)->nPlayStatus, 1, kScreenWaitMs);
         QVERIFY(!Tool("m_playBtn")->isChecked());

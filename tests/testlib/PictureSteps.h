@@ -4,11 +4,14 @@
 // 2 ms, so a step's moment is known within a few milliseconds also on a busy machine, where the GUI
 // thread's turns come late. A rate judged from one step to another is free of the rounding to whole
 // seconds and of the moments at which the test gets to look; the steady clock is the one the decoder
-// paces by.
+// paces by. It also notes the moment at which the channel last handed over a picture, so a test can
+// tell when the pictures stopped.
 //
 // Threads: the test's thread constructs, reads and destroys (which joins the watching thread); the
-// watching thread only asks the channel (any thread may). m_mutex guards the steps.
+// watching thread only asks the channel (any thread may). m_mutex guards the steps; the moment of the
+// last picture is an atomic.
 #include <QDateTime>
+#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +39,30 @@ public:
     }
     PictureSteps(const PictureSteps&) = delete;
     PictureSteps& operator=(const PictureSteps&) = delete;
+
+    // The moment (steady clock, as NowUs) at which the channel last handed over a picture after the
+    // first look; 0 while it has handed over none since.
+    int64_t LastPictureUs() const { return m_lastPictureUs.load(); }
+    static int64_t NowUs()
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Whether a pause asked at askedUs and answered at answeredUs (as NowUs) stilled the channel ahead
+    // of its answer: empty when the answer came stillMs or more after the ask and no picture came in the
+    // stillMs before the answer; else what was seen.
+    QString StillBeforeAnswer(int64_t askedUs, int64_t answeredUs, int stillMs) const
+    {
+        const int64_t stillUs = int64_t(stillMs) * 1000;
+        const int64_t sincePicture = answeredUs - LastPictureUs();
+        if (answeredUs - askedUs >= stillUs && sincePicture >= stillUs)
+            return QString();
+        return QStringLiteral("answered %1 ms after the ask, a picture %2 ms before the answer")
+            .arg((answeredUs - askedUs) / 1000)
+            .arg(sincePicture / 1000);
+    }
 
     std::vector<Step> Steps() const
     {
@@ -72,12 +99,6 @@ public:
     }
 
 private:
-    static int64_t NowUs()
-    {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
     bool PictureSecond(int64_t* second) const
     {
         int32_t fields[6] = {};
@@ -95,7 +116,13 @@ private:
     {
         bool seen = false;
         int64_t last = 0;
+        quint64 lastCount = m_channel ? m_channel->PictureCount() : 0;
         while (!m_stop.load()) {
+            const quint64 count = m_channel ? m_channel->PictureCount() : 0;
+            if (count != lastCount) {
+                lastCount = count;
+                m_lastPictureUs = NowUs();
+            }
             int64_t second = 0;
             if (PictureSecond(&second) && (!seen || second != last)) {
                 const int64_t now = NowUs();
@@ -112,6 +139,7 @@ private:
 
     CDecodeChannel* const m_channel;
     std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_lastPictureUs{0};
     mutable std::mutex m_mutex;
     std::vector<Step> m_steps;
     std::thread m_thread; // last: starts once the fields above exist
