@@ -26,10 +26,9 @@ StartupLoadReport CDataManager::LoadAll()
                  qPrintable(DataXmlPath()));
     m_loadReport.alarmLinkFileDamaged = m_alarmLinks.IsFileKept();
     if (m_loadReport.alarmLinkFileDamaged)
-        qWarning(
-            "start-up load: %s cannot be read; it is kept, the alarm scheme will not be saved over it, "
-            "and every device alarm is listed without its linked actions until a start reads it",
-            qPrintable(StorePath("/alarmlink.xml")));
+        qWarning("start-up load: %s cannot be read; it is kept, the alarm scheme will not be saved over it, "
+                 "and every device alarm is listed without its linked actions until a start reads it",
+                 qPrintable(StorePath("/alarmlink.xml")));
     const std::pair<const char*, bool> others[] = {
         {"MonitorScheme.xml", m_monitorScheme.IsFileKept()},
         {"userlist.xml", m_userList.IsFileKept()},

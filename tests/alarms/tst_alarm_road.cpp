@@ -330,12 +330,14 @@ private slots:
         frame.SetAlarmBadge(&badge, nullptr);
         QObject::connect(&road->Inserts(), &LogInserts::sig_InsertAlarmInfo, &page,
                          &CEventWidget::slot_InsertAlarmInfo);
-        QObject::connect(&page, &CEventWidget::sig_RefreshAlarmCount, &frame, &FrameEmitters::RefreshAlarmCount);
+        QObject::connect(&page, &CEventWidget::sig_RefreshAlarmCount, &frame,
+                         &FrameEmitters::RefreshAlarmCount);
 
         // Video loss on channel 1 begins, the device says so again, it ends; cover on channel 3 (no
         // linkage anywhere) begins; the loss begins again. The filter takes them in this order.
         QVERIFY(Inject(QStringLiteral("alarm nvr 1 5 0")));
-        for (const char* command : {"alarm nvr 1 5 0", "alarm nvr 1 5 1", "alarm nvr 3 6 0", "alarm nvr 1 5 0"})
+        for (const char* command :
+             {"alarm nvr 1 5 0", "alarm nvr 1 5 1", "alarm nvr 3 6 0", "alarm nvr 1 5 0"})
             QCOMPARE(sim.control(QLatin1String(command)), QStringLiteral("OK 1"));
         const QStringList listed = damaged ? QStringList{"1/3", "3/2", "1/3"} : QStringList{"1/3", "1/3"};
         QVERIFY(road->WaitLogEntries(size_t(listed.size())));

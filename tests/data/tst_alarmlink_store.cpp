@@ -186,10 +186,10 @@ private slots:
             "EndMin=\"0\" EndSec=\"0\"/>"
             "<Time Week=\"3\" BeginHour=\"8\" BeginMin=\"0\" BeginSec=\"0\" EndHour=\"9\" "
             "EndMin=\"0\" EndSec=\"0\"/>";
-        const QByteArray text = File(
-            Device(1, 1, 0, Item("MotionDetecet", times + kPolicy) + Item("MotionDetecet")) +
-            Device(2, 70000, 0, Item("VideoLost")) +    // 16-bit fields keep the low 16 bits
-            Device(1, 1, 0, Item("Analyze", kPolicy))); // the same key: replaces the first
+        const QByteArray text =
+            File(Device(1, 1, 0, Item("MotionDetecet", times + kPolicy) + Item("MotionDetecet")) +
+                 Device(2, 70000, 0, Item("VideoLost")) +    // 16-bit fields keep the low 16 bits
+                 Device(1, 1, 0, Item("Analyze", kPolicy))); // the same key: replaces the first
         QCOMPARE(LoadText(store, file, text), 0);
         AlarmLinkEntry* e = store.FindEntry(1, 1, 0);
         QVERIFY(e);

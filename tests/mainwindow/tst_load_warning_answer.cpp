@@ -112,8 +112,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(notice->closeTimer(), "timeout"));
 
         QProcess person;
-        person.start(QStringLiteral("xdotool"), held ? QStringList{"mousedown", "1", "sleep", "0.3", "mouseup", "1"}
-                                                     : QStringList{"click", "1"});
+        person.start(QStringLiteral("xdotool"),
+                     held ? QStringList{"mousedown", "1", "sleep", "0.3", "mouseup", "1"}
+                          : QStringList{"click", "1"});
         QVERIFY(person.waitForStarted(kScreenWaitMs));
         QVERIFY(QTest::qWaitFor([&] { return person.state() == QProcess::NotRunning; }, kScreenWaitMs));
         QCOMPARE(person.exitCode(), 0);

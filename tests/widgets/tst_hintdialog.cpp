@@ -291,7 +291,8 @@ private slots:
     {
         SkinFixture skin(1);
         QWidget parent;
-        parent.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(40, 40, -200, -200));
+        parent.setGeometry(
+            QGuiApplication::primaryScreen()->availableGeometry().adjusted(40, 40, -200, -200));
         parent.show();
         auto* notice = new CHintDialog(&parent);
         notice->addHint(QStringLiteral("Saved"), 0);
