@@ -370,20 +370,28 @@ private slots:
         QVERIFY(LW_SetRealDataCallback(s, onLiveFrame, &log));
         QVERIFY(log.waitFor([&] { return log.count >= 3; }));
         QCOMPARE(LW_AudioEnable(s, 1), 1);
-        QCOMPARE(LW_MakeKeyFrame(h, 0, 0), 1);
+        // Counted before the request: the key frame the device sends next may be delivered on the
+        // receive thread before this thread, on a busy machine, wakes up from the request's answer.
         const int before = [&] {
             std::lock_guard<std::mutex> l(log.m);
             return int(log.frames.size());
         }();
-        QVERIFY(log.waitFor([&] { return int(log.frames.size()) >= before + 6; }));
+        QCOMPARE(LW_MakeKeyFrame(h, 0, 0), 1);
+        // The device sends the key frame next after its answer: it is among the frames delivered
+        // since the request and the few after the answer.
+        const int answered = [&] {
+            std::lock_guard<std::mutex> l(log.m);
+            return int(log.frames.size());
+        }();
+        QVERIFY(log.waitFor([&] { return int(log.frames.size()) >= answered + 6; }));
         LW_StopRealPlay(s);
         std::lock_guard<std::mutex> lock(log.m);
         bool key = false, audio = false;
-        for (size_t i = size_t(before); i < log.frames.size(); ++i) {
+        for (size_t i = size_t(before); i < size_t(answered + 6); ++i) {
             mediaframe::FrameHeader fh;
             mediaframe::readHeader(log.frames[i].data(), log.frames[i].size(), &fh);
             if (mediaframe::isVideo(fh.codec) && !key)
-                key = fh.keyFrame; // the first video frame after the request is a key frame
+                key = fh.keyFrame; // a video frame after the request is a key frame
             audio = audio || fh.codec == mediaframe::MediaCodec::G711A;
         }
         QVERIFY(key);
